@@ -1,0 +1,25 @@
+# velmora_area_library(<target> [SHARED] LIBS <deps...>)
+# One library of an area: every src/*.cpp of the folder, headers in src/ and
+# include/, and one test program per tests/*_test.cpp.
+function(velmora_area_library target)
+  cmake_parse_arguments(A "SHARED" "" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(A_SHARED)
+    add_library(${target} SHARED ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
+  target_include_directories(${target} PUBLIC
+      $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+      $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/src>)
+  target_link_libraries(${target} PUBLIC ${A_LIBS})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(stem ${t} NAME_WE)
+    set(gui "")
+    if(stem MATCHES "_gui_test$")
+      set(gui GUI)
+    endif()
+    velmora_add_test(${target}_${stem} ${gui} SOURCES ${t} LIBS ${target} ${A_TEST_LIBS})
+  endforeach()
+endfunction()

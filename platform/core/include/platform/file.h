@@ -1,0 +1,68 @@
+// Byte streams an archive reads from or writes to.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// A seekable byte stream.
+class CFile {
+public:
+    virtual ~CFile() = default;
+    // Reads up to n bytes; returns how many were read.
+    virtual size_t Read(void* buffer, size_t n) = 0;
+    // Writes n bytes; throws CFileException when the stream refuses them.
+    virtual void Write(const void* buffer, size_t n) = 0;
+    virtual uint64_t GetPosition() const = 0;
+    virtual uint64_t GetLength() const = 0;
+    virtual void Seek(uint64_t position) = 0;
+    uint64_t Remaining() const { return GetLength() - GetPosition(); }
+};
+
+// A stream over a growable byte vector.
+class CMemFile : public CFile {
+public:
+    CMemFile() = default;
+    explicit CMemFile(std::vector<uint8_t> bytes) : m_data(std::move(bytes)) {}
+    size_t Read(void* buffer, size_t n) override;
+    void Write(const void* buffer, size_t n) override;
+    uint64_t GetPosition() const override { return m_pos; }
+    uint64_t GetLength() const override { return m_data.size(); }
+    void Seek(uint64_t position) override;
+    const std::vector<uint8_t>& Data() const { return m_data; }
+    std::vector<uint8_t> Detach();
+
+private:
+    std::vector<uint8_t> m_data;
+    size_t m_pos = 0;
+};
+
+// A stream over a file on disk.
+class CStdFile : public CFile {
+public:
+    enum Mode { modeRead, modeCreate };
+    CStdFile() = default;
+    ~CStdFile() override;
+    CStdFile(const CStdFile&) = delete;
+    CStdFile& operator=(const CStdFile&) = delete;
+    // Opens the file; false when it cannot be opened.
+    bool Open(const std::string& path, Mode mode);
+    void Close();
+    bool IsOpen() const { return m_fp != nullptr; }
+    size_t Read(void* buffer, size_t n) override;
+    void Write(const void* buffer, size_t n) override;
+    uint64_t GetPosition() const override;
+    uint64_t GetLength() const override;
+    void Seek(uint64_t position) override;
+
+private:
+    std::FILE* m_fp = nullptr;
+};
+
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+
+} // namespace plat
