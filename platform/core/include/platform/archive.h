@@ -52,6 +52,8 @@ public:
     void WriteString(const std::string& s);
     // COUNT: 16 bits below 0xFFFF, else 0xFFFF and 32 bits.
     void WriteCount(uint32_t n);
+    // CHARS[n] from a std::string (cut at n-1 characters, zero-padded).
+    void WriteChars(const std::string& text, size_t n);
 
     uint8_t ReadByte();
     uint16_t ReadWord();
@@ -63,7 +65,15 @@ public:
     // CHARS[n] into a buffer of n bytes; the last byte is forced to 0 when no terminator was read.
     void ReadChars(char* text, size_t n);
     std::string ReadString();
+    // A COUNT; fails with endOfFile when the count is above the bytes left
+    // (every element takes at least one byte), so no huge allocation follows
+    // a garbled count.
     uint32_t ReadCount();
+    // A COUNT of elements of at least elementBytes bytes each: fails with
+    // endOfFile when count * elementBytes runs past the bytes left.
+    uint32_t ReadCountOf(size_t elementBytes);
+    // CHARS[n] as a text: up to its terminator, or all n bytes when there is none.
+    std::string ReadCharsString(size_t n);
 
     // Object framing: nullptr writes "no object".
     void WriteObject(const CObject* obj);
@@ -86,7 +96,8 @@ public:
     std::vector<std::unique_ptr<T>> ReadObjectList()
     {
         std::vector<std::unique_ptr<T>> out;
-        const uint32_t n = ReadCount();
+        const uint32_t n = ReadCountOf(2); // an object takes at least its 16-bit tag
+        out.reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
             std::unique_ptr<CObject> obj = ReadObject(&T::classRecord);
             out.emplace_back(static_cast<T*>(obj.release()));
@@ -94,7 +105,14 @@ public:
         return out;
     }
 
+    // The next index the archive gives to a class or an object (starts at 1).
+    uint32_t NextIndex() const { return m_nextIndex; }
+
 private:
+    void Put(const void* data, size_t n);
+    void Get(void* data, size_t n);
+    void WriteClass(const CRuntimeClass* cls);
+
     CFile* m_file;
     Mode m_mode;
     uint32_t m_nextIndex = 1; // one counter for classes and objects

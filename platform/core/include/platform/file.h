@@ -3,10 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace plat {
+
+// A stream refused a write (disk full, file not open, ...).
+class CFileException : public std::runtime_error {
+public:
+    explicit CFileException(const std::string& what) : std::runtime_error(what) {}
+};
 
 // A seekable byte stream.
 class CFile {
@@ -60,6 +67,8 @@ public:
 
 private:
     std::FILE* m_fp = nullptr;
+    uint64_t m_pos = 0;    // tracked here: no system call per primitive
+    uint64_t m_length = 0;
 };
 
 // Reads a whole file; false when it cannot be read.
