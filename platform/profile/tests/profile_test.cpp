@@ -1,0 +1,208 @@
+// The profile keeps every kind of value byte-exact, per root and section.
+#include "platform/profile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        setenv(plat::kProfileDirEnv, m_dir.path().toStdString().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        plat::CProfile::SetDefault(nullptr);
+        unsetenv(plat::kProfileDirEnv);
+    }
+    std::string Dir() const { return m_dir.path().toStdString(); }
+
+    QTemporaryDir m_dir;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ProfileTest, FileFollowsRootAndApplicationKeyUnderTheOverriddenFolder)
+{
+    plat::CProfile profile;
+    EXPECT_EQ(profile.GetFilePath(), Dir() + "/TQM-A/Vexora Logic Analyzer.ini");
+    ASSERT_TRUE(profile.WriteInt("AreaDataMode", "IndexMode", 2));
+    const std::string ini = ReadFile(profile.GetFilePath());
+    EXPECT_NE(ini.find("[AreaDataMode]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("IndexMode=2"), std::string::npos) << ini;
+}
+
+TEST_F(ProfileTest, MissingValuesGiveTheDefaults)
+{
+    plat::CProfile profile;
+    EXPECT_EQ(profile.GetInt("AreaDataMode", "IndexMode", 2), 2);
+    EXPECT_EQ(profile.GetString("Settings", "Fre LA1016", "none"), "none");
+    std::vector<uint8_t> blob{9, 9};
+    EXPECT_EQ(profile.QueryBinary("Settings", "Keyboard", blob, 4096), plat::ProfileQuery::missing);
+    EXPECT_EQ(blob, (std::vector<uint8_t>{9, 9}));
+    EXPECT_FALSE(profile.ValueExists("Settings", "Keyboard"));
+}
+
+TEST_F(ProfileTest, IntsRoundTripAcrossInstances)
+{
+    const int cases[] = {0, 1, -1, 2147483647, -2147483647 - 1, 31100};
+    {
+        plat::CProfile profile;
+        for (int v : cases)
+            ASSERT_TRUE(profile.WriteInt("Ints", "v" + std::to_string(v), v));
+    }
+    plat::CProfile again;
+    for (int v : cases)
+        EXPECT_EQ(again.GetInt("Ints", "v" + std::to_string(v), 12345), v);
+}
+
+TEST_F(ProfileTest, IntReadOfANonNumberOrBinaryGivesTheDefault)
+{
+    plat::CProfile profile;
+    profile.WriteString("S", "word", "abc");
+    profile.WriteString("S", "mixed", "12abc");
+    const uint8_t one[] = {1};
+    profile.WriteBinary("S", "blob", one, 1);
+    EXPECT_EQ(profile.GetInt("S", "word", 7), 7);
+    EXPECT_EQ(profile.GetInt("S", "mixed", 7), 7);
+    EXPECT_EQ(profile.GetInt("S", "blob", 7), 7);
+    EXPECT_EQ(profile.GetString("S", "blob", "d"), "d");
+}
+
+TEST_F(ProfileTest, TextsRoundTripByteForByte)
+{
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        all += static_cast<char>(c);
+    const std::vector<std::string> cases = {
+        "",
+        "plain",
+        "  leading and trailing  ",
+        "a,b;c=d",
+        "\"quoted\"",
+        "@ByteArray(not binary)",
+        "line1\r\nline2\ttab\\back",
+        std::string("zero\0inside", 11),
+        "\xC2\xDF\xBC\xAD\xB7\xD6\xCE\xF6",  // GBK bytes
+        "\xFF\xFE\x80",
+        all,
+    };
+    {
+        plat::CProfile profile;
+        for (size_t i = 0; i < cases.size(); ++i)
+            ASSERT_TRUE(profile.WriteString("Texts", "t" + std::to_string(i), cases[i]));
+    }
+    plat::CProfile again;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(again.GetString("Texts", "t" + std::to_string(i), "missing"), cases[i]) << "case " << i;
+        EXPECT_TRUE(again.ValueExists("Texts", "t" + std::to_string(i)));
+    }
+}
+
+TEST_F(ProfileTest, BinaryRoundTripsExactlyAndHonoursTheSizeLimit)
+{
+    std::vector<uint8_t> big(4402);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 7);
+    const std::vector<uint8_t> zeros(16, 0);
+    const std::vector<uint8_t> mixed{0xE8, 0x03, 0, 0, 0, 0, 0xFF, 0, '\n', '\\', '"', 0};
+    {
+        plat::CProfile profile;
+        ASSERT_TRUE(profile.WriteBinary("Settings", "Zeros", zeros));
+        ASSERT_TRUE(profile.WriteBinary("Settings", "Mixed", mixed));
+        ASSERT_TRUE(profile.WriteBinary("Settings", "Big", big));
+        ASSERT_TRUE(profile.WriteBinary("Settings", "Empty", nullptr, 0));
+    }
+    plat::CProfile again;
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(again.GetBinary("Settings", "Zeros", out, 4096));
+    EXPECT_EQ(out, zeros);
+    ASSERT_TRUE(again.GetBinary("Settings", "Mixed", out, 4096));
+    EXPECT_EQ(out, mixed);
+    ASSERT_TRUE(again.GetBinary("Settings", "Big", out, 4402));
+    EXPECT_EQ(out, big);
+
+    // A value longer than the reader takes leaves the buffer as it was.
+    std::vector<uint8_t> kept{1, 2, 3};
+    EXPECT_EQ(again.QueryBinary("Settings", "Big", kept, 4096), plat::ProfileQuery::tooLarge);
+    EXPECT_EQ(kept, (std::vector<uint8_t>{1, 2, 3}));
+
+    // An empty value exists and reads as zero bytes.
+    EXPECT_TRUE(again.ValueExists("Settings", "Empty"));
+    out = {5};
+    EXPECT_EQ(again.QueryBinary("Settings", "Empty", out, 4096), plat::ProfileQuery::ok);
+    EXPECT_TRUE(out.empty());
+
+    // A text value is not binary.
+    again.WriteString("Settings", "Text", "abc");
+    EXPECT_EQ(again.QueryBinary("Settings", "Text", kept, 4096), plat::ProfileQuery::otherType);
+}
+
+TEST_F(ProfileTest, DeleteRemovesOnlyThatValue)
+{
+    plat::CProfile profile;
+    profile.WriteInt("Languages", "Language", 1);
+    profile.WriteInt("Languages", "whetherLanguage", 1);
+    EXPECT_TRUE(profile.DeleteValue("Languages", "whetherLanguage"));
+    EXPECT_FALSE(profile.ValueExists("Languages", "whetherLanguage"));
+    EXPECT_EQ(profile.GetInt("Languages", "whetherLanguage", 0), 0);
+    EXPECT_EQ(profile.GetInt("Languages", "Language", 0), 1);
+    EXPECT_TRUE(profile.DeleteValue("Languages", "never there"));
+}
+
+TEST_F(ProfileTest, SectionsAndRootsAreSeparate)
+{
+    plat::CProfile main;
+    plat::CProfile other("OTHER-ROOT");
+    EXPECT_NE(main.GetFilePath(), other.GetFilePath());
+    main.WriteInt("Settings", "N", 1);
+    main.WriteInt("OPT", "N", 2);
+    other.WriteInt("Settings", "N", 3);
+    EXPECT_EQ(main.GetInt("Settings", "N", 0), 1);
+    EXPECT_EQ(main.GetInt("OPT", "N", 0), 2);
+    EXPECT_EQ(other.GetInt("Settings", "N", 0), 3);
+    EXPECT_EQ(other.GetInt("OPT", "N", 0), 0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(other.GetFilePath())));
+}
+
+TEST_F(ProfileTest, KeysWithSpacesAndSlashesStayOneValue)
+{
+    plat::CProfile profile;
+    const std::vector<std::string> keys = {"Fre LA1016", "a/b", "a\\b", "100%", "General"};
+    for (size_t i = 0; i < keys.size(); ++i)
+        ASSERT_TRUE(profile.WriteInt("Settings", keys[i], static_cast<int>(i) + 10));
+    plat::CProfile again;
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(again.GetInt("Settings", keys[i], -1), static_cast<int>(i) + 10) << keys[i];
+    EXPECT_FALSE(again.ValueExists("Settings", "a"));
+}
+
+TEST_F(ProfileTest, DefaultInstanceFollowsTheRegistryKey)
+{
+    plat::CProfile::SetRegistryKey("TQM-A");
+    auto first = plat::CProfile::Default();
+    EXPECT_EQ(first->GetRoot(), "TQM-A");
+    EXPECT_EQ(first->GetAppKey(), "Vexora Logic Analyzer");
+    first->WriteInt("Settings", "X", 5);
+    plat::CProfile::SetRegistryKey("TEST-ROOT");
+    EXPECT_EQ(plat::CProfile::Default()->GetRoot(), "TEST-ROOT");
+    EXPECT_EQ(plat::CProfile::Default()->GetInt("Settings", "X", 0), 0);
+    plat::CProfile::SetDefault(nullptr);
+    EXPECT_EQ(plat::CProfile::Default()->GetInt("Settings", "X", 0), 5);
+}
+
+}  // namespace
