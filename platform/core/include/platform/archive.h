@@ -97,7 +97,7 @@ public:
     {
         std::vector<std::unique_ptr<T>> out;
         const uint32_t n = ReadCountOf(2); // an object takes at least its 16-bit tag
-        out.reserve(n);
+        out.reserve(n < 1024 ? n : 1024); // a long list grows as it is read
         for (uint32_t i = 0; i < n; ++i) {
             std::unique_ptr<CObject> obj = ReadObject(&T::classRecord);
             out.emplace_back(static_cast<T*>(obj.release()));
