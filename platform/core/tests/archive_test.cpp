@@ -1,4 +1,4 @@
-// Archive primitives, byte for byte against the layout table of Part 1.110.
+// Archive primitives, byte for byte against the project-file layout table.
 #include "alloc_probe.h"
 #include "test_util.h"
 

@@ -1,4 +1,4 @@
-// Object framing: the MFC 4.2 object format of Part 1.110, one index counter per archive.
+// Object framing: the archive object format, one index counter per archive.
 #include "test_util.h"
 
 #include "platform/object.h"
@@ -179,7 +179,7 @@ TEST(ObjectFraming, SamePointerTwiceWritesBackReferenceRefusedOnRead)
               CArchiveException::badIndex);
 }
 
-// Part 1.110's worked example: three rows, five bars, one bus without colour rules or data marks.
+// The project file's indexing example: three rows, five bars, one bus without colour rules or data marks.
 TEST(ObjectFraming, WorkedExampleOfTheProjectFile)
 {
     auto rows = Make<CViewItem>(3, 1);
