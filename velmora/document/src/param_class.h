@@ -57,6 +57,26 @@ struct UartSettings {
     char m_szTxName[kNameSize] = "Tx BUS";
 };
 
+// Settings of the outside pulse-width trigger module (kind 0 times in single,
+// kind 1 times in double precision).
+struct TriggerModuleSettings {
+    int32_t m_nTmConditionType = 0;
+    float m_fTmMinTime = 40.0f;
+    float m_fTmMaxTime = 42.94f;
+    int32_t m_nTmMinUnit = 0;                 // 0 ns, 1 us, 2 ms, 3 s
+    int32_t m_nTmMaxUnit = 3;
+    int32_t m_nTmOption = 1;                  // the module's trigger count number
+    uint8_t m_bTmFlag = 1;                    // don't test the maximum time
+    uint8_t m_bTcActive = 1;
+    int32_t m_nTcInItemId = 1;                // row driven by the module's output
+    int32_t m_nTcOutItemId = 2;               // row that feeds the module
+    uint8_t m_bTriggerModuleActive = 0;
+    uint8_t m_bTmSecondFlag1 = 1;             // rising edge, module kind 1
+    uint8_t m_bTmSecondFlag2 = 0;             // falling edge, module kind 1
+    double m_dTmMinTimeA2 = 40.0;
+    double m_dTmMaxTimeA2 = 80.0;
+};
+
 class CParamClass : public plat::CObject {
     PLAT_DECLARE_SERIAL(CParamClass)
 public:
@@ -201,36 +221,36 @@ public:
     void SetWarningText(const std::string& text) { m_strWarningText = text; }
 
     // trigger module
-    int GetTmConditionType() const { return m_nTmConditionType; }
-    void SetTmConditionType(int v) { m_nTmConditionType = v; }
-    float GetTmMinTime() const { return m_fTmMinTime; }
-    void SetTmMinTime(float v) { m_fTmMinTime = v; }
-    float GetTmMaxTime() const { return m_fTmMaxTime; }
-    void SetTmMaxTime(float v) { m_fTmMaxTime = v; }
-    int GetTmMinUnit() const { return m_nTmMinUnit; }
-    void SetTmMinUnit(int v) { m_nTmMinUnit = v; }
-    int GetTmMaxUnit() const { return m_nTmMaxUnit; }
-    void SetTmMaxUnit(int v) { m_nTmMaxUnit = v; }
-    int GetTmOption() const { return m_nTmOption; }
-    void SetTmOption(int v) { m_nTmOption = v; }
-    bool IsTmFlag() const { return m_bTmFlag != 0; }
-    void SetTmFlag(bool on) { m_bTmFlag = on ? 1 : 0; }
-    bool IsTcActive() const { return m_bTcActive != 0; }
-    void SetTcActive(bool on) { m_bTcActive = on ? 1 : 0; }
-    int GetTcInItemId() const { return m_nTcInItemId; }     // the TC output row
-    void SetTcInItemId(int v) { m_nTcInItemId = v; }
-    int GetTcOutItemId() const { return m_nTcOutItemId; }   // the TC input row
-    void SetTcOutItemId(int v) { m_nTcOutItemId = v; }
-    bool IsTriggerModuleActive() const { return m_bTriggerModuleActive != 0; }
-    void SetTriggerModuleActive(bool on) { m_bTriggerModuleActive = on ? 1 : 0; }
-    bool IsTmSecondFlag1() const { return m_bTmSecondFlag1 != 0; }
-    void SetTmSecondFlag1(bool on) { m_bTmSecondFlag1 = on ? 1 : 0; }
-    bool IsTmSecondFlag2() const { return m_bTmSecondFlag2 != 0; }
-    void SetTmSecondFlag2(bool on) { m_bTmSecondFlag2 = on ? 1 : 0; }
-    double GetTmMinTimeA2() const { return m_dTmMinTimeA2; }
-    void SetTmMinTimeA2(double v) { m_dTmMinTimeA2 = v; }
-    double GetTmMaxTimeA2() const { return m_dTmMaxTimeA2; }
-    void SetTmMaxTimeA2(double v) { m_dTmMaxTimeA2 = v; }
+    int GetTmConditionType() const { return m_TriggerModule.m_nTmConditionType; }
+    void SetTmConditionType(int v) { m_TriggerModule.m_nTmConditionType = v; }
+    float GetTmMinTime() const { return m_TriggerModule.m_fTmMinTime; }
+    void SetTmMinTime(float v) { m_TriggerModule.m_fTmMinTime = v; }
+    float GetTmMaxTime() const { return m_TriggerModule.m_fTmMaxTime; }
+    void SetTmMaxTime(float v) { m_TriggerModule.m_fTmMaxTime = v; }
+    int GetTmMinUnit() const { return m_TriggerModule.m_nTmMinUnit; }
+    void SetTmMinUnit(int v) { m_TriggerModule.m_nTmMinUnit = v; }
+    int GetTmMaxUnit() const { return m_TriggerModule.m_nTmMaxUnit; }
+    void SetTmMaxUnit(int v) { m_TriggerModule.m_nTmMaxUnit = v; }
+    int GetTmOption() const { return m_TriggerModule.m_nTmOption; }
+    void SetTmOption(int v) { m_TriggerModule.m_nTmOption = v; }
+    bool IsTmFlag() const { return m_TriggerModule.m_bTmFlag != 0; }
+    void SetTmFlag(bool on) { m_TriggerModule.m_bTmFlag = on ? 1 : 0; }
+    bool IsTcActive() const { return m_TriggerModule.m_bTcActive != 0; }
+    void SetTcActive(bool on) { m_TriggerModule.m_bTcActive = on ? 1 : 0; }
+    int GetTcInItemId() const { return m_TriggerModule.m_nTcInItemId; }     // the TC output row
+    void SetTcInItemId(int v) { m_TriggerModule.m_nTcInItemId = v; }
+    int GetTcOutItemId() const { return m_TriggerModule.m_nTcOutItemId; }   // the TC input row
+    void SetTcOutItemId(int v) { m_TriggerModule.m_nTcOutItemId = v; }
+    bool IsTriggerModuleActive() const { return m_TriggerModule.m_bTriggerModuleActive != 0; }
+    void SetTriggerModuleActive(bool on) { m_TriggerModule.m_bTriggerModuleActive = on ? 1 : 0; }
+    bool IsTmSecondFlag1() const { return m_TriggerModule.m_bTmSecondFlag1 != 0; }
+    void SetTmSecondFlag1(bool on) { m_TriggerModule.m_bTmSecondFlag1 = on ? 1 : 0; }
+    bool IsTmSecondFlag2() const { return m_TriggerModule.m_bTmSecondFlag2 != 0; }
+    void SetTmSecondFlag2(bool on) { m_TriggerModule.m_bTmSecondFlag2 = on ? 1 : 0; }
+    double GetTmMinTimeA2() const { return m_TriggerModule.m_dTmMinTimeA2; }
+    void SetTmMinTimeA2(double v) { m_TriggerModule.m_dTmMinTimeA2 = v; }
+    double GetTmMaxTimeA2() const { return m_TriggerModule.m_dTmMaxTimeA2; }
+    void SetTmMaxTimeA2(double v) { m_TriggerModule.m_dTmMaxTimeA2 = v; }
     // Puts the whole trigger-module group back to its defaults.
     void ResetTriggerModule();
 
@@ -313,22 +333,7 @@ public:
     int32_t m_nPreviousSamplingMode = 1;
     uint8_t m_bSamplingModeChanged = 0;
 
-    // pulse-width trigger module
-    int32_t m_nTmConditionType = 0;
-    float m_fTmMinTime = 40.0f;
-    float m_fTmMaxTime = 42.94f;
-    int32_t m_nTmMinUnit = 0;                 // 0 ns, 1 us, 2 ms, 3 s
-    int32_t m_nTmMaxUnit = 3;
-    int32_t m_nTmOption = 1;                  // the module's trigger count number
-    uint8_t m_bTmFlag = 1;                    // don't test the maximum time
-    uint8_t m_bTcActive = 1;
-    int32_t m_nTcInItemId = 1;                // row driven by the module's output
-    int32_t m_nTcOutItemId = 2;               // row that feeds the module
-    uint8_t m_bTriggerModuleActive = 0;
-    uint8_t m_bTmSecondFlag1 = 1;             // rising edge, module kind 1
-    uint8_t m_bTmSecondFlag2 = 0;             // falling edge, module kind 1
-    double m_dTmMinTimeA2 = 40.0;
-    double m_dTmMaxTimeA2 = 80.0;
+    TriggerModuleSettings m_TriggerModule;
 
     // noise filter and repetitive runs
     int32_t m_nNoiseFilter = 0;

@@ -5,6 +5,11 @@
 #include <functional>
 #include <string>
 
+namespace velmora {
+class CDeviceIdentity;
+class CModelOptions;
+} // namespace velmora
+
 namespace param_tables {
 
 struct RamSize {
@@ -52,7 +57,10 @@ struct ModelInfo {
 // True when the model drops the two top internal rates.
 bool HasReducedRates(const ModelInfo& model);
 
-// The current unit's model (from the device identity and model options).
+// The model info of a device identity and its options (null when none are loaded).
+ModelInfo MakeModelInfo(const velmora::CDeviceIdentity& identity, const velmora::CModelOptions* options);
+
+// The current unit's model (an unchosen unit until start-up sets the source).
 ModelInfo CurrentModel();
 // Replaces where the model comes from (start-up wiring and tests); nullptr restores the default.
 void SetModelSource(std::function<ModelInfo()> source);
@@ -61,13 +69,5 @@ void SetModelSource(std::function<ModelInfo()> source);
 int32_t ReadFrequencyProfile(const std::string& modelName, int32_t defaultValue);
 // Writes the per-model internal frequency.
 void WriteFrequencyProfile(const std::string& modelName, int32_t value);
-
-// Where the per-model frequency value is kept (tests put a map here).
-struct FrequencyStore {
-    std::function<int32_t(const std::string& key, int32_t defaultValue)> read;
-    std::function<void(const std::string& key, int32_t value)> write;
-};
-// Replaces the frequency store; an empty store restores the profile.
-void SetFrequencyStore(FrequencyStore store);
 
 } // namespace param_tables

@@ -1,0 +1,85 @@
+// The bars of a capture document: the fixed bars T, A, B, Ds and Dp, the
+// automatic and user bars after them, their access rules, trigger-offset
+// conversions and the zoom steps.
+#pragma once
+#include "bar_item.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CParamClass;
+
+class CBarList {
+public:
+    enum FixedBar { kTriggerBar = 0, kBarA = 1, kBarB = 2, kDataStartBar = 3, kDataStopBar = 4, kFirstUserBar = 5 };
+    static constexpr uint32_t kDataBarColor = 0xFF8000;
+    static constexpr double kMinZoomScale = 0.001;
+    static constexpr double kMaxZoomScale = 1e9;
+    // Index mode value (profile "AreaDataMode"/"IndexMode") that shows sample offsets.
+    static constexpr int kIndexModeSamples = 2;
+
+    CBarList() = default;
+    CBarList(const CBarList&) = delete;
+    CBarList& operator=(const CBarList&) = delete;
+
+    // Number of bars.
+    int GetBarCount() const { return static_cast<int>(m_bars.size()); }
+    // The bar at an index; an index at or past the end is bar 0; NULL for a negative index or no bars.
+    CBarItem* GetBar(int index) const;
+    // Position of the bar GetBar gives; 0.0 for none.
+    double GetBarPositionAt(int index) const;
+    // 0.0 for a negative index, else GetBarPositionAt.
+    double GetBarPosition(int index) const;
+    // Moves the bar GetBar gives; false for none.
+    bool SetBarPositionAt(int index, double position);
+    // False for a negative index; else SetBarPositionAt and true.
+    bool SetBarPosition(int index, double position);
+    // Name of the bar GetBar gives; empty for none.
+    std::string GetBarName(int index) const;
+    // Colour of the bar GetBar gives; 0 for none.
+    uint32_t GetBarColor(int index) const;
+
+    // A default bar (empty name, colour 0, position 0.0); NULL when allocation fails.
+    static std::unique_ptr<CBarItem> NewBar();
+    // Appends T, A, B, Ds and Dp at position 0; stops at the first allocation failure.
+    bool CreateDefaultBars();
+    // Inserts "Ds" at 0.0 and "Dp" at the record length as bars 3 and 4.
+    bool CreateDataBars(double recordLength);
+    // Puts bar 3 "Ds" at 0.0 and bar 4 "Dp" at the record length.
+    void ResetDataBars(double recordLength);
+    // Appends a bar the list then owns.
+    void AppendBar(std::unique_ptr<CBarItem> bar);
+    // Takes the bar at an index out of the list; NULL for an index outside the list.
+    std::unique_ptr<CBarItem> RemoveBar(int index);
+    // Deletes every bar.
+    void DeleteAllBars() { m_bars.clear(); }
+    // The owned bars in order (for the project file's object list).
+    std::vector<std::unique_ptr<CBarItem>>& Items() { return m_bars; }
+    const std::vector<std::unique_ptr<CBarItem>>& Items() const { return m_bars; }
+
+    // Sample position of an offset from the trigger point of the displayed run.
+    double TriggerOffsetToPosition(double offset, const CParamClass& params, int64_t recordLength,
+                                   int32_t memoryDepth) const;
+    // Offset from the trigger point of a sample position.
+    double PositionToTriggerOffset(double position, const CParamClass& params, int64_t recordLength,
+                                   int32_t memoryDepth) const;
+    // Whether the T bar may be drawn for the displayed record.
+    static bool IsTriggerBarVisible(const CParamClass& params, int32_t memoryDepth);
+
+    // Halves the zoom scale; refused below 0.001.
+    static bool ZoomIn(CParamClass& params);
+    // Doubles the zoom scale; refused above 1e9.
+    static bool ZoomOut(CParamClass& params);
+
+    // The Add Bar dialog's proposed position text for a position p0.
+    std::string ProposeUserBarText(double p0, int indexMode, const CParamClass& params, int64_t recordLength,
+                                   int32_t memoryDepth, double samplePeriod) const;
+    // The position of a new user bar from the dialog's position text (p0 when a time text fails).
+    double UserBarPosition(const std::string& text, int indexMode, double p0, const CParamClass& params,
+                           int64_t recordLength, int32_t memoryDepth, double samplePeriod) const;
+
+private:
+    std::vector<std::unique_ptr<CBarItem>> m_bars;
+};
