@@ -115,26 +115,28 @@ void UiCallReceiver::Post(std::function<void()> fn)
 
 bool UiCallReceiver::Send(std::function<void()> fn)
 {
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    if (m_state->cancelled)
+    // The state is held here so the receiver may go away while this call waits.
+    const std::shared_ptr<UiCallState> state = m_state;
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (state->cancelled)
         return false;
-    if (RunsHere(m_state->context)) {
+    if (RunsHere(state->context)) {
         lock.unlock();
         fn();
         return true;
     }
     auto call = std::make_shared<PendingCall>();
     call->fn = std::move(fn);
-    m_state->pending.push_back(call);
-    std::weak_ptr<UiCallState> weak = m_state;
+    state->pending.push_back(call);
+    std::weak_ptr<UiCallState> weak = state;
     QMetaObject::invokeMethod(
-        m_state->context,
+        state->context,
         [weak, call] {
-            auto state = weak.lock();
-            if (!state)
+            auto shared = weak.lock();
+            if (!shared)
                 return;
             {
-                std::lock_guard<std::mutex> guard(state->mutex);
+                std::lock_guard<std::mutex> guard(shared->mutex);
                 if (call->stage != PendingCall::waiting)
                     return;
                 call->stage = PendingCall::running;
@@ -145,16 +147,18 @@ bool UiCallReceiver::Send(std::function<void()> fn)
                 call->error = std::current_exception();
             }
             {
-                std::lock_guard<std::mutex> guard(state->mutex);
+                std::lock_guard<std::mutex> guard(shared->mutex);
                 call->stage = PendingCall::done;
-                Forget(*state, call);
+                Forget(*shared, call);
             }
-            state->cv.notify_all();
+            shared->cv.notify_all();
         },
         Qt::QueuedConnection);
-    m_state->cv.wait(lock, [&] { return call->stage == PendingCall::done || call->stage == PendingCall::cancelled; });
-    if (call->stage == PendingCall::cancelled)
+    state->cv.wait(lock, [&] { return call->stage == PendingCall::done || call->stage == PendingCall::cancelled; });
+    if (call->stage == PendingCall::cancelled) {
+        Forget(*state, call);
         return false;
+    }
     if (call->error)
         std::rethrow_exception(call->error);
     return true;

@@ -17,7 +17,8 @@ struct UiCallState;
 
 // A receiver of calls on the UI thread. Destroying it (or Cancel) makes every waiting
 // blocking call return "cancelled" and drops calls not yet run; later calls are refused.
-// Without a QCoreApplication, and on the UI thread itself, calls run at once.
+// It may be destroyed while a worker waits in Send. Without a QCoreApplication, and on the
+// UI thread itself, calls run at once.
 class UiCallReceiver {
 public:
     // Create it on the UI thread (else it is moved there).
