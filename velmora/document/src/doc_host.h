@@ -1,0 +1,32 @@
+// What a capture document asks of the program around it: the unit-access
+// layer's identity and unit state, and the model options. Start-up installs
+// the program's host; tests install a fake one.
+#pragma once
+#include "device_identity.h"
+#include "model_options.h"
+
+namespace velmora {
+
+class IDocumentHost {
+public:
+    virtual ~IDocumentHost() = default;
+    // The identity of the current unit model.
+    virtual const CDeviceIdentity& GetIdentity() const = 0;
+    // The model options (may be not loaded).
+    virtual const CModelOptions& GetModelOptions() const = 0;
+    // True when a unit is connected (the unit-access state is 1).
+    virtual bool IsUnitConnected() const = 0;
+    // Sends a channel's trigger state (a row trigger code) to the unit-access layer.
+    virtual void SetChannelTriggerState(int channel, int condition) = 0;
+    // Tells the main frame to refresh its row-dependent panels.
+    virtual void MarkMainFrameRefresh() {}
+};
+
+// The installed host, or null before start-up installed one.
+IDocumentHost* GetDocumentHost();
+// Installs the host (null removes it); gives the previous one.
+IDocumentHost* SetDocumentHost(IDocumentHost* host);
+// The identity of the installed host, or a fresh identity (model 0x7000) without one.
+const CDeviceIdentity& CurrentIdentity();
+
+} // namespace velmora

@@ -1,0 +1,26 @@
+// The document's string table rows.
+#include "doc_strings.h"
+
+#include "platform/string_table.h"
+
+#include <mutex>
+
+namespace velmora {
+
+namespace {
+const plat::StringEntry kDocStrings[] = {
+    {IDS_CANNOT_OPEN, "Can not Open ", nullptr, nullptr},
+    {IDS_FILE_SUFFIX, " File!", nullptr, nullptr},
+    {IDS_PLEASE_USE, "Please Use ", nullptr, nullptr},
+    {IDS_OPEN_FILE, " Open File!", nullptr, nullptr},
+    {IDS_OTHER_SERIES, "The Software can't open the file of the  other Series!", nullptr, nullptr},
+};
+} // namespace
+
+void RegisterDocumentStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { plat::RegisterStrings(kDocStrings); });
+}
+
+} // namespace velmora
