@@ -1,6 +1,7 @@
 // The profile keeps every kind of value byte-exact, per root and section.
 #include "platform/profile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,6 +25,14 @@ protected:
         unsetenv(plat::kProfileDirEnv);
     }
     std::string Dir() const { return m_dir.path().toStdString(); }
+    // A profile over a copy of the file under another root: read from disk, not from a cache.
+    std::unique_ptr<plat::CProfile> FromCopyOnDisk(const plat::CProfile& profile, const std::string& root)
+    {
+        const QString folder = m_dir.path() + "/" + QString::fromStdString(root);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(profile.GetFilePath()), folder + "/Vexora Logic Analyzer.ini"));
+        return std::make_unique<plat::CProfile>(root);
+    }
 
     QTemporaryDir m_dir;
 };
@@ -66,8 +75,11 @@ TEST_F(ProfileTest, IntsRoundTripAcrossInstances)
             ASSERT_TRUE(profile.WriteInt("Ints", "v" + std::to_string(v), v));
     }
     plat::CProfile again;
-    for (int v : cases)
+    auto disk = FromCopyOnDisk(again, "COPY");
+    for (int v : cases) {
         EXPECT_EQ(again.GetInt("Ints", "v" + std::to_string(v), 12345), v);
+        EXPECT_EQ(disk->GetInt("Ints", "v" + std::to_string(v), 12345), v);
+    }
 }
 
 TEST_F(ProfileTest, IntReadOfANonNumberOrBinaryGivesTheDefault)
@@ -107,9 +119,11 @@ TEST_F(ProfileTest, TextsRoundTripByteForByte)
             ASSERT_TRUE(profile.WriteString("Texts", "t" + std::to_string(i), cases[i]));
     }
     plat::CProfile again;
+    auto disk = FromCopyOnDisk(again, "COPY");
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(again.GetString("Texts", "t" + std::to_string(i), "missing"), cases[i]) << "case " << i;
-        EXPECT_TRUE(again.ValueExists("Texts", "t" + std::to_string(i)));
+        EXPECT_EQ(disk->GetString("Texts", "t" + std::to_string(i), "missing"), cases[i]) << "case " << i;
+        EXPECT_TRUE(disk->ValueExists("Texts", "t" + std::to_string(i)));
     }
 }
 
@@ -127,7 +141,9 @@ TEST_F(ProfileTest, BinaryRoundTripsExactlyAndHonoursTheSizeLimit)
         ASSERT_TRUE(profile.WriteBinary("Settings", "Big", big));
         ASSERT_TRUE(profile.WriteBinary("Settings", "Empty", nullptr, 0));
     }
-    plat::CProfile again;
+    plat::CProfile original;
+    auto disk = FromCopyOnDisk(original, "COPY");
+    plat::CProfile& again = *disk;
     std::vector<uint8_t> out;
     ASSERT_TRUE(again.GetBinary("Settings", "Zeros", out, 4096));
     EXPECT_EQ(out, zeros);
@@ -185,10 +201,10 @@ TEST_F(ProfileTest, KeysWithSpacesAndSlashesStayOneValue)
     const std::vector<std::string> keys = {"Fre LA1016", "a/b", "a\\b", "100%", "General"};
     for (size_t i = 0; i < keys.size(); ++i)
         ASSERT_TRUE(profile.WriteInt("Settings", keys[i], static_cast<int>(i) + 10));
-    plat::CProfile again;
+    auto disk = FromCopyOnDisk(profile, "COPY");
     for (size_t i = 0; i < keys.size(); ++i)
-        EXPECT_EQ(again.GetInt("Settings", keys[i], -1), static_cast<int>(i) + 10) << keys[i];
-    EXPECT_FALSE(again.ValueExists("Settings", "a"));
+        EXPECT_EQ(disk->GetInt("Settings", keys[i], -1), static_cast<int>(i) + 10) << keys[i];
+    EXPECT_FALSE(disk->ValueExists("Settings", "a"));
 }
 
 TEST_F(ProfileTest, DefaultInstanceFollowsTheRegistryKey)
