@@ -10,7 +10,7 @@ namespace {
 int NoCount() { return 0; }
 int NoIndex(int) { return -1; }
 int NoSerial(char*, int) { return -1; }
-int NoTry(uint16_t, uint16_t, uint8_t*, int32_t*) { return -1; }
+int NoTry(uint16_t, uint16_t, uint8_t*, uint32_t*) { return -1; }
 int NoOpen(uint16_t, uint16_t, Analyzer_HardWare_Data_Struct*, Analyzer_HardWare_Function*) { return -1; }
 int NoRecord(Analyzer_HardWare_Data_Struct*) { return -1; }
 

@@ -9,7 +9,7 @@ struct HwLibrary {
     int (*GetTotalDeviceCount)();
     int (*GetDevPID)(int index);
     int (*GetDevSerialNumber)(char* buffer12, int index);
-    int (*Try_Check_Device)(uint16_t vendorId, uint16_t productId, uint8_t* buffer80, int32_t* value);
+    int (*Try_Check_Device)(uint16_t vendorId, uint16_t productId, uint8_t* buffer80, uint32_t* value);
     int (*Check_Device)(uint16_t vendorId, uint16_t modelId, Analyzer_HardWare_Data_Struct* hw,
                         Analyzer_HardWare_Function* fn);
     int (*Start_Config_OutSide_Device)(Analyzer_HardWare_Data_Struct* hw);
