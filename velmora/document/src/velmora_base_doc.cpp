@@ -19,6 +19,7 @@ CVelmoraBaseDoc::~CVelmoraBaseDoc() = default;
 
 bool CVelmoraBaseDoc::OnNewDocument()
 {
+    CViewItem::SetLastId(0); // a new document numbers its rows from 1
     return InitDocument();
 }
 
