@@ -1,0 +1,13 @@
+// What the test decoder library lets a test script and observe.
+#pragma once
+#include <cstdint>
+
+struct TestModuleControl {
+    int initAnswer = 1;            // what InitBusModule answers when a host identity is stored
+    uint16_t hostCode = 0;         // as SetHostIdentity received them
+    uint16_t modelId = 0;
+    int32_t generation = 0;        // as InitBusModule received it
+    char log[1024] = {};           // slot names called, each followed by ';'
+};
+
+using TestModuleControlFn = TestModuleControl* (*)();
