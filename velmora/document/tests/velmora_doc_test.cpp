@@ -500,3 +500,29 @@ TEST_F(DocTest, RawSampleBlockRoundTripAndOversizedLength)
     EXPECT_THROW(big.ReadRawSampleBlock(ar2), plat::CArchiveException);
     EXPECT_EQ(big.GetSampleBuffer(), nullptr);
 }
+
+TEST_F(DocTest, HeaderTextsAreCutAtTheirFieldAndZeroPadded)
+{
+    CVelmoraDoc doc;
+    EXPECT_EQ(doc.GetFrameId(0), 0);
+    EXPECT_EQ(doc.GetFrameId(2), -1);
+    doc.SetFrameId(1, 1);
+    doc.SetFrameId(5, 1); // other kinds are ignored
+    EXPECT_EQ(doc.GetFrameId(1), 1);
+
+    doc.SetHeaderTitle(std::string(80, 'T').c_str());
+    EXPECT_EQ(std::string(doc.GetHeaderTitle()), std::string(49, 'T'));
+    doc.SetHeaderTime("12:34:56:78:90"); // 10-byte field
+    EXPECT_STREQ(doc.GetHeaderTime(), "12:34:56:");
+    doc.SetHeaderTitle("Short");
+    const char* title = doc.GetHeaderTitle();
+    for (size_t i = 5; i < CVelmoraBaseDoc::kTitleSize; ++i)
+        EXPECT_EQ(title[i], 0) << i; // nothing of the longer text stays behind the terminator
+    doc.SetHeaderMemo(nullptr);
+    EXPECT_STREQ(doc.GetHeaderMemo(), "");
+
+    doc.SetPositionMode(0);
+    EXPECT_EQ(doc.GetPositionMode(), 1);
+    doc.SetDemoData(0x100); // the setters keep the low byte
+    EXPECT_FALSE(doc.IsDemoData());
+}
