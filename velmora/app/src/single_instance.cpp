@@ -1,0 +1,200 @@
+#include "single_instance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "named_lock.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kRetryPauseMs = 50;
+
+// True when the peer of a connected local socket runs as this user.
+bool PeerIsSameUser(QLocalSocket* socket)
+{
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    const int fd = static_cast<int>(socket->socketDescriptor());
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred))
+        return false;
+    return cred.uid == getuid();
+}
+
+QByteArray HandOverMessage(const std::string& fileName)
+{
+    QByteArray msg;
+    const uint32_t n = static_cast<uint32_t>(fileName.size());
+    for (int i = 0; i < 4; ++i)
+        msg.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+    msg.append(fileName.data(), static_cast<qsizetype>(fileName.size()));
+    return msg;
+}
+
+}  // namespace
+
+CLogicWinAppEx::CLogicWinAppEx(std::string appName, QObject* parent) : QObject(parent), m_appName(std::move(appName))
+{
+}
+
+CLogicWinAppEx::~CLogicWinAppEx()
+{
+    CloseInstanceMutex();
+}
+
+std::string CLogicWinAppEx::InstanceSocketFolder()
+{
+    const std::string folder = NamedLockFolder() + "/velmora-instance";
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st{};
+    // Only a real folder of this user that nobody else may enter is used.
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        return std::string();
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return std::string();
+    return folder;
+}
+
+std::string CLogicWinAppEx::InstanceSocketPath(const std::string& name)
+{
+    const std::string folder = InstanceSocketFolder();
+    if (folder.empty())
+        return std::string();
+    std::string safe = name;
+    for (char& c : safe)
+        if (c == '/' || c == '\\')
+            c = '_';
+    return folder + "/" + safe + ".sock";
+}
+
+bool CLogicWinAppEx::EnforceSingleInstance(const std::string& name, const CCommandLineInfo& commandLine)
+{
+    if (name.empty())
+        return true;
+    if (CreateInstanceMutex(name)) {
+        if (commandLine.shellCommand == ShellCommand::fileNew || commandLine.shellCommand == ShellCommand::fileOpen) {
+            PostToInstances(commandLine.shellCommand == ShellCommand::fileOpen ? commandLine.fileName : std::string());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CLogicWinAppEx::CreateInstanceMutex(const std::string& name)
+{
+    m_name = name;
+    if (!m_mutex) {
+        m_mutex = std::make_unique<CNamedLock>(name);
+        if (!m_mutex->IsHeld()) {
+            const bool other = IsNamedLockPresent(name);
+            m_mutex.reset();
+            return other;  // a lock that cannot be made at all counts as no other instance
+        }
+    }
+    if (!m_server) {
+        const std::string path = InstanceSocketPath(name);
+        if (!path.empty()) {
+            m_server = new QLocalServer(this);
+            m_server->setSocketOptions(QLocalServer::UserAccessOption);
+            QLocalServer::removeServer(QString::fromStdString(path));  // we hold the lock: any socket is stale
+            connect(m_server, &QLocalServer::newConnection, this, &CLogicWinAppEx::OnNewConnection);
+            if (!m_server->listen(QString::fromStdString(path))) {
+                delete m_server;
+                m_server = nullptr;
+            }
+        }
+    }
+    return false;
+}
+
+bool CLogicWinAppEx::PostToInstances(const std::string& fileName)
+{
+    if (fileName.size() > kMaxHandOverBytes)
+        return false;
+    const std::string path = InstanceSocketPath(m_name.empty() ? kInstanceName : m_name);
+    if (path.empty())
+        return false;
+    QLocalSocket socket;
+    QElapsedTimer timer;
+    timer.start();
+    // The first instance may still be starting its listener.
+    while (true) {
+        socket.connectToServer(QString::fromStdString(path));
+        if (socket.waitForConnected(kHandOverTimeoutMs))
+            break;
+        if (timer.elapsed() >= kHandOverTimeoutMs)
+            return false;
+        QThread::msleep(kRetryPauseMs);
+    }
+    socket.write(HandOverMessage(fileName));
+    const bool sent = socket.waitForBytesWritten(kHandOverTimeoutMs) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    return sent;
+}
+
+void CLogicWinAppEx::OnNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsSameUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        if (socket->bytesAvailable() > 0)
+            OnReadyRead(socket);
+    }
+}
+
+void CLogicWinAppEx::OnReadyRead(QLocalSocket* socket)
+{
+    if (socket->bytesAvailable() < 4)
+        return;
+    const QByteArray head = socket->peek(4);
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i)
+        n |= static_cast<uint32_t>(static_cast<uint8_t>(head[i])) << (8 * i);
+    if (n > kMaxHandOverBytes) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + static_cast<qint64>(n))
+        return;
+    socket->read(4);
+    const QByteArray name = socket->read(n);
+    socket->disconnectFromServer();
+    OnAnotherInstanceMessage(std::string(name.constData(), static_cast<size_t>(name.size())));
+}
+
+bool CLogicWinAppEx::OnAnotherInstanceMessage(const std::string& fileName)
+{
+    if (m_handler)
+        m_handler(fileName);
+    return true;
+}
+
+void CLogicWinAppEx::CloseInstanceMutex()
+{
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_mutex.reset();
+}
+
+bool CLogicWinAppEx::HoldsInstanceMutex() const
+{
+    return m_mutex && m_mutex->IsHeld();
+}
+
+}  // namespace velmora

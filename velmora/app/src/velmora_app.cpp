@@ -1,0 +1,398 @@
+#include "velmora_app.h"
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <mutex>
+
+#include "default_keyboard.h"
+#include "platform/file.h"
+#include "platform/message_box.h"
+#include "platform/string_table.h"
+
+namespace velmora {
+
+namespace {
+
+const plat::StringEntry kAppStrings[] = {
+    {kIdsInstanceRunning, "Logic Analyzer have one", nullptr, nullptr},
+    {kIdsNotEnoughMemory, "Your Computer have not enough memory to open file !", nullptr, nullptr},
+    {kIdsRestartQuestion, "The program needs to restart.\nDo you want to save the current document?", nullptr, nullptr},
+    {kModelOptionMissingStringId, kModelOptionMissingText, nullptr, nullptr},
+};
+
+// The registry key of the keyboard map: the profile section "Settings".
+std::string KeyboardKeyName()
+{
+    return std::string("Software\\") + plat::kProfileRoot + "\\" + kAppName + "\\" + kKeyboardSection;
+}
+
+bool IsReadable(const std::string& path)
+{
+    plat::CStdFile f;
+    return !path.empty() && !std::filesystem::is_directory(path) && f.Open(path, plat::CStdFile::modeRead);
+}
+
+}  // namespace
+
+void RegisterAppStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { plat::RegisterStrings(kAppStrings); });
+}
+
+std::string BuildMainFrameTitle(const std::string& model, const std::string& edition, const std::string& serial)
+{
+    return std::string(kBrandName) + "-" + model + " " + edition + " " + "(" + "S/N:" + serial + ")";
+}
+
+CVelmoraApp::CVelmoraApp(CStartupHost& host, const HwLibrary& library)
+    : m_host(host), m_instance(kAppName), m_io(library)
+{
+    RegisterAppStrings();
+    m_instance.SetRequestHandler([this](const std::string& file) { OnInstanceRequest(file); });
+}
+
+CVelmoraApp::~CVelmoraApp() = default;
+
+void CVelmoraApp::ShowNotice(const std::string& text)
+{
+    plat::MessageBox(text, kAppName, plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+bool CVelmoraApp::InitInstance()
+{
+    // 1. The profile root: every value lives under "TQM-A" / "Vexora Logic Analyzer".
+    plat::CProfile::SetRegistryKey(plat::kProfileRoot);
+    m_profile = plat::CProfile::Default();
+
+    // 2. The language.
+    ScanLanguageFolders();
+    ReadConfigIni();
+    if (!LoadLanguage())
+        return false;
+
+    // 3. A project file on the command line, or the launcher's request.
+    const std::vector<std::string> args = m_host.Arguments();
+    const std::string commandLine = CommandLineText(args);
+    if (!commandLine.empty()) {
+        m_commandLineFile = true;
+        if (!ParseMachineFileArgument(commandLine))
+            return false;
+        m_machineFilePending = true;
+    } else {
+        m_commandLineFile = false;
+        m_machineFileModelCode = ReadMachineFileRequest(*m_profile);
+        m_machineFilePending = m_machineFileModelCode != 0;
+    }
+
+    // 4./5. The model: from the file, or from the unit search.
+    const bool modelFromFile = m_machineFilePending || m_commandLineFile;
+    if (modelFromFile) {
+        if (!ApplyModelFromFile())
+            return false;
+    } else {
+        if (CIoControl::IsMutexPresent(kInstanceName)) {
+            ShowNotice(plat::LoadString(kIdsInstanceRunning));
+            return false;
+        }
+        m_unitFound = SearchUnits();
+        if (!m_unitFound)
+            m_unitFound = SearchUnits();
+        if (m_unitFound) {
+            m_io.ListConnectableUnits();
+            if (!ChooseUnitFromList(false))
+                return false;
+        } else {
+            m_demonstration = true;
+            m_unitChoice = -1;
+            m_io.ListDefaultUnits();
+            if (!ChooseUnitFromList(true))
+                return false;
+        }
+    }
+
+    // 6. One instance per user.
+    const CCommandLineInfo info = ParseCommandLine(args);
+    if (!m_instance.EnforceSingleInstance(kInstanceName, info)) {
+        m_machineFilePending = false;
+        return false;
+    }
+
+    // 7. The unit of the file's model.
+    if (modelFromFile)
+        ReconnectFileModel();
+
+    // 8. The splash window follows the command line (shown by the waveform window once it exists).
+    m_showSplash = info.showSplash;
+
+    // 10. The own process, for the language restart.
+    m_ownProcessId = QCoreApplication::applicationPid();
+
+    // 11. A single unit (or default row) is opened now.
+    if (m_unitChoice == 1) {
+        m_optionFileName = m_modelName + kModelOptionExtension;
+        if (!LoadModelOptions())
+            return false;
+        m_io.SetModelId(m_options.GetDefaultModelId());
+        ConnectSelectedUnit();
+    }
+
+    // 12. Monitors. (The recent-file list of kRecentFileCount entries comes with the main frame's menus.)
+    EnumMonitors();
+
+    // 13. Document templates: not built yet; they come with the document windows.
+
+    // 14./15. The title and the main window.
+    const std::string serial = m_demonstration ? kNoSerialText : m_io.GetSerialText(m_io.GetModelId());
+    m_title = BuildMainFrameTitle(m_io.GetIdentity().GetDisplayModelName(), m_io.GetIdentity().GetEditionText(), serial);
+    if (!m_host.CreateMainFrame(m_title))
+        return false;
+
+    // 16.-18. Menus, shell registration and the last document: not built yet (main frame, desktop entry).
+
+    // 19. The keyboard map on the main window; written back when the manager goes at exit.
+    m_accelerators.Attach(m_host.MainFrameAccelerators(), true);
+    LoadKeyboardMap();
+
+    // 20. Show the main window.
+    m_host.ShowMainFrame();
+
+    // 21. The updater: not built yet.
+
+    // 22. A capture mark left over from an interrupted run is cleared.
+    m_profile->WriteInt(kSettingSection, kSycrunKey, 0);
+
+    // 23. The launcher's file, once a document can be opened.
+    if (m_machineFilePending && m_documentOpener) {
+        OpenMachineFile();
+        m_machineFilePending = false;
+        ClearMachineFileRequest(*m_profile);
+    }
+    m_profile->Flush();
+    return true;
+}
+
+int CVelmoraApp::ExitInstance()
+{
+    if (!m_languageLibrary.empty()) {
+        plat::StringTable::Instance().ClearLanguageFiles();
+        m_languageLibrary.clear();
+    }
+    return 0;
+}
+
+bool CVelmoraApp::ApplyModelFromFile()
+{
+    if (m_commandLineFileVersion < kModelIdFileVersion) {
+        int found = 0;
+        m_modelId = m_io.GetIdentity().GetKnownModelId(m_machineFileModelCode);
+        m_modelName = m_io.GetIdentity().GetModelNameOfId(static_cast<uint16_t>(m_machineFileModelCode), found);
+    } else {
+        m_modelId = static_cast<uint16_t>(m_machineFileModelCode & 0xFFFF);
+        m_modelName = m_io.GetIdentity().GetEditionModelName(m_modelId);
+    }
+    m_unitChoice = 0;
+    m_optionFileName = m_modelName + kModelOptionExtension;
+    if (!LoadModelOptions())
+        return false;
+    m_io.SetModelId(m_options.GetDefaultModelId());
+    return true;
+}
+
+bool CVelmoraApp::ChooseUnitFromList(bool defaultList)
+{
+    const int count = defaultList ? m_io.GetDefaultUnitCount() : m_io.GetSelectableUnitCount();
+    if (count > 1) {
+        m_unitChoice = count;
+        ConnectSelectedUnit();
+        m_optionFileName = m_modelName + kModelOptionExtension;
+        if (!LoadModelOptions())
+            return false;
+        m_io.SetModelId(m_options.GetDefaultModelId());
+        return true;
+    }
+    m_unitChoice = 1;
+    std::string name;
+    uint16_t id = 0;
+    const bool one = defaultList ? m_io.GetFirstDefaultUnit(name, id) : m_io.GetFirstSelectableUnit(name, id);
+    if (one) {
+        m_modelName = name;
+        m_modelId = id;
+    }
+    return true;
+}
+
+void CVelmoraApp::ScanLanguageFolders()
+{
+    m_languageEntries = velmora::ScanLanguageFolders(m_host.ProgramFolder());
+}
+
+bool CVelmoraApp::ReadConfigIni()
+{
+    const CConfigIni cfg = velmora::ReadConfigIni(m_host.ProgramFolder());
+    m_forcedLanguageFlag = cfg.readable && cfg.forced;
+    if (cfg.readable)
+        m_forcedLanguage = cfg.forcedLanguage;
+    return cfg.readable;
+}
+
+bool CVelmoraApp::LoadLanguage()
+{
+    CLanguageInputs in;
+    in.forced = m_forcedLanguageFlag;
+    in.forcedLanguage = m_forcedLanguage;
+    in.profileLanguage = m_profile->GetInt(kLanguagesSection, kLanguageKey, 0);
+    in.systemLangId = m_host.SystemLanguageId();
+    in.entries = m_languageEntries;
+    const std::string folder = m_host.ProgramFolder();
+    const CLanguageChoice choice = ChooseLanguage(in, [&](const std::string& library, int index) {
+        return m_host.LoadLanguageLibrary((std::filesystem::path(folder) / library).string(), index);
+    });
+    m_languageIndex = choice.index;
+    if (!choice.ok) {
+        plat::MessageBox(m_io.GetIdentity().GetDisplayModelName() + choice.failureText, kAppName, plat::MB_OK);
+        return false;
+    }
+    m_languageLibrary = choice.loadedLibrary;
+    m_currentLanguageLibraryName = choice.currentLibraryName;
+    plat::StringTable::Instance().SetLanguage(m_languageLibrary.empty() ? 0 : m_languageIndex);
+    if (choice.writeLanguage)
+        m_profile->WriteInt(kLanguagesSection, kLanguageKey, *choice.writeLanguage);
+    if (choice.resetWhetherLanguage && m_profile->GetInt(kLanguagesSection, kWhetherLanguageKey, 0) != 0)
+        m_profile->WriteInt(kLanguagesSection, kWhetherLanguageKey, 0);
+    return true;
+}
+
+std::string CVelmoraApp::GetHelpFolder() const
+{
+    return velmora::GetHelpFolder(m_host.ProgramFolder(), m_languageIndex);
+}
+
+bool CVelmoraApp::RestartWithLanguage(int index)
+{
+    if (m_ownProcessId == 0 || m_ownProcessId != QCoreApplication::applicationPid())
+        return false;
+    m_profile->WriteInt(kLanguagesSection, kLanguageKey, index);
+    m_profile->WriteInt(kLanguagesSection, kWhetherLanguageKey, 1);
+    m_profile->Flush();
+    if (!m_accelerators.Write()) {
+        plat::MessageBox(kRestartErrorText, kAppName, plat::MB_OK);
+        return false;
+    }
+    m_instance.CloseInstanceMutex();
+    if (!m_host.StartProcess(LanguageRestartCommand(m_host.ProgramPath())))
+        return false;
+    m_host.TerminateProcess(0);
+    return true;
+}
+
+bool CVelmoraApp::ParseMachineFileArgument(const std::string& commandLine)
+{
+    CMachineFileHeader header;
+    if (!velmora::ParseMachineFileArgument(commandLine, header))
+        return false;
+    m_commandLineFileVersion = header.fileVersion;
+    m_machineFileModelCode = static_cast<int>(header.modelCode);
+    return true;
+}
+
+bool CVelmoraApp::ReconnectFileModel()
+{
+    m_unitFound = SearchUnits();
+    if (m_unitFound) {
+        m_io.ListConnectableUnits();
+        if (m_io.IsModelFound(m_io.GetModelId())) {
+            m_io.OpenUnitOfModel();
+            return true;
+        }
+    }
+    m_demonstration = true;
+    m_io.ListDefaultUnits();
+    m_io.SelectDefaultUnitOfModel();
+    return true;
+}
+
+bool CVelmoraApp::OpenMachineFile()
+{
+    const std::string path = ReadMachineFileName(*m_profile);
+    if (!path.empty())
+        OpenDocumentFile(path);
+    return true;
+}
+
+bool CVelmoraApp::SetFileModel(uint16_t modelId, const std::string& modelName)
+{
+    m_modelId = modelId;
+    m_modelName = modelName;
+    m_optionFileName = modelName + kModelOptionExtension;
+    return true;
+}
+
+bool CVelmoraApp::LoadModelOptions()
+{
+    const std::string path = CModelOptions::OptionFilePath(m_host.ProgramFolder(), m_modelName);
+    if (m_options.LoadFromFile(path) != CModelOptions::loaded) {
+        m_options.SetLoaded(false);
+        ShowNotice(plat::LoadString(kModelOptionMissingStringId));
+        return false;
+    }
+    return true;
+}
+
+bool CVelmoraApp::SearchUnits()
+{
+    return m_io.SearchUnits();
+}
+
+bool CVelmoraApp::ConnectSelectedUnit()
+{
+    m_io.SelectAndOpenUnit();
+    if (m_io.GetState() == 1)
+        m_demonstration = false;
+    return true;
+}
+
+void CVelmoraApp::LoadKeyboardMap()
+{
+    InstallDefaultKeyboardMap(m_accelerators);
+    m_accelerators.UpdateWndTable();
+    m_accelerators.CreateDefaultTable();
+    if (!m_accelerators.Load(m_profile, KeyboardKeyName()))
+        plat::MessageBox(kLoadAcceleratorsFailedText, kAppName, plat::MB_OK);
+}
+
+bool CVelmoraApp::OpenDocumentFile(const std::string& path)
+{
+    if (!IsReadable(path) || !m_documentOpener)
+        return false;
+    return m_documentOpener(path);
+}
+
+bool CVelmoraApp::OpenFileChecked(const std::string& path)
+{
+    if (m_host.MemoryLoadPercent() > kMemoryLoadLimitPercent) {
+        plat::MessageBox(plat::LoadString(kIdsNotEnoughMemory), kAppName, plat::MB_OK);
+        return false;
+    }
+    return OpenDocumentFile(path);
+}
+
+void CVelmoraApp::OnInstanceRequest(const std::string& fileName)
+{
+    // A file from another instance is opened with the checks of File Open.
+    if (!fileName.empty())
+        OpenFileChecked(fileName);
+    m_host.ShowMainFrame();
+}
+
+bool CVelmoraApp::HasEnoughDiskSpace(uint64_t neededKilobytes, const std::string& path) const
+{
+    return velmora::HasEnoughDiskSpace(neededKilobytes, path, m_host.ProgramPath());
+}
+
+void CVelmoraApp::EnumMonitors()
+{
+    m_monitors = velmora::EnumMonitors(m_host.Monitors());
+}
+
+}  // namespace velmora
