@@ -117,7 +117,11 @@ public:
     int32_t GetRowHeight() const { return m_nRowHeight; }
     int32_t GetFontSize() const { return m_nFontSize; }
     bool IsUseFontSize() const { return m_bUseFontSize != 0; }
-    std::vector<uint32_t>& GetTransitionList(int dataChannel) { return m_transitions[static_cast<size_t>(dataChannel & 127)]; }
+    // The transition list of a data channel, null outside 0..127.
+    std::vector<uint32_t>* GetTransitionList(int dataChannel)
+    {
+        return dataChannel >= 0 && dataChannel < kDataChannels ? &m_transitions[static_cast<size_t>(dataChannel)] : nullptr;
+    }
     int32_t GetDocModeWord() const { return m_nDocModeWord; }
 
     // Delay before each waveform view is refreshed after new data (tests shorten it).
