@@ -5,6 +5,7 @@
 #endif
 
 namespace velmora {
+#if !defined(VELMORA_HAVE_HWPROC)
 namespace {
 
 int NoCount() { return 0; }
@@ -15,6 +16,7 @@ int NoOpen(uint16_t, uint16_t, Analyzer_HardWare_Data_Struct*, Analyzer_HardWare
 int NoRecord(Analyzer_HardWare_Data_Struct*) { return -1; }
 
 } // namespace
+#endif
 
 HwLibrary DefaultHwLibrary()
 {
