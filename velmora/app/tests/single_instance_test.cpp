@@ -1,0 +1,152 @@
+// One instance per user: two instances in one process over a temporary
+// runtime folder; the hand-over of a file, the request to come to the front,
+// the socket folder's access and requests that are refused.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "named_lock.h"
+#include "single_instance.h"
+
+using namespace velmora;
+
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "single_instance_test";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SetNamedLockFolder(dir.path().toStdString());
+    }
+    void TearDown() override { SetNamedLockFolder(std::string()); }
+
+    // Runs the event loop until the condition holds or a second passes.
+    template <class F>
+    bool WaitFor(F done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+
+    QTemporaryDir dir;
+};
+
+CCommandLineInfo Open(const std::string& file)
+{
+    CCommandLineInfo info;
+    info.shellCommand = ShellCommand::fileOpen;
+    info.fileName = file;
+    return info;
+}
+
+}  // namespace
+
+TEST_F(SingleInstanceTest, SecondStartHandsItsFileToTheFirst)
+{
+    CLogicWinAppEx first("Vexora Logic Analyzer");
+    std::vector<std::string> requests;
+    first.SetRequestHandler([&](const std::string& f) { requests.push_back(f); });
+    ASSERT_TRUE(first.EnforceSingleInstance(kInstanceName, CCommandLineInfo()));
+    EXPECT_TRUE(first.HoldsInstanceMutex());
+    EXPECT_TRUE(IsNamedLockPresent(kInstanceName));
+
+    CLogicWinAppEx second("Vexora Logic Analyzer");
+    EXPECT_FALSE(second.EnforceSingleInstance(kInstanceName, Open("/data/run 1.qvs")));
+    ASSERT_TRUE(WaitFor([&] { return requests.size() == 1; }));
+    EXPECT_EQ(requests[0], "/data/run 1.qvs");
+
+    CLogicWinAppEx third("Vexora Logic Analyzer");
+    EXPECT_FALSE(third.EnforceSingleInstance(kInstanceName, CCommandLineInfo()));  // no file: come to the front
+    ASSERT_TRUE(WaitFor([&] { return requests.size() == 2; }));
+    EXPECT_EQ(requests[1], "");
+
+    // Printing and DDE starts go on beside the running instance, without a request.
+    CCommandLineInfo print = Open("/data/a.qvs");
+    print.shellCommand = ShellCommand::filePrint;
+    CLogicWinAppEx fourth("Vexora Logic Analyzer");
+    EXPECT_TRUE(fourth.EnforceSingleInstance(kInstanceName, print));
+    EXPECT_FALSE(fourth.HoldsInstanceMutex());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.size(), 2u);
+
+    // Once the first one closes its guard, the next start runs.
+    first.CloseInstanceMutex();
+    EXPECT_FALSE(IsNamedLockPresent(kInstanceName));
+    CLogicWinAppEx fifth("Vexora Logic Analyzer");
+    EXPECT_TRUE(fifth.EnforceSingleInstance(kInstanceName, Open("/data/b.qvs")));
+    EXPECT_TRUE(fifth.HoldsInstanceMutex());
+}
+
+TEST_F(SingleInstanceTest, SocketFolderIsTheUsersOnly)
+{
+    CLogicWinAppEx first("Vexora Logic Analyzer");
+    ASSERT_TRUE(first.EnforceSingleInstance(kInstanceName, CCommandLineInfo()));
+    const std::string folder = CLogicWinAppEx::InstanceSocketFolder();
+    ASSERT_FALSE(folder.empty());
+    struct stat st{};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, getuid());
+    const std::string sock = CLogicWinAppEx::InstanceSocketPath(kInstanceName);
+    ASSERT_EQ(::stat(sock.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+
+    // A folder others could enter is closed before use.
+    first.CloseInstanceMutex();
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    EXPECT_EQ(CLogicWinAppEx::InstanceSocketFolder(), folder);
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(SingleInstanceTest, OversizedOrGarbledRequestsAreDropped)
+{
+    CLogicWinAppEx first("Vexora Logic Analyzer");
+    std::vector<std::string> requests;
+    first.SetRequestHandler([&](const std::string& f) { requests.push_back(f); });
+    ASSERT_TRUE(first.EnforceSingleInstance(kInstanceName, CCommandLineInfo()));
+
+    // A length far above the limit: the connection is cut, nothing is opened.
+    QLocalSocket raw;
+    raw.connectToServer(QString::fromStdString(CLogicWinAppEx::InstanceSocketPath(kInstanceName)));
+    ASSERT_TRUE(raw.waitForConnected(1000));
+    raw.write(QByteArray("\xFF\xFF\xFF\x7F" "abc", 7));
+    raw.waitForBytesWritten(1000);
+    WaitFor([&] { return raw.state() == QLocalSocket::UnconnectedState; });
+    EXPECT_EQ(raw.state(), QLocalSocket::UnconnectedState);
+
+    // A name longer than the limit is not sent at all.
+    CLogicWinAppEx second("Vexora Logic Analyzer");
+    EXPECT_FALSE(second.EnforceSingleInstance(kInstanceName, Open(std::string(kMaxHandOverBytes + 1, 'a'))));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(requests.empty());
+
+    // A request cut short before its end opens nothing either.
+    QLocalSocket partial;
+    partial.connectToServer(QString::fromStdString(CLogicWinAppEx::InstanceSocketPath(kInstanceName)));
+    ASSERT_TRUE(partial.waitForConnected(1000));
+    partial.write(QByteArray("\x0A\x00\x00\x00" "abc", 7));
+    partial.waitForBytesWritten(1000);
+    partial.disconnectFromServer();
+    WaitFor([] { return false; });
+    EXPECT_TRUE(requests.empty());
+}
