@@ -1,0 +1,175 @@
+// The bus traffic and clocks in a unit's memory, read back by small decoders
+// written here from the bus rules alone; the expected bytes come from the
+// plan's byte streams.
+#include "sim_fixture.h"
+
+#include <vector>
+
+namespace hwproc::test {
+namespace {
+
+class SimSignalsTest : public SimTest {
+protected:
+    // 64K samples at 10 MHz, no trigger condition: 6.5 ms of traffic.
+    void CaptureTraffic()
+    {
+        rec.RamSizeCode = 3;
+        rec.TriggerPosition = 100;
+        ASSERT_GE(Capture(), 0);
+        info = SimGetCaptureInfo(0);
+        ASSERT_EQ(info.unknownEntries, 0u);
+    }
+    int Level(size_t i, int channel) const { return Bit(Word(i), channel); }
+    uint64_t TimeOf(size_t i) const
+    {
+        return SimSignalPlan::SampleTimeNs(info.armTimeNs, info.firstSample + int64_t(i), info.rateHz);
+    }
+    // First record index at or after signal time t.
+    size_t IndexAt(uint64_t t) const
+    {
+        size_t i = 0;
+        while (i < info.entries && TimeOf(i) < t)
+            ++i;
+        return i;
+    }
+    SimCaptureInfo info;
+};
+
+TEST_F(SimSignalsTest, UartBytesAreRecoverableFromTheUartChannel)
+{
+    CaptureTraffic();
+    const double bit = double(info.rateHz) / SimSignalPlan::kUartBaud;  // samples per bit
+    const int ch = SimSignalPlan::kUartChannel;
+    const SimSignalPlan plan = SimGetSignalPlan();
+    // begin in the idle time before the first whole frame
+    const uint64_t frame0 = SimSignalPlan::FrameAt(SimBus::Uart, TimeOf(0)) + 1;
+    size_t i = IndexAt(SimSignalPlan::FrameStartNs(SimBus::Uart, frame0)) - size_t(bit);
+    std::vector<uint8_t> got;
+    while (true) {
+        while (i + 1 < info.entries && !(Level(i, ch) == 1 && Level(i + 1, ch) == 0))
+            ++i;
+        const double start = double(i + 1);
+        if (start + 10 * bit >= info.entries)
+            break;
+        uint8_t byte = 0;
+        for (int b = 0; b < 8; ++b)
+            byte |= uint8_t(Level(size_t(start + (1.5 + b) * bit), ch) << b);
+        ASSERT_EQ(Level(size_t(start + 9.5 * bit), ch), 1) << "stop bit of byte " << got.size();
+        got.push_back(byte);
+        i = size_t(start + 9.5 * bit);
+    }
+    ASSERT_GE(got.size(), 50u);
+    for (size_t k = 0; k < got.size(); ++k)
+        ASSERT_EQ(got[k], plan.StreamByte(SimStream::Uart, frame0 + k)) << "byte " << k;
+}
+
+TEST_F(SimSignalsTest, I2cWritesCarryTheAddressAndTheI2cBytes)
+{
+    CaptureTraffic();
+    const int scl = SimSignalPlan::kI2cSclChannel, sda = SimSignalPlan::kI2cSdaChannel;
+    const SimSignalPlan plan = SimGetSignalPlan();
+    struct Transfer {
+        size_t at;
+        std::vector<int> bits;
+        bool stopped = false;
+    };
+    std::vector<Transfer> transfers;
+    for (size_t i = 1; i < info.entries; ++i) {
+        const bool sclHigh = Level(i, scl) && Level(i - 1, scl);
+        if (sclHigh && Level(i - 1, sda) == 1 && Level(i, sda) == 0) {
+            transfers.push_back({i, {}});
+        } else if (sclHigh && Level(i - 1, sda) == 0 && Level(i, sda) == 1) {
+            if (!transfers.empty())
+                transfers.back().stopped = true;
+        } else if (!Level(i - 1, scl) && Level(i, scl) && !transfers.empty() && !transfers.back().stopped) {
+            transfers.back().bits.push_back(Level(i, sda));
+        }
+    }
+    int checked = 0;
+    for (const Transfer &t : transfers) {
+        if (!t.stopped)
+            continue;  // cut by the record end
+        ASSERT_EQ(t.bits.size() / 9, 2u);  // two bytes with ACK; the clock of the STOP is no bit
+        uint8_t address = 0, data = 0;
+        for (int b = 0; b < 8; ++b) {
+            address = uint8_t(address << 1 | t.bits[b]);
+            data = uint8_t(data << 1 | t.bits[9 + b]);
+        }
+        EXPECT_EQ(address, SimSignalPlan::kI2cAddress << 1);
+        EXPECT_EQ(t.bits[8], 0) << "ACK";
+        EXPECT_EQ(t.bits[17], 0) << "ACK";
+        const uint64_t frame = SimSignalPlan::FrameAt(SimBus::I2c, TimeOf(t.at));
+        EXPECT_EQ(data, plan.StreamByte(SimStream::I2c, frame));
+        ++checked;
+    }
+    EXPECT_GE(checked, 25);
+}
+
+TEST_F(SimSignalsTest, SpiMovesOneMosiAndOneMisoBytePerSelect)
+{
+    CaptureTraffic();
+    const SimSignalPlan plan = SimGetSignalPlan();
+    const int sck = SimSignalPlan::kSpiSckChannel, cs = SimSignalPlan::kSpiCsChannel;
+    int checked = 0;
+    size_t i = 1;
+    while (i < info.entries) {
+        if (!(Level(i - 1, cs) == 1 && Level(i, cs) == 0)) {
+            ++i;
+            continue;
+        }
+        const size_t selected = i;
+        int mosi = 0, miso = 0, bits = 0;
+        for (++i; i < info.entries && Level(i, cs) == 0; ++i) {
+            if (!Level(i - 1, sck) && Level(i, sck)) {
+                mosi = mosi << 1 | Level(i, SimSignalPlan::kSpiMosiChannel);
+                miso = miso << 1 | Level(i, SimSignalPlan::kSpiMisoChannel);
+                ++bits;
+            }
+        }
+        if (i >= info.entries)
+            break;  // cut by the record end
+        ASSERT_EQ(bits, 8);
+        const uint64_t frame = SimSignalPlan::FrameAt(SimBus::Spi, TimeOf(selected));
+        EXPECT_EQ(mosi, plan.StreamByte(SimStream::SpiMosi, frame));
+        EXPECT_EQ(miso, plan.StreamByte(SimStream::SpiMiso, frame));
+        ++checked;
+    }
+    EXPECT_GE(checked, 500);
+}
+
+TEST_F(SimSignalsTest, ClocksHaveTheirPeriodsAndTheSeedChangesOnlyTheBytes)
+{
+    CaptureTraffic();
+    struct Case {
+        int clock;
+        size_t period;  // samples at 10 MHz
+    };
+    const Case cases[] = {{0, 10}, {2, 4}, {3, 20}, {4, 100}, {5, 500}, {6, 2000}};
+    for (const Case &c : cases) {
+        const int ch = SimSignalPlan::kFirstClockChannel + c.clock;
+        std::vector<size_t> rises;
+        for (size_t i = 1; i < info.entries; ++i)
+            if (!Level(i - 1, ch) && Level(i, ch))
+                rises.push_back(i);
+        ASSERT_GE(rises.size(), 3u) << "clock " << c.clock;
+        for (size_t k = 1; k < rises.size(); ++k)
+            ASSERT_EQ(rises[k] - rises[k - 1], c.period) << "clock " << c.clock;
+    }
+    // channels 24-31 hold the unit's constant lane
+    for (size_t i = 0; i < info.entries; i += 101)
+        ASSERT_EQ(Word(i) >> 24, SimSignalPlan::kUnitLaneBase + 0u);
+
+    const SimSignalPlan a(1), b(2);
+    int differ = 0;
+    for (uint64_t k = 0; k < 64; ++k)
+        differ += a.StreamByte(SimStream::Uart, k) != b.StreamByte(SimStream::Uart, k);
+    EXPECT_GT(differ, 48);
+    const uint32_t timingMask = 0xFFFFFFFFu & ~(1u << SimSignalPlan::kUartChannel) &
+                                ~(1u << SimSignalPlan::kI2cSdaChannel) & ~(1u << SimSignalPlan::kSpiMosiChannel) &
+                                ~(1u << SimSignalPlan::kSpiMisoChannel);
+    for (uint64_t t = 0; t < 2000000; t += 777)
+        ASSERT_EQ(a.LevelsAt(t, 0) & timingMask, b.LevelsAt(t, 0) & timingMask) << t;
+}
+
+} // namespace
+} // namespace hwproc::test
