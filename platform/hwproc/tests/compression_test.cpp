@@ -50,9 +50,14 @@ TEST_F(SimCompressionTest, TypeTwoHoldsTwoSixteenBitSamplesPerWord)
     rec.Compression = 1;
     rec.CompressionType = 2;
     rec.RamSizeCode = 1;  // 16K samples in 8K words
-    rec.ChannelTriggerState[SimSignalPlan::kSpiCsChannel] = HWPROC_TRIG_FALLING;
-    for (int32_t halved : {4000, 100}) {  // the host sends the trigger position halved
+    // UART edges are 434.03 samples apart at 50 MHz: they fall on both halves of a word
+    const int ch = SimSignalPlan::kUartChannel;
+    rec.ChannelTriggerState[ch] = HWPROC_TRIG_FALLING;
+    bool oddSeen = false, evenSeen = false;
+    const int32_t positions[][2] = {{4000, 1}, {100, 1}, {3001, 2}, {2500, 3}, {1234, 4}, {777, 5}};
+    for (const auto &[halved, count] : positions) {  // the host sends the position halved
         rec.TriggerPosition = halved;
+        rec.TriggerCount = uint16_t(count);
         ASSERT_GE(Capture(), 0);
         const SimCaptureInfo info = SimGetCaptureInfo(0);
         ASSERT_EQ(info.entries, Ram() / 2);
@@ -72,9 +77,11 @@ TEST_F(SimCompressionTest, TypeTwoHoldsTwoSixteenBitSamplesPerWord)
         const uint32_t address = rec.TriggerAddress;
         const int64_t t = 2 * int64_t(halved) + ((address & HWPROC_TRIGGER_ADDRESS_ODD) ? 1 : 0);
         EXPECT_EQ(int64_t(address & ~HWPROC_TRIGGER_ADDRESS_ODD) + int64_t(info.unknownEntries), halved);
-        EXPECT_EQ(Bit(Half(size_t(t - 1)), SimSignalPlan::kSpiCsChannel), 1) << halved;
-        EXPECT_EQ(Bit(Half(size_t(t)), SimSignalPlan::kSpiCsChannel), 0) << halved;
+        EXPECT_EQ(Bit(Half(size_t(t - 1)), ch), 1) << halved;
+        EXPECT_EQ(Bit(Half(size_t(t)), ch), 0) << halved;
+        ((address & HWPROC_TRIGGER_ADDRESS_ODD) ? oddSeen : evenSeen) = true;
     }
+    EXPECT_TRUE(oddSeen && evenSeen) << "both halves of a word hold a trigger in these cases";
 }
 
 // Reads a filtered record the way the host does; each split sample with its position.
