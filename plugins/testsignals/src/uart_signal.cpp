@@ -1,0 +1,85 @@
+// UART line generator.
+#include "testsignals/uart_signal.h"
+
+#include <cmath>
+
+namespace testsignals {
+
+int UartParityBit(uint64_t value, int dataBits, int parity)
+{
+    int ones = 0;
+    for (int i = 0; i < dataBits && i < 64; ++i)
+        ones += static_cast<int>((value >> i) & 1u);
+    // Odd: data plus parity hold an odd number of ones; even: an even number.
+    return parity == 1 ? (ones % 2 == 0 ? 1 : 0) : (ones % 2);
+}
+
+UartSignal::UartSignal(const UartLine& line) : m_line(line), m_channel(!line.inverted) {}
+
+void UartSignal::Drive(uint32_t position, bool logical)
+{
+    m_channel.SetLevel(position, m_line.inverted ? !logical : logical);
+}
+
+uint32_t UartSignal::Boundary(uint32_t start, double bits) const
+{
+    return start + static_cast<uint32_t>(std::floor(bits * SamplesPerBit()));
+}
+
+void UartSignal::Idle(uint32_t samples)
+{
+    Drive(m_pos, true);
+    m_pos += samples;
+}
+
+void UartSignal::Glitch(uint32_t samples)
+{
+    Drive(m_pos, false);
+    Drive(m_pos + samples, true);
+    m_pos += samples;
+}
+
+uint32_t UartSignal::Character(uint64_t value) { return Emit(value, false, false); }
+uint32_t UartSignal::CharacterBadParity(uint64_t value) { return Emit(value, true, false); }
+uint32_t UartSignal::CharacterBadStop(uint64_t value) { return Emit(value, false, true); }
+
+uint32_t UartSignal::Emit(uint64_t value, bool badParity, bool badStop)
+{
+    const uint32_t s = m_pos;
+    const int n = m_line.dataBits;
+    Drive(s, false);
+    m_fields.push_back({UartFieldKind::Start, s, 0});
+    for (int i = 0; i < n; ++i) {
+        const int e = m_line.lsbFirst ? i : n - 1 - i;
+        Drive(Boundary(s, 1 + i), ((value >> e) & 1u) != 0);
+    }
+    m_fields.push_back({UartFieldKind::Data, Boundary(s, 1), value});
+    m_values.push_back(value);
+    double bits = 1 + n;
+    if (m_line.parity != 0) {
+        int p = UartParityBit(value, n, m_line.parity);
+        if (badParity)
+            p ^= 1;
+        Drive(Boundary(s, bits), p != 0);
+        m_fields.push_back({badParity ? UartFieldKind::ParityError : UartFieldKind::ParityOk, Boundary(s, bits),
+                            static_cast<uint64_t>(p)});
+        bits += 1;
+    }
+    Drive(Boundary(s, bits), !badStop);
+    if (!badStop)
+        m_fields.push_back({UartFieldKind::Stop, Boundary(s, bits), 0});
+    m_pos = Boundary(s, bits + m_line.stopBits);
+    Drive(m_pos, true);
+    return s;
+}
+
+SignalTrace UartSignal::Finish(uint32_t length) const
+{
+    SignalTrace trace;
+    trace.length = length < m_pos ? m_pos : length;
+    trace.sampleRate = m_line.sampleRate;
+    trace.channels.push_back(m_channel.Transitions());
+    return trace;
+}
+
+} // namespace testsignals
