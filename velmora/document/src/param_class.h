@@ -96,6 +96,38 @@ public:
     // The block is stored by the document's versioned readers and writers only.
     void Serialize(plat::CArchive& ar) override;
 
+    // ---- project-file layouts of the block (param_archive*.cpp) ----
+    static constexpr size_t kLayout31000Size = 2120;
+    // Writes the 2120-byte 31000 layout, or reads it and takes the run copies.
+    void Serialize31100(plat::CArchive& ar);
+    // Readers of the older layouts, named after the oldest file version using each.
+    void Read30800(plat::CArchive& ar);
+    void Read30500(plat::CArchive& ar);
+    void Read30306(plat::CArchive& ar);
+    void Read30305(plat::CArchive& ar);
+    void Read30200(plat::CArchive& ar);
+    void Read30101(plat::CArchive& ar);
+    void Read30001(plat::CArchive& ar);
+    void Read30000(plat::CArchive& ar);
+    void Read20500(plat::CArchive& ar);
+    void Read20400(plat::CArchive& ar);
+    void Read20300(plat::CArchive& ar);
+    void Read20200(plat::CArchive& ar);
+    // The 206-byte legacy I2C record, both directions.
+    void SerializeIicSettings(plat::CArchive& ar);
+    // The I2C record of layout 20200 (same bytes).
+    void ReadIicSettings20200(plat::CArchive& ar);
+    // The 160-byte legacy UART record with the baud rate, both directions.
+    void SerializeUartSettings(plat::CArchive& ar);
+    // The UART record whose baud field is an index.
+    void ReadUartSettings20400(plat::CArchive& ar);
+    // The UART record whose baud field is an index one lower.
+    void ReadUartSettings20300(plat::CArchive& ar);
+    // The 48-byte short UART record of layout 20200 (baud index one lower, no names).
+    void ReadUartSettings20200(plat::CArchive& ar);
+    // Baud rate of an old baud index (9600 for an unknown index).
+    static int32_t BaudFromIndex(int index);
+
     // clock
     int GetClockMode() const { return m_nClockMode; }
     void SetClockMode(int v) { m_nClockMode = v; }
