@@ -36,6 +36,18 @@ CVelmoraDoc::CVelmoraDoc()
 
 CVelmoraDoc::~CVelmoraDoc()
 {
+    // A running capture thread is stopped and joined before anything it uses goes away.
+    if (m_run.m_thread.joinable()) {
+        m_bClosing = true;
+        StopRun();
+        m_bRunning = false;
+        if (std::shared_ptr<CDisplayEvents> events = m_run.m_pEvents) {
+            events->Set(CDisplayEvents::kWaveDisplay);
+            events->Set(CDisplayEvents::kListDisplay);
+        }
+        JoinCaptureThread();
+    }
+    DeleteAllBuses();
     DeleteAllViewItems();
     FreeSampleBuffer();
     m_bars.DeleteAllBars();

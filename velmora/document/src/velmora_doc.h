@@ -2,15 +2,22 @@
 // state shared with the capture thread, on top of the row tree.
 #pragma once
 #include "bar_list.h"
+#include "doc_bus.h"
 #include "doc_display_events.h"
 #include "param_class.h"
+#include "project_file.h"
+#include "project_file_state.h"
 #include "velmora_base_doc.h"
+#include "io_control.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -22,6 +29,15 @@ struct CaptureRunBlock {
     int32_t m_nEventCount = kEventCount;
     std::shared_ptr<CDisplayEvents> m_pEvents; // created when a run starts, null before
     class CVelmoraDoc* m_pDoc = nullptr;
+    std::thread m_thread;                      // the capture thread; joined by the next start or the destructor
+    std::atomic<bool> m_bExited{true};         // set by the thread as its very last act
+};
+
+// One inserted-gap record of the signal filter.
+struct CInsertRecord {
+    uint32_t start = 0;
+    uint32_t clocks = 0;
+    uint32_t length = 0;
 };
 
 // Positions of the fixed bars of a new record.
@@ -79,6 +95,230 @@ public:
     static DefaultBarPositions GetDefaultBarPositions(uint32_t recordLength);
     // 1 / sampling frequency (0 for a frequency of 0).
     double ComputeSamplePeriod() const;
+
+
+    // ---- capture engine (capture_engine.cpp) ----
+    // Starts a single run (one pass) on the capture thread; false when nothing was started.
+    bool StartSingleRun();
+    // Starts a repetitive run on the capture thread; false when nothing was started.
+    bool StartRepetitiveRun();
+    // Ends the run at once when the thread is idle (true), else leaves a stop request (false).
+    bool StopRun();
+    // Sends the channel trigger states and the record to every active unit; false when the unit is lost.
+    bool SetupUnit();
+    // Arms, waits for the trigger and reads the unit memory into the buffer; true with a capture.
+    bool AcquireFromUnit(CaptureRunBlock& block);
+    // Fills the buffer with the demonstration counter on channels 0..7; true.
+    bool FillDemoPattern(CaptureRunBlock& block);
+    // 5 when the channel is the marked channel (it alone triggers, either edge), else 0.
+    static int GetMarkTriggerState(int channel, int markChannel) { return channel == markChannel ? 5 : 0; }
+    // Puts bar T, record length and frequency back to the previous pass's values.
+    void RestorePreviousRecord();
+    // The trigger-wait progress code after poll n that did not give 0, from the code before.
+    static int NextTriggerWaitCode(int n, int code);
+    // Whether the repetitive-stop limit of the parameter block is reached.
+    static bool RepetitiveLimitReached(const CParamClass& params, int passes, uint64_t elapsedMs);
+    // The thread's whole run: passes until an end condition; 1 after a normal end.
+    int RunCapturePasses();
+    // True while a capture thread exists and has not finished.
+    bool IsCaptureThreadAlive() const { return !m_run.m_bExited.load(); }
+    // Waits (pumping UI events) until the capture thread has ended, then joins it.
+    void JoinCaptureThread();
+    // Sends a progress code to the main frame and waits until it is handled.
+    void SendProgress(int code);
+    // The unit-access layer of the capture host, null without one.
+    CIoControl* GetIoControl() const;
+    // True when a unit is connected (the unit-access state is 1).
+    bool IsUnitConnected() const;
+
+    // ---- sample decoding (sample_decode.cpp) ----
+    // Plain 4-byte samples, data channels 0..31.
+    bool DecodeSamples(CaptureRunBlock& block);
+    // Plain samples of stacked units side by side, one block per used unit.
+    bool DecodeSamplesChannelStack(CaptureRunBlock& block);
+    // Compression type 2: 2-byte samples, data channels 0..15.
+    bool DecodeSamplesCompressed16(CaptureRunBlock& block);
+    // Compression type 1: 3 channel bytes and a repeat count in byte 3 of the next sample.
+    bool DecodeSamplesCompressed24(CaptureRunBlock& block);
+    // Compression type 1 of stacked units side by side.
+    bool DecodeSamplesCompressed24ChannelStack(CaptureRunBlock& block);
+    // Plain samples with signal-filter gap markers.
+    bool DecodeSamplesFiltered(CaptureRunBlock& block);
+    // Decodes with the variant the parameter block selects.
+    bool DecodeByMode(CaptureRunBlock& block);
+    // Sets the new levels of data channels 8k..8k+7 from a byte at a position.
+    bool SplitSampleByte(uint32_t position, int k, uint8_t value);
+    // Appends a transition for each of n channels from f whose new level differs from its last.
+    bool AppendTransitions(int n, int first);
+    // True when sample i is an insert marker; gives the gap length and the closing marker's index.
+    bool FindInsertMarker(uint32_t i, uint32_t& length, uint32_t& closing) const;
+    // True when sample m is an insert marker; gives the 32-bit value of sample m+1.
+    bool ReadInsertLength(uint32_t m, uint32_t& value) const;
+    // Splits the plain blocks of the used units after the first.
+    void SplitStackedBlocks(uint32_t start);
+    // Splits the compression type 1 blocks of the used units after the first; positions from start.
+    void SplitStackedBlocksCompressed(uint32_t start);
+    // Number of stacked units in use (at least 1).
+    int GetUsedUnitCount() const;
+    // The waveform view, null when none is open.
+    CDocView* GetWaveView() const;
+
+    // ---- channel and bus queries (result_query.cpp) ----
+    // The transition list of channel c (0..127).
+    std::vector<uint32_t>& GetChannelAry(int c) { return m_transitions[static_cast<size_t>(c)]; }
+    // Number of entries of channel c; 0 for a channel outside 0..127.
+    int GetChannelAryCount(int c) const;
+    // Empties channel c's list; false outside 0..127.
+    bool ClearChannelAry(int c);
+    // Empties all 128 lists.
+    void ClearAllChannelAry();
+    // Index of the last entry at or before pos (see the search rules).
+    int ChannelBinarySearch(int c, uint32_t pos, int lo, int hi, int last) const;
+    // Index of the span that holds pos; -1 for an empty list.
+    int GetChannelAryIndexByPos(int c, uint32_t pos) const;
+    // Entry i of channel c; the record length past the last entry.
+    uint32_t GetChannelPosByAryIndex(int c, int i) const;
+    // First sample of the span that holds pos.
+    uint32_t GetChannelPosByPos(int c, uint32_t pos) const;
+    // Level (1 or 0) at pos; false for an empty list.
+    bool GetChannelLevelAt(int c, uint32_t pos, int& level) const;
+    // Width of span i and its level.
+    uint32_t GetChannelPulseWidth(int c, int i, int& level) const;
+    // Samples from pos to the next transition, with the span index, level and width there.
+    uint32_t GetChannelEdgeInfo(int c, uint32_t pos, int& span, int& level, uint32_t& width) const;
+    // Bit n (mod 32) of a value.
+    static int GetBit(uint32_t value, int n) { return static_cast<int>((value >> (n & 31)) & 1u); }
+    // Filters channels 0..31 with the parameter block's noise width; false when it is below 1.
+    bool ApplyNoiseFilter();
+    // Filters one channel's list with width w.
+    void FilterChannelNoise(int c, uint32_t w);
+    // First index after i whose span is longer than w; n when none.
+    int FindNextLongSpan(int c, int i, uint32_t w) const;
+    // Byte pos of the raw sample buffer; 0 outside it.
+    uint8_t GetRawSampleByte(int64_t pos) const;
+    // Appends a gap record; false when clocks or length is 0.
+    bool AddInsert(uint32_t start, uint32_t clocks, uint32_t length);
+    int GetInsertCount() const { return static_cast<int>(m_inserts.size()); }
+    // Start and length of gap record i; false when there is none.
+    bool GetInsertRange(int i, uint32_t& start, uint32_t& length) const;
+    // Start and clocks of gap record i; false when there is none.
+    bool GetInsertInfo(int i, uint32_t& start, uint32_t& clocks) const;
+    // Index of the first gap record whose [start, start + length] holds pos; false when none.
+    bool FindInsertAt(uint32_t pos, int& index) const;
+    // Deletes all gap records.
+    void FreeInsertList() { m_inserts.clear(); }
+    // Bus forwards; a missing bus gives 0 or false.
+    int GetBusAryCount(int32_t bus) const;
+    uint32_t GetBusPerPos(int32_t bus, uint32_t pos) const;
+    uint64_t GetBusPerData(int32_t bus, uint32_t pos) const;
+    uint16_t GetBusPerFlag(int32_t bus, uint32_t pos) const;
+    int GetBusAryByPos(int32_t bus, uint32_t pos) const;
+    uint32_t GetBusPosByAry(int32_t bus, int i) const;
+    uint32_t GetBusClrByAry(int32_t bus, int i) const;
+    bool GetBusValueText(int32_t bus, int i, std::string& text) const;
+
+    // ---- changed-dot list (changed_dots.cpp) ----
+    bool SetListDataMode(int mode) { m_nListDataMode = mode; return true; }
+    int GetListDataMode() const { return m_nListDataMode; }
+    // Rebuilds the list of change positions for the listing's compressed modes; false without rows.
+    bool BuildChangedDots();
+    // Inserts a position into the ascending list unless present; true.
+    bool AddChangedDot(uint32_t position);
+    int GetChangedDotCount() const { return static_cast<int>(m_changedDots.size()); }
+    // Entry i; 0 outside the list.
+    uint32_t GetChangedDot(int i) const;
+
+    // ---- buses (doc_bus.cpp) ----
+    int GetBusCount() const;
+    // Bus i, null outside the list.
+    IDocBus* GetBusAt(int i) const;
+    // The first bus with the id, null when none.
+    IDocBus* GetBusById(int32_t id) const;
+    bool HasBusWithId(int32_t id) const { return GetBusById(id) != nullptr; }
+    // Deletes every bus; true.
+    bool DeleteAllBuses();
+    // Deletes every bus whose id no row carries; true.
+    bool RemoveOrphanBuses();
+    // Deletes all buses and makes one per group row; false when a bus cannot be made.
+    bool CreateBusesFromRows();
+    // Brings the bus list in line with the rows, keeping buses that still have a row.
+    bool SyncBusesWithRows();
+    // Refills every bus's channels from the rows, drops empty buses, decodes with wave data.
+    bool RebuildBuses(bool showIndicator);
+    // Inserts a bus at the place of its group row among the group rows; false always.
+    bool InsertBusInRowOrder(const CViewItem* groupRow, std::unique_ptr<IDocBus> bus);
+    // Rebuilds the row list from the Channels Setup page's result.
+    bool ApplyChannelSetup(const CChannelSetupPage* page);
+
+    // ---- run preparation and trigger readback (run_prep.cpp) ----
+    // Takes the new depth and rate, sizes the buffer and places the trigger bar.
+    bool PrepareRun();
+    // Clears the unit's trigger and filter states of channels beyond the channel count.
+    bool ClearUnusedChannelStates();
+    // True when a unit is open and no channel below the channel count has a trigger state.
+    bool HasNoChannelTrigger() const;
+    // Unknown prefix from the snapshot after a normal read; true.
+    bool UpdateUnknownPrefix();
+    // Trigger bar and unknown prefix of a stopped run with a trigger address; true.
+    bool SetStoppedTriggerPosition();
+    // Unknown prefix of a stopped run without a trigger; true.
+    bool SetStoppedNoTrigger();
+    // Samples at the record start that hold no valid data, from the snapshot.
+    int32_t ComputeUnknownSize() const;
+    void SetHasUnknowSamples(bool on) { m_bHasUnknownSamples = on; }
+    void SetUnknowSize(int32_t n) { m_nUnknownSize = n; }
+    // Shows the unit-lost message and sends progress code 0.
+    void ReportUnitLost();
+    // Channel count of the document for a sampling type; true.
+    bool SetChannelCountForMode(int samplingType);
+    bool IsTriggered() const { return m_bTriggered; }
+    void SetTriggered(bool on) { m_bTriggered = on; }
+    CUnitStatusSnapshot& GetUnitSnapshot() { return m_snapshot; }
+
+    // ---- bars written by the capture thread ----
+    // Bar position under the bar lock (the capture thread writes bars while views read them).
+    double GetBarPos(int bar) const;
+    // Moves a bar under the bar lock.
+    void SetBarPos(int bar, double position);
+    // Holds the bar lock while the caller reads or edits several bars.
+    std::unique_lock<std::mutex> LockBars() const { return std::unique_lock<std::mutex>(m_barsMutex); }
+
+    // ---- project file (doc_project_*.cpp) ----
+    // The whole project file, both directions (always version 31100 when storing).
+    void Serialize(plat::CArchive& ar);
+    // The version-31100 document block, both directions.
+    void SerializeData31100(plat::CArchive& ar);
+    // The zlib sample block: DWORD length, then the compressed sample memory.
+    void WriteSampleBlock(plat::CArchive& ar) const;
+    // Reads the zlib sample block into a new buffer of the stated size; a stream that does not fit fails.
+    void ReadSampleBlock(plat::CArchive& ar);
+    // Rebuilds the bar command-id list from the bars before a save.
+    void StoreBarKeys();
+    // Gives the bars their loaded command ids and registers their shortcuts.
+    void RestoreBarKeys();
+    // Re-reads the row height, font size and use-font-size settings from the profile.
+    void ReadDisplaySettings();
+    // The steps after any load: double-mode note, row ids, buses, replay mark, settings changed.
+    void AfterLoad();
+    // After a load: binds every bus to its row through the program's host; stops at the first without one.
+    bool BindLoadedBuses();
+    // Opens a project file after the version and model checks; false when it was refused or is damaged.
+    bool OnOpenDocument(const std::string& path);
+    // Saves through a temporary file renamed over the old one; false (old file kept) on failure.
+    bool OnSaveDocument(const std::string& path);
+    // The Save command: a document with a path is saved at once, else through the dialog.
+    bool OnFileSave(const SaveDialogRunner& runDialog);
+    // The Save As command: always through the dialog.
+    bool OnFileSaveAs(const SaveDialogRunner& runDialog);
+    // True once after a load whose capture waits for its replay decode; the caller then starts
+    // the Single Run, after the document's windows exist.
+    bool TakePendingReplay();
+    const std::string& GetPathName() const { return m_strPathName; }
+    void SetPathName(const std::string& path) { m_strPathName = path; }
+    CProjectFileState& GetProjectState() { return m_project; }
+    const CProjectFileState& GetProjectState() const { return m_project; }
+    CProjectFileState m_project;
+    std::string m_strPathName;
 
     // ---- accessors ----
     uint32_t GetMemoryDepth() const { return m_nSampleCount; }
@@ -179,8 +419,30 @@ public:
     std::atomic<bool> m_bRunStarted{false};
     int32_t m_nTriggerModuleKind = -1;
     std::atomic<bool> m_bAskBeforeReplace{true};
+    std::atomic<bool> m_bClosing{false};      // the destructor runs: every wait of the thread ends
+    int32_t m_nRunKind = 0;                   // 1 single, 2 repetitive (auto-save)
+    int32_t m_nPassCounter = 0;
+    CUnitStatusSnapshot m_snapshot;
+    std::vector<CInsertRecord> m_inserts;     // written by the decoding; read after data ready
 
 private:
+    // Decoding steps shared by the variants.
+    bool BeginDecode(CaptureRunBlock& block, uint32_t& start);
+    bool FinishDecode(CaptureRunBlock& block);
+    void ReportDecodeStep(uint32_t s, uint32_t step, int& reports);
+    uint32_t StoredSamples(uint32_t bytesPerSample) const;
+    void DecodeCompressed24Block(uint32_t block, uint32_t start, uint32_t t, bool setBars, uint32_t& end);
+    bool IsInsertFlagAt(uint32_t i) const;
+    // Adds a channel row's data channel to a bus (with the bus trigger-value rule).
+    static void AddMemberToBus(IDocBus& bus, const CViewItem& row, bool triggerRule);
+    std::unique_ptr<IDocBus> MakeBus(const CViewItem& groupRow);
+    void DecodeAllBuses();
+
+    mutable std::mutex m_barsMutex;            // bar positions: capture thread writes, views read
+    // The bus list: row edits on the UI thread and the decoding on the capture thread both walk it.
+    mutable std::recursive_mutex m_busMutex;
+    std::vector<std::unique_ptr<IDocBus>> m_buses;
+
     bool AllocateBlock(uint32_t size);
 
     CBarList m_bars;

@@ -1,0 +1,108 @@
+// What the capture engine asks of the program around it: the unit-access
+// layer, the main frame's panels and progress display, the oscilloscope and
+// the data contrast. Start-up installs the program's host; tests install a
+// recording one. Main-frame calls made by the capture thread go through the
+// blocking UI call, so the host runs them on the UI thread.
+#pragma once
+#include <atomic>
+#include <functional>
+
+namespace velmora {
+
+class CIoControl;
+class CVelmoraDoc;
+
+// Message the thread sends the main frame as its last act (a run has ended).
+inline constexpr int kRunEndMessage = 0x77D;
+
+// Progress codes sent to the main frame (WM_USER + 1, code in wParam).
+enum CaptureProgressCode : int {
+    kProgressIdle = 0,
+    kProgressStep = 1,
+    kProgressWait1 = 2,
+    kProgressWait2 = 3,
+    kProgressWait3 = 4,
+    kProgressReading = 5,
+    kProgressProcessing = 6,
+    kProgressBusDecoding = 7,
+    kProgressDrawing = 8,
+};
+
+// Stages of the main frame's loading indicator.
+enum LoadingStage : int { kStageWait = 0, kStageRead = 1, kStageTransmit = 2, kStageBusDecoding = 3 };
+
+class ICaptureHost {
+public:
+    virtual ~ICaptureHost() = default;
+    // The unit-access layer; null when the program has none.
+    virtual CIoControl* GetIoControl() = 0;
+    // False while there is no main frame (runs then start nothing).
+    virtual bool HasMainFrame() const { return true; }
+    // False while the data contrast is busy.
+    virtual bool IsContrastIdle() const { return true; }
+
+    // ---- main frame (UI thread) ----
+    // Handles a progress code (the WM_USER + 1 handler).
+    virtual void OnProgress(int code) {}
+    // Handles the end of a run (message 0x77D).
+    virtual void OnRunEnd() {}
+    // Keeps the document whose capture thread runs.
+    virtual void SetCaptureDoc(CVelmoraDoc* doc) {}
+    // 0 a run starts, 1 a run ended.
+    virtual void NotifyRunState(int code) {}
+    virtual void RefreshPacketList() {}
+    virtual void UpdateStatistics(CVelmoraDoc* doc) {}
+    virtual void RefreshMemoryAnalyzer() {}
+    virtual void RefreshContrast() {}
+    virtual void RunModuleContrast(int flag) {}
+    // Status panes "DisConnected" and "End!".
+    virtual void ShowDisconnectedStatus() {}
+    virtual void SetLoadingStage(int stage) {}
+    virtual void ShowLoadingIndicator(bool show) {}
+    virtual void InvalidateLoadingIndicator() {}
+
+    // ---- oscilloscope (capture thread) ----
+    virtual bool IsScopeConnected() { return false; }
+    // The scope's brand code (2: arm the analyzer first).
+    virtual int GetScopeBrand() { return 0; }
+    virtual void ArmScope() {}
+    virtual void ReadScopeCapture() {}
+    virtual void SetScopeSampleRate(int hz) {}
+};
+
+// What the capture side asks of the waveform view beyond CDocView (a view implements it too).
+class IWaveViewOps {
+public:
+    virtual ~IWaveViewOps() = default;
+    virtual void UpdateHorzScrollRange() {}
+    // Scrolls so that a sample position shows (mode 0 centres it).
+    virtual void ScrollToPosition(double position, int mode) {}
+    virtual void PlaceAllBarLabels() {}
+};
+
+// What the run preparation asks of the listing views (a view implements it too).
+class IListViewOps {
+public:
+    virtual ~IListViewOps() = default;
+    virtual void CenterOnSample(double position) {}
+};
+
+// The installed host, or null.
+ICaptureHost* GetCaptureHost();
+// Installs the host (null removes it); gives the previous one.
+ICaptureHost* SetCaptureHost(ICaptureHost* host);
+// Runs a main-frame call on the UI thread and waits for it (at once on the UI thread).
+void MainFrameCall(const std::function<void(ICaptureHost&)>& fn);
+
+// Pauses and poll intervals of the capture engine; tests shorten them.
+struct CaptureTimings {
+    static inline std::atomic<int> preRunDelayMs{100};      // before the thread starts
+    static inline std::atomic<int> scopeArmGapMs{200};      // between arming the scope and the analyzer
+    static inline std::atomic<int> viewsBusyPollMs{10};     // steps while the views are busy
+    static inline std::atomic<int> viewsBusyPolls{1002};    // pauses before busy views end the run
+    static inline std::atomic<int> triggerPollPauseMs{1};   // between two busy polls of the trigger wait
+    static inline std::atomic<int> triggerCodeRepeatMs{100}; // an unchanged wait code is sent again after this
+    static inline std::atomic<int> drawDelayMs{50};         // before the views are redrawn
+};
+
+} // namespace velmora

@@ -1,0 +1,181 @@
+// Run preparation before a Single or Repetitive Run, and the unit's trigger
+// report after the read: trigger bar, unknown prefix and the unit-lost report.
+#include "capture_host.h"
+#include "doc_host.h"
+#include "hw_fill.h"
+#include "velmora_doc.h"
+
+#include "platform/message_box.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+constexpr const char* kUnitLostText =
+    "The USB cable has been disconnected or device was powered off.\nPlease Check it ,and restart the software.";
+constexpr int kUnitChannels = 32;
+constexpr int kFamilyWithFixedChannels = 3;
+constexpr int kFixedChannelCount = 16;
+} // namespace
+
+bool CVelmoraDoc::PrepareRun()
+{
+    m_nPrevTriggerPos = static_cast<int32_t>(GetBarPos(CBarList::kTriggerBar));
+    m_nPrevRecordLength = m_nRecordLength;
+    m_dPrevSamplingFrequency = m_dSamplingFrequency;
+
+    m_nSampleCount = static_cast<uint32_t>(m_param.GetRecordDepth());
+    m_dSamplingFrequency = m_param.GetSamplingFrequency();
+    m_dSamplePeriod = ComputeSamplePeriod();
+    m_nRecordLength = m_nSampleCount;
+    const uint32_t depth = m_nSampleCount;
+
+    CStackedUnits& stack = m_param.GetStackedUnits();
+    const int32_t ramSamples = m_param.GetRamSizeSamples();
+    stack.m_nSamplesPerUnit = ramSamples;
+    stack.m_nBytesPerUnit = ramSamples / 8 * 32;
+    stack.AssignByteOffsets(stack.m_nBytesPerUnit);
+    AllocSampleBuffer();
+
+    if (!(m_bAnalyticRange && GetBarPos(CBarList::kDataStartBar) <= depth && GetBarPos(CBarList::kDataStopBar) <= depth)) {
+        SetBarPos(CBarList::kDataStartBar, 0);
+        SetBarPos(CBarList::kDataStopBar, depth);
+    }
+
+    CIoControl* io = GetIoControl();
+    const bool compressed16 = m_param.GetCompression() != 0 && m_param.GetCompressionType() == 2;
+    if (m_param.IsTriggerPageMode()) {
+        const int t = m_param.GetTriggerBarPos();
+        SetBarPos(CBarList::kTriggerBar, t);
+        if (compressed16) {
+            if (io)
+                io->SetTriggerSamplePosition(t);
+            m_param.SetCompressedTriggerPos(t);
+        } else {
+            m_param.SetTriggerBarPos(static_cast<int>(GetBarPos(CBarList::kTriggerBar)));
+            if (io)
+                ApplyTriggerPosition(m_param, *io);
+        }
+    } else {
+        const uint32_t post = m_nRecordLength * static_cast<uint32_t>(100 - m_param.GetTriggerPercent()) / 100;
+        int64_t p = static_cast<int64_t>(m_param.GetTriggerDelay()) + post;
+        if (io)
+            ApplyTriggerPosition(m_param, *io);
+        if (compressed16) {
+            p &= ~int64_t(1);
+            if (io)
+                io->SetTriggerSamplePosition(static_cast<int>(p));
+            if (p < depth) {
+                const int64_t t = depth - p - 2;
+                SetBarPos(CBarList::kTriggerBar, static_cast<double>(t));
+                SetBarPos(CBarList::kBarA, static_cast<double>(depth + post - p - 2));
+                m_param.SetCompressedTriggerPos(static_cast<int>(t));
+            } else {
+                m_param.SetCompressedTriggerPos(0);
+            }
+        } else if (p < depth) {
+            SetBarPos(CBarList::kTriggerBar, static_cast<double>(depth - p - 1));
+            SetBarPos(CBarList::kBarA, static_cast<double>(depth + post - p - 1));
+        } else {
+            SetBarPos(CBarList::kTriggerBar, GetBarPos(CBarList::kBarA));
+        }
+    }
+
+    const double t = GetBarPos(CBarList::kTriggerBar);
+    for (CDocView* view : GetViews()) {
+        if (auto* wave = dynamic_cast<IWaveViewOps*>(view))
+            wave->PlaceAllBarLabels();
+        if (auto* list = dynamic_cast<IListViewOps*>(view))
+            list->CenterOnSample(t);
+    }
+    return true;
+}
+
+bool CVelmoraDoc::SetChannelCountForMode(int samplingType)
+{
+    (void)samplingType;
+    if (CurrentIdentity().GetModelFamily() == kFamilyWithFixedChannels)
+        m_nChannelCount = kFixedChannelCount;
+    return true;
+}
+
+bool CVelmoraDoc::ClearUnusedChannelStates()
+{
+    CIoControl* io = GetIoControl();
+    if (!io || !IsUnitOpen(*io))
+        return false;
+    for (int c = std::max(m_nChannelCount, 0); c < kUnitChannels; ++c) {
+        io->SetChannelTriggerState(c, 0);
+        io->SetChannelFilterState(c, 0);
+    }
+    return true;
+}
+
+bool CVelmoraDoc::HasNoChannelTrigger() const
+{
+    CIoControl* io = GetIoControl();
+    if (!io || !IsUnitOpen(*io))
+        return false;
+    for (int c = 0; c < m_nChannelCount; ++c)
+        if (io->GetChannelTriggerState(c) != 0)
+            return false;
+    return true;
+}
+
+int32_t CVelmoraDoc::ComputeUnknownSize() const
+{
+    if (!m_snapshot.triggered)
+        return 0;
+    const int64_t R = const_cast<CParamClass&>(m_param).GetRamSizeSamples();
+    const int64_t S = m_snapshot.triggerStopAddress;
+    CIoControl* io = GetIoControl();
+    const bool compressed = io && io->IsCompressionOn();
+    const int type = io ? io->GetCompressionType() : 0;
+    if (!compressed || type == 1)
+        return S < R ? static_cast<int32_t>(R - S - 1) : 0;
+    if (type == 2 && io->GetTriggerSamplePosition() != 0) {
+        const int64_t v = (R / 2 - S - 1) * 2;
+        return v >= 0 ? static_cast<int32_t>(v) : 0;
+    }
+    return 0;
+}
+
+bool CVelmoraDoc::UpdateUnknownPrefix()
+{
+    m_bHasUnknownSamples = m_snapshot.triggered != 0;
+    m_nUnknownSize = m_bHasUnknownSamples ? ComputeUnknownSize() : 0;
+    return true;
+}
+
+bool CVelmoraDoc::SetStoppedTriggerPosition()
+{
+    const int64_t R = m_param.GetRamSizeSamples();
+    const int64_t C = m_snapshot.nowAddress;
+    const int64_t A = m_snapshot.triggerAddress;
+    m_bHasUnknownSamples = true;
+    m_nUnknownSize = static_cast<int32_t>(std::max<int64_t>(R - C, 0));
+    int64_t t = A + (R - C);
+    if (t > R)
+        t = C;
+    if (t < 0)
+        t = 0;
+    SetBarPos(CBarList::kTriggerBar, static_cast<double>(t));
+    return true;
+}
+
+bool CVelmoraDoc::SetStoppedNoTrigger()
+{
+    const int64_t R = m_param.GetRamSizeSamples();
+    m_bHasUnknownSamples = true;
+    m_nUnknownSize = static_cast<int32_t>(std::max<int64_t>(R - static_cast<int64_t>(m_snapshot.nowAddress), 0));
+    return true;
+}
+
+void CVelmoraDoc::ReportUnitLost()
+{
+    plat::MessageBox(kUnitLostText, plat::kMessageBoxCaption, plat::MB_OK);
+    SendProgress(kProgressIdle);
+}
+
+} // namespace velmora
