@@ -1,0 +1,93 @@
+#include "channel_spans.h"
+
+#include "velmora_doc.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+CChannelSpans::CChannelSpans(const CVelmoraDoc& doc, int dataChannel)
+    : m_recordLength(doc.GetRecordLength())
+{
+    if (dataChannel >= 0 && dataChannel < CVelmoraDoc::kDataChannels)
+        m_list = &doc.m_transitions[static_cast<size_t>(dataChannel)];
+}
+
+CChannelSpans::CChannelSpans(const std::vector<uint32_t>* list, uint32_t recordLength)
+    : m_list(list), m_recordLength(recordLength)
+{
+}
+
+int CChannelSpans::IndexByPos(double pos) const
+{
+    if (!m_list || m_list->empty())
+        return -1;
+    auto it = std::upper_bound(m_list->begin(), m_list->end(), pos,
+                               [](double p, uint32_t t) { return p < static_cast<double>(t); });
+    return static_cast<int>(it - m_list->begin()) - 1;
+}
+
+uint32_t CChannelSpans::PosByIndex(int i) const
+{
+    if (!m_list || i < 0)
+        return 0;
+    if (i >= Count())
+        return std::max(m_recordLength, m_list->empty() ? 0u : m_list->back());
+    return (*m_list)[static_cast<size_t>(i)];
+}
+
+int CChannelSpans::EdgeInfo(double pos, int& index, bool& level, int& width) const
+{
+    index = IndexByPos(pos);
+    if (index < 0) {
+        level = false;
+        width = 0;
+        return 0;
+    }
+    level = index % 2 == 0;
+    const uint32_t end = SpanEnd(index);
+    width = static_cast<int>(end - PosByIndex(index));
+    return std::max(0, static_cast<int>(end) - static_cast<int>(pos));
+}
+
+int CChannelSpans::PulseWidth(int i, bool& level) const
+{
+    level = i % 2 == 0;
+    if (i < 0 || i >= Count())
+        return 0;
+    return static_cast<int>(SpanEnd(i) - PosByIndex(i));
+}
+
+bool CChannelSpans::LevelAt(double pos, bool& level) const
+{
+    const int i = IndexByPos(pos);
+    if (Count() == 0)
+        return false;
+    level = i >= 0 && i % 2 == 0;
+    return true;
+}
+
+int CChannelSpans::FirstEndingAtOrAfter(int from, double s) const
+{
+    const int n = Count();
+    if (from >= n)
+        return n;
+    // Gallop from `from`, then halve: cost follows the distance jumped, not the list length.
+    int lo = from, step = 1, hi = from;
+    while (hi < n && static_cast<double>(SpanEnd(hi)) < s) {
+        lo = hi + 1;
+        hi = from + step;
+        step *= 2;
+    }
+    hi = std::min(hi, n);
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (static_cast<double>(SpanEnd(mid)) < s)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+}  // namespace velmora

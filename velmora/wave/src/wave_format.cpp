@@ -1,0 +1,181 @@
+#include "wave_format.h"
+
+#include "time_text.h"
+#include "value_coding.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+std::string Printf(const char* fmt, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+bool IsCaptionValueKind(int kind) { return kind >= 4000 && kind <= 4998; }
+
+}  // namespace
+
+bool FormatValue(std::string& out, int format, uint64_t value, int bits)
+{
+    char buf[80];
+    switch (format) {
+    case kFormatHex: {
+        const int digits = bits % 4 == 0 ? bits / 4 : bits / 4 + 1;
+        std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(value));
+        std::string hex = buf;
+        if (static_cast<int>(hex.size()) < digits)
+            hex.insert(0, static_cast<size_t>(digits) - hex.size(), '0');
+        out = "0X" + hex;
+        break;
+    }
+    case kFormatDecimal:
+        std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(value));
+        out = buf;
+        break;
+    case kFormatBinary:
+        out.clear();
+        for (int i = 0; i < bits; ++i) {
+            const int bit = bits - 1 - i;
+            out.push_back(bit < 64 && ((value >> bit) & 1u) ? '1' : '0');
+        }
+        break;
+    case kFormatAscii:
+        out = value >= 33 && value <= 127 ? std::string(1, static_cast<char>(value)) : std::string();
+        break;
+    case kFormatSigned:
+        out = CValueCoding::ValueToSignMagnitudeText(static_cast<int32_t>(value), bits);
+        break;
+    case kFormatGray:
+        out = CValueCoding::ValueToGrayText(static_cast<int32_t>(value), bits);
+        break;
+    case kFormatComplement:
+        out = CValueCoding::ValueToComplementText(static_cast<int32_t>(value), bits);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool FormatTimeWithUnit(double t, std::string& value, std::string& unit)
+{
+    static const struct {
+        double scale;
+        const char* unit;
+    } kUnits[] = {{1.0, "s"}, {1e3, "ms"}, {1e6, "us"}, {1e9, "ns"}};
+    size_t u = 3;
+    for (size_t i = 0; i < 3; ++i)
+        if (std::trunc(t * kUnits[i].scale) != 0) {
+            u = i;
+            break;
+        }
+    std::string text = Printf("%0.6f", t * kUnits[u].scale);
+    text.resize(text.size() - 3);
+    CTimeText::TrimNumberText(text);
+    value = text;
+    unit = kUnits[u].unit;
+    return true;
+}
+
+bool FormatFrequencyWithUnit(double h, std::string& value, std::string& unit)
+{
+    static const char* const kUnits[] = {"Hz", "KHz", "MHz", "GHz"};
+    double divisor = 1;
+    int index = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(h / divisor) >= 1) {
+            index = i;
+            divisor *= 1000;
+        } else {
+            break;
+        }
+    }
+    double v = h;
+    for (int i = 0; i < index; ++i)
+        v /= 1000;
+    std::string text = Printf("%0.3f", v);
+    CTimeText::TrimNumberText(text);
+    value = text;
+    unit = kUnits[index];
+    return true;
+}
+
+bool FormatSpanValue(double n, std::string& value, std::string& unit, double p, int mode)
+{
+    switch (mode) {
+    case 1:
+        return FormatTimeWithUnit(n * p, value, unit);
+    case 2:
+        value = Printf("%0.0f", n);
+        return true;
+    case 3:
+    case 4:
+        return FormatFrequencyWithUnit(1.0 / (n * p), value, unit);
+    default:
+        return true;
+    }
+}
+
+BusFieldText MakeBusFieldText(const IWaveBusData& bus, int k, uint64_t v, int16_t kind, int valueFormat, int rowBits)
+{
+    BusFieldText out;
+    std::string caption;
+    int bits = 0;
+    auto valueText = [&] {
+        int radix = 0;
+        std::string s;
+        const int format = bus.GetCodeCategory(kind, radix) ? radix : valueFormat;
+        FormatValue(s, format, v, bits);
+        return s;
+    };
+    auto recordText = [&] {
+        std::string s;
+        bus.GetValueText(k, s);
+        return s;
+    };
+    if (kind == 0) {
+        FormatValue(out.text, valueFormat, v, rowBits);
+    } else if (kind == 1) {
+        bus.GetPacketInfo(kind, out.text, bits);
+    } else if (kind >= 3000 && kind <= 3998) {
+        bus.GetPacketInfo(kind, out.text, bits);
+        out.error = kind >= 3900;
+    } else if (IsCaptionValueKind(kind)) {
+        bus.GetPacketInfo(kind, caption, bits);
+        out.valueOnly = valueText();
+        out.text = caption + " : " + out.valueOnly;
+    } else if (kind >= 5000 && kind <= 5298) {
+        bus.GetPacketInfo(kind, caption, bits);
+        out.text = caption + " : " + recordText();
+    } else if (kind >= 5300 && kind <= 5598) {
+        out.text = recordText();
+    } else if (kind >= 5600 && kind <= 5998) {
+        bus.GetPacketInfo(kind, caption, bits);
+        out.text = caption + " : " + valueText() + " . " + recordText();
+    }
+    return out;
+}
+
+COLORREF LabelTextColor(COLORREF c)
+{
+    const int64_t v = static_cast<int64_t>(c);
+    return v < 6579301 || v > 11184809 ? static_cast<COLORREF>(16777215 - v) : 0;
+}
+
+std::string DsoScaleCaption(int mv)
+{
+    char buf[32];
+    if (mv / 1000 >= 1)
+        std::snprintf(buf, sizeof buf, "%dV/Div", mv / 1000);
+    else
+        std::snprintf(buf, sizeof buf, "%dmV/Div", mv);
+    return buf;
+}
+
+}  // namespace velmora

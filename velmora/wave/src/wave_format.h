@@ -1,0 +1,37 @@
+// Texts of the waveform view: bus values in the seven formats, span lengths
+// as times, sample counts or frequencies, field-kind texts, label colours
+// and oscilloscope captions.
+#pragma once
+#include "wave_sources.h"
+
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+enum ValueFormat { kFormatHex = 1, kFormatDecimal, kFormatBinary, kFormatAscii, kFormatSigned, kFormatGray, kFormatComplement };
+
+// A bus value of `bits` bits in a format (1..7); other formats leave out unchanged.
+bool FormatValue(std::string& out, int format, uint64_t value, int bits);
+// Seconds as a trimmed value with three decimals and "s", "ms", "us" or "ns".
+bool FormatTimeWithUnit(double seconds, std::string& value, std::string& unit);
+// Hertz as a trimmed value with three decimals and "Hz", "KHz", "MHz" or "GHz".
+bool FormatFrequencyWithUnit(double hertz, std::string& value, std::string& unit);
+// A span of n samples in mode 1 time, 2 samples, 3 and 4 frequency; other modes change nothing.
+bool FormatSpanValue(double samples, std::string& value, std::string& unit, double samplePeriod, int mode);
+
+// What a bus box shows, by field kind.
+struct BusFieldText {
+    std::string text;       // the full text
+    std::string valueOnly;  // for caption-and-value kinds: the value alone
+    bool error = false;     // kinds 3900..3998
+};
+// The text of bus value k (value v, kind) for the view's value format and the bus row's bit count.
+BusFieldText MakeBusFieldText(const IWaveBusData& bus, int k, uint64_t v, int16_t kind, int valueFormat, int rowBits);
+
+// Text colour of a label on a background colour.
+COLORREF LabelTextColor(COLORREF background);
+// "%dV/Div" or "%dmV/Div" of a scale in millivolts per division.
+std::string DsoScaleCaption(int millivoltsPerDivision);
+
+}  // namespace velmora

@@ -1,0 +1,669 @@
+#include "wave_view.h"
+
+#include "analog_painter.h"
+#include "platform/profile.h"
+#include "row_painter.h"
+#include "velmora_doc.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+int ProfileInt(const char* section, const char* key, int def)
+{
+    return plat::CProfile::Default()->GetInt(section, key, def);
+}
+}  // namespace
+
+CWaveView::CWaveView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        if (m_bSyncing)
+            return;
+        static const int kCodes[] = {-1, kLineRight, kLineLeft, kPageRight, kPageLeft, kThumbTrack};
+        if (action > 0 && action <= 5)
+            OnHScroll(kCodes[action], horizontalScrollBar()->sliderPosition());
+    });
+    m_barPanel.AttachWindow(this);
+    m_printRuler.SetHost(this);
+}
+
+CWaveView::~CWaveView()
+{
+    m_uiCalls.Cancel();
+    if (m_doc)
+        m_doc->RemoveView(this);
+}
+
+void CWaveView::OnUiThread(std::function<void()> fn)
+{
+    if (plat::UiCall::IsUiThread())
+        fn();
+    else
+        m_uiCalls.Post(std::move(fn));
+}
+
+void CWaveView::SetDocument(CVelmoraDoc* doc, const WaveSources& sources)
+{
+    if (m_doc)
+        m_doc->RemoveView(this);
+    m_doc = doc;
+    m_sources = sources;
+    if (m_doc)
+        m_doc->AddView(this);
+    m_barPanel.SetDocument(doc);
+}
+
+int CWaveView::GetDsoAreaHeight() const
+{
+    return m_sources.dso && m_sources.dso->HasVisibleChannel() ? m_sources.dso->GetExpandedHeight() : 0;
+}
+
+double CWaveView::GetSamplesPerTick() const
+{
+    const double period = m_doc ? m_doc->ComputeSamplePeriod() : 0;
+    return period > 0 ? m_dUnitTime / period : 0;
+}
+
+double CWaveView::PositionToPixel(double p) const
+{
+    const double period = m_doc ? m_doc->ComputeSamplePeriod() : 0;
+    if (m_dUnitTime <= 0)
+        return GetCentreX();
+    const double W = GetDivisionWidth();
+    return p >= m_dCenter ? GetCentreX() + W * ((p - m_dCenter) * period / m_dUnitTime)
+                          : GetCentreX() - W * ((m_dCenter - p) * period / m_dUnitTime);
+}
+
+double CWaveView::PixelToPosition(double x) const
+{
+    const double period = m_doc ? m_doc->ComputeSamplePeriod() : 0;
+    const double W = GetDivisionWidth();
+    // A view narrower than 50 pixels has no divisions: every x stands for the centre.
+    if (W <= 0 || period <= 0)
+        return m_dCenter;
+    const double xc = GetCentreX();
+    return x >= xc ? m_dCenter + ((x - xc) / W * m_dUnitTime) / period
+                   : m_dCenter - ((xc - x) / W * m_dUnitTime) / period;
+}
+
+int CWaveView::PositionToScrollUnits(double p) const
+{
+    const double period = m_doc ? m_doc->ComputeSamplePeriod() : 0;
+    return m_dUnitTime > 0 ? static_cast<int>(std::trunc(p * period / m_dUnitTime)) : 0;
+}
+
+bool CWaveView::GetRowRect(int r, plat::PRect& rc) const
+{
+    if (!m_doc || r < 0 || r >= m_doc->GetViewItemCount())
+        return false;
+    const int top = m_doc->GetCurrentRow();
+    const CViewItem* row = m_doc->GetViewItem(r);
+    if (top < 0 || r < top || !row->IsShown()) {
+        rc = plat::PRect{};
+        return false;
+    }
+    int k = -1;
+    for (int i = top; i <= r; ++i)
+        k += m_doc->GetViewItem(i)->IsShown() ? 1 : 0;
+    rc.top = GetDsoAreaHeight() + m_nRowHeight * k + kLabelStrip;
+    rc.bottom = rc.top + m_nRowHeight;
+    rc.left = 0;
+    rc.right = m_nClientWidth;
+    return true;
+}
+
+void CWaveView::RecomputeUnitTime()
+{
+    if (!m_doc)
+        return;
+    m_dUnitTime = m_doc->ComputeSamplePeriod() * m_doc->GetParam().GetZoomScale();
+}
+
+bool CWaveView::UpdateHorzScrollRange()
+{
+    if (!plat::UiCall::IsUiThread()) {
+        m_uiCalls.Post([this] { UpdateHorzScrollRange(); });
+        return true;
+    }
+    RecomputeUnitTime();
+    return RefreshHorzScrollBar();
+}
+
+bool CWaveView::RefreshHorzScrollBar()
+{
+    if (!m_doc)
+        return false;
+    const double period = m_doc->ComputeSamplePeriod();
+    m_hScroll.min = 0;
+    m_hScroll.max = m_dUnitTime > 0 ? static_cast<int>(std::trunc(m_doc->GetRecordLength() * period / m_dUnitTime)) + 4 : 4;
+    m_hScroll.page = kScrollPage;
+    m_hScroll.pos = PositionToScrollUnits(m_dCenter);
+    SyncScrollBars();
+    CViewHint hint{0, m_dCenter};
+    m_doc->UpdateAllViews(nullptr, HintCentreMoved, &hint);
+    return true;
+}
+
+bool CWaveView::SetCenterPosition(double p)
+{
+    if (!m_doc)
+        return false;
+    const double len = m_doc->GetRecordLength();
+    if (p > len)
+        p = len;
+    if (p < 0)
+        p = 0;
+    m_dCenter = p;
+    m_hScroll.pos = PositionToScrollUnits(m_dCenter);
+    SyncScrollBars();
+    PlaceBarLabels(m_nDraggedBar);
+    CViewHint hint{0, m_dCenter};
+    m_doc->UpdateAllViews(nullptr, HintCentreMoved, &hint);
+    RedrawGrid();
+    InvalidateView();
+    return true;
+}
+
+bool CWaveView::ScrollToPosition(double p, int16_t mode)
+{
+    if (!plat::UiCall::IsUiThread()) {
+        m_uiCalls.Post([this, p, mode] { ScrollToPosition(p, mode); });
+        return true;
+    }
+    if (!m_doc)
+        return false;
+    const double len = m_doc->GetRecordLength();
+    p = std::max(0.0, std::min(p, len));
+    if (ProfileInt("Setting", "TBarMiddle", 1) != 0 || mode == 2)
+        m_dCenter = p;
+    m_hScroll.pos = PositionToScrollUnits(m_dCenter);
+    SyncScrollBars();
+    m_nDraggedBar = -1;
+    PlaceBarLabels(-1);
+    InvalidateView();
+    return true;
+}
+
+void CWaveView::ScrollByDivisions(int n)
+{
+    m_nDraggedBar = -1;
+    const double period = m_doc ? m_doc->ComputeSamplePeriod() : 0;
+    if (period > 0)
+        SetCenterPosition(m_dCenter + n * m_dUnitTime / period);
+}
+
+void CWaveView::OnHScroll(int code, int trackPos)
+{
+    if (!m_doc || m_doc->m_bRunning.load())
+        return;
+    int step = 0;
+    switch (code) {
+    case kLineLeft: step = -1; break;
+    case kLineRight: step = 1; break;
+    case kPageLeft: step = -kPageDivisions; break;
+    case kPageRight: step = kPageDivisions; break;
+    case kThumbTrack: step = trackPos - m_hScroll.pos; break;
+    default: break;
+    }
+    const double period = m_doc->ComputeSamplePeriod();
+    if (period > 0)
+        SetCenterPosition(m_dCenter + step * m_dUnitTime / period);
+}
+
+int CWaveView::GetVertPageSize(int scrollMax)
+{
+    const int area = m_nClientHeight - kLabelStrip;
+    return m_nRowHeight > 0 ? std::max(0, area / m_nRowHeight) : 0;
+    (void)scrollMax;
+}
+
+bool CWaveView::UpdateVertScrollRange()
+{
+    if (!m_doc)
+        return false;
+    const int shown = m_doc->GetShownItemCount();
+    const int osc = m_sources.dso && m_sources.dso->HasVisibleChannel() ? m_sources.dso->GetVisibleChannelCount() : 0;
+    int collapsed = 0;
+    for (int i = 0; osc > 0 && i < IWaveDsoHost::kChannels; ++i)
+        collapsed += m_sources.dso->IsChannelExpanded(i) ? 0 : 1;
+    const int fit = m_nRowHeight > 0 ? (m_nClientHeight - kLabelStrip) / m_nRowHeight : 0;
+    int max = 0;
+    if (osc > 0 && shown > 0 && shown <= fit) {
+        max = osc;
+        m_nVertPos = collapsed;
+    } else if (m_doc->GetCurrentShownRow() < 0 && osc > 0) {
+        max = osc - 1;
+        m_nVertPos = collapsed;
+    } else {
+        max = shown + osc - 1;
+        m_nVertPos = std::max(0, m_doc->GetCurrentShownRow()) + collapsed;
+    }
+    m_vScroll = WaveScrollInfo{0, max, GetVertPageSize(max), m_nVertPos};
+    SyncScrollBars();
+    return true;
+}
+
+void CWaveView::SyncScrollBars()
+{
+    m_bSyncing = true;
+    QScrollBar* h = horizontalScrollBar();
+    h->setRange(m_hScroll.min, std::max(m_hScroll.min, m_hScroll.max - m_hScroll.page + 1));
+    h->setPageStep(m_hScroll.page);
+    h->setValue(m_hScroll.pos);
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(m_vScroll.min, std::max(m_vScroll.min, m_vScroll.max - m_vScroll.page + 1));
+    v->setPageStep(std::max(1, m_vScroll.page));
+    v->setValue(m_vScroll.pos);
+    m_bSyncing = false;
+}
+
+bool CWaveView::PlaceBarLabels(int except)
+{
+    if (!m_doc)
+        return false;
+    for (int i = 0; i < m_doc->GetBars().GetBarCount(); ++i) {
+        if (i == except)
+            continue;
+        int x = static_cast<int>(std::lround(PositionToPixel(m_doc->GetBars().GetBarPosition(i))));
+        x = std::clamp(x, 0, m_nClientWidth);
+        m_barPanel.SetBarX(i, x);
+    }
+    return true;
+}
+
+bool CWaveView::PlaceAllBarLabels()
+{
+    RecomputeUnitTime();
+    if (!m_doc)
+        return false;
+    for (int i = 0; i < m_doc->GetBars().GetBarCount(); ++i)
+        m_barPanel.SetBarX(i, static_cast<int>(PositionToPixel(m_doc->GetBars().GetBarPosition(i))));
+    return true;
+}
+
+bool CWaveView::MoveBarToPixel(int bar, int x)
+{
+    if (!m_doc)
+        return false;
+    x = std::clamp(x, 0, m_nClientWidth);
+    m_barPanel.SetBarX(bar, x);
+    if (bar > 0)
+        m_doc->GetBars().SetBarPosition(bar, PixelToPosition(x));
+    PlaceBarLabels(-1);
+    InvalidateView();
+    m_doc->UpdateAllViews(this, HintBarsChanged);
+    return true;
+}
+
+void CWaveView::OnSize(int width, int height)
+{
+    m_nClientWidth = width;
+    m_nClientHeight = height;
+    m_barPanel.SetDocument(m_doc);
+    m_barPanel.SetRulerWidth(width);
+    m_barPanel.SetRulerHeight(kLabelStrip);
+    m_printRuler.FitToWidth(width);
+    m_printRuler.SetHeight(kLabelStrip);
+    EnsureImages();
+    RedrawGrid();
+    PlaceBarLabels(-1);
+    UpdateVertScrollRange();
+    RefreshHorzScrollBar();
+}
+
+void CWaveView::EnsureImages()
+{
+    const int w = std::max(1, m_nClientWidth), h = std::max(1, m_nClientHeight);
+    if (m_grid.width() != w || m_grid.height() != h) {
+        m_grid = QImage(w, h, QImage::Format_RGB32);
+        m_grid.fill(QColor(0xC1, 0xC1, 0xC1));
+        m_overlay = m_grid.copy();
+    }
+}
+
+void CWaveView::OnInitialUpdate()
+{
+    if (!m_doc)
+        return;
+    m_nRowHeight = (m_doc->GetRowHeight() + 1) / 2 * 2;
+    m_dUnitTime = m_doc->ComputeSamplePeriod();
+    m_dCenter = m_doc->GetBars().GetBarPosition(0);
+    m_barPanel.SetDocument(m_doc);
+    m_barPanel.Clear();
+    m_barPanel.Rebuild();
+    m_barPanel.AttachWindow(this);
+    for (int i = 0; i < 3; ++i)
+        m_barPanel.SetBarX(i, static_cast<int>(PositionToPixel(m_doc->GetBars().GetBarPosition(i))));
+    m_nValueFormat = m_doc->m_nValueFormat;
+    m_doc->UpdateAllViews(nullptr, HintBarsChanged);
+}
+
+void CWaveView::ResetBarLabels()
+{
+    OnUiThread([this] {
+        m_barPanel.Clear();
+        m_barPanel.Rebuild();
+        m_barPanel.AttachWindow(this);
+        for (int i = 0; i < m_barPanel.GetLineCount(); ++i)
+            m_barPanel.SetLineLength(i, m_nRowsHeight);
+    });
+}
+
+void CWaveView::RedrawAfterData()
+{
+    // Drawn on the UI thread; the capture thread waits on the display event, not on this call.
+    OnUiThread([this] {
+        RedrawGrid();
+        PlaceBarLabels(-1);
+        if (m_doc)
+            m_doc->SetViewEvent(CDisplayEvents::kWaveDisplay, true);
+        InvalidateView();
+    });
+}
+
+void CWaveView::InvalidateView()
+{
+    OnUiThread([this] { viewport()->update(); });
+}
+
+void CWaveView::RelayoutRows()
+{
+    m_barPanel.SetDocument(m_doc);
+    if (m_doc)
+        m_nRowHeight = (m_doc->GetRowHeight() + 1) / 2 * 2;
+    RedrawGrid();
+    UpdateVertScrollRange();
+    InvalidateView();
+}
+
+void CWaveView::OnUpdate(CDocView*, int hint, const CViewHint*)
+{
+    switch (hint) {
+    case HintRowsChanged: case HintBusCollapsed: case HintBusExpanded: case HintRowHidden:
+    case HintRowsReshown: case HintTopRowChanged: case HintRowHeightChanged:
+        RelayoutRows();
+        break;
+    case HintSelectionChanged:
+        InvalidateView();
+        break;
+    case HintZoomChanged:
+        RedrawGrid();
+        InvalidateView();
+        RefreshHorzScrollBar();
+        PlaceBarLabels(-1);
+        break;
+    case HintDisplayChanged:
+        RedrawGrid();
+        InvalidateView();
+        break;
+    case HintBarsChanged:
+        PlaceBarLabels(-1);
+        InvalidateView();
+        break;
+    default:
+        break;
+    }
+}
+
+double CWaveView::GetStartPosition() const
+{
+    const double period = m_doc ? m_doc->ComputeSamplePeriod() : 0;
+    return period > 0 ? m_dCenter - GetCentreTick() * m_dUnitTime / period : 0;
+}
+
+double CWaveView::PixelsPerSample() const
+{
+    const double period = m_doc ? m_doc->ComputeSamplePeriod() : 0;
+    double pps = m_dUnitTime > 0 ? GetDivisionWidth() * period / m_dUnitTime : 0;
+    if (m_doc && m_doc->m_bPrinting.load() && GetDivisionWidth() > 0)
+        pps *= static_cast<double>(m_nPrintWidth) / GetDivisionCount() / GetDivisionWidth();
+    return pps;
+}
+
+WavePaintParams CWaveView::MakePaintParams() const
+{
+    WavePaintParams p;
+    p.divisionCount = GetDivisionCount();
+    p.divisionWidth = GetDivisionWidth();
+    p.centreTick = GetCentreTick();
+    p.samplesPerDivision = GetSamplesPerTick();
+    p.clientWidth = m_nClientWidth;
+    p.printWidth = m_nPrintWidth;
+    p.areaWidth = p.divisionCount * p.divisionWidth;
+    p.rowHeight = m_nRowHeight;
+    p.valueFormat = m_nValueFormat;
+    p.waveformMode = m_nWaveformMode;
+    p.indexModeShow = ProfileInt("AreaDataMode", "IndexModeShow", 0) != 0 || m_bIndexModeShow;
+    p.indexMode = ProfileInt("AreaDataMode", "IndexMode", 2);
+    if (p.indexMode == 4 && !p.indexModeShow)
+        p.indexMode = 3;
+    if (m_doc) {
+        p.samplePeriod = m_doc->ComputeSamplePeriod();
+        p.printing = m_doc->m_bPrinting.load();
+        p.analyticRange = m_doc->m_bAnalyticRange;
+        p.rangeMode = p.analyticRange || m_doc->GetParam().GetStackedUnits().GetStackMode() == 2;
+        p.ds = m_doc->GetBars().GetBarPosition(3);
+        p.dp = m_doc->GetBars().GetBarPosition(4);
+        p.hasUnknown = m_doc->HasUnknowSamples();
+        p.unknownSize = m_doc->GetUnknowSize();
+        p.fontSize = m_doc->GetFontSize();
+        p.useFontSize = m_doc->IsUseFontSize();
+    }
+    p.budget = p.printing ? m_nPrintWidth : (p.divisionCount + kExtraDivisions) * p.divisionWidth;
+    p.colours = LoadWaveColours(p.printing);
+    return p;
+}
+
+bool CWaveView::RedrawGrid()
+{
+    EnsureImages();
+    plat::CPainter dc(m_grid);
+    return RedrawGrid(dc);
+}
+
+bool CWaveView::RedrawGrid(plat::CPainter& dc)
+{
+    if (!m_doc || m_doc->m_bDecoding.load())
+        return false;
+    if (m_doc->m_bAnalyticRange) {
+        CBarList& bars = m_doc->GetBars();
+        const double ds = std::trunc(bars.GetBarPosition(3)), dp = std::trunc(bars.GetBarPosition(4));
+        if (dp < ds || dp < m_doc->GetUnknowSize())
+            bars.SetBarPosition(4, m_doc->GetRecordLength());
+        if (ds > dp)
+            bars.SetBarPosition(3, 0);
+    }
+    RecomputeUnitTime();
+    const WavePaintParams p = MakePaintParams();
+    dc.FillRect(plat::PRect{0, 0, dc.Width(), dc.Height()}, p.colours.frame);
+    const int top = m_doc->GetCurrentRow();
+    const int fit = m_nRowHeight > 0 ? (m_nClientHeight - kLabelStrip) / m_nRowHeight : 0;
+    std::vector<int> drawn;
+    if (top >= 0) {
+        int pos = std::max(0, m_doc->GetCurrentShownRow());
+        const int limit = fit + pos + 1;
+        for (int r = top; pos < limit && r < m_doc->GetViewItemCount(); ++r) {
+            plat::PRect rc;
+            if (GetRowRect(r, rc)) {
+                dc.FillRect(rc, p.colours.background);
+                drawn.push_back(r);
+                ++pos;
+            }
+        }
+    }
+    m_nRowsHeight = static_cast<int>(drawn.size()) * m_nRowHeight;
+    if (ProfileInt("WaveGridline", "grid", 0) != 0)
+        m_barPanel.DrawGrid(dc, m_nRowsHeight + kLabelStrip);
+    for (int r : drawn) {
+        plat::PRect rc;
+        GetRowRect(r, rc);
+        DrawRow(dc, rc, *m_doc->GetViewItem(r), p);
+    }
+    DrawAnalogBusRows(dc, p);
+    CRowPainter rows(*m_doc, m_sources, p);
+    rows.DrawDisplayBars(dc, 0, m_nRowsHeight + kLabelStrip, m_dCenter);
+    CAnalogPainter analog(*m_doc, m_sources, p);
+    analog.DrawDsoChannels(dc, kLabelStrip, GetStartPosition(), PixelsPerSample(), m_doc->GetBars().GetBarPosition(0), 0.0);
+    for (int i = 0; i < m_barPanel.GetLineCount(); ++i)
+        m_barPanel.SetLineLength(i, m_nRowsHeight);
+    return true;
+}
+
+void CWaveView::DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& row, const WavePaintParams& p)
+{
+    if (!m_doc->HasWaveData())
+        return;
+    CRowPainter painter(*m_doc, m_sources, p);
+    const double L = GetStartPosition(), P = PixelsPerSample();
+    if (row.IsBus()) {
+        const IWaveBusData* bus = m_sources.buses ? m_sources.buses->GetBusById(row.GetId()) : nullptr;
+        if (bus && bus->GetChannelCount() > 0 && bus->IsValid())
+            painter.PaintBusRow(dc, rc, row, L, P);
+    } else if (row.GetChannel() < m_doc->GetChannelCount()) {
+        const CParamClass& prm = m_doc->GetParam();
+        (void)prm;
+        painter.PaintChannelRow(dc, rc, row, L, P);
+    }
+}
+
+void CWaveView::DrawAnalogBusRows(plat::CPainter& dc, const WavePaintParams& p)
+{
+    const int top = m_doc->GetCurrentRow();
+    if (top < 0 || m_nRowHeight <= 0)
+        return;
+    CAnalogPainter analog(*m_doc, m_sources, p);
+    const int fit = (m_nClientHeight - kLabelStrip - GetDsoAreaHeight()) / m_nRowHeight + 1;
+    std::vector<int> done;
+    int taken = 0;
+    for (int r = top; r < m_doc->GetViewItemCount() && taken < fit; ++r) {
+        plat::PRect rc;
+        if (!GetRowRect(r, rc))
+            continue;
+        ++taken;
+        CViewItem* row = m_doc->GetViewItem(r);
+        if (row->GetBusId() == -1 || row->IsBus())
+            continue;
+        CViewItem* busRow = m_doc->GetParentItem(row);
+        if (!busRow || !(busRow->m_bMixedAnalog || busRow->m_bSingleAnalog))
+            continue;
+        if (std::find(done.begin(), done.end(), row->GetBusId()) != done.end())
+            continue;
+        int bandTop = rc.top;
+        if (r == top) {
+            int k = 1;
+            for (int j = r - 1; j >= 0 && !m_doc->GetViewItem(j)->IsBus(); --j)
+                ++k;
+            done.push_back(row->GetBusId());
+            if (k > CAnalogPainter::kBandRows)
+                continue;
+            bandTop = rc.top - (k - 1) * m_nRowHeight;
+        } else {
+            done.push_back(row->GetBusId());
+        }
+        const plat::PRect band{0, bandTop, m_nClientWidth, bandTop + CAnalogPainter::kBandRows * m_nRowHeight};
+        analog.DrawBusAnalogBand(dc, band, *busRow, GetStartPosition(), PixelsPerSample());
+    }
+}
+
+void CWaveView::DrawCursorLine(plat::CPainter& dc, plat::COLORREF colour)
+{
+    const int sel = m_doc->GetSelectedRow(), top = m_doc->GetCurrentRow();
+    if (sel < 0 || top < 0 || sel < top)
+        return;
+    int n = 0;
+    for (int i = top; i < sel; ++i)
+        n += m_doc->GetViewItem(i) && m_doc->GetViewItem(i)->IsShown() ? 1 : 0;
+    const int y = GetDsoAreaHeight() + m_nRowHeight * (n + 1) + kLabelStrip + 1;
+    dc.SetPen(plat::PenStyle::Dot, 0, colour);
+    dc.MoveTo(0, y);
+    dc.LineTo(m_nClientWidth, y);
+}
+
+void CWaveView::OnDraw()
+{
+    EnsureImages();
+    m_overlay = m_grid.copy();
+    if (!m_doc)
+        return;
+    const CParamClass& prm = m_doc->GetParam();
+    m_barPanel.SetShowTriggerBar(CBarList::IsTriggerBarVisible(prm, static_cast<int32_t>(m_doc->GetMemoryDepth())) &&
+                                 m_doc->m_bTriggered.load());
+    plat::CPainter dc(m_overlay);
+    const WaveColours colours = LoadWaveColours(m_doc->m_bPrinting.load());
+    m_barPanel.DrawRuler(dc);
+    m_barPanel.DrawBars(dc);
+    dc.SetBkColor(colours.background);
+    DrawCursorLine(dc, colours.cursor);
+}
+
+QImage CWaveView::Render()
+{
+    RedrawGrid();
+    OnDraw();
+    return m_overlay;
+}
+
+double CWaveView::GetPrintPageStart()
+{
+    RecomputeUnitTime();
+    return (m_nPrintPage - 1) * GetDivisionCount() * GetSamplesPerTick();
+}
+
+int CWaveView::GetPrintPageCount()
+{
+    RecomputeUnitTime();
+    if (!m_doc)
+        return 0;
+    double span = m_doc->GetRecordLength();
+    if (m_doc->m_bAnalyticRange)
+        span = std::fabs(std::trunc(m_doc->GetBars().GetBarPosition(4)) - std::trunc(m_doc->GetBars().GetBarPosition(3)));
+    const double page = GetDivisionCount() * GetSamplesPerTick();
+    return page > 0 ? static_cast<int>(span / page) + 1 : 1;
+}
+
+void CWaveView::ToggleAnalogDisplay(int style)
+{
+    if (!m_doc)
+        return;
+    CViewItem* row = m_doc->GetSelectedViewItem();
+    if (row && !row->IsBus())
+        row = m_doc->GetParentItem(row);
+    if (!row || !row->IsBus())
+        return;
+    if (style == 0) {
+        row->m_bSingleAnalog = row->m_bSingleAnalog ? 0 : 1;
+        if (row->m_bSingleAnalog)
+            row->m_bMixedAnalog = 0;
+    } else {
+        row->m_bMixedAnalog = row->m_bMixedAnalog ? 0 : 1;
+        if (row->m_bMixedAnalog)
+            row->m_bSingleAnalog = 0;
+    }
+    RedrawGrid();
+    InvalidateView();
+}
+
+void CWaveView::paintEvent(QPaintEvent*)
+{
+    OnDraw();
+    QPainter p(viewport());
+    p.drawImage(0, 0, m_overlay);
+}
+
+void CWaveView::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    OnSize(viewport()->width(), viewport()->height());
+}
+
+}  // namespace velmora

@@ -1,0 +1,168 @@
+// The waveform view: one line per shown row of a capture document over a
+// zoomable, scrollable time axis, drawn into an off-screen grid image and
+// composed with the ruler and bars into an overlay image. It renders the
+// same with or without a window; calls from the capture thread are carried
+// to the UI thread.
+#pragma once
+#include "bar_panel.h"
+#include "doc_view.h"
+#include "platform/painter.h"
+#include "platform/ui_call.h"
+#include "time_ruler.h"
+#include "wave_paint_params.h"
+#include "wave_sources.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include <string>
+
+namespace velmora {
+
+class CVelmoraDoc;
+class CViewItem;
+
+// A scroll bar's state as the view keeps it: the maximum is inclusive.
+struct WaveScrollInfo {
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+};
+
+enum WaveScrollCode { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kThumbPosition = 4, kThumbTrack = 5 };
+
+class CWaveView : public QAbstractScrollArea, public CDocView, public IWaveRulerHost {
+    Q_OBJECT
+public:
+    static constexpr int kLabelStrip = 28;
+    static constexpr int kPageDivisions = 45;
+    static constexpr int kScrollPage = 5;
+    static constexpr int kExtraDivisions = 10;
+
+    explicit CWaveView(QWidget* parent = nullptr);
+    ~CWaveView() override;
+
+    // Shows a document with its neighbours; adds the view to the document's view list.
+    void SetDocument(CVelmoraDoc* doc, const WaveSources& sources = WaveSources());
+    CVelmoraDoc* GetDocument() const { return m_doc; }
+    // Client size (what a window resize does).
+    void OnSize(int width, int height);
+    // First update: row height, unit time, centre on the trigger bar, bar labels.
+    void OnInitialUpdate();
+
+    // ---- coordinate model ----
+    int GetDivisionWidth() const { return m_barPanel.Ruler().GetTickSpacing(); }
+    int GetDivisionCount() const { return m_barPanel.Ruler().GetTickCount(); }
+    int GetCentreTick() const { return m_barPanel.Ruler().GetCentreTick(); }
+    int GetCentreX() const { return GetCentreTick() * GetDivisionWidth(); }
+    double GetUnitTime() const { return m_dUnitTime; }
+    double PositionToPixel(double p) const;
+    double PixelToPosition(double x) const;
+    int PositionToScrollUnits(double p) const;
+    // The rectangle of row r; false for no row, a hidden row or a row before the top row.
+    bool GetRowRect(int r, plat::PRect& rc) const;
+    int GetRowHeight() const { return m_nRowHeight; }
+    int GetDsoAreaHeight() const override;
+
+    // ---- horizontal scrolling ----
+    double GetCenterPosition() const override { return m_dCenter; }
+    bool SetCenterPosition(double p);
+    bool ScrollToPosition(double p, int16_t mode);
+    bool UpdateHorzScrollRange();
+    bool RefreshHorzScrollBar();
+    void RecomputeUnitTime();
+    void ScrollByDivisions(int n);
+    // A horizontal scroll request by code (trackPos for thumb tracking).
+    void OnHScroll(int code, int trackPos = 0);
+    const WaveScrollInfo& HorzScroll() const { return m_hScroll; }
+    const WaveScrollInfo& VertScroll() const { return m_vScroll; }
+    bool UpdateVertScrollRange();
+    int GetVertPageSize(int scrollMax);
+
+    // ---- bars ----
+    bool PlaceBarLabels(int except);
+    bool PlaceAllBarLabels();
+    bool MoveBarToPixel(int bar, int x);
+    CBarPanel& BarPanel() { return m_barPanel; }
+
+    // ---- drawing ----
+    // Full redraw of the grid image; false while the document decodes.
+    bool RedrawGrid();
+    bool RedrawGrid(plat::CPainter& dc);
+    // The overlay composed from the grid image, ruler, bars and cursor line.
+    void OnDraw();
+    // The picture a paint shows (client size).
+    const QImage& GetOverlayImage() const { return m_overlay; }
+    // Redraws and composes, then gives the picture.
+    QImage Render();
+    // The values the painters draw from for the current state.
+    WavePaintParams MakePaintParams() const;
+    double GetStartPosition() const;
+    double PixelsPerSample() const;
+    int GetRowsHeight() const { return m_nRowsHeight; }
+    void SetPrintPage(int page) { m_nPrintPage = page; }
+    double GetPrintPageStart();
+    int GetPrintPageCount();
+    void SetWaveformMode(int mode) { m_nWaveformMode = mode; }
+    int GetWaveformMode() const { return m_nWaveformMode; }
+    void SetValueFormat(int f) { m_nValueFormat = f; }
+    bool SetIndexModeShow(bool on) { m_bIndexModeShow = on; return true; }
+    bool IsIndexModeShow() const { return m_bIndexModeShow; }
+    // Single (0) or mixed (1) analog display of the selected bus.
+    void ToggleAnalogDisplay(int style);
+
+    // ---- document view ----
+    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
+    void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
+    void ResetBarLabels() override;
+    void RedrawAfterData() override;
+    void InvalidateView() override;
+    // Re-lays out after a row change.
+    void RelayoutRows();
+
+    // ---- ruler host ----
+    const CVelmoraDoc* GetRulerDocument() const override { return m_doc; }
+    double GetSamplesPerTick() const override;
+    int GetClientWidth() const override { return m_nClientWidth; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int, int) override {}
+
+private:
+    void SyncScrollBars();
+    void DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& row, const WavePaintParams& p);
+    void DrawAnalogBusRows(plat::CPainter& dc, const WavePaintParams& p);
+    void DrawCursorLine(plat::CPainter& dc, plat::COLORREF colour);
+    void EnsureImages();
+    // Runs fn on the UI thread (now when already there).
+    void OnUiThread(std::function<void()> fn);
+
+    CVelmoraDoc* m_doc = nullptr;
+    WaveSources m_sources;
+    QImage m_grid;
+    QImage m_overlay;
+    int m_nValueFormat = 1;
+    int m_nRowHeight = 18;
+    int m_nClientWidth = 0;
+    int m_nClientHeight = 0;
+    int m_nWaveformMode = 1;
+    double m_dUnitTime = 0;
+    double m_dCenter = 0;
+    CBarPanel m_barPanel;
+    CPrintTimeRuler m_printRuler{0, 0, 800, 25};
+    WaveScrollInfo m_hScroll;
+    WaveScrollInfo m_vScroll;
+    int m_nVertPos = 0;
+    bool m_bIndexModeShow = false;
+    int m_nRowsHeight = 1;
+    int m_nPrintPage = 1;
+    int m_nPrintWidth = 760;
+    int m_nDraggedBar = -1;
+    bool m_bSyncing = false;
+    plat::UiCallReceiver m_uiCalls;  // last: cancelled first when the view goes away
+};
+
+}  // namespace velmora
