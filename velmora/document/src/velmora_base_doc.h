@@ -156,6 +156,14 @@ public:
     void SetHeaderAuthor(const char* t) { CopyText(m_szAuthor, kAuthorSize, t); }
     void SetHeaderMemo(const char* t) { CopyText(m_szMemo, kMemoSize, t); }
 
+    // ---- project file ----
+    // The 296-byte header block after the file version, both directions.
+    void SerializeHeader(plat::CArchive& ar);
+    // Header texts of a new document: clock time and date, "File Name", the computer name, "case lemma".
+    void InitFileInfo();
+    // Sets the time and date texts from the local clock.
+    void SetHeaderClock();
+
     // Whether a project file of model m and version v may be opened; shows the refusal.
     bool CheckFileModel(int32_t fileModelId, int32_t fileVersion, const std::string& filePath,
                         int32_t extra = -1) const;
