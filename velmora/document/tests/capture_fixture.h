@@ -1,0 +1,146 @@
+// Test environment of the capture side: a recording capture host, a document
+// host of the known model, a waveform view that answers the display
+// handshake, a private profile and recorded message boxes.
+#pragma once
+#include "capture_host.h"
+#include "doc_host.h"
+#include "param_tables.h"
+#include "velmora_doc.h"
+
+#include "platform/message_box.h"
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace capture_test {
+
+using namespace velmora;
+
+class RecordingCaptureHost : public ICaptureHost {
+public:
+    CIoControl* GetIoControl() override { return io; }
+    bool IsContrastIdle() const override { return contrastIdle; }
+    void OnProgress(int code) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        codes.push_back(code);
+        if (onProgress)
+            onProgress(code);
+    }
+    void OnRunEnd() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        codes.push_back(kRunEndMessage);
+        ++runEnds;
+    }
+    void NotifyRunState(int code) override { runStates.push_back(code); }
+    void ShowDisconnectedStatus() override { ++disconnectedShown; }
+
+    // The codes seen so far.
+    std::vector<int> Codes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return codes;
+    }
+
+    CIoControl* io = nullptr;
+    bool contrastIdle = true;
+    std::mutex mutex;
+    std::vector<int> codes;
+    std::vector<int> runStates;
+    std::function<void(int)> onProgress;
+    std::atomic<int> runEnds{0};
+    int disconnectedShown = 0;
+};
+
+class KnownModelHost : public IDocumentHost {
+public:
+    KnownModelHost() { identity.SetModelId(kKnownModelId); }
+    const CDeviceIdentity& GetIdentity() const override { return identity; }
+    const CModelOptions& GetModelOptions() const override { return options; }
+    bool IsUnitConnected() const override { return false; }
+    void SetChannelTriggerState(int, int) override {}
+    CDeviceIdentity identity;
+    CModelOptions options;
+};
+
+// A waveform view that has redrawn the new capture as soon as it is asked to.
+class HandshakeWaveView : public CDocView, public IWaveViewOps {
+public:
+    explicit HandshakeWaveView(CVelmoraDoc& doc) : m_doc(doc) {}
+    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
+    void OnUpdate(CDocView*, int, const CViewHint*) override {}
+    void RedrawAfterData() override
+    {
+        ++redraws;
+        m_doc.SetViewEvent(CDisplayEvents::kWaveDisplay, true);
+    }
+    void ScrollToPosition(double position, int) override { lastScroll = position; }
+    std::atomic<int> redraws{0};
+    double lastScroll = -1;
+
+private:
+    CVelmoraDoc& m_doc;
+};
+
+class CaptureFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDocumentHost(&m_docHost);
+        const CDeviceIdentity id = m_docHost.identity;
+        param_tables::SetModelSource([id] {
+            param_tables::ModelInfo info;
+            info.modelName = id.GetModelName();
+            info.family = id.GetModelFamily();
+            info.ramSizeChoices = id.GetRamSizeChoiceCount();
+            return info;
+        });
+        m_dir = std::filesystem::temp_directory_path() /
+                ("velmora_capture_" + std::to_string(getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        plat::CProfile::SetDefault(
+            std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, m_dir.string()));
+        plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            std::lock_guard<std::mutex> lock(m_boxMutex);
+            m_boxes.push_back(r.text);
+            return plat::IDOK;
+        });
+        SetCaptureHost(&m_host);
+        CaptureTimings::preRunDelayMs = 0;
+        CaptureTimings::drawDelayMs = 0;
+        CaptureTimings::triggerPollPauseMs = 1;
+        CVelmoraDoc::s_waveRefreshDelayMs = 0;
+    }
+    void TearDown() override
+    {
+        SetCaptureHost(nullptr);
+        SetDocumentHost(nullptr);
+        param_tables::SetModelSource(nullptr);
+        plat::SetMessageBoxHandler(nullptr);
+        plat::CProfile::SetDefault(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::vector<std::string> Boxes()
+    {
+        std::lock_guard<std::mutex> lock(m_boxMutex);
+        return m_boxes;
+    }
+
+    KnownModelHost m_docHost;
+    RecordingCaptureHost m_host;
+    std::filesystem::path m_dir;
+    std::mutex m_boxMutex;
+    std::vector<std::string> m_boxes;
+};
+
+} // namespace capture_test

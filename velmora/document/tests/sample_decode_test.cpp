@@ -1,0 +1,380 @@
+// Sample decoding against a brute-force per-sample oracle, the decoding's
+// edge cases, and the progress steps it reports.
+#include "capture_fixture.h"
+
+#include "platform/archive.h"
+#include "platform/file.h"
+
+#include <cstring>
+#include <random>
+
+using namespace capture_test;
+
+namespace {
+
+using Lists = std::vector<std::vector<uint32_t>>;
+
+// The layouts of the variants, as the oracle reads them.
+enum class Layout { Plain, Stacked, Compressed16, Compressed24, Compressed24Stacked, Filtered };
+
+struct Oracle {
+    Lists lists = Lists(128, std::vector<uint32_t>{0});
+    std::vector<int> last = std::vector<int>(128, 1);
+    void Level(int c, int level, uint32_t pos)
+    {
+        if (level != last[static_cast<size_t>(c)]) {
+            last[static_cast<size_t>(c)] = level;
+            lists[static_cast<size_t>(c)].push_back(pos);
+        }
+    }
+    // channels first..first+n-1 from the bytes of one sample at a position
+    void Sample(const uint8_t* p, int n, int first, uint32_t pos)
+    {
+        for (int c = 0; c < n; ++c)
+            Level(first + c, (p[c / 8] >> (c % 8)) & 1, pos);
+    }
+};
+
+class DecodeTest : public CaptureFixture {
+protected:
+    void SetUp() override
+    {
+        CaptureFixture::SetUp();
+        m_doc = std::make_unique<CVelmoraDoc>();
+        ASSERT_TRUE(m_doc->OnNewDocument());
+        m_view = std::make_unique<HandshakeWaveView>(*m_doc);
+        m_doc->AddView(m_view.get());
+    }
+    void TearDown() override
+    {
+        m_doc->RemoveView(m_view.get());
+        m_doc.reset();
+        CaptureFixture::TearDown();
+    }
+    // Sets the sample count and a buffer of exactly these bytes.
+    void Load(uint32_t samples, const std::vector<uint8_t>& bytes)
+    {
+        m_doc->SetMemoryDepth(samples);
+        m_doc->SetRecordLength(samples);
+        m_doc->SetBufferSize(static_cast<uint32_t>(bytes.size()));
+        plat::CMemFile mem(bytes);
+        plat::CArchive in(&mem, plat::CArchive::load);
+        ASSERT_TRUE(m_doc->ReadRawSampleBlock(in));
+    }
+    Lists Got(int channels = 128)
+    {
+        Lists out;
+        for (int c = 0; c < channels; ++c)
+            out.push_back(m_doc->GetChannelAry(c));
+        return out;
+    }
+    std::unique_ptr<CVelmoraDoc> m_doc;
+    std::unique_ptr<HandshakeWaveView> m_view;
+};
+
+// Random samples whose bits change rarely, as real signals do.
+std::vector<uint8_t> RandomSamples(std::mt19937& rng, uint32_t samples, int bytesPerSample, double flipChance)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(samples) * bytesPerSample);
+    std::bernoulli_distribution flip(flipChance);
+    std::vector<uint8_t> cur(static_cast<size_t>(bytesPerSample));
+    for (uint32_t s = 0; s < samples; ++s) {
+        for (int k = 0; k < bytesPerSample; ++k)
+            for (int b = 0; b < 8; ++b)
+                if (flip(rng))
+                    cur[static_cast<size_t>(k)] ^= static_cast<uint8_t>(1u << b);
+        std::memcpy(&out[static_cast<size_t>(s) * bytesPerSample], cur.data(), cur.size());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(DecodeTest, EveryVariantMatchesThePerSampleOracleOnRandomMemory)
+{
+    std::mt19937 rng(7);
+    struct Case {
+        Layout layout;
+        uint32_t samples;
+        int units;
+        int32_t unknown; // unknown prefix (0 none)
+    };
+    const Case cases[] = {
+        {Layout::Plain, 5000, 1, 0},          {Layout::Plain, 5000, 1, 321},
+        {Layout::Stacked, 3000, 3, 0},        {Layout::Compressed16, 4000, 1, 0},
+        {Layout::Compressed24, 4000, 1, 0},   {Layout::Compressed24, 4000, 1, 77},
+        {Layout::Compressed24Stacked, 2000, 2, 0}, {Layout::Filtered, 6000, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.layout));
+        CParamClass& params = m_doc->GetParam();
+        params = CParamClass();
+        const bool stacked = k.layout == Layout::Stacked || k.layout == Layout::Compressed24Stacked;
+        CStackedUnits& st = params.GetStackedUnits();
+        st.m_bEnabled = stacked ? 1 : 0;
+        st.m_nMode = 2;
+        for (int u = 0; u < 4; ++u)
+            st.m_Units[u].m_bUsed = u < k.units ? 1 : 0;
+        const bool c16 = k.layout == Layout::Compressed16;
+        const bool c24 = k.layout == Layout::Compressed24 || k.layout == Layout::Compressed24Stacked;
+        params.SetCompression(c16 || c24);
+        params.SetCompressionType(c16 ? 2 : 1);
+        params.SetFilterOn(k.layout == Layout::Filtered);
+        params.SetFilterBarShown(true);
+        params.SetFilterBarStyle(0);
+        params.SetTriggerBarPos(1000);
+        const int bps = c16 ? 2 : 4;
+        const uint32_t n = k.samples;
+        std::vector<uint8_t> bytes = RandomSamples(rng, n * static_cast<uint32_t>(k.units), bps, 0.01);
+        if (c24) // small repeat counts in byte 3
+            for (size_t s = 0; s < bytes.size() / 4; ++s)
+                bytes[s * 4 + 3] = static_cast<uint8_t>(rng() % 6);
+        if (k.layout == Layout::Filtered) {
+            const uint8_t flag[4] = {0x12, 0x34, 0x56, 0x78};
+            for (uint32_t at = 50; at + 3 < n; at += 200 + rng() % 300) {
+                std::memcpy(&bytes[at * 4], flag, 4);
+                std::memcpy(&bytes[(at + 1) * 4], flag, 4);
+                const uint32_t len = 1 + rng() % 5000;
+                std::memcpy(&bytes[(at + 2) * 4], &len, 4);
+            }
+        }
+        Load(n, bytes);
+        m_doc->SetHasUnknowSamples(k.unknown > 0);
+        m_doc->SetUnknowSize(k.unknown);
+
+        Oracle o;
+        uint32_t a = k.unknown > 0 && k.layout != Layout::Stacked && k.layout != Layout::Compressed16
+                         ? static_cast<uint32_t>(k.unknown) : 0;
+        if (k.layout == Layout::Compressed24Stacked)
+            a = 1000; // this variant takes the trigger sample position as its unknown prefix
+        uint32_t expectLength = n;
+        std::vector<CInsertRecord> expectGaps;
+        auto sampleAt = [&](uint64_t i) { return &bytes[static_cast<size_t>(i) * static_cast<size_t>(bps)]; };
+        auto isFlag = [&](uint64_t i) {
+            return i < n && sampleAt(i)[0] == 0x12 && sampleAt(i)[1] == 0x34 && sampleAt(i)[2] == 0x56 &&
+                   sampleAt(i)[3] == 0x78;
+        };
+        bool ok = false;
+        switch (k.layout) {
+        case Layout::Plain:
+            for (uint32_t s = a; s < n; ++s)
+                o.Sample(sampleAt(s), 32, 0, s);
+            ok = m_doc->DecodeSamples(m_doc->GetRunBlock());
+            break;
+        case Layout::Stacked:
+            for (int b = 0; b < k.units; ++b)
+                for (uint32_t j = 0; j < n; ++j)
+                    o.Sample(sampleAt(static_cast<uint64_t>(b) * n + j), 32, 32 * b, j);
+            ok = m_doc->DecodeSamplesChannelStack(m_doc->GetRunBlock());
+            break;
+        case Layout::Compressed16:
+            for (uint32_t s = 0; s < n; ++s)
+                o.Sample(sampleAt(s), 16, 0, s);
+            ok = m_doc->DecodeSamplesCompressed16(m_doc->GetRunBlock());
+            break;
+        case Layout::Compressed24:
+        case Layout::Compressed24Stacked: {
+            for (int b = 0; b < k.units; ++b) {
+                uint32_t x = a;
+                for (uint32_t j = a; j < n; ++j) {
+                    const uint8_t* p = sampleAt(static_cast<uint64_t>(b) * n + j);
+                    o.Sample(p, 24, 32 * b, x);
+                    if (j + 1 < n)
+                        x += sampleAt(static_cast<uint64_t>(b) * n + j + 1)[3];
+                    ++x;
+                }
+                if (b == 0)
+                    expectLength = x;
+            }
+            ok = k.layout == Layout::Compressed24 ? m_doc->DecodeSamplesCompressed24(m_doc->GetRunBlock())
+                                                  : m_doc->DecodeSamplesCompressed24ChannelStack(m_doc->GetRunBlock());
+            break;
+        }
+        case Layout::Filtered: {
+            uint32_t x = a;
+            for (uint32_t s = a; s < n; ++s) {
+                o.Sample(sampleAt(s), 32, 0, x);
+                ++x;
+                if (isFlag(s + 1)) {
+                    uint32_t len = 2;
+                    for (uint32_t m = s + 2; m < n; ++m)
+                        if (isFlag(m)) {
+                            if (m + 1 < n)
+                                std::memcpy(&len, sampleAt(m + 1), 4);
+                            break;
+                        }
+                    expectGaps.push_back({x, len, len});
+                    x += len;
+                    s += 2;
+                }
+            }
+            expectLength = x;
+            ok = m_doc->DecodeSamplesFiltered(m_doc->GetRunBlock());
+            break;
+        }
+        }
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(Got(), o.lists);
+        EXPECT_EQ(m_doc->GetRecordLength(), expectLength);
+        ASSERT_EQ(m_doc->GetInsertCount(), static_cast<int>(expectGaps.size()));
+        for (size_t i = 0; i < expectGaps.size(); ++i) {
+            uint32_t start = 0, length = 0;
+            ASSERT_TRUE(m_doc->GetInsertRange(static_cast<int>(i), start, length));
+            EXPECT_EQ(start, expectGaps[i].start);
+            EXPECT_EQ(length, expectGaps[i].length);
+        }
+        EXPECT_TRUE(m_doc->HasWaveData());
+        EXPECT_TRUE(m_doc->m_bDataReady.load());
+        EXPECT_FALSE(m_doc->m_bDecoding.load());
+    }
+}
+
+TEST_F(DecodeTest, PlainRecordEdgeCasesAndInversion)
+{
+    const std::vector<uint8_t> bytes = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    Load(4, bytes);
+    ASSERT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
+    EXPECT_EQ(m_doc->GetChannelAry(0), (std::vector<uint32_t>{0, 2, 3}));
+    for (int c = 1; c < 32; ++c)
+        EXPECT_EQ(m_doc->GetChannelAry(c), (std::vector<uint32_t>{0, 0})) << c;
+
+    m_doc->m_invert[0] = 1;
+    ASSERT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
+    EXPECT_EQ(m_doc->GetChannelAry(0), (std::vector<uint32_t>{0, 0, 2, 3}));
+}
+
+TEST_F(DecodeTest, UnknownPrefixIsSkippedAndReadsHigh)
+{
+    std::vector<uint8_t> bytes(4000, 0); // every channel low from sample 0
+    Load(1000, bytes);
+    m_doc->SetHasUnknowSamples(true);
+    m_doc->SetUnknowSize(100);
+    ASSERT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
+    EXPECT_EQ(m_doc->GetChannelAry(5), (std::vector<uint32_t>{0, 100})); // high until the first split sample
+}
+
+TEST_F(DecodeTest, CompressionType1PositionsAndBars)
+{
+    const std::vector<uint8_t> bytes = {0, 0, 0, 0, 1, 0, 0, 5, 0, 0, 0, 0};
+    Load(3, bytes);
+    m_doc->GetParam().SetCompression(1);
+    m_doc->GetParam().SetCompressionType(1);
+    ASSERT_TRUE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
+    EXPECT_EQ(m_doc->GetChannelAry(0), (std::vector<uint32_t>{0, 0, 6, 7}));
+    EXPECT_EQ(m_doc->GetRecordLength(), 8u);
+    EXPECT_EQ(m_doc->GetBarPos(CBarList::kDataStopBar), 8.0);
+    EXPECT_EQ(m_doc->GetBarPos(CBarList::kDataStartBar), 0.0);
+
+    // a replay keeps the bars and only clamps Dp to the new length
+    m_doc->SetBarPos(CBarList::kDataStopBar, 5);
+    m_doc->SetBarPos(CBarList::kTriggerBar, 2);
+    m_doc->SetReplay(true);
+    ASSERT_TRUE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
+    EXPECT_EQ(m_doc->GetBarPos(CBarList::kDataStopBar), 5.0);
+    EXPECT_EQ(m_doc->GetBarPos(CBarList::kTriggerBar), 2.0);
+    m_doc->SetBarPos(CBarList::kDataStopBar, 50);
+    ASSERT_TRUE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
+    EXPECT_EQ(m_doc->GetBarPos(CBarList::kDataStopBar), 8.0);
+}
+
+TEST_F(DecodeTest, FilterGapsByBarStyle)
+{
+    struct Case {
+        int style;
+        int width;
+        uint32_t length;
+        int gaps;
+        uint32_t sample12At;
+    };
+    const Case cases[] = {{0, 1, 1000, 1, 1010}, {1, 20, 0, 0, 10}, {1, 20, 7, 1, 30}, {2, 20, 7, 0, 10}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.style);
+        std::vector<uint8_t> bytes(20 * 4, 0);
+        const uint8_t flag[4] = {0x12, 0x34, 0x56, 0x78};
+        std::memcpy(&bytes[10 * 4], flag, 4);
+        std::memcpy(&bytes[11 * 4], flag, 4);
+        std::memcpy(&bytes[12 * 4], &k.length, 4);
+        for (size_t i = 13; i < 20; ++i)
+            bytes[i * 4 + 2] = 0x01; // channel 16 high from sample 13 on
+        bytes[9 * 4 + 2] = 0x02;     // channel 17 high at sample 9 only
+        Load(20, bytes);
+        CParamClass& p = m_doc->GetParam();
+        p.SetFilterOn(true);
+        p.SetFilterBarShown(true);
+        p.SetFilterBarStyle(k.style);
+        p.SetFilterBarWidth(k.width);
+        ASSERT_TRUE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
+        EXPECT_EQ(m_doc->GetInsertCount(), k.gaps);
+        // sample 9 at position 9; the markers are skipped and sample 12 is split at its position
+        EXPECT_EQ(m_doc->GetChannelAry(17), (std::vector<uint32_t>{0, 0, 9, k.sample12At}));
+        EXPECT_EQ(m_doc->GetChannelAry(16), (std::vector<uint32_t>{0, 0, k.sample12At + 1}));
+    }
+}
+
+TEST_F(DecodeTest, GapMarkerAtTheBufferEndReadsNothingPastIt)
+{
+    std::vector<uint8_t> bytes(8 * 4, 0);
+    const uint8_t flag[4] = {0x12, 0x34, 0x56, 0x78};
+    std::memcpy(&bytes[6 * 4], flag, 4);
+    std::memcpy(&bytes[7 * 4], flag, 4); // the closing marker is the last sample
+    Load(8, bytes);
+    uint32_t length = 0, closing = 0;
+    ASSERT_TRUE(m_doc->FindInsertMarker(6, length, closing));
+    EXPECT_EQ(length, 2u);
+    EXPECT_FALSE(m_doc->FindInsertMarker(5, length, closing));
+    uint32_t value = 0;
+    EXPECT_FALSE(m_doc->ReadInsertLength(7, value));
+}
+
+TEST_F(DecodeTest, StepReportsAreCappedAt98AndOnePerSampleForShortRecords)
+{
+    struct Case {
+        uint32_t samples;
+        int reports;
+    };
+    for (const Case& k : {Case{50, 50}, Case{98, 98}, Case{10000, 98}, Case{100003, 98}}) {
+        Load(k.samples, std::vector<uint8_t>(static_cast<size_t>(k.samples) * 4, 0));
+        m_host.codes.clear();
+        m_doc->m_bRunning = true;
+        ASSERT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
+        const std::vector<int> codes = m_host.Codes();
+        std::vector<int> expect(static_cast<size_t>(k.reports), kProgressStep);
+        expect.insert(expect.end(), {kProgressBusDecoding, kProgressDrawing, kProgressIdle});
+        EXPECT_EQ(codes, expect) << k.samples;
+    }
+    // while not running, the steps are sent as code 0
+    Load(10, std::vector<uint8_t>(40, 0));
+    m_host.codes.clear();
+    m_doc->m_bRunning = false;
+    ASSERT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
+    EXPECT_EQ(m_host.Codes().front(), kProgressIdle);
+}
+
+TEST_F(DecodeTest, NothingChangesWithoutTheWaveformView)
+{
+    Load(4, std::vector<uint8_t>(16, 0xFF));
+    m_doc->GetChannelAry(0) = {0, 42};
+    m_doc->RemoveView(m_view.get());
+    EXPECT_FALSE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
+    EXPECT_EQ(m_doc->GetChannelAry(0), (std::vector<uint32_t>{0, 42}));
+    m_doc->AddView(m_view.get());
+}
+
+TEST_F(DecodeTest, DecoderChoiceFollowsTheParameterBlock)
+{
+    // Samples 0: 0x01, 1: 0x00 with byte 3 = 4 (a repeat count under compression type 1).
+    const std::vector<uint8_t> bytes = {1, 0, 0, 0, 0, 0, 0, 4};
+    struct Case {
+        int compression, type, filter;
+        uint32_t length;
+    };
+    for (const Case& k : {Case{0, 1, 0, 2}, Case{1, 1, 0, 6}, Case{0, 1, 1, 2}}) {
+        Load(2, bytes);
+        CParamClass& p = m_doc->GetParam();
+        p.SetCompression(k.compression);
+        p.SetCompressionType(static_cast<uint16_t>(k.type));
+        p.SetFilterOn(k.filter != 0);
+        ASSERT_TRUE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
+        EXPECT_EQ(m_doc->GetRecordLength(), k.length);
+    }
+}
