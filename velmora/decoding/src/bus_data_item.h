@@ -1,0 +1,227 @@
+// One bus of a capture document: a plain channel group whose value is the
+// binary number of its channels' levels, or a protocol bus decoded by a
+// decoder module. Either way its results are records in its own store.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "busmodule/bus_data_array.h"
+#include "busmodule/bus_lists.h"
+#include "busmodule/bus_module.h"
+#include "bus_item_document.h"
+#include "bus_item_units.h"
+#include "platform/archive.h"
+
+class CBusDataItem : public plat::CObject {
+    PLAT_DECLARE_SERIAL(CBusDataItem)
+public:
+    static constexpr int32_t kRecordVersion = 30601;
+    static constexpr int kMaxChannels = 128;
+
+    CBusDataItem();
+    CBusDataItem(IBusItemDocument* doc, int32_t recordLength, int32_t busId);
+    ~CBusDataItem() override;
+    CBusDataItem(const CBusDataItem&) = delete;
+    CBusDataItem& operator=(const CBusDataItem&) = delete;
+
+    // ---- construction and binding
+    // Sets the owning document (after a project read); true.
+    bool SetDocument(IBusItemDocument* doc);
+    int32_t GetBusId() const { return m_nBusId; }
+    int32_t GetVersion() const { return m_nVersion; }
+    // Channel slots, filled in row order.
+    void ClearChannels() { m_nChannelCount = 0; }
+    int AddChannelSlot();
+    bool SetChannel(int slot, int channelIndex);
+    int GetChannel(int slot) const;
+    int GetChannelCount() const { return m_nChannelCount; }
+    // Sets bit (channel mod 32) of the channel mask; true.
+    bool SetChannelBit(int channelIndex);
+    uint32_t GetChannelMask() const { return m_dwChannelMask; }
+
+    bool SetModuleTable(BusModuleTable* table) { m_pTable = table; return true; }
+    BusModuleTable* GetModuleTable() const { return m_pTable; }
+    bool SetModuleInterface(BusModuleInterface* iface) { m_pInterface = iface; return true; }
+    BusModuleInterface* GetModuleInterface() const { return m_pInterface; }
+    bool SetHasModule(bool on) { m_bHasModule = on; return true; }
+    bool HasModule() const { return m_bHasModule; }
+    bool SetProtocolBus(bool on) { m_bProtocolBus = on; return true; }
+    bool IsProtocolBus() const { return m_bProtocolBus; }
+    bool SetModuleName(const std::string& name) { m_strModuleName = name; return true; }
+    std::string GetModuleName() const { return m_strModuleName; }
+    // Binds the saved module by name after a project read; false when it cannot.
+    bool ReloadModule();
+    // Gives up the module load; true when nothing was bound or it was released.
+    bool UnloadModule();
+
+    // ---- settings of the bus
+    bool SetLatchMode(int mode) { m_nLatchMode = mode; return true; }
+    int GetLatchMode() const { return m_nLatchMode; }
+    bool SetLatchClockRow(int32_t rowId) { m_nLatchClockRowId = rowId; m_bLatchRowKnown = true; return true; }
+    int32_t GetLatchClockRow() const { return m_nLatchClockRowId; }
+    bool SetLatchEdge(int edge) { m_nLatchEdge = edge; return true; }
+    int GetLatchEdge() const { return m_nLatchEdge; }
+    bool IsValid() const { return m_bValid; }
+    bool SetValid(bool on) { m_bValid = on; return true; }
+    bool IsInPacketList() const { return m_bInPacketList; }
+    bool SetInPacketList(bool on) { m_bInPacketList = on; return true; }
+    int GetFilterMode() const { return m_nFilterMode; }
+    bool SetFilterMode(int mode) { m_nFilterMode = mode; return true; }
+    int64_t GetFilterValue() const { return m_nFilterValue; }
+    bool SetFilterValue(int64_t v) { m_nFilterValue = v; return true; }
+    int64_t GetTriggerValue() const { return m_nTriggerValue; }
+    bool SetTriggerValue(int64_t v) { m_nTriggerValue = v; return true; }
+    uint32_t GetColor() const { return m_crColor; }
+    bool SetColor(uint32_t c) { m_crColor = c; return true; }
+    int GetTriggerFormat() const { return m_nTriggerFormat; }
+    int GetProtocolTriggerFormat() const { return m_nProtocolTriggerFormat; }
+    int GetFilterFormat() const { return m_nFilterFormat; }
+    void SetValueFormats(int trigger, int protocol, int filter);
+
+    // ---- the saved module settings block
+    bool AllocModuleSettings(int bytes);
+    bool FreeModuleSettings();
+    bool SetModuleSettings(const void* data, int bytes);
+    const std::vector<uint8_t>& GetModuleSettings() const { return m_settings; }
+    // Copies the bound module's block into the bus.
+    bool SaveModuleSettings();
+    // Copies the bus's block into the bound module when the sizes match.
+    bool RestoreModuleSettings();
+
+    // ---- decoding (the caller holds the module's lock around a protocol decode)
+    bool Decode();
+    CBPOParamters& GetBusRecord() { return m_record; }
+    bool FillBusRecord();
+    bool BindExtendedColumns();
+    void BuildChannelList();
+    void ClearChannelList();
+    void CopyResults();
+    void CopyExtraLists();
+    void LoadPacketItems();
+    void ApplyKindColors();
+    bool LoadDisplayRadix(BusModuleInterface* iface);
+    bool CheckChannels();
+    bool CheckChannelLimit();
+    bool CheckChannelsBelow(int limit);
+    bool DecodePlainBus();
+    void DecodeLatchedBus();
+    void ApplyWidthFilter();
+
+    // ---- records (a record covers the samples up to the next one's position)
+    int GetRecordCount() const { return m_store.GetAryCount(); }
+    uint32_t GetRecordPos(int i) const { return m_store.GetBusPosByAry(i); }
+    int64_t GetRecordValue(int i) const { return m_store.GetBusDataByAry(i); }
+    int16_t GetRecordKind(int i) const { return m_store.GetBusFlagByAry(i); }
+    uint32_t GetRecordColor(int i) const { return m_store.GetBusClrByAry(i); }
+    uint32_t GetRecordSpan(int i) const;
+    uint32_t ReadRecord(int i, int64_t& value, int16_t& kind) const;
+    bool SetRecordPos(int i, uint32_t p) { return m_store.SetBusAryPos(i, p); }
+    bool SetRecordValue(int i, int64_t v) { return m_store.SetBusAryData(i, v); }
+    bool SetRecordKind(int i, int16_t k) { return m_store.SetBusAryFlag(i, k); }
+    bool SetRecordColor(int i, uint32_t c) { return m_store.SetBusAryClr(i, c); }
+    bool DeleteRecord(int i);
+    bool GetRecordText(int i, std::string& text) const;
+    int FindRecordAtPos(uint32_t p) const { return m_store.GetBusAryByPos(p); }
+    uint32_t GetRecordPosAtPos(uint32_t p) const;
+    int64_t GetValueAtPos(uint32_t p) const;
+    int16_t GetKindAtPos(uint32_t p) const;
+    uint32_t ReadRecordAtPos(uint32_t p, int& index, int64_t& value, int16_t& kind) const;
+    const CBusDataArray& Store() const { return m_store; }
+    const CBusDataArray& SecondStore() const { return m_second; }
+    const DecodedTextList& Texts() const { return m_texts; }
+
+    // ---- field kinds
+    int GetPacketItemCount() const { return static_cast<int>(m_items.size()); }
+    bool GetPacketItem(int i, int& kind, uint32_t& colour, std::string& name, int& width) const;
+    bool AddPacketItem(int kind, uint32_t colour, const std::string& name, int width);
+    void ClearPacketItems() { m_items.clear(); }
+    bool FindPacketItem(int kind, uint32_t& colour, std::string& name, int& width) const;
+    bool GetKindColor(int kind, uint32_t& colour) const;
+    bool GetKindWidth(int kind, int& width) const;
+    bool GetKindName(int kind, std::string& name) const;
+    bool GetKindRadix(int kind, int& base) const;
+
+    // ---- colour rules and data marks
+    bool AddFlagRule(int condition, int64_t a, int64_t b, uint32_t colour);
+    bool GetFlagRule(int i, int& condition, int64_t& a, int64_t& b, uint32_t& colour) const;
+    int GetFlagRuleCount() const { return static_cast<int>(m_rules.size()); }
+    bool AddDataMark(int index, uint32_t colour);
+    bool GetDataMark(int i, int& index, uint32_t& colour) const;
+    int GetDataMarkCount() const { return static_cast<int>(m_marks.size()); }
+    void ApplyFlagRules();
+    void ApplyFlagRule(int condition, int64_t a, int64_t b, uint32_t colour);
+    static bool MatchFlagCondition(int condition, int64_t value, int64_t a, int64_t b);
+    void ApplyDataMarks();
+    bool MarkRecord(int i, uint32_t colour);
+
+    // ---- names
+    std::string GetDisplayName(bool withName) const;
+    std::string GetModuleSuffix() const;
+
+    // ---- project file
+    void Serialize(plat::CArchive& ar) override;
+
+private:
+    struct PacketItemCopy {
+        int kind;
+        uint32_t colour;
+        std::string name;
+        int width;
+    };
+
+    void Init();
+    void SerializeFields(plat::CArchive& ar, int upTo);
+    void ReadModuleSettings(plat::CArchive& ar, int32_t size);
+    uint32_t FirstStep(uint64_t end) const;
+    void AddValueRecord(uint64_t position, int64_t value);
+    bool RawLevel(uint64_t offset, int channel) const;
+    void DecodeFromTransitions();
+    void DecodeRaw(int bytesPerSample, bool repeatCounts);
+    void DecodeFiltered();
+    uint32_t TableVersion() const { return m_pTable ? m_pTable->version : 0; }
+
+    int32_t m_nVersion = kRecordVersion;
+    int32_t m_nBusId = 0;
+    int32_t m_nFilterMode = 1;
+    int32_t m_nRecordLengthAtCreation = 0;
+    int32_t m_nChannelCount = 0;
+    int64_t m_nTriggerValue = 0;
+    int64_t m_nFilterValue = 0;
+    int32_t m_nChannels[kMaxChannels] = {};
+    uint32_t m_dwChannelMask = 0;
+    uint32_t m_crColor = 0;
+    IBusItemDocument* m_pDoc = nullptr;
+    int32_t m_nLatchMode = 1;
+    int32_t m_nLatchEdge = 0;
+    int32_t m_nLatchClockRowId = -1;
+    bool m_bLatchRowKnown = false;
+    bool m_bInPacketList = true;
+    bool m_bValid = true;
+    std::vector<uint8_t> m_settings;
+    CBPOParamters m_record;
+    std::vector<std::unique_ptr<CBPOSubItem>> m_channelEntries;
+    BusArray<CBPOSubItem*> m_channelList;
+    std::vector<PacketItemCopy> m_items;
+    BusModuleTable* m_pTable = nullptr;
+    BusModuleInterface* m_pInterface = nullptr;
+    bool m_bHasModule = false;
+    bool m_bProtocolBus = false;
+    std::string m_strModuleName;
+    std::vector<std::unique_ptr<CFlagUnit>> m_rules;
+    std::vector<std::unique_ptr<CDataUnit>> m_marks;
+    int64_t m_nRunningValue = 0;
+    int64_t m_nPreviousValue = -1;
+    int32_t m_nTriggerFormat = 1;
+    int32_t m_nProtocolTriggerFormat = 1;
+    int32_t m_nFilterFormat = 1;
+    CBusDataArray m_store;
+    CBusDataArray m_second;
+    CBusItemList* m_pModuleExtraList = nullptr;
+    CBusItemList m_extraList;
+    DecodedTextList* m_pModuleTexts = nullptr;
+    DecodedTextList m_texts;
+    CBusCodeLists m_codeLists;
+    CBusCodeQuery m_codeQuery;
+};
