@@ -1,0 +1,147 @@
+#include "frame_document.h"
+
+#include "io_control.h"
+#include "platform/ui_call.h"
+#include "velmora_doc.h"
+
+namespace velmora {
+
+CFrameDocument::CFrameDocument(std::unique_ptr<CVelmoraDoc> doc, std::string title, CIoControl* io)
+    : m_doc(std::move(doc)), m_title(std::move(title)), m_io(io)
+{
+}
+
+CFrameDocument::~CFrameDocument()
+{
+    // The document never goes while its capture thread still runs.
+    StopAndWait(-1);
+}
+
+std::unique_ptr<CFrameDocument> CFrameDocument::CreateNew(const std::string& title, CIoControl* io)
+{
+    auto doc = std::make_unique<CVelmoraDoc>();
+    if (!doc->OnNewDocument())
+        return nullptr;
+    return std::make_unique<CFrameDocument>(std::move(doc), title, io);
+}
+
+std::unique_ptr<CFrameDocument> CFrameDocument::Open(const std::string& path, CIoControl* io)
+{
+    auto doc = std::make_unique<CVelmoraDoc>();
+    if (!doc->OnOpenDocument(path))
+        return nullptr;
+    std::string title = path;
+    if (const auto slash = title.find_last_of('/'); slash != std::string::npos)
+        title = title.substr(slash + 1);
+    auto out = std::make_unique<CFrameDocument>(std::move(doc), title, io);
+    out->m_processingLoadedData = true;
+    return out;
+}
+
+bool CFrameDocument::StopAndWait(int timeoutMs)
+{
+    if (m_doc->m_bRunning)
+        m_doc->StopRun();
+    const bool ended = plat::WaitPumping([this] { return !m_doc->IsCaptureThreadAlive(); }, timeoutMs);
+    if (ended)
+        m_doc->JoinCaptureThread();
+    return ended;
+}
+
+bool CFrameDocument::TakePendingReplay()
+{
+    return m_doc->TakePendingReplay();
+}
+
+bool CFrameDocument::IsRunning() const
+{
+    return m_doc->m_bRunning;
+}
+
+void CFrameDocument::ClearUnusedChannelStates()
+{
+    m_doc->ClearUnusedChannelStates();
+}
+
+bool CFrameDocument::IsSettingsChanged() const
+{
+    return m_doc->IsSettingsChanged();
+}
+
+void CFrameDocument::SetSettingsChanged(bool on)
+{
+    m_doc->SetSettingsChanged(on);
+}
+
+void CFrameDocument::ApplySamplingSettings()
+{
+    m_doc->PrepareRun();
+}
+
+void CFrameDocument::ClearTopRamSizeAndCompression()
+{
+    m_doc->GetParam().SetCompression(0);
+}
+
+int CFrameDocument::GetRamSizeIndex() const
+{
+    return m_doc->GetParam().GetRamSizeIndex();
+}
+
+void CFrameDocument::CopyStackedUnitsToIoControl()
+{
+    // The run start sends the document's stacked-unit record to the unit-access layer itself.
+}
+
+void CFrameDocument::StartSingleRun()
+{
+    m_doc->StartSingleRun();
+}
+
+void CFrameDocument::StartRepetitiveRun()
+{
+    m_doc->StartRepetitiveRun();
+}
+
+void CFrameDocument::StopRun()
+{
+    m_doc->StopRun();
+}
+
+int CFrameDocument::GetTriggerPage() const
+{
+    return m_doc->GetParam().GetTriggerPage();
+}
+
+int CFrameDocument::GetTriggerCount() const
+{
+    return m_doc->GetParam().GetTriggerCount();
+}
+
+std::string CFrameDocument::GetFrequencyText() const
+{
+    return m_doc->GetParam().GetFrequencyText();
+}
+
+int CFrameDocument::GetViewItemCount() const
+{
+    return m_doc->GetViewItemCount();
+}
+
+bool CFrameDocument::AreUnitsPresent() const
+{
+    const int state = m_io ? m_io->GetState() : -1;
+    const int found = m_io ? m_io->GetFoundUnitCount() : 0;
+    return m_doc->GetParam().GetStackedUnits().AreUnitsPresent(state, found);
+}
+
+bool CFrameDocument::AreAllViewItemsHidden() const
+{
+    const int n = m_doc->GetViewItemCount();
+    for (int i = 0; i < n; ++i)
+        if (const CViewItem* row = m_doc->GetViewItem(i); row && row->IsShown())
+            return false;
+    return n > 0;
+}
+
+} // namespace velmora

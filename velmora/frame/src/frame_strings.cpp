@@ -1,0 +1,43 @@
+#include "frame_strings.h"
+
+#include <mutex>
+
+#include "platform/string_table.h"
+
+namespace velmora {
+
+namespace {
+
+const plat::StringEntry kFrameStrings[] = {
+    {kIdsPaneDemo, "    DEMO   ", nullptr, nullptr},
+    {kIdsUnitLost,
+     "The USB cable has been disconnected or device was powered off.\nPlease Check it ,and restart the software.",
+     nullptr, nullptr},
+    {kIdsDelayTime, "[DelayTime]", nullptr, nullptr},
+    {kIdsEnd, "End!", nullptr, nullptr},
+    {kIdsDisconnected, "DisConnected", nullptr, nullptr},
+    {kIdsDecompress, "Decompress", nullptr, nullptr},
+    {kIdsWaiting, "Waiting", nullptr, nullptr},
+    {kIdsNotEnoughMemoryWindow, "Your Computer have not enough memory to create file !", nullptr, nullptr},
+    {kIdsCommandFailed, "Command failed.", nullptr, nullptr},
+    {kIdsReading, "Reading", nullptr, nullptr},
+    {kIdsProcessing, "Processing", nullptr, nullptr},
+    {kIdsBusDecoding, "Bus Decoding", nullptr, nullptr},
+    {kIdsDrawing, "Drawing", nullptr, nullptr},
+    {kIdsComplete, "Complete", nullptr, nullptr},
+    {kIdsOpening, "Opening", nullptr, nullptr},
+    {kIdsConnected, "Connected", nullptr, nullptr},
+    {kIdsContrastBusy, "The waveform can't be changed during contrasting.", nullptr, nullptr},
+    {kIdsToolbarRunStop, "Run/Stop", nullptr, nullptr},
+    {kIdsToolbarStandard, "Standard", nullptr, nullptr},
+};
+
+} // namespace
+
+void RegisterFrameStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { plat::RegisterStrings(kFrameStrings); });
+}
+
+} // namespace velmora

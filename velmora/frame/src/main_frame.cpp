@@ -1,0 +1,463 @@
+#include "main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "doc_window.h"
+#include "frame_strings.h"
+#include "io_control.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/string_table.h"
+#include "progress_display.h"
+#include "unit_poll.h"
+#include "velmora_doc.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kSettingSection = "setting";
+constexpr const char* kSycrunKey = "sycrun";
+
+// A menu of the frame: its title and its items (id 0 is a separator).
+struct MenuItem {
+    const char* text;
+    unsigned id;
+};
+struct MenuDef {
+    const char* title;
+    std::vector<MenuItem> items;
+};
+
+const MenuDef kMenus[] = {
+    {"&File",
+     {{"&New\tCtrl+N", ID_FILE_NEW},
+      {"&Open...\tCtrl+O", ID_FILE_OPEN},
+      {"&Close\tCtrl+F4", ID_FILE_CLOSE},
+      {nullptr, 0},
+      {"E&xit", ID_APP_EXIT}}},
+    {"Run/&Stop",
+     {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
+    {"&Window",
+     {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT}}},
+};
+
+// The buttons of toolbar t2 "Run/Stop".
+const MenuItem kRunStopButtons[] = {
+    {"Single Run", ID_SINGLE_RUN}, {"Repetitive Run", ID_REPETITIVE_RUN}, {"Stop", ID_STOP}};
+
+}  // namespace
+
+QRect RestoredWindowRect(int left, int top, int width, int height)
+{
+    if (left < -10 || top < -10 || width < 100 || height < 100)
+        return kDefaultWindowRect;
+    return QRect(left, top, width, height);
+}
+
+// Timer 1's view of the frame, the active document and the unit.
+class CMainFrame::CPollTarget : public IUnitPollTarget {
+public:
+    explicit CPollTarget(CMainFrame& f) : m_f(f), m_doc(f.GetActiveDocument()) {}
+    bool HasActiveDocument() const override { return m_doc != nullptr; }
+    bool IsDocumentRunning() const override { return m_doc && m_doc->IsRunning(); }
+    int GetDocumentRowCount() const override { return m_doc ? m_doc->GetViewItemCount() : 0; }
+    int GetIoState() const override { return m_f.m_setup.io ? m_f.m_setup.io->GetState() : 0; }
+    bool IsLinkLost() const override { return m_f.m_setup.io && m_f.m_setup.io->IsLinkLost(); }
+    void SetLinkLost() override { m_f.m_setup.io->SetLinkLost(true); }
+    int CheckUnitBusy() override { return m_f.m_setup.io->CheckUnitBusy(); }
+    int GetUnitStatus() override { return m_f.m_setup.io->GetUnitStatus(); }
+    void KillPollTimer() override { m_f.m_pollTimer.stop(); }
+    void ShowDisconnected() override { m_f.ShowDisconnected(); }
+    void ReportUnitLost() override { m_doc->GetDoc().ReportUnitLost(); }
+    void StartSingleRun() override { m_f.OnSingleRun(); }
+
+private:
+    CMainFrame& m_f;
+    CFrameDocument* m_doc;
+};
+
+CMainFrame::CMainFrame(CMainFrameSetup setup, QWidget* parent)
+    : QMainWindow(parent),
+      m_setup(std::move(setup)),
+      m_router([this] {
+          CFrameDocument* doc = GetActiveDocument();
+          return std::vector<const plat::CCommandTarget*>{doc ? &doc->GetCommandTarget() : nullptr, &m_frameTarget,
+                                                          m_appTarget};
+      }),
+      m_run(*this)
+{
+    RegisterFrameStrings();
+    if (!m_setup.profile)
+        m_setup.profile = plat::CProfile::Default();
+    setObjectName("QDMainFrame");
+    m_previousCaptureHost = SetCaptureHost(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_pollTimer.stop();
+    m_tipTimer.stop();
+    m_updateTimer.stop();
+    StopAllRuns(-1);
+    // The child windows go with the frame; the documents go first, their threads ended.
+    for (QMdiSubWindow* w : m_mdi ? m_mdi->subWindowList() : QList<QMdiSubWindow*>())
+        w->disconnect(this);
+    m_docs.clear();
+    if (GetCaptureHost() == this)
+        SetCaptureHost(m_previousCaptureHost);
+}
+
+bool CMainFrame::Create(const std::string& title)
+{
+    setWindowTitle(QString::fromStdString(title));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName("MdiClient");
+    setCentralWidget(m_mdi);
+    RegisterCommands();
+    BuildMenus();
+    BuildStatusBar();
+    if (!m_progress.Create(statusBar(), kPane1Width + kProgressExtraWidth))
+        return false;
+    // The progress bar stands in pane 1's place; panes 2 and 3 follow it.
+    statusBar()->addPermanentWidget(m_panes[2]);
+    statusBar()->addPermanentWidget(m_panes[3]);
+    ShowConnectionState();
+
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
+    m_pollTimer.start(FrameTimings::unitPollMs);
+    RestoreWindowPlacement();
+    connect(&m_tipTimer, &QTimer::timeout, this, [this] { OnTimer(2); });
+    m_tipTimer.start(FrameTimings::versionTipMs);
+    connect(&m_updateTimer, &QTimer::timeout, this, [this] { UpdateCommandStates(); });
+    m_updateTimer.start(FrameTimings::commandUpdateMs);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
+    UpdateCommandStates();
+    return true;
+}
+
+void CMainFrame::RegisterCommands()
+{
+    // "With a document: enabled exactly when not running; else as the framework sets it."
+    auto notRunning = [this](plat::CCmdUI& ui) {
+        if (CFrameDocument* doc = GetActiveDocument())
+            ui.Enable(!doc->IsRunning());
+    };
+    m_frameTarget.OnCommand(ID_FILE_NEW, [this] { NewDocument(); }, notRunning);
+    m_frameTarget.OnUpdate(ID_FILE_OPEN, notRunning);
+    m_frameTarget.OnCommand(ID_FILE_CLOSE, [this] {
+        if (QMdiSubWindow* w = m_mdi->currentSubWindow())
+            w->close();
+    }, notRunning);
+    m_frameTarget.OnCommand(ID_WINDOW_CASCADE, [this] { m_mdi->cascadeSubWindows(); }, notRunning);
+    m_frameTarget.OnCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdi->tileSubWindows(); }, notRunning);
+    m_frameTarget.OnCommand(ID_WINDOW_TILE_VERT, [this] { m_mdi->tileSubWindows(); }, notRunning);
+    m_frameTarget.OnCommand(ID_APP_EXIT, [this] { close(); });
+    m_frameTarget.OnCommand(ID_SINGLE_RUN, [this] { OnSingleRun(); },
+                            [this](plat::CCmdUI& ui) { ui.Enable(CRunCommands::CanRun(GetActiveDocument())); });
+    m_frameTarget.OnCommand(ID_REPETITIVE_RUN, [this] { OnRepetitiveRun(); },
+                            [this](plat::CCmdUI& ui) { ui.Enable(CRunCommands::CanRun(GetActiveDocument())); });
+    m_frameTarget.OnCommand(ID_STOP, [this] { OnStop(); },
+                            [this](plat::CCmdUI& ui) { ui.Enable(CRunCommands::CanStop(GetActiveDocument())); });
+}
+
+QAction* CMainFrame::AddCommandAction(QWidget* owner, const QString& text, unsigned id)
+{
+    auto* action = new QAction(text, owner);
+    action->setData(id);
+    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    owner->addAction(action);
+    m_actions.emplace_back(action, id);
+    return action;
+}
+
+void CMainFrame::BuildMenus()
+{
+    for (const MenuDef& def : kMenus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(def.title));
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+        for (const MenuItem& item : def.items) {
+            if (!item.text)
+                menu->addSeparator();
+            else
+                AddCommandAction(menu, QString::fromUtf8(item.text), item.id);
+        }
+    }
+    QToolBar* runStop = addToolBar(QString::fromStdString(plat::LoadString(kIdsToolbarRunStop)));
+    runStop->setObjectName("RunStopToolBar");
+    for (const MenuItem& item : kRunStopButtons)
+        AddCommandAction(runStop, QString::fromUtf8(item.text), item.id);
+}
+
+void CMainFrame::BuildStatusBar()
+{
+    const int widths[4] = {0, kPane1Width, kPane2Width, kPane3Width};
+    const char* texts[4] = {"", kPane1InitialText, kPane2InitialText, "    DEMO   "};
+    for (int i = 1; i < 4; ++i) {
+        m_panes[i] = new QLabel(QString::fromUtf8(texts[i]), statusBar());
+        m_panes[i]->setObjectName(QString("StatusPane%1").arg(i));
+        m_panes[i]->setMinimumWidth(widths[i]);
+    }
+    statusBar()->setObjectName("StatusBar");
+    m_panes[1]->hide();  // covered by the progress bar
+}
+
+void CMainFrame::SetPaneText(int pane, const std::string& text)
+{
+    if (pane > 0 && pane < 4 && m_panes[pane]) {
+        m_panes[pane]->setText(QString::fromStdString(text));
+        m_panes[pane]->repaint();
+    }
+}
+
+QString CMainFrame::GetPaneText(int pane) const
+{
+    return pane > 0 && pane < 4 && m_panes[pane] ? m_panes[pane]->text() : QString();
+}
+
+bool CMainFrame::ExecuteCommand(unsigned id)
+{
+    MarkSettingsChanged();
+    const bool done = m_router.Execute(id);
+    UpdateCommandStates();
+    return done;
+}
+
+plat::CCmdUI CMainFrame::UpdateCommand(unsigned id) const
+{
+    return m_router.Update(id);
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    for (const auto& [action, id] : m_actions) {
+        const plat::CCmdUI ui = m_router.Update(id);
+        action->setEnabled(ui.IsEnabled());
+        if (ui.WasCheckSet()) {
+            action->setCheckable(true);
+            action->setChecked(ui.IsChecked());
+        }
+    }
+}
+
+void CMainFrame::SetAccelerators(const std::vector<std::pair<QKeySequence, unsigned>>& keys)
+{
+    for (QAction* a : m_accelActions) {
+        removeAction(a);
+        delete a;
+    }
+    m_accelActions.clear();
+    for (const auto& [sequence, id] : keys) {
+        auto* action = new QAction(this);
+        action->setShortcut(sequence);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const unsigned command = id;
+        connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
+        addAction(action);
+        m_accelActions.push_back(action);
+    }
+}
+
+void CMainFrame::MarkSettingsChanged()
+{
+    if (CFrameDocument* doc = GetActiveDocument())
+        doc->SetSettingsChanged(true);
+}
+
+// ---- documents ----
+
+CFrameDocument* CMainFrame::GetActiveDocument() const
+{
+    auto* child = m_mdi ? dynamic_cast<CDocChildFrame*>(m_mdi->currentSubWindow()) : nullptr;
+    return child ? &child->GetDocument() : nullptr;
+}
+
+CFrameDocument* CMainFrame::NewDocument()
+{
+    auto doc = CFrameDocument::CreateNew("LaDoc" + std::to_string(++m_newDocCounter), m_setup.io);
+    if (!doc)
+        return nullptr;
+    CFrameDocument* raw = doc.get();
+    AddDocumentWindow(std::move(doc));
+    return raw;
+}
+
+CFrameDocument* CMainFrame::OpenDocumentFile(const std::string& path)
+{
+    auto doc = CFrameDocument::Open(path, m_setup.io);
+    if (!doc)
+        return nullptr;
+    CFrameDocument* raw = doc.get();
+    AddDocumentWindow(std::move(doc));
+    // A loaded capture is decoded by a replay run once its window exists.
+    if (raw->TakePendingReplay())
+        raw->StartSingleRun();
+    return raw;
+}
+
+void CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
+{
+    CFrameDocument* raw = doc.get();
+    m_docs.push_back(std::move(doc));
+    CDocChildFrame* child = CreateDocumentChild(*raw, FrameTimings::closeWaitMs);
+    connect(child, &QObject::destroyed, this, [this, raw] { RemoveDocument(raw); });
+    m_mdi->addSubWindow(child);
+    child->show();
+    m_mdi->setActiveSubWindow(child);
+    UpdateCommandStates();
+}
+
+void CMainFrame::RemoveDocument(CFrameDocument* doc)
+{
+    if (&doc->GetDoc() == m_captureDoc)
+        m_captureDoc = nullptr;
+    std::erase_if(m_docs, [doc](const auto& d) { return d.get() == doc; });
+    UpdateCommandStates();
+}
+
+bool CMainFrame::StopAllRuns(int timeoutMs)
+{
+    bool all = true;
+    for (const auto& doc : m_docs)
+        all = doc->StopAndWait(timeoutMs) && all;
+    return all;
+}
+
+// ---- run commands ----
+
+void CMainFrame::OnSingleRun()
+{
+    m_run.OnSingleRun(GetActiveDocument());
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnRepetitiveRun()
+{
+    m_run.OnRepetitiveRun(GetActiveDocument());
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnStop()
+{
+    m_run.OnStop(GetActiveDocument());
+    UpdateCommandStates();
+}
+
+int CMainFrame::OnAutoRun(int wParam)
+{
+    if (wParam == 0)
+        OnSingleRun();
+    return wParam;
+}
+
+void CMainFrame::OnRunEnd()
+{
+    if (m_pendingSingleRun) {
+        m_pendingSingleRun = false;
+        OnSingleRun();
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::ShowMessage(unsigned stringId)
+{
+    plat::MessageBox(plat::LoadString(stringId));
+}
+
+int CMainFrame::ReadSycrun() const
+{
+    return m_setup.profile->GetInt(kSettingSection, kSycrunKey, 0);
+}
+
+void CMainFrame::OnProgressMessage(int code)
+{
+    CFrameDocument* doc = GetActiveDocument();
+    if (!doc)
+        return;
+    const CParamClass& param = doc->GetDoc().GetParam();
+    ProgressDocState state;
+    state.processingLoadedData = doc->IsProcessingLoadedData();
+    state.compressionOn = param.GetCompression() != 0;
+    state.compressionType = param.GetCompressionType();
+    const ProgressOutcome out = ApplyProgressCode(code, state, m_progress);
+    if (out.paneText)
+        SetPaneText(2, *out.paneText);
+    if (code == kProgressIdle)
+        UpdateCommandStates();
+}
+
+void CMainFrame::OnTimer(int id)
+{
+    CFrameDocument* doc = GetActiveDocument();
+    if (!doc || doc->IsRunning())
+        return;
+    MarkSettingsChanged();
+    if (id == 2) {
+        // The version tip of this release has nothing to show; the timer ends itself.
+        m_tipTimer.stop();
+        return;
+    }
+    if (id == 1) {
+        CPollTarget target(*this);
+        UnitPollTick(target);
+    }
+}
+
+void CMainFrame::ShowConnectionState()
+{
+    const int state = m_setup.io ? m_setup.io->GetState() : -1;
+    if (state == -1)
+        SetPaneText(3, plat::LoadString(kIdsPaneDemo));
+    else if (state == 1)
+        SetPaneText(3, plat::LoadString(kIdsConnected));
+}
+
+void CMainFrame::ShowDisconnected()
+{
+    SetPaneText(2, plat::LoadString(kIdsDisconnected));
+    SetPaneText(3, plat::LoadString(kIdsEnd));
+}
+
+// ---- placement and close ----
+
+void CMainFrame::RestoreWindowPlacement()
+{
+    const plat::CProfile& p = *m_setup.profile;
+    const QRect r = RestoredWindowRect(p.GetInt(kWindowSizeSection, "Left", 0), p.GetInt(kWindowSizeSection, "Top", 0),
+                                       p.GetInt(kWindowSizeSection, "Width", 800),
+                                       p.GetInt(kWindowSizeSection, "Height", 600));
+    setGeometry(r);
+}
+
+void CMainFrame::SaveWindowPlacement()
+{
+    const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    plat::CProfile& p = *m_setup.profile;
+    p.WriteInt(kWindowSizeSection, "Left", r.left());
+    p.WriteInt(kWindowSizeSection, "Top", r.top());
+    p.WriteInt(kWindowSizeSection, "Width", r.width());
+    p.WriteInt(kWindowSizeSection, "Height", r.height());
+    p.Flush();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // A running capture is stopped and its thread ended before the frame goes; a thread
+    // that does not end in time keeps the frame open.
+    if (!StopAllRuns(FrameTimings::closeWaitMs)) {
+        event->ignore();
+        return;
+    }
+    m_pollTimer.stop();
+    m_tipTimer.stop();
+    SaveWindowPlacement();
+    event->accept();
+}
+
+}  // namespace velmora

@@ -1,0 +1,193 @@
+// The program's main window: a multiple-document frame with the run menu and
+// toolbar, the four-pane status bar with its progress bar, the unit poll and
+// the window placement kept in the profile.
+#pragma once
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capture_host.h"
+#include "frame_document.h"
+#include "platform/command_router.h"
+#include "run_commands.h"
+#include "status_progress.h"
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace plat {
+class CProfile;
+}
+
+namespace velmora {
+
+class CIoControl;
+
+// Command ids of the frame's menus and toolbar.
+enum FrameCommand : unsigned {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_WINDOW_CASCADE = 57650,
+    ID_WINDOW_TILE_HORZ = 57651,
+    ID_WINDOW_TILE_VERT = 57652,
+    ID_APP_EXIT = 57665,
+    ID_SINGLE_RUN = 32795,
+    ID_REPETITIVE_RUN = 32796,
+    ID_STOP = 32797,
+};
+
+// Private message 0x43C: wParam 0 asks for a Single Run.
+inline constexpr int kAutoRunMessage = 0x43C;
+
+// Intervals of the frame; tests shorten them before a frame is made.
+struct FrameTimings {
+    static inline int unitPollMs = 1000;      // timer 1
+    static inline int versionTipMs = 1000;    // timer 2
+    static inline int commandUpdateMs = 200;  // idle update of menu and toolbar states
+    static inline int closeWaitMs = 10000;    // longest wait for a capture thread at a close request
+};
+
+// Status bar layout: widths of panes 1 to 3 and the part of pane 0 the progress bar covers.
+inline constexpr int kPane1Width = 100;
+inline constexpr int kPane2Width = 60;
+inline constexpr int kPane3Width = 80;
+inline constexpr int kProgressExtraWidth = 283;
+
+// Profile section and keys of the window placement, and its fallback.
+inline constexpr const char* kWindowSizeSection = "Window Size";
+inline constexpr QRect kDefaultWindowRect{0, 0, 800, 600};
+// The saved rectangle, or the fallback for one that a minimised window leaves behind.
+QRect RestoredWindowRect(int left, int top, int width, int height);
+
+// What the frame is given by the program.
+struct CMainFrameSetup {
+    std::shared_ptr<plat::CProfile> profile;  // null: the default profile
+    CIoControl* io = nullptr;                 // the unit-access layer, null: none
+    int modelId = 0;                          // the current unit model
+};
+
+class CMainFrame : public QMainWindow, public IRunFrame, public ICaptureHost {
+public:
+    explicit CMainFrame(CMainFrameSetup setup, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds menus, toolbar, status bar and timers and restores the placement; false when a part fails.
+    bool Create(const std::string& title);
+
+    // ---- commands ----
+    // Runs a command through the chain (document, frame, application); false when disabled or unhandled.
+    bool ExecuteCommand(unsigned id);
+    // The state a command would show now.
+    plat::CCmdUI UpdateCommand(unsigned id) const;
+    // Brings every menu item and toolbar button up to date.
+    void UpdateCommandStates();
+    // The keyboard map's keys as window shortcuts (replacing the earlier ones).
+    void SetAccelerators(const std::vector<std::pair<QKeySequence, unsigned>>& keys);
+    // The application's commands, routed last.
+    void SetApplicationTarget(const plat::CCommandTarget* target) { m_appTarget = target; }
+
+    // ---- documents ----
+    // A new empty document in its own window; null when it cannot be made.
+    CFrameDocument* NewDocument();
+    // Opens a project file in its own window; null when refused.
+    CFrameDocument* OpenDocumentFile(const std::string& path);
+    // The document of the active child window, null when none.
+    CFrameDocument* GetActiveDocument() const;
+    int GetDocumentCount() const { return static_cast<int>(m_docs.size()); }
+    QMdiArea* GetMdiArea() const { return m_mdi; }
+
+    // ---- run commands and progress ----
+    void OnSingleRun();
+    void OnRepetitiveRun();
+    void OnStop();
+    // Message 0x43C: wParam 0 runs a Single Run; gives wParam.
+    int OnAutoRun(int wParam);
+    // A progress code of the capture thread or of the automatic save.
+    void OnProgressMessage(int code);
+    // Timer 1 (unit poll) or timer 2 (version tip).
+    void OnTimer(int id);
+    bool IsPollTimerActive() const { return m_pollTimer.isActive(); }
+    bool IsVersionTipTimerActive() const { return m_tipTimer.isActive(); }
+    // Writes the unit state into pane 3.
+    void ShowConnectionState();
+    // Panes 2 and 3 for a lost unit.
+    void ShowDisconnected();
+    // Text of status pane 1 to 3.
+    QString GetPaneText(int pane) const;
+    CStatusProgress& GetProgress() { return m_progress; }
+    // Saves the window rectangle into the profile.
+    void SaveWindowPlacement();
+    // Asks a pending Single Run after the current run ends (message 0x77D).
+    void SetPendingSingleRun(bool on) { m_pendingSingleRun = on; }
+
+    // IRunFrame
+    bool IsContrastIdle() const override { return true; }
+    void ShowMessage(unsigned stringId) override;
+    int ReadSycrun() const override;
+    bool HasMainWindow() const override { return true; }
+    int GetModelId() const override { return m_setup.modelId; }
+    bool RamSizeBoxHasSelection() const override { return true; }
+    void SelectRamSize(int) override {}
+    void ClearContrastResults() override {}
+    void ShowTriggerSettings() override {}
+    void ShowItemHeight() override {}
+    void ShowFontSize() override {}
+    void SetTriggerPageText(const std::string&) override {}
+    void SetTriggerCountText(const std::string&) override {}
+    void SetRateText(const std::string&) override {}
+
+    // ICaptureHost
+    CIoControl* GetIoControl() override { return m_setup.io; }
+    void OnProgress(int code) override { OnProgressMessage(code); }
+    void OnRunEnd() override;
+    void SetCaptureDoc(CVelmoraDoc* doc) override { m_captureDoc = doc; }
+    void NotifyRunState(int) override { UpdateCommandStates(); }
+    void ShowDisconnectedStatus() override { ShowDisconnected(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class CPollTarget;
+    void BuildMenus();
+    void BuildStatusBar();
+    void RegisterCommands();
+    void RestoreWindowPlacement();
+    QAction* AddCommandAction(QWidget* owner, const QString& text, unsigned id);
+    void AddDocumentWindow(std::unique_ptr<CFrameDocument> doc);
+    void RemoveDocument(CFrameDocument* doc);
+    // Stops every running capture and waits for its thread; false when one is still running.
+    bool StopAllRuns(int timeoutMs);
+    // The active document's settings are marked changed by every event that reaches the frame.
+    void MarkSettingsChanged();
+    void SetPaneText(int pane, const std::string& text);
+
+    CMainFrameSetup m_setup;
+    QMdiArea* m_mdi = nullptr;
+    std::vector<std::pair<QAction*, unsigned>> m_actions;
+    std::vector<QAction*> m_accelActions;
+    QLabel* m_panes[4] = {};
+    CStatusProgress m_progress;
+    QTimer m_pollTimer;
+    QTimer m_tipTimer;
+    QTimer m_updateTimer;
+    plat::CCommandTarget m_frameTarget;
+    const plat::CCommandTarget* m_appTarget = nullptr;
+    plat::CCommandRouter m_router;
+    CRunCommands m_run;
+    std::vector<std::unique_ptr<CFrameDocument>> m_docs;
+    int m_newDocCounter = 0;
+    bool m_pendingSingleRun = false;
+    CVelmoraDoc* m_captureDoc = nullptr;
+    ICaptureHost* m_previousCaptureHost = nullptr;
+};
+
+}  // namespace velmora

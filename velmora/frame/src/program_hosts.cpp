@@ -1,0 +1,22 @@
+#include "program_hosts.h"
+
+#include "io_control.h"
+
+namespace velmora {
+
+const CDeviceIdentity& CProgramDocumentHost::GetIdentity() const
+{
+    return m_io.GetIdentity();
+}
+
+bool CProgramDocumentHost::IsUnitConnected() const
+{
+    return m_io.GetState() == 1;
+}
+
+void CProgramDocumentHost::SetChannelTriggerState(int channel, int condition)
+{
+    m_io.SetChannelTriggerState(channel, condition);
+}
+
+} // namespace velmora
