@@ -1,0 +1,180 @@
+// uartmod through the host: found and bound by the module manager, decoded
+// by a bus item over a generated line, its settings block restored and saved.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "bus_data_item.h"
+#include "bus_module_manager.h"
+#include "fake_bus_document.h"
+#include "message_hook.h"
+#include "testsignals/uart_signal.h"
+
+namespace {
+
+constexpr int32_t kBusId = 10;
+
+class UartModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager.SetPluginFolder(UARTMOD_DIR);
+        manager.SetModelIdSource([] { return uint16_t{0x1234}; });
+        manager.Scan();
+        doc.manager = &manager;
+    }
+
+    // A UART line on channel 2 and a protocol bus bound to uartmod over it.
+    std::unique_ptr<CBusDataItem> MakeBus(testsignals::UartSignal& gen)
+    {
+        const testsignals::SignalTrace t = gen.Finish(gen.Position() + 100);
+        doc.recordLength = doc.sampleCount = t.length;
+        doc.frequency = t.sampleRate;
+        doc.transitions[2] = t.channels[0];
+        doc.AddBus(kBusId, "UART1", {2});
+        auto bus = std::make_unique<CBusDataItem>(&doc, t.length, kBusId);
+        bus->SetChannel(0, 2);
+        bus->AddChannelSlot();
+        bus->SetHasModule(true);
+        bus->SetProtocolBus(true);
+        bus->SetModuleName("uartv10000");
+        EXPECT_TRUE(bus->ReloadModule());
+        return bus;
+    }
+
+    CBusModuleManager manager;
+    FakeBusDocument doc;
+};
+
+std::vector<uint8_t> BlockOf(CBusDataItem& bus)
+{
+    int32_t size = 0;
+    const uint8_t* b = static_cast<const uint8_t*>(bus.GetModuleInterface()->GetSettingsBlock(&size));
+    return std::vector<uint8_t>(b, b + size);
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+} // namespace
+
+TEST_F(UartModule, FoundAndBoundByItsInternalName)
+{
+    std::string path;
+    ASSERT_TRUE(manager.FindModule("uartv10000", path));
+    BusModuleTable* table = manager.LoadModule("uartv10000");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->version, 40000u);
+    EXPECT_STREQ(table->description, "UART MODULE V2.13.03(CN01)");
+    EXPECT_STREQ(table->shortName, "UART");
+    BusModuleInterface* i = table->GetInterface();
+    ASSERT_EQ(i, &table->iface);
+    {
+        std::lock_guard<std::mutex> lock(BusModuleMutex(table));
+        EXPECT_EQ(i->GetPacketItemCount(), 8);
+        EXPECT_EQ(i->GetRequiredChannelCount(), 1);
+        EXPECT_TRUE(BusIsTrue(i->IsPacketItemShown(5000)));
+        EXPECT_FALSE(BusIsTrue(i->IsPacketItemShown(3000)));
+        char text[260] = "unchanged";
+        EXPECT_TRUE(BusIsTrue(i->GetPacketItemCaption(3000, text)));
+        EXPECT_STREQ(text, "unchanged");
+        EXPECT_TRUE(BusIsTrue(i->GetItemDescription(3901, text)));
+        EXPECT_STREQ(text, "Parity Error,should Low");
+        EXPECT_TRUE(BusIsTrue(i->IsPacketEnd(3016)));
+        EXPECT_TRUE(BusIsTrue(i->IsPacketStart(2)));
+        int32_t size = 0;
+        EXPECT_NE(i->GetSettingsBlock(&size), nullptr);
+        EXPECT_EQ(size, 496);
+        // Radix off: the override flag is cleared and every list emptied.
+        CBusCodeQuery q;
+        q.m_bOverride = 1;
+        i->GetDisplayRadix(&q);
+        EXPECT_EQ(q.m_bOverride, 0);
+    }
+    FreeBusModule(table);
+}
+
+TEST_F(UartModule, BusDecodesTheGeneratedLine)
+{
+    const testsignals::UartLine line{10e6, 115200, 8, 2, 1, true, false};
+    testsignals::UartSignal gen(line);
+    gen.Idle(1000);
+    for (uint64_t v : {0x48, 0x65, 0x6C, 0x6C, 0x6F})
+        gen.Character(v);
+    gen.Idle(400);
+    gen.CharacterBadParity(0x21);
+    gen.Idle(500);
+    auto bus = MakeBus(gen);
+    // The block the bus brings: even parity, 115200 baud, channel 2.
+    std::vector<uint8_t> block = BlockOf(*bus);
+    Put32(block, 28, 2);
+    Put32(block, 48, 115200);
+    Put32(block, 20, 2);
+    ASSERT_TRUE(bus->SetModuleSettings(block.data(), 496));
+    ASSERT_TRUE(bus->Decode());
+
+    std::vector<std::tuple<uint32_t, int16_t, int64_t>> got, want;
+    for (int i = 0; i < bus->GetRecordCount(); ++i) {
+        const int16_t k = bus->GetRecordKind(i);
+        if (k == 3000 || k == 4000 || k == 3001 || k == 3002 || k == 3003 || k == 3901 || k == 3902)
+            got.emplace_back(bus->GetRecordPos(i), k, bus->GetRecordValue(i));
+    }
+    for (const testsignals::UartField& f : gen.Fields()) {
+        using K = testsignals::UartFieldKind;
+        switch (f.kind) {
+        case K::Start: want.emplace_back(f.position, 3000, 3000); break;
+        case K::Data: want.emplace_back(f.position, 4000, static_cast<int64_t>(f.value)); break;
+        case K::ParityOk: want.emplace_back(f.position, 3002, 3002); break;
+        case K::ParityError: want.emplace_back(f.position, f.value ? 3901 : 3902, f.value ? 3901 : 3902); break;
+        case K::Stop: want.emplace_back(f.position, 3001, 3001); break;
+        }
+    }
+    EXPECT_EQ(got, want);
+    // A table of version 40000 hands over A, B and C (the decoder writes 0 in A).
+    EXPECT_EQ(bus->Store().GetBusAByAry(1), 0);
+    // Kind colours come from the module's packet items.
+    uint32_t colour = 0;
+    ASSERT_TRUE(bus->GetKindColor(4000, colour));
+    EXPECT_EQ(colour, 0x33CC33u);
+    for (int i = 0; i < bus->GetRecordCount(); ++i) {
+        if (bus->GetRecordKind(i) == 4000) {
+            EXPECT_EQ(bus->GetRecordColor(i), 0x33CC33u) << i;
+        }
+    }
+    EXPECT_EQ(bus->GetModuleSettings().size(), 496u);
+}
+
+TEST_F(UartModule, BadSavedBlocksAreRefused)
+{
+    const testsignals::UartLine line{1e6, 9600, 8, 0, 1, true, false};
+    testsignals::UartSignal gen(line);
+    gen.Idle(500);
+    gen.Character(0x5A);
+    gen.Idle(500);
+    auto bus = MakeBus(gen);
+    const std::vector<uint8_t> defaults = BlockOf(*bus);
+
+    // A block of another size is not applied: the module keeps its own settings.
+    std::vector<uint8_t> other(104, 0xFF);
+    ASSERT_TRUE(bus->SetModuleSettings(other.data(), 104));
+    ASSERT_TRUE(bus->Decode());
+    EXPECT_EQ(bus->GetModuleSettings().size(), 496u); // saved back from the module
+    int data = 0;
+    for (int i = 0; i < bus->GetRecordCount(); ++i)
+        data += bus->GetRecordKind(i) == 4000;
+    EXPECT_EQ(data, 1);
+
+    // Baud 0 in a saved block: reset to the defaults, decoded, no division by zero.
+    std::vector<uint8_t> bad = defaults;
+    Put32(bad, 48, 0);
+    ASSERT_TRUE(bus->SetModuleSettings(bad.data(), 496));
+    RecordedMessages().clear();
+    ASSERT_TRUE(bus->Decode());
+    std::vector<uint8_t> saved = bus->GetModuleSettings();
+    EXPECT_EQ(saved[48] | saved[49] << 8, 9600);
+    EXPECT_TRUE(RecordedMessages().empty());
+}
