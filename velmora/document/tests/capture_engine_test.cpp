@@ -1,0 +1,442 @@
+// Single, repetitive and replay runs on the capture thread, against the
+// simulated unit and the demonstration pattern, with the progress codes seen
+// by a recording main frame on the UI thread.
+#include "capture_fixture.h"
+#include "hw_fill.h"
+#include "hwproc_sim.h"
+
+#include "platform/ui_call.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace capture_test;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+
+// A waveform view that can hold back its display event (the displays are busy).
+class GatedWaveView : public HandshakeWaveView {
+public:
+    using HandshakeWaveView::HandshakeWaveView;
+    void RedrawAfterData() override
+    {
+        if (signal)
+            HandshakeWaveView::RedrawAfterData();
+        else
+            ++redraws;
+    }
+    std::atomic<bool> signal{true};
+};
+
+class EngineTest : public CaptureFixture {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "capture_engine_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QCoreApplication>(argc, argv);
+        for (const char* v : {"VELMORA_SIM_UNITS", "VELMORA_SIM_SEED", "VELMORA_SIM_FAST_FORWARD", "VELMORA_SIM_POLL_US",
+                              "VELMORA_SIM_FAIL", "VELMORA_SIM_CONFIG"})
+            unsetenv(v);
+        hwproc::SimReset();
+        hwproc::SimSetPollSleepUs(0);
+        hwproc::SimSetFastForward(1000);
+        CaptureFixture::SetUp();
+        m_doc = std::make_unique<CVelmoraDoc>();
+        ASSERT_TRUE(m_doc->OnNewDocument());
+        m_view = std::make_unique<GatedWaveView>(*m_doc);
+        m_doc->AddView(m_view.get());
+    }
+    void TearDown() override
+    {
+        if (m_doc)
+            m_doc->RemoveView(m_view.get());
+        m_doc.reset();
+        m_io.reset();
+        hwproc::SimReset();
+        CaptureFixture::TearDown();
+        m_app.reset();
+    }
+    // Opens the simulated unit and prepares a run of RAM size index and rate.
+    void UseUnit(int ramIndex, int rateIndex)
+    {
+        m_io = std::make_unique<CIoControl>();
+        m_io->SetModelId(kKnownModelId);
+        ASSERT_TRUE(m_io->SearchUnits());
+        m_io->ListConnectableUnits();
+        m_io->SetDeviceIndex(0);
+        m_io->SetState(1);
+        m_io->SelectWorkDevice(0);
+        ASSERT_TRUE(m_io->OpenUnit());
+        ASSERT_EQ(m_io->GetState(), 1);
+        m_host.io = m_io.get();
+        CParamClass& p = m_doc->GetParam();
+        p.SetRamSizeIndex(ramIndex);
+        p.SetFrequencyIndex(rateIndex);
+        p.SetTriggerBarPos(p.GetRecordDepth() / 2);
+        ASSERT_TRUE(m_doc->PrepareRun());
+    }
+    // Waits (serving the thread's calls) until the run has ended.
+    void WaitRunEnd()
+    {
+        ASSERT_TRUE(plat::WaitPumping([this] { return m_host.runEnds.load() > 0 && !m_doc->IsCaptureThreadAlive(); },
+                                      kRunTimeoutMs));
+    }
+    int Count(int code)
+    {
+        const std::vector<int> c = m_host.Codes();
+        return static_cast<int>(std::count(c.begin(), c.end(), code));
+    }
+
+    std::unique_ptr<QCoreApplication> m_app;
+    std::unique_ptr<CIoControl> m_io;
+    std::unique_ptr<CVelmoraDoc> m_doc;
+    std::unique_ptr<GatedWaveView> m_view;
+};
+
+std::vector<int> Repeat(int code, int n)
+{
+    return std::vector<int>(static_cast<size_t>(n), code);
+}
+
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Drops the trigger-wait codes (2, 3, 4) and gives how many there were.
+std::vector<int> WithoutWaitCodes(const std::vector<int>& codes, int& waits)
+{
+    std::vector<int> out;
+    waits = 0;
+    for (int c : codes) {
+        if (c >= kProgressWait1 && c <= kProgressWait3)
+            ++waits;
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+// The lists that per-sample levels give.
+std::vector<uint32_t> ListOf(const std::vector<int>& levels, uint32_t from)
+{
+    std::vector<uint32_t> list{0};
+    int last = 1;
+    for (uint32_t s = from; s < levels.size(); ++s)
+        if (levels[s] != last) {
+            last = levels[s];
+            list.push_back(s);
+        }
+    return list;
+}
+
+} // namespace
+
+TEST_F(EngineTest, DemoSingleRunSendsTheCodesInOrderAndFillsACounter)
+{
+    ASSERT_TRUE(m_doc->StartSingleRun());
+    WaitRunEnd();
+    const std::vector<int> expect = Join({{0, 5, 0}, Repeat(1, 98), {7, 8, 0, 0, kRunEndMessage}});
+    EXPECT_EQ(m_host.Codes(), expect);
+    EXPECT_EQ(m_host.runStates, (std::vector<int>{0, 1}));
+    const uint32_t n = m_doc->GetRecordLength();
+    for (int c = 0; c < 32; ++c) {
+        std::vector<int> levels(n);
+        for (uint32_t j = 0; j < n; ++j)
+            levels[j] = c < 8 ? ((j % 255) >> c) & 1 : 0;
+        EXPECT_EQ(m_doc->GetChannelAry(c), ListOf(levels, 0)) << c;
+    }
+    EXPECT_TRUE(m_doc->HasWaveData());
+    EXPECT_FALSE(m_doc->m_bRunning.load());
+    EXPECT_FALSE(m_doc->m_bThreadBusy.load());
+    EXPECT_EQ(plat::CProfile::Default()->GetInt("setting", "sycrun", -1), 0);
+    EXPECT_EQ(m_view->redraws.load(), 1);
+}
+
+TEST_F(EngineTest, UnitSingleRunMatchesTheSimulatedSignals)
+{
+    UseUnit(3, 11); // 64K samples at 10 MHz
+    hwproc::SimCaptureInfo info;
+    m_host.onProgress = [&info](int code) {
+        if (code == kProgressProcessing) // after the read, before the unit is reset
+            info = hwproc::SimGetCaptureInfo(0);
+    };
+    ASSERT_TRUE(m_doc->StartSingleRun());
+    WaitRunEnd();
+    int waits = 0;
+    const std::vector<int> codes = WithoutWaitCodes(m_host.Codes(), waits);
+    EXPECT_EQ(codes, Join({{0, 5, 6}, Repeat(1, 98), {7, 8, 0, 0, kRunEndMessage}}));
+    EXPECT_EQ(m_host.Codes()[0], 0);
+    ASSERT_TRUE(Boxes().empty());
+
+    // channels 0..7 against the signal plan, sample by sample
+    const hwproc::SimSignalPlan plan = hwproc::SimGetSignalPlan();
+    ASSERT_TRUE(info.complete);
+    const uint32_t n = m_doc->GetMemoryDepth();
+    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+    EXPECT_EQ(a, info.unknownEntries);
+    auto timeOf = [&](uint32_t i) {
+        return hwproc::SimSignalPlan::SampleTimeNs(info.armTimeNs, info.firstSample + int64_t(i) - int64_t(a),
+                                                   info.rateHz);
+    };
+    for (int c = 0; c < 8; ++c) {
+        std::vector<int> levels(n, 1);
+        for (uint32_t i = a; i < n; ++i)
+            levels[i] = (plan.LevelsAt(timeOf(i), 0) >> c) & 1;
+        EXPECT_EQ(m_doc->GetChannelAry(c), ListOf(levels, a)) << c;
+    }
+
+    // the UART bytes read back from channel 8's list
+    const double bit = double(info.rateHz) / hwproc::SimSignalPlan::kUartBaud;
+    const uint64_t k0 = hwproc::SimSignalPlan::FrameAt(hwproc::SimBus::Uart, timeOf(a)) + 1;
+    const uint64_t startNs = hwproc::SimSignalPlan::FrameStartNs(hwproc::SimBus::Uart, k0);
+    uint32_t pos = a + static_cast<uint32_t>((startNs - timeOf(a)) * info.rateHz / 1000000000ull);
+    pos = pos > 2 ? pos - 2 : 0;
+    const int ch = hwproc::SimSignalPlan::kUartChannel;
+    std::vector<uint8_t> bytes;
+    auto levelAt = [&](double p) {
+        int level = 0;
+        m_doc->GetChannelLevelAt(ch, static_cast<uint32_t>(p), level);
+        return level;
+    };
+    while (pos + 11 * bit < n) {
+        while (pos < n && levelAt(pos) == 1) // the falling edge of the start bit
+            ++pos;
+        if (pos + 10 * bit >= n)
+            break;
+        uint8_t v = 0;
+        for (int b = 0; b < 8; ++b)
+            v = static_cast<uint8_t>(v | (levelAt(pos + (1.5 + b) * bit) << b));
+        EXPECT_EQ(levelAt(pos + 9.5 * bit), 1) << "stop bit";
+        bytes.push_back(v);
+        pos = static_cast<uint32_t>(pos + 10 * bit);
+    }
+    ASSERT_GT(bytes.size(), 20u);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        EXPECT_EQ(bytes[i], plan.StreamByte(hwproc::SimStream::Uart, k0 + i)) << i;
+}
+
+TEST_F(EngineTest, RepetitiveRunStopsAtTheCountLimit)
+{
+    CParamClass& p = m_doc->GetParam();
+    p.m_bRepetitiveStop = 1;
+    p.m_nStopByCount = 1;
+    p.m_nStopCount = 3;
+    ASSERT_TRUE(m_doc->StartRepetitiveRun());
+    WaitRunEnd();
+    EXPECT_EQ(Count(kProgressReading), 3);
+    EXPECT_EQ(Count(kProgressDrawing), 3);
+    EXPECT_EQ(Count(kRunEndMessage), 1);
+}
+
+TEST_F(EngineTest, RepetitiveLimitByCountAndTime)
+{
+    struct Case {
+        uint8_t on;
+        int32_t byCount, count, unit, time;
+        int passes;
+        uint64_t elapsedMs;
+        bool reached;
+    };
+    const Case cases[] = {
+        {0, 1, 3, 1, 1, 100, 0, false},       {1, 1, 3, 1, 1, 2, 0, false},      {1, 1, 3, 1, 1, 3, 0, true},
+        {1, 0, 3, 1, 1, 50, 59999, false},    {1, 0, 3, 1, 1, 1, 60000, true},   {1, 0, 3, 0, 2, 1, 2000, true},
+        {1, 0, 3, 2, 1, 1, 3599999, false},   {1, 0, 3, 3, 1, 1, 86400000, true}, {1, 0, 3, 7, 1, 1, ~0ull, false},
+    };
+    for (const Case& k : cases) {
+        CParamClass p;
+        p.m_bRepetitiveStop = k.on;
+        p.m_nStopByCount = k.byCount;
+        p.m_nStopCount = k.count;
+        p.m_nStopTimeUnit = k.unit;
+        p.m_nStopTime = k.time;
+        EXPECT_EQ(CVelmoraDoc::RepetitiveLimitReached(p, k.passes, k.elapsedMs), k.reached)
+            << k.unit << " " << k.elapsedMs;
+    }
+}
+
+TEST_F(EngineTest, TriggerWaitCodesPerPoll)
+{
+    int code = kProgressWait1;
+    std::vector<int> seen;
+    for (int n = 1; n <= 35; ++n) {
+        code = CVelmoraDoc::NextTriggerWaitCode(n, code);
+        seen.push_back(code);
+    }
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + 5), (std::vector<int>{2, 3, 4, 2, 2}));
+    EXPECT_EQ(seen[11], 3); // poll 12
+    EXPECT_EQ(seen[22], 4); // poll 23
+    EXPECT_EQ(seen[33], 2); // poll 34
+}
+
+TEST_F(EngineTest, StopInTheTriggerWaitWithReserveKeepsThePreviousCapture)
+{
+    UseUnit(0, 0); // 2048 samples at 100 Hz: the unit stays busy for a long time
+    m_doc->m_nPrevRecordLength = 1234;
+    m_doc->m_nPrevTriggerPos = 77;
+    m_host.onProgress = [this](int code) {
+        if (code == kProgressWait1 && m_doc->m_bThreadBusy)
+            EXPECT_FALSE(m_doc->StopRun()); // a request for the busy thread
+    };
+    ASSERT_TRUE(m_doc->StartRepetitiveRun());
+    WaitRunEnd();
+    EXPECT_EQ(Count(kProgressReading), 0);
+    EXPECT_EQ(Count(kProgressDrawing), 0);
+    EXPECT_EQ(m_view->redraws.load(), 0);
+    EXPECT_FALSE(m_doc->HasWaveData());
+    EXPECT_EQ(m_doc->GetRecordLength(), 1234u);
+    EXPECT_EQ(m_doc->GetBarPos(CBarList::kTriggerBar), 77.0);
+    EXPECT_FALSE(m_doc->m_bRunning.load());
+}
+
+TEST_F(EngineTest, StopInTheTriggerWaitWithoutReserveDecodesWhatWasWritten)
+{
+    UseUnit(0, 0);
+    plat::CProfile::Default()->WriteInt("Setting", "reserve", 0);
+    m_host.onProgress = [this](int code) {
+        if (code == kProgressWait1 && m_doc->m_bThreadBusy)
+            m_doc->StopRun();
+    };
+    ASSERT_TRUE(m_doc->StartRepetitiveRun());
+    WaitRunEnd();
+    int waits = 0;
+    const std::vector<int> codes = WithoutWaitCodes(m_host.Codes(), waits);
+    EXPECT_EQ(codes, Join({{0, 5, 6}, Repeat(1, 98), {7, 8, 0, 0, kRunEndMessage}}));
+    EXPECT_TRUE(m_doc->HasWaveData());
+    EXPECT_TRUE(m_doc->HasUnknowSamples()); // the stopped run's unknown prefix
+    EXPECT_TRUE(m_doc->IsSettingsChanged());
+}
+
+TEST_F(EngineTest, StopDuringTheReadOrTheDecodingEndsAfterThatPass)
+{
+    for (int phase : {kProgressReading, kProgressStep}) {
+        SCOPED_TRACE(phase);
+        m_host.codes.clear();
+        m_host.runEnds = 0;
+        bool asked = false;
+        m_host.onProgress = [&](int code) {
+            if (code == phase && !asked) {
+                asked = true;
+                EXPECT_FALSE(m_doc->StopRun());
+            }
+        };
+        UseUnit(1, 11);
+        ASSERT_TRUE(m_doc->StartRepetitiveRun());
+        WaitRunEnd();
+        EXPECT_EQ(Count(kProgressProcessing), 1);
+        EXPECT_EQ(Count(kProgressDrawing), 1);
+        EXPECT_FALSE(m_doc->m_bRunning.load());
+        EXPECT_FALSE(m_doc->m_bStopRequest.load() && m_doc->m_bThreadBusy.load());
+        m_host.onProgress = nullptr;
+    }
+}
+
+TEST_F(EngineTest, StopRunDuringTheDisplayWaitArmsNoFurtherPass)
+{
+    m_view->signal = false; // the display has not taken the capture yet
+    ASSERT_TRUE(m_doc->StartRepetitiveRun());
+    ASSERT_TRUE(plat::WaitPumping([this] { return Count(kProgressDrawing) == 1; }, kRunTimeoutMs));
+    ASSERT_TRUE(plat::WaitPumping([this] { return !m_doc->m_bThreadBusy.load(); }, kRunTimeoutMs));
+    EXPECT_TRUE(m_doc->StopRun());
+    WaitRunEnd();
+    EXPECT_EQ(Count(kProgressReading), 1);
+    EXPECT_EQ(Count(kProgressDrawing), 1);
+}
+
+TEST_F(EngineTest, FailedStartOrReadEndsWithTheUnitLostReportAndNoCapture)
+{
+    for (hwproc::SimOp op : {hwproc::SimOp::Start, hwproc::SimOp::Read}) {
+        SCOPED_TRACE(hwproc::SimOpName(op));
+        m_host.codes.clear();
+        m_host.runEnds = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_boxMutex);
+            m_boxes.clear();
+        }
+        UseUnit(1, 11);
+        hwproc::SimSetFailure(op, -1);
+        ASSERT_TRUE(m_doc->StartSingleRun());
+        WaitRunEnd();
+        hwproc::SimClearFailures();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].find("The USB cable has been disconnected"), std::string::npos);
+        EXPECT_EQ(Count(kProgressProcessing), 0);
+        EXPECT_EQ(Count(kProgressDrawing), 0);
+        EXPECT_EQ(Count(kProgressReading), op == hwproc::SimOp::Read ? 1 : 0);
+        EXPECT_FALSE(m_doc->HasWaveData());
+        EXPECT_EQ(m_view->redraws.load(), 0);
+        EXPECT_FALSE(m_doc->m_bRunning.load());
+    }
+}
+
+TEST_F(EngineTest, TriggerWaitPausesAndDoesNotFloodTheUiThread)
+{
+    CaptureTimings::triggerCodeRepeatMs = 50;
+    hwproc::SimSetFastForward(1); // one poll is 1 ms of unit time: 2048 samples at 100 Hz take 20000 polls
+    UseUnit(0, 0);
+    ASSERT_TRUE(m_doc->StartRepetitiveRun());
+    uint32_t polls = 0;
+    ASSERT_TRUE(plat::WaitPumping([&] { return (polls = hwproc::SimGetCaptureInfo(0).pollsAnswered) >= 300; },
+                                  kRunTimeoutMs));
+    int waits = 0;
+    WithoutWaitCodes(m_host.Codes(), waits);
+    m_doc->StopRun();
+    WaitRunEnd();
+    EXPECT_LT(waits, static_cast<int>(polls / 4)) << waits << " codes for " << polls << " polls";
+    CaptureTimings::triggerCodeRepeatMs = 100;
+}
+
+TEST_F(EngineTest, DestroyingTheDocumentStopsAndJoinsItsThread)
+{
+    UseUnit(0, 0);
+    ASSERT_TRUE(m_doc->StartRepetitiveRun());
+    ASSERT_TRUE(plat::WaitPumping([this] { return Count(kProgressWait1) > 0; }, kRunTimeoutMs));
+    m_doc->RemoveView(m_view.get());
+    m_doc.reset(); // must not hang or crash
+    EXPECT_TRUE(plat::WaitPumping([this] { return m_host.runEnds.load() == 1; }, kRunTimeoutMs));
+}
+
+TEST_F(EngineTest, ReplayDecodesTheBufferWithoutAcquiring)
+{
+    UseUnit(1, 11);
+    uint8_t* buffer = m_doc->GetSampleBuffer();
+    const uint32_t n = m_doc->GetMemoryDepth();
+    for (uint32_t j = 0; j < n; ++j)
+        buffer[j * 4 + 1] = (j / 100) & 1 ? 0x80 : 0; // channel 15: 100-sample square wave
+    m_doc->SetReplay(true);
+    m_doc->SetBarPos(CBarList::kTriggerBar, 321);
+    ASSERT_TRUE(m_doc->StartSingleRun());
+    WaitRunEnd();
+    EXPECT_EQ(Count(kProgressReading), 0);
+    EXPECT_FALSE(hwproc::SimGetCaptureInfo(0).armed && hwproc::SimGetCaptureInfo(0).complete);
+    const std::vector<uint32_t>& list = m_doc->GetChannelAry(15);
+    ASSERT_GT(list.size(), 3u);
+    EXPECT_EQ(list[1], 0u);
+    EXPECT_EQ(list[2], 100u);
+    EXPECT_EQ(m_doc->GetBarPos(CBarList::kTriggerBar), 321.0);
+}
+
+TEST_F(EngineTest, LostLinkOrContrastRefusesTheStart)
+{
+    m_host.contrastIdle = false;
+    EXPECT_FALSE(m_doc->StartSingleRun());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "The waveform can't be changed during contrasting.");
+    m_host.contrastIdle = true;
+
+    UseUnit(0, 11);
+    m_io->SetLinkLost(true);
+    EXPECT_FALSE(m_doc->StartRepetitiveRun());
+    EXPECT_EQ(m_host.disconnectedShown, 1);
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(m_host.Codes(), (std::vector<int>{0}));
+}
