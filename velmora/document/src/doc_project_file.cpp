@@ -476,8 +476,12 @@ void FinishLadderRow(CVelmoraDoc& d, const LadderRow& row, int32_t version)
     if (row.lists != kWithBuses)
         GetProjectFileHost().RebuildSpecialBuses(d);
     d.ReadDisplaySettings();
-    if (row.lists == kLegacy && version <= 20201)
-        d.GetBars().ResetDataBars(static_cast<double>(d.GetRecordLength()));
+    // files before the analytic range get the data bars; the next version has them, maybe misplaced
+    const double length = static_cast<double>(d.GetRecordLength());
+    if (row.lists == kLegacy && version < 20201)
+        d.GetBars().CreateDataBars(length);
+    else if (row.lists == kLegacy && version == 20201)
+        d.GetBars().ResetDataBars(length);
     if (row.lists == kLegacy)
         CViewItem::SetLastId(d.GetMaxViewItemId());
 }

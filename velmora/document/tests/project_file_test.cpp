@@ -1,0 +1,618 @@
+// The project file: round trip and determinism of a capture, the header and
+// object framing, every older version of the ladder from hand-built files,
+// the pre-open checks, the preview, a zlib stream of another producer, and
+// damaged files.
+#include "project_file_test_util.h"
+
+#include "capture_host.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <cstring>
+
+PLAT_IMPLEMENT_SERIAL(CBusDataItem, 1)
+
+namespace {
+
+using namespace project_test;
+
+// A wave view that lets the decoding run (it answers the display handshake).
+class DecodeView : public CDocView, public IWaveViewOps {
+public:
+    explicit DecodeView(CVelmoraDoc& doc) : m_doc(doc) {}
+    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
+    void OnUpdate(CDocView*, int, const CViewHint*) override {}
+    void RedrawAfterData() override { m_doc.SetViewEvent(0, true); }
+
+private:
+    CVelmoraDoc& m_doc;
+};
+
+std::vector<uint8_t> Zlib(const std::vector<uint8_t>& raw)
+{
+    uLongf n = compressBound(raw.size());
+    std::vector<uint8_t> out(n);
+    compress(out.data(), &n, raw.data(), raw.size());
+    out.resize(n);
+    return out;
+}
+
+class ProjectFileTest : public ProjectFixture {
+protected:
+    // A captured document: default rows and bars, a bus row with its bus, samples with a pattern.
+    void MakeCapture(CVelmoraDoc& doc)
+    {
+        doc.InitDocument();
+        doc.SetHeaderFileName("Proj");
+        doc.SetHeaderAuthor("Me");
+        doc.SetHeaderTitle("A title");
+        doc.SetHeaderMemo("line 1\nline 2");
+        doc.SetHeaderTime("10:20:30");
+        doc.SetHeaderDate("12/31/24");
+        auto group = std::make_unique<CViewItem>("BUS1");
+        group->SetIsBus(1);
+        CViewItem* groupRow = group.get();
+        doc.AppendViewItem(std::move(group));
+        auto bus = std::make_unique<CBusDataItem>();
+        bus->m_nRowId = groupRow->GetId();
+        bus->m_strModule = "uartv10000";
+        bus->m_settings = {1, 2, 3, 4};
+        doc.InsertBusInRowOrder(groupRow, std::move(bus));
+        doc.GetBars().GetBar(1)->m_nCommandId = 61654 + 1;
+        uint8_t* s = doc.GetSampleBuffer();
+        for (uint32_t i = 0; i < doc.GetAllocatedSize(); ++i)
+            s[i] = static_cast<uint8_t>((i / 4) * 13 % 7 == 0 ? 0xFF : i % 3);
+        doc.GetParam().SetTriggerPercent(30);
+        doc.GetParam().SetPortVoltage(3, 3.3);
+        doc.GetParam().SetPortThresholdCode(3, 33);
+        CDsoHostState& dso = doc.m_project.m_dso;
+        dso.m_nRecordLength = 2;
+        dso.m_nLevelCount = 3;
+        for (auto& ch : dso.m_channels) {
+            ch.BuildGridLabels(3);
+            ch.AllocSamples(2);
+            ch.m_samplesA = {5, 6};
+        }
+        dso.m_nDuration = -123456789012LL;
+        doc.m_project.m_protocolTrigger[7] = 0x5A;
+        doc.m_invert[100] = 1;
+        doc.SetSettingsChanged(true);
+    }
+    bool Save(CVelmoraDoc& doc, const std::string& name) { return doc.OnSaveDocument(PathOf(name)); }
+};
+
+TEST_F(ProjectFileTest, RoundTripKeepsTheCaptureAndWritesTheSameBytes)
+{
+    CVelmoraDoc a;
+    MakeCapture(a);
+    ASSERT_TRUE(Save(a, "a.qvs"));
+    CVelmoraDoc b;
+    ASSERT_TRUE(b.OnOpenDocument(PathOf("a.qvs"))) << (m_boxes.empty() ? "" : m_boxes[0]);
+    EXPECT_TRUE(m_boxes.empty());
+
+    ASSERT_EQ(b.GetViewItemCount(), a.GetViewItemCount());
+    for (int i = 0; i < a.GetViewItemCount(); ++i) {
+        EXPECT_STREQ(b.GetViewItem(i)->GetName(), a.GetViewItem(i)->GetName());
+        EXPECT_EQ(b.GetViewItem(i)->GetId(), a.GetViewItem(i)->GetId());
+        EXPECT_EQ(b.GetViewItem(i)->GetChannel(), a.GetViewItem(i)->GetChannel());
+    }
+    ASSERT_EQ(b.GetBars().GetBarCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(b.GetBars().GetBarName(i), a.GetBars().GetBarName(i));
+        EXPECT_DOUBLE_EQ(b.GetBars().GetBarPosition(i), a.GetBars().GetBarPosition(i));
+    }
+    EXPECT_EQ(b.GetBars().GetBar(1)->m_nCommandId, 61655u);
+    ASSERT_EQ(m_projectHost.accelerators.size(), 1u);
+    EXPECT_EQ(m_projectHost.accelerators[0].second, "A");
+    ASSERT_EQ(b.GetBusCount(), 1);
+    auto* bus = dynamic_cast<CBusDataItem*>(b.GetBusAt(0));
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(bus->m_strModule, "uartv10000");
+    EXPECT_EQ(bus->m_settings, (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(bus->m_pRow, b.FindViewItemById(bus->GetId())); // bound to its row after the load
+    EXPECT_EQ(m_projectHost.boundBuses, std::vector<int>{0});
+    EXPECT_EQ(b.GetParam().GetTriggerPercent(), 30);
+    EXPECT_EQ(b.GetParam().GetPortThresholdCode(3), 33);
+    ASSERT_EQ(b.GetBufferSize(), a.GetBufferSize());
+    EXPECT_EQ(0, std::memcmp(b.GetSampleBuffer(), a.GetSampleBuffer(), a.GetBufferSize()));
+    EXPECT_EQ(b.m_project.m_dso.m_nDuration, -123456789012LL);
+    EXPECT_EQ(b.m_project.m_dso.m_channels[3].m_samplesA, (std::vector<uint32_t>{5, 6}));
+    EXPECT_EQ(b.m_project.m_protocolTrigger[7], 0x5A);
+    EXPECT_EQ(b.m_invert[100], 1);
+    EXPECT_STREQ(b.GetHeaderMemo(), "line 1\nline 2");
+    EXPECT_EQ(b.GetPathName(), PathOf("a.qvs"));
+
+    // deterministic: the loaded document writes the very same bytes
+    ASSERT_TRUE(Save(b, "b.qvs"));
+    EXPECT_EQ(ReadFile(PathOf("b.qvs")), ReadFile(PathOf("a.qvs")));
+
+    // the transition lists decoded from the loaded samples are those of the original
+    struct : ICaptureHost {
+        CIoControl* GetIoControl() override { return nullptr; }
+    } captureHost;
+    ICaptureHost* previous = SetCaptureHost(&captureHost);
+    DecodeView va(a), vb(b);
+    a.AddView(&va);
+    b.AddView(&vb);
+    ASSERT_TRUE(a.DecodeSamples(a.GetRunBlock()));
+    ASSERT_TRUE(b.DecodeSamples(b.GetRunBlock()));
+    for (int c = 0; c < 32; ++c)
+        EXPECT_EQ(*b.GetTransitionList(c), *a.GetTransitionList(c)) << c;
+    a.RemoveView(&va);
+    b.RemoveView(&vb);
+    SetCaptureHost(previous);
+
+}
+
+TEST_F(ProjectFileTest, HeaderOffsetsAndObjectFraming)
+{
+    CVelmoraDoc doc;
+    doc.InitDocument();
+    doc.ClearViewItems();
+    for (const char* name : {"R1", "R2", "R3"})
+        doc.AppendViewItem(std::make_unique<CViewItem>(name));
+    auto group = std::make_unique<CViewItem>("BUS");
+    group->SetIsBus(1);
+    CViewItem* g = group.get();
+    doc.AppendViewItem(std::move(group));
+    auto bus = std::make_unique<CBusDataItem>();
+    bus->m_nRowId = g->GetId();
+    doc.InsertBusInRowOrder(g, std::move(bus));
+    doc.SetHeaderFileName("Proj");
+    doc.SetHeaderAuthor("Auth");
+    doc.SetHeaderTitle("Title");
+    doc.SetHeaderMemo("Memo");
+    doc.SetCurrentRow(2);
+    ASSERT_TRUE(Save(doc, "h.qvs"));
+    const std::vector<uint8_t> f = ReadFile(PathOf("h.qvs"));
+    auto u32 = [&f](size_t at) { return uint32_t(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32_t(f[at + 3]) << 24); };
+    auto text = [&f](size_t at) { return std::string(reinterpret_cast<const char*>(&f[at])); };
+    EXPECT_EQ(u32(0), 31100u);
+    EXPECT_EQ(u32(4), kKnownModelId);
+    EXPECT_EQ(text(28), "Proj");
+    EXPECT_EQ(text(48), "Auth");
+    EXPECT_EQ(text(68), "Title");
+    EXPECT_EQ(text(118), "Memo");
+    EXPECT_EQ(f[118 + 5], 0); // zeros behind the terminator
+    EXPECT_EQ(u32(272), 0u);
+    EXPECT_EQ(u32(276), 16u);
+    EXPECT_EQ(u32(280), 2u);
+
+    // 4 rows: class 1, objects 2..5; bars: class 6, objects 7..11; the bus: class 12
+    auto find = [&f](const std::string& s) {
+        return std::search(f.begin(), f.end(), s.begin(), s.end()) - f.begin();
+    };
+    const size_t viewItem = static_cast<size_t>(find("CViewItem"));
+    ASSERT_LT(viewItem, f.size());
+    EXPECT_EQ(u32(viewItem - 8), 0xFFFF0004u); // COUNT 4, then 0xFFFF
+    EXPECT_EQ(f[viewItem - 4], 1);                                  // schema 1
+    EXPECT_EQ(f[viewItem - 2], 9);                                  // name length
+    EXPECT_EQ(f[viewItem + 9 + CViewItem::kRecordSize], 0x01);      // second row: 0x8001
+    EXPECT_EQ(f[viewItem + 9 + CViewItem::kRecordSize + 1], 0x80);
+    const size_t barItem = static_cast<size_t>(find("CBarItem"));
+    const size_t barRecord = 40 + 1; // the fixed bar "T": 40 bytes and one name character
+    EXPECT_EQ(f[barItem + 8 + barRecord], 0x06);
+    EXPECT_EQ(f[barItem + 8 + barRecord + 1], 0x80);
+    const size_t busItem = static_cast<size_t>(find("CBusDataItem"));
+    EXPECT_LT(busItem, f.size());
+    // the id list of five bars with no shortcut ends the file
+    const std::vector<uint8_t> ids(f.end() - 22, f.end());
+    EXPECT_EQ(ids, (std::vector<uint8_t>{5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// One row of the ladder: how the test file is built and what it holds.
+struct LadderCase {
+    int32_t version;
+    size_t paramBytes;
+    int lastItem;   // 0 for the 20200..20500 blocks
+    bool compressed;
+    bool oldDso;
+    bool buses;
+    bool compressionType1 = false;
+};
+
+std::vector<uint8_t> BuildLadderFile(const LadderCase& c, const std::vector<uint8_t>& raw, uint32_t samples)
+{
+    FileBuilder f;
+    f.Header(c.version);
+    const uint32_t r = static_cast<uint32_t>(samples / 8 * 32);
+    if (c.lastItem == 0) {
+        f.EmptyList().Params(c.paramBytes, c.compressionType1).OneBar();
+        f.b.f64(1e6).u32(samples).u32(samples).i32(77).f64(1e-6).i32(16).u8(1).i32(0).u8(0).i32(1);
+        f.b.u8(1).u8(0).u8(0).u8(0).i32(2).u32(0).u32(0).u32(0).u32(0).u8(0).u8(1);
+        f.b.i32(11).u8(1).i32(0).i32(1).u8(0).i32(12).u8(0).i32(0);
+        if (c.version > 20201)
+            f.b.i32(13).i32(1).i32(0).i32(0);
+        f.b.u8(0).u32(r);
+        f.Bytes(raw).Ids(61700);
+        return f.b.b;
+    }
+    f.Items1to8(samples, r);
+    if (c.compressed) {
+        const auto z = Zlib(raw);
+        f.b.u32(static_cast<uint32_t>(z.size()));
+        f.Bytes(z);
+    } else {
+        f.Bytes(raw);
+    }
+    f.Items10to28();
+    if (c.lastItem >= 29) f.b.u8(0);
+    if (c.lastItem >= 30) f.b.u8(1);
+    if (c.lastItem >= 31) f.b.u8(0);
+    if (c.lastItem >= 33) {
+        for (int i = 0; i < 32; ++i)
+            f.b.u8(static_cast<uint8_t>(i));
+        f.b.u8(1);
+    }
+    if (c.lastItem >= 34)
+        for (int i = 0; i < 128; ++i)
+            f.b.u8(i == 5 ? 1 : 0);
+    if (c.lastItem >= 36) f.b.u8(1).i32(7);
+    if (c.lastItem >= 37) {
+        f.b.i32(1).u32(2);
+        if (c.oldDso)
+            f.b.i32(-5).i32(9).f64(0.5).f64(2000000.7);
+        else
+            f.b.u32(static_cast<uint32_t>(-5)).u32(0xFFFFFFFF).u32(9).u32(0).f64(0.5).i32(2000000);
+        f.b.i32(3).u32(3).i32(0);
+        for (int ch = 0; ch < 4; ++ch) {
+            f.b.i32(2).i32(1000).i32(1).i32(1).u8(7).chars("DSO_CH" + std::to_string(ch + 1));
+            f.b.u32(0xFF).i32(1).i32(80).i32(0).i32(0);
+            f.b.i32(100).i32(0).i32(-100);
+            f.b.u32(1).u32(2).u32(3).u32(4);
+        }
+    }
+    f.Params(c.paramBytes).EmptyList().OneBar(0xFFFF);
+    if (c.buses)
+        f.EmptyList();
+    f.Ids(61700);
+    return f.b.b;
+}
+
+TEST_F(ProjectFileTest, EveryVersionOfTheLadderLoads)
+{
+    const uint32_t samples = 1024;
+    std::vector<uint8_t> raw(samples / 8 * 32);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<uint8_t>(i * 7 + 1);
+    // bit planes of 16 channels: channel 9 high at sample 0 only
+    std::vector<uint8_t> planes(16 * samples / 8, 0);
+    planes[9 * samples / 8] = 0x01;
+
+    const std::vector<LadderCase> cases = {
+        {20200, 569, 0, false, false, false},       {20201, 569, 0, false, false, false},
+        {20250, 1057, 0, false, false, false},      {20300, 1057, 0, false, false, false, true},
+        {20400, 1057, 0, false, false, false},      {20500, 1061, 0, false, false, false},
+        {30000, 1061, 28, false, false, false},     {30001, 1069, 28, false, false, false},
+        {30101, 327, 29, false, false, true},       {30200, 400, 29, false, false, true},
+        {30201, 400, 30, false, false, true},       {30303, 400, 31, false, false, true},
+        {30304, 400, 33, false, false, true},       {30305, 427, 33, false, false, true},
+        {30306, 947, 34, false, false, true},       {30400, 445, 33, false, false, true},
+        {30500, 445, 33, false, false, true},       {30600, 947, 36, false, false, true},
+        {30700, 947, 36, false, false, true},       {30800, 965, 36, false, false, true},
+        {31000, 2120, 36, true, false, true},       {31001, 2120, 37, true, true, true},
+        {31100, 2120, 37, true, false, true},
+    };
+    for (const LadderCase& c : cases) {
+        SCOPED_TRACE(c.version);
+        m_boxes.clear();
+        m_projectHost.specialRebuilds = 0;
+        m_projectHost.accelerators.clear();
+        const bool planar = c.lastItem == 0 && !c.compressionType1;
+        const std::string path = PathOf("v" + std::to_string(c.version) + ".qvs");
+        WriteFile(path, BuildLadderFile(c, planar ? planes : raw, samples));
+        CVelmoraDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << (m_boxes.empty() ? "" : m_boxes[0]);
+        EXPECT_EQ(doc.GetFileVersion(), c.version);
+        EXPECT_STREQ(doc.GetHeaderFileName(), "Proj");
+        EXPECT_EQ(doc.GetCurrentRow(), 2);
+        EXPECT_DOUBLE_EQ(doc.GetSamplingFrequency(), 1e6);
+        EXPECT_EQ(doc.GetRecordLength(), samples);
+        EXPECT_EQ(doc.m_project.m_nIicBusId, 11);
+        EXPECT_EQ(doc.GetRunBlock().m_nRunMode.load(), 1);
+        EXPECT_EQ(doc.GetParam().GetTriggerPercent(), 33);
+        EXPECT_EQ(doc.GetParam().GetPortThresholdCode(3), 33); // from port D's 3.3 V
+        EXPECT_EQ(doc.GetBars().GetBarName(0), "Q");
+        EXPECT_EQ(doc.GetBars().GetBar(0)->m_nCommandId, 61700u);
+        ASSERT_EQ(m_projectHost.accelerators.size(), 1u);
+        EXPECT_EQ(doc.GetBars().GetBarCount(), c.version == 20200 ? 3 : 1); // 20200 gets Ds and Dp
+        EXPECT_EQ(m_projectHost.specialRebuilds, c.buses ? 0 : 1);
+        EXPECT_TRUE(doc.TakePendingReplay()); // has-wave-data was set: the replay waits for the windows
+        EXPECT_FALSE(doc.TakePendingReplay());
+        EXPECT_TRUE(doc.IsReplay());
+        if (planar) {
+            EXPECT_EQ(doc.GetSampleBuffer()[1], 0x02);
+            EXPECT_EQ(doc.GetSampleBuffer()[5], 0x00);
+        } else {
+            EXPECT_EQ(0, std::memcmp(doc.GetSampleBuffer(), raw.data(), raw.size()));
+        }
+        if (c.lastItem >= 29 || c.lastItem == 0)
+            EXPECT_EQ(doc.m_project.m_bDecodeRange, c.lastItem == 0 ? 1 : 0);
+        EXPECT_EQ(doc.m_bAnalyticRange, c.lastItem >= 30);
+        EXPECT_EQ(doc.m_project.m_protocolTrigger[31], c.lastItem >= 33 ? 31 : 0);
+        EXPECT_EQ(doc.m_invert[5], c.lastItem >= 34 ? 1 : 0);
+        EXPECT_EQ(doc.m_project.m_nBusWidthFilterWidth, c.lastItem >= 36 ? 7 : 1);
+        const CDsoHostState& dso = doc.m_project.m_dso;
+        if (c.lastItem >= 37) {
+            EXPECT_EQ(dso.m_nRecordLength, 2u);
+            EXPECT_EQ(dso.m_nDuration, -5);
+            EXPECT_EQ(dso.m_nTriggerIndex, c.oldDso ? 9 : 0xFFFFFFFF00000000LL + 9 - 0xFFFFFFFF00000000LL);
+            EXPECT_EQ(dso.m_nAnalyzerFrequency, 2000000);
+            EXPECT_EQ(dso.m_channels[3].m_gridLabels, (std::vector<int32_t>{100, 0, -100}));
+            EXPECT_EQ(dso.m_channels[3].m_samplesB, (std::vector<uint32_t>{2, 4}));
+        } else {
+            EXPECT_EQ(dso.m_nRecordLength, CDsoHostState::kDefaultRecordLength);
+        }
+    }
+}
+
+TEST_F(ProjectFileTest, VersionChecksBeforeTheOpen)
+{
+    const struct {
+        int32_t version;
+        const char* text;
+    } cases[] = {{20199, kTooOldVersionText}, {103, kTooOldVersionText}, {31101, kTooNewVersionText}};
+    for (const auto& c : cases) {
+        m_boxes.clear();
+        FileBuilder f;
+        f.Header(c.version);
+        WriteFile(PathOf("old.qvs"), f.b.b);
+        CVelmoraDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(PathOf("old.qvs")));
+        EXPECT_EQ(m_boxes, std::vector<std::string>{c.text}) << c.version;
+    }
+    m_boxes.clear();
+    CVelmoraDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(PathOf("missing.qvs")));
+    EXPECT_TRUE(m_boxes.empty()); // a file that cannot be opened fails without a message
+}
+
+TEST_F(ProjectFileTest, StreamOfAnotherProducerLoads)
+{
+    const char* env = std::getenv("VELMORA_TEST_DATA");
+    const std::string root = env ? std::string(env) + "/tests" : std::filesystem::path(__FILE__).parent_path().string();
+    const std::vector<uint8_t> z = ReadFile(root + "/data/samples_level9.zlib");
+    ASSERT_GT(z.size(), 2u);
+    EXPECT_EQ(z[1], 0xDA); // made at level 9, not by our writer
+    const uint32_t samples = 1024;
+    FileBuilder f;
+    f.Header(31100).Items1to8(samples, 4096);
+    f.b.u32(static_cast<uint32_t>(z.size()));
+    f.Bytes(z).Items10to28();
+    f.b.u8(1).u8(0).u8(1);
+    for (int i = 0; i < 33 + 128; ++i)
+        f.b.u8(0);
+    f.b.u8(0).i32(1);
+    CVelmoraDoc defaults;
+    const CDsoHostState& dso = defaults.m_project.m_dso;
+    f.b.i32(0).u32(0).u32(0).u32(0).u32(0).u32(0).f64(0.8192).i32(1000000000).i32(0).u32(0).i32(0);
+    for (int ch = 0; ch < 4; ++ch)
+        f.b.i32(2).i32(2000).i32(0).i32(1).u8(0).u32(0).i32(1).i32(80).i32(0).i32(0);
+    (void)dso;
+    f.Params(2120).EmptyList().EmptyList().EmptyList();
+    f.b.u16(0);
+    WriteFile(PathOf("py.qvs"), f.b.b);
+    CVelmoraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(PathOf("py.qvs"))) << (m_boxes.empty() ? "" : m_boxes[0]);
+    ASSERT_EQ(doc.GetBufferSize(), 4096u);
+    for (uint32_t i = 0; i < 4096; ++i)
+        ASSERT_EQ(doc.GetSampleBuffer()[i], (i * 7) % 251) << i;
+}
+
+TEST_F(ProjectFileTest, DamagedFilesFailWithTheMessageAndChangeNothing)
+{
+    CVelmoraDoc a;
+    MakeCapture(a);
+    a.m_project.m_dso.m_nRecordLength = 1;
+    ASSERT_TRUE(Save(a, "good.qvs"));
+    const std::vector<uint8_t> good = ReadFile(PathOf("good.qvs"));
+    CVelmoraDoc open;
+    ASSERT_TRUE(open.OnOpenDocument(PathOf("good.qvs")));
+    ASSERT_TRUE(Save(open, "before.qvs"));
+
+    auto tryLoad = [&](const std::vector<uint8_t>& bytes) {
+        m_boxes.clear();
+        WriteFile(PathOf("bad.qvs"), bytes);
+        CVelmoraDoc doc;
+        const bool ok = doc.OnOpenDocument(PathOf("bad.qvs"));
+        EXPECT_EQ(ReadFile(PathOf("bad.qvs")), bytes); // the file is never written
+        return ok;
+    };
+    // every truncation
+    for (size_t n = 0; n < good.size(); ++n) {
+        ASSERT_FALSE(tryLoad(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)))) << n;
+        ASSERT_EQ(m_boxes, std::vector<std::string>{kLoadFailedText}) << n;
+    }
+    // every byte flipped: a load may pass, a failure always tells
+    for (size_t i = 0; i < good.size(); ++i) {
+        std::vector<uint8_t> bytes = good;
+        bytes[i] ^= 0xFF;
+        if (!tryLoad(bytes))
+            ASSERT_EQ(m_boxes.size(), 1u) << i;
+    }
+    // trailing garbage
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(tryLoad(longer));
+    EXPECT_EQ(m_boxes, std::vector<std::string>{kLoadFailedText});
+
+    // the open document is as it was
+    ASSERT_TRUE(Save(open, "after.qvs"));
+    EXPECT_EQ(ReadFile(PathOf("after.qvs")), ReadFile(PathOf("before.qvs")));
+}
+
+TEST_F(ProjectFileTest, SampleBlockSizesMustAgree)
+{
+    // R one more or one less than the stream inflates to, a huge R, a huge L, a header text without terminator
+    const uint32_t samples = 1024;
+    const std::vector<uint8_t> raw(4096, 0x55);
+    auto build = [&](uint32_t r, int64_t l, bool unterminated) {
+        FileBuilder f;
+        f.Header(31100);
+        if (unterminated)
+            std::memset(&f.b.b[68], 'x', 50);
+        f.Items1to8(samples, r);
+        const auto z = Zlib(raw);
+        f.b.u32(l < 0 ? static_cast<uint32_t>(z.size()) : static_cast<uint32_t>(l));
+        f.Bytes(z).Items10to28();
+        f.b.u8(1).u8(0).u8(1);
+        for (int i = 0; i < 33 + 128; ++i)
+            f.b.u8(0);
+        f.b.u8(0).i32(1);
+        f.b.i32(0).u32(0).u32(0).u32(0).u32(0).u32(0).f64(0.8192).i32(1000000000).i32(0).u32(0).i32(0);
+        for (int ch = 0; ch < 4; ++ch)
+            f.b.i32(2).i32(2000).i32(0).i32(1).u8(0).u32(0).i32(1).i32(80).i32(0).i32(0);
+        f.Params(2120).EmptyList().EmptyList().EmptyList();
+        f.b.u16(0);
+        return f.b.b;
+    };
+    const struct {
+        const char* name;
+        uint32_t r;
+        int64_t l;
+        bool unterminated;
+        bool ok;
+    } cases[] = {
+        {"exact", 4096, -1, false, true},        {"inflates long", 4095, -1, false, false},
+        {"inflates short", 4097, -1, false, false}, {"huge R", 0xFFFFFFF0u, -1, false, false},
+        {"huge L", 4096, 0x7FFFFFFF, false, false}, {"text without terminator", 4096, -1, true, false},
+    };
+    for (const auto& c : cases) {
+        m_boxes.clear();
+        WriteFile(PathOf("s.qvs"), build(c.r, c.l, c.unterminated));
+        CVelmoraDoc doc;
+        EXPECT_EQ(doc.OnOpenDocument(PathOf("s.qvs")), c.ok) << c.name;
+        if (!c.ok)
+            EXPECT_EQ(m_boxes, std::vector<std::string>{kLoadFailedText}) << c.name;
+    }
+}
+
+TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFile)
+{
+    CVelmoraDoc doc;
+    MakeCapture(doc);
+    ASSERT_TRUE(Save(doc, "keep.qvs"));
+    const std::vector<uint8_t> before = ReadFile(PathOf("keep.qvs"));
+    doc.GetParam().SetTriggerPercent(80);
+    CBusDataItem::s_failOnStore = true;
+    EXPECT_FALSE(Save(doc, "keep.qvs"));
+    EXPECT_EQ(m_boxes, std::vector<std::string>{kSaveFailedText});
+    EXPECT_EQ(ReadFile(PathOf("keep.qvs")), before);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1); // no temporary file is left behind
+    EXPECT_EQ(plat::CProfile::Default()->GetString("WARNING", "LASTACTIVEDOC", ""), PathOf("keep.qvs"));
+}
+
+TEST_F(ProjectFileTest, SaveAndSaveAsNamesAndTexts)
+{
+    struct Case {
+        bool saveAs;
+        std::string chosen;
+        std::string extension;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, "DATA.QVS", "QVS", "DATA.QVS.qvs"}, {false, "data", "", "data.qvs"},
+        {false, "x.qvs", "qvs", "x.qvs"},           {true, "y.QVS", "QVS", "y.QVS.qvs"},
+        {true, "z.qvs", "qvs", "z.qvs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        CVelmoraDoc doc;
+        MakeCapture(doc);
+        CSaveProjectDlgData seen;
+        auto dialog = [&](CSaveProjectDlgData& d) {
+            seen = d;
+            d.chosenPath = PathOf(c.chosen);
+            d.chosenExtension = c.extension;
+            d.project = "Typed name that is much too long";
+            return true;
+        };
+        ASSERT_TRUE(c.saveAs ? doc.OnFileSaveAs(dialog) : doc.OnFileSave(dialog));
+        EXPECT_EQ(doc.GetPathName(), PathOf(c.expected));
+        EXPECT_TRUE(std::filesystem::exists(PathOf(c.expected)));
+        EXPECT_EQ(seen.project, "LaProject"); // a document without a path proposes the defaults
+        EXPECT_EQ(seen.title, "case lemma");
+        EXPECT_EQ(seen.author, std::string("BENCH-PC-WITH-A-LONG-NAME").substr(0, 19));
+        EXPECT_STREQ(doc.GetHeaderFileName(), "Typed name that is ");
+    }
+
+    // a document with a path: Save shows no dialog, Save As proposes the document's texts
+    CVelmoraDoc doc;
+    MakeCapture(doc);
+    doc.SetPathName(PathOf("has.qvs"));
+    bool shown = false;
+    EXPECT_TRUE(doc.OnFileSave([&](CSaveProjectDlgData&) { return shown = true; }));
+    EXPECT_FALSE(shown);
+    EXPECT_STREQ(doc.GetHeaderFileName(), "Proj");
+    CSaveProjectDlgData seen;
+    EXPECT_FALSE(doc.OnFileSaveAs([&](CSaveProjectDlgData& d) { seen = d; return false; }));
+    EXPECT_EQ(seen.initialPath, PathOf("has.qvs"));
+    EXPECT_EQ(seen.project, "Proj");
+    EXPECT_EQ(seen.note, "line 1\nline 2");
+    EXPECT_EQ(doc.GetPathName(), PathOf("has.qvs")); // Cancel changes nothing
+}
+
+TEST_F(ProjectFileTest, NewDocumentTexts)
+{
+    CVelmoraDoc doc;
+    doc.InitFileInfo();
+    EXPECT_STREQ(doc.GetHeaderFileName(), "File Name");
+    EXPECT_STREQ(doc.GetHeaderAuthor(), "BENCH-PC-WITH-A-LON"); // cut to the 20-byte field
+    EXPECT_STREQ(doc.GetHeaderTitle(), "case lemma");
+    EXPECT_STREQ(doc.GetHeaderMemo(), "");
+    EXPECT_EQ(std::strlen(doc.GetHeaderTime()), 8u);
+    EXPECT_EQ(doc.GetHeaderTime()[2], ':');
+    EXPECT_EQ(doc.GetHeaderDate()[5], '/');
+}
+
+TEST_F(ProjectFileTest, PreviewReadsTheFileStart)
+{
+    FileBuilder f;
+    f.Header(31100);
+    std::vector<uint8_t> start = f.b.b;
+    start.resize(300);
+    start.push_back(0xEE); // whatever follows is not read
+    WriteFile(PathOf("p.QVC"), start);
+    CProjectPreview p;
+    ASSERT_TRUE(p.Read(PathOf("p.QVC")));
+    EXPECT_EQ(p.modelName, "KV2900-PC");
+    EXPECT_EQ(p.time, "12:34:56");
+    EXPECT_EQ(p.date, "01/02/24");
+    EXPECT_EQ(p.project, "Proj");
+    EXPECT_EQ(p.author, "Auth");
+    EXPECT_EQ(p.title, "Title");
+    EXPECT_EQ(p.note, "Memo text");
+    EXPECT_TRUE(p.autoSave);
+
+    // a note without terminator shows its 150 bytes and no more
+    std::memset(&start[118], 'n', 150);
+    WriteFile(PathOf("n.qvs"), start);
+    ASSERT_TRUE(p.Read(PathOf("n.qvs")));
+    EXPECT_EQ(p.note, std::string(150, 'n'));
+    EXPECT_FALSE(p.autoSave);
+
+    // a low version shows the warning only
+    FileBuilder low;
+    low.Header(20101, 1);
+    WriteFile(PathOf("low.qvs"), low.b.b);
+    ASSERT_TRUE(p.Read(PathOf("low.qvs")));
+    EXPECT_EQ(p.note, "Warning:Low in V2.02 can't carry on preview.\n");
+    EXPECT_EQ(p.project, "");
+    EXPECT_EQ(p.modelName, "");
+
+    // a folder, a missing file and a short file leave the fields as they were
+    const CProjectPreview kept = p;
+    WriteFile(PathOf("short.qvs"), std::vector<uint8_t>(start.begin(), start.begin() + 100));
+    for (const std::string& path : {m_dir.string(), PathOf("none.qvs"), PathOf("short.qvs"), std::string()}) {
+        EXPECT_FALSE(p.Read(path)) << path;
+        EXPECT_EQ(p.note, kept.note);
+    }
+}
+
+} // namespace
