@@ -52,6 +52,47 @@ const MenuDef kMenus[] = {
 const MenuItem kRunStopButtons[] = {
     {"Single Run", ID_SINGLE_RUN}, {"Repetitive Run", ID_REPETITIVE_RUN}, {"Stop", ID_STOP}};
 
+// The installed capture host: it outlives every frame, because the capture thread's last
+// call (the end of a run) is queued and may arrive after a frame has gone.
+class CCaptureHostForwarder : public ICaptureHost {
+public:
+    QPointer<CMainFrame> frame;
+    CIoControl* GetIoControl() override { return frame ? frame->GetIoControl() : nullptr; }
+    bool HasMainFrame() const override { return frame != nullptr; }
+    bool IsContrastIdle() const override { return !frame || frame->IsContrastIdle(); }
+    void OnProgress(int code) override
+    {
+        if (frame)
+            frame->OnProgress(code);
+    }
+    void OnRunEnd() override
+    {
+        if (frame)
+            frame->OnRunEnd();
+    }
+    void SetCaptureDoc(CVelmoraDoc* doc) override
+    {
+        if (frame)
+            frame->SetCaptureDoc(doc);
+    }
+    void NotifyRunState(int code) override
+    {
+        if (frame)
+            frame->NotifyRunState(code);
+    }
+    void ShowDisconnectedStatus() override
+    {
+        if (frame)
+            frame->ShowDisconnectedStatus();
+    }
+};
+
+CCaptureHostForwarder& Forwarder()
+{
+    static CCaptureHostForwarder* forwarder = new CCaptureHostForwarder;  // never destroyed
+    return *forwarder;
+}
+
 }  // namespace
 
 QRect RestoredWindowRect(int left, int top, int width, int height)
@@ -97,7 +138,8 @@ CMainFrame::CMainFrame(CMainFrameSetup setup, QWidget* parent)
     if (!m_setup.profile)
         m_setup.profile = plat::CProfile::Default();
     setObjectName("QDMainFrame");
-    m_previousCaptureHost = SetCaptureHost(this);
+    Forwarder().frame = this;
+    SetCaptureHost(&Forwarder());
 }
 
 CMainFrame::~CMainFrame()
@@ -107,11 +149,13 @@ CMainFrame::~CMainFrame()
     m_updateTimer.stop();
     StopAllRuns(-1);
     // The child windows go with the frame; the documents go first, their threads ended.
-    for (QMdiSubWindow* w : m_mdi ? m_mdi->subWindowList() : QList<QMdiSubWindow*>())
+    for (CDocChildFrame* w : findChildren<CDocChildFrame*>()) {
         w->disconnect(this);
+        delete w;
+    }
     m_docs.clear();
-    if (GetCaptureHost() == this)
-        SetCaptureHost(m_previousCaptureHost);
+    if (Forwarder().frame == this)
+        Forwarder().frame = nullptr;
 }
 
 bool CMainFrame::Create(const std::string& title)

@@ -187,7 +187,6 @@ private:
     int m_newDocCounter = 0;
     bool m_pendingSingleRun = false;
     CVelmoraDoc* m_captureDoc = nullptr;
-    ICaptureHost* m_previousCaptureHost = nullptr;
 };
 
 }  // namespace velmora

@@ -1,0 +1,249 @@
+// The main window on a simulated unit: F5 runs a capture to its end, F6 and
+// F7 start and stop a repetitive run, closing during a run stops it first,
+// the unit poll reports a lost unit, and the window placement round-trips.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <mutex>
+
+#include "capture_host.h"
+#include "hwproc_sim.h"
+#include "io_control.h"
+#include "main_frame.h"
+#include "param_tables.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/ui_call.h"
+#include "program_hosts.h"
+#include "velmora_doc.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 20000;
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hwproc::SimReset();
+        hwproc::SimSetPollSleepUs(0);
+        hwproc::SimSetFastForward(1000);
+        m_profile = std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, m_dir.path().toStdString());
+        plat::CProfile::SetDefault(m_profile);
+        plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_boxes.push_back(r.text);
+            return plat::IDOK;
+        });
+        CaptureTimings::preRunDelayMs = 0;
+        CaptureTimings::drawDelayMs = 0;
+        CVelmoraDoc::s_waveRefreshDelayMs = 0;
+        FrameTimings::unitPollMs = 3600000;  // the poll test ticks by hand
+        FrameTimings::versionTipMs = 10;
+
+        m_io.SetModelId(kKnownModelId);
+        ASSERT_TRUE(m_io.SearchUnits());
+        m_io.ListConnectableUnits();
+        m_io.SetDeviceIndex(0);
+        m_io.SetState(1);
+        m_io.SelectWorkDevice(0);
+        ASSERT_TRUE(m_io.OpenUnit());
+        ASSERT_EQ(m_io.GetState(), 1);
+        m_docHost = std::make_unique<CProgramDocumentHost>(m_io, m_options);
+        SetDocumentHost(m_docHost.get());
+        param_tables::SetModelSource([this] { return param_tables::MakeModelInfo(m_io.GetIdentity(), &m_options); });
+    }
+    void TearDown() override
+    {
+        m_frame.reset();
+        SetDocumentHost(nullptr);
+        param_tables::SetModelSource(nullptr);
+        plat::SetMessageBoxHandler(nullptr);
+        plat::CProfile::SetDefault(nullptr);
+        hwproc::SimReset();
+    }
+    CMainFrame& MakeFrame()
+    {
+        CMainFrameSetup setup;
+        setup.profile = m_profile;
+        setup.io = &m_io;
+        setup.modelId = kKnownModelId;
+        m_frame = std::make_unique<CMainFrame>(setup);
+        EXPECT_TRUE(m_frame->Create("Vexora-KV2900-PC"));
+        m_frame->SetAccelerators({{QKeySequence(Qt::Key_F5), ID_SINGLE_RUN},
+                                  {QKeySequence(Qt::Key_F6), ID_REPETITIVE_RUN},
+                                  {QKeySequence(Qt::Key_F7), ID_STOP}});
+        m_frame->show();
+        m_frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+        return *m_frame;
+    }
+    bool WaitIdle(CFrameDocument& doc)
+    {
+        return plat::WaitPumping([&] { return !doc.IsRunning() && !doc.GetDoc().IsCaptureThreadAlive(); },
+                                 kRunTimeoutMs);
+    }
+    QAction* ActionOf(unsigned id)
+    {
+        for (QAction* a : m_frame->findChildren<QAction*>())
+            if (a->data().toUInt() == id && !a->text().isEmpty())
+                return a;
+        return nullptr;
+    }
+    std::vector<std::string> Boxes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_boxes;
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<plat::CProfile> m_profile;
+    CIoControl m_io;
+    CModelOptions m_options;
+    std::unique_ptr<CProgramDocumentHost> m_docHost;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::mutex m_mutex;
+    std::vector<std::string> m_boxes;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, StartsWithItsPanesAndCommandStates)
+{
+    CMainFrame& f = MakeFrame();
+    EXPECT_EQ(f.GetPaneText(2), "   End !!!");
+    EXPECT_EQ(f.GetPaneText(3), "Connected");
+    ASSERT_NE(ActionOf(ID_SINGLE_RUN), nullptr);
+    EXPECT_EQ(ActionOf(ID_SINGLE_RUN)->text(), "Single Run\tF5");
+    EXPECT_FALSE(ActionOf(ID_SINGLE_RUN)->isEnabled()) << "no document: no run";
+    ASSERT_NE(f.NewDocument(), nullptr);
+    f.UpdateCommandStates();
+    EXPECT_TRUE(ActionOf(ID_SINGLE_RUN)->isEnabled());
+    EXPECT_FALSE(ActionOf(ID_STOP)->isEnabled());
+    EXPECT_TRUE(plat::WaitPumping([&] { return !f.IsVersionTipTimerActive(); }, 2000)) << "timer 2 runs once";
+    EXPECT_TRUE(f.IsPollTimerActive());
+}
+
+TEST_F(MainFrameTest, F5RunsASingleCaptureToItsEnd)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GT(doc->GetViewItemCount(), 0);
+    EXPECT_FALSE(doc->GetDoc().HasWaveData());
+
+    QTest::keyClick(&f, Qt::Key_F5);
+    EXPECT_TRUE(doc->IsSearchRestartSet()) << "F5 went through the run guard";
+    EXPECT_TRUE(doc->IsRunning());
+    ASSERT_TRUE(WaitIdle(*doc));
+
+    EXPECT_TRUE(doc->GetDoc().HasWaveData());
+    EXPECT_FALSE(doc->GetDoc().GetChannelAry(0).empty());
+    EXPECT_EQ(f.GetPaneText(2), "End!");
+    EXPECT_EQ(f.GetProgress().GetPosition(), 0);
+    f.UpdateCommandStates();
+    EXPECT_TRUE(ActionOf(ID_SINGLE_RUN)->isEnabled());
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+TEST_F(MainFrameTest, F6RunsUntilF7)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    QTest::keyClick(&f, Qt::Key_F6);
+    ASSERT_TRUE(doc->IsRunning());
+    f.UpdateCommandStates();
+    EXPECT_FALSE(ActionOf(ID_SINGLE_RUN)->isEnabled());
+    EXPECT_FALSE(ActionOf(ID_FILE_NEW)->isEnabled()) << "New is greyed during a run";
+    EXPECT_TRUE(ActionOf(ID_STOP)->isEnabled());
+    // Let a few passes go by, then stop.
+    plat::WaitPumping([] { return false; }, 300);
+    EXPECT_TRUE(doc->IsRunning());
+    QTest::keyClick(&f, Qt::Key_F7);
+    ASSERT_TRUE(WaitIdle(*doc));
+    EXPECT_EQ(f.GetPaneText(2), "End!");
+}
+
+TEST_F(MainFrameTest, SycrunMarkRefusesF5Silently)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    m_profile->WriteInt("setting", "sycrun", 1);
+    QTest::keyClick(&f, Qt::Key_F5);
+    EXPECT_FALSE(doc->IsRunning());
+    EXPECT_FALSE(doc->IsSearchRestartSet());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MainFrameTest, CloseDuringARunStopsItFirst)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    QTest::keyClick(&f, Qt::Key_F6);
+    ASSERT_TRUE(doc->IsRunning());
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(doc->IsRunning());
+    EXPECT_FALSE(doc->GetDoc().IsCaptureThreadAlive()) << "the frame never goes under a running thread";
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(MainFrameTest, LostUnitIsReportedOnceAndThePollEnds)
+{
+    CMainFrame& f = MakeFrame();
+    ASSERT_NE(f.NewDocument(), nullptr);
+    hwproc::SimSetFailure(hwproc::SimOp::Busy, -1);
+    f.OnTimer(1);
+    EXPECT_EQ(f.GetPaneText(2), "End!") << "the document's report ends with code 0";
+    EXPECT_EQ(f.GetPaneText(3), "End!");
+    EXPECT_FALSE(f.IsPollTimerActive());
+    EXPECT_TRUE(m_io.IsLinkLost());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("The USB cable has been disconnected", 0), 0u);
+}
+
+TEST_F(MainFrameTest, PollDoesNothingWithoutAnActiveDocument)
+{
+    CMainFrame& f = MakeFrame();
+    ASSERT_NE(f.NewDocument(), nullptr);
+    // Without an active document the poll does nothing at all.
+    f.GetMdiArea()->closeAllSubWindows();
+    hwproc::SimSetFailure(hwproc::SimOp::Status, -1);
+    f.OnTimer(1);
+    EXPECT_TRUE(f.IsPollTimerActive());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MainFrameTest, WindowPlacementRoundTrips)
+{
+    struct Case {
+        int left, top, width, height;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {40, 30, 900, 700, QRect(40, 30, 900, 700)},
+        {-32000, -32000, 160, 28, kDefaultWindowRect},  // left behind by a minimised window
+        {0, 0, 99, 600, kDefaultWindowRect},
+        {-10, -10, 100, 100, QRect(-10, -10, 100, 100)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RestoredWindowRect(c.left, c.top, c.width, c.height), c.expected);
+
+    m_profile->WriteInt(kWindowSizeSection, "Left", 40);
+    m_profile->WriteInt(kWindowSizeSection, "Top", 30);
+    m_profile->WriteInt(kWindowSizeSection, "Width", 900);
+    m_profile->WriteInt(kWindowSizeSection, "Height", 700);
+    CMainFrame& f = MakeFrame();
+    EXPECT_EQ(f.geometry().size(), QSize(900, 700));
+    f.setGeometry(60, 50, 1000, 720);
+    ASSERT_TRUE(f.close());
+    EXPECT_EQ(m_profile->GetInt(kWindowSizeSection, "Width", 0), 1000);
+    EXPECT_EQ(m_profile->GetInt(kWindowSizeSection, "Height", 0), 720);
+}
