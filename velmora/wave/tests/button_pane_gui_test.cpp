@@ -1,0 +1,268 @@
+// The channel button panes as a person uses them: clicks select and then
+// step conditions, bus buttons show their values, menus grey what cannot be
+// used, and compression turns the Filter column unavailable.
+#include "button_pane.h"
+#include "button_pane_fixture.h"
+#include "platform/message_box.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+struct Panes : panetest::PaneDocFixture {
+    CButtonEnableView filter;
+    CButtonView trigger;
+
+    Panes()
+    {
+        filter.resize(60, 300);
+        trigger.resize(60, 300);
+    }
+    void Attach()
+    {
+        filter.SetDocument(doc.get());
+        trigger.SetDocument(doc.get());
+    }
+    // Middle of the k-th button.
+    int ButtonY(int k) const { return 28 + k * 18 + 9; }
+};
+
+// True when a 13 x 13 picture area centred in the button has ink on the given picture row.
+bool InkOnRow(const QImage& img, const ButtonRow& b, int pictureRow)
+{
+    const int x0 = b.rect.left + (b.rect.Width() - 13) / 2;
+    const int y = b.rect.top + (b.rect.Height() - 13) / 2 + pictureRow;
+    for (int x = x0; x < x0 + 13; ++x)
+        if ((img.pixel(x, y) & 0xFFFFFF) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(ButtonEnableView, ThreeClicksCycleTheFilterConditionAndSwitchTheFilter)
+{
+    Panes p;
+    p.AddChannels(6);
+    p.Attach();
+    // The first click only selects.
+    p.filter.ClickAt(20, p.ButtonY(3));
+    EXPECT_EQ(p.doc->GetSelectedRow(), 3);
+    EXPECT_EQ(p.doc->GetParam().GetFilterCondition(3), 0);
+    EXPECT_FALSE(p.doc->GetParam().IsFilterOn());
+
+    const int expected[] = {1, 2, 0};
+    const bool filterOn[] = {true, true, false};
+    for (int i = 0; i < 3; ++i) {
+        p.filter.ClickAt(20, p.ButtonY(3));
+        EXPECT_EQ(p.doc->GetParam().GetFilterCondition(3), expected[i]);
+        EXPECT_EQ(p.doc->GetParam().IsFilterOn(), filterOn[i]);
+    }
+
+    // High shows the picture with a line along the top.
+    p.filter.ClickAt(20, p.ButtonY(3));
+    QImage img = p.filter.Render();
+    const ButtonRow& b = p.filter.Buttons()[3];
+    EXPECT_EQ(b.row, 3);
+    EXPECT_TRUE(InkOnRow(img, b, 1));
+    EXPECT_FALSE(InkOnRow(img, b, 11));
+}
+
+TEST(ButtonView, TriggerCyclesWithAndWithoutTheTriggerModule)
+{
+    Panes p;
+    p.AddChannels(4);
+    p.Attach();
+    p.trigger.ClickAt(10, p.ButtonY(2));
+    std::vector<int> seen;
+    for (int i = 0; i < 6; ++i) {
+        p.trigger.ClickAt(10, p.ButtonY(2));
+        seen.push_back(p.doc->GetViewItem(2)->GetTriggerCondition());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 0}));
+    // The unit got the conditions.
+    EXPECT_FALSE(p.host.states.empty());
+
+    p.doc->GetParam().SetTriggerModuleActive(true);
+    seen.clear();
+    for (int i = 0; i < 3; ++i) {
+        p.trigger.ClickAt(10, p.ButtonY(2));
+        seen.push_back(p.doc->GetViewItem(2)->GetTriggerCondition());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+}
+
+TEST(ButtonView, WhileRunningEveryClickOnlySelects)
+{
+    Panes p;
+    p.AddChannels(4);
+    p.Attach();
+    p.doc->SetSelectedRow(1);
+    p.doc->m_bRunning = true;
+    p.trigger.ClickAt(10, p.ButtonY(1));
+    p.filter.ClickAt(10, p.ButtonY(1));
+    EXPECT_EQ(p.doc->GetViewItem(1)->GetTriggerCondition(), 0);
+    EXPECT_EQ(p.doc->GetParam().GetFilterCondition(1), 0);
+    p.trigger.ClickAt(10, p.ButtonY(2));
+    EXPECT_EQ(p.doc->GetSelectedRow(), 2);
+    p.doc->m_bRunning = false;
+}
+
+TEST(ButtonPanes, BusButtonsShowTheMembersValues)
+{
+    Panes p;
+    const int bus = p.AddBus({0, 1, 2});
+    p.doc->SetCurrentRow(0);
+    p.Attach();
+    const int32_t id = p.doc->GetViewItem(bus)->GetId();
+    const int conditions[] = {1, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        p.doc->GetViewItem(bus + 1 + i)->SetTriggerCondition(conditions[i]);
+        p.doc->GetParam().SetFilterCondition(i, conditions[i]);
+    }
+    p.filter.Render();
+    p.trigger.Render();
+    EXPECT_EQ(BusFilterText(p.filter.GetBusFilter(id)), "OX5");
+    EXPECT_EQ(BusTriggerText(p.trigger.GetBusTrigger(id)), "0X5");
+    EXPECT_EQ(p.doc->GetBusById(id)->GetTriggerValue(), 5u);
+
+    // One member don't care: both bus buttons are empty.
+    p.doc->GetViewItem(bus + 2)->SetTriggerCondition(0);
+    p.doc->GetParam().SetFilterCondition(1, 0);
+    QImage fi = p.filter.Render();
+    QImage ti = p.trigger.Render();
+    EXPECT_EQ(p.filter.GetBusFilter(id).mode, 2);
+    EXPECT_EQ(p.trigger.GetBusTrigger(id).kind, BusTriggerValue::kMixed);
+    EXPECT_EQ(p.doc->GetBusById(id)->GetTriggerValue(), ~1ull);
+    for (int r = 0; r < 13; ++r)
+        EXPECT_FALSE(InkOnRow(ti, p.trigger.Buttons()[0], r));
+
+    // All don't care: the dotted cross in both.
+    for (int i = 0; i < 3; ++i) {
+        p.doc->GetViewItem(bus + 1 + i)->SetTriggerCondition(0);
+        p.doc->GetParam().SetFilterCondition(i, 0);
+    }
+    fi = p.filter.Render();
+    ti = p.trigger.Render();
+    EXPECT_EQ(p.filter.GetBusFilter(id).mode, 1);
+    EXPECT_EQ(p.trigger.GetBusTrigger(id).kind, BusTriggerValue::kAllDontCare);
+    EXPECT_TRUE(InkOnRow(ti, p.trigger.Buttons()[0], 6));
+    EXPECT_TRUE(InkOnRow(fi, p.filter.Buttons()[0], 6));
+}
+
+TEST(ButtonView, AnEdgeOnABusMemberClearsTheBusValueAtOnce)
+{
+    Panes p;
+    const int bus = p.AddBus({0, 1});
+    p.doc->SetCurrentRow(0);
+    p.Attach();
+    const int32_t id = p.doc->GetViewItem(bus)->GetId();
+    p.doc->GetBusById(id)->SetTriggerValue(1);
+    p.doc->SetSelectedRow(bus + 1);
+    p.doc->GetViewItem(bus + 1)->SetTriggerCondition(2);  // low: the next click gives rising
+    p.trigger.StepSelectedCondition();
+    EXPECT_EQ(p.doc->GetViewItem(bus + 1)->GetTriggerCondition(), 3);
+    EXPECT_EQ(p.doc->GetBusById(id)->GetTriggerValue(), IDocBus::kNoTriggerValue);
+}
+
+TEST(ButtonPanes, MenuStates)
+{
+    Panes p;
+    p.AddChannels(4);
+    const int bus = p.AddBus({1, 2});
+    p.Attach();
+
+    // No selected row: everything greyed.
+    for (auto [id, on] : p.trigger.MenuItemStates())
+        EXPECT_FALSE(on) << id;
+
+    p.doc->SetSelectedRow(2);
+    auto t = p.trigger.MenuItemStates();
+    EXPECT_TRUE(t[kCmdTrigRising]);
+    EXPECT_TRUE(t[kCmdBusTriggerSetup]);
+    auto f = p.filter.MenuItemStates();
+    EXPECT_FALSE(f[kCmdBusFilterSetup]);
+    EXPECT_TRUE(f[kCmdFilterHigh]);
+
+    p.doc->SetSelectedRow(bus);
+    t = p.trigger.MenuItemStates();
+    EXPECT_FALSE(t[kCmdTrigHigh]);
+    EXPECT_FALSE(t[kCmdChannelTriggerSetup]);
+    EXPECT_TRUE(t[kCmdTrigDontCare]);
+    f = p.filter.MenuItemStates();
+    EXPECT_TRUE(f[kCmdBusFilterSetup]);
+    EXPECT_FALSE(f[kCmdFilterLow]);
+
+    // Oscilloscope-stacked units: only the colour and the trigger property stay.
+    p.doc->SetSelectedRow(2);
+    auto& stack = p.doc->GetParam().GetStackedUnits();
+    stack.m_bEnabled = 1;
+    stack.m_nMode = 2;
+    stack.m_nSyncChannel = 0;
+    for (auto [id, on] : p.trigger.MenuItemStates())
+        EXPECT_EQ(on, id == kCmdRowColor || id == kCmdTriggerProperty) << id;
+    p.trigger.Render();
+    // Every row but the stacking's trigger channel shows the not-available picture (a circle: ink on row 0).
+    QImage ti = p.trigger.Render();
+    EXPECT_FALSE(InkOnRow(ti, p.trigger.Buttons()[0], 0));
+    EXPECT_TRUE(InkOnRow(ti, p.trigger.Buttons()[1], 0));
+}
+
+TEST(ButtonEnableView, CompressionGreysTheHeaderAndWarnsOnAClick)
+{
+    Panes p;
+    p.AddChannels(4);
+    p.Attach();
+    p.doc->GetParam().SetCompression(1);
+    p.doc->GetParam().SetCompressionType(1);
+    std::vector<plat::MessageBoxRequest> boxes;
+    plat::MessageBoxHandler previous =
+        plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& r) { boxes.push_back(r); return plat::IDOK; });
+    p.doc->SetSelectedRow(1);
+    p.filter.ClickAt(10, p.ButtonY(1));
+    plat::SetMessageBoxHandler(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "You have selected the Compression Mode. \nThe Signal Filter Setup is not available under this mode.");
+    EXPECT_EQ(boxes[0].caption, "Vexora Logic Analyzer");
+    EXPECT_EQ(boxes[0].flags, plat::MB_ICONWARNING);
+    EXPECT_EQ(p.doc->GetParam().GetFilterCondition(1), 0);
+
+    QImage img = p.filter.Render();
+    // Header text in grey: some pixel of the band is RGB(125, 125, 125) and none is black.
+    bool grey = false, black = false;
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y) & 0xFFFFFF;
+            grey = grey || c == 0x7D7D7D;
+            black = black || c == 0;
+        }
+    EXPECT_TRUE(grey);
+    EXPECT_FALSE(black);
+    EXPECT_TRUE(InkOnRow(img, p.filter.Buttons()[0], 0));  // not available
+}
+
+TEST(ButtonPanes, ArrowKeysMoveTheSelectionAndBarKeysGoToTheFrame)
+{
+    Panes p;
+    p.AddChannels(4);
+    p.doc->GetViewItem(2)->SetShown(0);
+    std::vector<int> keys;
+    ButtonPaneServices services;
+    services.frameKey = [&](int k) { keys.push_back(k); };
+    p.trigger.SetDocument(p.doc.get(), services);
+    p.doc->SetSelectedRow(1);
+    p.trigger.HandleKey(Qt::Key_Down);
+    EXPECT_EQ(p.doc->GetSelectedRow(), 3);
+    p.trigger.HandleKey(Qt::Key_Up);
+    EXPECT_EQ(p.doc->GetSelectedRow(), 1);
+    p.trigger.HandleKey(Qt::Key_A);
+    p.trigger.HandleKey(Qt::Key_Left);
+    p.trigger.HandleKey(Qt::Key_Z);
+    EXPECT_EQ(keys, (std::vector<int>{Qt::Key_A, Qt::Key_Left}));
+}
