@@ -1,0 +1,99 @@
+// Plain sample decoding (4-byte samples, 32 channels) over 16 M samples with
+// realistic edge density, against a plain memcpy of the same buffer.
+#include "capture_host.h"
+#include "doc_host.h"
+#include "velmora_doc.h"
+
+#include "platform/archive.h"
+#include "platform/file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace velmora;
+
+constexpr uint32_t kSamples = 16u << 20;
+
+class NoUnitHost : public ICaptureHost {
+public:
+    CIoControl* GetIoControl() override { return nullptr; }
+};
+
+class SilentWaveView : public CDocView {
+public:
+    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
+    void OnUpdate(CDocView*, int, const CViewHint*) override {}
+};
+
+// Channels 0..7 a counter at a tenth of the rate, 8..15 slow clocks, 16..31 rare pulses.
+std::vector<uint8_t> RealisticSamples()
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(kSamples) * 4);
+    std::mt19937 rng(1);
+    uint32_t rare = 0;
+    for (uint32_t s = 0; s < kSamples; ++s) {
+        const uint32_t counter = (s / 10) & 0xFF;
+        uint32_t clocks = 0;
+        for (int c = 0; c < 8; ++c)
+            clocks |= ((s >> (6 + c)) & 1u) << c;
+        if (rng() % 5000 == 0)
+            rare ^= 1u << (rng() % 16);
+        const uint32_t w = counter | clocks << 8 | rare << 16;
+        std::memcpy(&bytes[static_cast<size_t>(s) * 4], &w, 4);
+    }
+    return bytes;
+}
+
+void BM_MemcpyBaseline(benchmark::State& state)
+{
+    const std::vector<uint8_t> src = RealisticSamples();
+    std::vector<uint8_t> dst(src.size());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+}
+
+void BM_DecodeSamplesPlain(benchmark::State& state)
+{
+    NoUnitHost host;
+    SetCaptureHost(&host);
+    CaptureTimings::drawDelayMs = 0;
+    CVelmoraDoc::s_waveRefreshDelayMs = 0;
+    CVelmoraDoc doc;
+    SilentWaveView view;
+    doc.AddView(&view);
+    const std::vector<uint8_t> bytes = RealisticSamples();
+    doc.SetMemoryDepth(kSamples);
+    doc.SetRecordLength(kSamples);
+    doc.SetBufferSize(static_cast<uint32_t>(bytes.size()));
+    plat::CMemFile mem(bytes);
+    plat::CArchive in(&mem, plat::CArchive::load);
+    doc.ReadRawSampleBlock(in);
+    size_t edges = 0;
+    for (auto _ : state) {
+        doc.DecodeSamples(doc.GetRunBlock());
+        edges = 0;
+        for (int c = 0; c < 32; ++c)
+            edges += doc.GetChannelAry(c).size();
+        benchmark::DoNotOptimize(edges);
+    }
+    state.counters["edges"] = static_cast<double>(edges);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    doc.RemoveView(&view);
+    SetCaptureHost(nullptr);
+}
+
+BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeSamplesPlain)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
