@@ -1,0 +1,134 @@
+// Save and load of a 16 M-sample capture against zlib compress and uncompress
+// of the same sample memory in the same run; compare the times as ratios.
+#include "doc_host.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "velmora_doc.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velmora;
+
+constexpr uint32_t kSamples = 16u << 20;
+
+class BenchHost : public IDocumentHost {
+public:
+    BenchHost() { identity.SetModelId(kKnownModelId); }
+    const CDeviceIdentity& GetIdentity() const override { return identity; }
+    const CModelOptions& GetModelOptions() const override { return options; }
+    bool IsUnitConnected() const override { return false; }
+    void SetChannelTriggerState(int, int) override {}
+    CDeviceIdentity identity;
+    CModelOptions options;
+};
+
+struct Env {
+    BenchHost host;
+    std::filesystem::path dir;
+    std::unique_ptr<CVelmoraDoc> doc;
+
+    Env()
+    {
+        SetDocumentHost(&host);
+        dir = std::filesystem::temp_directory_path() / ("velmora_bench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        plat::CProfile::SetDefault(
+            std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, (dir / "profile").string()));
+        plat::SetMessageBoxHandler([](const plat::MessageBoxRequest&) { return plat::IDOK; });
+        doc = std::make_unique<CVelmoraDoc>();
+        doc->InitDocument();
+        doc->SetMemoryDepth(kSamples);
+        doc->SetRecordLength(kSamples);
+        doc->AllocSampleBuffer();
+        // a counter on channels 0..7, clocks of several periods and a slow bus on the rest
+        uint8_t* s = doc->GetSampleBuffer();
+        const uint32_t n = doc->GetAllocatedSize() / 4;
+        for (uint32_t j = 0; j < n; ++j) {
+            s[4 * j] = static_cast<uint8_t>(j % 255);
+            s[4 * j + 1] = static_cast<uint8_t>(((j >> 3) & 1) | ((j >> 6) & 1) << 1 | ((j * 2654435761u) >> 31) << 7);
+            s[4 * j + 2] = static_cast<uint8_t>(j >> 14);
+            s[4 * j + 3] = 0;
+        }
+    }
+    ~Env()
+    {
+        doc.reset();
+        plat::SetMessageBoxHandler(nullptr);
+        plat::CProfile::SetDefault(nullptr);
+        SetDocumentHost(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string Path() const { return (dir / "bench.qvs").string(); }
+};
+
+Env& TheEnv()
+{
+    static Env env;
+    return env;
+}
+
+void BM_ProjectSave(benchmark::State& state)
+{
+    Env& env = TheEnv();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(env.doc->OnSaveDocument(env.Path()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * env.doc->GetBufferSize());
+}
+
+void BM_ZlibCompress(benchmark::State& state)
+{
+    Env& env = TheEnv();
+    const uint32_t r = env.doc->GetBufferSize();
+    std::vector<uint8_t> out(compressBound(r));
+    for (auto _ : state) {
+        uLongf n = out.size();
+        benchmark::DoNotOptimize(compress(out.data(), &n, env.doc->GetSampleBuffer(), r));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * r);
+}
+
+void BM_ProjectLoad(benchmark::State& state)
+{
+    Env& env = TheEnv();
+    env.doc->OnSaveDocument(env.Path());
+    for (auto _ : state) {
+        CVelmoraDoc doc;
+        benchmark::DoNotOptimize(doc.OnOpenDocument(env.Path()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * env.doc->GetBufferSize());
+}
+
+void BM_ZlibUncompress(benchmark::State& state)
+{
+    Env& env = TheEnv();
+    const uint32_t r = env.doc->GetBufferSize();
+    uLongf packedSize = compressBound(r);
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, env.doc->GetSampleBuffer(), r);
+    std::vector<uint8_t> out(r);
+    for (auto _ : state) {
+        uLongf n = r;
+        benchmark::DoNotOptimize(uncompress(out.data(), &n, packed.data(), packedSize));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * r);
+}
+
+BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
