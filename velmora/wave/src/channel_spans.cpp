@@ -72,17 +72,41 @@ int CChannelSpans::FirstEndingAtOrAfter(int from, double s) const
     const int n = Count();
     if (from >= n)
         return n;
-    // Gallop from `from`, then halve: cost follows the distance jumped, not the list length.
-    int lo = from, step = 1, hi = from;
-    while (hi < n && static_cast<double>(SpanEnd(hi)) < s) {
-        lo = hi + 1;
-        hi = from + step;
-        step *= 2;
+    from = std::max(from, 0);
+    auto below = [&](int i) { return static_cast<double>(SpanEnd(i)) < s; };
+    if (!below(from))
+        return from;
+    // Guess from the average span width, then gallop and halve around the guess:
+    // the cost follows how far the guess is off, not the list length.
+    int lo = from + 1, hi = n;
+    const double avg = m_recordLength > 0 ? static_cast<double>(m_recordLength) / n : 1.0;
+    const double ahead = (s - static_cast<double>(SpanEnd(from))) / std::max(avg, 1e-9);
+    const int guess = static_cast<int>(std::min<double>(n - 1, from + 1 + std::max(0.0, ahead)));
+    if (guess > lo) {
+        if (below(guess)) {
+            lo = guess + 1;
+        } else {
+            hi = guess;
+            for (int step = 1; hi - step >= lo; step *= 2) {
+                if (below(hi - step)) {
+                    lo = hi - step + 1;
+                    break;
+                }
+                hi -= step;
+            }
+        }
     }
-    hi = std::min(hi, n);
+    for (int step = 1; lo < hi; step *= 2) {
+        const int probe = std::min(lo + step - 1, hi - 1);
+        if (!below(probe)) {
+            hi = probe;
+            break;
+        }
+        lo = probe + 1;
+    }
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (static_cast<double>(SpanEnd(mid)) < s)
+        if (below(mid))
             lo = mid + 1;
         else
             hi = mid;
