@@ -1,52 +1,55 @@
 // The program: start-up of the application object and its main window.
-#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLocale>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QProcess>
 #include <QScreen>
 
+#include <memory>
 #include <unistd.h>
 
 #include "accel_qt.h"
+#include "connect_dialog.h"
+#include "doc_host.h"
+#include "main_frame.h"
+#include "param_tables.h"
+#include "platform/command_router.h"
+#include "platform/profile.h"
 #include "platform/string_table.h"
+#include "program_hosts.h"
+#include "shell_registration.h"
 #include "velmora_app.h"
 
 namespace {
 
 using namespace velmora;
 
-// The main window's accelerator table as window actions.
+// The open dialog's filter of project files.
+constexpr const char* kOpenFilter = "Velmora File(*.qvs)";
+
+// The main window's accelerator table as the frame's shortcuts.
 class CWindowAccelerators : public CAccelTableOwner {
 public:
-    explicit CWindowAccelerators(QMainWindow* window) : m_window(window) {}
+    explicit CWindowAccelerators(CMainFrame* frame) : m_frame(frame) {}
     bool ReplaceAcceleratorTable(const std::vector<CAccelEntry>& table) override
     {
-        for (QAction* a : m_actions) {
-            m_window->removeAction(a);
-            delete a;
-        }
-        m_actions.clear();
-        for (const auto& [sequence, command] : ToKeySequences(table)) {
-            auto* action = new QAction(m_window);
-            action->setShortcut(sequence);
-            action->setShortcutContext(Qt::WindowShortcut);
-            action->setData(command);
-            m_window->addAction(action);
-            m_actions.push_back(action);
-        }
+        std::vector<std::pair<QKeySequence, unsigned>> keys;
+        for (const auto& [sequence, command] : ToKeySequences(table))
+            keys.emplace_back(sequence, command);
+        m_frame->SetAccelerators(keys);
         return true;
     }
 
 private:
-    QMainWindow* m_window;
-    std::vector<QAction*> m_actions;
+    CMainFrame* m_frame;
 };
 
 class CProgramHost : public CStartupHost {
 public:
     CProgramHost(const QStringList& args) : m_args(args) {}
+    void SetApp(CVelmoraApp* app) { m_app = app; }
+    // Destroys the main window and its documents.
+    void DestroyFrame() { m_frame.reset(); }
 
     std::string ProgramFolder() const override { return QCoreApplication::applicationDirPath().toStdString(); }
     std::string ProgramPath() const override { return QCoreApplication::applicationFilePath().toStdString(); }
@@ -71,24 +74,33 @@ public:
     }
     bool CreateMainFrame(const std::string& title) override
     {
-        m_window = std::make_unique<QMainWindow>();
-        m_window->setWindowTitle(QString::fromStdString(title));
-        auto* mdi = new QMdiArea(m_window.get());
-        m_window->setCentralWidget(mdi);
-        m_window->resize(1024, 700);
-        m_accelerators = std::make_unique<CWindowAccelerators>(m_window.get());
+        CMainFrameSetup setup;
+        setup.profile = plat::CProfile::Default();
+        setup.io = &m_app->GetIoControl();
+        setup.modelId = m_app->GetIoControl().GetModelId();
+        m_frame = std::make_unique<CMainFrame>(setup);
+        if (!m_frame->Create(title))
+            return false;
+        m_appTarget.OnCommand(ID_FILE_OPEN, [this] {
+            m_app->OnFileOpen([this] {
+                return QFileDialog::getOpenFileName(m_frame.get(), QString(), QString(), kOpenFilter).toStdString();
+            });
+        });
+        m_frame->SetApplicationTarget(&m_appTarget);
+        m_app->SetDocumentOpener([this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; });
+        m_accelerators = std::make_unique<CWindowAccelerators>(m_frame.get());
         return true;
     }
     CAccelTableOwner* MainFrameAccelerators() override { return m_accelerators.get(); }
     void ShowMainFrame() override
     {
-        if (!m_window)
+        if (!m_frame)
             return;
-        if (m_window->isMinimized())
-            m_window->showNormal();
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+        if (m_frame->isMinimized())
+            m_frame->showNormal();
+        m_frame->show();
+        m_frame->raise();
+        m_frame->activateWindow();
     }
     int MemoryLoadPercent() const override { return SystemMemoryLoadPercent(); }
     bool StartProcess(const CRestartCommand& command) override
@@ -99,11 +111,18 @@ public:
         return QProcess::startDetached(QString::fromStdString(command.program), args);
     }
     void TerminateProcess(int exitCode) override { ::_exit(exitCode); }
+    void RegisterShellFileTypes() override
+    {
+        velmora::RegisterShellFileTypes(UserDataFolder(), ProgramPath(), kAppName);
+    }
+    bool OpenNewDocument() override { return m_frame && m_frame->NewDocument() != nullptr; }
 
 private:
     QStringList m_args;
-    std::unique_ptr<QMainWindow> m_window;
+    CVelmoraApp* m_app = nullptr;
+    std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CWindowAccelerators> m_accelerators;
+    plat::CCommandTarget m_appTarget;
 };
 
 }  // namespace
@@ -115,12 +134,26 @@ int main(int argc, char** argv)
     int code = 0;
     {
         CVelmoraApp app(host);
-        if (!app.InitInstance()) {
-            app.ExitInstance();
-            return 0;
-        }
-        code = qapp.exec();
+        host.SetApp(&app);
+        CIoControl& io = app.GetIoControl();
+        io.SetConnectDialog([&](CIoControl& unit) {
+            ConnectDialogCalls calls;
+            calls.setFileModel = [&](uint16_t id, const std::string& name) { app.SetFileModel(id, name); };
+            calls.setAppModelId = [&](uint16_t id) { app.SetAppModelId(id); };
+            calls.exitProgram = [&](int exitCode) { host.TerminateProcess(exitCode); };
+            CHardwareConnectDlg dialog(unit, calls);
+            dialog.Run();
+        });
+        CProgramDocumentHost documentHost(io, app.GetModelOptions());
+        SetDocumentHost(&documentHost);
+        param_tables::SetModelSource([&] { return param_tables::MakeModelInfo(io.GetIdentity(), &app.GetModelOptions()); });
+        if (app.InitInstance())
+            code = qapp.exec();
         app.ExitInstance();
+        // The window and its documents go before the hosts they use.
+        host.DestroyFrame();
+        SetDocumentHost(nullptr);
+        param_tables::SetModelSource(nullptr);
     }
     return code;
 }

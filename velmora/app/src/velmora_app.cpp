@@ -148,7 +148,15 @@ bool CVelmoraApp::InitInstance()
     if (!m_host.CreateMainFrame(m_title))
         return false;
 
-    // 16.-18. Menus, shell registration and the last document: not built yet (main frame, desktop entry).
+    // 16. Menus come with the main window.
+    // 17. The project file type for the desktop.
+    m_host.RegisterShellFileTypes();
+    // 18. The shell command: the named file, else a new empty document.
+    if (info.shellCommand == ShellCommand::fileOpen && !info.fileName.empty()) {
+        OpenFileChecked(info.fileName);
+    } else if (!m_host.OpenNewDocument()) {
+        return false;
+    }
 
     // 19. The keyboard map on the main window; written back when the manager goes at exit.
     m_accelerators.Attach(m_host.MainFrameAccelerators(), true);
@@ -375,6 +383,16 @@ bool CVelmoraApp::OpenFileChecked(const std::string& path)
         return false;
     }
     return OpenDocumentFile(path);
+}
+
+bool CVelmoraApp::OnFileOpen(const std::function<std::string()>& chooseFile)
+{
+    if (m_host.MemoryLoadPercent() > kMemoryLoadLimitPercent) {
+        plat::MessageBox(plat::LoadString(kIdsNotEnoughMemory), kAppName, plat::MB_OK);
+        return false;
+    }
+    const std::string path = chooseFile ? chooseFile() : std::string();
+    return !path.empty() && OpenDocumentFile(path);
 }
 
 void CVelmoraApp::OnInstanceRequest(const std::string& fileName)

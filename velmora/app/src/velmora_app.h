@@ -64,6 +64,10 @@ public:
     virtual bool StartProcess(const CRestartCommand& command) = 0;
     // Ends this process at once with the exit code.
     virtual void TerminateProcess(int exitCode) = 0;
+    // Registers the project file type for the desktop (the program's own data, per user).
+    virtual void RegisterShellFileTypes() {}
+    // Opens a new empty document in the main window; false when it cannot be made.
+    virtual bool OpenNewDocument() { return true; }
 };
 
 class CVelmoraApp {
@@ -108,6 +112,11 @@ public:
     bool OpenDocumentFile(const std::string& path);
     // Opens a file the way File Open does after its dialog (memory check first).
     bool OpenFileChecked(const std::string& path);
+    // File Open: the memory check, then the open dialog (chooseFile gives the path, empty on
+    // Cancel), then the file; false when nothing was opened.
+    bool OnFileOpen(const std::function<std::string()>& chooseFile);
+    // The model id the connection dialog chose.
+    void SetAppModelId(uint16_t modelId) { m_modelId = modelId; }
 
     // Services.
     std::string GetShortcutText(uint16_t commandId) const { return velmora::GetShortcutText(m_accelerators, commandId); }

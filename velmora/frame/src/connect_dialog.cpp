@@ -6,10 +6,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <chrono>
+#include <thread>
 
 #include "platform/message_box.h"
 #include "platform/string_table.h"
-#include "platform/ui_call.h"
 
 namespace velmora {
 
@@ -147,7 +148,8 @@ void CHardwareConnectDlg::KillTimer(int timer)
 
 void CHardwareConnectDlg::Pause(int ms)
 {
-    plat::WaitPumping([] { return false; }, ms);
+    // A plain wait: the dialog's timers must not run again inside the handler that pauses.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void CHardwareConnectDlg::ShowMessage(const std::string& text)

@@ -1,0 +1,105 @@
+// The connection dialog's window over simulated units: the list and buttons a
+// person sees, "Connect" on a chosen unit, and "Run Demo" then "Demo".
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "connect_dialog.h"
+#include "hwproc_sim.h"
+#include "io_control.h"
+#include "platform/message_box.h"
+
+using namespace velmora;
+
+namespace {
+
+bool Shown(CHardwareConnectDlg& d, int id)
+{
+    return d.GetControl(id) && d.GetControl(id)->isVisible();
+}
+
+} // namespace
+
+TEST(ConnectDialogWindow, TwoUnitsListedAndConnectOpensTheChosenOne)
+{
+    hwproc::SimReset();
+    hwproc::SimSetUnitCount(2);
+    CIoControl io;
+    io.SetModelId(kKnownModelId);
+    ASSERT_TRUE(io.SearchUnits());
+    io.ListConnectableUnits();
+    std::string chosen;
+    ConnectDialogCalls calls;
+    calls.setFileModel = [&](uint16_t, const std::string& name) { chosen = name; };
+    CHardwareConnectDlg dlg(io, calls);
+    bool checked = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_EQ(dlg.GetList()->topLevelItemCount(), 2);
+        EXPECT_EQ(dlg.GetList()->topLevelItem(1)->text(0), "KV2900-PC");
+        EXPECT_EQ(dlg.GetList()->headerItem()->text(1), "S/N");
+        EXPECT_TRUE(Shown(dlg, kConnectConnect));
+        EXPECT_TRUE(Shown(dlg, kConnectRetry));
+        EXPECT_TRUE(Shown(dlg, kConnectExit));
+        EXPECT_FALSE(Shown(dlg, kConnectRunDemo));
+        EXPECT_FALSE(Shown(dlg, kConnectDemo));
+        dlg.GetList()->setCurrentItem(dlg.GetList()->topLevelItem(1));
+        checked = true;
+        static_cast<QPushButton*>(dlg.GetControl(kConnectConnect))->click();
+    });
+    dlg.Run();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(io.GetState(), 1);
+    EXPECT_EQ(io.GetDeviceIndex(), 1);
+    EXPECT_EQ(chosen, "KV2900-PC");
+    hwproc::SimReset();
+}
+
+TEST(ConnectDialogWindow, NoUnitEndsInDemonstrationThroughRunDemoAndDemo)
+{
+    hwproc::SimReset();
+    hwproc::SimSetUnitCount(0);
+    CIoControl io;
+    io.SetModelId(kKnownModelId);
+    io.SearchUnits();
+    ConnectTimings fast;
+    fast.searchTimerMs = 5;
+    fast.endTimerMs = 60;
+    fast.dotsTimerMs = 2;
+    fast.successPauseMs = 1;
+    fast.retryPauseMs = 1;
+    int exits = 0;
+    std::vector<std::string> boxes;
+    plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return plat::IDOK;
+    });
+    ConnectDialogCalls calls;
+    calls.exitProgram = [&](int) { ++exits; };
+    CHardwareConnectDlg dlg(io, calls, fast);
+    QTimer poll;
+    int stage = 0;
+    QObject::connect(&poll, &QTimer::timeout, &dlg, [&] {
+        if (stage == 0 && Shown(dlg, kConnectRunDemo)) {
+            EXPECT_TRUE(Shown(dlg, kConnectRetry));
+            EXPECT_FALSE(Shown(dlg, kConnectConnect));
+            stage = 1;
+            static_cast<QPushButton*>(dlg.GetControl(kConnectRunDemo))->click();
+        } else if (stage == 1) {
+            EXPECT_TRUE(Shown(dlg, kConnectDemo));
+            EXPECT_EQ(dlg.GetList()->topLevelItemCount(), 1);
+            EXPECT_EQ(dlg.GetList()->topLevelItem(0)->text(1), "000000-0000");
+            stage = 2;
+            static_cast<QPushButton*>(dlg.GetControl(kConnectDemo))->click();
+        }
+    });
+    poll.start(5);
+    dlg.Run();
+    EXPECT_EQ(stage, 2);
+    EXPECT_EQ(io.GetState(), -1);
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
+    plat::SetMessageBoxHandler(nullptr);
+    hwproc::SimReset();
+}
