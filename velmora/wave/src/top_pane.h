@@ -1,0 +1,130 @@
+// The read-out band across the top of a waveform window: scale, total,
+// display position and range, two bar positions, three bar-pair differences
+// and the compression rate, in time, sample or frequency display mode.
+#pragma once
+#include "doc_view.h"
+#include "platform/painter.h"
+#include "top_pane_logic.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QScrollBar;
+
+namespace velmora {
+
+class CVelmoraDoc;
+
+// The bar choosers the pane opens; null hooks open nothing.
+struct TopPaneChoosers {
+    // Asks for one bar at a screen point; true with a bar index chosen.
+    std::function<bool(CVelmoraDoc&, QPoint topLeft, int& bar)> chooseBar;
+    // Asks for a pair of bars; true with both chosen.
+    std::function<bool(CVelmoraDoc&, QPoint topLeft, int& first, int& second)> chooseBarPair;
+};
+
+// One drawn read-out: its rectangle and text.
+struct TopPaneReadout {
+    plat::PRect rect;
+    std::string text;
+};
+
+class CCTopPaneView : public QWidget, public CDocView {
+    Q_OBJECT
+public:
+    static constexpr int kBoxCount = 5;
+
+    explicit CCTopPaneView(QWidget* parent = nullptr);
+    ~CCTopPaneView() override;
+
+    // Shows a document (added to its view list).
+    void SetDocument(CVelmoraDoc* doc, const TopPaneChoosers& choosers = TopPaneChoosers());
+    CVelmoraDoc* GetDocument() const { return m_doc; }
+
+    DocViewKind GetViewKind() const override { return DocViewKind::TopPane; }
+    void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
+    // Takes the display mode and the wave view's centre, then repaints.
+    void SetIndexMode(int mode) override;
+    void InvalidateView() override { update(); }
+    int GetIndexMode() const { return m_nMode; }
+
+    // Places the columns for the current width and column-set position.
+    void Layout();
+    // A vertical scroll code: 0 line up, 1 line down, others change nothing.
+    void OnVScroll(int code);
+    int GetColumnSetPos() const { return m_nColumnSet; }
+    const TopPaneColumns& Columns() const { return m_columns; }
+
+    // The ten read-out texts in table order (column 0 row 0 ... column 4 row 1).
+    std::vector<TopPaneReadout> Readouts();
+    // The tooltip of the display-range text.
+    std::string RangeTooltip();
+    // Draws the pane into its off-screen image.
+    QImage Render();
+
+    // Box k (1..5) under a client point, -1 for none.
+    int BoxAt(int x, int y) const;
+    int GetSelectedBox() const { return m_nSelectedBox; }
+    // Bars of the boxes, for the print table and tests.
+    int GetBoxBar(int box) const;
+    void GetBoxPair(int box, int& first, int& second) const;
+    // Where a chooser opened by a release at a client point goes (client coordinates).
+    QPoint ChooserPosition(QPoint release) const;
+
+    void MouseMoveAt(int x, int y);
+    void MouseDownAt(int x, int y);
+    void MouseUpAt(int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    struct WaveInfo {
+        bool present = false;
+        double centre = -1.0;
+        int divisions = 50;
+        double samplesPerTick = 1;
+        int extraTicks = 0;
+    };
+    WaveInfo FindWaveView() const;
+    TriggerFrame MakeTriggerFrame() const;
+    std::string BarName(int bar) const;
+    std::string BoxText(int box);
+    std::string RangeText(std::string* tooltip);
+    plat::PRect BoxRect(int box) const;
+    plat::PRect PlainRect(int column, int row) const;
+    bool TriggerUsable() const;
+    void DrawBox(plat::CPainter& dc, int box);
+
+    CVelmoraDoc* m_doc = nullptr;
+    TopPaneChoosers m_choosers;
+    int m_nMode = 2;
+    int m_nClientWidth = 0;
+    int m_nClientHeight = 0;
+    int m_nColumnSet = 1;
+    TopPaneColumns m_columns;
+    int m_boxTextWidth[kBoxCount] = {80, 80, 80, 80, 80};
+    int m_pair[3][2] = {{1, 0}, {2, 0}, {1, 2}};
+    int m_boxBar[2] = {1, 2};
+    plat::COLORREF m_boxBack = 0xF0F0F0;
+    plat::COLORREF m_text = 0x000000;
+    plat::COLORREF m_highlight = plat::Rgb(0, 128, 255);
+    plat::COLORREF m_back = 0xF0F0F0;
+    double m_dCentre = 0.0;
+    bool m_bHover = false;
+    bool m_bPressed = true;
+    int m_nSelectedBox = -1;
+    QPoint m_lastUp;
+    QImage m_image;
+    QScrollBar* m_vbar = nullptr;
+};
+
+}  // namespace velmora

@@ -1,0 +1,130 @@
+// The waveform window of a capture document: an MDI child frame holding
+// four nested splitters with the top pane, the signal tree form, the trigger
+// and filter button columns and the waveform view. It keeps the main frame's
+// controls and the navigator on the document in front and refuses to close
+// during a run.
+#pragma once
+#include "bi_splitter.h"
+#include "button_pane.h"
+#include "top_pane.h"
+#include "wave_sources.h"
+
+#include <QMdiSubWindow>
+
+#include <functional>
+#include <string>
+
+class QMdiArea;
+
+namespace velmora {
+
+class CVelmoraDoc;
+class CWaveView;
+
+// What the frame asks of the main frame and its navigator; the main frame implements it.
+class IWaveFrameHost {
+public:
+    virtual ~IWaveFrameHost() = default;
+    virtual void SetTriggerPageMode(CVelmoraDoc* doc) {}
+    virtual void SyncStatisticsDoc(CVelmoraDoc* doc) {}
+    virtual void SetPacketListDoc(CVelmoraDoc* doc) {}
+    virtual void SetMemoryAnalyzerDoc(CVelmoraDoc* doc) {}
+    virtual void AttachNavigator(CVelmoraDoc* doc) {}
+    virtual void UpdateRateList() {}
+    // The zoom list and the trigger-delay box show the document's values.
+    virtual void RefreshZoomBox(CVelmoraDoc* doc) {}
+    virtual void RefreshTriggerDelayBox(CVelmoraDoc* doc) {}
+    // Toolbar fields.
+    virtual void SetFrequencyText(const std::string& text) {}
+    virtual void SetRamSizeIndex(int index) {}
+    virtual void SetTriggerPositionText(const std::string& text) {}
+    // A combo box choice: the list index, or -1 with the text for its edit field.
+    virtual void SetTriggerCountChoice(int index, const std::string& editText) {}
+    virtual void SetTriggerPageChoice(int index, const std::string& editText) {}
+    virtual void SetIndexMode(int mode) {}
+    // The pending Single Run (set by the main frame before the window opens).
+    virtual bool IsRunPending() const { return false; }
+    // Starts the pending Single Run and clears the flag.
+    virtual void StartPendingRun() {}
+    // The navigator window, when it exists.
+    virtual bool HasNavigator() const { return false; }
+    virtual void NavigatorSetDocument(CVelmoraDoc* doc) {}
+    virtual void NavigatorSetWaveView(CWaveView* view) {}
+    // Redraw request to the navigator.
+    virtual void NavigatorRedraw() {}
+};
+
+// Panes and neighbours the frame cannot make itself; missing ones get a plain stand-in.
+struct WaveFramePanes {
+    // The signal tree form (a plain window until the tree form exists).
+    CBiSplitterWnd::PaneFactory treeForm;
+    WaveSources sources;
+    ButtonPaneServices buttonServices;
+    TopPaneChoosers choosers;
+};
+
+class CWaveSplitFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    enum PaneKind { PaneKindTree = 1, PaneKindTrigger = 2, PaneKindWave = 3 };
+    // Split positions of the window.
+    static constexpr int kTopPaneHeight = 38;
+    static constexpr int kTreeWidth = 138;
+    static constexpr int kButtonBlockWidth = 120;
+    static constexpr int kTriggerWidth = 60;
+
+    CWaveSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, const WaveFramePanes& panes = WaveFramePanes(),
+                    QWidget* parent = nullptr);
+    ~CWaveSplitFrame() override;
+
+    // Builds the splitters and panes; false when a level cannot be built.
+    bool OnCreateClient();
+    // Records the frame in its document, shows it maximised whatever is asked, starts a pending run.
+    void ActivateFrame(int nCmdShow = -1);
+    // The view of a pane kind among the document's views (the last one), null when none.
+    CDocView* FindPaneView(int kind) const;
+    // Makes the main frame show this frame's document.
+    void SyncMainFrameBars();
+    // Gives the navigator the document and this frame's waveform view.
+    void SyncNavigator(CVelmoraDoc* doc);
+    // What the frame does when it gets the focus.
+    void OnSetFocus();
+    // List index of a trigger count or page in the main frame's combo boxes, -1 for other values.
+    static int TriggerCountToIndex(int value);
+
+    CVelmoraDoc* GetActiveDocument() const { return m_doc; }
+    CBiSplitterWnd* OuterSplitter() const { return m_outer; }
+    CBiSplitterWnd* TreeSplitter() const { return m_treeSplitter; }
+    CBiSplitterWnd* ButtonSplitter() const { return m_buttonSplitter; }
+    CBiSplitterWnd* TriggerEnableSplitter() const { return m_triggerEnableSplitter; }
+    CCTopPaneView* TopPane() const { return m_topPane; }
+    CWaveView* WaveView() const { return m_waveView; }
+    CButtonView* TriggerPane() const { return m_triggerPane; }
+    CButtonEnableView* FilterPane() const { return m_filterPane; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void OnDestroy();
+
+    CVelmoraDoc* m_doc = nullptr;
+    IWaveFrameHost* m_host = nullptr;
+    WaveFramePanes m_panes;
+    CBiSplitterWnd* m_outer = nullptr;
+    CBiSplitterWnd* m_treeSplitter = nullptr;
+    CBiSplitterWnd* m_buttonSplitter = nullptr;
+    CBiSplitterWnd* m_triggerEnableSplitter = nullptr;
+    CCTopPaneView* m_topPane = nullptr;
+    QWidget* m_treeForm = nullptr;
+    CWaveView* m_waveView = nullptr;
+    CButtonView* m_triggerPane = nullptr;
+    CButtonEnableView* m_filterPane = nullptr;
+    bool m_destroyed = false;
+};
+
+// Makes, builds and shows the waveform window of a document in an MDI area; null when it fails.
+CWaveSplitFrame* CreateWaveSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFrameHost* host = nullptr,
+                                      const WaveFramePanes& panes = WaveFramePanes());
+
+}  // namespace velmora
