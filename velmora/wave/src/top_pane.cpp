@@ -124,6 +124,8 @@ void CCTopPaneView::OnUpdate(CDocView*, int hint, const CViewHint* detail)
 
 void CCTopPaneView::Layout()
 {
+    m_nClientWidth = width();
+    m_nClientHeight = height();
     m_columns = LayoutTopPane(m_nClientWidth, m_nColumnSet, false, FirstMonitorWidth());
     const int sb = m_vbar->sizeHint().width();
     m_vbar->setGeometry(width() - sb, 0, sb, height());
@@ -390,8 +392,8 @@ void CCTopPaneView::GetBoxPair(int box, int& first, int& second) const
 QPoint CCTopPaneView::ChooserPosition(QPoint release) const
 {
     int x = release.x();
-    if (x + 200 > m_nClientWidth)
-        x = m_nClientWidth - 400;
+    if (x + 200 > width())
+        x = width() - 400;
     return QPoint(x, release.y());
 }
 
