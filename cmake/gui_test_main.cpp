@@ -1,13 +1,20 @@
-// Entry point of the window tests: one QApplication on the offscreen
-// platform, then every GoogleTest case.
+// Entry point of the window tests: a private sandbox, one QApplication on the
+// offscreen platform, then every GoogleTest case.
+#include "test_sandbox.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    velmora_test::TestSandbox sandbox;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
 }
