@@ -9,18 +9,18 @@ BusModuleState& S() { return ModuleState(); }
 
 const PacketItemRecord* ItemAt(int index)
 {
-    const BusModuleSpec* spec = S().spec;
-    if (!spec || !spec->items || index < 0 || index >= spec->itemCount)
+    const BusModuleSpec* desc = S().desc;
+    if (!desc || !desc->items || index < 0 || index >= desc->itemCount)
         return nullptr;
-    return &spec->items[index];
+    return &desc->items[index];
 }
 
 const PacketItemRecord* ItemOfKind(uint16_t kind)
 {
-    const BusModuleSpec* spec = S().spec;
-    for (int i = 0; spec && spec->items && i < spec->itemCount; ++i)
-        if (static_cast<uint16_t>(spec->items[i].kind) == kind)
-            return &spec->items[i];
+    const BusModuleSpec* desc = S().desc;
+    for (int i = 0; desc && desc->items && i < desc->itemCount; ++i)
+        if (static_cast<uint16_t>(desc->items[i].kind) == kind)
+            return &desc->items[i];
     return nullptr;
 }
 
@@ -43,8 +43,8 @@ BusTruth InitBusModule(BusIface*, int32_t)
 {
     if (S().hostCode == 0)
         return 0;
-    if (S().spec && S().spec->resetSettings)
-        S().spec->resetSettings();
+    if (S().desc && S().desc->resetSettings)
+        S().desc->resetSettings();
     return 1;
 }
 
@@ -53,8 +53,8 @@ int32_t ShowSetupSheet(BusIface*) { return 0; }
 int32_t AttachBusRecord(BusIface*, CBPOParamters* record)
 {
     S().record = record;
-    if (record && S().spec && S().spec->attach)
-        S().spec->attach(*record);
+    if (record && S().desc && S().desc->attach)
+        S().desc->attach(*record);
     return 0;
 }
 
@@ -67,11 +67,11 @@ BusTruth RunDecode(bool extended)
     if (!record)
         return 0;
     bool ok = true;
-    if (s.spec && record->GetChannelCount() < s.spec->requiredChannels) {
+    if (s.desc && record->GetChannelCount() < s.desc->requiredChannels) {
         ok = false;
-    } else if (s.spec && s.spec->decode) {
+    } else if (s.desc && s.desc->decode) {
         s.decodeEnd = record->GetDecodeEnd();
-        s.spec->decode(*record, record->GetDecodeStart(), s.decodeEnd);
+        s.desc->decode(*record, record->GetDecodeStart(), s.decodeEnd);
     }
     record->SetMainColumns(s.mainStore);
     if (extended) {
@@ -94,20 +94,20 @@ void ReservedNoOp() {}
 
 void LoadSettingsBlock(void* buffer, int32_t size)
 {
-    const BusModuleSpec* spec = S().spec;
-    if (buffer && spec && spec->settings && size == spec->settingsSize)
-        std::memcpy(buffer, spec->settings, static_cast<size_t>(size));
+    const BusModuleSpec* desc = S().desc;
+    if (buffer && desc && desc->settings && size == desc->settingsSize)
+        std::memcpy(buffer, desc->settings, static_cast<size_t>(size));
 }
 
 void* GetSettingsBlock(int32_t* size)
 {
-    const BusModuleSpec* spec = S().spec;
+    const BusModuleSpec* desc = S().desc;
     if (size)
-        *size = spec ? spec->settingsSize : 0;
-    return spec ? spec->settings : nullptr;
+        *size = desc ? desc->settingsSize : 0;
+    return desc ? desc->settings : nullptr;
 }
 
-int32_t GetPacketItemCount() { return S().spec ? S().spec->itemCount : 0; }
+int32_t GetPacketItemCount() { return S().desc ? S().desc->itemCount : 0; }
 
 void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits, char* shortName, char* flag)
 {
@@ -138,7 +138,7 @@ BusTruth KindFalse(uint16_t) { return 0; }
 BusTruth KindTrue(uint16_t) { return 1; }
 int32_t IntArgZero(int32_t) { return 0; }
 BusTruth IntKindFalse(int32_t) { return 0; }
-int32_t RequiredChannels() { return S().spec ? S().spec->requiredChannels : 0; }
+int32_t RequiredChannels() { return S().desc ? S().desc->requiredChannels : 0; }
 
 BusTruth Caption(uint16_t kind, char* out)
 {
@@ -177,13 +177,13 @@ BusModuleState& ModuleState()
     return state;
 }
 
-void InitBusModuleTable(BusModuleTable& t, const BusModuleSpec& spec, BusModuleInterface* (*getter)())
+void InitBusModuleTable(BusModuleTable& t, const BusModuleSpec& desc, BusModuleInterface* (*getter)())
 {
-    S().spec = &spec;
+    S().desc = &desc;
     t.version = kBusModuleTableVersion;
-    t.description = spec.description;
-    t.shortName = spec.shortName;
-    t.internalName = spec.internalName;
+    t.description = desc.description;
+    t.shortName = desc.shortName;
+    t.internalName = desc.internalName;
     t.reserved10 = t.reserved14 = t.reserved18 = 0;
     t.extraText1 = "";
     t.extraText2 = "";
@@ -191,7 +191,7 @@ void InitBusModuleTable(BusModuleTable& t, const BusModuleSpec& spec, BusModuleI
     t.reserved10C = 0;
 
     BusModuleInterface& i = t.iface;
-    i.identification = spec.identification ? spec.identification : "";
+    i.identification = desc.identification ? desc.identification : "";
     i.hwndMain = nullptr;
     i.hInstance = nullptr;
     i.SetHostIdentity = SetHostIdentity;

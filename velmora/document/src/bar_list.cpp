@@ -82,8 +82,8 @@ std::unique_ptr<CBarItem> CBarList::NewBar() { return std::unique_ptr<CBarItem>(
 
 bool CBarList::CreateDefaultBars()
 {
-    for (const auto& spec : kFixedBars) {
-        std::unique_ptr<CBarItem> bar = MakeBar(spec.name, spec.color, 0.0);
+    for (const auto& fixed : kFixedBars) {
+        std::unique_ptr<CBarItem> bar = MakeBar(fixed.name, fixed.color, 0.0);
         if (!bar)
             return false;
         m_bars.push_back(std::move(bar));
@@ -96,12 +96,12 @@ bool CBarList::CreateDataBars(double recordLength)
     const FixedBarSpec& start = kFixedBars[kDataStartBar];
     const FixedBarSpec& stop = kFixedBars[kDataStopBar];
     const struct {
-        const FixedBarSpec& spec;
+        const FixedBarSpec& fixed;
         double position;
         int index;
     } bars[] = {{start, 0.0, kDataStartBar}, {stop, recordLength, kDataStopBar}};
     for (const auto& b : bars) {
-        std::unique_ptr<CBarItem> bar = MakeBar(b.spec.name, b.spec.color, b.position);
+        std::unique_ptr<CBarItem> bar = MakeBar(b.fixed.name, b.fixed.color, b.position);
         if (!bar)
             return false;
         const size_t at = std::min(static_cast<size_t>(b.index), m_bars.size());

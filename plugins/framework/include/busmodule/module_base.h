@@ -31,7 +31,7 @@ struct BusModuleState {
     uint16_t modelId = 0;
     CBPOParamters* record = nullptr;   // attached last
     uint32_t decodeEnd = 0;            // end of the running decode
-    const BusModuleSpec* spec = nullptr;
+    const BusModuleSpec* desc = nullptr;
     CBusDataArray mainStore;
     CBusDataArray secondStore;
     DecodedTextList texts;
@@ -41,10 +41,10 @@ struct BusModuleState {
 // The library's state.
 BusModuleState& ModuleState();
 
-// Fills table with the spec's texts and the framework's common slots (answers
+// Fills table with the module's texts and the framework's common slots (answers
 // 0, false or the argument where a decoder has nothing to say); a decoder then
 // replaces the slots it implements.
-void InitBusModuleTable(BusModuleTable& table, const BusModuleSpec& spec, BusModuleInterface* (*getter)());
+void InitBusModuleTable(BusModuleTable& table, const BusModuleSpec& desc, BusModuleInterface* (*getter)());
 
 // Appends a record to the main store, its position clipped to the decode end; 0.
 int AddBusRecord(uint32_t position, int64_t data, int16_t kind, uint32_t colour);
