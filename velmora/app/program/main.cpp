@@ -1,6 +1,5 @@
 // The program: start-up of the application object and its main window.
 #include <QApplication>
-#include <QFileDialog>
 #include <QLocale>
 #include <QProcess>
 #include <QScreen>
@@ -11,6 +10,7 @@
 #include "accel_qt.h"
 #include "connect_dialog.h"
 #include "doc_host.h"
+#include "file_dialogs.h"
 #include "main_frame.h"
 #include "param_tables.h"
 #include "platform/command_router.h"
@@ -23,9 +23,6 @@
 namespace {
 
 using namespace velmora;
-
-// The open dialog's filter of project files.
-constexpr const char* kOpenFilter = "Velmora File(*.qvs)";
 
 // The main window's accelerator table as the frame's shortcuts.
 class CWindowAccelerators : public CAccelTableOwner {
@@ -81,11 +78,13 @@ public:
         m_frame = std::make_unique<CMainFrame>(setup);
         if (!m_frame->Create(title))
             return false;
-        m_appTarget.OnCommand(ID_FILE_OPEN, [this] {
-            m_app->OnFileOpen([this] {
-                return QFileDialog::getOpenFileName(m_frame.get(), QString(), QString(), kOpenFilter).toStdString();
-            });
-        });
+        // File Open: the application's memory check, then the open dialog with its preview.
+        FrameFileDialogs dialogs;
+        dialogs.chooseOpenFile = [this] {
+            return RunOpenDialog(m_frame.get(), [this](bool autoSave) { m_app->SetOpenedAutoSaveFile(autoSave); });
+        };
+        m_frame->SetFileDialogs(dialogs);
+        m_frame->SetFileOpenHandler([this](const std::function<std::string()>& choose) { return m_app->OnFileOpen(choose); });
         m_frame->SetApplicationTarget(&m_appTarget);
         m_app->SetDocumentOpener([this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; });
         m_accelerators = std::make_unique<CWindowAccelerators>(m_frame.get());

@@ -1,28 +1,17 @@
-// The window of a document inside the frame's multiple-document area.
+// The window of a document inside the frame's multiple-document area: the
+// waveform child frame, with a close request that stops a running capture.
 #pragma once
-#include <QMdiSubWindow>
-#include <functional>
+#include "wave_split_frame.h"
+
+class QMdiArea;
 
 namespace velmora {
 
 class CFrameDocument;
 
-// A document's child window: its close request stops a running capture first.
-class CDocChildFrame : public QMdiSubWindow {
-public:
-    // waitMs: longest wait for the capture thread when closing.
-    CDocChildFrame(CFrameDocument& doc, int waitMs, QWidget* parent = nullptr);
-    CFrameDocument& GetDocument() const { return m_doc; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    CFrameDocument& m_doc;
-    int m_waitMs;
-};
-
-// Creates the child window of a document (its display inside the window included).
-CDocChildFrame* CreateDocumentChild(CFrameDocument& doc, int waitMs);
+// Creates the waveform window of a document in the area; null when its panes cannot be built.
+// A close request stops the document's capture and waits (pumping) up to waitMs for its thread;
+// the window stays while the thread still runs.
+CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveFrameHost* host, int waitMs);
 
 } // namespace velmora

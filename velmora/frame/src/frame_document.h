@@ -26,6 +26,7 @@ public:
     CVelmoraDoc& GetDoc() { return *m_doc; }
     const CVelmoraDoc& GetDoc() const { return *m_doc; }
     const std::string& GetTitle() const { return m_title; }
+    void SetTitle(std::string title) { m_title = std::move(title); }
     // The document's own commands (routed after the view).
     plat::CCommandTarget& GetCommandTarget() { return m_commands; }
     // Stops a running capture and waits (pumping events) up to timeoutMs; true when no thread is left.

@@ -41,6 +41,10 @@ const MenuDef kMenus[] = {
       {"&Open...\tCtrl+O", ID_FILE_OPEN},
       {"&Close\tCtrl+F4", ID_FILE_CLOSE},
       {nullptr, 0},
+      {"&Save\tCtrl+S", ID_FILE_SAVE},
+      {"Save &As...", ID_FILE_SAVE_AS},
+      {nullptr, 0},
+      {nullptr, 0},  // the recent files stand between these two
       {"E&xit", ID_APP_EXIT}}},
     {"Run/&Stop",
      {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
@@ -148,8 +152,8 @@ CMainFrame::~CMainFrame()
     m_tipTimer.stop();
     m_updateTimer.stop();
     StopAllRuns(-1);
-    // The child windows go with the frame; the documents go first, their threads ended.
-    for (CDocChildFrame* w : findChildren<CDocChildFrame*>()) {
+    // The child windows go first, then the documents, their threads ended.
+    for (CWaveSplitFrame* w : findChildren<CWaveSplitFrame*>()) {
         w->disconnect(this);
         delete w;
     }
@@ -165,7 +169,10 @@ bool CMainFrame::Create(const std::string& title)
     m_mdi->setObjectName("MdiClient");
     setCentralWidget(m_mdi);
     RegisterCommands();
+    RegisterFileCommands();
+    m_recent.Load(*m_setup.profile);
     BuildMenus();
+    RebuildRecentMenu();
     BuildStatusBar();
     if (!m_progress.Create(statusBar(), kPane1Width + kProgressExtraWidth))
         return false;
@@ -194,7 +201,7 @@ void CMainFrame::RegisterCommands()
             ui.Enable(!doc->IsRunning());
     };
     m_frameTarget.OnCommand(ID_FILE_NEW, [this] { NewDocument(); }, notRunning);
-    m_frameTarget.OnUpdate(ID_FILE_OPEN, notRunning);
+    m_frameTarget.OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); }, notRunning);
     m_frameTarget.OnCommand(ID_FILE_CLOSE, [this] {
         if (QMdiSubWindow* w = m_mdi->currentSubWindow())
             w->close();
@@ -226,11 +233,16 @@ void CMainFrame::BuildMenus()
     for (const MenuDef& def : kMenus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(def.title));
         connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+        if (!m_fileMenu)
+            m_fileMenu = menu;
         for (const MenuItem& item : def.items) {
-            if (!item.text)
-                menu->addSeparator();
-            else
+            if (!item.text) {
+                QAction* separator = menu->addSeparator();
+                if (menu == m_fileMenu)
+                    m_recentAnchor = separator;  // the last one stands before Exit
+            } else {
                 AddCommandAction(menu, QString::fromUtf8(item.text), item.id);
+            }
         }
     }
     QToolBar* runStop = addToolBar(QString::fromStdString(plat::LoadString(kIdsToolbarRunStop)));
@@ -288,6 +300,8 @@ void CMainFrame::UpdateCommandStates()
             action->setChecked(ui.IsChecked());
         }
     }
+    for (QAction* action : m_recentActions)
+        action->setEnabled(m_router.Update(action->data().toUInt()).IsEnabled());
 }
 
 void CMainFrame::SetAccelerators(const std::vector<std::pair<QKeySequence, unsigned>>& keys)
@@ -318,8 +332,23 @@ void CMainFrame::MarkSettingsChanged()
 
 CFrameDocument* CMainFrame::GetActiveDocument() const
 {
-    auto* child = m_mdi ? dynamic_cast<CDocChildFrame*>(m_mdi->currentSubWindow()) : nullptr;
-    return child ? &child->GetDocument() : nullptr;
+    auto* child = m_mdi ? dynamic_cast<CWaveSplitFrame*>(m_mdi->currentSubWindow()) : nullptr;
+    if (!child)
+        return nullptr;
+    for (const auto& doc : m_docs)
+        if (&doc->GetDoc() == child->GetActiveDocument())
+            return doc.get();
+    return nullptr;
+}
+
+CWaveSplitFrame* CMainFrame::FindDocumentWindow(const CFrameDocument* doc) const
+{
+    if (!m_mdi || !doc)
+        return nullptr;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (auto* frame = dynamic_cast<CWaveSplitFrame*>(w); frame && frame->GetActiveDocument() == &doc->GetDoc())
+            return frame;
+    return nullptr;
 }
 
 CFrameDocument* CMainFrame::NewDocument()
@@ -328,8 +357,7 @@ CFrameDocument* CMainFrame::NewDocument()
     if (!doc)
         return nullptr;
     CFrameDocument* raw = doc.get();
-    AddDocumentWindow(std::move(doc));
-    return raw;
+    return AddDocumentWindow(std::move(doc)) ? raw : nullptr;
 }
 
 CFrameDocument* CMainFrame::OpenDocumentFile(const std::string& path)
@@ -338,23 +366,29 @@ CFrameDocument* CMainFrame::OpenDocumentFile(const std::string& path)
     if (!doc)
         return nullptr;
     CFrameDocument* raw = doc.get();
-    AddDocumentWindow(std::move(doc));
+    if (!AddDocumentWindow(std::move(doc)))
+        return nullptr;
+    AddRecentFile(raw->GetDoc().GetPathName());
     // A loaded capture is decoded by a replay run once its window exists.
     if (raw->TakePendingReplay())
         raw->StartSingleRun();
     return raw;
 }
 
-void CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
+bool CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
 {
     CFrameDocument* raw = doc.get();
     m_docs.push_back(std::move(doc));
-    CDocChildFrame* child = CreateDocumentChild(*raw, FrameTimings::closeWaitMs);
-    connect(child, &QObject::destroyed, this, [this, raw] { RemoveDocument(raw); });
-    m_mdi->addSubWindow(child);
-    child->show();
+    CWaveSplitFrame* child = CreateDocumentChild(m_mdi, *raw, this, FrameTimings::closeWaitMs);
+    if (!child) {
+        m_docs.pop_back();
+        return false;
+    }
+    // The document goes after the window's views have left it (they unregister as they go).
+    connect(child, &QObject::destroyed, this, [this, raw] { RemoveDocument(raw); }, Qt::QueuedConnection);
     m_mdi->setActiveSubWindow(child);
     UpdateCommandStates();
+    return true;
 }
 
 void CMainFrame::RemoveDocument(CFrameDocument* doc)
@@ -398,6 +432,27 @@ int CMainFrame::OnAutoRun(int wParam)
     if (wParam == 0)
         OnSingleRun();
     return wParam;
+}
+
+void CMainFrame::StartPendingRun()
+{
+    // Message 0x77D: after the window that asked for it has finished its activation.
+    QTimer::singleShot(0, this, [this] {
+        OnSingleRun();
+        m_pendingSingleRun = false;
+    });
+}
+
+void CMainFrame::SetTriggerCountChoice(int index, const std::string& editText)
+{
+    m_fields.triggerCountIndex = index;
+    m_fields.triggerCountText = editText;
+}
+
+void CMainFrame::SetTriggerPageChoice(int index, const std::string& editText)
+{
+    m_fields.triggerPageIndex = index;
+    m_fields.triggerPageText = editText;
 }
 
 void CMainFrame::OnRunEnd()

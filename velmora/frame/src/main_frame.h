@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,11 +16,15 @@
 #include "capture_host.h"
 #include "frame_document.h"
 #include "platform/command_router.h"
+#include "project_file.h"
+#include "recent_files.h"
 #include "run_commands.h"
 #include "status_progress.h"
+#include "wave_split_frame.h"
 
 class QLabel;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 
 namespace plat {
@@ -35,6 +40,9 @@ enum FrameCommand : unsigned {
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_MRU_FIRST = 57616,  // recent files 57616-57619
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE_HORZ = 57651,
     ID_WINDOW_TILE_VERT = 57652,
@@ -74,7 +82,25 @@ struct CMainFrameSetup {
     int modelId = 0;                          // the current unit model
 };
 
-class CMainFrame : public QMainWindow, public IRunFrame, public ICaptureHost {
+// The file dialogs the frame runs; empty members use the frame's own dialogs.
+struct FrameFileDialogs {
+    std::function<std::string()> chooseOpenFile;  // the chosen path, empty on Cancel
+    SaveDialogRunner runSaveDialog;
+};
+
+// The values the waveform window hands to the frame's toolbar fields when it gets the focus.
+struct FrameToolbarFields {
+    std::string frequencyText;
+    int ramSizeIndex = -1;
+    std::string triggerPositionText;
+    int triggerCountIndex = -1;
+    std::string triggerCountText;
+    int triggerPageIndex = -1;
+    std::string triggerPageText;
+    int indexMode = 2;
+};
+
+class CMainFrame : public QMainWindow, public IRunFrame, public ICaptureHost, public IWaveFrameHost {
 public:
     explicit CMainFrame(CMainFrameSetup setup, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -101,8 +127,25 @@ public:
     CFrameDocument* OpenDocumentFile(const std::string& path);
     // The document of the active child window, null when none.
     CFrameDocument* GetActiveDocument() const;
+    // The waveform window of a document, null when it has none.
+    CWaveSplitFrame* FindDocumentWindow(const CFrameDocument* doc) const;
     int GetDocumentCount() const { return static_cast<int>(m_docs.size()); }
     QMdiArea* GetMdiArea() const { return m_mdi; }
+
+    // ---- file commands ----
+    // File Open: the open dialog, then the file; false when nothing was opened.
+    bool OnFileOpen();
+    // Save and Save As of the active document; false when nothing was saved.
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    // Opens recent-file entry i; a file that is gone leaves the list without a message.
+    bool OpenRecentFile(int i);
+    const CRecentFileList& GetRecentFiles() const { return m_recent; }
+    void SetFileDialogs(FrameFileDialogs dialogs) { m_dialogs = std::move(dialogs); }
+    // The program's File Open (memory check, then the chooser, then the file); unset: the frame's own.
+    using FileOpenHandler = std::function<bool(const std::function<std::string()>& chooseFile)>;
+    void SetFileOpenHandler(FileOpenHandler handler) { m_fileOpenHandler = std::move(handler); }
+    const FrameToolbarFields& GetToolbarFields() const { return m_fields; }
 
     // ---- run commands and progress ----
     void OnSingleRun();
@@ -135,14 +178,24 @@ public:
     bool HasMainWindow() const override { return true; }
     int GetModelId() const override { return m_setup.modelId; }
     bool RamSizeBoxHasSelection() const override { return true; }
-    void SelectRamSize(int) override {}
+    void SelectRamSize(int index) override { m_fields.ramSizeIndex = index; }
     void ClearContrastResults() override {}
     void ShowTriggerSettings() override {}
     void ShowItemHeight() override {}
     void ShowFontSize() override {}
-    void SetTriggerPageText(const std::string&) override {}
-    void SetTriggerCountText(const std::string&) override {}
-    void SetRateText(const std::string&) override {}
+    void SetTriggerPageText(const std::string& text) override { m_fields.triggerPageText = text; }
+    void SetTriggerCountText(const std::string& text) override { m_fields.triggerCountText = text; }
+    void SetRateText(const std::string& text) override { m_fields.frequencyText = text; }
+
+    // IWaveFrameHost (the navigator, statistics and list windows do not exist in this frame)
+    void SetFrequencyText(const std::string& text) override { m_fields.frequencyText = text; }
+    void SetRamSizeIndex(int index) override { m_fields.ramSizeIndex = index; }
+    void SetTriggerPositionText(const std::string& text) override { m_fields.triggerPositionText = text; }
+    void SetTriggerCountChoice(int index, const std::string& editText) override;
+    void SetTriggerPageChoice(int index, const std::string& editText) override;
+    void SetIndexMode(int mode) override { m_fields.indexMode = mode; }
+    bool IsRunPending() const override { return m_pendingSingleRun; }
+    void StartPendingRun() override;
 
     // ICaptureHost
     CIoControl* GetIoControl() override { return m_setup.io; }
@@ -162,7 +215,14 @@ private:
     void RegisterCommands();
     void RestoreWindowPlacement();
     QAction* AddCommandAction(QWidget* owner, const QString& text, unsigned id);
-    void AddDocumentWindow(std::unique_ptr<CFrameDocument> doc);
+    // Gives the document its window; false (document dropped) when the window cannot be built.
+    bool AddDocumentWindow(std::unique_ptr<CFrameDocument> doc);
+    void RegisterFileCommands();
+    // Save or Save As through the dialog runner, then the new path's title and recent entry.
+    bool SaveActiveDocument(bool saveAs);
+    void AddRecentFile(const std::string& path);
+    void RebuildRecentMenu();
+    bool IsAnyDocumentRunning() const;
     void RemoveDocument(CFrameDocument* doc);
     // Stops every running capture and waits for its thread; false when one is still running.
     bool StopAllRuns(int timeoutMs);
@@ -187,6 +247,13 @@ private:
     int m_newDocCounter = 0;
     bool m_pendingSingleRun = false;
     CVelmoraDoc* m_captureDoc = nullptr;
+    FrameFileDialogs m_dialogs;
+    FileOpenHandler m_fileOpenHandler;
+    FrameToolbarFields m_fields;
+    CRecentFileList m_recent;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_recentAnchor = nullptr;  // the separator before Exit
+    std::vector<QAction*> m_recentActions;
 };
 
 }  // namespace velmora

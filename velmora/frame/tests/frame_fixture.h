@@ -1,0 +1,116 @@
+// The main window on a simulated unit for the window tests: a private profile,
+// recorded message boxes, short capture delays and an opened unit.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <mutex>
+
+#include "capture_host.h"
+#include "hwproc_sim.h"
+#include "io_control.h"
+#include "main_frame.h"
+#include "param_tables.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/ui_call.h"
+#include "program_hosts.h"
+#include "velmora_doc.h"
+
+namespace frametest {
+
+using namespace velmora;
+
+constexpr int kRunTimeoutMs = 20000;
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hwproc::SimReset();
+        hwproc::SimSetPollSleepUs(0);
+        hwproc::SimSetFastForward(1000);
+        m_profile = std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, m_dir.path().toStdString());
+        plat::CProfile::SetDefault(m_profile);
+        plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_boxes.push_back(r.text);
+            return plat::IDOK;
+        });
+        CaptureTimings::preRunDelayMs = 0;
+        CaptureTimings::drawDelayMs = 0;
+        CVelmoraDoc::s_waveRefreshDelayMs = 0;
+        FrameTimings::unitPollMs = 3600000;  // the poll test ticks by hand
+        FrameTimings::versionTipMs = 10;
+
+        m_io.SetModelId(kKnownModelId);
+        ASSERT_TRUE(m_io.SearchUnits());
+        m_io.ListConnectableUnits();
+        m_io.SetDeviceIndex(0);
+        m_io.SetState(1);
+        m_io.SelectWorkDevice(0);
+        ASSERT_TRUE(m_io.OpenUnit());
+        ASSERT_EQ(m_io.GetState(), 1);
+        m_docHost = std::make_unique<CProgramDocumentHost>(m_io, m_options);
+        SetDocumentHost(m_docHost.get());
+        param_tables::SetModelSource([this] { return param_tables::MakeModelInfo(m_io.GetIdentity(), &m_options); });
+    }
+    void TearDown() override
+    {
+        m_frame.reset();
+        SetDocumentHost(nullptr);
+        param_tables::SetModelSource(nullptr);
+        plat::SetMessageBoxHandler(nullptr);
+        plat::CProfile::SetDefault(nullptr);
+        hwproc::SimReset();
+    }
+    CMainFrame& MakeFrame()
+    {
+        CMainFrameSetup setup;
+        setup.profile = m_profile;
+        setup.io = &m_io;
+        setup.modelId = kKnownModelId;
+        m_frame = std::make_unique<CMainFrame>(setup);
+        EXPECT_TRUE(m_frame->Create("Vexora-KV2900-PC"));
+        m_frame->SetAccelerators({{QKeySequence(Qt::Key_F5), ID_SINGLE_RUN},
+                                  {QKeySequence(Qt::Key_F6), ID_REPETITIVE_RUN},
+                                  {QKeySequence(Qt::Key_F7), ID_STOP}});
+        m_frame->show();
+        m_frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+        return *m_frame;
+    }
+    bool WaitIdle(CFrameDocument& doc)
+    {
+        return plat::WaitPumping([&] { return !doc.IsRunning() && !doc.GetDoc().IsCaptureThreadAlive(); },
+                                 kRunTimeoutMs);
+    }
+    QAction* ActionOf(unsigned id)
+    {
+        for (QAction* a : m_frame->findChildren<QAction*>())
+            if (a->data().toUInt() == id && !a->text().isEmpty())
+                return a;
+        return nullptr;
+    }
+    std::vector<std::string> Boxes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_boxes;
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<plat::CProfile> m_profile;
+    CIoControl m_io;
+    CModelOptions m_options;
+    std::unique_ptr<CProgramDocumentHost> m_docHost;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::mutex m_mutex;
+    std::vector<std::string> m_boxes;
+};
+
+} // namespace frametest
