@@ -33,6 +33,20 @@ bool CBusDataItem::SetDocument(IBusItemDocument* doc)
     return true;
 }
 
+bool CBusDataItem::AdoptDocument(std::unique_ptr<IBusItemDocument> doc)
+{
+    m_ownedDoc = std::move(doc);
+    m_pDoc = m_ownedDoc.get();
+    return true;
+}
+
+void CBusDataItem::AddChannel(int dataChannel)
+{
+    SetChannelBit(dataChannel);
+    SetChannel(m_nChannelCount, dataChannel);
+    AddChannelSlot();
+}
+
 int CBusDataItem::AddChannelSlot()
 {
     if (m_nChannelCount < kMaxChannels)

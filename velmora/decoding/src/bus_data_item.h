@@ -12,9 +12,10 @@
 #include "busmodule/bus_module.h"
 #include "bus_item_document.h"
 #include "bus_item_units.h"
+#include "doc_bus.h"
 #include "platform/archive.h"
 
-class CBusDataItem : public plat::CObject {
+class CBusDataItem : public plat::CObject, public velmora::IDocBus {
     PLAT_DECLARE_SERIAL(CBusDataItem)
 public:
     static constexpr int32_t kRecordVersion = 30601;
@@ -29,14 +30,26 @@ public:
     // ---- construction and binding
     // Sets the owning document (after a project read); true.
     bool SetDocument(IBusItemDocument* doc);
+    // Sets a document view that the bus owns from now on (the capture document's adapter); true.
+    bool AdoptDocument(std::unique_ptr<IBusItemDocument> doc);
+    int32_t GetId() const override { return m_nBusId; }
+    // The bus row (not owned).
+    void SetGroupRow(velmora::CViewItem* row) override { m_pGroupRow = row; }
+    velmora::CViewItem* GetGroupRow() const { return m_pGroupRow; }
+    // Appends a member channel: its mask bit, the next slot and the slot count.
+    void AddChannel(int dataChannel) override;
     int32_t GetBusId() const { return m_nBusId; }
     int32_t GetVersion() const { return m_nVersion; }
-    // Channel slots, filled in row order.
-    void ClearChannels() { m_nChannelCount = 0; }
+    // Channel slots, filled in row order; clearing also empties the mask.
+    void ClearChannels() override
+    {
+        m_nChannelCount = 0;
+        m_dwChannelMask = 0;
+    }
     int AddChannelSlot();
     bool SetChannel(int slot, int channelIndex);
     int GetChannel(int slot) const;
-    int GetChannelCount() const { return m_nChannelCount; }
+    int GetChannelCount() const override { return m_nChannelCount; }
     // Sets bit (channel mod 32) of the channel mask; true.
     bool SetChannelBit(int channelIndex);
     uint32_t GetChannelMask() const { return m_dwChannelMask; }
@@ -64,17 +77,17 @@ public:
     bool SetLatchEdge(int edge) { m_nLatchEdge = edge; return true; }
     int GetLatchEdge() const { return m_nLatchEdge; }
     bool IsValid() const { return m_bValid; }
-    bool SetValid(bool on) { m_bValid = on; return true; }
+    void SetValid(bool on) override { m_bValid = on; }
     bool IsInPacketList() const { return m_bInPacketList; }
     bool SetInPacketList(bool on) { m_bInPacketList = on; return true; }
     int GetFilterMode() const { return m_nFilterMode; }
     bool SetFilterMode(int mode) { m_nFilterMode = mode; return true; }
     int64_t GetFilterValue() const { return m_nFilterValue; }
     bool SetFilterValue(int64_t v) { m_nFilterValue = v; return true; }
-    int64_t GetTriggerValue() const { return m_nTriggerValue; }
-    bool SetTriggerValue(int64_t v) { m_nTriggerValue = v; return true; }
+    uint64_t GetTriggerValue() const override { return static_cast<uint64_t>(m_nTriggerValue); }
+    void SetTriggerValue(uint64_t v) override { m_nTriggerValue = static_cast<int64_t>(v); }
     uint32_t GetColor() const { return m_crColor; }
-    bool SetColor(uint32_t c) { m_crColor = c; return true; }
+    void SetColor(uint32_t c) override { m_crColor = c; }
     int GetTriggerFormat() const { return m_nTriggerFormat; }
     int GetProtocolTriggerFormat() const { return m_nProtocolTriggerFormat; }
     int GetFilterFormat() const { return m_nFilterFormat; }
@@ -91,7 +104,7 @@ public:
     bool RestoreModuleSettings();
 
     // ---- decoding (the caller holds the module's lock around a protocol decode)
-    bool Decode();
+    bool Decode() override;
     CBPOParamters& GetBusRecord() { return m_record; }
     bool FillBusRecord();
     bool BindExtendedColumns();
@@ -110,11 +123,11 @@ public:
     void ApplyWidthFilter();
 
     // ---- records (a record covers the samples up to the next one's position)
-    int GetRecordCount() const { return m_store.GetAryCount(); }
-    uint32_t GetRecordPos(int i) const { return m_store.GetBusPosByAry(i); }
+    int GetRecordCount() const override { return m_store.GetAryCount(); }
+    uint32_t GetRecordPos(int i) const override { return m_store.GetBusPosByAry(i); }
     int64_t GetRecordValue(int i) const { return m_store.GetBusDataByAry(i); }
     int16_t GetRecordKind(int i) const { return m_store.GetBusFlagByAry(i); }
-    uint32_t GetRecordColor(int i) const { return m_store.GetBusClrByAry(i); }
+    uint32_t GetRecordColor(int i) const override { return m_store.GetBusClrByAry(i); }
     uint32_t GetRecordSpan(int i) const;
     uint32_t ReadRecord(int i, int64_t& value, int16_t& kind) const;
     bool SetRecordPos(int i, uint32_t p) { return m_store.SetBusAryPos(i, p); }
@@ -122,11 +135,12 @@ public:
     bool SetRecordKind(int i, int16_t k) { return m_store.SetBusAryFlag(i, k); }
     bool SetRecordColor(int i, uint32_t c) { return m_store.SetBusAryClr(i, c); }
     bool DeleteRecord(int i);
-    bool GetRecordText(int i, std::string& text) const;
-    int FindRecordAtPos(uint32_t p) const { return m_store.GetBusAryByPos(p); }
+    bool GetRecordText(int i, std::string& text) const override;
+    int FindRecordAtPos(uint32_t p) const override { return m_store.GetBusAryByPos(p); }
     uint32_t GetRecordPosAtPos(uint32_t p) const;
-    int64_t GetValueAtPos(uint32_t p) const;
-    int16_t GetKindAtPos(uint32_t p) const;
+    uint32_t GetRecordStartAtPos(uint32_t p) const override { return GetRecordPosAtPos(p); }
+    uint64_t GetValueAtPos(uint32_t p) const override;
+    uint16_t GetKindAtPos(uint32_t p) const override;
     uint32_t ReadRecordAtPos(uint32_t p, int& index, int64_t& value, int16_t& kind) const;
     const CBusDataArray& Store() const { return m_store; }
     const CBusDataArray& SecondStore() const { return m_second; }
@@ -193,6 +207,8 @@ private:
     uint32_t m_dwChannelMask = 0;
     uint32_t m_crColor = 0;
     IBusItemDocument* m_pDoc = nullptr;
+    std::unique_ptr<IBusItemDocument> m_ownedDoc;
+    velmora::CViewItem* m_pGroupRow = nullptr;
     int32_t m_nLatchMode = 1;
     int32_t m_nLatchEdge = 0;
     int32_t m_nLatchClockRowId = -1;

@@ -45,16 +45,16 @@ uint32_t CBusDataItem::GetRecordPosAtPos(uint32_t p) const
     return i < 0 ? 0 : GetRecordPos(i);
 }
 
-int64_t CBusDataItem::GetValueAtPos(uint32_t p) const
+uint64_t CBusDataItem::GetValueAtPos(uint32_t p) const
 {
     const int i = FindRecordAtPos(p);
-    return i < 0 ? 0 : GetRecordValue(i);
+    return i < 0 ? 0 : static_cast<uint64_t>(GetRecordValue(i));
 }
 
-int16_t CBusDataItem::GetKindAtPos(uint32_t p) const
+uint16_t CBusDataItem::GetKindAtPos(uint32_t p) const
 {
     const int i = FindRecordAtPos(p);
-    return i < 0 ? 0 : GetRecordKind(i);
+    return i < 0 ? 0 : static_cast<uint16_t>(GetRecordKind(i));
 }
 
 uint32_t CBusDataItem::ReadRecordAtPos(uint32_t p, int& index, int64_t& value, int16_t& kind) const
