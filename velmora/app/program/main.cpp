@@ -9,6 +9,7 @@
 
 #include "accel_qt.h"
 #include "connect_dialog.h"
+#include "decoding_host.h"
 #include "doc_host.h"
 #include "file_dialogs.h"
 #include "main_frame.h"
@@ -146,11 +147,14 @@ int main(int argc, char** argv)
         CProgramDocumentHost documentHost(io, app.GetModelOptions());
         SetDocumentHost(&documentHost);
         param_tables::SetModelSource([&] { return param_tables::MakeModelInfo(io.GetIdentity(), &app.GetModelOptions()); });
+        // The documents' buses, the project file's bus steps and the decoder plug-ins.
+        InstallDecodingHost(host.ProgramFolder(), [&io] { return io.GetModelId(); });
         if (app.InitInstance())
             code = qapp.exec();
         app.ExitInstance();
         // The window and its documents go before the hosts they use.
         host.DestroyFrame();
+        UninstallDecodingHost();
         SetDocumentHost(nullptr);
         param_tables::SetModelSource(nullptr);
     }

@@ -5,6 +5,7 @@
 
 #include "frame_document.h"
 #include "velmora_doc.h"
+#include "wave_bus_sources.h"
 
 namespace velmora {
 
@@ -36,7 +37,7 @@ private:
 CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveFrameHost* host, int waitMs)
 {
     WaveFramePanes panes;
-    // DECODING HOST: the view's bus sources (MakeWaveSources) join here once they exist.
+    panes.sources = doc.GetWaveBuses().Sources();
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);
     if (!frame)
         return nullptr;

@@ -3,6 +3,7 @@
 #include "io_control.h"
 #include "platform/ui_call.h"
 #include "velmora_doc.h"
+#include "wave_bus_sources.h"
 
 namespace velmora {
 
@@ -36,6 +37,13 @@ std::unique_ptr<CFrameDocument> CFrameDocument::Open(const std::string& path, CI
     auto out = std::make_unique<CFrameDocument>(std::move(doc), title, io);
     out->m_processingLoadedData = true;
     return out;
+}
+
+CDocWaveBuses& CFrameDocument::GetWaveBuses()
+{
+    if (!m_waveBuses)
+        m_waveBuses = MakeWaveSources(*m_doc);
+    return *m_waveBuses;
 }
 
 bool CFrameDocument::StopAndWait(int timeoutMs)

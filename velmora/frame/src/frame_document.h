@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class CDocWaveBuses;
 class CIoControl;
 class CVelmoraDoc;
 
@@ -27,6 +28,8 @@ public:
     const CVelmoraDoc& GetDoc() const { return *m_doc; }
     const std::string& GetTitle() const { return m_title; }
     void SetTitle(std::string title) { m_title = std::move(title); }
+    // The bus sources of the document's waveform view (made on first use, kept with the document).
+    CDocWaveBuses& GetWaveBuses();
     // The document's own commands (routed after the view).
     plat::CCommandTarget& GetCommandTarget() { return m_commands; }
     // Stops a running capture and waits (pumping events) up to timeoutMs; true when no thread is left.
@@ -59,6 +62,7 @@ public:
 
 private:
     std::unique_ptr<CVelmoraDoc> m_doc;
+    std::unique_ptr<CDocWaveBuses> m_waveBuses;  // after the document: it goes first
     std::string m_title;
     CIoControl* m_io;
     plat::CCommandTarget m_commands;

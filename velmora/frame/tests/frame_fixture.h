@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "capture_host.h"
+#include "decoding_host.h"
 #include "hwproc_sim.h"
 #include "io_control.h"
 #include "main_frame.h"
@@ -59,10 +60,12 @@ protected:
         m_docHost = std::make_unique<CProgramDocumentHost>(m_io, m_options);
         SetDocumentHost(m_docHost.get());
         param_tables::SetModelSource([this] { return param_tables::MakeModelInfo(m_io.GetIdentity(), &m_options); });
+        InstallDecodingHost({}, [this] { return m_io.GetModelId(); });
     }
     void TearDown() override
     {
         m_frame.reset();
+        UninstallDecodingHost();
         SetDocumentHost(nullptr);
         param_tables::SetModelSource(nullptr);
         plat::SetMessageBoxHandler(nullptr);
