@@ -1,0 +1,432 @@
+// Bus items in a capture document on the simulated unit: a Single Run decodes
+// a UART bus through uartmod from the staged plug-in folder and a plain bus
+// over the counter channels; a saved and reopened project decodes the same.
+// Also the buses of old projects, the decoder's message hook and the
+// waveform view's bus sources.
+#include "capture_fixture.h"
+#include "hwproc_sim.h"
+
+#include "bus_data_item.h"
+#include "bus_item_legacy.h"
+#include "bus_module_manager.h"
+#include "decoding_host.h"
+#include "doc_bus_binding.h"
+#include "wave_bus_sources.h"
+
+#include "platform/ui_call.h"
+
+#include <QCoreApplication>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+using namespace capture_test;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+constexpr int kUartChannel = hwproc::SimSignalPlan::kUartChannel;
+using Field = std::tuple<uint32_t, int16_t, int64_t>;
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+std::string TextAt(const std::vector<uint8_t>& b, size_t at, size_t width)
+{
+    return std::string(reinterpret_cast<const char*>(b.data() + at), strnlen(reinterpret_cast<const char*>(b.data() + at), width));
+}
+
+// The UART fields of a bus (start, data, parity, stop and their errors).
+std::vector<Field> UartFields(const CBusDataItem& bus, uint32_t from)
+{
+    std::vector<Field> out;
+    for (int i = 0; i < bus.GetRecordCount(); ++i) {
+        const int16_t k = bus.GetRecordKind(i);
+        const bool uart = k == 3000 || k == 3001 || k == 3002 || k == 3003 || k == 3901 || k == 3902 || k == 4000;
+        if (uart && bus.GetRecordPos(i) >= from)
+            out.emplace_back(bus.GetRecordPos(i), k, bus.GetRecordValue(i));
+    }
+    return out;
+}
+
+class DocBusTest : public CaptureFixture {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "doc_bus_capture_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QCoreApplication>(argc, argv);
+        for (const char* v : {"VELMORA_SIM_UNITS", "VELMORA_SIM_SEED", "VELMORA_SIM_FAST_FORWARD", "VELMORA_SIM_POLL_US",
+                              "VELMORA_SIM_FAIL", "VELMORA_SIM_CONFIG"})
+            unsetenv(v);
+        hwproc::SimReset();
+        hwproc::SimSetPollSleepUs(0);
+        hwproc::SimSetFastForward(1000);
+        CaptureFixture::SetUp();
+        velmora::InstallDecodingHost(VELMORA_BIN_DIR);
+        m_doc = std::make_unique<CVelmoraDoc>();
+        ASSERT_TRUE(m_doc->OnNewDocument());
+        m_view = std::make_unique<HandshakeWaveView>(*m_doc);
+        m_doc->AddView(m_view.get());
+    }
+    void TearDown() override
+    {
+        if (m_doc)
+            m_doc->RemoveView(m_view.get());
+        m_doc.reset();
+        m_io.reset();
+        velmora::UninstallDecodingHost();
+        hwproc::SimReset();
+        CaptureFixture::TearDown();
+        m_app.reset();
+    }
+    // Opens the simulated unit: 64K samples at 10 MHz.
+    void UseUnit()
+    {
+        m_io = std::make_unique<CIoControl>();
+        m_io->SetModelId(kKnownModelId);
+        ASSERT_TRUE(m_io->SearchUnits());
+        m_io->ListConnectableUnits();
+        m_io->SetDeviceIndex(0);
+        m_io->SetState(1);
+        m_io->SelectWorkDevice(0);
+        ASSERT_TRUE(m_io->OpenUnit());
+        m_host.io = m_io.get();
+        CParamClass& p = m_doc->GetParam();
+        p.SetRamSizeIndex(3);
+        p.SetFrequencyIndex(11);
+        p.SetTriggerBarPos(p.GetRecordDepth() / 2);
+        ASSERT_TRUE(m_doc->PrepareRun());
+    }
+    // Rows: group "UART" over channel 8 and group "CNT" over the counter channels 0..7.
+    void MakeBusRows(CVelmoraDoc& doc)
+    {
+        CChannelSetupPage page;
+        CChannelSetupPage::Group uart;
+        uart.name = "UART";
+        uart.groupFlag = true;
+        uart.members[kUartChannel] = true;
+        CChannelSetupPage::Group counter;
+        counter.name = "CNT";
+        for (int c = 0; c < 8; ++c)
+            counter.members[static_cast<size_t>(c)] = true;
+        page.groups = {uart, counter};
+        for (int c = 0; c < CChannelSetupPage::kChannels; ++c)
+            page.channels[static_cast<size_t>(c)].name = "CH" + std::to_string(c);
+        ASSERT_TRUE(doc.ApplyChannelSetup(&page));
+    }
+    CBusDataItem* BusNamed(CVelmoraDoc& doc, const char* name)
+    {
+        for (int i = 0; i < doc.GetBusCount(); ++i) {
+            CBusDataItem* bus = velmora::AsBusItem(doc.GetBusAt(i));
+            const CViewItem* row = bus ? doc.FindViewItemById(bus->GetId()) : nullptr;
+            if (row && std::strcmp(row->GetName(), name) == 0)
+                return bus;
+        }
+        return nullptr;
+    }
+    // Binds the bus to uartmod as the Bus Property dialog does: 8N1 at 115200 baud on channel 8.
+    void BindUart(CBusDataItem& bus)
+    {
+        bus.SetHasModule(true);
+        bus.SetProtocolBus(true);
+        bus.SetModuleName(velmora::kLegacyUartModule);
+        ASSERT_TRUE(bus.ReloadModule());
+        ASSERT_TRUE(bus.SaveModuleSettings());
+        std::vector<uint8_t> block = bus.GetModuleSettings();
+        ASSERT_EQ(block.size(), 496u);
+        Put32(block, 20, kUartChannel);
+        Put32(block, 48, hwproc::SimSignalPlan::kUartBaud);
+        ASSERT_TRUE(bus.SetModuleSettings(block.data(), 496));
+    }
+    void RunOnce(CVelmoraDoc& doc)
+    {
+        const int before = m_host.runEnds.load();
+        ASSERT_TRUE(doc.StartSingleRun());
+        ASSERT_TRUE(plat::WaitPumping(
+            [&] { return m_host.runEnds.load() > before && !doc.IsCaptureThreadAlive(); }, kRunTimeoutMs));
+    }
+
+    std::unique_ptr<QCoreApplication> m_app;
+    std::unique_ptr<CIoControl> m_io;
+    std::unique_ptr<CVelmoraDoc> m_doc;
+    std::unique_ptr<HandshakeWaveView> m_view;
+};
+
+// What the simulator sent, read from its plan: the capture's sample times and levels.
+struct SimExpectation {
+    std::vector<Field> uart;                     // fields of every frame that ends inside the record
+    uint32_t firstFrame = 0;                     // start sample of the first whole frame
+    std::vector<std::pair<uint32_t, int64_t>> counter; // plain bus records
+};
+
+SimExpectation Expect(const hwproc::SimCaptureInfo& info, uint32_t unknown, uint32_t n)
+{
+    const hwproc::SimSignalPlan plan = hwproc::SimGetSignalPlan();
+    auto timeOf = [&](uint32_t i) {
+        return hwproc::SimSignalPlan::SampleTimeNs(info.armTimeNs, info.firstSample + int64_t(i) - int64_t(unknown),
+                                                   info.rateHz);
+    };
+    SimExpectation e;
+    int64_t last = -1;
+    for (uint32_t i = unknown; i < n; ++i) {
+        const int64_t v = plan.LevelsAt(timeOf(i), 0) & 0xFF;
+        if (v != last)
+            e.counter.emplace_back(i, v);
+        last = v;
+    }
+    // Bit b of a character begins b x (rate / baud) samples after its start edge, rounded down.
+    const double spb = double(info.rateHz) / hwproc::SimSignalPlan::kUartBaud;
+    auto sampleAt = [&](uint64_t ns) {
+        uint32_t i = unknown;
+        while (i < n && timeOf(i) < ns)
+            ++i;
+        return i;
+    };
+    uint64_t k = hwproc::SimSignalPlan::FrameAt(hwproc::SimBus::Uart, timeOf(unknown)) + 1;
+    e.firstFrame = sampleAt(hwproc::SimSignalPlan::FrameStartNs(hwproc::SimBus::Uart, k));
+    for (;; ++k) {
+        const uint32_t s = sampleAt(hwproc::SimSignalPlan::FrameStartNs(hwproc::SimBus::Uart, k));
+        const uint32_t stop = s + static_cast<uint32_t>(9 * spb);
+        if (s + static_cast<uint32_t>(10 * spb) >= n)
+            break;
+        e.uart.emplace_back(s, 3000, 3000);
+        e.uart.emplace_back(s + static_cast<uint32_t>(spb), 4000, plan.StreamByte(hwproc::SimStream::Uart, k));
+        e.uart.emplace_back(stop, 3001, 3001);
+    }
+    return e;
+}
+
+} // namespace
+
+TEST_F(DocBusTest, SingleRunDecodesUartAndCounterBusesAndAReopenedProjectDecodesTheSame)
+{
+    UseUnit();
+    MakeBusRows(*m_doc);
+    ASSERT_EQ(m_doc->GetBusCount(), 2);
+    CBusDataItem* uart = BusNamed(*m_doc, "UART");
+    CBusDataItem* counter = BusNamed(*m_doc, "CNT");
+    ASSERT_TRUE(uart && counter);
+    EXPECT_EQ(counter->GetChannelCount(), 8);
+    EXPECT_EQ(counter->GetChannelMask(), 0xFFu);
+    BindUart(*uart);
+
+    hwproc::SimCaptureInfo info;
+    m_host.onProgress = [&info](int code) {
+        if (code == kProgressProcessing)
+            info = hwproc::SimGetCaptureInfo(0);
+    };
+    RunOnce(*m_doc);
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    ASSERT_TRUE(info.complete);
+    const uint32_t n = m_doc->GetRecordLength();
+    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+    const SimExpectation want = Expect(info, a, n);
+    ASSERT_GT(want.uart.size(), 3u * 40);
+
+    // The buses are the ones the document holds after the run (a rebuild keeps them).
+    uart = BusNamed(*m_doc, "UART");
+    counter = BusNamed(*m_doc, "CNT");
+    ASSERT_TRUE(uart && counter);
+    EXPECT_TRUE(uart->IsProtocolBus());
+    EXPECT_EQ(UartFields(*uart, want.firstFrame), want.uart);
+    std::vector<std::pair<uint32_t, int64_t>> got;
+    for (int i = 0; i < counter->GetRecordCount(); ++i)
+        got.emplace_back(counter->GetRecordPos(i), counter->GetRecordValue(i));
+    EXPECT_EQ(got, want.counter);
+
+    // The waveform view reads the same records through its bus sources.
+    auto sources = velmora::MakeWaveSources(*m_doc);
+    const velmora::IWaveBusProvider* provider = sources->Sources().buses;
+    ASSERT_EQ(provider, sources.get());
+    const velmora::IWaveBusData* wave = provider->GetBusById(counter->GetId());
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(wave->GetValueCount(), counter->GetRecordCount());
+    EXPECT_EQ(wave->GetValueStart(5), want.counter[5].first);
+    EXPECT_EQ(wave->GetValueLength(5), want.counter[6].first - want.counter[5].first);
+    EXPECT_EQ(wave->GetValue(5), static_cast<uint64_t>(want.counter[5].second));
+    EXPECT_FALSE(wave->IsProtocolBus());
+    const velmora::IWaveBusData* waveUart = provider->GetBusById(uart->GetId());
+    ASSERT_NE(waveUart, nullptr);
+    std::string caption;
+    int bits = 0;
+    EXPECT_TRUE(waveUart->GetPacketInfo(4000, caption, bits));
+    EXPECT_TRUE(waveUart->IsProtocolBus());
+    EXPECT_EQ(provider->GetBusById(-5), nullptr);
+
+    // Saved and opened again: the bus keeps its module and block and decodes the same fields.
+    const std::string path = (m_dir / "uart.qvs").string();
+    ASSERT_TRUE(m_doc->OnSaveDocument(path)) << (Boxes().empty() ? "" : Boxes()[0]);
+    CVelmoraDoc reopened;
+    HandshakeWaveView view(reopened);
+    reopened.AddView(&view);
+    ASSERT_TRUE(reopened.OnOpenDocument(path)) << (Boxes().empty() ? "" : Boxes()[0]);
+    CBusDataItem* loaded = BusNamed(reopened, "UART");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsProtocolBus());
+    EXPECT_NE(loaded->GetModuleTable(), nullptr);
+    EXPECT_EQ(loaded->GetModuleSettings(), uart->GetModuleSettings());
+    ASSERT_TRUE(reopened.TakePendingReplay());
+    RunOnce(reopened);
+    loaded = BusNamed(reopened, "UART");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(UartFields(*loaded, want.firstFrame), want.uart);
+    CBusDataItem* loadedCounter = BusNamed(reopened, "CNT");
+    ASSERT_NE(loadedCounter, nullptr);
+    EXPECT_EQ(loadedCounter->GetRecordCount(), static_cast<int>(want.counter.size()));
+    reopened.RemoveView(&view);
+}
+
+TEST_F(DocBusTest, BuiltInBusesOfOldProjectsBecomeModuleBusesWithTheirBlocks)
+{
+    CVelmoraDoc& doc = *m_doc;
+    doc.ClearViewItems();
+    // Five group rows with one member each, then a plain group.
+    struct Row {
+        const char* name;
+        int channel;
+    };
+    const Row rows[] = {{"I2C", 0}, {"RX", 3}, {"TX", 4}, {"MOSI", 12}, {"MISO", 13}, {"PLAIN", 20}};
+    std::vector<int32_t> ids;
+    for (const Row& r : rows) {
+        auto group = std::make_unique<CViewItem>(r.name);
+        group->SetIsBus(1);
+        ids.push_back(group->GetId());
+        auto member = std::make_unique<CViewItem>("m");
+        member->SetChannel(r.channel % 32);
+        member->SetDataChannel(r.channel);
+        member->SetBusId(group->GetId());
+        doc.AppendViewItem(std::move(group));
+        doc.AppendViewItem(std::move(member));
+    }
+    CProjectFileState& p = doc.GetProjectState();
+    p.m_nIicBusId = ids[0];
+    p.m_nUartRxBusId = ids[1];
+    p.m_nUartTxBusId = ids[2];
+    p.m_nSpiMosiBusId = ids[3];
+    p.m_nSpiMisoBusId = ids[4];
+    p.m_nIicOptionA = 6;
+    p.m_nIicOptionB = 7;
+    p.m_nUartRxOption = 3;
+    p.m_nUartTxOption = 4;
+    UartSettings& u = doc.GetParam().GetUartSettings();
+    u.m_nBaudRate = 19200;
+    u.m_nDataBitsIndex = 3; // 7 bits
+    std::strcpy(u.m_szRxName, "Receive");
+    std::strcpy(u.m_szTxName, "Transmit");
+    CSpiParameter& spi = doc.GetParam().GetSpiParameter();
+    spi.m_nSckChannel = 11;
+    spi.m_dIdleTime = 2.5e-6;
+    spi.m_Miso.m_wChannel = 13;
+
+    velmora::GetProjectFileHost().RebuildSpecialBuses(doc);
+    ASSERT_EQ(doc.GetBusCount(), 6);
+    struct Want {
+        const char* module;
+        size_t size;
+    };
+    const Want wants[] = {{"iicv10000", 212}, {"uartv10000", 496}, {"uartv10000", 496},
+                          {"spiv10000", 104}, {"spiv10000", 104},  {"", 0}};
+    for (int i = 0; i < 6; ++i) {
+        CBusDataItem* bus = velmora::AsBusItem(doc.GetBusAt(i));
+        ASSERT_NE(bus, nullptr);
+        EXPECT_EQ(bus->GetId(), ids[static_cast<size_t>(i)]);
+        EXPECT_EQ(bus->GetModuleName(), wants[i].module) << i;
+        EXPECT_EQ(bus->GetModuleSettings().size(), wants[i].size) << i;
+        EXPECT_EQ(bus->IsProtocolBus(), wants[i].size != 0) << i;
+        EXPECT_EQ(bus->GetChannelCount(), 1);
+        EXPECT_EQ(bus->GetChannel(0), rows[i].channel);
+    }
+    const std::vector<uint8_t>& iic = velmora::AsBusItem(doc.GetBusAt(0))->GetModuleSettings();
+    EXPECT_EQ(Get32(iic, 28), 6u);
+    EXPECT_EQ(Get32(iic, 32), 7u);
+    EXPECT_EQ(Get32(iic, 24), 8u); // the data width, int 7 of the record
+    EXPECT_EQ(TextAt(iic, 60, 50), "ADDRESS");
+    EXPECT_EQ(TextAt(iic, 160, 52), "IIC BUS");
+    // Each UART bus gets its own direction's channel and name.
+    const std::vector<uint8_t>& rx = velmora::AsBusItem(doc.GetBusAt(1))->GetModuleSettings();
+    const std::vector<uint8_t>& tx = velmora::AsBusItem(doc.GetBusAt(2))->GetModuleSettings();
+    EXPECT_EQ(Get32(rx, 20), 3u);
+    EXPECT_EQ(Get32(tx, 20), 4u);
+    EXPECT_EQ(TextAt(rx, 52, 76), "Receive");
+    EXPECT_EQ(TextAt(tx, 52, 76), "Transmit");
+    EXPECT_EQ(Get32(rx, 24), 7u);
+    EXPECT_EQ(Get32(rx, 48), 19200u);
+    const std::vector<uint8_t>& mosi = velmora::AsBusItem(doc.GetBusAt(3))->GetModuleSettings();
+    const std::vector<uint8_t>& miso = velmora::AsBusItem(doc.GetBusAt(4))->GetModuleSettings();
+    EXPECT_EQ(TextAt(mosi, 0, 52), "MOSI BUS");
+    EXPECT_EQ(TextAt(miso, 0, 52), "MISO BUS");
+    EXPECT_EQ(Get32(mosi, 52), 11u);
+    double idle = 0;
+    std::memcpy(&idle, mosi.data() + 72, 8);
+    EXPECT_EQ(idle, 2.5e-6);
+    EXPECT_EQ(mosi[90] | (mosi[91] << 8), 2);
+    EXPECT_EQ(miso[90] | (miso[91] << 8), 13);
+    EXPECT_EQ(Get32(mosi, 92), 0x0032C832u);
+    EXPECT_EQ(mosi[96], 8);
+
+    // Binding after the load: uartmod takes the converted block; the missing modules leave
+    // plain buses that still carry their blocks into the next save.
+    for (int i = 0; i < 6; ++i)
+        velmora::GetProjectFileHost().BindLoadedBus(doc, i);
+    CBusDataItem* rxBus = velmora::AsBusItem(doc.GetBusAt(1));
+    ASSERT_NE(rxBus->GetModuleInterface(), nullptr);
+    EXPECT_TRUE(rxBus->RestoreModuleSettings());
+    int32_t size = 0;
+    const auto* live = static_cast<const uint8_t*>(rxBus->GetModuleInterface()->GetSettingsBlock(&size));
+    ASSERT_EQ(size, 496);
+    EXPECT_EQ(std::vector<uint8_t>(live, live + size), rx);
+    CBusDataItem* iicBus = velmora::AsBusItem(doc.GetBusAt(0));
+    EXPECT_FALSE(iicBus->IsProtocolBus());
+    EXPECT_EQ(iicBus->GetModuleSettings().size(), 212u);
+}
+
+TEST_F(DocBusTest, DecoderMessageBoxIsQueuedToTheUiThread)
+{
+    using Hook = int (*)(const char*, const char*, unsigned);
+    const auto hook = reinterpret_cast<Hook>(dlsym(RTLD_DEFAULT, "VelmoraPlugInMessageBox"));
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(hook, &VelmoraPlugInMessageBox);
+    // A decode holds its module's lock on the capture thread while it raises the box.
+    std::mutex moduleLock;
+    int answer = 0;
+    std::thread capture([&] {
+        std::lock_guard<std::mutex> lock(moduleLock);
+        answer = hook("Baud rate too high", "UART", plat::MB_OK);
+    });
+    capture.join(); // the UI thread has not run a single event yet
+    EXPECT_EQ(answer, plat::IDOK);
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_TRUE(plat::WaitPumping([this] { return !Boxes().empty(); }, kRunTimeoutMs));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Baud rate too high"});
+}
+
+TEST_F(DocBusTest, FactoryMakesBoundBusItemsAndUninstallTakesThemBack)
+{
+    MakeBusRows(*m_doc);
+    ASSERT_EQ(m_doc->GetBusCount(), 2);
+    CBusDataItem* uart = BusNamed(*m_doc, "UART");
+    ASSERT_NE(uart, nullptr);
+    EXPECT_EQ(uart->GetChannelCount(), 1);
+    EXPECT_EQ(uart->GetChannel(0), kUartChannel);
+    EXPECT_EQ(uart->GetChannelMask(), 1u << kUartChannel);
+    // The plug-in folder three levels above the program folder was scanned.
+    std::string path;
+    EXPECT_TRUE(velmora::GetBusModuleManager().FindModule("uartv10000", path));
+    EXPECT_EQ(std::string(CBusModuleManager::PluginFolderForExecutable(std::string(VELMORA_BIN_DIR) + "/p")),
+              path.substr(0, path.find_last_of('/')));
+    velmora::UninstallDecodingHost();
+    EXPECT_EQ(velmora::MakeDocBus(*m_doc, 100, 1), nullptr);
+}
