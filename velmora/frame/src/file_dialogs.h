@@ -13,7 +13,7 @@ class QPlainTextEdit;
 namespace velmora {
 
 inline constexpr const char* kProjectOpenFilter = "Velmora File(*.qvs)";
-inline constexpr const char* kProjectSaveFilter = "Velmora File(*.qvs);;All Files(*.*) ( *.*)";
+inline constexpr const char* kProjectSaveFilter = "Velmora File(*.qvs);;All Files(*.*) ";
 
 // The open dialog; its preview shows the header texts of the selected file.
 class COpenExDialog : public QFileDialog {
