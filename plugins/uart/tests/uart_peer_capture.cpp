@@ -44,38 +44,51 @@ testsignals::SignalTrace MakeCapture(uint32_t length, uint64_t seed, std::vector
     return gen.Finish(length);
 }
 
-std::vector<uint8_t> DecodeWithUartmod(const testsignals::SignalTrace& trace, const std::string& pluginDir)
+UartmodBus::UartmodBus(const testsignals::SignalTrace& trace, const std::string& pluginDir)
+    : m_manager(std::make_unique<CBusModuleManager>()), m_doc(std::make_unique<FakeBusDocument>())
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(pluginDir);
-    manager.SetModelIdSource([] { return uint16_t{0x7000}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
+    m_manager->SetPluginFolder(pluginDir);
+    m_manager->SetModelIdSource([] { return uint16_t{0x7000}; });
+    m_manager->Scan();
+    FakeBusDocument& doc = *m_doc;
+    doc.manager = m_manager.get();
     doc.recordLength = doc.sampleCount = trace.length;
     doc.frequency = trace.sampleRate;
     doc.transitions[kChannel] = trace.channels[0];
     doc.AddBus(kBusId, "UART", {kChannel});
-    CBusDataItem bus(&doc, static_cast<int32_t>(trace.length), kBusId);
+    m_bus = std::make_unique<CBusDataItem>(&doc, static_cast<int32_t>(trace.length), kBusId);
+    CBusDataItem& bus = *m_bus;
     bus.AddChannel(kChannel);
     bus.SetHasModule(true);
     bus.SetProtocolBus(true);
     bus.SetModuleName("uartv10000");
     if (!bus.ReloadModule() || !bus.SaveModuleSettings())
-        return {};
+        return;
     std::vector<uint8_t> block = bus.GetModuleSettings();
     if (block.size() < 52)
-        return {};
+        return;
     Put32(block, 20, kChannel);
     Put32(block, 48, static_cast<uint32_t>(kBaud));
-    bus.SetModuleSettings(block.data(), static_cast<int>(block.size()));
-    if (!bus.Decode())
-        return {};
+    m_bound = bus.SetModuleSettings(block.data(), static_cast<int>(block.size()));
+}
+
+UartmodBus::~UartmodBus() = default;
+
+std::vector<uint8_t> UartmodBus::Decode()
+{
     std::vector<uint8_t> bytes;
-    for (int i = 0; i < bus.GetRecordCount(); ++i)
-        if (bus.GetRecordKind(i) == 4000)
-            bytes.push_back(static_cast<uint8_t>(bus.GetRecordValue(i)));
+    if (!m_bound || !m_bus->Decode())
+        return bytes;
+    for (int i = 0; i < m_bus->GetRecordCount(); ++i)
+        if (m_bus->GetRecordKind(i) == 4000)
+            bytes.push_back(static_cast<uint8_t>(m_bus->GetRecordValue(i)));
     return bytes;
+}
+
+std::vector<uint8_t> DecodeWithUartmod(const testsignals::SignalTrace& trace, const std::string& pluginDir)
+{
+    UartmodBus bus(trace, pluginDir);
+    return bus.Decode();
 }
 
 std::vector<uint8_t> ParseSigrokBytes(const std::string& text)
