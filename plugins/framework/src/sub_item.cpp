@@ -1,6 +1,8 @@
 // Channel transition accessor.
 #include "busmodule/bus_module.h"
 
+#include <algorithm>
+
 CBPOSubItem::~CBPOSubItem() = default;
 
 void CBPOSubItem::SetTransitions(const uint32_t* positions, int32_t count)
@@ -161,4 +163,56 @@ uint32_t CBPOSubItem::GetPosByPos(uint32_t position) const
 {
     const int index = GetAryIndexByPos(position);
     return index < 0 ? 0 : GetPosByAryIndex(index);
+}
+
+// Answers as GetAryIndexByPos for an ascending list: the last transition at
+// or before position, 0 before the first.
+int CBPOSubItem::GetAryIndexByPosFrom(uint32_t position, int& cursor) const
+{
+    const int n = GetAryCount();
+    if (n == 0)
+        return -1;
+    const uint32_t* t = m_pTransitions;
+    int i = cursor;
+    if (i < 0 || i >= n || t[i] > position) {
+        if (t[0] > position)
+            i = 0;
+        else if (i > 0 && i < n && t[i - 1] <= position)
+            i = i - 1;
+        else
+            i = GetAryIndexByPos(position);
+        cursor = i;
+        return i;
+    }
+    // t[i] <= position: gallop forward, then search the last bracket.
+    int lo = i;
+    int step = 1;
+    int hi = lo + 1;
+    while (hi < n && t[hi] <= position) {
+        lo = hi;
+        step *= 2;
+        hi = step >= n - lo ? n : lo + step;
+    }
+    i = static_cast<int>(std::upper_bound(t + lo + 1, t + hi, position) - t) - 1;
+    cursor = i;
+    return i;
+}
+
+int CBPOSubItem::GetPerSignalFrom(uint32_t position, int& cursor) const
+{
+    const int index = GetAryIndexByPosFrom(position, cursor);
+    return (index >= 0 && index % 2 == 0) ? 1 : 0;
+}
+
+int CBPOSubItem::GetEdgeTypeFrom(uint32_t position, int& cursor) const
+{
+    if (position == 0)
+        return -1;
+    const int now = GetPerSignalFrom(position, cursor);
+    const int before = GetPerSignalFrom(position - 1, cursor);
+    if (now == 1 && before == 0)
+        return 0;
+    if (now == 0 && before == 1)
+        return 1;
+    return -1;
 }

@@ -182,3 +182,48 @@ TEST(CBPOSubItem, CopySharesTheTransitionList)
     EXPECT_EQ(copy.GetAryCount(), 3);
     EXPECT_EQ(t.size(), 3u);
 }
+
+// The cursor queries against the plain ones on random lists, each list walked
+// by growing, shrinking and wandering position sequences and by jumps, with the
+// cursor carried from query to query as a decoder carries it.
+TEST(CBPOSubItem, CursorQueriesAgreeWithBinarySearch)
+{
+    std::mt19937 rng(98765);
+    enum Walk { Growing, Shrinking, Wandering, Jumping, WalkCount };
+    for (int round = 0; round < 400; ++round) {
+        const int n = round % 7 == 0 ? static_cast<int>(round % 3) : static_cast<int>(rng() % 300) + 1;
+        std::vector<uint32_t> t;
+        uint32_t p = rng() % 4;
+        for (int i = 0; i < n; ++i) {
+            p += rng() % (round % 2 ? 4 : 200); // steps of 0 give repeated positions
+            t.push_back(p);
+        }
+        if (round % 5 == 1 && !t.empty()) // a channel starting low: a double 0
+            t.insert(t.begin(), {0u, 0u});
+        const int count = static_cast<int>(t.size());
+        const uint32_t end = (t.empty() ? 0 : t.back()) + 50;
+        const CBPOSubItem c = Channel(t, end);
+        const Walk walk = static_cast<Walk>(round % WalkCount);
+        int cursor = round % 11 == 3 ? count + 5 : (round % 11 == 4 ? -7 : 0); // stale cursors too
+        int64_t q = walk == Shrinking ? end : 0;
+        for (int step = 0; step < 600; ++step) {
+            switch (walk) {
+            case Growing: q += rng() % 8; break;
+            case Shrinking: q -= rng() % 8; break;
+            case Wandering: q += static_cast<int64_t>(rng() % 13) - 4; break;
+            case Jumping: q = rng() % (end + 1); break;
+            default: break;
+            }
+            q = std::clamp<int64_t>(q, 0, end);
+            const uint32_t pos = static_cast<uint32_t>(q);
+            SCOPED_TRACE(testing::Message() << "round " << round << " step " << step << " position " << pos);
+            const int expected = count == 0 ? -1 : c.BinarySearch(pos, 0, count - 1, count - 1);
+            ASSERT_EQ(c.GetAryIndexByPos(pos), expected);
+            ASSERT_EQ(c.GetAryIndexByPosFrom(pos, cursor), expected);
+            if (count > 0)
+                ASSERT_EQ(cursor, expected);
+            ASSERT_EQ(c.GetPerSignalFrom(pos, cursor), c.GetPerSignal(pos));
+            ASSERT_EQ(c.GetEdgeTypeFrom(pos, cursor), c.GetEdgeType(pos));
+        }
+    }
+}

@@ -25,6 +25,9 @@ struct Scan {
     bool inverted = false;
     int startEdge = 1;         // edge type of a start edge
     double spb = 0;            // samples per bit
+    // Interval of the channel's last level query: the positions asked for
+    // only grow within a character and fall back little between characters.
+    mutable int cursor = 0;
 
     // Appends a record (A, B, C zero), its position clipped to the sample limit.
     void Add(int64_t position, int16_t kind, int64_t value) const
@@ -41,10 +44,12 @@ struct Scan {
     int Level(int64_t p) const
     {
         const uint32_t q = p > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(p < 0 ? 0 : p);
-        const int raw = ch->GetPerSignal(q);
+        const int raw = ch->GetPerSignalFrom(q, cursor);
         return inverted ? 1 - raw : raw;
     }
     int64_t P(int k) const { return ch->GetPosByAryIndex(k); }
+    int EdgeType(int64_t p) const { return ch->GetEdgeTypeFrom(static_cast<uint32_t>(p), cursor); }
+    int IndexOf(int64_t p) const { return ch->GetAryIndexByPosFrom(static_cast<uint32_t>(p), cursor); }
 };
 
 } // namespace
@@ -188,7 +193,7 @@ bool DecodeUart(const CBPOParamters& record, uint8_t* block, CBusDataArray& stor
     if (count == k)
         sc.AddKind(s0, uart_kind::Unknown);
     auto idleCheck = [&] {
-        if (ch->GetEdgeType(static_cast<uint32_t>(p)) == -1 && armed && p >= resume) {
+        if (sc.EdgeType(p) == -1 && armed && p >= resume) {
             sc.AddKind(p, uart_kind::Unknown);
             armed = false;
         }
@@ -199,7 +204,7 @@ bool DecodeUart(const CBPOParamters& record, uint8_t* block, CBusDataArray& stor
             p = cand;
             idleCheck();
         }
-        if (ch->GetEdgeType(static_cast<uint32_t>(p)) != sc.startEdge) {
+        if (sc.EdgeType(p) != sc.startEdge) {
             while (k < count && sc.P(k) < p)
                 k += 2;
             if (k < count)
@@ -212,8 +217,7 @@ bool DecodeUart(const CBPOParamters& record, uint8_t* block, CBusDataArray& stor
         const int64_t st = p;
         const int64_t startPoint = sc.At(st, sp);
         if (sc.Level(startPoint) == 0 &&
-            ch->GetAryIndexByPos(static_cast<uint32_t>(st)) ==
-                ch->GetAryIndexByPos(static_cast<uint32_t>(startPoint > 0xFFFFFFFFll ? 0xFFFFFFFFll : startPoint))) {
+            sc.IndexOf(st) == sc.IndexOf(startPoint > 0xFFFFFFFFll ? 0xFFFFFFFFll : startPoint)) {
             if (!packets)
                 sc.AddKind(st, uart_kind::PacketStart);
             sc.AddKind(st, uart_kind::Start);

@@ -123,6 +123,16 @@ public:
     // Position of the transition opening the interval that holds position.
     uint32_t GetPosByPos(uint32_t position) const;
 
+    // Cursor forms of GetAryIndexByPos, GetPerSignal and GetEdgeType, with the
+    // same answers, for a caller whose positions mostly grow: cursor is an
+    // interval index the caller keeps between calls (0 to begin with) and
+    // gets back as the interval of the position asked for. A later position
+    // is found by stepping forward from it (widening the step on long jumps),
+    // one interval back by a single compare, anything earlier by BinarySearch.
+    int GetAryIndexByPosFrom(uint32_t position, int& cursor) const;
+    int GetPerSignalFrom(uint32_t position, int& cursor) const;
+    int GetEdgeTypeFrom(uint32_t position, int& cursor) const;
+
     std::string m_strName;                 // channel name
     int32_t m_nChannel = 0;                // channel number in the capture
     uint32_t m_nEnd = 0;                   // sample count; closes the last interval
