@@ -20,7 +20,10 @@ CVelmoraBaseDoc::~CVelmoraBaseDoc() = default;
 bool CVelmoraBaseDoc::OnNewDocument()
 {
     CViewItem::SetLastId(0); // a new document numbers its rows from 1
-    return InitDocument();
+    if (!InitDocument())
+        return false;
+    InitFileInfo();
+    return true;
 }
 
 bool CVelmoraBaseDoc::InitDocument()

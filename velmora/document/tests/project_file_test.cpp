@@ -563,7 +563,7 @@ TEST_F(ProjectFileTest, SaveAndSaveAsNamesAndTexts)
 TEST_F(ProjectFileTest, NewDocumentTexts)
 {
     CVelmoraDoc doc;
-    doc.InitFileInfo();
+    ASSERT_TRUE(doc.OnNewDocument()); // a new document gets its header texts
     EXPECT_STREQ(doc.GetHeaderFileName(), "File Name");
     EXPECT_STREQ(doc.GetHeaderAuthor(), "BENCH-PC-WITH-A-LON"); // cut to the 20-byte field
     EXPECT_STREQ(doc.GetHeaderTitle(), "case lemma");
