@@ -4,7 +4,7 @@
 #pragma once
 #include "doc_bus.h"
 #include "doc_host.h"
-#include "platform/profile.h"
+#include "temp_profile.h"
 #include "velmora_doc.h"
 
 #include <cstdlib>
@@ -59,8 +59,7 @@ private:
 };
 
 struct PaneDocFixture {
-    std::filesystem::path dir;
-    std::shared_ptr<plat::CProfile> profile;
+    TempProfile profile{"velmora_panes"};
     FakeHost host;
     IDocumentHost* previousHost = nullptr;
     DocBusFactory previousFactory;
@@ -68,10 +67,6 @@ struct PaneDocFixture {
 
     PaneDocFixture()
     {
-        char pattern[] = "/tmp/velmora_panes_XXXXXX";
-        dir = mkdtemp(pattern);
-        profile = std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, dir.string());
-        plat::CProfile::SetDefault(profile);
         previousHost = SetDocumentHost(&host);
         previousFactory = SetDocBusFactory(
             [](CVelmoraDoc&, uint32_t, int32_t id) -> std::unique_ptr<IDocBus> { return std::make_unique<FakeBus>(id); });
@@ -84,10 +79,6 @@ struct PaneDocFixture {
         doc.reset();
         SetDocBusFactory(previousFactory);
         SetDocumentHost(previousHost);
-        plat::CProfile::SetDefault(nullptr);
-        profile.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // Appends a channel row of a unit channel; gives its index.

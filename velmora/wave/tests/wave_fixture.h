@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/painter.h"
 #include "platform/profile.h"
+#include "temp_profile.h"
 #include "velmora_doc.h"
 #include "wave_sources.h"
 
@@ -19,23 +20,9 @@
 
 namespace wavetest {
 
-struct TempProfile {
-    std::filesystem::path dir;
-    std::shared_ptr<plat::CProfile> profile;
-    TempProfile()
-    {
-        char pattern[] = "/tmp/velmora_wave_XXXXXX";
-        dir = mkdtemp(pattern);
-        profile = std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, dir.string());
-        plat::CProfile::SetDefault(profile);
-    }
-    ~TempProfile()
-    {
-        plat::CProfile::SetDefault(nullptr);
-        profile.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+// The shared throw-away profile, in a folder named for the waveform tests.
+struct TempProfile : ::TempProfile {
+    TempProfile() : ::TempProfile("velmora_wave") {}
 };
 
 // Maps the view's face names to the bundled fixed font (once per process).

@@ -1,4 +1,5 @@
-// A throw-away profile folder for tests that touch the parameter block.
+// A throw-away profile folder made the default profile for the life of the
+// object; the prefix names the folder below /tmp.
 #pragma once
 #include "platform/profile.h"
 
@@ -11,10 +12,10 @@ struct TempProfile {
     std::filesystem::path dir;
     std::shared_ptr<plat::CProfile> profile;
 
-    TempProfile()
+    explicit TempProfile(const std::string& prefix = "velmora_params")
     {
-        char pattern[] = "/tmp/velmora_params_XXXXXX";
-        dir = mkdtemp(pattern);
+        std::string pattern = "/tmp/" + prefix + "_XXXXXX";
+        dir = mkdtemp(pattern.data());
         profile = std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, dir.string());
         plat::CProfile::SetDefault(profile);
     }
