@@ -1,6 +1,7 @@
 // Save and load of a 16 M-sample capture against zlib compress and uncompress
 // of the same sample memory in the same run; compare the times as ratios.
 #include "doc_host.h"
+#include "known_model_host.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "velmora_doc.h"
@@ -21,19 +22,8 @@ using namespace velmora;
 
 constexpr uint32_t kSamples = 16u << 20;
 
-class BenchHost : public IDocumentHost {
-public:
-    BenchHost() { identity.SetModelId(kKnownModelId); }
-    const CDeviceIdentity& GetIdentity() const override { return identity; }
-    const CModelOptions& GetModelOptions() const override { return options; }
-    bool IsUnitConnected() const override { return false; }
-    void SetChannelTriggerState(int, int) override {}
-    CDeviceIdentity identity;
-    CModelOptions options;
-};
-
 struct Env {
-    BenchHost host;
+    velmora_test::KnownModelHost host;
     std::filesystem::path dir;
     std::unique_ptr<CVelmoraDoc> doc;
 

@@ -4,6 +4,7 @@
 #pragma once
 #include "capture_host.h"
 #include "doc_host.h"
+#include "known_model_host.h"
 #include "param_tables.h"
 #include "velmora_doc.h"
 
@@ -60,16 +61,7 @@ public:
     int disconnectedShown = 0;
 };
 
-class KnownModelHost : public IDocumentHost {
-public:
-    KnownModelHost() { identity.SetModelId(kKnownModelId); }
-    const CDeviceIdentity& GetIdentity() const override { return identity; }
-    const CModelOptions& GetModelOptions() const override { return options; }
-    bool IsUnitConnected() const override { return false; }
-    void SetChannelTriggerState(int, int) override {}
-    CDeviceIdentity identity;
-    CModelOptions options;
-};
+using velmora_test::KnownModelHost;
 
 // A waveform view that has redrawn the new capture as soon as it is asked to.
 class HandshakeWaveView : public CDocView, public IWaveViewOps {
@@ -95,14 +87,7 @@ protected:
     void SetUp() override
     {
         SetDocumentHost(&m_docHost);
-        const CDeviceIdentity id = m_docHost.identity;
-        param_tables::SetModelSource([id] {
-            param_tables::ModelInfo info;
-            info.modelName = id.GetModelName();
-            info.family = id.GetModelFamily();
-            info.ramSizeChoices = id.GetRamSizeChoiceCount();
-            return info;
-        });
+        velmora_test::UseModelSourceOf(m_docHost.identity);
         m_dir = std::filesystem::temp_directory_path() /
                 ("velmora_capture_" + std::to_string(getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -3,6 +3,7 @@
 // decoding layer's, and a builder of project files from the layout tables.
 #pragma once
 #include "doc_host.h"
+#include "known_model_host.h"
 #include "le_bytes.h"
 #include "param_tables.h"
 #include "platform/archive.h"
@@ -98,17 +99,6 @@ namespace project_test {
 
 using namespace velmora;
 
-class KnownHost : public IDocumentHost {
-public:
-    KnownHost() { identity.SetModelId(kKnownModelId); }
-    const CDeviceIdentity& GetIdentity() const override { return identity; }
-    const CModelOptions& GetModelOptions() const override { return options; }
-    bool IsUnitConnected() const override { return false; }
-    void SetChannelTriggerState(int, int) override {}
-    CDeviceIdentity identity;
-    CModelOptions options;
-};
-
 class RecordingProjectHost : public IProjectFileHost {
 public:
     void AddBarAccelerator(uint32_t id, const std::string& name) override { accelerators.emplace_back(id, name); }
@@ -125,14 +115,7 @@ protected:
     void SetUp() override
     {
         SetDocumentHost(&m_docHost);
-        const CDeviceIdentity id = m_docHost.identity;
-        param_tables::SetModelSource([id] {
-            param_tables::ModelInfo info;
-            info.modelName = id.GetModelName();
-            info.family = id.GetModelFamily();
-            info.ramSizeChoices = id.GetRamSizeChoiceCount();
-            return info;
-        });
+        velmora_test::UseModelSourceOf(m_docHost.identity);
         m_dir = std::filesystem::temp_directory_path() /
                 ("velmora_project_" + std::to_string(getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -170,7 +153,7 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
-    KnownHost m_docHost;
+    velmora_test::KnownModelHost m_docHost;
     RecordingProjectHost m_projectHost;
     std::filesystem::path m_dir;
     std::vector<std::string> m_boxes;

@@ -4,6 +4,7 @@
 #include "velmora_doc.h"
 
 #include "doc_host.h"
+#include "known_model_host.h"
 #include "param_tables.h"
 #include "platform/archive.h"
 #include "platform/file.h"
@@ -83,14 +84,7 @@ protected:
     {
         m_host = std::make_unique<FakeHost>(model);
         SetDocumentHost(m_host.get());
-        const CDeviceIdentity id = m_host->identity;
-        param_tables::SetModelSource([id] {
-            param_tables::ModelInfo info;
-            info.modelName = id.GetModelName();
-            info.family = id.GetModelFamily();
-            info.ramSizeChoices = id.GetRamSizeChoiceCount();
-            return info;
-        });
+        velmora_test::UseModelSourceOf(m_host->identity);
         if (m_dir.empty()) {
             m_dir = std::filesystem::temp_directory_path() /
                     ("velmora_doc_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
