@@ -4,6 +4,7 @@
 #include "capture_fixture.h"
 #include "hw_fill.h"
 #include "hwproc_sim.h"
+#include "sim_unit.h"
 
 #include "platform/ui_call.h"
 
@@ -40,12 +41,8 @@ protected:
         static char name[] = "capture_engine_test";
         static char* argv[] = {name, nullptr};
         m_app = std::make_unique<QCoreApplication>(argc, argv);
-        for (const char* v : {"VELMORA_SIM_UNITS", "VELMORA_SIM_SEED", "VELMORA_SIM_FAST_FORWARD", "VELMORA_SIM_POLL_US",
-                              "VELMORA_SIM_FAIL", "VELMORA_SIM_CONFIG"})
-            unsetenv(v);
-        hwproc::SimReset();
-        hwproc::SimSetPollSleepUs(0);
-        hwproc::SimSetFastForward(1000);
+        velmora_test::ClearSimulatorEnvironment();
+        velmora_test::ResetSimulatedUnit();
         CaptureFixture::SetUp();
         m_doc = std::make_unique<CVelmoraDoc>();
         ASSERT_TRUE(m_doc->OnNewDocument());
@@ -66,13 +63,7 @@ protected:
     void UseUnit(int ramIndex, int rateIndex)
     {
         m_io = std::make_unique<CIoControl>();
-        m_io->SetModelId(kKnownModelId);
-        ASSERT_TRUE(m_io->SearchUnits());
-        m_io->ListConnectableUnits();
-        m_io->SetDeviceIndex(0);
-        m_io->SetState(1);
-        m_io->SelectWorkDevice(0);
-        ASSERT_TRUE(m_io->OpenUnit());
+        ASSERT_NO_FATAL_FAILURE(velmora_test::OpenSimulatedUnit(*m_io));
         ASSERT_EQ(m_io->GetState(), 1);
         m_host.io = m_io.get();
         CParamClass& p = m_doc->GetParam();

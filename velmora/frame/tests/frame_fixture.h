@@ -21,6 +21,7 @@
 #include "platform/profile.h"
 #include "platform/ui_call.h"
 #include "program_hosts.h"
+#include "sim_unit.h"
 #include "velmora_doc.h"
 
 namespace frametest {
@@ -33,9 +34,7 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hwproc::SimReset();
-        hwproc::SimSetPollSleepUs(0);
-        hwproc::SimSetFastForward(1000);
+        velmora_test::ResetSimulatedUnit();
         m_profile = std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, m_dir.path().toStdString());
         plat::CProfile::SetDefault(m_profile);
         plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
@@ -49,13 +48,7 @@ protected:
         FrameTimings::unitPollMs = 3600000;  // the poll test ticks by hand
         FrameTimings::versionTipMs = 10;
 
-        m_io.SetModelId(kKnownModelId);
-        ASSERT_TRUE(m_io.SearchUnits());
-        m_io.ListConnectableUnits();
-        m_io.SetDeviceIndex(0);
-        m_io.SetState(1);
-        m_io.SelectWorkDevice(0);
-        ASSERT_TRUE(m_io.OpenUnit());
+        ASSERT_NO_FATAL_FAILURE(velmora_test::OpenSimulatedUnit(m_io));
         ASSERT_EQ(m_io.GetState(), 1);
         m_docHost = std::make_unique<CProgramDocumentHost>(m_io, m_options);
         SetDocumentHost(m_docHost.get());
