@@ -137,35 +137,30 @@ void CTimeRuler::DrawTicks(plat::CPainter& dc, bool stopAtEdge)
     dc.Restore(saved);
 }
 
-bool CTimeRuler::Draw(plat::CPainter& dc)
+void CTimeRuler::DrawBand(plat::CPainter& dc, int width, bool stopAtEdge)
 {
-    dc.FillRect(plat::PRect{m_left, m_top, m_left + m_width, m_top + m_height}, m_background);
+    dc.FillRect(plat::PRect{m_left, m_top, m_left + width, m_top + m_height}, m_background);
     const plat::PainterState saved = dc.Save();
     dc.SetPen(plat::PenStyle::Solid, 1, m_edgeColor);
     dc.MoveTo(m_left, m_top + m_height);
-    dc.LineTo(m_left + m_width, m_top + m_height);
+    dc.LineTo(m_left + width, m_top + m_height);
     const int c = GetCentreTick() * m_layout.spacing;
     dc.SetPen(plat::PenStyle::Solid, 1, plat::Rgb(255, 0, 0));
     dc.SetBrush(plat::Rgb(255, 0, 0));
     dc.Polygon({{c - 6, 0}, {c + 6, 0}, {c, 6}, {c - 6, 0}});
     dc.Restore(saved);
-    DrawTicks(dc, false);
+    DrawTicks(dc, stopAtEdge);
+}
+
+bool CTimeRuler::Draw(plat::CPainter& dc)
+{
+    DrawBand(dc, m_width, false);
     return true;
 }
 
 bool CPrintTimeRuler::Draw(plat::CPainter& dc)
 {
-    dc.FillRect(plat::PRect{m_left, m_top, m_left + kPrintWidth, m_top + m_height}, m_background);
-    const plat::PainterState saved = dc.Save();
-    dc.SetPen(plat::PenStyle::Solid, 1, m_edgeColor);
-    dc.MoveTo(m_left, m_top + m_height);
-    dc.LineTo(m_left + kPrintWidth, m_top + m_height);
-    const int c = GetCentreTick() * m_layout.spacing;
-    dc.SetPen(plat::PenStyle::Solid, 1, plat::Rgb(255, 0, 0));
-    dc.SetBrush(plat::Rgb(255, 0, 0));
-    dc.Polygon({{c - 6, 0}, {c + 6, 0}, {c, 6}, {c - 6, 0}});
-    dc.Restore(saved);
-    DrawTicks(dc, true);
+    DrawBand(dc, kPrintWidth, true);
     return true;
 }
 

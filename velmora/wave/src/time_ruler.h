@@ -68,6 +68,8 @@ protected:
     double TriggerReference() const;
     bool IsPrinting() const;
     void DrawTicks(plat::CPainter& dc, bool stopAtEdge);
+    // Band and bottom edge of the width, the centre marker, then the ticks.
+    void DrawBand(plat::CPainter& dc, int width, bool stopAtEdge);
 
     int m_left, m_top, m_width, m_height;
     TickLayout m_layout;
