@@ -125,11 +125,11 @@ bool CBiSplitterWnd::SetPane(int i, uint32_t paneStyle, const char* caption, QWi
     return true;
 }
 
-QWidget* CBiSplitterWnd::CreateView(const PaneFactory& make, int id)
+QWidget* CBiSplitterWnd::CreateChild(const PaneFactory& make, int id, const char* failure)
 {
     QWidget* w = make ? make(this) : nullptr;
     if (!w) {
-        qWarning("Warning: couldn't create view for splitter.\n");
+        qWarning("%s", failure);
         return nullptr;
     }
     w->setParent(this);
@@ -139,18 +139,14 @@ QWidget* CBiSplitterWnd::CreateView(const PaneFactory& make, int id)
     return w;
 }
 
+QWidget* CBiSplitterWnd::CreateView(const PaneFactory& make, int id)
+{
+    return CreateChild(make, id, "Warning: couldn't create view for splitter.\n");
+}
+
 QWidget* CBiSplitterWnd::CreatePane(const PaneFactory& make, int id)
 {
-    QWidget* w = make ? make(this) : nullptr;
-    if (!w) {
-        qWarning("Warning: couldn't create pane window for splitter.\n");
-        return nullptr;
-    }
-    w->setParent(this);
-    w->setProperty(kControlIdProperty, id);
-    w->setGeometry(0, 0, 0, 0);
-    w->show();
-    return w;
+    return CreateChild(make, id, "Warning: couldn't create pane window for splitter.\n");
 }
 
 CBiSplitterWnd* CBiSplitterWnd::CreateNestedSplitter(int id, uint32_t style)

@@ -87,6 +87,8 @@ protected:
 
 private:
     int PaneOf(QWidget* window) const;
+    // A visible child from the factory with the control id; warns with failure and gives null where none comes.
+    QWidget* CreateChild(const PaneFactory& make, int id, const char* failure);
     void ApplyPaneWindows();
     void Repaint(BiRepaint how);
     void UpdateCursor(int hit);
