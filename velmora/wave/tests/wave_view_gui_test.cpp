@@ -28,6 +28,22 @@ protected:
         view->UpdateHorzScrollRange();
         return view;
     }
+    // Appends the bus row and its member rows over channels 0..3 (four channels, row 0 current); gives the bus id.
+    static int AddFourChannelBus(CVelmoraDoc& doc, std::unique_ptr<CViewItem> busRow)
+    {
+        const int busId = busRow->GetId();
+        doc.AppendViewItem(std::move(busRow));
+        for (int i = 0; i < 4; ++i) {
+            auto m = std::make_unique<CViewItem>("m");
+            m->SetBusId(busId);
+            m->SetChannel(i);
+            m->SetDataChannel(i);
+            doc.AppendViewItem(std::move(m));
+        }
+        doc.SetChannelCount(4);
+        doc.SetCurrentRow(0);
+        return busId;
+    }
     wavetest::TempProfile profile;
 };
 
@@ -165,17 +181,7 @@ TEST_F(WaveViewTest, BusBoxesUnknownSpanAndDisplayBars)
     auto busRow = std::make_unique<CViewItem>("Bus");
     busRow->SetIsBus(1);
     busRow->SetColor(0xFFFFFF);
-    const int busId = busRow->GetId();
-    doc->AppendViewItem(std::move(busRow));
-    for (int i = 0; i < 4; ++i) {
-        auto m = std::make_unique<CViewItem>("m");
-        m->SetBusId(busId);
-        m->SetChannel(i);
-        m->SetDataChannel(i);
-        doc->AppendViewItem(std::move(m));
-    }
-    doc->SetChannelCount(4);
-    doc->SetCurrentRow(0);
+    const int busId = AddFourChannelBus(*doc, std::move(busRow));
     wavetest::FakeBus bus;
     bus.values = {{0, 200, 0x5, 0, 0x0000FF, ""}, {200, 200, 0, 3, 0, ""}, {400, 600, 9, 1, 0x00FFFF, ""}};
     wavetest::FakeBuses buses;
@@ -215,17 +221,7 @@ TEST_F(WaveViewTest, AnalogCurveAndDsoBand)
     auto busRow = std::make_unique<CViewItem>("Bus");
     busRow->SetIsBus(1);
     busRow->m_bMixedAnalog = 1;
-    const int busId = busRow->GetId();
-    doc->AppendViewItem(std::move(busRow));
-    for (int i = 0; i < 4; ++i) {
-        auto m = std::make_unique<CViewItem>("m");
-        m->SetBusId(busId);
-        m->SetChannel(i);
-        m->SetDataChannel(i);
-        doc->AppendViewItem(std::move(m));
-    }
-    doc->SetChannelCount(4);
-    doc->SetCurrentRow(0);
+    const int busId = AddFourChannelBus(*doc, std::move(busRow));
     wavetest::FakeBus bus;
     bus.values = {{0, 100, 0, 0, 0x0000FF, ""}, {100, 100, 15, 0, 0x0000FF, ""}, {200, 100, 0, 0, 0x0000FF, ""}};
     wavetest::FakeBuses buses;
