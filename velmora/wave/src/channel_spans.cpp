@@ -27,15 +27,6 @@ int CChannelSpans::IndexByPos(double pos) const
     return static_cast<int>(it - m_list->begin()) - 1;
 }
 
-uint32_t CChannelSpans::PosByIndex(int i) const
-{
-    if (!m_list || i < 0)
-        return 0;
-    if (i >= Count())
-        return std::max(m_recordLength, m_list->empty() ? 0u : m_list->back());
-    return (*m_list)[static_cast<size_t>(i)];
-}
-
 int CChannelSpans::EdgeInfo(double pos, int& index, bool& level, int& width) const
 {
     index = IndexByPos(pos);
@@ -112,6 +103,31 @@ int CChannelSpans::FirstEndingAtOrAfter(int from, double s) const
             hi = mid;
     }
     return lo;
+}
+
+void CChannelSpans::Prefetch(int from, double s) const
+{
+    const int n = Count();
+    if (from < 0 || from >= n || m_recordLength == 0)
+        return;
+    // The same guess as the search, with the cache lines either side of it
+    // that its gallop usually reaches.
+    const double avg = static_cast<double>(m_recordLength) / n;
+    const double ahead = (s - static_cast<double>(SpanEnd(from))) / avg;
+    if (!(ahead > 0))
+        return;
+    const int guess = static_cast<int>(std::min<double>(n - 1, from + 1 + ahead));
+    constexpr int kLineBytes = 64;
+    constexpr int kLinesEachSide = 4;
+    constexpr int kPerLine = kLineBytes / static_cast<int>(sizeof(uint32_t));
+    const int lo = std::max(from + 1, guess - kLinesEachSide * kPerLine);
+    const int hi = std::min(n - 1, guess + kLinesEachSide * kPerLine);
+    if (lo > hi)
+        return;
+    const uintptr_t last = reinterpret_cast<uintptr_t>(m_list->data() + hi);
+    uintptr_t line = reinterpret_cast<uintptr_t>(m_list->data() + lo);
+    for (line -= line % kLineBytes; line <= last; line += kLineBytes)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 }  // namespace velmora

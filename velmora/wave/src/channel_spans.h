@@ -2,6 +2,7 @@
 // transition k to transition k + 1 (to the record end after the last one);
 // spans with an even index are high.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +22,15 @@ public:
     // Index of the last transition at or before pos, -1 when none.
     int IndexByPos(double pos) const;
     // Position of transition i; the record length past the last one.
-    uint32_t PosByIndex(int i) const;
+    uint32_t PosByIndex(int i) const
+    {
+        if (!m_list || i < 0)
+            return 0;
+        const size_t n = m_list->size();
+        if (static_cast<size_t>(i) >= n)
+            return n == 0 || m_recordLength >= (*m_list)[n - 1] ? m_recordLength : (*m_list)[n - 1];
+        return (*m_list)[static_cast<size_t>(i)];
+    }
     // End sample of span i (the next transition or the record end).
     uint32_t SpanEnd(int i) const { return PosByIndex(i + 1); }
     // Span holding pos: its index, level, full width; result = samples from pos to its end.
@@ -32,6 +41,9 @@ public:
     bool LevelAt(double pos, bool& level) const;
     // First span index j >= from whose end is at least s (Count() when none).
     int FirstEndingAtOrAfter(int from, double s) const;
+    // Starts loading the part of the list that FirstEndingAtOrAfter(from, s) is
+    // likely to read, so a later search finds it in the cache.
+    void Prefetch(int from, double s) const;
 
 private:
     const std::vector<uint32_t>* m_list = nullptr;

@@ -22,6 +22,7 @@ struct ChannelSource {
     double dp;
     double End(int k) const { return clipLast && k == last ? dp : static_cast<double>(spans.SpanEnd(k)); }
     int FirstEndingAtOrAfter(int from, double s) const { return spans.FirstEndingAtOrAfter(from, s); }
+    void Prefetch(int from, double s) const { spans.Prefetch(from, s); }
 };
 
 // Index of the bus value that covers pos (last value starting at or before it), 0 when none.

@@ -9,6 +9,10 @@
 
 namespace velmora {
 
+// How many pixel columns ahead of the walk a source that can prefetch is
+// asked to start loading the spans ending that column.
+constexpr int kSpanPrefetchColumns = 2;
+
 struct SpanWalkSetup {
     double L = 0;      // sample position at x = 0 (after the start offset)
     double P = 1;      // pixels per sample
@@ -27,7 +31,9 @@ struct DrawnSpan {
 };
 
 // Walks the spans; src gives End(k) (sample where span k ends, clipped for K)
-// and FirstEndingAtOrAfter(from, s). draw(const DrawnSpan&) is called per piece.
+// and FirstEndingAtOrAfter(from, s), and may give Prefetch(from, s), a hint
+// that a search from 'from' for s follows soon. draw(const DrawnSpan&) is
+// called per piece.
 template <class Source, class Draw>
 void WalkSpans(const SpanWalkSetup& s, const Source& src, Draw&& draw)
 {
@@ -42,6 +48,8 @@ void WalkSpans(const SpanWalkSetup& s, const Source& src, Draw&& draw)
             // Completes no pixel: jump to the span that ends this pixel column.
             const double sNext = s.L + (x + 1 - s.x0) / s.P;
             int j = src.FirstEndingAtOrAfter(k + 1, sNext);
+            if constexpr (requires { src.Prefetch(j, sNext); })
+                src.Prefetch(j, s.L + (x + 1 + kSpanPrefetchColumns - s.x0) / s.P);
             k = j > k ? j : k + 1;
             continue;
         }
