@@ -275,8 +275,9 @@ TEST_F(EngineTest, StopInTheTriggerWaitWithReserveKeepsThePreviousCapture)
     m_doc->m_nPrevRecordLength = 1234;
     m_doc->m_nPrevTriggerPos = 77;
     m_host.onProgress = [this](int code) {
-        if (code == kProgressWait1 && m_doc->m_bThreadBusy)
+        if (code == kProgressWait1 && m_doc->m_bThreadBusy) {
             EXPECT_FALSE(m_doc->StopRun()); // a request for the busy thread
+        }
     };
     ASSERT_TRUE(m_doc->StartRepetitiveRun());
     WaitRunEnd();

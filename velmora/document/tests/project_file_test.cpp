@@ -329,8 +329,9 @@ TEST_F(ProjectFileTest, EveryVersionOfTheLadderLoads)
         } else {
             EXPECT_EQ(0, std::memcmp(doc.GetSampleBuffer(), raw.data(), raw.size()));
         }
-        if (c.lastItem >= 29 || c.lastItem == 0)
+        if (c.lastItem >= 29 || c.lastItem == 0) {
             EXPECT_EQ(doc.m_project.m_bDecodeRange, c.lastItem == 0 ? 1 : 0);
+        }
         EXPECT_EQ(doc.m_bAnalyticRange, c.lastItem >= 30);
         EXPECT_EQ(doc.m_project.m_protocolTrigger[31], c.lastItem >= 33 ? 31 : 0);
         EXPECT_EQ(doc.m_invert[5], c.lastItem >= 34 ? 1 : 0);
@@ -432,8 +433,9 @@ TEST_F(ProjectFileTest, DamagedFilesFailWithTheMessageAndChangeNothing)
     for (size_t i = 0; i < good.size(); i = next(i)) {
         std::vector<uint8_t> bytes = good;
         bytes[i] ^= 0xFF;
-        if (!tryLoad(bytes))
+        if (!tryLoad(bytes)) {
             ASSERT_EQ(m_boxes.size(), 1u) << i;
+        }
     }
     // trailing garbage
     std::vector<uint8_t> longer = good;
@@ -487,8 +489,9 @@ TEST_F(ProjectFileTest, SampleBlockSizesMustAgree)
         WriteFile(PathOf("s.qvs"), build(c.r, c.l, c.unterminated));
         CVelmoraDoc doc;
         EXPECT_EQ(doc.OnOpenDocument(PathOf("s.qvs")), c.ok) << c.name;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(m_boxes, std::vector<std::string>{kLoadFailedText}) << c.name;
+        }
     }
 }
 

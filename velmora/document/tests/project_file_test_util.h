@@ -206,7 +206,7 @@ struct FileBuilder {
     {
         std::vector<uint8_t> p(n, 0);
         auto put32 = [&p](size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i)
+            for (size_t i = 0; i < 4 && at + i < p.size(); ++i)
                 p[at + i] = static_cast<uint8_t>(v >> (8 * i));
         };
         put32(311, 33);

@@ -127,8 +127,9 @@ TEST_F(RunPrepTest, DelayModePlacesTheTriggerBar)
         }
         EXPECT_EQ(doc->GetBarPos(CBarList::kTriggerBar), k.t);
         EXPECT_EQ(doc->GetBarPos(CBarList::kBarA), k.a);
-        if (k.compressed16)
+        if (k.compressed16) {
             EXPECT_EQ(p.GetCompressedTriggerPos(), static_cast<int>(k.t));
+        }
     }
     EXPECT_EQ(doc->GetRecordLength(), 2048u);
     EXPECT_EQ(doc->GetAllocatedSize(), 2048u * 4);
