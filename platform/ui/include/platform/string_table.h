@@ -60,10 +60,11 @@ public:
     std::string TranslateText(const std::string& english) const;
 
     // Reads a language file: UTF-8 lines "id<TAB>text" (id the English id) and
-    // "text<TAB>English<TAB>translation" for texts without an id (texts with \n, \t and \\
-    // escapes), taken as the given language's texts. Blank lines, lines starting with '#' and
-    // garbled lines are skipped. Gives the number of texts taken, or -1 when the file cannot be
-    // read or the language is English (0 or 3) or negative.
+    // "text<TAB>English<TAB>translation" for texts without an id (the texts may escape a line
+    // break, a tab and a backslash as \n, \t and \\), taken as the given language's texts.
+    // Blank lines, lines starting with '#' and garbled lines are skipped. Gives the number of
+    // texts taken, or -1 when the file cannot be read or the language is English (0 or 3) or
+    // negative.
     int LoadLanguageFile(const std::string& path, int language);
     // Forgets the texts of every loaded language file.
     void ClearLanguageFiles();
