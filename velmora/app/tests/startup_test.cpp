@@ -182,6 +182,21 @@ protected:
         WriteBytes(path, b);
         return path.toStdString();
     }
+    // The files the application opens go into the list.
+    static void RecordOpened(CVelmoraApp& app, std::vector<std::string>& opened)
+    {
+        app.SetDocumentOpener([&opened](const std::string& p) {
+            opened.push_back(p);
+            return true;
+        });
+    }
+    // A second program started beside the first one.
+    FakeHost SecondHost() const
+    {
+        FakeHost second;
+        second.folder = host.folder;
+        return second;
+    }
     template <class F>
     bool WaitFor(F done)
     {
@@ -297,10 +312,7 @@ TEST_F(StartupTest, LauncherRequestIsOpenedAndCleared)
     }
     CVelmoraApp app(host, NoUnitLibrary());
     std::vector<std::string> opened;
-    app.SetDocumentOpener([&](const std::string& p) {
-        opened.push_back(p);
-        return true;
-    });
+    RecordOpened(app, opened);
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(opened, std::vector<std::string>{file});
     EXPECT_FALSE(app.IsMachineFilePending());
@@ -312,15 +324,11 @@ TEST_F(StartupTest, SecondStartHandsItsFileToTheRunningInstance)
 {
     CVelmoraApp first(host, NoUnitLibrary());
     std::vector<std::string> opened;
-    first.SetDocumentOpener([&](const std::string& p) {
-        opened.push_back(p);
-        return true;
-    });
+    RecordOpened(first, opened);
     ASSERT_TRUE(first.InitInstance());
     const int shownBefore = host.shown;
 
-    FakeHost secondHost;
-    secondHost.folder = host.folder;
+    FakeHost secondHost = SecondHost();
     const std::string file = ProjectFile("second.qvs", 31100, 28944);
     secondHost.args = {file};
     CVelmoraApp second(secondHost, NoUnitLibrary());
@@ -408,10 +416,7 @@ TEST_F(StartupTest, RelativeFileFromAnotherFolderReachesTheRunningInstance)
 {
     CVelmoraApp first(host, NoUnitLibrary());
     std::vector<std::string> opened;
-    first.SetDocumentOpener([&](const std::string& p) {
-        opened.push_back(p);
-        return true;
-    });
+    RecordOpened(first, opened);
     ASSERT_TRUE(first.InitInstance());
 
     // "cd <work> && velmora sub/x.qvs": the name is made absolute by the starting instance.
@@ -419,8 +424,7 @@ TEST_F(StartupTest, RelativeFileFromAnotherFolderReachesTheRunningInstance)
     const std::string file = ProjectFile("work/sub/x.qvs", 31100, 28944);
     const std::string before = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.filePath("work").toUtf8().constData()), 0);
-    FakeHost secondHost;
-    secondHost.folder = host.folder;
+    FakeHost secondHost = SecondHost();
     secondHost.args = {"sub/x.qvs"};
     CVelmoraApp second(secondHost, NoUnitLibrary());
     const bool went = second.InitInstance();
@@ -442,8 +446,7 @@ TEST_F(StartupTest, SecondStartWithoutAFileBringsTheRunningWindowForward)
         flags.push_back(r.flags);
         return plat::IDOK;
     });
-    FakeHost secondHost;
-    secondHost.folder = host.folder;
+    FakeHost secondHost = SecondHost();
     CVelmoraApp second(secondHost, NoUnitLibrary());
     EXPECT_FALSE(second.InitInstance());
     ASSERT_EQ(messages, std::vector<std::string>{"Logic Analyzer have one"});
@@ -487,10 +490,7 @@ TEST_F(StartupTest, LastSavedFileIsOfferedAtStart)
         host.newDocuments = 0;
         CVelmoraApp app(host, NoUnitLibrary());
         std::vector<std::string> opened;
-        app.SetDocumentOpener([&](const std::string& p) {
-            opened.push_back(p);
-            return true;
-        });
+        RecordOpened(app, opened);
         ASSERT_TRUE(app.InitInstance());
         ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
         if (c.asked) {

@@ -21,16 +21,22 @@ bool Shown(CHardwareConnectDlg& d, int id)
     return d.GetControl(id) && d.GetControl(id)->isVisible();
 }
 
+// Two simulated units of the known model, found and selectable.
+void FindTwoUnits(CIoControl& io)
+{
+    hwproc::SimReset();
+    hwproc::SimSetUnitCount(2);
+    io.SetModelId(kKnownModelId);
+    ASSERT_TRUE(io.SearchUnits());
+    io.ListConnectableUnits();
+}
+
 } // namespace
 
 TEST(ConnectDialogWindow, TwoUnitsListedAndConnectOpensTheChosenOne)
 {
-    hwproc::SimReset();
-    hwproc::SimSetUnitCount(2);
     CIoControl io;
-    io.SetModelId(kKnownModelId);
-    ASSERT_TRUE(io.SearchUnits());
-    io.ListConnectableUnits();
+    ASSERT_NO_FATAL_FAILURE(FindTwoUnits(io));
     std::string chosen;
     ConnectDialogCalls calls;
     calls.setFileModel = [&](uint16_t, const std::string& name) { chosen = name; };
@@ -107,12 +113,8 @@ TEST(ConnectDialogWindow, NoUnitEndsInDemonstrationThroughRunDemoAndDemo)
 
 TEST(ConnectDialogWindow, ListIsBuiltAgainWhenItsRowsChangeAtTheSameCount)
 {
-    hwproc::SimReset();
-    hwproc::SimSetUnitCount(2);
     CIoControl io;
-    io.SetModelId(kKnownModelId);
-    ASSERT_TRUE(io.SearchUnits());
-    io.ListConnectableUnits();
+    ASSERT_NO_FATAL_FAILURE(FindTwoUnits(io));
     io.ListDefaultUnits();  // the same two units without their serials
     CHardwareConnectDlg dlg(io, ConnectDialogCalls());
     std::vector<QString> before, after;
