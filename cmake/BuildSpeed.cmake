@@ -23,8 +23,10 @@ endif()
 
 # The CI build type: optimised like RelWithDebInfo, without the debug
 # information that nobody reads there.
-set(CMAKE_C_FLAGS_CI "-O2 -DNDEBUG" CACHE STRING "C flags of the CI build")
-set(CMAKE_CXX_FLAGS_CI "-O2 -DNDEBUG" CACHE STRING "C++ flags of the CI build")
-set(CMAKE_EXE_LINKER_FLAGS_CI "" CACHE STRING "")
-set(CMAKE_SHARED_LINKER_FLAGS_CI "" CACHE STRING "")
-set(CMAKE_MODULE_LINKER_FLAGS_CI "" CACHE STRING "")
+# (Enabling the languages leaves these empty in the cache for a type of our
+# own, so an empty value takes the default.)
+foreach(kind C CXX)
+  if(NOT CMAKE_${kind}_FLAGS_CI)
+    set(CMAKE_${kind}_FLAGS_CI "-O2 -DNDEBUG")
+  endif()
+endforeach()
