@@ -75,6 +75,11 @@ inline constexpr QRect kDefaultWindowRect{0, 0, 800, 600};
 // The saved rectangle, or the fallback for one that a minimised window leaves behind.
 QRect RestoredWindowRect(int left, int top, int width, int height);
 
+// How the Window menu lays out the child windows.
+enum class MdiArrangement { Cascade, TileHorizontal, TileVertical };
+// The rectangles of count child windows in an area (titleHeight: the cascade's step).
+std::vector<QRect> ArrangeMdiRects(MdiArrangement how, const QRect& area, int count, int titleHeight);
+
 // What the frame is given by the program.
 struct CMainFrameSetup {
     std::shared_ptr<plat::CProfile> profile;  // null: the default profile
@@ -119,6 +124,13 @@ public:
     void SetAccelerators(const std::vector<std::pair<QKeySequence, unsigned>>& keys);
     // The application's commands, routed last.
     void SetApplicationTarget(const plat::CCommandTarget* target) { m_appTarget = target; }
+    // True when a member of the command chain handles id.
+    bool HasCommandHandler(unsigned id) const;
+    // Cascade, Tile Horizontal or Tile Vertical of the child windows.
+    void ArrangeChildWindows(MdiArrangement how);
+    // The Window menu's list of open windows (rebuilt each time the menu opens).
+    void RebuildWindowList();
+    QMenu* GetWindowMenu() const { return m_windowMenu; }
 
     // ---- documents ----
     // A new empty document in its own window; null when it cannot be made.
@@ -213,6 +225,7 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void RegisterCommands();
+    std::vector<const plat::CCommandTarget*> CommandChain() const;
     void RestoreWindowPlacement();
     QAction* AddCommandAction(QWidget* owner, const QString& text, unsigned id);
     // Gives the document its window; false (document dropped) when the window cannot be built.
@@ -254,6 +267,8 @@ private:
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentAnchor = nullptr;  // the separator before Exit
     std::vector<QAction*> m_recentActions;
+    QMenu* m_windowMenu = nullptr;
+    std::vector<QAction*> m_windowListActions;
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include "bar_list.h"
 #include "platform/profile.h"
 #include "time_text.h"
+#include "ui_thread_check.h"
 #include "velmora_doc.h"
 #include "wave_view.h"
 
@@ -99,19 +100,39 @@ CCTopPaneView::WaveInfo CCTopPaneView::FindWaveView() const
     info.centre = view->GetCenterPosition();
     info.divisions = view->GetDivisionCount();
     info.samplesPerTick = view->GetSamplesPerTick();
-    info.extraTicks = CWaveView::kExtraDivisions;
+    info.extraTicks = view->GetExtraTicks();
     return info;
 }
 
 void CCTopPaneView::SetIndexMode(int mode)
 {
+    if (!plat::UiCall::IsUiThread()) {
+        m_uiCalls.Post([this, mode] { SetIndexMode(mode); });
+        return;
+    }
     m_nMode = mode;
     m_dCentre = FindWaveView().centre;
+    InvalidateView();
+}
+
+void CCTopPaneView::InvalidateView()
+{
+    if (!plat::UiCall::IsUiThread()) {
+        m_uiCalls.Post([this] { InvalidateView(); });
+        return;
+    }
+    CheckUiThread("CCTopPaneView repaint");
     update();
 }
 
-void CCTopPaneView::OnUpdate(CDocView*, int hint, const CViewHint* detail)
+void CCTopPaneView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
 {
+    if (!plat::UiCall::IsUiThread()) {
+        const bool hasDetail = detail != nullptr;
+        const CViewHint copy = hasDetail ? *detail : CViewHint{};
+        m_uiCalls.Post([this, sender, hint, hasDetail, copy] { OnUpdate(sender, hint, hasDetail ? &copy : nullptr); });
+        return;
+    }
     if (hint == HintCentreMoved) {
         if (detail)
             m_dCentre = detail->m_dPosition;
@@ -124,6 +145,7 @@ void CCTopPaneView::OnUpdate(CDocView*, int hint, const CViewHint* detail)
 
 void CCTopPaneView::Layout()
 {
+    CheckUiThread("CCTopPaneView layout");
     m_nClientWidth = width();
     m_nClientHeight = height();
     m_columns = LayoutTopPane(m_nClientWidth, m_nColumnSet, false, FirstMonitorWidth());
@@ -212,7 +234,8 @@ std::string CCTopPaneView::RangeText(std::string* tooltip)
     const double s = wave.samplesPerTick;
     const double offset = SinglePositionOffset(f);
     double start = m_dCentre + offset - c * s;
-    double end = m_dCentre + offset + (K - c) * s + wave.extraTicks;
+    // The right end is the last sample the view shows: its divisions plus the whole ones past them.
+    double end = m_dCentre + offset + (K - c + wave.extraTicks) * s;
     auto relative = [&](int bar) {
         const double pos = m_doc->GetBars().GetBarPosition(bar);
         return f.pageMode ? pos - f.triggerPos + (f.pages - 1) * f.recordLength : pos + offset;

@@ -4,6 +4,7 @@
 #pragma once
 #include "doc_view.h"
 #include "platform/painter.h"
+#include "platform/ui_call.h"
 #include "top_pane_logic.h"
 
 #include <QImage>
@@ -48,7 +49,8 @@ public:
     void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
     // Takes the display mode and the wave view's centre, then repaints.
     void SetIndexMode(int mode) override;
-    void InvalidateView() override { update(); }
+    // Repaints (on the UI thread, whichever thread asks).
+    void InvalidateView() override;
     int GetIndexMode() const { return m_nMode; }
 
     // Places the columns for the current width and column-set position.
@@ -125,6 +127,7 @@ private:
     QPoint m_lastUp;
     QImage m_image;
     QScrollBar* m_vbar = nullptr;
+    plat::UiCallReceiver m_uiCalls;  // the document's calls from the capture thread
 };
 
 }  // namespace velmora
