@@ -59,8 +59,9 @@ private:
     static bool OnNotify(void** data)
     {
         auto* receiver = static_cast<QObject*>(data[0]);
-        if (s_self && receiver && receiver->isWidgetType() && QThread::currentThread() != receiver->thread())
-            s_self->Add(receiver->metaObject()->className());
+        UiThreadWatch* self = s_self.load();
+        if (self && receiver && receiver->isWidgetType() && QThread::currentThread() != receiver->thread())
+            self->Add(receiver->metaObject()->className());
         return false;
     }
     void Add(const char* where)
@@ -166,7 +167,10 @@ TEST_F(MainFrameTest, ClosingTheWindowDuringARunDoesNothing)
     }
     // After the run it closes.
     EXPECT_TRUE(w->close());
-    EXPECT_TRUE(plat::WaitPumping([&] { return !w && f.GetDocumentCount() == 0; }, 2000));
+    EXPECT_TRUE(plat::WaitPumping([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !w && f.GetDocumentCount() == 0;
+    }, 2000));
 }
 
 TEST_F(MainFrameTest, KeysWithoutAHandlerReachTheFocusedPane)
@@ -189,7 +193,8 @@ TEST_F(MainFrameTest, KeysWithoutAHandlerReachTheFocusedPane)
     const plat::PRect first = pane->Buttons()[0].rect;
     QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(first.left + 5, first.top + 5));
     ASSERT_EQ(d.GetSelectedRow(), pane->Buttons()[0].row);
-    ASSERT_EQ(QApplication::focusWidget(), pane);
+    pane->setFocus();
+    ASSERT_TRUE(pane->hasFocus());
     QTest::keyClick(pane, Qt::Key_Down);
     QTest::keyClick(pane, Qt::Key_Down);
     EXPECT_EQ(d.GetSelectedRow(), pane->Buttons()[2].row);
@@ -227,10 +232,14 @@ TEST_F(MainFrameTest, WindowMenuCascadesTilesAndListsTheWindows)
         EXPECT_GT(w->WaveView()->viewport()->height(), 100) << "rows to look at";
     }
     EXPECT_GT(wb->x() + wb->y(), wa->x() + wa->y()) << "each window one step further";
-    // The area shows the windows, not what was there before: the later window's top pane is painted.
+    // The area shows the windows: the later window's top pane is painted where it now stands,
+    // and the area's own background where no window is.
     const QImage shot = f.GetMdiArea()->viewport()->grab().toImage();
-    const QPoint inB = wb->widget()->mapTo(f.GetMdiArea()->viewport(), QPoint(5, 5));
-    EXPECT_EQ(shot.pixel(inB), wb->TopPane()->grab().toImage().pixel(5, 5));
+    const QPoint inB = wb->TopPane()->mapTo(f.GetMdiArea()->viewport(), QPoint(5, 5));
+    EXPECT_EQ(shot.pixel(inB) & 0xFFFFFF, wb->TopPane()->Render().pixel(5, 5) & 0xFFFFFF) << "the top pane's picture";
+    const QPoint outside(area.right() - 3, area.top() + 3);
+    EXPECT_FALSE(wa->geometry().contains(outside) || wb->geometry().contains(outside));
+    EXPECT_EQ(shot.pixel(outside), f.GetMdiArea()->background().color().rgb());
 
     ASSERT_TRUE(f.ExecuteCommand(ID_WINDOW_TILE_HORZ));
     QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "wave_view.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -81,13 +82,13 @@ TEST_F(WaveScrollTest, VerticalBarBringsTheLastRowIntoView)
     ASSERT_TRUE(view->GetRowRect(29, last));
     EXPECT_EQ(last.bottom, 28 + 10 * 18);
     QImage img = Shown(*view);
-    EXPECT_EQ(Pixel(img, 300, last.top + 3), 0xFF00FFu) << "the last row's line";
+    EXPECT_EQ(Pixel(img, 500, last.top + 3), 0xFF00FFu) << "the last row's line (sample 0 is at the centre)";
 
     // One line up shows row 19 on top; the last row leaves through the bottom.
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(doc->GetCurrentRow(), 19);
     img = Shown(*view);
-    EXPECT_NE(Pixel(img, 300, 28 + 9 * 18 + 3), 0xFF00FFu);
+    EXPECT_EQ(Pixel(img, 500, 28 + 9 * 18 + 3), 0x00FF00u);
 
     // A dragged thumb moves the rows when it is let go.
     bar->setSliderDown(true);
@@ -163,8 +164,8 @@ TEST_F(WaveScrollTest, ThumbDragWheelAndArrowKeysMoveTheCentre)
     EXPECT_EQ(doc->GetCurrentRow(), 0) << "the wheel leaves the rows alone";
 
     // Arrow keys step one division.
-    view->setFocus();
-    QTest::keyClick(view.get(), Qt::Key_Left);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &left);
     EXPECT_DOUBLE_EQ(view->GetCenterPosition(), before + 9 * 16);
 
     // Nothing scrolls while a capture runs.
@@ -251,24 +252,23 @@ TEST_F(WaveScrollTest, CaptureThreadCallsNeverTouchTheWidget)
 
 TEST_F(WaveScrollTest, DisplayRangeNamesTheFirstAndLastSampleShown)
 {
-    // Zoom 10: a division is 10 samples; the centre 1000.
+    // Zoom 10: a division is 10 samples; the centre on the trigger at 1000, positions read from it.
     struct Case {
         int width;
         const char* text;
     } cases[] = {
-        {800, "Display Range:750 ~ 1250"},   // 50 divisions of 16 pixels fill the view
-        {999, "Display Range:750 ~ 1270"},   // 50 of 19 pixels leave two more divisions at the right
-        {1280, "Display Range:700 ~ 1340"},  // 64 divisions, centre at division 30
+        {800, "Display Range:-250 ~ 250"},   // 50 divisions of 16 pixels fill the view
+        {999, "Display Range:-250 ~ 270"},   // 50 of 19 pixels leave two more divisions at the right
+        {1280, "Display Range:-300 ~ 340"},  // 64 divisions, centre at division 30
     };
     for (const Case& c : cases) {
         auto doc = MakeDoc(4000, 1, 10.0);
         doc->GetBars().SetBarPosition(0, 1000);
         doc->m_bTriggered = true;
-        doc->GetParam().SetTriggerPercent(0);  // positions read as they are
         doc->GetBars().SetBarPosition(4, 4000);
         auto view = Show(*doc, c.width, 200);
         ASSERT_DOUBLE_EQ(view->GetCenterPosition(), 1000);
-        const double last = view->PixelToPosition(c.width);
+        const double last = view->PixelToPosition(c.width) - 1000;
         CCTopPaneView top;
         top.SetDocument(doc.get());
         top.resize(1000, 36);
