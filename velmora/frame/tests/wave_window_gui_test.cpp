@@ -3,6 +3,7 @@
 // no widget touched by the capture thread, a close refused during a run, keys
 // that no command takes reaching the focused pane, and the Window menu.
 #include <QMenu>
+#include "file_dialogs.h"
 #include <QScrollBar>
 #include <QThread>
 
@@ -291,4 +292,51 @@ TEST(MdiArrangement, RectanglesByLayout)
     const std::vector<QRect> many = ArrangeMdiRects(MdiArrangement::Cascade, area, 40, 20);
     for (const QRect& r : many)
         EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y();
+}
+
+TEST_F(MainFrameTest, ASavedCaptureLooksTheSameWhenOpenedAgain)
+{
+    CMainFrame& f = MakeFrame();
+    f.resize(900, 420);
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    QTest::keyClick(&f, Qt::Key_F5);
+    ASSERT_TRUE(WaitIdle(*doc));
+    CWaveView* before = f.FindDocumentWindow(doc)->WaveView();
+    // A person scrolls the rows a little before saving (the file keeps the top row and the zoom;
+    // the centre comes back on the trigger, as after the capture).
+    before->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const double centre = before->GetCenterPosition();
+    const int top = doc->GetDoc().GetCurrentRow();
+    ASSERT_GT(top, 0) << "more rows than fit";
+
+    const QString base = m_dir.filePath("look");
+    FrameFileDialogs dialogs;
+    dialogs.runSaveDialog = [&](CSaveProjectDlgData& data) {
+        data.chosenPath = base.toStdString();
+        return true;
+    };
+    dialogs.chooseOpenFile = [&] { return (base + ".qvs").toStdString(); };
+    f.SetFileDialogs(dialogs);
+    ASSERT_TRUE(f.ExecuteCommand(ID_FILE_SAVE));
+    ASSERT_TRUE(f.ExecuteCommand(ID_FILE_OPEN));
+    CFrameDocument* opened = f.GetActiveDocument();
+    ASSERT_NE(opened, doc);
+    ASSERT_TRUE(WaitIdle(*opened));
+    CWaveView* after = f.FindDocumentWindow(opened)->WaveView();
+    ASSERT_EQ(after->viewport()->size(), before->viewport()->size());
+
+    EXPECT_EQ(after->GetRowHeight(), before->GetRowHeight());
+    EXPECT_EQ(opened->GetDoc().GetFontSize(), doc->GetDoc().GetFontSize());
+    EXPECT_EQ(opened->GetDoc().IsUseFontSize(), doc->GetDoc().IsUseFontSize());
+    EXPECT_DOUBLE_EQ(after->GetCenterPosition(), centre);
+    EXPECT_EQ(opened->GetDoc().GetCurrentRow(), top);
+    const QImage a = Shown(*before), b = Shown(*after);
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differ, 0) << "pixels that differ between the saved and the reopened capture";
+    if (differ)
+        a.save(m_dir.filePath("before.png")), b.save(m_dir.filePath("after.png"));
 }

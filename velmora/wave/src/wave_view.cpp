@@ -401,7 +401,9 @@ bool CWaveView::ApplyVertScrollPos()
 
 void CWaveView::KeepTopRowOnResize(int newHeight)
 {
-    if (!m_doc || newHeight == m_nClientHeight || m_doc->GetCurrentRow() < 0)
+    // The first size of a new view leaves the top row as the document has it (a reopened
+    // project shows the rows it was saved with).
+    if (!m_doc || m_nClientHeight <= 0 || newHeight == m_nClientHeight || m_doc->GetCurrentRow() < 0)
         return;
     m_doc->SetCurrentRow(m_doc->GetFirstShownRow());
     m_nVertPos = 0;

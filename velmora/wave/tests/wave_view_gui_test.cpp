@@ -124,10 +124,8 @@ TEST_F(WaveViewTest, RowRectanglesSkipHiddenRows)
 {
     auto doc = MakeDoc(100, 6);
     doc->GetViewItem(2)->SetShown(0);
-    auto view = MakeView(*doc, 800, 400);
-    // Row 1 on top (the first size puts the first shown row on top).
     doc->SetCurrentRow(1);
-    view->UpdateVertScrollRange();
+    auto view = MakeView(*doc, 800, 400);
     plat::PRect rc;
     EXPECT_FALSE(view->GetRowRect(0, rc));
     EXPECT_EQ(rc.bottom, 0);
