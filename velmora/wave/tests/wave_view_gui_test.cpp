@@ -2,6 +2,7 @@
 // rendered images, and calls from a capture thread.
 #include "bar_panel.h"
 #include "row_painter.h"
+#include "wave_bus_sources.h"
 #include "wave_fixture.h"
 #include "wave_view.h"
 
@@ -326,4 +327,23 @@ TEST_F(WaveViewTest, RendersTheSameInAWindow)
     auto offscreen = MakeView(*doc, view.viewport()->width(), view.viewport()->height());
     offscreen->SetCenterPosition(view.GetCenterPosition());
     EXPECT_EQ(offscreen->Render(), shown);
+}
+
+TEST_F(WaveViewTest, DisplayBarsComeFromTheDocumentsGapRecords)
+{
+    auto doc = MakeDoc(1000, 2);
+    ASSERT_TRUE(doc->AddInsert(300, 40, 1));   // one sample wide: three pixels
+    ASSERT_TRUE(doc->AddInsert(500, 7, 20));   // 20 samples wide
+    auto sources = MakeWaveSources(*doc);
+    auto view = MakeView(*doc, 800, 200, sources->Sources());
+    view->SetCenterPosition(400);  // sample 0 at x 0, one pixel per sample
+    const QImage img = view->Render();
+    const plat::COLORREF bar = 0x818080;
+    EXPECT_EQ(Pixel(img, 300, 40), bar);
+    EXPECT_EQ(Pixel(img, 302, 40), bar);
+    EXPECT_NE(Pixel(img, 303, 40), bar);
+    EXPECT_EQ(Pixel(img, 510, 40), bar);
+    EXPECT_EQ(Pixel(img, 521, 40), bar);
+    EXPECT_NE(Pixel(img, 523, 40), bar);
+    EXPECT_NE(Pixel(img, 400, 40), bar);
 }
