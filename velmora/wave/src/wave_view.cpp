@@ -446,6 +446,13 @@ bool CWaveView::StepSelectedRow(int type)
     return true;
 }
 
+double CWaveView::GetStackingDelaySamples() const
+{
+    if (!m_doc || !m_sources.dso)
+        return 0;
+    return CAnalogPainter::StackingDelaySamples(m_sources.dso->GetStackingDelayPs(), m_doc->GetSamplingFrequency());
+}
+
 int CWaveView::GetExtraTicks() const
 {
     const int W = GetDivisionWidth();
@@ -758,7 +765,14 @@ bool CWaveView::RedrawGrid(plat::CPainter& dc)
     CRowPainter rows(*m_doc, m_sources, p);
     rows.DrawDisplayBars(dc, 0, m_nRowsHeight + kLabelStrip, m_dCenter);
     CAnalogPainter analog(*m_doc, m_sources, p);
-    analog.DrawDsoChannels(dc, kLabelStrip, GetStartPosition(), PixelsPerSample(), m_doc->GetBars().GetBarPosition(0), 0.0);
+    CAnalogPainter::DsoMapping dso;
+    dso.L = GetStartPosition();
+    dso.P = PixelsPerSample();
+    dso.triggerPos = m_doc->GetBars().GetBarPosition(0);
+    dso.delaySamples = GetStackingDelaySamples();
+    dso.dsLineX = m_barPanel.GetLineX(3);
+    dso.dpLineX = m_barPanel.GetLineX(4);
+    analog.DrawDsoChannels(dc, kLabelStrip, dso);
     for (int i = 0; i < m_barPanel.GetLineCount(); ++i)
         m_barPanel.SetLineLength(i, m_nRowsHeight);
     return true;

@@ -75,6 +75,8 @@ public:
     bool GetRowRect(int r, plat::PRect& rc) const;
     int GetRowHeight() const { return m_nRowHeight; }
     int GetDsoAreaHeight() const override;
+    // The stacked scope's stacking delay in analyzer samples.
+    double GetStackingDelaySamples() const;
 
     // ---- horizontal scrolling ----
     double GetCenterPosition() const override { return m_dCenter; }

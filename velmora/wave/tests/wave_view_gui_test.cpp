@@ -347,3 +347,42 @@ TEST_F(WaveViewTest, DisplayBarsComeFromTheDocumentsGapRecords)
     EXPECT_NE(Pixel(img, 523, 40), bar);
     EXPECT_NE(Pixel(img, 400, 40), bar);
 }
+
+TEST_F(WaveViewTest, ScopeTraceFollowsTheStackingDelayAndStopsAtDp)
+{
+    auto doc = MakeDoc(1000, 1);
+    wavetest::FakeDso dso;
+    dso.ch[0].shown = true;
+    dso.ch[0].samples.assign(1000, 0);
+    for (int k = 500; k < 1000; ++k)
+        dso.ch[0].samples[k] = 2000;  // two divisions up: level 20
+    dso.trigger = 900;
+    doc->GetBars().SetBarPosition(0, 900);  // scope point k under analyzer sample k
+    doc->GetBars().SetBarPosition(1, 950);
+    doc->GetBars().SetBarPosition(2, 950);
+    WaveSources sources{nullptr, &dso, nullptr};
+    const int zero = 28 + 40, high = 28 + 20;  // levels 40 and 20 of an 80-pixel row
+    struct Case {
+        int delayPs;
+        int stepX;  // where the trace rises
+    } cases[] = {{0, 300}, {50000000, 350}};  // 50 us at 1 MHz: 50 samples later
+    for (const Case& c : cases) {
+        dso.delayPs = c.delayPs;
+        auto view = MakeView(*doc, 800, 300, sources);
+        view->SetCenterPosition(600);  // sample 200 at x 0, one pixel per sample
+        EXPECT_DOUBLE_EQ(view->GetStackingDelaySamples(), c.delayPs / 1e6);
+        const QImage img = view->Render();
+        EXPECT_EQ(Pixel(img, c.stepX - 10, zero), 0x00FFFFu) << c.delayPs;
+        EXPECT_NE(Pixel(img, c.stepX - 10, high), 0x00FFFFu) << c.delayPs;
+        EXPECT_EQ(Pixel(img, c.stepX + 10, high), 0x00FFFFu) << c.delayPs;
+        EXPECT_NE(Pixel(img, c.stepX + 10, zero), 0x00FFFFu) << c.delayPs;
+    }
+    // With Dp at 700 the trace ends on the Dp line.
+    dso.delayPs = 0;
+    doc->GetBars().SetBarPosition(4, 700);
+    auto view = MakeView(*doc, 800, 300, sources);
+    view->SetCenterPosition(400);
+    const QImage img = view->Render();
+    EXPECT_EQ(Pixel(img, 690, high), 0x00FFFFu);
+    EXPECT_NE(Pixel(img, 720, high), 0x00FFFFu);
+}
