@@ -357,8 +357,14 @@ void CWaveView::OnVScroll(int code, int thumbPos, bool fromControl)
     const int osc = GetOscRowCount();
     const int shown = m_doc->GetShownItemCount();
     const int fit = GetRowsFit();
-    if (osc > 0 && ((shown > 0 && shown <= fit) || m_doc->GetCurrentShownRow() < 0))
-        return;  // the oscilloscope band scrolls its own way (not built in this window yet)
+    if (osc > 0 && shown > 0 && shown <= fit) {
+        OnDsoVScroll(code, thumbPos, 2);
+        return;
+    }
+    if (osc > 0 && m_doc->GetCurrentShownRow() < 0) {
+        OnDsoVScroll(code, thumbPos, 0);
+        return;
+    }
     int pos = m_nVertPos;
     switch (code) {
     case kLineUp: pos -= 1; break;
@@ -384,6 +390,8 @@ bool CWaveView::ApplyVertScrollPos()
     m_vScroll.pos = m_nVertPos;
     SyncScrollBars();
     const int osc = GetOscRowCount();
+    if (osc > 0)
+        ApplyDsoScroll(0);
     if (osc <= 0) {
         const int top = m_doc->GetCurrentRow();
         if (top < 0)
@@ -397,6 +405,70 @@ bool CWaveView::ApplyVertScrollPos()
     }
     m_doc->UpdateAllViews(nullptr, HintTopRowChanged);
     return true;
+}
+
+bool CWaveView::ApplyDsoScroll(int variant)
+{
+    if (GetOscRowCount() <= 0)
+        return false;
+    const int total = variant == 2 ? GetOscRowCount() - 1 : m_doc->GetShownItemCount();
+    if (m_vScroll.max + 1 > total) {
+        // Scrolling down takes the shown channels out of the band one by one.
+        int q = m_vScroll.pos;
+        for (int i = 0; i < IWaveDsoHost::kChannels; ++i) {
+            if (!m_sources.dso->IsChannelShown(i)) {
+                ++q;
+                continue;
+            }
+            m_sources.dso->SetChannelExpanded(i, q == 0 || (q <= 4 && i >= q));
+        }
+    }
+    return false;
+}
+
+void CWaveView::OnDsoVScroll(int code, int thumbPos, int variant)
+{
+    const int count = GetOscRowCount();
+    if (count <= 0)
+        return;
+    int height = 0;
+    for (int i = 0; i < IWaveDsoHost::kChannels; ++i)
+        if (m_sources.dso->IsChannelShown(i))
+            height += m_sources.dso->GetChannelHeight(i);
+    if (variant == 2)
+        height += std::max(0, m_doc->GetCurrentShownRow()) * m_nRowHeight;
+    const int average = height / count;
+    const int area = m_nClientHeight - kLabelStrip;
+    int page = average > 0 ? area / average : 0;
+    if (average > 0 && area % average != 0)
+        page -= 1;
+    if (variant == 2)
+        page = std::max(0, page);
+    const int collapsed = GetCollapsedOscRowCount();
+    int p = m_vScroll.pos;
+    switch (code) {
+    case kLineUp: p -= 1; break;
+    case kLineDown: p += 1; break;
+    case kPageUp: p -= page; break;
+    case kPageDown: p += page; break;
+    case kThumbPosition:
+        p = thumbPos;
+        if (thumbPos + collapsed == m_vScroll.pos && thumbPos > 0)
+            p = thumbPos + collapsed;
+        break;
+    default:
+        return;
+    }
+    p = std::min(p, count - page);
+    if (p < 0)
+        p = 0;
+    if (p == m_vScroll.pos)
+        return;
+    m_nVertPos = p;
+    m_vScroll.pos = p;
+    SyncScrollBars();
+    ApplyDsoScroll(variant);
+    m_doc->UpdateAllViews(nullptr, HintTopRowChanged);
 }
 
 void CWaveView::KeepTopRowOnResize(int newHeight)

@@ -97,6 +97,11 @@ public:
     void OnVScroll(int code, int thumbPos = 0, bool fromControl = false);
     // Moves the top row to the vertical position; false when it did not change.
     bool ApplyVertScrollPos();
+    // The oscilloscope band's own vertical scrolling: variant 2 while every logic row fits,
+    // variant 0 while the top row lies before every shown row.
+    void OnDsoVScroll(int code, int thumbPos, int variant);
+    // Takes channels out of the band (or back) for the scroll position; always false.
+    bool ApplyDsoScroll(int variant);
     // Rows that fit below the label strip.
     int GetRowsFit() const;
     // Keeps the first shown row on top when the height changes.

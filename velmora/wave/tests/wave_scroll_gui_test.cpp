@@ -285,3 +285,38 @@ TEST_F(WaveScrollTest, FirstUpdateWritesTheVersionIntoTheProfile)
     auto view = Show(*doc, 400, 100);
     EXPECT_EQ(profile.profile->GetString("CurrentVersion", "CurrentVersion", ""), "31200");
 }
+
+TEST_F(WaveScrollTest, ScrollingDownTakesScopeChannelsOutOfTheBand)
+{
+    auto doc = TallDoc(3);
+    wavetest::FakeDso dso;
+    for (int i : {0, 2}) {
+        dso.ch[i].shown = true;
+        dso.ch[i].samples.assign(100, 0);
+    }
+    WaveSources sources{nullptr, &dso, nullptr};
+    auto view = std::make_unique<CWaveView>();
+    view->SetDocument(doc.get(), sources);
+    view->OnInitialUpdate();
+    view->OnSize(800, 28 + 180);  // two 80-pixel channels and three rows do not fit
+    view->UpdateHorzScrollRange();
+    plat::PRect rc;
+    ASSERT_TRUE(view->GetRowRect(0, rc));
+    EXPECT_EQ(rc.top, 28 + 160);
+
+    view->OnVScroll(kLineDown);
+    EXPECT_FALSE(dso.ch[0].expanded) << "the first shown channel leaves the band";
+    EXPECT_TRUE(dso.ch[2].expanded);
+    ASSERT_TRUE(view->GetRowRect(0, rc));
+    EXPECT_EQ(rc.top, 28 + 80);
+    const QImage img = view->Render();
+    EXPECT_EQ(Pixel(img, 500, 28 + 80 + 3), 0x00FF00u) << "the first row drawn right below the remaining channel";
+    EXPECT_EQ(doc->GetCurrentRow(), 0) << "the logic rows stay";
+
+    view->OnVScroll(kLineDown);  // one page of channels at most
+    EXPECT_TRUE(dso.ch[2].expanded);
+    view->OnVScroll(kLineUp);
+    EXPECT_TRUE(dso.ch[0].expanded);
+    ASSERT_TRUE(view->GetRowRect(0, rc));
+    EXPECT_EQ(rc.top, 28 + 160);
+}
