@@ -18,6 +18,7 @@
 #include "progress_display.h"
 #include "unit_poll.h"
 #include "velmora_doc.h"
+#include "wave_view.h"
 
 namespace velmora {
 
@@ -26,10 +27,11 @@ namespace {
 constexpr const char* kSettingSection = "setting";
 constexpr const char* kSycrunKey = "sycrun";
 
-// A menu of the frame: its title and its items (id 0 is a separator).
+// A menu of the frame: its title and its items (id 0 is a separator); items may sit in a sub-menu.
 struct MenuItem {
     const char* text;
     unsigned id;
+    const char* submenu = nullptr;
 };
 struct MenuDef {
     const char* title;
@@ -49,6 +51,9 @@ const MenuDef kMenus[] = {
       {"E&xit", ID_APP_EXIT}}},
     {"Run/&Stop",
      {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
+    {"&Tools",
+     {{"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
+      {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
     {"&Window",
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT}}},
 };
@@ -209,6 +214,21 @@ void CMainFrame::RegisterCommands()
     m_frameTarget.OnCommand(ID_WINDOW_TILE_VERT, [this] { ArrangeChildWindows(MdiArrangement::TileVertical); },
                             notRunning);
     m_frameTarget.OnCommand(ID_APP_EXIT, [this] { close(); });
+    // The analog display of the selected bus row in the active waveform window.
+    for (const auto& [id, style] : {std::pair{ID_SINGLE_ANALOG, 0}, std::pair{ID_MIXED_ANALOG, 1}}) {
+        const int s = style;
+        m_frameTarget.OnCommand(id, [this, s] {
+            if (auto* w = m_mdi ? dynamic_cast<CWaveSplitFrame*>(m_mdi->currentSubWindow()) : nullptr; w && w->WaveView())
+                w->WaveView()->ToggleAnalogDisplay(s);
+        }, [this, s](plat::CCmdUI& ui) {
+            CFrameDocument* doc = GetActiveDocument();
+            const CViewItem* bus = doc ? doc->GetDoc().GetSelectedViewItem() : nullptr;
+            if (bus && !bus->IsBus())
+                bus = doc->GetDoc().GetParentItem(bus);
+            ui.Enable(doc != nullptr);
+            ui.SetCheck(bus && bus->IsBus() && (s == 0 ? bus->m_bSingleAnalog : bus->m_bMixedAnalog));
+        });
+    }
     m_frameTarget.OnCommand(ID_SINGLE_RUN, [this] { OnSingleRun(); },
                             [this](plat::CCmdUI& ui) { ui.Enable(CRunCommands::CanRun(GetActiveDocument())); });
     m_frameTarget.OnCommand(ID_REPETITIVE_RUN, [this] { OnRepetitiveRun(); },
@@ -238,7 +258,14 @@ void CMainFrame::BuildMenus()
             m_windowMenu = menu;
             connect(menu, &QMenu::aboutToShow, this, [this] { RebuildWindowList(); });
         }
+        QMenu* sub = nullptr;
         for (const MenuItem& item : def.items) {
+            if (item.submenu) {
+                if (!sub || sub->title() != QString::fromUtf8(item.submenu))
+                    sub = menu->addMenu(QString::fromUtf8(item.submenu));
+                AddCommandAction(sub, QString::fromUtf8(item.text), item.id);
+                continue;
+            }
             if (!item.text) {
                 QAction* separator = menu->addSeparator();
                 if (menu == m_fileMenu)

@@ -50,6 +50,8 @@ enum FrameCommand : unsigned {
     ID_SINGLE_RUN = 32795,
     ID_REPETITIVE_RUN = 32796,
     ID_STOP = 32797,
+    ID_SINGLE_ANALOG = 33179,
+    ID_MIXED_ANALOG = 33180,
 };
 
 // Private message 0x43C: wParam 0 asks for a Single Run.

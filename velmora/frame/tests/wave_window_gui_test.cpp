@@ -340,3 +340,50 @@ TEST_F(MainFrameTest, ASavedCaptureLooksTheSameWhenOpenedAgain)
     if (differ)
         a.save(m_dir.filePath("before.png")), b.save(m_dir.filePath("after.png"));
 }
+
+TEST_F(MainFrameTest, ToolsAnalogWaveformDrawsTheSelectedBusAsACurve)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CVelmoraDoc& d = doc->GetDoc();
+    // A plain bus over the counter's first four channels, on top.
+    auto busRow = std::make_unique<CViewItem>("CNT");
+    busRow->SetIsBus(1);
+    const int32_t busId = busRow->GetId();
+    ASSERT_TRUE(d.InsertViewItem(0, std::move(busRow)));
+    for (int c = 0; c < 4; ++c) {
+        auto m = std::make_unique<CViewItem>(("M" + std::to_string(c)).c_str());
+        m->SetChannel(c);
+        m->SetDataChannel(c);
+        m->SetBusId(busId);
+        ASSERT_TRUE(d.InsertViewItem(1 + c, std::move(m)));
+    }
+    d.CreateBusesFromRows();
+    d.SetCurrentRow(0);
+    d.SetSelectedRow(0);
+    QTest::keyClick(&f, Qt::Key_F5);
+    ASSERT_TRUE(WaitIdle(*doc));
+    CWaveView* v = f.FindDocumentWindow(doc)->WaveView();
+    const plat::COLORREF fill = plat::Rgb(57, 128, 244);
+    auto fillShown = [&] {
+        const QImage img = Shown(*v);
+        plat::PRect member;
+        EXPECT_TRUE(v->GetRowRect(1, member));
+        int n = 0;
+        for (int x = 0; x < img.width(); x += 7)
+            n += Pixel(img, x, member.top + 2) == fill ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(fillShown(), 0);
+
+    ASSERT_TRUE(f.ExecuteCommand(ID_SINGLE_ANALOG));
+    EXPECT_TRUE(f.UpdateCommand(ID_SINGLE_ANALOG).IsChecked());
+    EXPECT_FALSE(f.UpdateCommand(ID_MIXED_ANALOG).IsChecked());
+    EXPECT_GT(fillShown(), 20) << "the band over the member rows is filled";
+
+    ASSERT_TRUE(f.ExecuteCommand(ID_MIXED_ANALOG));
+    EXPECT_FALSE(f.UpdateCommand(ID_SINGLE_ANALOG).IsChecked());
+    EXPECT_TRUE(f.UpdateCommand(ID_MIXED_ANALOG).IsChecked());
+    EXPECT_EQ(fillShown(), 0) << "the mixed style draws over the rows";
+}
