@@ -9,6 +9,7 @@
 #include "velmora_doc.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -1033,6 +1034,34 @@ void CWaveView::keyReleaseEvent(QKeyEvent* e)
         InvalidateView();
     }
     QAbstractScrollArea::keyReleaseEvent(e);
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+void CWaveView::FillDsoMenu(QMenu& menu) const
+{
+    QAction* settings = menu.addAction(QStringLiteral("DSO-stacked Settings..."));
+    settings->setData(kDsoSettingsCommand);
+    settings->setEnabled(!m_doc || !m_doc->m_bRunning.load());
+}
+
+void CWaveView::ShowDsoMenu(const QPoint& client)
+{
+    QMenu menu(this);
+    FillDsoMenu(menu);
+    if (QAction* chosen = menu.exec(viewport()->mapToGlobal(client)); chosen && m_commandHandler)
+        m_commandHandler(chosen->data().toUInt());
+}
+
+void CWaveView::mouseReleaseEvent(QMouseEvent* e)
+{
+    const int y = e->position().toPoint().y();
+    const int band = GetDsoAreaHeight();
+    if (e->button() == Qt::RightButton && band > 0 && y > kLabelStrip && y < kLabelStrip + band)
+        ShowDsoMenu(e->position().toPoint());
+    QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
 }  // namespace velmora

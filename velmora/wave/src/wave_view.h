@@ -16,6 +16,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QMenu>
 
 #include <memory>
 #include <string>
@@ -149,6 +150,13 @@ public:
     bool IsIndexModeShow() const { return m_bIndexModeShow; }
     // Single (0) or mixed (1) analog display of the selected bus.
     void ToggleAnalogDisplay(int style);
+    // The scope band's context menu: one item, "DSO-stacked Settings...", greyed during a run.
+    static constexpr unsigned kDsoSettingsCommand = 33206;
+    void FillDsoMenu(QMenu& menu) const;
+    // Opens it at a client point inside the band; the chosen command goes to the handler.
+    void ShowDsoMenu(const QPoint& client);
+    // Where the view's menu commands go (the document's commands); unset: nowhere.
+    void SetCommandHandler(std::function<void(unsigned)> handler) { m_commandHandler = std::move(handler); }
 
     // ---- document view ----
     DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
@@ -170,6 +178,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void scrollContentsBy(int, int) override {}
 
 private:
@@ -208,6 +217,7 @@ private:
     int m_nPrintPage = 1;
     int m_nPrintWidth = 760;
     bool m_bSyncing = false;
+    std::function<void(unsigned)> m_commandHandler;
     CScrollEvent m_autoScroll;
     plat::UiCallReceiver m_uiCalls;  // cancelled first when the view goes away
     std::unique_ptr<CScrollWorker> m_autoScrollWorker;  // stopped and joined before the event goes

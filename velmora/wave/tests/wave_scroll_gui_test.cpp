@@ -320,3 +320,20 @@ TEST_F(WaveScrollTest, ScrollingDownTakesScopeChannelsOutOfTheBand)
     ASSERT_TRUE(view->GetRowRect(0, rc));
     EXPECT_EQ(rc.top, 28 + 160);
 }
+
+TEST_F(WaveScrollTest, ScopeMenuOffersItsSettingsOutsideARun)
+{
+    auto doc = TallDoc(3);
+    QMenu menu;
+    auto view = Show(*doc, 400, 200);
+    for (bool running : {false, true}) {
+        doc->m_bRunning = running;
+        menu.clear();
+        view->FillDsoMenu(menu);
+        ASSERT_EQ(menu.actions().size(), 1);
+        EXPECT_EQ(menu.actions()[0]->text(), "DSO-stacked Settings...");
+        EXPECT_EQ(menu.actions()[0]->data().toUInt(), 33206u);
+        EXPECT_EQ(menu.actions()[0]->isEnabled(), !running);
+    }
+    doc->m_bRunning = false;
+}
