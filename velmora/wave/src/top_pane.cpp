@@ -439,6 +439,13 @@ void CCTopPaneView::MouseDownAt(int x, int y)
 void CCTopPaneView::MouseUpAt(int x, int y)
 {
     m_lastUp = QPoint(x, y);
+    OnProperties();
+    m_bHover = m_bPressed = false;
+    update();
+}
+
+void CCTopPaneView::OnProperties()
+{
     const int box = m_nSelectedBox;
     if (m_doc && box >= 1) {
         const QPoint at = mapToGlobal(ChooserPosition(m_lastUp));
@@ -453,9 +460,8 @@ void CCTopPaneView::MouseUpAt(int x, int y)
                 m_pair[box - 3][1] = b;
             }
         }
+        update();
     }
-    m_bHover = m_bPressed = false;
-    update();
 }
 
 void CCTopPaneView::mouseMoveEvent(QMouseEvent* e)

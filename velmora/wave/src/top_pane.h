@@ -76,6 +76,10 @@ public:
     // Where a chooser opened by a release at a client point goes (client coordinates).
     QPoint ChooserPosition(QPoint release) const;
 
+    // Command 33066 "Properties...": the bar chooser for box 1 or 2, the pair chooser for 3 to 5.
+    static constexpr unsigned kPropertiesCommand = 33066;
+    void OnProperties();
+
     void MouseMoveAt(int x, int y);
     void MouseDownAt(int x, int y);
     void MouseUpAt(int x, int y);
