@@ -574,6 +574,23 @@ void CWaveView::PlaceAllBarLabels()
         m_barPanel.SetBarX(i, static_cast<int>(PositionToPixel(m_doc->GetBars().GetBarPosition(i))));
 }
 
+void CWaveView::ShowFoundPosition(int position, int bar)
+{
+    if (!m_doc || bar < 0 || bar >= m_doc->GetBars().GetBarCount())
+        return;
+    m_doc->GetBars().SetBarPosition(bar, position);
+    SetCenterPosition(position);
+    PlaceBarLabels(-1);
+    InvalidateView();
+}
+
+void CWaveView::RefreshBarsAndRanges()
+{
+    PlaceAllBarLabels();
+    PlaceBarLabels(-1);
+    RefreshHorzScrollBar();
+}
+
 void CWaveView::SetDraggedBar(int bar)
 {
     m_autoScroll.m_nItem = bar;

@@ -118,6 +118,10 @@ public:
     bool PlaceBarLabels(int except);
     void PlaceAllBarLabels() override;
     bool MoveBarToPixel(int bar, int x);
+    // A found position to show (the Find dialogs' message): the bar goes there and becomes the centre.
+    void ShowFoundPosition(int position, int bar);
+    // After the document's own bar edits: labels, scroll bar and the centre's followers.
+    void RefreshBarsAndRanges();
     // The bar being dragged (-1 none); the auto-scroll leaves its label alone.
     void SetDraggedBar(int bar);
     // A dragged bar held at x: beyond either edge the view scrolls by itself until x comes back.

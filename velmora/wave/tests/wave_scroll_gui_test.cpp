@@ -337,3 +337,16 @@ TEST_F(WaveScrollTest, ScopeMenuOffersItsSettingsOutsideARun)
     }
     doc->m_bRunning = false;
 }
+
+TEST_F(WaveScrollTest, AFoundPositionMovesTheBarAndTheCentre)
+{
+    auto doc = MakeDoc(10000, 2, 16.0);
+    auto view = Show(*doc, 800, 200);
+    view->ShowFoundPosition(7000, 1);
+    EXPECT_DOUBLE_EQ(doc->GetBars().GetBarPosition(1), 7000);
+    EXPECT_DOUBLE_EQ(view->GetCenterPosition(), 7000);
+    EXPECT_EQ(view->BarPanel().GetBarX(1), view->GetCentreX());
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 7000 / 16);
+    view->ShowFoundPosition(100, 99);  // no such bar: nothing moves
+    EXPECT_DOUBLE_EQ(view->GetCenterPosition(), 7000);
+}
