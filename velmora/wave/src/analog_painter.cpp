@@ -208,13 +208,13 @@ void CAnalogPainter::DrawDsoChannels(plat::CPainter& dc, int top, const DsoMappi
     dc.Restore(saved);
 }
 
-bool CAnalogPainter::FindPrevDsoLevel(int channel, long long p, int& level) const
+bool CAnalogPainter::FindDsoLevel(int channel, long long p, int step, int& level) const
 {
     const IWaveDsoHost& h = *m_sources.dso;
     if (p < 1)
         return false;
     const int low = h.GetGridLabel(channel, IWaveDsoHost::kLevelCount - 1), high = h.GetGridLabel(channel, 0);
-    for (long long q = std::min<long long>(p, h.GetRecordLength() - 1); q >= 0; --q) {
+    for (long long q = std::min<long long>(p, h.GetRecordLength() - 1); q >= 0 && q < h.GetRecordLength(); q += step) {
         const int v = h.GetSample(channel, static_cast<int>(q));
         if (v < low || v > high)
             continue;
@@ -225,21 +225,14 @@ bool CAnalogPainter::FindPrevDsoLevel(int channel, long long p, int& level) cons
     return false;
 }
 
+bool CAnalogPainter::FindPrevDsoLevel(int channel, long long p, int& level) const
+{
+    return FindDsoLevel(channel, p, -1, level);
+}
+
 bool CAnalogPainter::FindNextDsoLevel(int channel, long long p, int& level) const
 {
-    const IWaveDsoHost& h = *m_sources.dso;
-    if (p < 1)
-        return false;
-    const int low = h.GetGridLabel(channel, IWaveDsoHost::kLevelCount - 1), high = h.GetGridLabel(channel, 0);
-    for (long long q = p; q < h.GetRecordLength(); ++q) {
-        const int v = h.GetSample(channel, static_cast<int>(q));
-        if (v < low || v > high)
-            continue;
-        level = LevelOf(channel, v);
-        if (level >= 0)
-            return true;
-    }
-    return false;
+    return FindDsoLevel(channel, p, 1, level);
 }
 
 double CAnalogPainter::StackingDelaySamples(int delayPs, double sampleRate)

@@ -39,6 +39,8 @@ public:
     // Nearest point at or before (after) p whose value lies within the grid labels; false for p < 1.
     bool FindPrevDsoLevel(int channel, long long p, int& level) const;
     bool FindNextDsoLevel(int channel, long long p, int& level) const;
+    // The walk both searches share, step -1 or +1.
+    bool FindDsoLevel(int channel, long long p, int step, int& level) const;
     // A stacking delay in picoseconds as analyzer samples at the sampling frequency (0 when unreadable).
     static double StackingDelaySamples(int delayPs, double sampleRate);
 

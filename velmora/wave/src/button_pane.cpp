@@ -88,11 +88,8 @@ void CButtonPaneBase::SetDocument(CVelmoraDoc* doc, const ButtonPaneServices& se
 
 void CButtonPaneBase::InvalidateView()
 {
-    if (!plat::UiCall::IsUiThread()) {
-        m_uiCalls.Post([this] { InvalidateView(); });
+    if (PostUnlessUiThread(m_uiCalls, [this] { InvalidateView(); }))
         return;
-    }
-    CheckUiThread("button pane repaint");
     update();
 }
 

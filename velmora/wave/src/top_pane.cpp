@@ -106,10 +106,8 @@ CCTopPaneView::WaveInfo CCTopPaneView::FindWaveView() const
 
 void CCTopPaneView::SetIndexMode(int mode)
 {
-    if (!plat::UiCall::IsUiThread()) {
-        m_uiCalls.Post([this, mode] { SetIndexMode(mode); });
+    if (PostUnlessUiThread(m_uiCalls, [this, mode] { SetIndexMode(mode); }))
         return;
-    }
     m_nMode = mode;
     m_dCentre = FindWaveView().centre;
     InvalidateView();
@@ -117,22 +115,17 @@ void CCTopPaneView::SetIndexMode(int mode)
 
 void CCTopPaneView::InvalidateView()
 {
-    if (!plat::UiCall::IsUiThread()) {
-        m_uiCalls.Post([this] { InvalidateView(); });
+    if (PostUnlessUiThread(m_uiCalls, [this] { InvalidateView(); }))
         return;
-    }
-    CheckUiThread("CCTopPaneView repaint");
     update();
 }
 
 void CCTopPaneView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
 {
-    if (!plat::UiCall::IsUiThread()) {
-        const bool hasDetail = detail != nullptr;
-        const CViewHint copy = hasDetail ? *detail : CViewHint{};
-        m_uiCalls.Post([this, sender, hint, hasDetail, copy] { OnUpdate(sender, hint, hasDetail ? &copy : nullptr); });
+    const bool hasDetail = detail != nullptr;
+    const CViewHint copy = hasDetail ? *detail : CViewHint{};
+    if (PostUnlessUiThread(m_uiCalls, [=, this] { OnUpdate(sender, hint, hasDetail ? &copy : nullptr); }))
         return;
-    }
     if (hint == HintCentreMoved) {
         if (detail)
             m_dCentre = detail->m_dPosition;

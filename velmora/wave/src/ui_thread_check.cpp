@@ -34,4 +34,12 @@ void CheckUiThread(const char* where)
         Hook()(where);
 }
 
+bool PostUnlessUiThread(plat::UiCallReceiver& calls, std::function<void()> fn)
+{
+    if (plat::UiCall::IsUiThread())
+        return false;
+    calls.Post(std::move(fn));
+    return true;
+}
+
 }  // namespace velmora

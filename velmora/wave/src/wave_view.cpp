@@ -105,10 +105,8 @@ void CWaveView::OnVScrollAction(int action)
 
 void CWaveView::OnUiThread(std::function<void()> fn)
 {
-    if (plat::UiCall::IsUiThread())
+    if (!PostUnlessUiThread(m_uiCalls, fn))
         fn();
-    else
-        m_uiCalls.Post(std::move(fn));
 }
 
 void CWaveView::SetDocument(CVelmoraDoc* doc, const WaveSources& sources)
@@ -190,10 +188,8 @@ void CWaveView::RecomputeUnitTime()
 
 void CWaveView::UpdateHorzScrollRange()
 {
-    if (!plat::UiCall::IsUiThread()) {
-        m_uiCalls.Post([this] { UpdateHorzScrollRange(); });
+    if (PostUnlessUiThread(m_uiCalls, [this] { UpdateHorzScrollRange(); }))
         return;
-    }
     RecomputeUnitTime();
     RefreshHorzScrollBar();
 }
@@ -235,10 +231,8 @@ bool CWaveView::SetCenterPosition(double p)
 
 void CWaveView::ScrollToPosition(double p, int mode)
 {
-    if (!plat::UiCall::IsUiThread()) {
-        m_uiCalls.Post([this, p, mode] { ScrollToPosition(p, mode); });
+    if (PostUnlessUiThread(m_uiCalls, [this, p, mode] { ScrollToPosition(p, mode); }))
         return;
-    }
     if (!m_doc)
         return;
     const double len = m_doc->GetRecordLength();
@@ -563,10 +557,8 @@ bool CWaveView::PlaceBarLabels(int except)
 
 void CWaveView::PlaceAllBarLabels()
 {
-    if (!plat::UiCall::IsUiThread()) {
-        m_uiCalls.Post([this] { PlaceAllBarLabels(); });
+    if (PostUnlessUiThread(m_uiCalls, [this] { PlaceAllBarLabels(); }))
         return;
-    }
     RecomputeUnitTime();
     if (!m_doc)
         return;
@@ -723,13 +715,11 @@ void CWaveView::RelayoutRows()
 
 void CWaveView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
 {
-    if (!plat::UiCall::IsUiThread()) {
-        std::optional<CViewHint> copy;
-        if (detail)
-            copy = *detail;
-        m_uiCalls.Post([this, sender, hint, copy] { OnUpdate(sender, hint, copy ? &*copy : nullptr); });
+    std::optional<CViewHint> copy;
+    if (detail)
+        copy = *detail;
+    if (PostUnlessUiThread(m_uiCalls, [this, sender, hint, copy] { OnUpdate(sender, hint, copy ? &*copy : nullptr); }))
         return;
-    }
     switch (hint) {
     case HintRowsChanged: case HintBusCollapsed: case HintBusExpanded: case HintRowHidden:
     case HintRowsReshown: case HintTopRowChanged: case HintRowHeightChanged:
