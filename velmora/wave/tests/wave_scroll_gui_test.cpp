@@ -350,3 +350,29 @@ TEST_F(WaveScrollTest, AFoundPositionMovesTheBarAndTheCentre)
     view->ShowFoundPosition(100, 99);  // no such bar: nothing moves
     EXPECT_DOUBLE_EQ(view->GetCenterPosition(), 7000);
 }
+
+TEST_F(WaveScrollTest, UpAndDownMoveTheSelectedRowAndScrollAtTheBottom)
+{
+    auto doc = TallDoc(30);
+    auto view = Show(*doc, 800, 28 + 10 * 18);
+    doc->SetSelectedRow(8);
+    auto key = [&](Qt::Key k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &e);
+    };
+    key(Qt::Key_Down);
+    EXPECT_EQ(doc->GetSelectedRow(), 9);
+    EXPECT_EQ(doc->GetCurrentRow(), 1) << "the last row that fits brings one line down";
+    key(Qt::Key_Up);
+    EXPECT_EQ(doc->GetSelectedRow(), 8);
+    for (int i = 0; i < 8; ++i)
+        key(Qt::Key_Up);
+    EXPECT_EQ(doc->GetSelectedRow(), 0);
+    EXPECT_EQ(doc->GetCurrentRow(), 0) << "a row above the top scrolls back";
+    // The dotted cursor line a person sees sits under the selected row.
+    const QImage img = Shown(*view);
+    int dots = 0;
+    for (int x = 0; x < 100; ++x)
+        dots += Pixel(img, x, 28 + 18 + 1) != 0x000000u ? 1 : 0;
+    EXPECT_GT(dots, 20);
+}
