@@ -468,7 +468,7 @@ TEST_F(DocBusTest, RowEditsKeepEveryBusInStepWithItsRows)
     const CBusDataItem* counter = BusNamed(*m_doc, "CNT");
     ASSERT_NE(counter, nullptr);
     ASSERT_GT(counter->GetRecordCount(), 2);
-    const uint32_t at = counter->GetRecordPos(2) + 1;
+    const uint32_t at = counter->GetRecordPos(2);
     int index = -1;
     int64_t value = 0;
     int16_t kind = 0;

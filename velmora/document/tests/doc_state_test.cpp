@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <deque>
 #include <functional>
 
@@ -37,11 +38,23 @@ public:
         return a.ok;
     }
     void DeleteBarShortcut(uint32_t commandId) override { deletedShortcuts.push_back(commandId); }
+    bool RunColorDialog(uint32_t& color, std::array<uint32_t, 16>& custom) override
+    {
+        shownCustom = custom;
+        if (!colorOk)
+            return false;
+        color = chosenColor;
+        custom[3] = 0x123456;
+        return true;
+    }
 
     std::deque<Answer> answers;
     std::vector<std::string> proposals;
     std::vector<std::string> keys;
     std::vector<uint32_t> deletedShortcuts;
+    bool colorOk = true;
+    uint32_t chosenColor = 0;
+    std::array<uint32_t, 16> shownCustom{};
 };
 
 // A waveform view whose centre is a fixed sample and that counts label rebuilds.
@@ -232,6 +245,75 @@ TEST_F(DocStateTest, DeleteBarRemovesItsShortcut)
     EXPECT_TRUE(doc.IsModified());
     EXPECT_FALSE(doc.DeleteBar(6)); // past the end: nothing happens
     EXPECT_EQ(doc.GetBars().GetBarCount(), 6);
+}
+
+TEST_F(DocStateTest, NewDocumentNeedsElevenMegabytesOfFreeMemory)
+{
+    struct Case {
+        uint64_t freeBytes;
+        bool made;
+    };
+    const Case cases[] = {{0, true}, {0xB00000 - 1, false}, {0xB00000, true}, {uint64_t{1} << 33, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.freeBytes);
+        m_boxes.clear();
+        m_docHost.freeMemory = c.freeBytes;
+        CVelmoraDoc doc;
+        EXPECT_EQ(doc.OnNewDocument(), c.made);
+        if (c.made) {
+            EXPECT_TRUE(Boxes().empty());
+            EXPECT_EQ(doc.GetViewItemCount(), 16);
+        } else {
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{"Your Computer have not enough memory to create file !"}));
+            EXPECT_EQ(doc.GetViewItemCount(), 0);
+        }
+    }
+}
+
+TEST_F(DocStateTest, RowColourAndCustomColoursThroughTheProfile)
+{
+    CVelmoraDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    plat::CProfile& profile = *plat::CProfile::Default();
+    profile.WriteInt("CustomColor", "clr0", 0x0000FF);
+    m_dialogs.chosenColor = 0x00FF00;
+    doc.SetSelectedRow(2);
+    doc.SetModifiedFlag(false);
+    ASSERT_TRUE(doc.ChooseRowColor());
+    EXPECT_EQ(m_dialogs.shownCustom[0], 0x0000FFu);
+    EXPECT_EQ(m_dialogs.shownCustom[1], 0xFFFFFFu); // white where the profile has none
+    EXPECT_EQ(profile.GetInt("CustomColor", "clr3", 0), 0x123456);
+    EXPECT_EQ(doc.GetViewItem(2)->GetColor(), 0x00FF00u);
+    EXPECT_TRUE(doc.IsModified());
+    // without a selected row the custom colours are still kept, and the result is false
+    profile.WriteInt("CustomColor", "clr3", 0);
+    doc.SetSelectedRow(-1);
+    EXPECT_FALSE(doc.ChooseRowColor());
+    EXPECT_EQ(profile.GetInt("CustomColor", "clr3", 0), 0x123456);
+    // Cancel changes nothing
+    m_dialogs.colorOk = false;
+    m_dialogs.chosenColor = 0x000001;
+    doc.SetSelectedRow(2);
+    EXPECT_FALSE(doc.ChooseRowColor());
+    EXPECT_EQ(doc.GetViewItem(2)->GetColor(), 0x00FF00u);
+}
+
+TEST_F(DocStateTest, ZoomStepsTellTheContrastPartner)
+{
+    CVelmoraDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CParamClass& p = doc.GetParam();
+    p.SetZoomScale(0.002);
+    ASSERT_TRUE(doc.ZoomIn());
+    EXPECT_DOUBLE_EQ(p.GetZoomScale(), 0.001);
+    EXPECT_EQ(m_host.partnerSyncs.load(), 1);
+    EXPECT_FALSE(doc.ZoomIn()); // 0.0005 is below the limit
+    EXPECT_EQ(m_host.partnerSyncs.load(), 1);
+    p.SetZoomScale(5e8);
+    ASSERT_TRUE(doc.ZoomOut());
+    EXPECT_DOUBLE_EQ(p.GetZoomScale(), 1e9);
+    EXPECT_FALSE(doc.ZoomOut());
+    EXPECT_EQ(m_host.partnerSyncs.load(), 2);
 }
 
 } // namespace
