@@ -58,7 +58,7 @@ bool CVelmoraDoc::AddUserBar()
         const auto depth = static_cast<int32_t>(m_nSampleCount);
         CAddBarData data;
         data.positionText = m_bars.ProposeUserBarText(p0, mode, m_param, length, depth, m_dSamplePeriod);
-        data.keyText = "0";
+        data.keyText.assign(1, '0'); // the key text offered: "0"
         if (!dialogs->RunAddBarDialog(*this, data))
             return false;
         const double position = m_bars.UserBarPosition(data.positionText, mode, p0, m_param, length, depth,
