@@ -136,7 +136,7 @@ public:
     int16_t GetRecordKind(int i) const { return m_store.GetBusFlagByAry(i); }
     uint32_t GetRecordColor(int i) const override { return m_store.GetBusClrByAry(i); }
     uint32_t GetRecordSpan(int i) const;
-    uint32_t ReadRecord(int i, int64_t& value, int16_t& kind) const;
+    uint32_t ReadRecord(int i, int64_t& value, int16_t& kind) const override;
     bool SetRecordPos(int i, uint32_t p) { return m_store.SetBusAryPos(i, p); }
     bool SetRecordValue(int i, int64_t v) { return m_store.SetBusAryData(i, v); }
     bool SetRecordKind(int i, int16_t k) { return m_store.SetBusAryFlag(i, k); }
@@ -148,7 +148,7 @@ public:
     uint32_t GetRecordStartAtPos(uint32_t p) const override { return GetRecordPosAtPos(p); }
     uint64_t GetValueAtPos(uint32_t p) const override;
     uint16_t GetKindAtPos(uint32_t p) const override;
-    uint32_t ReadRecordAtPos(uint32_t p, int& index, int64_t& value, int16_t& kind) const;
+    uint32_t ReadRecordAtPos(uint32_t p, int& index, int64_t& value, int16_t& kind) const override;
     const CBusDataArray& Store() const { return m_store; }
     const CBusDataArray& SecondStore() const { return m_second; }
     const DecodedTextList& Texts() const { return m_texts; }
@@ -158,7 +158,7 @@ public:
     bool GetPacketItem(int i, int& kind, uint32_t& colour, std::string& name, int& width) const;
     bool AddPacketItem(int kind, uint32_t colour, const std::string& name, int width);
     void ClearPacketItems() { m_items.clear(); }
-    bool FindPacketItem(int kind, uint32_t& colour, std::string& name, int& width) const;
+    bool FindPacketItem(int kind, uint32_t& colour, std::string& name, int& width) const override;
     bool GetKindColor(int kind, uint32_t& colour) const;
     bool GetKindWidth(int kind, int& width) const;
     bool GetKindName(int kind, std::string& name) const;

@@ -809,6 +809,7 @@ bool CWaveView::RedrawGrid(plat::CPainter& dc)
         return false;
     if (m_doc->m_bAnalyticRange) {
         CBarList& bars = m_doc->GetBars();
+        const auto lock = bars.Lock();
         const double ds = std::trunc(bars.GetBarPosition(3)), dp = std::trunc(bars.GetBarPosition(4));
         if (dp < ds || dp < m_doc->GetUnknowSize())
             bars.SetBarPosition(4, m_doc->GetRecordLength());
