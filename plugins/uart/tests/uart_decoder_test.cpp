@@ -114,7 +114,7 @@ protected:
 
 std::vector<Rec> Expected(const UartSignal& gen, int parity)
 {
-    return uart_expect::Expected(gen.Fields(), parity, gen.SamplesPerBit());
+    return uart_expect::Expected(gen.Fields(), parity, gen.Line().dataBits, gen.SamplesPerBit());
 }
 
 struct LineCase {

@@ -124,7 +124,7 @@ TEST_F(UartModule, BusDecodesTheGeneratedLine)
         if (k == 3000 || k == 4000 || k == 3001 || k == 3002 || k == 3003 || k == 3901 || k == 3902)
             got.push_back({bus->GetRecordPos(i), k, bus->GetRecordValue(i)});
     }
-    const std::vector<testsignals::Rec> want = uart_expect::Expected(gen.Fields(), 2, gen.SamplesPerBit());
+    const std::vector<testsignals::Rec> want = uart_expect::Expected(gen.Fields(), 2, 8, gen.SamplesPerBit());
     EXPECT_EQ(got, want);
     // A table of version 40000 hands over A, B and C (the decoder writes 0 in A).
     EXPECT_EQ(bus->Store().GetBusAByAry(1), 0);
