@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "busmodule/channel_cursor.h"
 #include "busmodule/serial_common.h"
@@ -20,6 +21,18 @@ namespace {
 constexpr int kMessageBaudTooHigh = 41;
 
 int64_t Trunc(double v) { return static_cast<int64_t>(std::trunc(v)); }
+
+// The kinds the decoder appends; their colours are looked up once a decode.
+constexpr int16_t kAppended[] = {kind::Unknown, kind::PacketStart, kind::Start, kind::Data,
+                                 kind::OddParity, kind::EvenParity, kind::Error0, kind::Error1,
+                                 kind::PacketEnd, kind::Stop};
+constexpr size_t SlotOf(int16_t k)
+{
+    size_t i = 0;
+    while (i + 1 < std::size(kAppended) && kAppended[i] != k)
+        ++i;
+    return i;
+}
 
 } // namespace
 
@@ -100,7 +113,11 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
 
     ChannelCursor line(*ch, m.Setting(Inverted) != 0);
     CBusDataArray& store = m.MainStore();
-    auto mark = [&](int64_t p, int16_t k) { m.AddKindRecord(p, k, k); };
+    uint32_t colours[std::size(kAppended)];
+    for (size_t i = 0; i < std::size(kAppended); ++i)
+        colours[i] = m.GetFieldKindColour(kAppended[i]);
+    auto add = [&](int64_t p, int16_t k, int64_t value) { m.AddBusRecord(p, value, k, colours[SlotOf(k)]); };
+    auto mark = [&](int64_t p, int16_t k) { add(p, k, k); };
 
     // 4. Start. Every record position is clipped to the sample limit.
     m.SetDecodeEnd(static_cast<uint32_t>(record.m_nRecordLength > 0 ? record.m_nRecordLength : 0));
@@ -197,7 +214,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
             if (d > end)
                 return true;
             if (n == dataBits)
-                m.AddKindRecord(d, kind::Data, static_cast<int64_t>(value));
+                add(d, kind::Data, static_cast<int64_t>(value));
             else
                 mark(d, kind::Unknown);
             x = at(st, static_cast<double>(n + 1) + sp);

@@ -45,6 +45,16 @@ protected:
         return bus;
     }
 
+    // One 8N1 character at 9600 baud, captured at 1 MHz.
+    std::unique_ptr<CBusDataItem> OneCharacterBus(uint64_t value)
+    {
+        testsignals::UartSignal gen({1e6, 9600, 8, 0, 1, true, false});
+        gen.Idle(500);
+        gen.Character(value);
+        gen.Idle(500);
+        return MakeBus(gen);
+    }
+
     CBusModuleManager manager;
     FakeBusDocument doc;
 };
@@ -142,12 +152,7 @@ TEST_F(UartModule, BusDecodesTheGeneratedLine)
 
 TEST_F(UartModule, BadSavedBlocksAreRefused)
 {
-    const testsignals::UartLine line{1e6, 9600, 8, 0, 1, true, false};
-    testsignals::UartSignal gen(line);
-    gen.Idle(500);
-    gen.Character(0x5A);
-    gen.Idle(500);
-    auto bus = MakeBus(gen);
+    auto bus = OneCharacterBus(0x5A);
     const std::vector<uint8_t> defaults = BlockOf(*bus);
 
     // A block of another size is not applied: the module keeps its own settings.
@@ -173,12 +178,7 @@ TEST_F(UartModule, BadSavedBlocksAreRefused)
 
 TEST_F(UartModule, DataRadixReachesTheHostThroughTheKindLists)
 {
-    const testsignals::UartLine line{1e6, 9600, 8, 0, 1, true, false};
-    testsignals::UartSignal gen(line);
-    gen.Idle(500);
-    gen.Character(0x5A);
-    gen.Idle(500);
-    auto bus = MakeBus(gen);
+    auto bus = OneCharacterBus(0x5A);
     struct Case {
         uint8_t active;
         int32_t radix;      // the module's base: 0 binary, 1 decimal, 2 hexadecimal, 3 ASCII
