@@ -85,8 +85,15 @@ public:
     bool SetFilterMode(int mode) { m_nFilterMode = mode; return true; }
     int64_t GetFilterValue() const { return m_nFilterValue; }
     bool SetFilterValue(int64_t v) { m_nFilterValue = v; return true; }
+    // What the trigger value stands for: a level pattern, or one of the two markers.
+    enum TriggerKind { kTriggerPattern = 0, kTriggerAllDontCare = 1, kTriggerMixed = 2 };
     uint64_t GetTriggerValue() const override { return static_cast<uint64_t>(m_nTriggerValue); }
-    void SetTriggerValue(uint64_t v) override { m_nTriggerValue = static_cast<int64_t>(v); }
+    // A stored -1 reads as "all don't care" and -2 as "mixed"; use SetTrigger for a pattern of those bits.
+    void SetTriggerValue(uint64_t v) override;
+    // Stores a kind with its pattern: a pattern keeps all 64 bits, so a bus of 64 high members is not
+    // taken for "all don't care"; the markers store -1 and -2 as the value.
+    void SetTrigger(TriggerKind kind, uint64_t pattern = 0);
+    TriggerKind GetTriggerKind() const { return m_nTriggerKind; }
     uint32_t GetColor() const { return m_crColor; }
     void SetColor(uint32_t c) override { m_crColor = c; }
     int GetTriggerFormat() const { return m_nTriggerFormat; }
@@ -218,6 +225,7 @@ private:
     int32_t m_nRecordLengthAtCreation = 0;
     int32_t m_nChannelCount = 0;
     int64_t m_nTriggerValue = 0;
+    TriggerKind m_nTriggerKind = kTriggerPattern;
     int64_t m_nFilterValue = 0;
     int32_t m_nChannels[kMaxChannels] = {};
     uint32_t m_dwChannelMask = 0;

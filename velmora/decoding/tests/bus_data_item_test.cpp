@@ -353,3 +353,31 @@ TEST_F(BusItem, ValueGroupsOfTheListedKinds)
         bus->SetProtocolBus(false);
     }
 }
+
+TEST(CBusDataItem, TriggerMarkersStayApartFromPatterns)
+{
+    CBusDataItem bus;
+    struct Case {
+        CBusDataItem::TriggerKind kind;
+        uint64_t pattern;
+        uint64_t stored;
+    } cases[] = {
+        {CBusDataItem::kTriggerPattern, ~uint64_t{0}, ~uint64_t{0}},  // 64 members, all high
+        {CBusDataItem::kTriggerPattern, ~uint64_t{1}, ~uint64_t{1}},  // all high but member 0
+        {CBusDataItem::kTriggerAllDontCare, 0, ~uint64_t{0}},
+        {CBusDataItem::kTriggerMixed, 0, ~uint64_t{1}},
+        {CBusDataItem::kTriggerPattern, 0x5, 0x5},
+    };
+    for (const Case& c : cases) {
+        bus.SetTrigger(c.kind, c.pattern);
+        EXPECT_EQ(bus.GetTriggerKind(), c.kind) << c.pattern;
+        EXPECT_EQ(bus.GetTriggerValue(), c.stored) << c.pattern;
+    }
+    // A plain value of -1 or -2 (the markers' stored form) reads as the marker.
+    bus.SetTriggerValue(~uint64_t{0});
+    EXPECT_EQ(bus.GetTriggerKind(), CBusDataItem::kTriggerAllDontCare);
+    bus.SetTriggerValue(~uint64_t{1});
+    EXPECT_EQ(bus.GetTriggerKind(), CBusDataItem::kTriggerMixed);
+    bus.SetTriggerValue(9);
+    EXPECT_EQ(bus.GetTriggerKind(), CBusDataItem::kTriggerPattern);
+}
