@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -156,9 +157,13 @@ public:
     // ---- field kinds
     int GetPacketItemCount() const { return static_cast<int>(m_items.size()); }
     bool GetPacketItem(int i, int& kind, uint32_t& colour, std::string& name, int& width) const;
+    // The same with the short name (empty in copies the decode pass loaded).
+    bool GetPacketItemEx(int i, int& kind, uint32_t& colour, std::string& name, int& width,
+                         std::string& shortName) const;
     bool AddPacketItem(int kind, uint32_t colour, const std::string& name, int width);
     void ClearPacketItems() { m_items.clear(); }
     bool FindPacketItem(int kind, uint32_t& colour, std::string& name, int& width) const override;
+    bool FindPacketItemText(int kind, uint32_t& colour, std::string& name, int& width, std::string& shortName) const;
     bool GetKindColor(int kind, uint32_t& colour) const;
     bool GetKindWidth(int kind, int& width) const;
     bool GetKindName(int kind, std::string& name) const;
@@ -181,6 +186,16 @@ public:
     std::string GetDisplayName(bool withName) const;
     std::string GetModuleSuffix() const;
 
+    // ---- value groups (memory analyzer): runs of `size` values of the listed kinds
+    // Collects the distinct groups in record order; returns their number (0 for a plain bus).
+    int CollectValueGroups(std::span<const uint16_t> kinds, int size);
+    // ":" and the values of group n as "0X%X", without separators; empty past the groups.
+    std::string GetValueGroupText(int n, int size) const;
+    // Whether the current group equals one already collected.
+    bool IsGroupKnown();
+    // Equal lengths and equal values.
+    static bool IsGroupEqual(const std::vector<int64_t>& a, const std::vector<int64_t>& b);
+
     // ---- project file
     void Serialize(plat::CArchive& ar) override;
 
@@ -190,6 +205,7 @@ private:
         uint32_t colour;
         std::string name;
         int width;
+        std::string shortName;
     };
 
     void Init();
@@ -248,4 +264,8 @@ private:
     DecodedTextList m_texts;
     CBusCodeLists m_codeLists;
     CBusCodeQuery m_codeQuery;
+    std::vector<int64_t> m_groupValues;   // collected groups, `size` values each
+    std::vector<int64_t> m_group;         // the group being assembled
+    std::vector<int64_t> m_groupCompare;  // comparison buffer
+    int32_t m_nGroups = -1;
 };

@@ -315,6 +315,45 @@ TEST_F(BusItem, ProtocolBusWithoutModuleIsNotDecoded)
     bus->SetProtocolBus(false);
 }
 
+TEST_F(BusItem, ValueGroupsOfTheListedKinds)
+{
+    struct Case {
+        std::vector<int> values; // one record each, kind 0
+        int size;
+        int groups;
+        std::vector<std::string> texts; // groups 0, 1, ... and one past them
+    } cases[] = {
+        {{5, 7, 5, 9}, 1, 3, {":0X5", ":0X7", ":0X9", ""}},
+        {{5, 7, 5, 9}, 2, 2, {":0X50X7", ":0X50X9", ""}},
+        {{5, 7, 5, 7}, 2, 1, {":0X50X7", ""}},
+        {{5, 7, 5}, 2, 1, {":0X50X7", ""}}, // the trailing incomplete group is dropped
+        {{12, 3, 12, 3, 12, 3}, 3, 2, {":0XC0X30XC", ":0X30XC0X3", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values.size() * 10 + c.size);
+        const uint32_t n = static_cast<uint32_t>(c.values.size()) * 10;
+        doc.recordLength = doc.sampleCount = n;
+        doc.raw.assign(static_cast<size_t>(n) * 4, 0);
+        for (uint32_t i = 0; i < n; ++i)
+            doc.raw[static_cast<size_t>(i) * 4] = static_cast<uint8_t>(c.values[i / 10]);
+        auto bus = MakeBus({0, 1, 2, 3});
+        ASSERT_TRUE(bus->Decode());
+        ASSERT_EQ(bus->GetRecordCount(), static_cast<int>(c.values.size()));
+        const uint16_t kinds[] = {0, 4000};
+        EXPECT_EQ(bus->CollectValueGroups(kinds, c.size), 0); // a plain bus has none
+        bus->SetProtocolBus(true);
+        EXPECT_EQ(bus->CollectValueGroups(kinds, c.size), c.groups);
+        for (size_t g = 0; g < c.texts.size(); ++g)
+            EXPECT_EQ(bus->GetValueGroupText(static_cast<int>(g), c.size), c.texts[g]) << g;
+        // Only the first size entries of the list count: here kind 0 stands second.
+        if (c.size == 1) {
+            const uint16_t later[] = {4000, 0};
+            EXPECT_EQ(bus->CollectValueGroups(later, 1), 0);
+        }
+        bus->SetProtocolBus(false);
+    }
+}
+
 TEST(CBusDataItem, TriggerMarkersStayApartFromPatterns)
 {
     CBusDataItem bus;
