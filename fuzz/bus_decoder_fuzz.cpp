@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mod.iface->LoadSettingsBlock(block.data(), static_cast<int32_t>(block.size()));
 
     // the document's lists: position 0 first (twice for an inverted channel), then rising
-    const int channels = 1 + ((flags >> 3) & 3);
+    const int channels = 1 + ((flags >> 3) & (kMaxChannels - 1));
     std::vector<std::vector<uint32_t>> lists(static_cast<size_t>(channels));
     std::vector<CBPOSubItem> subs(static_cast<size_t>(channels));
     BusArray<CBPOSubItem*> channelList;

@@ -3,6 +3,7 @@
 #include "bus_data_item.h"
 #include "capture_host.h"
 #include "doc_host.h"
+#include "handshake_wave_view.h"
 #include "known_model_host.h"
 #include "param_tables.h"
 #include "platform/message_box.h"
@@ -22,18 +23,6 @@
 namespace {
 
 using namespace velmora;
-
-// The waveform view the decode asks for; it answers the display handshake.
-class ReplayView : public CDocView, public IWaveViewOps {
-public:
-    explicit ReplayView(CVelmoraDoc& doc) : m_doc(doc) {}
-    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
-    void OnUpdate(CDocView*, int, const CViewHint*) override {}
-    void RedrawAfterData() override { m_doc.SetViewEvent(0, true); }
-
-private:
-    CVelmoraDoc& m_doc;
-};
 
 struct NoUnitCaptureHost : ICaptureHost {
     CIoControl* GetIoControl() override { return nullptr; }
@@ -91,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CVelmoraDoc doc;
     if (!doc.OnOpenDocument(g_env->file) || !doc.TakePendingReplay())
         return 0;
-    ReplayView view(doc);
+    velmora_test::HandshakeWaveView view(doc);
     doc.AddView(&view);
     doc.DecodeByMode(doc.GetRunBlock());
     doc.RemoveView(&view);

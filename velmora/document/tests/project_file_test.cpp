@@ -5,6 +5,7 @@
 #include "project_file_test_util.h"
 
 #include "capture_host.h"
+#include "handshake_wave_view.h"
 
 #include <zlib.h>
 
@@ -20,18 +21,6 @@ PLAT_IMPLEMENT_SERIAL(CBusDataItem, 1)
 namespace {
 
 using namespace project_test;
-
-// A wave view that lets the decoding run (it answers the display handshake).
-class DecodeView : public CDocView, public IWaveViewOps {
-public:
-    explicit DecodeView(CVelmoraDoc& doc) : m_doc(doc) {}
-    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
-    void OnUpdate(CDocView*, int, const CViewHint*) override {}
-    void RedrawAfterData() override { m_doc.SetViewEvent(0, true); }
-
-private:
-    CVelmoraDoc& m_doc;
-};
 
 std::vector<uint8_t> Zlib(const std::vector<uint8_t>& raw)
 {
@@ -136,7 +125,7 @@ TEST_F(ProjectFileTest, RoundTripKeepsTheCaptureAndWritesTheSameBytes)
         CIoControl* GetIoControl() override { return nullptr; }
     } captureHost;
     ICaptureHost* previous = SetCaptureHost(&captureHost);
-    DecodeView va(a), vb(b);
+    velmora_test::HandshakeWaveView va(a), vb(b);
     a.AddView(&va);
     b.AddView(&vb);
     ASSERT_TRUE(a.DecodeSamples(a.GetRunBlock()));
