@@ -25,7 +25,7 @@ mkdir -p "$CORPUS" "$ARTIFACTS"
 
 status=0
 for target in "$BUILD"/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   mkdir -p "$CORPUS/$name"
   echo "== $name: ${SECONDS_EACH}s, corpus $CORPUS/$name"

@@ -571,7 +571,7 @@ void CVelmoraDoc::Serialize(plat::CArchive& ar)
 void CVelmoraDoc::CheckLoadedNumbers() const
 {
     // the decodings walk the stated sample count; it must lie within what the file stores
-    if (uint64_t{m_nSampleCount} > uint64_t{m_nBufferSize} / kMinBytesPerStatedSample + kSampleCountSlack)
+    if (uint64_t{m_nSampleCount} > uint64_t{m_nAllocatedSize} / kMinBytesPerStatedSample + kSampleCountSlack)
         Damaged("The file states more samples than its sample memory holds.");
     // the run start and the replay decode take these as integers
     if (!FitsInt32(m_dSamplingFrequency))
