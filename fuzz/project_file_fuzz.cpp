@@ -36,7 +36,11 @@ struct Environment {
 
     Environment()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora_fuzz_XXXXXX").string();
+        // the input is written once per run: a memory-backed folder where there is one
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "velmora_fuzz_XXXXXX").string();
         dir = mkdtemp(pattern.data());
         file = (dir / "input.qvs").string();
         SetDocumentHost(&docHost);
@@ -46,6 +50,7 @@ struct Environment {
         plat::SetMessageBoxHandler([](const plat::MessageBoxRequest&) { return plat::IDOK; });
         SetCaptureHost(&captureHost);
         CaptureTimings::drawDelayMs = 0;
+        CVelmoraDoc::s_waveRefreshDelayMs = 0;
         // keeps the bus item's class registration in the program
         CBusDataItem probe;
         (void)probe;

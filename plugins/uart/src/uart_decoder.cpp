@@ -154,7 +154,7 @@ bool DecodeUart(const CBPOParamters& record, uint8_t* block, CBusDataArray& stor
     // 5. Bit time.
     const double rate = record.m_dSampleFreq;
     if (!(std::fabs(rate) <= kMaxSampleRate))
-        return false; // not a rate of this world (or not a number): the block stays as it is
+        return false; // a rate no unit samples at (or not a number): the block stays as it is
     if (s.autoBaud == 1) {
         const uint32_t from = static_cast<uint32_t>(s0 > 0xFFFFFFFFll ? 0xFFFFFFFFll : s0);
         const uint32_t to = static_cast<uint32_t>(end > 0xFFFFFFFFll ? 0xFFFFFFFFll : (end < 0 ? 0 : end));
