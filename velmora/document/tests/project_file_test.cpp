@@ -362,11 +362,16 @@ TEST_F(ProjectFileTest, VersionChecksBeforeTheOpen)
     EXPECT_TRUE(m_boxes.empty()); // a file that cannot be opened fails without a message
 }
 
-TEST_F(ProjectFileTest, StreamOfAnotherProducerLoads)
+// The folder of the test files kept in the tree.
+std::string TestDataDir()
 {
     const char* env = std::getenv("VELMORA_TEST_DATA");
-    const std::string root = env ? std::string(env) + "/tests" : std::filesystem::path(__FILE__).parent_path().string();
-    const std::vector<uint8_t> z = ReadFile(root + "/data/samples_level9.zlib");
+    return (env ? std::string(env) + "/tests" : std::filesystem::path(__FILE__).parent_path().string()) + "/data";
+}
+
+TEST_F(ProjectFileTest, StreamOfAnotherProducerLoads)
+{
+    const std::vector<uint8_t> z = ReadFile(TestDataDir() + "/samples_level9.zlib");
     ASSERT_GT(z.size(), 2u);
     EXPECT_EQ(z[1], 0xDA); // made at level 9, not by our writer
     const uint32_t samples = 1024;
@@ -574,6 +579,21 @@ TEST_F(ProjectFileTest, HostileNumbersAreRefusedWithTheMessage)
     CVelmoraDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(PathOf("baud.qvs")));
     EXPECT_EQ(doc.GetParam().GetUartSettings().m_nBaudRate, 9600);
+}
+
+// Files the project-file fuzz target found: an analyser frequency far outside int, a
+// trigger bar at -42.5 reaching the filter decode of the replay, a sample count that made
+// the replay walk four billion samples.
+TEST_F(ProjectFileTest, FilesFoundByFuzzingFailWithTheMessage)
+{
+    for (const char* name : {"dso_analyser_frequency_out_of_int.qvs", "negative_trigger_bar_filter_replay.qvs",
+                             "sample_count_far_above_stored.qvs"}) {
+        SCOPED_TRACE(name);
+        m_boxes.clear();
+        CVelmoraDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(TestDataDir() + "/fuzz/" + name));
+        EXPECT_EQ(m_boxes, std::vector<std::string>{kLoadFailedText});
+    }
 }
 
 TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFile)
