@@ -34,3 +34,14 @@ function(velmora_sanitized_test name)
       -fno-sanitize-recover=all)
   target_link_options(${name} PRIVATE -fsanitize=address,undefined)
 endfunction()
+# VELMORA_FUZZ (clang only): every target gets libFuzzer's coverage hooks and
+# both sanitizers, so the targets in fuzz/ see the code they call.
+option(VELMORA_FUZZ "Build the libFuzzer targets in fuzz/ (clang)" OFF)
+if(VELMORA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VELMORA_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -19,6 +19,8 @@ namespace uartmod {
 namespace {
 
 constexpr int kMessageBaudTooHigh = 41;
+// Beyond this rate one bit at the lowest baud rate outlasts any record: positions would leave 64 bits.
+constexpr double kMaxSampleRate = 4294967296.0;
 
 int64_t Trunc(double v) { return static_cast<int64_t>(std::trunc(v)); }
 
@@ -126,6 +128,8 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
 
     // 5. Bit time.
     const double rate = record.m_dSampleFreq;
+    if (!(std::fabs(rate) <= kMaxSampleRate))
+        return false; // a rate no unit samples at (or not a number): the block stays as it is
     double spb;
     if (m.Setting(AutoBaud) == 1) {
         const uint32_t measured = MeasureUartBitTime(*ch, ChannelCursor::Clamp(s0), ChannelCursor::Clamp(end),

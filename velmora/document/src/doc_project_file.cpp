@@ -33,6 +33,14 @@ constexpr uint64_t kInflateSlack = 1024;
 
 [[noreturn]] void Damaged(const char* what) { throw CArchiveException(CArchiveException::badValue, what); }
 
+// Whether a loaded double that the program turns into an int32 is a number inside that type.
+bool FitsInt32(double v) { return v > -2147483649.0 && v < 2147483648.0; }
+
+// Half-depth records keep two bytes of sample memory per stated sample; a few
+// samples more may be lost to the rounding of the buffer size.
+constexpr uint64_t kMinBytesPerStatedSample = 2;
+constexpr uint64_t kSampleCountSlack = 16;
+
 bool ProfileFlag(const char* section, const char* key, int def)
 {
     return plat::CProfile::Default()->GetInt(section, key, def) != 0;
@@ -86,9 +94,12 @@ void DsoBlock(Io& io, CDsoHostState& dso, bool oldForm)
         }
     }
     io.F64(dso.m_dSampleRatio);
-    if (oldForm)
-        dso.m_nAnalyzerFrequency = static_cast<int32_t>(ar.ReadDouble());
-    else
+    if (oldForm) {
+        const double frequency = ar.ReadDouble();
+        if (!FitsInt32(frequency))
+            Damaged("The analyser frequency of the DSO block is out of range.");
+        dso.m_nAnalyzerFrequency = static_cast<int32_t>(frequency);
+    } else
         io.I32(dso.m_nAnalyzerFrequency);
     io.I32(dso.m_nHostWord);
     io.U32(dso.m_nLevelCount);
@@ -564,8 +575,24 @@ void CVelmoraDoc::Serialize(plat::CArchive& ar)
     if (ar.Remaining() != 0)
         Damaged("The file holds data after its end.");
     RebindRowPointers();
+    CheckLoadedNumbers();
     FinishLadderRow(*this, *row, version);
     AfterLoad();
+}
+
+void CVelmoraDoc::CheckLoadedNumbers() const
+{
+    // the decodings walk the stated sample count; it must lie within what the file stores
+    if (uint64_t{m_nSampleCount} > uint64_t{m_nAllocatedSize} / kMinBytesPerStatedSample + kSampleCountSlack)
+        Damaged("The file states more samples than its sample memory holds.");
+    // the run start and the replay decode take these as integers
+    if (!FitsInt32(m_dSamplingFrequency))
+        Damaged("The sampling frequency of the file is out of range.");
+    if (m_bars.GetBarCount() > CBarList::kTriggerBar) {
+        const double t = m_bars.GetBarPositionAt(CBarList::kTriggerBar);
+        if (!(t >= 0) || !FitsInt32(t))
+            Damaged("The trigger bar of the file is out of range.");
+    }
 }
 
 void CVelmoraDoc::AfterLoad()

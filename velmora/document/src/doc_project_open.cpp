@@ -83,6 +83,54 @@ mode_t CurrentUmask()
     return mask;
 }
 
+constexpr int kMaxLinkHops = 40;
+constexpr const char* kTemporaryRandom = "XXXXXX"; // mkstemp's six random characters
+constexpr size_t kTemporaryRandomChars = 6;
+
+// The file a save replaces: a symbolic link is followed to what it names (which may not exist yet).
+std::filesystem::path SaveTarget(const std::filesystem::path& path)
+{
+    std::filesystem::path p = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)))
+            return p;
+        const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+        if (ec)
+            return p;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p;
+}
+
+// The temporary file of a save of target: a dot, the file name and six random characters.
+std::string TemporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
+
+// Removes the temporary files that saves of target left when they were killed.
+void RemoveStaleTemporaries(const std::filesystem::path& dir, const std::filesystem::path& target)
+{
+    const std::string prefix = TemporaryPrefix(target);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kTemporaryRandomChars || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st {};
+        // only plain files of this user: never a link or someone else's file
+        if (lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            unlink(it->path().c_str());
+    }
+}
+
+// Permission bits of the saved file: those of the file it replaces, else a new file's.
+mode_t SavedFileMode(const std::filesystem::path& target)
+{
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    return kNewFileMode & ~CurrentUmask();
+}
+
 bool EndsWith(const std::string& s, const char* tail, bool ignoreCase)
 {
     const std::string t(tail);
@@ -201,16 +249,18 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
     if (!path.empty())
         plat::CProfile::Default()->WriteString("WARNING", "LASTACTIVEDOC", path);
 
-    // written beside the old file and renamed over it only once complete
-    const std::filesystem::path target(path);
+    // written beside the old file (a link's target) and renamed over it only once complete
+    const std::filesystem::path target = path.empty() ? std::filesystem::path() : SaveTarget(path);
     std::filesystem::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
-    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    if (!path.empty())
+        RemoveStaleTemporaries(dir, target);
+    std::string pattern = (dir / (TemporaryPrefix(target) + kTemporaryRandom)).string();
     const int fd = path.empty() ? -1 : mkstemp(pattern.data());
     bool ok = fd >= 0;
     if (ok) {
-        fchmod(fd, kNewFileMode & ~CurrentUmask());
+        fchmod(fd, SavedFileMode(target));
         std::FILE* fp = fdopen(fd, "wb");
         if (!fp) {
             close(fd);
@@ -230,7 +280,7 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
             }
         }
         if (ok)
-            ok = std::rename(pattern.c_str(), path.c_str()) == 0;
+            ok = std::rename(pattern.c_str(), target.c_str()) == 0;
         if (!ok)
             std::remove(pattern.c_str());
     }

@@ -5,6 +5,9 @@
 #include "archive_io.h"
 #include "port_threshold.h"
 
+#include <initializer_list>
+#include <limits>
+
 namespace {
 
 using archive_io::Io;
@@ -299,7 +302,11 @@ void CParamClass::Read20200(plat::CArchive& ar)
     SegmentCore(io, *this);
     ReadIicSettings20200(ar);
     ReadUartSettings20200(ar);
-    m_IicSettings.m_nTextBase += 1;
-    m_UartSettings.m_nTextMode += 1;
+    // both fields count from 0 in this layout and from 1 in the later ones
+    for (int32_t* field : {&m_IicSettings.m_nTextBase, &m_UartSettings.m_nTextMode}) {
+        if (*field == std::numeric_limits<int32_t>::max())
+            throw plat::CArchiveException(plat::CArchiveException::badValue, "A text mode of the file is out of range.");
+        *field += 1;
+    }
     FinishRead(*this);
 }

@@ -5,6 +5,7 @@
 #include "archive_io.h"
 
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -39,7 +40,8 @@ void ConvertBaud(UartSettings& u, BaudField field)
     if (field == BaudField::index)
         u.m_nBaudRate = CParamClass::BaudFromIndex(u.m_nBaudRate);
     else if (field == BaudField::indexOneLower)
-        u.m_nBaudRate = CParamClass::BaudFromIndex(u.m_nBaudRate + 1);
+        u.m_nBaudRate = u.m_nBaudRate == std::numeric_limits<int32_t>::max() ? kUnknownIndexBaud
+                                                                              : CParamClass::BaudFromIndex(u.m_nBaudRate + 1);
 }
 
 void UartRecord(Io& io, UartSettings& u, BaudField field)

@@ -163,6 +163,12 @@ bool CVelmoraDoc::BeginDecode(CaptureRunBlock& block, uint32_t& start)
 
 namespace {
 
+// The trigger bar's position as a sample index (0 for anything that is not one).
+uint32_t TriggerIndexOf(double position)
+{
+    return position >= 0 && position < 4294967296.0 ? static_cast<uint32_t>(position) : 0;
+}
+
 // The first step size of the progress reports of a loop from a.
 uint32_t StepOf(uint32_t count, uint32_t a)
 {
@@ -185,10 +191,11 @@ bool CVelmoraDoc::DecodeSamples(CaptureRunBlock& block)
     g.Load();
     const uint8_t* base = m_pSampleBuffer.get();
     // chunks end at the samples after which a step is reported
+    // 64-bit: the last chunk's report index may lie past 2^32
     uint32_t s = a;
     while (s < count) {
-        uint32_t report = s + ((q - 1 - s % q) % q);
-        const uint32_t end = std::min<uint64_t>(static_cast<uint64_t>(report) + 1, count);
+        const uint64_t report = uint64_t{s} + ((q - 1 - s % q) % q);
+        const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(report + 1, count));
         const uint32_t readEnd = std::min(end, stored);
         for (uint32_t i = s; i < readEnd; ++i) {
             uint32_t w;
@@ -196,8 +203,8 @@ bool CVelmoraDoc::DecodeSamples(CaptureRunBlock& block)
             if (w != g.prev)
                 g.Take(w, i);
         }
-        if (end == report + 1 && report < count)
-            ReportDecodeStep(report, q, reports);
+        if (end == report + 1)
+            ReportDecodeStep(static_cast<uint32_t>(report), q, reports);
         s = end;
     }
     g.Store();
@@ -307,7 +314,7 @@ bool CVelmoraDoc::DecodeSamplesCompressed24(CaptureRunBlock& block)
     uint32_t a = 0;
     if (!BeginDecode(block, a))
         return false;
-    const uint32_t t = m_bReplay || m_bStopAfterRead ? static_cast<uint32_t>(GetBarPos(CBarList::kTriggerBar))
+    const uint32_t t = m_bReplay || m_bStopAfterRead ? TriggerIndexOf(GetBarPos(CBarList::kTriggerBar))
                                                      : static_cast<uint32_t>(m_param.GetTriggerBarPos());
     uint32_t x = a;
     DecodeCompressed24Block(0, a, t, true, x);
@@ -341,7 +348,7 @@ bool CVelmoraDoc::DecodeSamplesCompressed24ChannelStack(CaptureRunBlock& block)
     if (m_bReplay)
         t = 0;
     else if (m_bStopAfterRead)
-        t = static_cast<uint32_t>(GetBarPos(CBarList::kTriggerBar));
+        t = TriggerIndexOf(GetBarPos(CBarList::kTriggerBar));
     uint32_t x = a;
     DecodeCompressed24Block(0, a, t, true, x);
     SplitStackedBlocksCompressed(a);
@@ -399,7 +406,7 @@ bool CVelmoraDoc::DecodeSamplesFiltered(CaptureRunBlock& block)
     uint32_t a = 0;
     if (!BeginDecode(block, a))
         return false;
-    const uint32_t t = m_bReplay || m_bStopAfterRead ? static_cast<uint32_t>(GetBarPos(CBarList::kTriggerBar))
+    const uint32_t t = m_bReplay || m_bStopAfterRead ? TriggerIndexOf(GetBarPos(CBarList::kTriggerBar))
                                                      : static_cast<uint32_t>(m_param.GetTriggerBarPos());
     const uint32_t count = m_nSampleCount;
     const uint32_t stored = StoredSamples(kBytesPerSample);
@@ -411,14 +418,15 @@ bool CVelmoraDoc::DecodeSamplesFiltered(CaptureRunBlock& block)
     ChannelGroup g{m_transitions, m_lastLevel, m_lastPosition, 0, ~0u};
     g.Load();
     uint32_t x = a;
-    for (uint32_t s = a; s < count; ++s) {
+    // 64-bit: skipping the two marker samples must not wrap past the last index
+    for (uint64_t s = a; s < count; ++s) {
         if (s < stored)
             g.Take(Word32(m_pSampleBuffer.get() + static_cast<size_t>(s) * kBytesPerSample), x);
         if (s == t && !m_bReplay)
             SetBarPos(CBarList::kTriggerBar, t == 0 ? 0 : x);
         ++x;
         uint32_t length = 0, closing = 0;
-        if (gaps && FindInsertMarker(s + 1, length, closing)) {
+        if (gaps && FindInsertMarker(static_cast<uint32_t>(s + 1), length, closing)) {
             if (style == kFilterBarStyleLength) {
                 AddInsert(x, length, length);
                 x += length;
@@ -428,7 +436,7 @@ bool CVelmoraDoc::DecodeSamplesFiltered(CaptureRunBlock& block)
             }
             s += 2; // the two marker samples are not split
         }
-        ReportDecodeStep(s, q, reports);
+        ReportDecodeStep(static_cast<uint32_t>(s), q, reports);
     }
     g.Store();
     m_nRecordLength = x;

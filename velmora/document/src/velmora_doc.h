@@ -350,6 +350,8 @@ public:
     void RestoreBarKeys();
     // Re-reads the row height, font size and use-font-size settings from the profile.
     void ReadDisplaySettings();
+    // Refuses a loaded file whose sample count, sampling frequency or trigger bar cannot be used.
+    void CheckLoadedNumbers() const;
     // The steps after any load: double-mode note, row ids, buses, replay mark, settings changed.
     void AfterLoad();
     // After a load: binds every bus to its row through the program's host; stops at the first without one.

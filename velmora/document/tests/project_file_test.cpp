@@ -5,11 +5,14 @@
 #include "project_file_test_util.h"
 
 #include "capture_host.h"
+#include "handshake_wave_view.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
 #include <cstring>
 
@@ -18,18 +21,6 @@ PLAT_IMPLEMENT_SERIAL(CBusDataItem, 1)
 namespace {
 
 using namespace project_test;
-
-// A wave view that lets the decoding run (it answers the display handshake).
-class DecodeView : public CDocView, public IWaveViewOps {
-public:
-    explicit DecodeView(CVelmoraDoc& doc) : m_doc(doc) {}
-    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
-    void OnUpdate(CDocView*, int, const CViewHint*) override {}
-    void RedrawAfterData() override { m_doc.SetViewEvent(0, true); }
-
-private:
-    CVelmoraDoc& m_doc;
-};
 
 std::vector<uint8_t> Zlib(const std::vector<uint8_t>& raw)
 {
@@ -134,7 +125,7 @@ TEST_F(ProjectFileTest, RoundTripKeepsTheCaptureAndWritesTheSameBytes)
         CIoControl* GetIoControl() override { return nullptr; }
     } captureHost;
     ICaptureHost* previous = SetCaptureHost(&captureHost);
-    DecodeView va(a), vb(b);
+    velmora_test::HandshakeWaveView va(a), vb(b);
     a.AddView(&va);
     b.AddView(&vb);
     ASSERT_TRUE(a.DecodeSamples(a.GetRunBlock()));
@@ -536,11 +527,16 @@ TEST_F(ProjectFileTest, VersionChecksBeforeTheOpen)
     EXPECT_TRUE(m_boxes.empty()); // a file that cannot be opened fails without a message
 }
 
-TEST_F(ProjectFileTest, StreamOfAnotherProducerLoads)
+// The folder of the test files kept in the tree.
+std::string TestDataDir()
 {
     const char* env = std::getenv("VELMORA_TEST_DATA");
-    const std::string root = env ? std::string(env) + "/tests" : std::filesystem::path(__FILE__).parent_path().string();
-    const std::vector<uint8_t> z = ReadFile(root + "/data/samples_level9.zlib");
+    return (env ? std::string(env) + "/tests" : std::filesystem::path(__FILE__).parent_path().string()) + "/data";
+}
+
+TEST_F(ProjectFileTest, StreamOfAnotherProducerLoads)
+{
+    const std::vector<uint8_t> z = ReadFile(TestDataDir() + "/samples_level9.zlib");
     ASSERT_GT(z.size(), 2u);
     EXPECT_EQ(z[1], 0xDA); // made at level 9, not by our writer
     const uint32_t samples = 1024;
@@ -660,6 +656,111 @@ TEST_F(ProjectFileTest, SampleBlockSizesMustAgree)
     }
 }
 
+// Puts v over the 8 bytes at offset at (a double of the layout tables).
+void PutF64(std::vector<uint8_t>& f, size_t at, double v)
+{
+    ASSERT_LE(at + 8, f.size());
+    std::memcpy(&f[at], &v, 8);
+}
+void PutI32(std::vector<uint8_t>& f, size_t at, int32_t v)
+{
+    ASSERT_LE(at + 4, f.size());
+    std::memcpy(&f[at], &v, 4);
+}
+// Offset of the only place that holds the double v.
+size_t FindF64(const std::vector<uint8_t>& f, double v)
+{
+    uint8_t bytes[8];
+    std::memcpy(bytes, &v, 8);
+    const auto at = std::search(f.begin(), f.end(), std::begin(bytes), std::end(bytes));
+    EXPECT_NE(at, f.end());
+    EXPECT_EQ(std::search(at + 1, f.end(), std::begin(bytes), std::end(bytes)), f.end());
+    return static_cast<size_t>(at - f.begin());
+}
+
+TEST_F(ProjectFileTest, HostileNumbersAreRefusedWithTheMessage)
+{
+    const uint32_t samples = 1024;
+    const std::vector<uint8_t> raw(samples / 8 * 32, 0x5A);
+    const LadderCase v31100{31100, 2120, 37, true, false, true};
+    const LadderCase v31001{31001, 2120, 37, true, true, true};
+    const LadderCase v20200{20200, 569, 0, false, false, false, true};
+    const LadderCase v20300{20300, 1057, 0, false, false, false, true};
+    // offsets from the layout tables: the document block after the 300-byte header; in the
+    // oldest files the parameter block after the header and an empty row list
+    constexpr size_t kFrequency = 300, kSampleCount = 308;
+    constexpr size_t kOldParams = 302, kIicTextBase = kOldParams + 315 + 7 * 4, kUartTextMode = kOldParams + 521,
+                     kUartBaud = kOldParams + 521 + 6 * 4;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int32_t intMax = std::numeric_limits<int32_t>::max();
+    auto dsoFrequency = [](double v) {
+        return [v](std::vector<uint8_t>& f) { PutF64(f, FindF64(f, 2000000.7), v); };
+    };
+    auto triggerBar = [](double v) {
+        return [v](std::vector<uint8_t>& f) { PutF64(f, FindF64(f, 42.5), v); };
+    };
+    const struct {
+        const char* name;
+        LadderCase form;
+        std::function<void(std::vector<uint8_t>&)> patch;
+        bool loads;
+    } cases[] = {
+        {"as built", v31100, [](std::vector<uint8_t>&) {}, true},
+        {"DSO analyser frequency NaN", v31001, dsoFrequency(nan), false},
+        {"DSO analyser frequency 1e300", v31001, dsoFrequency(1e300), false},
+        {"DSO analyser frequency below int", v31001, dsoFrequency(-3e9), false},
+        {"sampling frequency NaN", v31100, [&](auto& f) { PutF64(f, kFrequency, nan); }, false},
+        {"sampling frequency 1e300", v31100, [&](auto& f) { PutF64(f, kFrequency, 1e300); }, false},
+        {"trigger bar negative", v31100, triggerBar(-1), false},
+        {"trigger bar NaN", v31100, triggerBar(nan), false},
+        {"trigger bar past int", v31100, triggerBar(3e9), false},
+        {"trigger bar at 0", v31100, triggerBar(0), true},
+        {"sample count far above the 4 KB stored", v31100, [&](auto& f) { PutI32(f, kSampleCount, int32_t(0xFFFFFBFF)); }, false},
+        {"sample count of a half-depth record", v31100, [&](auto& f) { PutI32(f, kSampleCount, samples * 2); }, true},
+        {"I2C text base INT_MAX", v20200, [&](auto& f) { PutI32(f, kIicTextBase, intMax); }, false},
+        {"UART text mode INT_MAX", v20200, [&](auto& f) { PutI32(f, kUartTextMode, intMax); }, false},
+        {"UART baud index INT_MAX", v20300, [&](auto& f) { PutI32(f, kUartBaud, intMax); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.clear();
+        std::vector<uint8_t> bytes = BuildLadderFile(c.form, raw, samples);
+        c.patch(bytes);
+        WriteFile(PathOf("hostile.qvs"), bytes);
+        CVelmoraDoc doc;
+        EXPECT_EQ(doc.OnOpenDocument(PathOf("hostile.qvs")), c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(m_boxes.empty());
+        } else {
+            EXPECT_EQ(m_boxes, std::vector<std::string>{kLoadFailedText});
+        }
+    }
+    // an index past the table is "any other index"
+    WriteFile(PathOf("baud.qvs"), [&] {
+        std::vector<uint8_t> bytes = BuildLadderFile(v20300, raw, samples);
+        PutI32(bytes, kUartBaud, intMax);
+        return bytes;
+    }());
+    CVelmoraDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(PathOf("baud.qvs")));
+    EXPECT_EQ(doc.GetParam().GetUartSettings().m_nBaudRate, 9600);
+}
+
+// Files the project-file fuzz target found: an analyser frequency far outside int, a
+// trigger bar at -42.5 reaching the filter decode of the replay, a sample count that made
+// the replay walk four billion samples.
+TEST_F(ProjectFileTest, FilesFoundByFuzzingFailWithTheMessage)
+{
+    for (const char* name : {"dso_analyser_frequency_out_of_int.qvs", "negative_trigger_bar_filter_replay.qvs",
+                             "sample_count_far_above_stored.qvs"}) {
+        SCOPED_TRACE(name);
+        m_boxes.clear();
+        CVelmoraDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(TestDataDir() + "/fuzz/" + name));
+        EXPECT_EQ(m_boxes, std::vector<std::string>{kLoadFailedText});
+    }
+}
+
 TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFile)
 {
     CVelmoraDoc doc;
@@ -676,6 +777,48 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFile)
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1); // no temporary file is left behind
     EXPECT_EQ(plat::CProfile::Default()->GetString("WARNING", "LASTACTIVEDOC", ""), PathOf("keep.qvs"));
+}
+
+TEST_F(ProjectFileTest, SaveKeepsLinksPermissionsAndClearsKilledSaves)
+{
+    namespace fs = std::filesystem;
+    CVelmoraDoc doc;
+    MakeCapture(doc);
+    ASSERT_TRUE(Save(doc, "real.qvs"));
+    fs::permissions(PathOf("real.qvs"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.qvs", PathOf("link.qvs"));
+    fs::create_symlink("link.qvs", PathOf("link2.qvs"));
+    fs::create_symlink("later.qvs", PathOf("dangling.qvs"));
+    // what a killed save of real.qvs left, and a file of another name that looks alike
+    WriteFile(PathOf(".real.qvs.k1ll3d"), {1, 2, 3});
+    WriteFile(PathOf(".other.qvs.k1ll3d"), {1, 2, 3});
+
+    doc.GetParam().SetTriggerPercent(80);
+    ASSERT_TRUE(Save(doc, "link2.qvs"));
+    EXPECT_TRUE(fs::is_symlink(PathOf("link.qvs")));
+    EXPECT_TRUE(fs::is_symlink(PathOf("link2.qvs")));
+    EXPECT_EQ(fs::read_symlink(PathOf("link.qvs")), "real.qvs");
+    EXPECT_EQ(fs::status(PathOf("real.qvs")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    CVelmoraDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(PathOf("real.qvs")));
+    EXPECT_EQ(back.GetParam().GetTriggerPercent(), 80);
+    EXPECT_FALSE(fs::exists(PathOf(".real.qvs.k1ll3d")));
+    EXPECT_TRUE(fs::exists(PathOf(".other.qvs.k1ll3d")));
+
+    // a link to a file not made yet: the file is made where it points
+    ASSERT_TRUE(Save(doc, "dangling.qvs"));
+    EXPECT_TRUE(fs::is_symlink(PathOf("dangling.qvs")));
+    EXPECT_TRUE(fs::is_regular_file(PathOf("later.qvs")));
+
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir))
+        if (!e.is_directory())
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // no temporary file is left
+    EXPECT_EQ(names, (std::vector<std::string>{".other.qvs.k1ll3d", "dangling.qvs", "later.qvs", "link.qvs",
+                                               "link2.qvs", "real.qvs"}));
 }
 
 TEST_F(ProjectFileTest, SaveAndSaveAsNamesAndTexts)

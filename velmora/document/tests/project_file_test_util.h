@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -132,6 +133,8 @@ protected:
     }
     void TearDown() override
     {
+        if (const char* seeds = std::getenv("VELMORA_SEED_DIR"))
+            KeepProjectFiles(seeds);
         SetProjectFileHost(nullptr);
         plat::SetMessageBoxHandler(nullptr);
         plat::CProfile::SetDefault(nullptr);
@@ -141,6 +144,17 @@ protected:
         std::filesystem::remove_all(m_dir, ec);
     }
 
+    // Copies the test's project files into dir (the first corpus of the project-file fuzz target).
+    void KeepProjectFiles(const std::filesystem::path& dir) const
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (const auto& e : std::filesystem::directory_iterator(m_dir, ec))
+            if (e.is_regular_file() && !e.is_symlink() && e.path().extension() == ".qvs")
+                std::filesystem::copy_file(e.path(), dir / (test + "_" + e.path().filename().string()),
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+    }
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
     void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) const
     {

@@ -331,9 +331,12 @@ TEST_F(DecodeTest, StepReportsAreCappedAt98AndOnePerSampleForShortRecords)
     struct Case {
         uint32_t samples;
         int reports;
+        uint32_t stored;
     };
-    for (const Case& k : {Case{50, 50}, Case{98, 98}, Case{10000, 98}, Case{100003, 98}}) {
-        Load(k.samples, std::vector<uint8_t>(static_cast<size_t>(k.samples) * 4, 0));
+    // the last: a count far above the 4 KB stored, whose last step would lie past 2^32
+    for (const Case& k : {Case{50, 50, 50}, Case{98, 98, 98}, Case{10000, 98, 10000}, Case{100003, 98, 100003},
+                          Case{0xFFFFFBFFu, 98, 1024}}) {
+        Load(k.samples, std::vector<uint8_t>(static_cast<size_t>(k.stored) * 4, 0));
         m_host.codes.clear();
         m_doc->m_bRunning = true;
         ASSERT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));

@@ -4,6 +4,7 @@
 #pragma once
 #include "capture_host.h"
 #include "doc_host.h"
+#include "handshake_wave_view.h"
 #include "known_model_host.h"
 #include "param_tables.h"
 #include "velmora_doc.h"
@@ -69,24 +70,7 @@ public:
 
 using velmora_test::KnownModelHost;
 
-// A waveform view that has redrawn the new capture as soon as it is asked to.
-class HandshakeWaveView : public CDocView, public IWaveViewOps {
-public:
-    explicit HandshakeWaveView(CVelmoraDoc& doc) : m_doc(doc) {}
-    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
-    void OnUpdate(CDocView*, int, const CViewHint*) override {}
-    void RedrawAfterData() override
-    {
-        ++redraws;
-        m_doc.SetViewEvent(CDisplayEvents::kWaveDisplay, true);
-    }
-    void ScrollToPosition(double position, int) override { lastScroll = position; }
-    std::atomic<int> redraws{0};
-    double lastScroll = -1;
-
-private:
-    CVelmoraDoc& m_doc;
-};
+using velmora_test::HandshakeWaveView;
 
 class CaptureFixture : public ::testing::Test {
 protected:
