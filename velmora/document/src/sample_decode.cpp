@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
 namespace velmora {
 
@@ -31,12 +32,6 @@ constexpr int kFilterBarStyleLength = 0;
 constexpr int kFilterBarStyleWidth = 1;
 constexpr int kBytesPerWord = 4;
 constexpr uint32_t kNoSample = UINT32_MAX;
-
-uint32_t Word32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 } // namespace
 
@@ -96,7 +91,7 @@ bool CVelmoraDoc::AppendTransitions(int n, int first)
 struct SplitPiece {
     const uint8_t* block = nullptr; // sample 0 of the block
     int width = kBytesPerWord;      // bytes a sample
-    uint32_t mask = ~0u;            // the channel bits of a sample
+    uint32_t mask = ~0u;            // the channel bits of a sample (all of them without repeat counts)
     int first = 0;                  // data channel of bit 0
     uint32_t repeatEnd = 0;         // compression type 1: byte 3 of the samples below this lengthens the one before
     uint32_t from = 0, to = 0;      // samples split
@@ -169,23 +164,37 @@ inline uint32_t RepeatStep(const SplitPiece& p, uint32_t j)
 }
 
 // Walks a run once: Fill false counts the transitions and the span, Fill true writes them.
+// Without repeat counts the walk skips two unchanged samples at a time.
 template <int Width, bool Repeats, bool Fill>
 void WalkRun(SplitPiece& p)
 {
+    using Pair = std::conditional_t<Width == 4, uint64_t, uint32_t>;
     const uint32_t mask = p.mask;
     uint32_t prev = p.prev == kNoSample ? mask : ReadSample<Width>(p.block, p.prev) & mask;
+    const uint32_t origin = (Fill ? p.base : 0) - p.from; // position of sample j is origin + j
     uint32_t x = Fill ? p.base : 0;
     std::array<uint32_t, 32> counts{};
     std::array<uint32_t*, 32> out = p.out;
     for (uint32_t j = p.from; j < p.to; ++j) {
+        if constexpr (!Repeats) {
+            const Pair twice = static_cast<Pair>(prev) | static_cast<Pair>(prev) << (8 * Width);
+            for (Pair v; j + 1 < p.to; j += 2) {
+                std::memcpy(&v, p.block + static_cast<size_t>(j) * Width, sizeof v);
+                if (v != twice)
+                    break;
+            }
+            if (j >= p.to)
+                break;
+        }
         const uint32_t w = ReadSample<Width>(p.block, j) & mask;
         if (w != prev) {
             uint32_t d = w ^ prev;
             prev = w;
+            const uint32_t at = Repeats ? x : origin + j;
             do {
                 const size_t b = static_cast<size_t>(std::countr_zero(d));
                 if constexpr (Fill)
-                    *out[b]++ = x;
+                    *out[b]++ = at;
                 else
                     ++counts[b];
                 d &= d - 1;
@@ -193,12 +202,10 @@ void WalkRun(SplitPiece& p)
         }
         if constexpr (Repeats)
             x += RepeatStep(p, j);
-        else
-            ++x;
     }
     if constexpr (!Fill) {
         p.counts = counts;
-        p.span = x;
+        p.span = Repeats ? x : p.to - p.from;
     }
 }
 
@@ -521,7 +528,7 @@ bool CVelmoraDoc::ReadInsertLength(uint32_t m, uint32_t& value) const
     const uint32_t stored = StoredSamples(kBytesPerSample);
     if (!IsInsertFlagAt(m) || static_cast<uint64_t>(m) + 1 >= stored)
         return false;
-    value = Word32(m_pSampleBuffer.get() + static_cast<size_t>(m + 1) * kBytesPerSample);
+    value = ReadSample<4>(m_pSampleBuffer.get(), m + 1);
     return true;
 }
 
@@ -615,7 +622,7 @@ bool CVelmoraDoc::DecodeSamplesFiltered(CaptureRunBlock& block)
         x += f - s;
         uint32_t length = 2;
         if (next + 1 < flags.size() && static_cast<uint64_t>(flags[next + 1]) + 1 < stored)
-            length = Word32(m_pSampleBuffer.get() + static_cast<size_t>(flags[next + 1] + 1) * kBytesPerSample);
+            length = ReadSample<4>(m_pSampleBuffer.get(), flags[next + 1] + 1);
         if (style == kFilterBarStyleLength) {
             AddInsert(x, length, length);
             x += length;
