@@ -1,6 +1,7 @@
 // Plain sample decoding (4-byte samples, 32 channels) over 16 M samples with
 // realistic edge density, against a plain memcpy of the same buffer: on one
 // worker (the serial pass) and on every core the process may use.
+#include "bench_capture_doc.h"
 #include "capture_host.h"
 #include "doc_host.h"
 #include "parallel_pass.h"
@@ -21,16 +22,8 @@ using namespace velmora;
 
 constexpr uint32_t kSamples = 16u << 20;
 
-class NoUnitHost : public ICaptureHost {
-public:
-    CIoControl* GetIoControl() override { return nullptr; }
-};
-
-class SilentWaveView : public CDocView {
-public:
-    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
-    void OnUpdate(CDocView*, int, const CViewHint*) override {}
-};
+using bench_doc::NoUnitHost;
+using bench_doc::SilentWaveView;
 
 // Channels 0..7 a counter at a tenth of the rate, 8..15 slow clocks, 16..31 rare pulses.
 std::vector<uint8_t> RealisticSamples()

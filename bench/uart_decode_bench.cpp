@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench_capture_doc.h"
 #include "bus_data_item.h"
 #include "capture_host.h"
 #include "decoding_host.h"
@@ -76,16 +77,8 @@ constexpr size_t kChannelAt = 20; // settings block: receive channel
 constexpr size_t kBaudAt = 48;    // settings block: baud rate
 constexpr int16_t kDataKind = 4000;
 
-class NoUnitHost : public ICaptureHost {
-public:
-    CIoControl* GetIoControl() override { return nullptr; }
-};
-
-class SilentWaveView : public CDocView {
-public:
-    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
-    void OnUpdate(CDocView*, int, const CViewHint*) override {}
-};
+using bench_doc::NoUnitHost;
+using bench_doc::SilentWaveView;
 
 // A capture document holding the raw samples of the capture, with a group row "UART" over
 // channel 0 whose bus is bound to uartmod at 115200 baud, as the Bus Property dialog leaves it.

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace velmora {
@@ -27,14 +28,29 @@ struct Block {
     bool ok = false;
 };
 
+// A worker's output space, kept between blocks so it is not cleared and mapped again each time.
+struct Scratch {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    uint8_t* Get(size_t n)
+    {
+        if (n > size) {
+            bytes.reset(new (std::nothrow) uint8_t[n]);
+            size = bytes ? n : 0;
+        }
+        return bytes.get();
+    }
+};
+
 void DeflateBlock(const uint8_t* data, Block& b, bool last)
 {
+    thread_local Scratch scratch;
     z_stream z{};
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
-    try {
-        b.out.resize(deflateBound(&z, static_cast<uLong>(b.size)) + kFlushSlack);
-    } catch (const std::bad_alloc&) {
+    const size_t room = deflateBound(&z, static_cast<uLong>(b.size)) + kFlushSlack;
+    uint8_t* out = scratch.Get(room);
+    if (!out) {
         deflateEnd(&z);
         return;
     }
@@ -44,18 +60,24 @@ void DeflateBlock(const uint8_t* data, Block& b, bool last)
     }
     z.next_in = const_cast<Bytef*>(data + b.from);
     z.avail_in = static_cast<uInt>(b.size);
-    z.next_out = b.out.data();
-    z.avail_out = static_cast<uInt>(b.out.size());
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(room);
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     int rc = Z_OK;
     do {
         rc = deflate(&z, flush);
     } while (rc == Z_OK && z.avail_out > 0 && (z.avail_in > 0 || last));
     // a sync flush is complete when room was left; the finish when the stream ended
-    b.ok = z.avail_in == 0 && (last ? rc == Z_STREAM_END : (rc == Z_OK || rc == Z_BUF_ERROR) && z.avail_out > 0);
-    b.out.resize(b.out.size() - z.avail_out);
+    const bool ok = z.avail_in == 0 && (last ? rc == Z_STREAM_END : (rc == Z_OK || rc == Z_BUF_ERROR) && z.avail_out > 0);
+    const size_t produced = room - z.avail_out;
     deflateEnd(&z);
+    try {
+        b.out.assign(out, out + produced);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     b.adler = adler32(1, data + b.from, static_cast<uInt>(b.size));
+    b.ok = ok;
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 #include "parallel_deflate.h"
 #include "parallel_pass.h"
 #include "project_file_test_util.h"
+#include "sample_like_bytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <random>
 #include <vector>
 
 using namespace velmora;
@@ -19,15 +19,7 @@ enum class Kind { Random, Pattern, Zeros };
 
 std::vector<uint8_t> Data(Kind kind, size_t n)
 {
-    std::vector<uint8_t> d(n, 0);
-    std::mt19937 rng(static_cast<uint32_t>(n));
-    for (size_t i = 0; i < n; ++i) {
-        if (kind == Kind::Random)
-            d[i] = static_cast<uint8_t>(rng());
-        else if (kind == Kind::Pattern) // a counter, clocks and a slow bus, as samples look
-            d[i] = static_cast<uint8_t>(i % 4 == 0 ? (i / 4) % 255 : i % 4 == 1 ? ((i >> 5) & 3) : (i >> 16));
-    }
-    return d;
+    return kind == Kind::Zeros ? std::vector<uint8_t>(n, 0) : velmora_test::SampleLikeBytes(n, kind == Kind::Random);
 }
 
 std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& parts)

@@ -7,6 +7,7 @@
 #include "parallel_pass.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "sample_like_bytes.h"
 #include "velmora_doc.h"
 
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,17 +27,6 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
-}
-
-// Samples as a capture holds them: a counter, clocks, a slow bus, and some noise where asked.
-std::vector<uint8_t> Samples(size_t n, bool noise)
-{
-    std::vector<uint8_t> d(n);
-    std::mt19937 rng(static_cast<uint32_t>(n));
-    for (size_t i = 0; i < n; ++i)
-        d[i] = noise ? static_cast<uint8_t>(rng())
-                     : static_cast<uint8_t>(i % 4 == 0 ? (i / 4) % 255 : i % 4 == 1 ? ((i >> 5) & 3) : (i >> 16));
-    return d;
 }
 
 } // namespace
@@ -65,7 +54,7 @@ int main(int argc, char** argv)
     };
     for (const Stream& s : streams) {
         ParallelDeflate::blockBytes = s.block;
-        const std::vector<uint8_t> raw = Samples(s.size, s.noise);
+        const std::vector<uint8_t> raw = velmora_test::SampleLikeBytes(s.size, s.noise);
         std::vector<std::vector<uint8_t>> parts;
         if (!ParallelDeflate::Compress(raw.data(), raw.size(), parts)) {
             std::fprintf(stderr, "%s: not compressed\n", s.name);
@@ -92,7 +81,7 @@ int main(int argc, char** argv)
         doc.SetMemoryDepth(1u << 17);
         doc.SetRecordLength(1u << 17);
         doc.AllocSampleBuffer();
-        const std::vector<uint8_t> raw = Samples(doc.GetAllocatedSize(), false);
+        const std::vector<uint8_t> raw = velmora_test::SampleLikeBytes(doc.GetAllocatedSize());
         std::memcpy(doc.GetSampleBuffer(), raw.data(), raw.size());
         if (!doc.OnSaveDocument((dir / "project.qvs").string()) || !WriteFile(dir / "project.raw", raw))
             rc = 1;
