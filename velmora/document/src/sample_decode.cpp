@@ -15,6 +15,7 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <type_traits>
 
@@ -288,7 +289,16 @@ bool CVelmoraDoc::RunSplitPass(std::vector<SplitPiece>& pieces, uint32_t reports
     for (size_t c = 0; c < kDataChannels; ++c)
         if (sizes[c] != m_transitions[c].size())
             grown.push_back(c);
-    ParallelPass::Run(grown.size(), [&](size_t k) { m_transitions[grown[k]].resize(sizes[grown[k]]); });
+    std::atomic<bool> roomy{true};
+    ParallelPass::Run(grown.size(), [&](size_t k) {
+        try {
+            m_transitions[grown[k]].resize(sizes[grown[k]]);
+        } catch (const std::bad_alloc&) {
+            roomy = false;
+        }
+    });
+    if (!roomy)
+        return false; // the lists do not fit in memory: left as a stopped pass leaves them
     for (SplitPiece& p : pieces)
         for (uint32_t m = p.mask; m; m &= m - 1) {
             const size_t b = static_cast<size_t>(std::countr_zero(m));

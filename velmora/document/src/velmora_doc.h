@@ -441,7 +441,7 @@ private:
     // The samples in [from, to) that hold the insert flag, in order; false when a stop ended the search.
     bool FindInsertFlags(uint32_t from, uint32_t to, std::vector<uint32_t>& flags) const;
     // Splits the runs on the worker threads, sends the step reports and joins the runs to the
-    // transition lists; false when a stop came during the pass.
+    // transition lists; false when a stop came during the pass or the lists do not fit in memory.
     bool RunSplitPass(std::vector<SplitPiece>& pieces, uint32_t reports);
     // True when the run was stopped (or the document closes) since the decoding began.
     bool StopDuringDecode() const;
