@@ -2,9 +2,10 @@
 # Installs what the build and the tests need (Debian 12); quiet when all is there.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
-      qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev
+      qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
       zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-      fftw-dev sfftw-dev libusb-dev libusb-1.0-0-dev python3 sigrok-cli)
+      fftw-dev sfftw-dev libusb-dev libusb-1.0-0-dev python3 sigrok-cli
+      ccache mold)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

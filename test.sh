@@ -1,17 +1,41 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through CTest.
+# Installs what is missing, builds everything and runs every test through CTest,
+# then the project-file readers once more under AddressSanitizer. With CI=true the
+# build carries no debug information. The last lines give the time of each step.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
 BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
-(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@")
+ASAN_BUILD=${ASAN_BUILD_DIR:-build-asan}
+JOBS=$(nproc)
+if [ "${CI:-}" = true ]; then TYPE=CI; ASAN_FLAGS="-O1"; else TYPE=RelWithDebInfo; ASAN_FLAGS="-O1 -g"; fi
+# One ccache for every clone of the tree: paths below the source folder hash alike.
+export CCACHE_BASEDIR="$PWD"
+now() { date +%s; }
 
-# The project-file readers once more under AddressSanitizer, over damaged files.
-ASAN_TESTS="velmora_document_project_file_test velmora_document_param_archive_test"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_ASAN=ON >/dev/null
-cmake --build build-asan -j"$(nproc)" --target $ASAN_TESTS
+t0=$(now)
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" >/dev/null
+cmake --build "$BUILD" -j"$JOBS"
+t1=$(now)
+status=0
+(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS" "$@") | tee "$BUILD/ctest.log" || status=1
+t2=$(now)
+
+# The project-file readers over damaged files, under AddressSanitizer and
+# UndefinedBehaviorSanitizer (a report fails the run). Only their program is built.
+ASAN_TESTS="velmora_document_files_tests"
+cmake -S . -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="$ASAN_FLAGS" \
+    -DCMAKE_CXX_FLAGS_DEBUG="$ASAN_FLAGS" -DVELMORA_ASAN=ON >/dev/null
+cmake --build "$ASAN_BUILD" -j"$JOBS" --target $ASAN_TESTS
 for t in $ASAN_TESTS; do
-  QT_QPA_PLATFORM=offscreen VELMORA_TEST_DATA="$PWD/velmora/document" "build-asan/velmora/document/$t" --gtest_brief=1
+  QT_QPA_PLATFORM=offscreen VELMORA_TEST_DATA="$PWD/velmora/document" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$ASAN_BUILD/velmora/document/$t" --gtest_brief=1 || status=1
 done
+t3=$(now)
+
+echo "build: $((t1 - t0)) s ($TYPE, $JOBS jobs)"
+echo "tests: $((t2 - t1)) s"
+echo "sanitizer pass: $((t3 - t2)) s"
+grep -E '^[0-9]+% tests passed' "$BUILD/ctest.log" | tail -1 || true
+exit $status

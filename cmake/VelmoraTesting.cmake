@@ -6,8 +6,10 @@ add_library(velmora_gui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/gui_test_main
 target_link_libraries(velmora_gui_test_main PUBLIC Qt6::Widgets GTest::gtest)
 
 # velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
-# One GoogleTest program, registered with CTest case by case. GUI tests run
-# with the offscreen Qt platform.
+# One GoogleTest program, registered with CTest case by case (each case runs
+# in a process of its own). GUI tests run with the offscreen Qt platform.
+# A new test program always goes through here (or velmora_area_tests), so the
+# build budget holds: no debug information in CI, one program per folder.
 function(velmora_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -16,8 +18,9 @@ function(velmora_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_test_main GTest::gtest Threads::Threads)
   endif()
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+  # One variable only: a list here would reach the discovered tests as
+  # separate property names. The test mains choose the offscreen platform.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props} TIMEOUT 300
+    PROPERTIES ENVIRONMENT "VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}" TIMEOUT 300
     DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -92,6 +92,8 @@ int ShowReal(const MessageBoxRequest& request)
         buttons |= ButtonOf(answer);
     box.setStandardButtons(buttons);
     box.setDefaultButton(ButtonOf(DefaultAnswer(request.flags)));
+    if (request.flags & MB_TOPMOST)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
     const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
     for (int answer : AnswersOf(request.flags)) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <mutex>
@@ -11,9 +12,13 @@
 namespace plat {
 namespace {
 
-int ClampLanguage(int language)
+// The first field of a language-file line that translates a text without an id.
+constexpr const char* kTextKey = "text";
+
+// Languages that a language file may carry: not English (0, or the host's index 3).
+bool IsFileLanguage(int language)
 {
-    return (language == langSimplified || language == langTraditional) ? language : langEnglish;
+    return language > 0 && language != 3;
 }
 
 // Undoes the \n, \t and \\ escapes of a language file; false on a stray backslash.
@@ -61,23 +66,32 @@ void StringTable::Register(const StringEntry* entries, size_t count)
         t.text[langEnglish] = e.english ? e.english : "";
         t.text[langSimplified] = e.simplified ? e.simplified : "";
         t.text[langTraditional] = e.traditional ? e.traditional : "";
+        t.triplet = e.triplet;
     }
+}
+
+int StringTable::InlineSlot(int language)
+{
+    return (language == langSimplified || language == langTraditional) ? language : langEnglish;
 }
 
 void StringTable::SetLanguage(int language)
 {
-    m_language.store(ClampLanguage(language));
+    m_language.store(IsFileLanguage(language) ? language : langEnglish);
 }
 
-const std::string* StringTable::FindLocked(unsigned baseId, int language) const
+const std::string* StringTable::FindLocked(unsigned id, int language) const
 {
-    auto loaded = m_loaded[language].find(baseId);
-    if (loaded != m_loaded[language].end())
-        return &loaded->second;
-    auto it = m_texts.find(baseId);
+    auto loaded = m_loaded.find(language);
+    if (loaded != m_loaded.end()) {
+        auto text = loaded->second.byId.find(id);
+        if (text != loaded->second.byId.end())
+            return &text->second;
+    }
+    auto it = m_texts.find(id);
     if (it == m_texts.end())
         return nullptr;
-    const std::string& text = it->second.text[language];
+    const std::string& text = it->second.text[InlineSlot(language)];
     return text.empty() ? &it->second.text[langEnglish] : &text;
 }
 
@@ -86,9 +100,12 @@ std::string StringTable::LoadString(unsigned id) const
     std::shared_lock lock(m_mutex);
     if (const std::string* s = FindLocked(id, m_language.load()))
         return *s;
-    // A member of a triplet asked for by its own id.
+    // A member of a triplet asked for by its own id; other neighbours are texts of their own.
     for (int offset = langSimplified; offset <= langTraditional; ++offset) {
-        if (id >= static_cast<unsigned>(offset) && m_texts.count(id - offset))
+        if (id < static_cast<unsigned>(offset))
+            continue;
+        auto it = m_texts.find(id - offset);
+        if (it != m_texts.end() && it->second.triplet)
             return *FindLocked(id - offset, offset);
     }
     return std::string();
@@ -97,28 +114,56 @@ std::string StringTable::LoadString(unsigned id) const
 std::string StringTable::LoadString(unsigned id, int language) const
 {
     std::shared_lock lock(m_mutex);
-    const std::string* s = FindLocked(id, ClampLanguage(language));
+    const std::string* s = FindLocked(id, IsFileLanguage(language) ? language : langEnglish);
     return s ? *s : std::string();
 }
 
 bool StringTable::HasString(unsigned id) const
 {
     std::shared_lock lock(m_mutex);
-    for (int offset = langEnglish; offset <= langTraditional; ++offset) {
-        if (id >= static_cast<unsigned>(offset) && m_texts.count(id - offset))
+    if (m_texts.count(id))
+        return true;
+    for (int offset = langSimplified; offset <= langTraditional; ++offset) {
+        if (id < static_cast<unsigned>(offset))
+            continue;
+        auto it = m_texts.find(id - offset);
+        if (it != m_texts.end() && it->second.triplet)
             return true;
     }
     return false;
 }
 
+std::vector<unsigned> StringTable::RegisteredIds() const
+{
+    std::shared_lock lock(m_mutex);
+    std::vector<unsigned> ids;
+    ids.reserve(m_texts.size());
+    for (const auto& [id, texts] : m_texts)
+        ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::string StringTable::TranslateText(const std::string& english) const
+{
+    std::shared_lock lock(m_mutex);
+    auto loaded = m_loaded.find(m_language.load());
+    if (loaded != m_loaded.end()) {
+        auto it = loaded->second.byText.find(english);
+        if (it != loaded->second.byText.end())
+            return it->second;
+    }
+    return english;
+}
+
 int StringTable::LoadLanguageFile(const std::string& path, int language)
 {
-    if (language != langSimplified && language != langTraditional)
+    if (!IsFileLanguage(language))
         return -1;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return -1;
-    std::unordered_map<unsigned, std::string> taken;
+    LoadedTexts taken;
     std::string line;
     bool first = true;
     while (std::getline(in, line)) {
@@ -132,6 +177,16 @@ int StringTable::LoadLanguageFile(const std::string& path, int language)
         const size_t tab = line.find('\t');
         if (tab == std::string::npos || tab == 0)
             continue;
+        if (line.compare(0, tab, kTextKey) == 0) {
+            const size_t second = line.find('\t', tab + 1);
+            std::string english, text;
+            if (second == std::string::npos || second == tab + 1 ||
+                !Unescape(line.substr(tab + 1, second - tab - 1), english) ||
+                !Unescape(line.substr(second + 1), text) || !IsValidUtf8(text))
+                continue;
+            taken.byText[english] = std::move(text);
+            continue;
+        }
         unsigned id = 0;
         const char* begin = line.data();
         auto [end, ec] = std::from_chars(begin, begin + tab, id);
@@ -140,20 +195,22 @@ int StringTable::LoadLanguageFile(const std::string& path, int language)
         std::string text;
         if (!Unescape(line.substr(tab + 1), text) || !IsValidUtf8(text))
             continue;
-        taken[id] = std::move(text);
+        taken.byId[id] = std::move(text);
     }
-    const int count = static_cast<int>(taken.size());
+    const int count = static_cast<int>(taken.byId.size() + taken.byText.size());
     std::unique_lock lock(m_mutex);
-    for (auto& [id, text] : taken)
-        m_loaded[language][id] = std::move(text);
+    LoadedTexts& into = m_loaded[language];
+    for (auto& [id, text] : taken.byId)
+        into.byId[id] = std::move(text);
+    for (auto& [english, text] : taken.byText)
+        into.byText[english] = std::move(text);
     return count;
 }
 
 void StringTable::ClearLanguageFiles()
 {
     std::unique_lock lock(m_mutex);
-    for (auto& map : m_loaded)
-        map.clear();
+    m_loaded.clear();
 }
 
 void RegisterStrings(const StringEntry* entries, size_t count)
@@ -164,6 +221,11 @@ void RegisterStrings(const StringEntry* entries, size_t count)
 std::string LoadString(unsigned id)
 {
     return StringTable::Instance().LoadString(id);
+}
+
+std::string TranslateText(const std::string& english)
+{
+    return StringTable::Instance().TranslateText(english);
 }
 
 }  // namespace plat

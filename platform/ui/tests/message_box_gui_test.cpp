@@ -22,6 +22,7 @@ struct Seen {
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     bool found = false;
+    bool topmost = false;
 };
 
 // Clicks `press` on the first modal box that appears and records what it showed.
@@ -38,6 +39,7 @@ void AnswerNextBox(Seen& seen, QMessageBox::StandardButton press)
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
         seen.defaultButton = box->standardButton(box->defaultButton());
+        seen.topmost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         timer->stop();
         timer->deleteLater();
         box->button(press)->click();
@@ -65,6 +67,7 @@ TEST(MessageBoxGui, WorkerBoxIsShownOnTheUiThreadAndAnsweredByAClick)
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
     EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     EXPECT_EQ(seen.defaultButton, QMessageBox::No);
+    EXPECT_FALSE(seen.topmost);
 }
 
 TEST(MessageBoxGui, UiThreadBoxShowsUtf8TextAndGivesTheClickedAnswer)
@@ -72,8 +75,9 @@ TEST(MessageBoxGui, UiThreadBoxShowsUtf8TextAndGivesTheClickedAnswer)
     Seen seen;
     AnswerNextBox(seen, QMessageBox::Ok);
     const int answer = plat::MessageBox("\xE5\xB7\xB2\xE6\x9C\x89", plat::kMessageBoxCaption,
-                                        plat::MB_OKCANCEL | plat::MB_ICONERROR);
+                                        plat::MB_OKCANCEL | plat::MB_ICONERROR | plat::MB_TOPMOST);
     ASSERT_TRUE(seen.found);
+    EXPECT_TRUE(seen.topmost);  // never left behind another window
     EXPECT_EQ(answer, plat::IDOK);
     EXPECT_EQ(seen.text, QString::fromUtf8("\xE5\xB7\xB2\xE6\x9C\x89"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);

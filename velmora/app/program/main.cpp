@@ -1,23 +1,31 @@
 // The program: start-up of the application object and its main window.
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QScreen>
+#include <QTranslator>
 
 #include <memory>
 #include <unistd.h>
 
 #include "accel_qt.h"
 #include "connect_dialog.h"
+#include "default_keyboard.h"
 #include "decoding_host.h"
+#include "desktop_databases.h"
 #include "doc_host.h"
 #include "file_dialogs.h"
+#include "frame_strings.h"
 #include "main_frame.h"
 #include "param_tables.h"
 #include "platform/command_router.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "program_hosts.h"
+#include "program_icon.h"
 #include "shell_registration.h"
 #include "velmora_app.h"
 
@@ -68,7 +76,15 @@ public:
     }
     bool LoadLanguageLibrary(const std::string& path, int languageIndex) override
     {
-        return plat::StringTable::Instance().LoadLanguageFile(path, languageIndex) >= 0;
+        if (plat::StringTable::Instance().LoadLanguageFile(path, languageIndex) < 0)
+            return false;
+        // The buttons of the message boxes and standard dialogs follow the Chinese languages.
+        const char* qtTexts = languageIndex == kLanguageSimplified    ? "qtbase_zh_CN"
+                              : languageIndex == kLanguageTraditional ? "qtbase_zh_TW"
+                                                                      : nullptr;
+        if (qtTexts && m_qtTranslator.load(qtTexts, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&m_qtTranslator);
+        return true;
     }
     bool CreateMainFrame(const std::string& title) override
     {
@@ -86,8 +102,14 @@ public:
         };
         m_frame->SetFileDialogs(dialogs);
         m_frame->SetFileOpenHandler([this](const std::function<std::string()>& choose) { return m_app->OnFileOpen(choose); });
-        m_frame->SetApplicationTarget(&m_appTarget);
+        m_frame->SetApplicationTarget(&m_app->GetCommandTarget());
         m_app->SetDocumentOpener([this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; });
+        // Dropped files open as the application opens a file.
+        m_frame->SetDropHandler([this](const std::string& path) { return m_app->OpenDocumentFile(path); });
+        std::vector<FrameMenuItem> languages;
+        for (const CLanguageMenuItem& item : m_app->LanguageMenuItems())
+            languages.push_back({item.text, item.command, item.checked});
+        m_frame->SetLanguageMenu(languages);
         m_accelerators = std::make_unique<CWindowAccelerators>(m_frame.get());
         return true;
     }
@@ -113,16 +135,32 @@ public:
     void TerminateProcess(int exitCode) override { ::_exit(exitCode); }
     void RegisterShellFileTypes() override
     {
-        velmora::RegisterShellFileTypes(UserDataFolder(), ProgramPath(), kAppName);
+        if (velmora::RegisterShellFileTypes(UserDataFolder(), ProgramPath(), kAppName))
+            RefreshDesktopDatabases(UserDataFolder());
     }
     bool OpenNewDocument() override { return m_frame && m_frame->NewDocument() != nullptr; }
+    std::string MenuItemText(int menuId, uint16_t commandId) const override
+    {
+        return m_frame && menuId == kDocumentMenuId ? m_frame->MenuItemText(commandId) : std::string();
+    }
+    void RunPrintSetup() override
+    {
+        QPageSetupDialog dialog(&m_printer, m_frame.get());
+        dialog.exec();
+    }
+    void AcceptDroppedFiles() override
+    {
+        if (m_frame)
+            m_frame->setAcceptDrops(true);
+    }
 
 private:
     QStringList m_args;
     CVelmoraApp* m_app = nullptr;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CWindowAccelerators> m_accelerators;
-    plat::CCommandTarget m_appTarget;
+    QPrinter m_printer;  // the printer the set-up dialog sets for this run
+    QTranslator m_qtTranslator;
 };
 
 }  // namespace
@@ -130,6 +168,8 @@ private:
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+    QApplication::setWindowIcon(ProgramIcon());
+    RegisterWindowStrings();
     CProgramHost host(qapp.arguments());
     int code = 0;
     {

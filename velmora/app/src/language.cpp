@@ -86,13 +86,17 @@ const CLanguageEntry* EntryOfId(const std::vector<CLanguageEntry>& entries, int 
 }
 
 // Loads an additional language's library; its name is remembered even when it fails.
-void LoadEntry(const CLanguageEntry* entry, int index, const LanguageLoader& load, CLanguageChoice& out)
+// Its texts are kept under the entry's id, the language index it is chosen by.
+void LoadEntry(const CLanguageEntry* entry, const LanguageLoader& load, CLanguageChoice& out)
 {
     if (!entry)
         return;
     out.currentLibraryName = entry->library;
-    if (load(entry->library, index))
+    const std::string file = entry->folder.empty() ? entry->library : (fs::path(entry->folder) / entry->library).string();
+    if (load(file, entry->id)) {
         out.loadedLibrary = entry->library;
+        out.loadedLanguage = entry->id;
+    }
 }
 
 }  // namespace
@@ -143,7 +147,7 @@ std::vector<std::string> ReadLanguageList(const std::string& programFolder)
 }
 
 void AddLanguageEntry(const std::vector<std::string>& languageLines, const std::string& fileName,
-                      std::vector<CLanguageEntry>& entries)
+                      std::vector<CLanguageEntry>& entries, const std::string& folder)
 {
     const std::string name = Lower(fileName);
     for (const std::string& line : languageLines) {
@@ -152,6 +156,7 @@ void AddLanguageEntry(const std::vector<std::string>& languageLines, const std::
             continue;
         e.library = Lower(e.library);
         if (e.library == name) {
+            e.folder = folder;
             entries.push_back(e);
             return;
         }
@@ -172,7 +177,7 @@ void WalkFolder(const fs::path& folder, const std::vector<std::string>& lines, s
             if (!name.empty() && name[0] != '.')
                 WalkFolder(it->path(), lines, entries);
         } else if (!fs::is_symlink(st) || !fs::is_directory(it->path(), ec)) {
-            AddLanguageEntry(lines, name, entries);
+            AddLanguageEntry(lines, name, entries, folder.string());
         }
     }
 }
@@ -203,6 +208,7 @@ CLanguageChoice ChooseLanguage(const CLanguageInputs& in, const LanguageLoader& 
                 return out;
             }
             out.loadedLibrary = library;
+            out.loadedLanguage = out.index;
         }
         out.writeLanguage = out.index;
         return out;
@@ -212,10 +218,12 @@ CLanguageChoice ChooseLanguage(const CLanguageInputs& in, const LanguageLoader& 
     out.resetWhetherLanguage = true;
     if (out.index == kLanguageSimplified || out.index == kLanguageTraditional) {
         const char* library = out.index == kLanguageSimplified ? kSimplifiedLibrary : kTraditionalLibrary;
-        if (load(library, out.index))
+        if (load(library, out.index)) {
             out.loadedLibrary = library;
+            out.loadedLanguage = out.index;
+        }
     } else if (out.index != 0) {
-        LoadEntry(EntryOfId(in.entries, out.index), out.index, load, out);
+        LoadEntry(EntryOfId(in.entries, out.index), load, out);
     } else {
         const int primary = in.systemLangId & 0x3FF;
         const int sub = in.systemLangId >> 10;
@@ -230,10 +238,11 @@ CLanguageChoice ChooseLanguage(const CLanguageInputs& in, const LanguageLoader& 
                     out.index = s.index;
                     out.writeLanguage = s.index;
                     out.loadedLibrary = s.library;
+                    out.loadedLanguage = s.index;
                 }
             }
         } else {
-            LoadEntry(EntryOfId(in.entries, primary), 0, load, out);
+            LoadEntry(EntryOfId(in.entries, primary), load, out);
         }
     }
     return out;

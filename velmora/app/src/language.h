@@ -36,6 +36,7 @@ struct CLanguageEntry {
     std::string library;      // lower case
     std::string displayName;  // as written
     int32_t id = 0;
+    std::string folder;       // where the library was found (empty: the program folder)
 };
 
 // What "Config.ini" says.
@@ -51,9 +52,10 @@ CConfigIni ReadConfigIni(const std::string& programFolder);
 bool ParseLanguageLine(const std::string& line, CLanguageEntry& entry);
 // The lines of "Language.txt" in the folder (line ends removed), empty when it is missing.
 std::vector<std::string> ReadLanguageList(const std::string& programFolder);
-// Appends the entry of the first line whose library equals the file name (any case).
+// Appends the entry of the first line whose library equals the file name (any case), found
+// in the folder.
 void AddLanguageEntry(const std::vector<std::string>& languageLines, const std::string& fileName,
-                      std::vector<CLanguageEntry>& entries);
+                      std::vector<CLanguageEntry>& entries, const std::string& folder = std::string());
 // Walks the folder and its subfolders (none starting with '.') for language libraries.
 std::vector<CLanguageEntry> ScanLanguageFolders(const std::string& programFolder);
 
@@ -71,13 +73,15 @@ struct CLanguageChoice {
     bool ok = true;                     // false: start-up ends
     int index = 0;                      // the language index
     std::string loadedLibrary;          // the library file that became the resource source
+    int loadedLanguage = 0;             // the language its texts are kept under (0: none loaded)
     std::string currentLibraryName;     // name of the additional language's library
     std::optional<int> writeLanguage;   // value to store as "Languages"/"Language"
     bool resetWhetherLanguage = false;  // "whetherLanguage" goes back to 0
     std::string failureText;            // text of the message box when !ok (without the model name)
 };
 
-// Tries to load a language library by file name; true when it became the resource source.
+// Tries to load a language library, by file name beside the program or by its path when it was
+// found in another folder, as the texts of a language; true when it became the resource source.
 using LanguageLoader = std::function<bool(const std::string& library, int index)>;
 
 // Chooses the language: forced, profile, or the system language id.

@@ -6,6 +6,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <filesystem>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +42,15 @@ QByteArray HandOverMessage(const std::string& fileName)
 }
 
 }  // namespace
+
+std::string AbsoluteFileName(const std::string& fileName)
+{
+    if (fileName.empty())
+        return fileName;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(fileName, ec);
+    return ec ? fileName : full.lexically_normal().string();
+}
 
 CLogicWinAppEx::CLogicWinAppEx(std::string appName, QObject* parent) : QObject(parent), m_appName(std::move(appName))
 {
@@ -81,7 +92,9 @@ bool CLogicWinAppEx::EnforceSingleInstance(const std::string& name, const CComma
         return true;
     if (CreateInstanceMutex(name)) {
         if (commandLine.shellCommand == ShellCommand::fileNew || commandLine.shellCommand == ShellCommand::fileOpen) {
-            PostToInstances(commandLine.shellCommand == ShellCommand::fileOpen ? commandLine.fileName : std::string());
+            // The running instance works in a folder of its own: the name it gets is absolute.
+            PostToInstances(commandLine.shellCommand == ShellCommand::fileOpen ? AbsoluteFileName(commandLine.fileName)
+                                                                               : std::string());
             return false;
         }
     }

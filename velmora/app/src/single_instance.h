@@ -23,6 +23,9 @@ inline constexpr int kHandOverTimeoutMs = 2000;
 // Longest file name a hand-over carries (bytes).
 inline constexpr uint32_t kMaxHandOverBytes = 4096;
 
+// A file name made absolute against this process's working folder (empty stays empty).
+std::string AbsoluteFileName(const std::string& fileName);
+
 class CLogicWinAppEx : public QObject {
 public:
     // A request of another instance: the file to open, empty to come to the front.

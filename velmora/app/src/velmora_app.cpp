@@ -1,9 +1,11 @@
 #include "velmora_app.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
+#include "connect_logic.h"
 #include "default_keyboard.h"
 #include "platform/file.h"
 #include "platform/message_box.h"
@@ -18,6 +20,37 @@ const plat::StringEntry kAppStrings[] = {
     {kIdsNotEnoughMemory, "Your Computer have not enough memory to open file !", nullptr, nullptr},
     {kIdsRestartQuestion, "The program needs to restart.\nDo you want to save the current document?", nullptr, nullptr},
     {kModelOptionMissingStringId, kModelOptionMissingText, nullptr, nullptr},
+};
+
+// The connection dialog's texts, English as the dialog has them, so that language files reach them.
+const std::vector<plat::StringEntry>& ConnectStrings()
+{
+    static const std::vector<std::string> english = [] {
+        std::vector<std::string> texts;
+        for (int id : {kStrSearchFailed, kStrSearchSuccess, kStrSearching, kStrModuleNo})
+            texts.push_back(ConnectEnglishString(id));
+        return texts;
+    }();
+    static const std::vector<plat::StringEntry> rows = [] {
+        std::vector<plat::StringEntry> out;
+        const int ids[] = {kStrSearchFailed, kStrSearchSuccess, kStrSearching, kStrModuleNo};
+        for (size_t i = 0; i < english.size(); ++i)
+            out.push_back({static_cast<unsigned>(ids[i]), english[i].c_str(), nullptr, nullptr});
+        return out;
+    }();
+    return rows;
+}
+
+struct CFixedLanguage {
+    unsigned command;
+    const char* text;
+    int index;
+};
+// In the menu's order.
+constexpr CFixedLanguage kFixedLanguages[] = {
+    {kIdLanguageSimplified, "Chinese(Si)", kLanguageSimplified},
+    {kIdLanguageTraditional, "Chinese(Tr)", kLanguageTraditional},
+    {kIdLanguageEnglish, "English", kLanguageEnglish},
 };
 
 // The registry key of the keyboard map: the profile section "Settings".
@@ -37,7 +70,19 @@ bool IsReadable(const std::string& path)
 void RegisterAppStrings()
 {
     static std::once_flag once;
-    std::call_once(once, [] { plat::RegisterStrings(kAppStrings); });
+    std::call_once(once, [] {
+        plat::RegisterStrings(kAppStrings);
+        plat::RegisterStrings(ConnectStrings().data(), ConnectStrings().size());
+    });
+}
+
+CStartupNoticeDlg::CStartupNoticeDlg(const plat::CProfile& profile) : m_cue(profile.GetInt("CUE", "SATRTUP", 0)) {}
+
+int CStartupNoticeDlg::DoModal()
+{
+    const int answer = plat::MessageBox(plat::TranslateText(kStartupNoticeText), kAppName,
+                                        plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_TOPMOST);
+    return answer == plat::IDYES ? plat::IDOK : plat::IDCANCEL;
 }
 
 std::string BuildMainFrameTitle(const std::string& model, const std::string& edition, const std::string& serial)
@@ -50,13 +95,25 @@ CVelmoraApp::CVelmoraApp(CStartupHost& host, const HwLibrary& library)
 {
     RegisterAppStrings();
     m_instance.SetRequestHandler([this](const std::string& file) { OnInstanceRequest(file); });
+    RegisterCommands();
+}
+
+void CVelmoraApp::RegisterCommands()
+{
+    for (const CFixedLanguage& l : kFixedLanguages) {
+        const int index = l.index;
+        m_commands.OnCommand(l.command, [this, index] { OnLanguageFixed(index); });
+    }
+    for (int i = 0; i < kLanguageEntryCommands; ++i)
+        m_commands.OnCommand(kIdLanguageEntryFirst + static_cast<unsigned>(i), [this, i] { OnLanguageEntry(i); });
+    m_commands.OnCommand(kIdFilePrintSetup, [this] { m_host.RunPrintSetup(); });
 }
 
 CVelmoraApp::~CVelmoraApp() = default;
 
-void CVelmoraApp::ShowNotice(const std::string& text)
+void CVelmoraApp::ShowNotice(const std::string& text, bool topmost)
 {
-    plat::MessageBox(text, kAppName, plat::MB_OK | plat::MB_ICONINFORMATION);
+    plat::MessageBox(text, kAppName, plat::MB_OK | plat::MB_ICONINFORMATION | (topmost ? plat::MB_TOPMOST : 0u));
 }
 
 bool CVelmoraApp::InitInstance()
@@ -92,7 +149,9 @@ bool CVelmoraApp::InitInstance()
             return false;
     } else {
         if (CIoControl::IsMutexPresent(kInstanceName)) {
-            ShowNotice(plat::LoadString(kIdsInstanceRunning));
+            // The running instance comes to the front; the notice stays above it.
+            m_instance.PostToInstances(std::string());
+            ShowNotice(plat::LoadString(kIdsInstanceRunning), true);
             return false;
         }
         m_unitFound = SearchUnits();
@@ -151,14 +210,27 @@ bool CVelmoraApp::InitInstance()
     // 16. Menus come with the main window.
     // 17. The project file type for the desktop.
     m_host.RegisterShellFileTypes();
-    // 18. The shell command: the named file, else a new empty document.
-    if (info.shellCommand == ShellCommand::fileOpen && !info.fileName.empty()) {
-        OpenFileChecked(info.fileName);
-    } else if (!m_host.OpenNewDocument()) {
-        return false;
+    // 18. Without a file to open, the last saved project is offered; otherwise the shell
+    // command: the named file, else a new empty document.
+    bool openedLast = false;
+    if (info.shellCommand == ShellCommand::fileNew || info.shellCommand == ShellCommand::fileNothing) {
+        const std::string last = m_profile->GetString(kLastDocSection, kLastDocKey, std::string());
+        if (!last.empty() && !m_machineFilePending && IsReadable(last) &&
+            CStartupNoticeDlg(*m_profile).DoModal() == plat::IDOK) {
+            OpenDocumentFile(last);
+            openedLast = true;
+        }
+    }
+    if (!openedLast) {
+        if (info.shellCommand == ShellCommand::fileOpen && !info.fileName.empty())
+            OpenFileChecked(info.fileName);
+        else if (!m_host.OpenNewDocument())
+            return false;
     }
 
-    // 19. The keyboard map on the main window; written back when the manager goes at exit.
+    // 19. Dropped files; the keyboard map on the main window, written back when the manager
+    // goes at exit.
+    m_host.AcceptDroppedFiles();
     m_accelerators.Attach(m_host.MainFrameAccelerators(), true);
     LoadKeyboardMap();
 
@@ -254,6 +326,7 @@ bool CVelmoraApp::LoadLanguage()
     in.entries = m_languageEntries;
     const std::string folder = m_host.ProgramFolder();
     const CLanguageChoice choice = ChooseLanguage(in, [&](const std::string& library, int index) {
+        // A library found in a folder of its own comes with its full path, which "/" keeps.
         return m_host.LoadLanguageLibrary((std::filesystem::path(folder) / library).string(), index);
     });
     m_languageIndex = choice.index;
@@ -263,7 +336,7 @@ bool CVelmoraApp::LoadLanguage()
     }
     m_languageLibrary = choice.loadedLibrary;
     m_currentLanguageLibraryName = choice.currentLibraryName;
-    plat::StringTable::Instance().SetLanguage(m_languageLibrary.empty() ? 0 : m_languageIndex);
+    plat::StringTable::Instance().SetLanguage(m_languageLibrary.empty() ? 0 : choice.loadedLanguage);
     if (choice.writeLanguage)
         m_profile->WriteInt(kLanguagesSection, kLanguageKey, *choice.writeLanguage);
     if (choice.resetWhetherLanguage && m_profile->GetInt(kLanguagesSection, kWhetherLanguageKey, 0) != 0)
@@ -292,6 +365,69 @@ bool CVelmoraApp::RestartWithLanguage(int index)
         return false;
     m_host.TerminateProcess(0);
     return true;
+}
+
+void CVelmoraApp::OnLanguageFixed(int index)
+{
+    const int answer = plat::MessageBox(plat::LoadString(kIdsRestartQuestion), kAppName,
+                                        plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+    if (answer == plat::IDCANCEL)
+        return;
+    if (answer == plat::IDYES)
+        m_host.SaveAllModified();
+    RestartWithLanguage(index);
+}
+
+void CVelmoraApp::OnLanguageEntry(int entry)
+{
+    if (entry < 0 || static_cast<size_t>(entry) >= m_languageEntries.size())
+        return;
+    const int answer = plat::MessageBox(plat::LoadString(kIdsRestartQuestion), kAppName,
+                                        plat::MB_YESNO | plat::MB_ICONQUESTION);
+    if (answer == plat::IDYES)
+        m_host.SaveAllModified();
+    RestartWithLanguage(m_languageEntries[static_cast<size_t>(entry)].id);
+}
+
+std::vector<CLanguageMenuItem> CVelmoraApp::LanguageMenuItems() const
+{
+    // The mark follows the language in use (an entry's library, else the index).
+    bool entryInUse = false;
+    for (const CLanguageEntry& e : m_languageEntries)
+        entryInUse = entryInUse || (!m_currentLanguageLibraryName.empty() && e.library == m_currentLanguageLibraryName);
+    std::vector<CLanguageMenuItem> items;
+    for (const CFixedLanguage& l : kFixedLanguages) {
+        // A configured single language keeps only its own item (1 Simplified, 3 English).
+        if (m_forcedLanguageFlag && (m_forcedLanguage == kLanguageSimplified || m_forcedLanguage == kLanguageEnglish) &&
+            l.index != m_forcedLanguage)
+            continue;
+        const bool current = !entryInUse && (l.index == kLanguageEnglish
+                                                 ? m_languageIndex != kLanguageSimplified &&
+                                                       m_languageIndex != kLanguageTraditional
+                                                 : l.index == m_languageIndex);
+        items.push_back({plat::TranslateText(l.text), l.command, current});
+    }
+    // The entries stand before "English".
+    std::vector<CLanguageMenuItem> entries;
+    for (size_t i = 0; i < m_languageEntries.size() && i < static_cast<size_t>(kLanguageEntryCommands); ++i) {
+        const CLanguageEntry& e = m_languageEntries[i];
+        entries.push_back({e.displayName, kIdLanguageEntryFirst + static_cast<unsigned>(i),
+                           entryInUse && e.library == m_currentLanguageLibraryName});
+    }
+    auto english = std::find_if(items.begin(), items.end(),
+                                [](const CLanguageMenuItem& m) { return m.command == kIdLanguageEnglish; });
+    items.insert(english, entries.begin(), entries.end());
+    return items;
+}
+
+std::string CVelmoraApp::CutAtTab(const std::string& text)
+{
+    return text.substr(0, text.find('\t'));
+}
+
+std::string CVelmoraApp::GetMenuItemText(int menuId, uint16_t commandId) const
+{
+    return CutAtTab(m_host.MenuItemText(menuId, commandId));
 }
 
 bool CVelmoraApp::ParseMachineFileArgument(const std::string& commandLine)
@@ -362,7 +498,8 @@ bool CVelmoraApp::ConnectSelectedUnit()
 
 void CVelmoraApp::LoadKeyboardMap()
 {
-    InstallDefaultKeyboardMap(m_accelerators);
+    InstallDefaultKeyboardMap(m_accelerators,
+                              [this](int menuId, uint16_t item) { return GetMenuItemText(menuId, item); });
     m_accelerators.UpdateWndTable();
     m_accelerators.CreateDefaultTable();
     if (!m_accelerators.Load(m_profile, KeyboardKeyName()))

@@ -13,6 +13,7 @@
 #include "io_control.h"
 #include "language.h"
 #include "model_options.h"
+#include "platform/command_router.h"
 #include "single_instance.h"
 
 namespace velmora {
@@ -28,6 +29,19 @@ inline constexpr const char* kLoadAcceleratorsFailedText = "Loading User acceler
 inline constexpr const char* kRestartErrorText = "Error!";
 inline constexpr int kMemoryLoadLimitPercent = 90;
 inline constexpr int kRecentFileCount = 4;
+// The last saved project that start-up offers to open again.
+inline constexpr const char* kLastDocSection = "WARNING";
+inline constexpr const char* kLastDocKey = "LASTACTIVEDOC";
+inline constexpr const char* kStartupNoticeText = "Do you want to open the last saved file?";
+// The program's icon (resource number).
+inline constexpr int kProgramIconId = 488;
+// Commands of the application.
+inline constexpr unsigned kIdLanguageSimplified = 33082;
+inline constexpr unsigned kIdLanguageTraditional = 33083;
+inline constexpr unsigned kIdLanguageEnglish = 33084;
+inline constexpr unsigned kIdLanguageEntryFirst = 3392;  // entries 0-9: 3392-3401
+inline constexpr int kLanguageEntryCommands = 10;
+inline constexpr unsigned kIdFilePrintSetup = 57606;
 // The running-capture mark that start-up clears.
 inline constexpr const char* kSettingSection = "setting";
 inline constexpr const char* kSycrunKey = "sycrun";
@@ -36,6 +50,24 @@ inline constexpr const char* kSycrunKey = "sycrun";
 void RegisterAppStrings();
 // The main window's title: brand-model edition (S/N:serial).
 std::string BuildMainFrameTitle(const std::string& model, const std::string& edition, const std::string& serial);
+
+// One item of the language menu.
+struct CLanguageMenuItem {
+    std::string text;
+    unsigned command = 0;
+    bool checked = false;
+};
+
+// The question at start-up whether to open the last saved project ("Yes" is IDOK, "No" IDCANCEL).
+class CStartupNoticeDlg {
+public:
+    explicit CStartupNoticeDlg(const plat::CProfile& profile);
+    // Asks (above every other window) and gives the button pressed.
+    int DoModal();
+
+private:
+    int m_cue = 0;  // "CUE"/"SATRTUP"
+};
 
 // What start-up needs from the program around it; the program and tests supply it.
 class CStartupHost {
@@ -68,6 +100,14 @@ public:
     virtual void RegisterShellFileTypes() {}
     // Opens a new empty document in the main window; false when it cannot be made.
     virtual bool OpenNewDocument() { return true; }
+    // The text of a command's item in a menu of the main window (empty when it has none).
+    virtual std::string MenuItemText(int menuId, uint16_t commandId) const { return std::string(); }
+    // Saves every modified document, each with its own questions.
+    virtual void SaveAllModified() {}
+    // The printer set-up dialog.
+    virtual void RunPrintSetup() {}
+    // Lets the main window take files dropped on it.
+    virtual void AcceptDroppedFiles() {}
 };
 
 class CVelmoraApp {
@@ -91,6 +131,14 @@ public:
     std::string GetHelpFolder() const;
     // Stores the new language and starts the program again; false when it does not restart.
     bool RestartWithLanguage(int index);
+    // The language commands: a fixed language (1, 2 or 3) and entry i of "Language.txt".
+    void OnLanguageFixed(int index);
+    void OnLanguageEntry(int entry);
+    // The items of the language menu: the fixed languages the configuration keeps, then one
+    // per entry that has a command; the current language is checked.
+    std::vector<CLanguageMenuItem> LanguageMenuItems() const;
+    // The application's commands (language, Print Setup), routed after the frame's.
+    const plat::CCommandTarget& GetCommandTarget() const { return m_commands; }
 
     // Reads the header of the file the command line names.
     bool ParseMachineFileArgument(const std::string& commandLine);
@@ -120,6 +168,9 @@ public:
 
     // Services.
     std::string GetShortcutText(uint16_t commandId) const { return velmora::GetShortcutText(m_accelerators, commandId); }
+    // A menu item's text before its shortcut; the menu stays as it is.
+    std::string GetMenuItemText(int menuId, uint16_t commandId) const;
+    static std::string CutAtTab(const std::string& text);
     bool LookupBarShortcutName(const std::string& name) { return m_barNames.LookupBarShortcutName(name); }
     int GetFoundBarNameIndex() const { return m_barNames.GetFoundIndex(); }
     void SetOpenedAutoSaveFile(bool flag) { m_openedAutoSaveFile = flag; }
@@ -157,7 +208,8 @@ private:
     void OnInstanceRequest(const std::string& fileName);
     bool ApplyModelFromFile();
     bool ChooseUnitFromList(bool defaultList);
-    void ShowNotice(const std::string& text);
+    void ShowNotice(const std::string& text, bool topmost = false);
+    void RegisterCommands();
 
     CStartupHost& m_host;
     std::shared_ptr<plat::CProfile> m_profile;
@@ -187,6 +239,7 @@ private:
     CMonitorLayout m_monitors;
     std::string m_currentLanguageLibraryName;
 
+    plat::CCommandTarget m_commands;
     bool m_showSplash = true;
     std::string m_title;
     DocumentOpener m_documentOpener;

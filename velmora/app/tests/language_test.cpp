@@ -80,6 +80,13 @@ TEST(LanguageFilesTest, LanguageLinesAndFolderWalk)
         libraries.insert(x.library + "/" + x.displayName + "/" + std::to_string(x.id));
     EXPECT_EQ(libraries, (std::multiset<std::string>{"german.dll/Deutsch/7", "german.dll/Deutsch/7",
                                                        "french.dll/Francais/12"}));
+    // Each entry remembers the folder its library was found in, where it is loaded from.
+    std::multiset<std::string> folders;
+    for (const CLanguageEntry& x : entries)
+        folders.insert(x.library + "@" + QDir(QString::fromStdString(x.folder)).canonicalPath().toStdString());
+    const std::string canonical = QDir(root).canonicalPath().toStdString();
+    EXPECT_EQ(folders, (std::multiset<std::string>{"german.dll@" + canonical, "german.dll@" + canonical + "/sub/deeper",
+                                                     "french.dll@" + canonical + "/sub"}));
 
     QTemporaryDir empty;
     WriteText(empty.path() + "/german.dll", "x");
@@ -129,8 +136,10 @@ TEST(LanguageChoiceTest, DecisionTable)
         in.systemLangId = c.langId;
         in.entries = entries;
         std::vector<std::string> tried;
-        const CLanguageChoice out = ChooseLanguage(in, [&](const std::string& lib, int) {
+        int loadedAs = 0;
+        const CLanguageChoice out = ChooseLanguage(in, [&](const std::string& lib, int language) {
             tried.push_back(lib);
+            loadedAs = language;
             return c.present.count(lib) > 0;
         });
         EXPECT_EQ(out.ok, c.ok);
@@ -139,6 +148,10 @@ TEST(LanguageChoiceTest, DecisionTable)
         EXPECT_EQ(out.currentLibraryName, c.current);
         EXPECT_EQ(out.writeLanguage.value_or(-1), c.written);
         EXPECT_EQ(out.resetWhetherLanguage, c.resetWhether);
+        // A loaded library's texts are kept under the language it is chosen by.
+        EXPECT_EQ(out.loadedLanguage, *c.loaded ? loadedAs : 0);
+        if (std::string(c.loaded) == "german.dll")
+            EXPECT_EQ(loadedAs, 7);
         if (!c.ok)
             EXPECT_EQ(out.failureText, kNeedTraditionalText);
     }

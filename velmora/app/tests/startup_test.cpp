@@ -9,7 +9,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <unistd.h>
 
 #include "named_lock.h"
 #include "platform/message_box.h"
@@ -76,6 +80,17 @@ public:
         return true;
     }
     void TerminateProcess(int code) override { terminated = code; }
+    bool OpenNewDocument() override
+    {
+        ++newDocuments;
+        return true;
+    }
+    std::string MenuItemText(int menuId, uint16_t commandId) const override
+    {
+        auto it = menuTexts.find({menuId, commandId});
+        return it == menuTexts.end() ? std::string() : it->second;
+    }
+    void SaveAllModified() override { ++saveAll; }
 
     std::string folder;
     std::vector<std::string> args;
@@ -87,6 +102,9 @@ public:
     FakeFrame frame;
     std::vector<std::string> started;
     int terminated = -1;
+    int newDocuments = 0;
+    int saveAll = 0;
+    std::map<std::pair<int, uint16_t>, std::string> menuTexts;
 };
 
 void Put32(std::vector<uint8_t>& b, uint32_t v)
@@ -163,6 +181,21 @@ protected:
         const QString path = dir.filePath(name);
         WriteBytes(path, b);
         return path.toStdString();
+    }
+    // The files the application opens go into the list.
+    static void RecordOpened(CVelmoraApp& app, std::vector<std::string>& opened)
+    {
+        app.SetDocumentOpener([&opened](const std::string& p) {
+            opened.push_back(p);
+            return true;
+        });
+    }
+    // A second program started beside the first one.
+    FakeHost SecondHost() const
+    {
+        FakeHost second;
+        second.folder = host.folder;
+        return second;
     }
     template <class F>
     bool WaitFor(F done)
@@ -279,10 +312,7 @@ TEST_F(StartupTest, LauncherRequestIsOpenedAndCleared)
     }
     CVelmoraApp app(host, NoUnitLibrary());
     std::vector<std::string> opened;
-    app.SetDocumentOpener([&](const std::string& p) {
-        opened.push_back(p);
-        return true;
-    });
+    RecordOpened(app, opened);
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(opened, std::vector<std::string>{file});
     EXPECT_FALSE(app.IsMachineFilePending());
@@ -294,15 +324,11 @@ TEST_F(StartupTest, SecondStartHandsItsFileToTheRunningInstance)
 {
     CVelmoraApp first(host, NoUnitLibrary());
     std::vector<std::string> opened;
-    first.SetDocumentOpener([&](const std::string& p) {
-        opened.push_back(p);
-        return true;
-    });
+    RecordOpened(first, opened);
     ASSERT_TRUE(first.InitInstance());
     const int shownBefore = host.shown;
 
-    FakeHost secondHost;
-    secondHost.folder = host.folder;
+    FakeHost secondHost = SecondHost();
     const std::string file = ProjectFile("second.qvs", 31100, 28944);
     secondHost.args = {file};
     CVelmoraApp second(secondHost, NoUnitLibrary());
@@ -384,4 +410,217 @@ TEST_F(StartupTest, LanguageRestart)
     ASSERT_TRUE(next.InitInstance());
     EXPECT_EQ(next.GetLanguage(), 2);
     EXPECT_EQ(Profile()->GetInt("Languages", "whetherLanguage", -1), 0);
+}
+
+TEST_F(StartupTest, RelativeFileFromAnotherFolderReachesTheRunningInstance)
+{
+    CVelmoraApp first(host, NoUnitLibrary());
+    std::vector<std::string> opened;
+    RecordOpened(first, opened);
+    ASSERT_TRUE(first.InitInstance());
+
+    // "cd <work> && velmora sub/x.qvs": the name is made absolute by the starting instance.
+    QDir().mkpath(dir.filePath("work/sub"));
+    const std::string file = ProjectFile("work/sub/x.qvs", 31100, 28944);
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.filePath("work").toUtf8().constData()), 0);
+    FakeHost secondHost = SecondHost();
+    secondHost.args = {"sub/x.qvs"};
+    CVelmoraApp second(secondHost, NoUnitLibrary());
+    const bool went = second.InitInstance();
+    // The running instance works in its own folder.
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    EXPECT_FALSE(went);
+    ASSERT_TRUE(WaitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0], file);
+}
+
+TEST_F(StartupTest, SecondStartWithoutAFileBringsTheRunningWindowForward)
+{
+    CVelmoraApp first(host, NoUnitLibrary());
+    ASSERT_TRUE(first.InitInstance());
+    const int shownBefore = host.shown;
+    std::vector<unsigned> flags;
+    plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        flags.push_back(r.flags);
+        return plat::IDOK;
+    });
+    FakeHost secondHost = SecondHost();
+    CVelmoraApp second(secondHost, NoUnitLibrary());
+    EXPECT_FALSE(second.InitInstance());
+    ASSERT_EQ(messages, std::vector<std::string>{"Logic Analyzer have one"});
+    EXPECT_TRUE(flags[0] & plat::MB_TOPMOST);  // never behind the window that came forward
+    EXPECT_EQ(secondHost.frames, 0);
+    ASSERT_TRUE(WaitFor([&] { return host.shown > shownBefore; }));
+}
+
+TEST_F(StartupTest, LastSavedFileIsOfferedAtStart)
+{
+    const std::string saved = ProjectFile("saved.qvs", 31100, 28944);
+    const std::string deleted = dir.filePath("deleted.qvs").toStdString();
+    struct Case {
+        const char* what;
+        std::string last;
+        bool launcherRequest;
+        int answer;
+        bool asked;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"Yes opens it", saved, false, plat::IDYES, true, true},
+        {"No gives a new document", saved, false, plat::IDNO, true, false},
+        {"a deleted file is not offered", deleted, false, plat::IDYES, false, false},
+        {"nothing saved yet", "", false, plat::IDYES, false, false},
+        {"a launcher's file goes first", saved, true, plat::IDYES, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto p = Profile();
+            p->WriteString("WARNING", "LASTACTIVEDOC", c.last);
+            p->WriteInt("OPT", "OpenMachineFile", c.launcherRequest ? 28944 : 0);
+            p->WriteString("OPT", "OpenFileName", c.launcherRequest ? ProjectFile("launch.qvs", 31100, 28944) : "");
+        }
+        std::vector<plat::MessageBoxRequest> asked;
+        plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& r) {
+            asked.push_back(r);
+            return c.answer;
+        });
+        host.newDocuments = 0;
+        CVelmoraApp app(host, NoUnitLibrary());
+        std::vector<std::string> opened;
+        RecordOpened(app, opened);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(asked[0].text, "Do you want to open the last saved file?");
+            EXPECT_EQ(asked[0].caption, "Vexora Logic Analyzer");
+            EXPECT_EQ(asked[0].flags & plat::MB_TYPEMASK, plat::MB_YESNO);
+            EXPECT_TRUE(asked[0].flags & plat::MB_TOPMOST);
+        }
+        const bool openedLast = std::find(opened.begin(), opened.end(), saved) != opened.end() && !c.launcherRequest;
+        EXPECT_EQ(openedLast, c.opened);
+        EXPECT_EQ(host.newDocuments, c.opened ? 0 : 1);
+    }
+}
+
+TEST_F(StartupTest, LanguageCommandsAskThenRestart)
+{
+    WriteBytes(dir.filePath("bin/Language.txt"), {'D', 'e', 'u', 't', 's', 'c', 'h', ',', 'g', 'e', 'r', 'm', 'a', 'n',
+                                                 '.', 'd', 'l', 'l', ',', '7', '\n'});
+    WriteBytes(dir.filePath("bin/german.dll"), {'#', '\n'});
+    struct Case {
+        const char* what;
+        unsigned command;
+        int answer;
+        unsigned buttons;  // 0: no question
+        bool saved;
+        int language;      // -1: no restart
+    };
+    const Case cases[] = {
+        {"Chinese(Si), Yes", 33082, plat::IDYES, plat::MB_YESNOCANCEL, true, 1},
+        {"Chinese(Tr), No", 33083, plat::IDNO, plat::MB_YESNOCANCEL, false, 2},
+        {"English, Cancel", 33084, plat::IDCANCEL, plat::MB_YESNOCANCEL, false, -1},
+        {"entry 0, No", 3392, plat::IDNO, plat::MB_YESNO, false, 7},
+        {"entry 3 of one", 3395, plat::IDYES, 0, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile()->WriteInt("Languages", "Language", 3);
+        host.started.clear();
+        host.terminated = -1;
+        host.saveAll = 0;
+        CVelmoraApp app(host, NoUnitLibrary());
+        ASSERT_TRUE(app.InitInstance());
+        std::vector<plat::MessageBoxRequest> asked;
+        plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& r) {
+            asked.push_back(r);
+            return c.answer;
+        });
+        ASSERT_TRUE(app.GetCommandTarget().Execute(c.command));
+        ASSERT_EQ(asked.size(), c.buttons ? 1u : 0u);
+        if (c.buttons) {
+            EXPECT_EQ(asked[0].text, "The program needs to restart.\nDo you want to save the current document?");
+            EXPECT_EQ(asked[0].flags & plat::MB_TYPEMASK, c.buttons);
+        }
+        EXPECT_EQ(host.saveAll, c.saved ? 1 : 0);
+        if (c.language < 0) {
+            EXPECT_TRUE(host.started.empty());
+            EXPECT_EQ(host.terminated, -1);
+            EXPECT_EQ(Profile()->GetInt("Languages", "Language", -1), 3);
+            EXPECT_TRUE(app.GetInstanceGuard().HoldsInstanceMutex());
+        } else {
+            // The fake restarter: the program itself is started, then this process ends.
+            EXPECT_EQ(host.started, std::vector<std::string>{host.folder + "/velmora"});
+            EXPECT_EQ(host.terminated, 0);
+            EXPECT_EQ(Profile()->GetInt("Languages", "Language", -1), c.language);
+            EXPECT_EQ(Profile()->GetInt("Languages", "whetherLanguage", -1), 1);
+            EXPECT_FALSE(app.GetInstanceGuard().HoldsInstanceMutex());
+        }
+        plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return plat::IDOK;
+        });
+        app.ExitInstance();
+    }
+}
+
+TEST_F(StartupTest, LanguageMenuFollowsTheConfigurationAndTheLanguageInUse)
+{
+    WriteBytes(dir.filePath("bin/Language.txt"), {'D', 'e', 'u', 't', 's', 'c', 'h', ',', 'g', 'e', 'r', 'm', 'a', 'n',
+                                                 '.', 'd', 'l', 'l', ',', '7', '\n'});
+    QDir().mkpath(dir.filePath("bin/lang/de"));
+    WriteBytes(dir.filePath("bin/lang/de/german.dll"), {'#', '\n'});
+    WriteBytes(dir.filePath("bin/CHINESE.dll"), {'#', '\n'});
+    using Items = std::vector<std::string>;  // text, command, check mark
+    struct Case {
+        const char* what;
+        const char* config;  // Config.ini, empty: none
+        int profileLanguage;
+        Items items;
+    };
+    const Case cases[] = {
+        {"English in use", "", 3,
+         {"Chinese(Si) 33082 -", "Chinese(Tr) 33083 -", "Deutsch 3392 -", "English 33084 x"}},
+        {"Simplified in use", "", 1,
+         {"Chinese(Si) 33082 x", "Chinese(Tr) 33083 -", "Deutsch 3392 -", "English 33084 -"}},
+        {"the entry in use", "", 7,
+         {"Chinese(Si) 33082 -", "Chinese(Tr) 33083 -", "Deutsch 3392 x", "English 33084 -"}},
+        {"configured Simplified only", "[LanguageInfo]\nbSing=YES\nLanguage=1\n", 3,
+         {"Chinese(Si) 33082 x", "Deutsch 3392 -"}},
+        {"configured English only", "[LanguageInfo]\nbSing=YES\nLanguage=3\n", 1, {"Deutsch 3392 -", "English 33084 x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.filePath("bin/Config.ini"));
+        if (*c.config)
+            WriteBytes(dir.filePath("bin/Config.ini"), std::vector<uint8_t>(c.config, c.config + std::strlen(c.config)));
+        Profile()->WriteInt("Languages", "Language", c.profileLanguage);
+        CVelmoraApp app(host, NoUnitLibrary());
+        ASSERT_TRUE(app.InitInstance());
+        Items items;
+        for (const CLanguageMenuItem& m : app.LanguageMenuItems())
+            items.push_back(m.text + " " + std::to_string(m.command) + (m.checked ? " x" : " -"));
+        EXPECT_EQ(items, c.items);
+        app.ExitInstance();
+    }
+}
+
+TEST_F(StartupTest, ShortcutNamesComeFromTheMenu)
+{
+    host.menuTexts[{129, 57601}] = "\xE6\x89\x93\xE5\xBC\x80(O)...\tCtrl+O";
+    host.menuTexts[{147, 32806}] = "Place A Bar\tCtrl+A";
+    host.menuTexts[{129, 32795}] = "Single Run";  // no shortcut text
+    CVelmoraApp app(host, NoUnitLibrary());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.GetMenuItemText(129, 57601), "\xE6\x89\x93\xE5\xBC\x80(O)...");
+    EXPECT_EQ(app.GetMenuItemText(129, 32795), "Single Run");
+    EXPECT_EQ(app.GetMenuItemText(129, 57602), "");
+    std::map<uint16_t, std::string> names;
+    for (const auto& [name, id] : app.GetAccelerators().GetNameTable())
+        names[id] = name;
+    EXPECT_EQ(names[57601], "\xE6\x89\x93\xE5\xBC\x80(O)...");
+    EXPECT_EQ(names[32989], "Place A Bar");
+    EXPECT_EQ(names[57602], "Close");  // not in the menu: the map's own name
 }

@@ -17,6 +17,13 @@ namespace velmora {
 namespace {
 
 constexpr const char* kDialogTitle = "Vexora Logic Analyzer";
+constexpr int kModelColumnWidth = 120;
+constexpr int kSerialColumnWidth = 130;  // "S/N"
+
+QString Translated(const char* english)
+{
+    return QString::fromStdString(plat::TranslateText(english));
+}
 
 // The buttons of the bottom row, in their order.
 struct ButtonDef {
@@ -37,12 +44,12 @@ CHardwareConnectDlg::CHardwareConnectDlg(CIoControl& io, ConnectDialogCalls call
     setWindowTitle(kDialogTitle);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
-    m_label = new QLabel("Please Select Machine", this);
+    m_label = new QLabel(Translated("Please Select Machine"), this);
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(2);
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_status = new QLabel("Hardware connection failed!", this);
+    m_status = new QLabel(Translated("Hardware connection failed!"), this);
     layout->addWidget(m_label);
     layout->addWidget(m_list);
     layout->addWidget(m_status);
@@ -50,7 +57,7 @@ CHardwareConnectDlg::CHardwareConnectDlg(CIoControl& io, ConnectDialogCalls call
     layout->addLayout(row);
     m_controls = {{kConnectLabel, m_label}, {kConnectList, m_list}, {kConnectStatus, m_status}};
     for (const ButtonDef& b : kButtons) {
-        auto* button = new QPushButton(b.text, this);
+        auto* button = new QPushButton(Translated(b.text), this);
         button->setAutoDefault(false);
         row->addWidget(button);
         m_controls[b.id] = button;
@@ -106,13 +113,22 @@ void CHardwareConnectDlg::Refresh()
     for (const auto& [id, w] : m_controls)
         w->setVisible(m_logic.IsVisible(id));
     m_status->setText(QString::fromStdString(m_logic.GetStatusText()));
-    m_label->setText(QString::fromStdString(m_logic.GetLabelText()));
+    m_label->setText(QString::fromStdString(plat::TranslateText(m_logic.GetLabelText())));
+    // The list is built again whenever its rows change (the default rows after "Run Demo" may
+    // be as many as the found ones).
     const auto& rows = m_logic.GetShownRows();
-    if (m_list->topLevelItemCount() != static_cast<int>(rows.size())) {
+    bool same = m_list->topLevelItemCount() == static_cast<int>(rows.size());
+    for (size_t i = 0; same && i < rows.size(); ++i) {
+        const QTreeWidgetItem* item = m_list->topLevelItem(static_cast<int>(i));
+        same = item->text(0).toStdString() == rows[i].name && item->text(1).toStdString() == rows[i].serial;
+    }
+    if (!same) {
         m_list->clear();
         const auto captions = m_logic.GetColumnCaptions();
         m_list->setHeaderLabels({QString::fromStdString(captions[0]), QString::fromStdString(captions[1])});
-        m_list->header()->resizeSection(0, 120);
+        m_list->header()->setStretchLastSection(false);
+        m_list->header()->resizeSection(0, kModelColumnWidth);
+        m_list->header()->resizeSection(1, kSerialColumnWidth);
         for (const auto& r : rows)
             m_list->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(r.name), QString::fromStdString(r.serial)}));
         if (!rows.empty()) {

@@ -2,7 +2,10 @@
 
 #include <mutex>
 
+#include "button_pane.h"
+#include "doc_strings.h"
 #include "platform/string_table.h"
+#include "project_file.h"
 
 namespace velmora {
 
@@ -38,6 +41,14 @@ void RegisterFrameStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] { plat::RegisterStrings(kFrameStrings); });
+}
+
+void RegisterWindowStrings()
+{
+    RegisterDocumentStrings();
+    RegisterProjectStrings();
+    RegisterButtonPaneStrings();
+    RegisterFrameStrings();
 }
 
 } // namespace velmora

@@ -33,5 +33,7 @@ inline constexpr const char* kPane2InitialText = "   End !!!";
 
 // Registers the frame's texts in the string table (once).
 void RegisterFrameStrings();
+// Registers the texts of every window and of the document they show (once each).
+void RegisterWindowStrings();
 
 } // namespace velmora

@@ -44,6 +44,8 @@ const MenuDef kMenus[] = {
       {"&Save\tCtrl+S", ID_FILE_SAVE},
       {"Save &As...", ID_FILE_SAVE_AS},
       {nullptr, 0},
+      {"Print Set&up...", ID_FILE_PRINT_SETUP},
+      {nullptr, 0},
       {nullptr, 0},  // the recent files stand between these two
       {"E&xit", ID_APP_EXIT}}},
     {"Run/&Stop",
@@ -231,7 +233,7 @@ QAction* CMainFrame::AddCommandAction(QWidget* owner, const QString& text, unsig
 void CMainFrame::BuildMenus()
 {
     for (const MenuDef& def : kMenus) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(def.title));
+        QMenu* menu = menuBar()->addMenu(QString::fromStdString(plat::TranslateText(def.title)));
         connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
         if (!m_fileMenu)
             m_fileMenu = menu;
@@ -241,14 +243,14 @@ void CMainFrame::BuildMenus()
                 if (menu == m_fileMenu)
                     m_recentAnchor = separator;  // the last one stands before Exit
             } else {
-                AddCommandAction(menu, QString::fromUtf8(item.text), item.id);
+                AddCommandAction(menu, QString::fromStdString(plat::TranslateText(item.text)), item.id);
             }
         }
     }
     QToolBar* runStop = addToolBar(QString::fromStdString(plat::LoadString(kIdsToolbarRunStop)));
     runStop->setObjectName("RunStopToolBar");
     for (const MenuItem& item : kRunStopButtons)
-        AddCommandAction(runStop, QString::fromUtf8(item.text), item.id);
+        AddCommandAction(runStop, QString::fromStdString(plat::TranslateText(item.text)), item.id);
 }
 
 void CMainFrame::BuildStatusBar()

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ enum FrameCommand : unsigned {
     ID_FILE_CLOSE = 57602,
     ID_FILE_SAVE = 57603,
     ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
     ID_FILE_MRU_FIRST = 57616,  // recent files 57616-57619
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE_HORZ = 57651,
@@ -74,6 +76,13 @@ inline constexpr const char* kWindowSizeSection = "Window Size";
 inline constexpr QRect kDefaultWindowRect{0, 0, 800, 600};
 // The saved rectangle, or the fallback for one that a minimised window leaves behind.
 QRect RestoredWindowRect(int left, int top, int width, int height);
+
+// An item of a menu the program gives the frame (the language menu).
+struct FrameMenuItem {
+    std::string text;
+    unsigned id = 0;
+    bool checked = false;
+};
 
 // What the frame is given by the program.
 struct CMainFrameSetup {
@@ -146,6 +155,17 @@ public:
     using FileOpenHandler = std::function<bool(const std::function<std::string()>& chooseFile)>;
     void SetFileOpenHandler(FileOpenHandler handler) { m_fileOpenHandler = std::move(handler); }
     const FrameToolbarFields& GetToolbarFields() const { return m_fields; }
+    // Files dropped on the window open through the handler (unset: the frame's own opening).
+    using DropHandler = std::function<bool(const std::string& path)>;
+    void SetDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
+    // Opens the local files among dropped links; the number of links that were files.
+    int OpenDroppedFiles(const QList<QUrl>& urls);
+
+    // ---- menus ----
+    // The "Language" sub-menu of the File menu, before Print Setup (replacing an earlier one).
+    void SetLanguageMenu(const std::vector<FrameMenuItem>& items);
+    // The text of a command's item in the menus (without its mnemonic marks), empty when none.
+    std::string MenuItemText(unsigned id) const;
 
     // ---- run commands and progress ----
     void OnSingleRun();
@@ -207,6 +227,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class CPollTarget;
@@ -254,6 +276,8 @@ private:
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentAnchor = nullptr;  // the separator before Exit
     std::vector<QAction*> m_recentActions;
+    DropHandler m_dropHandler;
+    QMenu* m_languageMenu = nullptr;
 };
 
 }  // namespace velmora

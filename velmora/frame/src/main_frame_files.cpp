@@ -1,5 +1,8 @@
 // The main frame's file commands: File Open, Save, Save As and the recent-file list.
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMdiArea>
@@ -8,6 +11,7 @@
 #include "file_dialogs.h"
 #include "main_frame.h"
 #include "platform/profile.h"
+#include "platform/string_table.h"
 #include "velmora_doc.h"
 
 namespace velmora {
@@ -124,7 +128,7 @@ void CMainFrame::RebuildRecentMenu()
     m_recentActions.clear();
     const std::vector<std::string>& entries = m_recent.Entries();
     if (entries.empty()) {
-        auto* placeholder = new QAction(kRecentFilePlaceholder, m_fileMenu);
+        auto* placeholder = new QAction(QString::fromStdString(plat::TranslateText(kRecentFilePlaceholder)), m_fileMenu);
         placeholder->setEnabled(false);
         m_fileMenu->insertAction(m_recentAnchor, placeholder);
         m_recentActions.push_back(placeholder);
@@ -138,6 +142,89 @@ void CMainFrame::RebuildRecentMenu()
         m_fileMenu->insertAction(m_recentAnchor, action);
         m_recentActions.push_back(action);
     }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    activateWindow();
+    OpenDroppedFiles(event->mimeData()->urls());
+}
+
+int CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
+{
+    // Each file opens as File Open opens it; the document reports a file it cannot load.
+    int files = 0;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        ++files;
+        const std::string path = url.toLocalFile().toStdString();
+        if (m_dropHandler)
+            m_dropHandler(path);
+        else
+            OpenDocumentFile(path);
+    }
+    return files;
+}
+
+void CMainFrame::SetLanguageMenu(const std::vector<FrameMenuItem>& items)
+{
+    if (!m_fileMenu)
+        return;
+    if (m_languageMenu) {
+        for (QAction* a : m_languageMenu->actions())
+            std::erase_if(m_actions, [a](const auto& entry) { return entry.first == a; });
+        delete m_languageMenu;
+        m_languageMenu = nullptr;
+    }
+    QAction* before = nullptr;
+    for (const auto& [action, id] : m_actions)
+        if (id == ID_FILE_PRINT_SETUP && action->parent() == m_fileMenu)
+            before = action;
+    m_languageMenu = new QMenu(QString::fromStdString(plat::TranslateText("Language")), m_fileMenu);
+    m_languageMenu->setObjectName("LanguageMenu");
+    for (const FrameMenuItem& item : items) {
+        QAction* a = AddCommandAction(m_languageMenu, QString::fromStdString(item.text), item.id);
+        a->setCheckable(true);
+        a->setChecked(item.checked);
+        // The mark shows the language in use; choosing another restarts the program, so a
+        // click never moves it.
+        const bool checked = item.checked;
+        connect(a, &QAction::triggered, a, [a, checked] { a->setChecked(checked); });
+    }
+    if (before) {
+        m_fileMenu->insertMenu(before, m_languageMenu);
+        m_fileMenu->insertSeparator(before);
+    } else {
+        m_fileMenu->addMenu(m_languageMenu);
+    }
+}
+
+std::string CMainFrame::MenuItemText(unsigned id) const
+{
+    for (const auto& [action, command] : m_actions) {
+        if (command != id || !qobject_cast<QMenu*>(action->parent()))
+            continue;
+        // "&&" stands for one "&"; a single "&" marks the mnemonic.
+        const QString text = action->text();
+        QString plain;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '&' && i + 1 < text.size())
+                ++i;
+            plain += text[i];
+        }
+        return plain.toStdString();
+    }
+    return std::string();
 }
 
 } // namespace velmora

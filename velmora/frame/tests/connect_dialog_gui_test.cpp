@@ -2,6 +2,7 @@
 // person sees, "Connect" on a chosen unit, and "Run Demo" then "Demo".
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -20,16 +21,22 @@ bool Shown(CHardwareConnectDlg& d, int id)
     return d.GetControl(id) && d.GetControl(id)->isVisible();
 }
 
+// Two simulated units of the known model, found and selectable.
+void FindTwoUnits(CIoControl& io)
+{
+    hwproc::SimReset();
+    hwproc::SimSetUnitCount(2);
+    io.SetModelId(kKnownModelId);
+    ASSERT_TRUE(io.SearchUnits());
+    io.ListConnectableUnits();
+}
+
 } // namespace
 
 TEST(ConnectDialogWindow, TwoUnitsListedAndConnectOpensTheChosenOne)
 {
-    hwproc::SimReset();
-    hwproc::SimSetUnitCount(2);
     CIoControl io;
-    io.SetModelId(kKnownModelId);
-    ASSERT_TRUE(io.SearchUnits());
-    io.ListConnectableUnits();
+    ASSERT_NO_FATAL_FAILURE(FindTwoUnits(io));
     std::string chosen;
     ConnectDialogCalls calls;
     calls.setFileModel = [&](uint16_t, const std::string& name) { chosen = name; };
@@ -101,5 +108,33 @@ TEST(ConnectDialogWindow, NoUnitEndsInDemonstrationThroughRunDemoAndDemo)
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front());
     plat::SetMessageBoxHandler(nullptr);
+    hwproc::SimReset();
+}
+
+TEST(ConnectDialogWindow, ListIsBuiltAgainWhenItsRowsChangeAtTheSameCount)
+{
+    CIoControl io;
+    ASSERT_NO_FATAL_FAILURE(FindTwoUnits(io));
+    io.ListDefaultUnits();  // the same two units without their serials
+    CHardwareConnectDlg dlg(io, ConnectDialogCalls());
+    std::vector<QString> before, after;
+    int modelWidth = 0, serialWidth = 0;
+    QTimer::singleShot(0, &dlg, [&] {
+        QTreeWidget* list = dlg.GetList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            before.push_back(list->topLevelItem(i)->text(1));
+        modelWidth = list->header()->sectionSize(0);
+        serialWidth = list->header()->sectionSize(1);
+        static_cast<QPushButton*>(dlg.GetControl(kConnectRunDemo))->click();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            after.push_back(list->topLevelItem(i)->text(1));
+        dlg.done(0);
+    });
+    dlg.Run();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_NE(before[0], "000000-0000");
+    EXPECT_EQ(after, (std::vector<QString>{"000000-0000", "000000-0000"}));
+    EXPECT_EQ(modelWidth, 120);
+    EXPECT_EQ(serialWidth, 130);
     hwproc::SimReset();
 }

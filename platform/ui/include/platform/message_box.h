@@ -20,6 +20,8 @@ inline constexpr unsigned MB_DEFBUTTON1 = 0x000;
 inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
 inline constexpr unsigned MB_DEFBUTTON3 = 0x200;
 inline constexpr unsigned MB_DEFMASK = 0xF00;
+// The box stays above every other window (also those of other programs).
+inline constexpr unsigned MB_TOPMOST = 0x40000;
 
 // Answers.
 inline constexpr int IDOK = 1;
