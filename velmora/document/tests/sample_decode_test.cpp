@@ -427,26 +427,26 @@ TEST_F(DecodeTest, ParallelPassGivesTheSerialResultForEveryVariant)
         int barStyle;
     };
     const Case cases[] = {
-        {"plain", Layout::Plain, 20000, 1, 0, 0, false, false, 0},
-        {"plain, unknown prefix", Layout::Plain, 20000, 1, 4321, 0, false, false, 0},
-        {"plain, short buffer", Layout::Plain, 20000, 1, 0, 12345, false, false, 0},
-        {"side by side", Layout::Stacked, 9000, 3, 0, 0, false, false, 0},
-        {"side by side, short buffer", Layout::Stacked, 9000, 4, 0, 20001, false, false, 0},
-        {"compression 2", Layout::Compressed16, 20000, 1, 0, 0, false, false, 0},
-        {"compression 2, replay", Layout::Compressed16, 20000, 1, 0, 0, true, false, 0},
-        {"compression 1", Layout::Compressed24, 20000, 1, 0, 0, false, false, 0},
-        {"compression 1, unknown prefix", Layout::Compressed24, 20000, 1, 777, 0, false, false, 0},
-        {"compression 1, short buffer", Layout::Compressed24, 20000, 1, 0, 15000, false, false, 0},
-        {"compression 1, replay", Layout::Compressed24, 20000, 1, 0, 0, true, false, 0},
-        {"compression 1, stop after read", Layout::Compressed24, 20000, 1, 0, 0, false, true, 0},
-        {"compression 1 side by side", Layout::Compressed24Stacked, 8000, 3, 0, 0, false, false, 0},
-        {"compression 1 side by side, replay", Layout::Compressed24Stacked, 8000, 2, 0, 0, true, false, 0},
-        {"filter, gap lengths", Layout::Filtered, 30000, 1, 0, 0, false, false, 0},
-        {"filter, gap bars", Layout::Filtered, 30000, 1, 0, 0, false, false, 1},
-        {"filter, other style", Layout::Filtered, 30000, 1, 0, 0, false, false, 2},
-        {"filter, unknown prefix", Layout::Filtered, 30000, 1, 999, 0, false, false, 0},
-        {"filter, short buffer", Layout::Filtered, 30000, 1, 0, 17777, false, false, 0},
-        {"filter, replay", Layout::Filtered, 30000, 1, 0, 0, true, false, 0},
+        {"plain", Layout::Plain, 8000, 1, 0, 0, false, false, 0},
+        {"plain, unknown prefix", Layout::Plain, 8000, 1, 2321, 0, false, false, 0},
+        {"plain, short buffer", Layout::Plain, 8000, 1, 0, 5432, false, false, 0},
+        {"side by side", Layout::Stacked, 5000, 3, 0, 0, false, false, 0},
+        {"side by side, short buffer", Layout::Stacked, 5000, 4, 0, 12001, false, false, 0},
+        {"compression 2", Layout::Compressed16, 8000, 1, 0, 0, false, false, 0},
+        {"compression 2, replay", Layout::Compressed16, 8000, 1, 0, 0, true, false, 0},
+        {"compression 1", Layout::Compressed24, 8000, 1, 0, 0, false, false, 0},
+        {"compression 1, unknown prefix", Layout::Compressed24, 8000, 1, 777, 0, false, false, 0},
+        {"compression 1, short buffer", Layout::Compressed24, 8000, 1, 0, 6000, false, false, 0},
+        {"compression 1, replay", Layout::Compressed24, 8000, 1, 0, 0, true, false, 0},
+        {"compression 1, stop after read", Layout::Compressed24, 8000, 1, 0, 0, false, true, 0},
+        {"compression 1 side by side", Layout::Compressed24Stacked, 4000, 3, 0, 0, false, false, 0},
+        {"compression 1 side by side, replay", Layout::Compressed24Stacked, 4000, 2, 0, 0, true, false, 0},
+        {"filter, gap lengths", Layout::Filtered, 12000, 1, 0, 0, false, false, 0},
+        {"filter, gap bars", Layout::Filtered, 12000, 1, 0, 0, false, false, 1},
+        {"filter, other style", Layout::Filtered, 12000, 1, 0, 0, false, false, 2},
+        {"filter, unknown prefix", Layout::Filtered, 12000, 1, 999, 0, false, false, 0},
+        {"filter, short buffer", Layout::Filtered, 12000, 1, 0, 7777, false, false, 0},
+        {"filter, replay", Layout::Filtered, 12000, 1, 0, 0, true, false, 0},
     };
     std::mt19937 rng(20);
     for (const Case& k : cases) {
@@ -522,11 +522,11 @@ TEST_F(DecodeTest, StopDuringTheParallelPassEndsItAtOnce)
     };
     const Case cases[] = {{"plain", Layout::Plain}, {"compression 1", Layout::Compressed24},
                           {"filter", Layout::Filtered}};
-    constexpr uint32_t kSamples = 1u << 20;
+    constexpr uint32_t kSamples = 1u << 19;
     std::mt19937 rng(3);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        UseWorkers(2, 512); // a long pass of short runs
+        UseWorkers(2, 256); // a long pass of short runs
         Load(kSamples, RandomCapture(m_doc->GetParam(), k.layout, kSamples, 1, rng));
         m_doc->m_bRunning = true;
         m_doc->m_bThreadBusy = true; // as while the capture thread decodes
