@@ -6,9 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
 BUILD=${BUILD_DIR:-build}
-ASAN_BUILD=${ASAN_BUILD_DIR:-build-asan}
 JOBS=$(nproc)
-if [ "${CI:-}" = true ]; then TYPE=CI; ASAN_FLAGS="-O1"; else TYPE=RelWithDebInfo; ASAN_FLAGS="-O1 -g"; fi
+if [ "${CI:-}" = true ]; then TYPE=CI; else TYPE=RelWithDebInfo; fi
 # One ccache for every clone of the tree: paths below the source folder hash alike.
 export CCACHE_BASEDIR="$PWD"
 now() { date +%s; }
@@ -22,15 +21,13 @@ status=0
 t2=$(now)
 
 # The project-file readers over damaged files, under AddressSanitizer and
-# UndefinedBehaviorSanitizer (a report fails the run). Only their program is built.
-ASAN_TESTS="velmora_document_files_tests"
-cmake -S . -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="$ASAN_FLAGS" \
-    -DCMAKE_CXX_FLAGS_DEBUG="$ASAN_FLAGS" -DVELMORA_ASAN=ON >/dev/null
-cmake --build "$ASAN_BUILD" -j"$JOBS" --target $ASAN_TESTS
+# UndefinedBehaviorSanitizer (a report fails the run). Only their program is built:
+# the document and archive code instrumented, the libraries below them reused.
+ASAN_TESTS="velmora/document/velmora_document_files_asan_tests"
+cmake --build "$BUILD" -j"$JOBS" --target $(for t in $ASAN_TESTS; do basename "$t"; done)
 for t in $ASAN_TESTS; do
-  QT_QPA_PLATFORM=offscreen VELMORA_TEST_DATA="$PWD/velmora/document" \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$ASAN_BUILD/velmora/document/$t" --gtest_brief=1 || status=1
+  VELMORA_TEST_DATA="$PWD/$(dirname "$t")" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$BUILD/$t" --gtest_brief=1 || status=1
 done
 t3=$(now)
 

@@ -5,3 +5,32 @@ if(VELMORA_ASAN)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# velmora_sanitized_test(<name> SOURCES <tests...> INSTRUMENT <targets...> [LIBS <targets...>])
+# A test program under AddressSanitizer and UndefinedBehaviorSanitizer inside the
+# ordinary build: the sources of the INSTRUMENT libraries are compiled into it
+# with the sanitizers, everything below them is linked as it is. Built only on
+# request (test.sh's sanitizer pass), so a clean build pays for it once there.
+function(velmora_sanitized_test name)
+  cmake_parse_arguments(S "" "" "SOURCES;INSTRUMENT;LIBS" ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL ${S_SOURCES})
+  foreach(t ${S_INSTRUMENT})
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    foreach(f ${sources})
+      if(NOT IS_ABSOLUTE ${f})
+        set(f ${dir}/${f})
+      endif()
+      target_sources(${name} PRIVATE ${f})
+    endforeach()
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${t},COMPILE_DEFINITIONS>)
+    # The instrumented objects define the library's symbols first, so the
+    # library's own archive further down the link line is never pulled in.
+    target_link_libraries(${name} PRIVATE $<TARGET_PROPERTY:${t},LINK_LIBRARIES>)
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${S_LIBS} velmora_test_main GTest::gtest Threads::Threads)
+  target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=all)
+  target_link_options(${name} PRIVATE -fsanitize=address,undefined)
+endfunction()

@@ -25,7 +25,8 @@ CArchive::CArchive(CFile* file, Mode mode) : m_file(file), m_mode(mode)
 {
     if (m_mode == load) {
         m_loadedClasses.push_back(nullptr); // index 0: no object
-        m_loadedKind.push_back(0);
+        m_loadedKind.push_back(kindNone);
+        m_loadedObjects.push_back(nullptr);
     }
 }
 
@@ -305,7 +306,7 @@ void CArchive::WriteObject(const CObject* obj)
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 
-std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* expected)
+CArchive::LoadTag CArchive::ReadTag(const CRuntimeClass* expected)
 {
     const uint16_t tag = ReadWord();
     uint32_t obTag;
@@ -314,14 +315,10 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* expected)
     else
         obTag = (uint32_t(tag & kClassTag) << 16) | (tag & ~kClassTag & 0xFFFFu);
 
+    LoadTag out;
     if (!(obTag & kBigClassTag)) {
-        if (obTag == 0)
-            return nullptr; // no object
-        if (obTag >= m_loadedKind.size())
-            throw CArchiveException(CArchiveException::badIndex,
-                                    "The file refers to an object that is not in it.");
-        throw CArchiveException(CArchiveException::badIndex,
-                                "The file refers twice to the same object, which this program never writes.");
+        out.index = obTag; // 0: no object, else a back reference
+        return out;
     }
 
     const CRuntimeClass* cls = nullptr;
@@ -346,10 +343,11 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* expected)
         if (m_loadedKind.size() > kMaxIndex)
             throw CArchiveException(CArchiveException::badIndex, "The file holds too many objects.");
         m_loadedClasses.push_back(cls);
-        m_loadedKind.push_back(1);
+        m_loadedKind.push_back(kindClass);
+        m_loadedObjects.push_back(nullptr);
     } else {
         const uint32_t idx = obTag & ~kBigClassTag;
-        if (idx == 0 || idx >= m_loadedKind.size() || m_loadedKind[idx] != 1)
+        if (idx == 0 || idx >= m_loadedKind.size() || m_loadedKind[idx] != kindClass)
             throw CArchiveException(CArchiveException::badIndex,
                                     "The file refers to a class that is not described in it.");
         cls = m_loadedClasses[idx];
@@ -359,17 +357,80 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* expected)
         throw CArchiveException(CArchiveException::badClass,
                                 std::string("The file holds an object of class \"") + cls->m_lpszClassName +
                                     "\" where one of class \"" + expected->m_lpszClassName + "\" belongs.");
+    out.newClass = cls;
+    return out;
+}
 
+std::unique_ptr<CObject> CArchive::ReadNewObject(const CRuntimeClass* cls, int8_t kind)
+{
     std::unique_ptr<CObject> obj(cls->CreateObject());
     if (!obj)
         throw CArchiveException(CArchiveException::badClass,
                                 std::string("Objects of class \"") + cls->m_lpszClassName + "\" cannot be created.");
     if (m_loadedKind.size() > kMaxIndex)
         throw CArchiveException(CArchiveException::badIndex, "The file holds too many objects.");
-    m_loadedClasses.push_back(nullptr);
-    m_loadedKind.push_back(2);
-    obj->Serialize(*this);
+    // The index is taken before the record: objects inside it come after and may refer back to it.
+    const size_t index = m_loadedKind.size();
+    m_loadedClasses.push_back(cls);
+    m_loadedKind.push_back(kind);
+    m_loadedObjects.push_back(obj.get());
+    try {
+        obj->Serialize(*this);
+    } catch (...) {
+        m_loadedObjects[index] = nullptr; // the object goes with the failed read
+        m_loadedKind[index] = kindNone;
+        throw;
+    }
     return obj;
+}
+
+uint32_t CArchive::CheckBackReference(uint32_t index, const CRuntimeClass* expected) const
+{
+    if (index >= m_loadedKind.size() || m_loadedKind[index] == kindNone)
+        throw CArchiveException(CArchiveException::badIndex,
+                                "The file refers to an object that is not in it.");
+    if (m_loadedKind[index] == kindClass)
+        throw CArchiveException(CArchiveException::badIndex,
+                                "The file refers to a class description where an object belongs.");
+    const CRuntimeClass* cls = m_loadedClasses[index];
+    if (expected && cls != expected)
+        throw CArchiveException(CArchiveException::badClass,
+                                std::string("The file refers to an object of class \"") + cls->m_lpszClassName +
+                                    "\" where one of class \"" + expected->m_lpszClassName + "\" belongs.");
+    return index;
+}
+
+std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* expected)
+{
+    const LoadTag tag = ReadTag(expected);
+    if (tag.newClass)
+        return ReadNewObject(tag.newClass, kindOwned);
+    if (tag.index == 0)
+        return nullptr; // no object
+    const uint32_t index = CheckBackReference(tag.index, expected);
+    if (m_loadedKind[index] != kindKept)
+        throw CArchiveException(CArchiveException::badIndex,
+                                "The file holds one object twice in the lists that own their objects.");
+    auto it = m_keptObjects.find(index);
+    std::unique_ptr<CObject> obj = std::move(it->second);
+    m_keptObjects.erase(it);
+    m_loadedKind[index] = kindOwned;
+    return obj;
+}
+
+CObject* CArchive::ReadObjectReference(const CRuntimeClass* expected)
+{
+    const LoadTag tag = ReadTag(expected);
+    if (tag.newClass) {
+        const auto index = static_cast<uint32_t>(m_loadedKind.size());
+        std::unique_ptr<CObject> obj = ReadNewObject(tag.newClass, kindKept);
+        CObject* raw = obj.get();
+        m_keptObjects.emplace(index, std::move(obj));
+        return raw;
+    }
+    if (tag.index == 0)
+        return nullptr;
+    return m_loadedObjects[CheckBackReference(tag.index, expected)];
 }
 
 } // namespace plat

@@ -179,6 +179,91 @@ TEST(ObjectFraming, SamePointerTwiceWritesBackReferenceRefusedOnRead)
               CArchiveException::badIndex);
 }
 
+// References that do not own their object: a back reference finds an object
+// read earlier, whoever owns it; a new object read as a reference stays with
+// the archive until an owning read names it.
+TEST(ObjectFraming, ReferencesFindObjectsReadEarlier)
+{
+    Bytes rowThenRefs = NewClass("CViewItem");   // class 1
+    Cat(rowThenRefs, B({9, 0, 0, 0}));           // object 2, owned
+    Cat(rowThenRefs, B({0x02, 0x00}));           // reference to object 2
+    Cat(rowThenRefs, B({0xFF, 0x7F, 2, 0, 0, 0})); // the same in the long form
+    Cat(rowThenRefs, B({0x00, 0x00}));           // no object
+    Load(rowThenRefs, [](CArchive& a) {
+        auto row = a.ReadObject(&CViewItem::classRecord);
+        EXPECT_EQ(a.ReadObjectReference(&CViewItem::classRecord), row.get());
+        EXPECT_EQ(a.ReadObjectReference(), row.get());
+        EXPECT_EQ(a.ReadObjectReference(), nullptr);
+    });
+
+    // The reference comes first: the owning list then claims the same object, once.
+    Bytes refThenList = NewClass("CViewItem");   // class 1
+    Cat(refThenList, B({7, 0, 0, 0}));           // object 2, read as a reference
+    CatWord(refThenList, 2);                     // a list of two
+    Cat(refThenList, B({0x02, 0x00}));           // object 2 again
+    Cat(refThenList, B({0x01, 0x80, 8, 0, 0, 0})); // object 3
+    Load(refThenList, [](CArchive& a) {
+        CObject* ref = a.ReadObjectReference(&CViewItem::classRecord);
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(static_cast<CViewItem*>(ref)->value, 7u);
+        auto list = a.ReadObjectList<CViewItem>();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].get(), ref);
+        EXPECT_EQ(list[1]->value, 8u);
+    });
+    // An object kept for a reference and never claimed lives as long as the archive.
+    Bytes unclaimed = NewClass("CViewItem");
+    Cat(unclaimed, B({3, 0, 0, 0, 0x01, 0x80, 4, 0, 0, 0}));
+    Load(unclaimed, [](CArchive& a) {
+        CObject* ref = a.ReadObjectReference();
+        auto next = a.ReadObject();
+        ASSERT_TRUE(ref && next);
+        EXPECT_EQ(static_cast<CViewItem*>(ref)->value, 3u);
+        EXPECT_EQ(next->GetRuntimeClass(), &CViewItem::classRecord);
+    });
+
+    struct Bad {
+        const char* what;
+        Bytes tail;                          // after one CViewItem (class 1, object 2)
+        bool asReference;                    // read the tail with ReadObjectReference
+        const plat::CRuntimeClass* expected; // class the reader asks for
+        CArchiveException::Cause cause;
+    };
+    const Bad bad[] = {
+        {"reference to an index not yet read", B({0x03, 0x00}), true, nullptr, CArchiveException::badIndex},
+        {"reference to a class description", B({0x01, 0x00}), true, nullptr, CArchiveException::badIndex},
+        {"reference to an object of another class", B({0x02, 0x00}), true, &CBarItem::classRecord,
+         CArchiveException::badClass},
+        {"owning read of an object with an owner", B({0x02, 0x00}), false, nullptr, CArchiveException::badIndex},
+    };
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.what);
+        Bytes b = NewClass("CViewItem");
+        Cat(b, B({1, 0, 0, 0}));
+        Cat(b, c.tail);
+        EXPECT_EQ(LoadCause(b,
+                            [&](CArchive& a) {
+                                auto owned = a.ReadObject();
+                                if (c.asReference)
+                                    a.ReadObjectReference(c.expected);
+                                else
+                                    a.ReadObject(c.expected);
+                            }),
+                  c.cause);
+    }
+    // Two owning claims of one object kept for a reference: the second is refused.
+    Bytes twice = NewClass("CViewItem");
+    Cat(twice, B({1, 0, 0, 0}));
+    Cat(twice, B({0x02, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(LoadCause(twice,
+                        [](CArchive& a) {
+                            a.ReadObjectReference();
+                            auto first = a.ReadObject();
+                            auto second = a.ReadObject();
+                        }),
+              CArchiveException::badIndex);
+}
+
 // The project file's indexing example: three rows, five bars, one bus without colour rules or data marks.
 TEST(ObjectFraming, WorkedExampleOfTheProjectFile)
 {

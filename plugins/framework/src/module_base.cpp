@@ -1,28 +1,12 @@
-// Common slots of a decoder library's interface block.
+// The module object: state, framework slots, decode driver and appenders.
 #include "busmodule/module_base.h"
 
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstring>
 
 namespace {
-
-BusModuleState& S() { return ModuleState(); }
-
-const PacketItemRecord* ItemAt(int index)
-{
-    const BusModuleSpec* desc = S().desc;
-    if (!desc || !desc->items || index < 0 || index >= desc->itemCount)
-        return nullptr;
-    return &desc->items[index];
-}
-
-const PacketItemRecord* ItemOfKind(uint16_t kind)
-{
-    const BusModuleSpec* desc = S().desc;
-    for (int i = 0; desc && desc->items && i < desc->itemCount; ++i)
-        if (static_cast<uint16_t>(desc->items[i].kind) == kind)
-            return &desc->items[i];
-    return nullptr;
-}
 
 void CopyText(char* out, const char* text)
 {
@@ -32,87 +16,204 @@ void CopyText(char* out, const char* text)
     out[kPacketItemTextSize - 1] = 0;
 }
 
-BusTruth SetHostIdentity(uint16_t hostCode, uint16_t modelId)
+uint32_t SampleCount(const CBPOParamters& r)
 {
-    S().hostCode = hostCode;
-    S().modelId = modelId;
-    return 1;
+    return r.m_nRecordLength > 0 ? static_cast<uint32_t>(r.m_nRecordLength) : 0;
 }
 
-BusTruth InitBusModule(BusIface*, int32_t)
+uint32_t ClipTo(int64_t position, uint32_t end)
 {
-    if (S().hostCode == 0)
+    if (position < 0)
         return 0;
-    if (S().desc && S().desc->resetSettings)
-        S().desc->resetSettings();
-    return 1;
+    return position > static_cast<int64_t>(end) ? end : static_cast<uint32_t>(position);
 }
 
-int32_t ShowSetupSheet(BusIface*) { return 0; }
+} // namespace
 
-int32_t AttachBusRecord(BusIface*, CBPOParamters* record)
+void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records)
 {
-    S().record = record;
-    if (record && S().desc && S().desc->attach)
-        S().desc->attach(*record);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        PacketItemRecord& r = records[i];
+        std::memset(&r, 0, sizeof r);
+        r.kind = rows[i].kind;
+        r.colour = rows[i].colour;
+        CopyText(r.name, rows[i].name ? rows[i].name : "");
+        r.bits = rows[i].bits;
+        CopyText(r.shortName, rows[i].shortName ? rows[i].shortName : "");
+        r.shown = 1;
+        CopyText(r.marker, "X");
+    }
+}
+
+BusModule::BusModule(const BusModuleSpec& spec, BusModuleTable& table)
+    : m_spec(spec), m_table(table), m_app(spec.identity->module, spec.strings.data(), spec.strings.size())
+{
+    const BusModuleIdentity& id = *spec.identity;
+    BusModuleTable& t = m_table;
+    t.version = kBusModuleTableVersion;
+    t.description = id.description;
+    t.shortName = id.shortName;
+    t.internalName = id.internalName;
+    t.reserved10 = t.reserved14 = t.reserved18 = 0;
+    t.extraText1 = "";
+    t.extraText2 = "";
+    t.reserved10C = 0;
+    t.iface.identification = spec.identification ? spec.identification : "";
+    t.iface.hwndMain = nullptr;
+    t.iface.hInstance = nullptr;
+}
+
+BusModule::~BusModule() = default;
+
+// ---------------------------------------------------------------- appenders
+
+int BusModule::AddBusRecord(int64_t position, int64_t data, int16_t kind, uint32_t colour)
+{
+    const uint32_t p = ClipTo(position, m_decodeEnd);
+    if (m_spec.zeroExtraColumns)
+        m_main.AddEx(p, data, kind, colour, 0, 0, 0);
+    else
+        m_main.Add(p, data, kind, colour);
     return 0;
 }
 
-// Runs the decoder and publishes the main columns (and, extended, the rest).
-BusTruth RunDecode(bool extended)
+int BusModule::AddBusRecordText(int64_t position, int64_t data, int16_t kind, uint32_t colour, int16_t a,
+                                int16_t b, const char* text)
 {
-    BusModuleState& s = S();
-    s.mainStore.Clear();
-    CBPOParamters* record = s.record;
+    const uint32_t length = m_record ? SampleCount(*m_record) : 0;
+    const int index = m_texts.AddText(text ? text : "");
+    m_main.AddEx(ClipTo(position, length), data, kind, colour, a, b, static_cast<uint32_t>(index));
+    return 0;
+}
+
+int BusModule::AddBusRecordWithinLimit(int64_t position, int64_t data, int16_t kind, uint32_t colour)
+{
+    if (position < 0 || position > static_cast<int64_t>(m_decodeEnd))
+        return 0;
+    return m_main.Add(static_cast<uint32_t>(position), data, kind, colour);
+}
+
+const PacketItemRecord* BusModule::ServedItem(int index) const
+{
+    if (!m_spec.items || index < 0 || index >= m_spec.servedItems)
+        return nullptr;
+    return &m_spec.items[index];
+}
+
+PacketItemRecord* BusModule::ItemOfKind(int kind)
+{
+    for (int i = 0; m_spec.items && i < m_spec.servedItems; ++i)
+        if (static_cast<uint16_t>(m_spec.items[i].kind) == static_cast<uint16_t>(kind))
+            return &m_spec.items[i];
+    return nullptr;
+}
+
+uint32_t BusModule::GetFieldKindColour(int kind) const
+{
+    const PacketItemRecord* item = const_cast<BusModule*>(this)->ItemOfKind(kind);
+    return item ? item->colour : 0;
+}
+
+// ---------------------------------------------------------------- services
+
+std::string BusModule::LoadStringById(int id) const
+{
+    return m_app.LoadString(id, m_record ? m_record->m_nLanguage : 0);
+}
+
+void BusModule::ShowMessage(const std::string& text) const
+{
+    const auto hook = reinterpret_cast<PlugInMessageHookFn>(dlsym(RTLD_DEFAULT, kPlugInMessageHook));
+    if (hook) {
+        hook(text.c_str(), m_app.GetAppName().c_str(), 0);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", m_app.GetAppName().c_str(), text.c_str());
+}
+
+bool BusModule::BuildBusSignalList(const char* group, const char* signal, int channel)
+{
+    m_signals.RemoveAll();
+    m_signals.AddSignal(m_signals.AddGroup(group), signal, channel);
+    return true;
+}
+
+// ---------------------------------------------------------------- slots
+
+BusTruth BusModule::SetHostIdentity(uint16_t hostCode, uint16_t modelId)
+{
+    m_hostCode = hostCode;
+    m_modelId = modelId;
+    return 1;
+}
+
+BusTruth BusModule::InitBusModule(int32_t)
+{
+    if (m_hostCode == 0)
+        return 0;
+    // A block of another size than the module's identity gives is a build fault: refuse to run.
+    if (m_spec.codec && m_spec.codec->Size() != m_spec.identity->settingsSize)
+        return 0;
+    ResetSettings();
+    return 1;
+}
+
+void BusModule::ResetSettings()
+{
+    if (m_spec.codec && m_spec.settings)
+        m_spec.codec->Reset(m_spec.settings);
+}
+
+int32_t BusModule::AttachBusRecord(CBPOParamters* record)
+{
+    m_record = record;
+    return 0;
+}
+
+BusTruth BusModule::DecodeSlot(bool extended)
+{
+    CBPOParamters* record = m_record;
     if (!record)
-        return 0;
-    bool ok = true;
-    if (s.desc && record->GetChannelCount() < s.desc->requiredChannels) {
-        ok = false;
-    } else if (s.desc && s.desc->decode) {
-        s.decodeEnd = record->GetDecodeEnd();
-        s.desc->decode(*record, record->GetDecodeStart(), s.decodeEnd);
-    }
-    record->SetMainColumns(s.mainStore);
+        return 1;
+    m_main.Clear();
+    m_decodeEnd = SampleCount(*record);
+    BeforeDecode(*record);
+    // A bus with fewer channels than the module needs publishes no records.
+    if (record->GetChannelCount() >= m_spec.identity->requiredChannels)
+        DecodeRecord(*record);
+    AfterDecode(*record);
+    record->SetMainColumns(m_main);
     if (extended) {
-        record->SetMainExtraColumns(s.mainStore, false);
-        record->SetSecondColumns(s.secondStore, false);
+        record->SetMainExtraColumns(m_main, false);
+        record->SetSecondColumns(m_second, false);
     }
-    return ok ? 1 : 0;
+    return 1;
 }
 
-BusTruth Decode(BusIface*, int32_t) { return RunDecode(false); }
-BusTruth DecodeEx(BusIface*, int32_t) { return RunDecode(true); }
-
-int32_t ClearResults(BusIface*)
+int32_t BusModule::ClearResults()
 {
-    S().mainStore.Clear();
+    m_main.Clear();
     return 0;
 }
 
-void ReservedNoOp() {}
-
-void LoadSettingsBlock(void* buffer, int32_t size)
+void BusModule::LoadSettingsBlock(void* buffer, int32_t size) const
 {
-    const BusModuleSpec* desc = S().desc;
-    if (buffer && desc && desc->settings && size == desc->settingsSize)
-        std::memcpy(buffer, desc->settings, static_cast<size_t>(size));
+    if (buffer && m_spec.settings && m_spec.codec && size == m_spec.codec->Size())
+        std::memcpy(buffer, m_spec.settings, static_cast<size_t>(size));
 }
 
-void* GetSettingsBlock(int32_t* size)
+void* BusModule::GetSettingsBlock(int32_t* size)
 {
-    const BusModuleSpec* desc = S().desc;
     if (size)
-        *size = desc ? desc->settingsSize : 0;
-    return desc ? desc->settings : nullptr;
+        *size = m_spec.codec ? m_spec.codec->Size() : 0;
+    return m_spec.settings;
 }
 
-int32_t GetPacketItemCount() { return S().desc ? S().desc->itemCount : 0; }
-
-void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits, char* shortName, char* flag)
+void BusModule::GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits,
+                                char* shortName, char* flag) const
 {
     static const PacketItemRecord kEmpty{};
-    const PacketItemRecord* item = ItemAt(index);
+    const PacketItemRecord* item = ServedItem(index);
     if (!item)
         item = &kEmpty;
     if (kind)
@@ -127,142 +228,71 @@ void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, 
         *flag = static_cast<char>(item->shown);
 }
 
-void GetPacketItem(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits)
+BusTruth BusModule::IsPacketItemShown(uint16_t kind)
 {
-    GetPacketItemEx(index, kind, colour, name, bits, nullptr, nullptr);
+    const PacketPage* page = Page();
+    return page ? page->IsShown(kind) : 1;
 }
 
-int32_t Zero() { return 0; }
-BusTruth False() { return 0; }
-BusTruth KindFalse(uint16_t) { return 0; }
-BusTruth KindTrue(uint16_t) { return 1; }
-int32_t IntArgZero(int32_t) { return 0; }
-BusTruth IntKindFalse(int32_t) { return 0; }
-int32_t RequiredChannels() { return S().desc ? S().desc->requiredChannels : 0; }
-
-BusTruth Caption(uint16_t kind, char* out)
+BusTruth BusModule::GetPacketItemCaption(uint16_t kind, char* out)
 {
-    if (const PacketItemRecord* item = ItemOfKind(kind))
+    if (const PacketPage* page = Page())
+        page->Caption(kind, out);
+    else if (const PacketItemRecord* item = ItemOfKind(kind))
         CopyText(out, item->name);
     return 1;
 }
 
-BusTruth ItemColour(uint16_t kind, int32_t* colour, int32_t direction)
+BusTruth BusModule::GetPacketItemColor(uint16_t kind, int32_t* colour, int32_t direction)
 {
-    const PacketItemRecord* item = ItemOfKind(kind);
-    if (direction == 0 && item && colour)
+    if (PacketPage* page = Page())
+        page->Colour(kind, colour, direction);
+    else if (const PacketItemRecord* item = ItemOfKind(kind); item && colour && direction == 0)
         *colour = static_cast<int32_t>(item->colour);
     return 1;
 }
 
-BusTruth NoDescription(uint16_t, char*) { return 0; }
-CMemKindLists* KindListsAsIs(CMemKindLists* lists) { return lists; }
-intptr_t PassThrough(intptr_t x) { return x; }
-CBusCodeQuery* RadixAsIs(CBusCodeQuery* query) { return query; }
-CBusCodeLists* RadixListsAsIs(CBusCodeLists* lists) { return lists; }
-int32_t NoExchange(void*) { return 0; }
-CBusItemList* NoExtraList() { return nullptr; }
-
-DecodedTextList* ResetTextList()
+BusTruth BusModule::IsDescribeShown()
 {
-    S().texts.RemoveAll();
-    return &S().texts;
+    switch (m_spec.identity->describe) {
+    case DescribeAnswer::Always: return 1;
+    case DescribeAnswer::Never: return 0;
+    case DescribeAnswer::ByPage: break;
+    }
+    const PacketPage* page = Page();
+    return page && page->DescribeShown() ? 1 : 0;
 }
 
-} // namespace
-
-BusModuleState& ModuleState()
+CBusCodeQuery* BusModule::GetDisplayRadix(CBusCodeQuery* query)
 {
-    static BusModuleState state;
-    return state;
+    if (query)
+        AnswerDisplayRadix(Radix(), *query);
+    return query;
 }
 
-void InitBusModuleTable(BusModuleTable& t, const BusModuleSpec& desc, BusModuleInterface* (*getter)())
+CBusCodeLists* BusModule::GetRadixKindLists(CBusCodeLists* lists)
 {
-    S().desc = &desc;
-    t.version = kBusModuleTableVersion;
-    t.description = desc.description;
-    t.shortName = desc.shortName;
-    t.internalName = desc.internalName;
-    t.reserved10 = t.reserved14 = t.reserved18 = 0;
-    t.extraText1 = "";
-    t.extraText2 = "";
-    t.GetInterface = getter;
-    t.reserved10C = 0;
-
-    BusModuleInterface& i = t.iface;
-    i.identification = desc.identification ? desc.identification : "";
-    i.hwndMain = nullptr;
-    i.hInstance = nullptr;
-    i.SetHostIdentity = SetHostIdentity;
-    i.InitBusModule = InitBusModule;
-    i.ShowSetupSheet = ShowSetupSheet;
-    i.AttachBusRecord = AttachBusRecord;
-    i.Decode = Decode;
-    i.ClearResults = ClearResults;
-    i.ReservedNoOp = ReservedNoOp;
-    i.LoadSettingsBlock = LoadSettingsBlock;
-    i.GetSettingsBlock = GetSettingsBlock;
-    i.LoadSettingsBlock2 = LoadSettingsBlock;
-    i.GetSettingsBlock2 = GetSettingsBlock;
-    i.GetPacketItemCount = GetPacketItemCount;
-    i.GetPacketItem = GetPacketItem;
-    i.Reserved26 = Zero;
-    i.Reserved27 = Zero;
-    i.GetRequiredChannelCount = RequiredChannels;
-    i.IsPacketItemShown = KindTrue;
-    i.GetPacketItemCaption = Caption;
-    i.GetPacketItemColor = ItemColour;
-    i.IsPacketStart = KindFalse;
-    i.IsPacketEnd = KindFalse;
-    i.IsDescribeShown = False;
-    i.GetItemDescription = NoDescription;
-    i.GetMemStartKind = Zero;
-    i.GetMemAddressKind = Zero;
-    i.GetMemReadKind = Zero;
-    i.GetMemWriteKind = Zero;
-    i.GetMemDataKind = Zero;
-    i.GetMemAddressMode = IntArgZero;
-    i.IsDataKind = IntKindFalse;
-    i.GetListColumnCount = IntArgZero;
-    i.SupportsMemoryAnalysis = False;
-    i.SupportsMemoryKindLists = False;
-    i.FillMemoryKindLists = KindListsAsIs;
-    i.ReservedPassThrough = PassThrough;
-    i.Reserved48 = Zero;
-    i.GetDisplayRadix = RadixAsIs;
-    i.GetRadixKindLists = RadixListsAsIs;
-    i.Null51 = nullptr;
-    i.RunSetupWizard = IntArgZero;
-    i.ExchangeSignalList = NoExchange;
-    i.Reserved54 = Zero;
-    i.Reserved55 = Zero;
-    i.GetExtraResultList = NoExtraList;
-    i.ResetTextList = ResetTextList;
-    i.GetPacketItemEx = GetPacketItemEx;
-    i.ReservedQuery = Zero;
-    i.HasModuleView = False;
-    i.ShowModuleView = Zero;
-    i.ReservedFlag = Zero;
-    i.ReservedQueryEx = Zero;
-    i.GetDisplayRadixEx = RadixAsIs;
-    i.GetRadixKindListsEx = RadixListsAsIs;
-    i.DecodeEx = DecodeEx;
+    if (lists)
+        AnswerRadixKindLists(Radix(), *lists);
+    return lists;
 }
 
-int AddBusRecord(uint32_t position, int64_t data, int16_t kind, uint32_t colour)
+void BusModule::KeepExchangeWords(const BusSignalExchange& object)
 {
-    BusModuleState& s = S();
-    s.mainStore.Add(position < s.decodeEnd ? position : s.decodeEnd, data, kind, colour);
+    m_kept[0] = m_kept[1] = object.word12;
+}
+
+int32_t BusModule::ExchangeSignalList(BusSignalExchange* object)
+{
+    if (!object)
+        return 0;
+    KeepExchangeWords(*object);
+    object->signalList = &m_signals;
     return 0;
 }
 
-int AddBusRecordText(uint32_t position, int64_t data, int16_t kind, uint32_t colour,
-                     int16_t a, int16_t b, const char* text)
+DecodedTextList* BusModule::ResetTextList()
 {
-    BusModuleState& s = S();
-    const uint32_t length = (s.record && s.record->m_nRecordLength > 0) ? static_cast<uint32_t>(s.record->m_nRecordLength) : 0;
-    const int index = s.texts.AddText(text);
-    s.mainStore.AddEx(position < length ? position : length, data, kind, colour, a, b, static_cast<uint32_t>(index));
-    return 0;
+    m_texts.RemoveAll();
+    return &m_texts;
 }

@@ -3,11 +3,8 @@
 
 #include <dlfcn.h>
 
-#include "busmodule/module_base.h"
 
 namespace {
-
-CBusPlugInApp* g_app = nullptr;
 
 // The file title of the shared object that holds addr ("libuartmod.so" -> "libuartmod").
 std::string LibraryTitle(const void* addr)
@@ -27,19 +24,9 @@ std::string LibraryTitle(const void* addr)
 CBusPlugInApp::CBusPlugInApp(const char* appName, const BusStringEntry* strings, size_t count)
     : m_appName(appName ? appName : LibraryTitle(this)), m_strings(strings), m_count(strings ? count : 0)
 {
-    g_app = this;
 }
 
-CBusPlugInApp::~CBusPlugInApp()
-{
-    if (g_app == this)
-        g_app = nullptr;
-}
-
-CBusPlugInApp* CBusPlugInApp::Instance()
-{
-    return g_app;
-}
+CBusPlugInApp::~CBusPlugInApp() = default;
 
 const char* CBusPlugInApp::Find(int id) const
 {
@@ -57,13 +44,4 @@ std::string CBusPlugInApp::LoadString(int id, int language) const
     if (const char* english = Find(id))
         return english;
     return {};
-}
-
-std::string LoadStringById(int id)
-{
-    const CBusPlugInApp* app = CBusPlugInApp::Instance();
-    if (!app)
-        return {};
-    const CBPOParamters* record = ModuleState().record;
-    return app->LoadString(id, record ? record->m_nLanguage : 0);
 }

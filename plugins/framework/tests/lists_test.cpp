@@ -6,6 +6,7 @@
 #include "busmodule/bus_lists.h"
 #include "busmodule/bus_module.h"
 #include "busmodule/mem_record_table.h"
+#include "busmodule/packet_page.h"
 
 TEST(DecodedTextList, TextsAreCutAt127AndCopiedInOrder)
 {
@@ -145,4 +146,84 @@ TEST(FieldKind, ClassesByRangeWithInclusiveBounds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FieldKindClassOf(c.kind), c.cls) << c.kind;
+}
+
+TEST(PacketPage, ItemsHiddenKindsAndTheDescriptionLine)
+{
+    static constexpr uint16_t kData[] = {4000};
+    static constexpr uint16_t kParity[] = {3002, 3003};
+    static constexpr uint16_t kDescribe[] = {0};
+    static constexpr uint16_t kHidden[] = {1, 3000};
+    static constexpr PacketPageItem kItems[] = {
+        {"Data", kData, 1, 0x11}, {"Parity", kParity, 0, 0x22}, {nullptr, kDescribe, 1, 0x33}};
+    PacketPage page(kItems, kHidden);
+    struct Case {
+        uint16_t kind;
+        bool shown;
+        const char* caption; // what GetPacketItemCaption leaves in "old"
+        int32_t colour;      // -1: left alone
+    } cases[] = {
+        {4000, true, "Data", 0x11}, {3003, false, "Parity", 0x22}, {0, true, "old", 0x33},
+        {1, false, "old", -1},      {3000, false, "old", -1},      {5000, true, "old", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(page.IsShown(c.kind), c.shown);
+        char text[kPacketItemTextSize] = "old";
+        page.Caption(c.kind, text);
+        EXPECT_STREQ(text, c.caption);
+        int32_t colour = -1;
+        page.Colour(c.kind, &colour, 0);
+        EXPECT_EQ(colour, c.colour);
+    }
+    EXPECT_TRUE(page.DescribeShown());
+    // Direction 1 stores the caller's colour; a reset brings the defaults back.
+    int32_t colour = 0x44;
+    page.Colour(3002, &colour, 1);
+    page.Colour(3003, &colour, 0);
+    EXPECT_EQ(colour, 0x44);
+    page.ShownOf(2) = 0;
+    EXPECT_FALSE(page.DescribeShown());
+    page.Reset();
+    page.Colour(3003, &colour, 0);
+    EXPECT_EQ(colour, 0x22);
+    EXPECT_TRUE(page.DescribeShown());
+}
+
+TEST(PacketPage, RadixAnswersWriteOnlyWhatTheHostSized)
+{
+    static constexpr uint16_t kKinds[] = {4000, 4001, 4002};
+    struct Case {
+        RadixChoice choice;
+        int hostSize;           // entries the host gave every list
+        int kept[4];            // entries left in lists 1..4
+        int counts[4];          // the query's counters
+        uint8_t flag;
+    } cases[] = {
+        {{true, 2, kKinds}, 3, {0, 0, 3, 0}, {0, 0, 3, 0}, 1},
+        {{true, 0, kKinds}, 2, {2, 0, 0, 0}, {3, 0, 0, 0}, 1}, // only two fit: the third is dropped
+        {{true, 9, kKinds}, 1, {0, 0, 0, 0}, {0, 0, 0, 0}, 1}, // no such base: every list emptied
+        {{false, 1, kKinds}, 4, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        CBusCodeQuery query;
+        query.m_bOverride = 7;
+        AnswerDisplayRadix(c.choice, query);
+        EXPECT_EQ(query.m_bOverride, c.flag);
+        CBusCodeLists lists;
+        for (int l = 1; l <= 4; ++l)
+            lists.SetListSize(l, c.hostSize);
+        uint16_t* const blocks[4] = {lists.m_list1.m_pFirst, lists.m_list2.m_pFirst, lists.m_list3.m_pFirst,
+                                     lists.m_list4.m_pFirst};
+        AnswerRadixKindLists(c.choice, lists);
+        for (int l = 1; l <= 4; ++l) {
+            SCOPED_TRACE(l);
+            EXPECT_EQ(query.m_nCount[l - 1], c.counts[l - 1]);
+            BusKindArray<uint16_t>& list = *lists.List(l);
+            ASSERT_EQ(list.Size(), c.kept[l - 1]);
+            EXPECT_EQ(list.m_pFirst, blocks[l - 1]); // written in place, never reallocated
+            for (int k = 0; k < list.Size(); ++k)
+                EXPECT_EQ(list.At(k), kKinds[k]);
+        }
+    }
 }

@@ -1,26 +1,56 @@
-// Interface layout, the framework's common slots and the three-language strings.
+// Interface layout, the module object's slots, appenders, strings and fixed answers.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "busmodule/le_bytes.h"
 #include "busmodule/module_base.h"
-#include "busmodule/plugin_app.h"
+#include "testsignals/trace_record.h"
 
 namespace {
 
-const BusStringEntry kStrings[] = {
+// A module for the framework's own behaviour: two served rows of three, a
+// 24-byte block, strings in three languages.
+enum Field : int { Word, Level, Name, kFieldCount };
+constexpr SettingField kFields[kFieldCount] = {
+    NumberField(0, SettingType::U32, 0x11111111u), RangeField(4, SettingType::I32, 3, 0, 9), TextField(8, 16, "bus")};
+constexpr SettingsCodec kCodec{kFields, 24};
+static_assert(SettingsTableFits(kFields, 24));
+constexpr BusModuleIdentity kIdentity = {"plainmod", "PLAIN MODULE", "PLAIN", "plainv10000", 24, 2, 2, 0, false, false,
+                                         DescribeAnswer::ByPage, false};
+constexpr PacketItemRow kRows[] = {{4000, "Data", "D", 0xFF, 8}, {1, "Unknown", "U", 0x333333, 0}, {3016, "End", "E", 0x77, 0}};
+constexpr BusStringEntry kStrings[] = {
     {87, "Already the first frame!"}, {88, "zh-CN first frame"}, {89, "zh-TW first frame"},
     {96, "Data Discrepancy"}, // no translations: English for every language
 };
-CBusPlugInApp g_app("testmod", kStrings, sizeof kStrings / sizeof kStrings[0]);
 
-uint8_t g_settings[24];
-void Defaults() { std::memset(g_settings, 0x11, sizeof g_settings); }
-const PacketItemRecord kItems[1] = {{4000, 0xFF, "Data", 8, "D", 1, "X", {}}};
-BusModuleImage<1> g_image;
-BusModuleInterface* Getter() { return &g_image.table.iface; }
-const BusModuleSpec kSpec = {"DESC", "SHORT", "internal", "BUS MODULE V4.00.00", kItems, 1,
-                             g_settings, static_cast<int>(sizeof g_settings), Defaults, 2, nullptr, nullptr};
+class PlainModule : public BusModuleStorage<3, 24>, public BusModuleOf<PlainModule> {
+public:
+    PlainModule()
+        : BusModuleOf({&kIdentity, "BUS MODULE V4.00.00", image.items, 2, settingsBlock, &kCodec, kStrings}, image.table)
+    {
+        FillPacketItems(kRows, image.items);
+    }
+    int decodes = 0;
+
+protected:
+    void DecodeRecord(CBPOParamters&) override
+    {
+        ++decodes;
+        AddBusRecord(5, 0x42, 4000, 1);
+    }
+};
+
+testsignals::SignalTrace TwoChannels()
+{
+    testsignals::SignalTrace t;
+    t.length = 100;
+    t.sampleRate = 1e6;
+    t.channels = {{10, 20}, {30}};
+    return t;
+}
 
 } // namespace
 
@@ -70,62 +100,118 @@ TEST(BusModuleLayout, PacketItemRecordFromBytes)
     EXPECT_EQ(r.marker[0], 'X');
 }
 
-TEST(BusModuleBase, CommonSlots)
+TEST(BusModuleBase, TableAndCommonSlots)
 {
-    InitBusModuleTable(g_image.table, kSpec, Getter);
-    BusModuleTable& t = g_image.table;
+    PlainModule& m = PlainModule::Instance();
+    BusModuleTable& t = m.Table();
+    ASSERT_NE(t.GetInterface, nullptr);
     BusModuleInterface* i = t.GetInterface();
+    EXPECT_EQ(i, &t.iface);
     EXPECT_EQ(t.version, 40000u);
-    EXPECT_STREQ(t.internalName, "internal");
+    EXPECT_STREQ(t.description, "PLAIN MODULE");
+    EXPECT_STREQ(t.internalName, "plainv10000");
     EXPECT_STREQ(t.extraText1, "");
+    EXPECT_STREQ(i->identification, "BUS MODULE V4.00.00");
     EXPECT_EQ(i->LoadSettingsBlock, i->LoadSettingsBlock2);
     EXPECT_EQ(i->GetSettingsBlock, i->GetSettingsBlock2);
     EXPECT_EQ(i->Null51, nullptr);
 
-    // No host identity yet: InitBusModule refuses.
-    ModuleState().hostCode = 0;
+    // No host identity yet: InitBusModule refuses; then it writes the defaults.
     EXPECT_FALSE(BusIsTrue(i->InitBusModule(i, kBusHostGeneration)));
     EXPECT_TRUE(BusIsTrue(i->SetHostIdentity(kBusHostCode, 7)));
-    std::memset(g_settings, 0, sizeof g_settings);
+    std::memset(m.Settings(), 0, 24);
     EXPECT_TRUE(BusIsTrue(i->InitBusModule(i, kBusHostGeneration)));
-    EXPECT_EQ(g_settings[5], 0x11); // defaults applied
+    EXPECT_EQ(le::Get32(m.Settings(), 0), 0x11111111u);
+    EXPECT_EQ(le::GetText(m.Settings(), 8, 16), "bus");
 
+    // LoadSettingsBlock copies the block out, and only at its own size.
     uint8_t copy[24] = {};
-    i->LoadSettingsBlock(copy, 23); // another size: nothing copied
+    i->LoadSettingsBlock(copy, 23);
     EXPECT_EQ(copy[0], 0);
     i->LoadSettingsBlock(copy, 24);
-    EXPECT_EQ(copy[23], 0x11);
+    EXPECT_EQ(copy[3], 0x11);
+    int32_t size = 0;
+    EXPECT_EQ(i->GetSettingsBlock(&size), m.Settings());
+    EXPECT_EQ(size, 24);
 
+    // Field kinds: only the served rows; an index outside gives an empty record.
+    EXPECT_EQ(i->GetPacketItemCount(), 2);
     int32_t kind = 0, colour = 0, bits = 0;
-    char name[kPacketItemTextSize] = "junk";
-    i->GetPacketItem(5, &kind, &colour, name, &bits); // outside the table: an empty record
+    char name[kPacketItemTextSize] = "junk", shortName[kPacketItemTextSize] = "junk";
+    char shown = 0;
+    i->GetPacketItemEx(1, &kind, &colour, name, &bits, shortName, &shown);
+    EXPECT_EQ(kind, 1);
+    EXPECT_STREQ(name, "Unknown");
+    EXPECT_STREQ(shortName, "U");
+    EXPECT_EQ(shown, 1);
+    i->GetPacketItem(2, &kind, &colour, name, &bits);
     EXPECT_EQ(kind, 0);
     EXPECT_STREQ(name, "");
+    EXPECT_EQ(m.GetFieldKindColour(4000), 0xFFu);
+    EXPECT_EQ(m.GetFieldKindColour(3016), 0u); // a row behind the served ones
     EXPECT_TRUE(BusIsTrue(i->GetPacketItemColor(4000, &colour, 0)));
     EXPECT_EQ(colour, 0xFF);
-
-    // Decode with fewer channels than required: false, empty columns published.
-    CBPOParamters record;
-    BusArray<CBPOSubItem*> channels;
-    CBPOSubItem ch;
-    channels.Add(&ch);
-    record.m_pChannels = &channels;
-    record.m_nChannels = 5; // more than the list holds: only one counts
-    i->AttachBusRecord(i, &record);
-    EXPECT_FALSE(BusIsTrue(i->Decode(i, 0)));
-    ASSERT_NE(record.m_pPositions, nullptr);
-    EXPECT_EQ(record.m_pPositions->GetSize(), 0);
-    EXPECT_EQ(record.GetChannel(1), nullptr);
-    record.m_bDecodeRange = true;
-    record.m_nRangeStart = 50;
-    record.m_nRangeEnd = 70;
-    record.m_nUnknownSize = 80;
-    record.m_bHasUnknown = true;
-    EXPECT_EQ(record.GetDecodeStart(), 80u);
-    EXPECT_EQ(record.GetDecodeEnd(), 70u);
 }
 
-TEST(BusPlugInApp, StringsByLanguageWithEnglishFallback)
+TEST(BusModuleBase, DecodeSlotsAreTrueAndPublishTheColumns)
+{
+    PlainModule& m = PlainModule::Instance();
+    BusModuleInterface* i = &m.Interface();
+    testsignals::TraceRecord bus(TwoChannels());
+    CBPOParamters& record = bus.Record();
+    CBusDataArray host;
+    record.SetMainColumns(host);
+
+    // Without a record, and with fewer channels than the module needs: true, no decode.
+    const int before = m.decodes;
+    i->AttachBusRecord(i, nullptr);
+    EXPECT_TRUE(BusIsTrue(i->DecodeEx(i, 0)));
+    record.m_nChannels = 1;
+    i->AttachBusRecord(i, &record);
+    EXPECT_TRUE(BusIsTrue(i->Decode(i, 0)));
+    EXPECT_EQ(m.decodes, before);
+    ASSERT_EQ(record.m_pPositions, &m.MainStore().m_positions);
+    EXPECT_EQ(record.m_pPositions->GetSize(), 0);
+    EXPECT_EQ(record.m_pMainA, nullptr); // Decode publishes the four main columns only
+
+    record.m_nChannels = 2;
+    EXPECT_TRUE(BusIsTrue(i->DecodeEx(i, 0)));
+    EXPECT_EQ(m.decodes, before + 1);
+    EXPECT_EQ(record.m_pPositions->GetSize(), 1);
+    EXPECT_EQ(record.m_pMainA, &m.MainStore().m_a);
+    EXPECT_EQ(record.m_pSecondPositions, &m.SecondStore().m_positions);
+    EXPECT_EQ((*record.m_pMainA)[0], 8);
+    i->ClearResults(i);
+    EXPECT_EQ(record.m_pPositions->GetSize(), 0);
+}
+
+TEST(BusModuleBase, AppendersClipAndLimit)
+{
+    PlainModule& m = PlainModule::Instance();
+    testsignals::TraceRecord bus(TwoChannels());
+    m.AttachBusRecord(&bus.Record());
+    CBusDataArray& s = m.MainStore();
+    s.Clear();
+    m.SetDecodeEnd(60);
+    m.AddBusRecord(70, 1, 4000, 9);             // clipped to the decode end
+    m.AddBusRecord(-3, 2, 4000, 9);             // before the capture: 0
+    m.AddBusRecordText(150, 3, 5300, 9, 4, 5, "long text"); // clipped to the 100 samples
+    EXPECT_EQ(m.AddBusRecordWithinLimit(60, 4, 1, 9), 3);  // at the limit: kept, its index
+    EXPECT_EQ(m.AddBusRecordWithinLimit(61, 5, 1, 9), 0);  // past it: dropped
+    m.AddKindRecord(10, 4000, 6);
+    const std::vector<testsignals::Rec> want = {
+        {60, 4000, 1}, {0, 4000, 2}, {100, 5300, 3}, {60, 1, 4}, {10, 4000, 6}};
+    EXPECT_EQ(testsignals::Records(s), want);
+    EXPECT_EQ(s.GetBusAByAry(0), 8);
+    EXPECT_EQ(s.GetBusAByAry(2), 4);
+    EXPECT_EQ(s.GetBusBByAry(2), 5);
+    EXPECT_EQ(m.Texts().GetText(static_cast<int>(s.GetBusCByAry(2))), "long text");
+    EXPECT_EQ(s.GetBusClrByAry(4), 0xFFu); // the colour of its kind
+    s.Clear();
+    m.Texts().RemoveAll();
+}
+
+TEST(BusModuleBase, StringsByLanguageWithEnglishFallback)
 {
     struct Case {
         int language;
@@ -136,14 +222,132 @@ TEST(BusPlugInApp, StringsByLanguageWithEnglishFallback)
         {3, 87, "Already the first frame!"}, {-1, 87, "Already the first frame!"},
         {1, 96, "Data Discrepancy"}, {2, 96, "Data Discrepancy"}, {0, 500, ""},
     };
+    PlainModule& m = PlainModule::Instance();
+    m.AttachBusRecord(nullptr);
+    EXPECT_EQ(m.LoadStringById(87), "Already the first frame!"); // before any attach: English
     CBPOParamters record;
-    ModuleState().record = nullptr;
-    EXPECT_EQ(LoadStringById(87), "Already the first frame!"); // before any attach: English
-    ModuleState().record = &record;
+    m.AttachBusRecord(&record);
     for (const Case& c : cases) {
         record.m_nLanguage = c.language;
-        EXPECT_EQ(LoadStringById(c.id), c.text) << c.language << " " << c.id;
+        EXPECT_EQ(m.LoadStringById(c.id), c.text) << c.language << " " << c.id;
     }
-    ModuleState().record = nullptr;
-    EXPECT_EQ(CBusPlugInApp::Instance()->GetAppName(), "testmod");
+    m.AttachBusRecord(nullptr);
+    EXPECT_EQ(m.App().GetAppName(), "plainmod");
+}
+
+TEST(BusModuleBase, ExchangeSignalListKeepsTheWordAt12)
+{
+    PlainModule& m = PlainModule::Instance();
+    BusModuleInterface* i = &m.Interface();
+    EXPECT_TRUE(m.BuildBusSignalList("UART", "UART", 5));
+    BusSignalExchange object{nullptr, nullptr, 0x0808, 0x1212};
+    EXPECT_EQ(i->ExchangeSignalList(&object), 0);
+    ASSERT_EQ(object.signalList, &m.Signals());
+    EXPECT_EQ(m.KeptWord(0), 0x1212);
+    EXPECT_EQ(m.KeptWord(1), 0x1212);
+    ASSERT_EQ(object.signalList->GetCount(), 1);
+    const BusSignalGroup* g = object.signalList->GetAt(0);
+    EXPECT_STREQ(g->m_szName, "UART");
+    ASSERT_EQ(g->m_items.GetSize(), 1);
+    EXPECT_STREQ(g->m_items[0]->m_szName, "UART");
+    EXPECT_EQ(g->m_items[0]->m_nChannel, 5);
+    EXPECT_EQ(i->ExchangeSignalList(nullptr), 0);
+}
+
+namespace {
+
+// One module per identity of the system, to read the fixed answers through the slots.
+template <int I>
+class IdentityModule : public BusModuleStorage<1, 4>, public BusModuleOf<IdentityModule<I>> {
+public:
+    IdentityModule()
+        : BusModuleOf<IdentityModule<I>>({&kBusModuleIdentities[I], "", this->image.items, 0, this->settingsBlock, nullptr, {}},
+                                         this->image.table)
+    {
+    }
+
+protected:
+    void DecodeRecord(CBPOParamters&) override {}
+};
+
+struct Answers {
+    int channels, buttons;
+    bool memory, kindLists, describe, view;
+};
+
+template <int... I>
+std::vector<std::pair<std::string, Answers>> AllAnswers(std::integer_sequence<int, I...>)
+{
+    std::vector<std::pair<std::string, Answers>> out;
+    auto one = [&](BusModuleInterface& i, const char* name) {
+        out.push_back({name, {i.GetRequiredChannelCount(), i.GetListColumnCount(1), BusIsTrue(i.SupportsMemoryAnalysis()),
+                              BusIsTrue(i.SupportsMemoryKindLists()), BusIsTrue(i.IsDescribeShown()),
+                              BusIsTrue(i.HasModuleView())}});
+    };
+    (one(IdentityModule<I>::Instance().Interface(), kBusModuleIdentities[I].module), ...);
+    return out;
+}
+
+} // namespace
+
+TEST(BusModuleIdentities, FixedAnswersOfTheTwentyModules)
+{
+    // channels, list buttons, memory analysis, kind lists, describe (no page: only "always"), module view
+    const std::pair<const char*, Answers> want[] = {
+        {"segmod", {7, 0, false, false, false, true}},     {"ps2mod", {2, 4, false, false, false, false}},
+        {"knxmod", {2, 7, false, false, false, false}},    {"canmod", {1, 5, false, false, false, false}},
+        {"i2cmod", {2, 0, true, true, false, false}},      {"lptmod", {11, 0, true, false, false, false}},
+        {"profibusmod", {1, 0, false, false, false, false}}, {"dmxmod", {1, 0, false, false, false, false}},
+        {"uartmod", {1, 0, false, false, false, false}},   {"modbusmod", {1, 0, false, false, false, false}},
+        {"midimod", {1, 0, false, false, false, false}},   {"HDQ", {1, 0, true, false, false, false}},
+        {"spimod", {2, 0, false, false, false, false}},    {"Manchester", {1, 0, false, false, false, false}},
+        {"ssimod", {2, 0, false, false, false, false}},    {"microwiremod", {3, 0, false, false, false, false}},
+        {"linmod", {1, 0, false, false, false, false}},    {"i2smod", {3, 0, false, false, true, false}},
+        {"onewiremod", {1, 0, false, false, false, false}}, {"millermod", {1, 0, false, false, false, false}},
+    };
+    const auto got = AllAnswers(std::make_integer_sequence<int, 20>());
+    ASSERT_EQ(got.size(), std::size(want));
+    for (size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE(got[k].first);
+        EXPECT_EQ(got[k].first, want[k].first);
+        const Answers& a = got[k].second;
+        const Answers& w = want[k].second;
+        EXPECT_EQ(a.channels, w.channels);
+        EXPECT_EQ(a.buttons, w.buttons);
+        EXPECT_EQ(a.memory, w.memory);
+        EXPECT_EQ(a.kindLists, w.kindLists);
+        EXPECT_EQ(a.describe, w.describe);
+        EXPECT_EQ(a.view, w.view);
+    }
+    // Names and sizes the identities give (examples of the table).
+    EXPECT_STREQ(FindModuleIdentity("microwiremod")->internalName, "Micro-wire V10000");
+    EXPECT_EQ(FindModuleIdentity("segmod")->settingsSize, 912);
+    EXPECT_EQ(FindModuleIdentity("ps2mod")->kindCount, 246);
+    EXPECT_EQ(FindModuleIdentity("nosuchmod"), nullptr);
+    static_assert(ModuleSizesMatch("uartmod", 496, 8));
+    static_assert(!ModuleSizesMatch("uartmod", 492, 8));
+}
+
+namespace {
+
+// The identity gives 24 bytes; this module's block has 20.
+constexpr SettingsCodec kShortCodec{std::span<const SettingField>(kFields, 2), 20};
+class MismatchModule : public BusModuleStorage<1, 24>, public BusModuleOf<MismatchModule> {
+public:
+    MismatchModule() : BusModuleOf({&kIdentity, "", image.items, 0, settingsBlock, &kShortCodec, {}}, image.table) {}
+
+protected:
+    void DecodeRecord(CBPOParamters&) override {}
+};
+
+} // namespace
+
+TEST(BusModuleIdentities, SettingsOfAnotherSizeThanTheIdentityRefuseInit)
+{
+    BusModuleInterface& i = MismatchModule::Instance().Interface();
+    i.SetHostIdentity(kBusHostCode, 1);
+    EXPECT_FALSE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+    BusModuleInterface& j = PlainModule::Instance().Interface();
+    j.SetHostIdentity(kBusHostCode, 1);
+    EXPECT_TRUE(BusIsTrue(j.InitBusModule(&j, kBusHostGeneration)));
 }

@@ -23,7 +23,11 @@ void UartSignal::Drive(uint32_t position, bool logical)
 
 uint32_t UartSignal::Boundary(uint32_t start, double bits) const
 {
-    return start + static_cast<uint32_t>(std::floor(bits * SamplesPerBit()));
+    // The transmitter's bit clock runs from the start edge; the capture sees a
+    // change at the first sample taken at or after it (a change that falls on
+    // a sample, within rounding, is seen there).
+    const double samples = bits * m_line.sampleRate / m_line.baud;
+    return start + static_cast<uint32_t>(std::ceil(samples - 1e-9));
 }
 
 void UartSignal::Idle(uint32_t samples)

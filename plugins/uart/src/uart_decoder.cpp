@@ -2,55 +2,37 @@
 //
 // Positions are computed in samples from the character's start edge:
 // trunc(s + x * samplesPerBit) for x bit times, with samplesPerBit the
-// sampling rate over the bit rate (or the measured bit length).
-#include "uart_decoder.h"
-
+// sampling rate over the bit rate (or the measured bit length). After a
+// parity bit the stop bit is one bit on from the parity bit's truncated
+// position and sampling point.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
-#include "busmodule/plugin_app.h"
-#include "uart_settings.h"
+#include "busmodule/channel_cursor.h"
+#include "busmodule/serial_common.h"
+#include "uart_module.h"
+
+namespace uartmod {
 
 namespace {
 
 constexpr int kMessageBaudTooHigh = 41;
 
-// One decode's working values.
-struct Scan {
-    const CBPOSubItem* ch = nullptr;
-    CBusDataArray* store = nullptr;
-    const PacketItemRecord* items = nullptr;
-    uint32_t limit = 0;        // sample limit: every record position is clipped to it
-    bool inverted = false;
-    int startEdge = 1;         // edge type of a start edge
-    double spb = 0;            // samples per bit
-    // Interval of the channel's last level query: the positions asked for
-    // only grow within a character and fall back little between characters.
-    mutable int cursor = 0;
+int64_t Trunc(double v) { return static_cast<int64_t>(std::trunc(v)); }
 
-    // Appends a record (A, B, C zero), its position clipped to the sample limit.
-    void Add(int64_t position, int16_t kind, int64_t value) const
-    {
-        if (position < 0)
-            position = 0;
-        const uint32_t p = position > limit ? limit : static_cast<uint32_t>(position);
-        store->AddEx(p, value, kind, UartKindColour(items, kind), 0, 0, 0);
-    }
-    void AddKind(int64_t position, int16_t kind) const { Add(position, kind, kind); }
-    // Position x bit times after s.
-    int64_t At(int64_t s, double x) const { return static_cast<int64_t>(std::trunc(static_cast<double>(s) + x * spb)); }
-    // The line level with inversion applied (positions past 32 bits read the last level).
-    int Level(int64_t p) const
-    {
-        const uint32_t q = p > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(p < 0 ? 0 : p);
-        const int raw = ch->GetPerSignalFrom(q, cursor);
-        return inverted ? 1 - raw : raw;
-    }
-    int64_t P(int k) const { return ch->GetPosByAryIndex(k); }
-    int EdgeType(int64_t p) const { return ch->GetEdgeTypeFrom(static_cast<uint32_t>(p), cursor); }
-    int IndexOf(int64_t p) const { return ch->GetAryIndexByPosFrom(static_cast<uint32_t>(p), cursor); }
-};
+// The kinds the decoder appends; their colours are looked up once a decode.
+constexpr int16_t kAppended[] = {kind::Unknown, kind::PacketStart, kind::Start, kind::Data,
+                                 kind::OddParity, kind::EvenParity, kind::Error0, kind::Error1,
+                                 kind::PacketEnd, kind::Stop};
+constexpr size_t SlotOf(int16_t k)
+{
+    size_t i = 0;
+    while (i + 1 < std::size(kAppended) && kAppended[i] != k)
+        ++i;
+    return i;
+}
 
 } // namespace
 
@@ -95,32 +77,28 @@ uint32_t MeasureUartBitTime(const CBPOSubItem& ch, uint32_t from, uint32_t to, i
     return bits > 0 ? static_cast<uint32_t>(sum / static_cast<float>(bits)) : 0;
 }
 
-bool DecodeUart(const CBPOParamters& record, uint8_t* block, CBusDataArray& store,
-                const PacketItemRecord* items, int64_t dataBits)
+bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
 {
     // 1. Channel.
     const int channels = record.GetChannelCount();
     if (channels < 1)
         return false;
-    UartSettings s = ReadUartSettings(block);
     const CBPOSubItem* ch = nullptr;
     for (int i = 0; i < channels && !ch; ++i)
-        if (record.GetChannel(i) && record.GetChannel(i)->m_nChannel == s.channel)
+        if (record.GetChannel(i) && record.GetChannel(i)->m_nChannel == m.Setting(Channel))
             ch = record.GetChannel(i);
     if (!ch) {
         ch = record.GetChannel(0);
         if (!ch)
             return false;
-        s.channel = ch->m_nChannel;
-        WriteUartSettings(s, block);
+        m.SetSetting(Channel, ch->m_nChannel);
     }
 
     // 2. Range.
-    const uint32_t limit = record.m_nRecordLength > 0 ? static_cast<uint32_t>(record.m_nRecordLength) : 0;
     int64_t s0 = static_cast<int64_t>(record.GetUnknowSize()) + 1;
     if (s0 < 1)
         s0 = 1;
-    int64_t end = limit;
+    int64_t end = record.m_nRecordLength > 0 ? record.m_nRecordLength : 0;
     if (record.m_bDecodeRange) {
         if (record.m_nRangeStart > s0)
             s0 = record.m_nRangeStart;
@@ -128,114 +106,106 @@ bool DecodeUart(const CBPOParamters& record, uint8_t* block, CBusDataArray& stor
     }
 
     // 3. Validation: a bad block goes back to the defaults; dataBits stays for this run.
-    if (s.radix < 0 || s.radix > 4) {
-        s.radix = 2;
-        WriteUartSettings(s, block);
-    }
-    if (!UartSettingsValid(s)) {
-        ResetUartSettings(block);
-        s = ReadUartSettings(block);
-    }
+    if (!kCodec.InRange(m.Settings(), Radix))
+        kCodec.ResetField(m.Settings(), Radix);
+    if (!m.SettingsValid())
+        m.ResetSettings();
 
-    Scan sc;
-    sc.ch = ch;
-    sc.store = &store;
-    sc.items = items;
-    sc.limit = limit;
-    sc.inverted = s.inverted != 0;
-    sc.startEdge = sc.inverted ? 0 : 1;
+    ChannelCursor line(*ch, m.Setting(Inverted) != 0);
+    CBusDataArray& store = m.MainStore();
+    uint32_t colours[std::size(kAppended)];
+    for (size_t i = 0; i < std::size(kAppended); ++i)
+        colours[i] = m.GetFieldKindColour(kAppended[i]);
+    auto add = [&](int64_t p, int16_t k, int64_t value) { m.AddBusRecord(p, value, k, colours[SlotOf(k)]); };
+    auto mark = [&](int64_t p, int16_t k) { add(p, k, k); };
 
-    // 4. Start.
+    // 4. Start. Every record position is clipped to the sample limit.
+    m.SetDecodeEnd(static_cast<uint32_t>(record.m_nRecordLength > 0 ? record.m_nRecordLength : 0));
     store.Clear();
-    sc.AddKind(s0, uart_kind::Unknown);
+    mark(s0, kind::Unknown);
 
     // 5. Bit time.
     const double rate = record.m_dSampleFreq;
-    if (s.autoBaud == 1) {
-        const uint32_t from = static_cast<uint32_t>(s0 > 0xFFFFFFFFll ? 0xFFFFFFFFll : s0);
-        const uint32_t to = static_cast<uint32_t>(end > 0xFFFFFFFFll ? 0xFFFFFFFFll : (end < 0 ? 0 : end));
-        const uint32_t m = MeasureUartBitTime(*ch, from, to, sc.startEdge);
-        if (m == 0)
+    double spb;
+    if (m.Setting(AutoBaud) == 1) {
+        const uint32_t measured = MeasureUartBitTime(*ch, ChannelCursor::Clamp(s0), ChannelCursor::Clamp(end),
+                                                     line.ActiveEdgeType());
+        if (measured == 0)
             return false;
-        sc.spb = m;
+        spb = measured;
         char text[64];
-        std::snprintf(text, sizeof text, "%f", rate / m);
-        const int32_t measured = static_cast<int32_t>(std::atoi(text));
-        if (measured != s.measuredBaud) {
-            s.measuredBaud = measured;
-            WriteUartSettings(s, block);
-        }
+        std::snprintf(text, sizeof text, "%f", rate / measured);
+        const int32_t baud = static_cast<int32_t>(std::atoi(text));
+        if (baud != m.Setting(MeasuredBaud))
+            m.SetSetting(MeasuredBaud, baud);
     } else {
-        sc.spb = rate / s.baudRate;
+        spb = rate / static_cast<double>(m.Setting(BaudRate));
     }
-    if (!(sc.spb >= 1.0) || !std::isfinite(sc.spb)) {
-        std::string text = UartString(kMessageBaudTooHigh);
+    if (!(spb >= 1.0) || !std::isfinite(spb)) {
+        std::string text = m.LoadStringById(kMessageBaudTooHigh);
         const size_t at = text.find("XXXX");
         if (at != std::string::npos)
-            text.replace(at, 4, FormatFrequencyText(4.0 * s.baudRate));
-        UartShowMessage(text);
+            text.replace(at, 4, FormatFrequencyText(4.0 * static_cast<double>(m.Setting(BaudRate))));
+        m.ShowMessage(text);
         return false;
     }
 
-    const double sp = s.samplePoint;
-    const double stopLength = s.stopBits == 1 ? 1.5 : (s.stopBits == 2 ? 2.0 : 1.0);
-    const double w = stopLength == 1.0 ? sc.spb / 2 : sc.spb;
-    const bool packets = s.packetMode == 1;
-    const int count = ch->GetAryCount();
+    const double sp = kCodec.Float(m.Settings(), SamplePoint);
+    const int64_t stopBits = m.Setting(StopBits);
+    const double stopLength = stopBits == 1 ? 1.5 : (stopBits == 2 ? 2.0 : 1.0);
+    const double w = stopLength == 1.0 ? spb / 2 : spb;
+    const bool packets = m.Setting(PacketMode) == 1;
+    const int64_t parity = m.Setting(Parity);
+    const bool lsbFirst = m.Setting(BitOrder) != 0;
+    auto at = [&](int64_t s, double x) { return Trunc(static_cast<double>(s) + x * spb); };
 
     // 6. Scan from candidate edge to candidate edge.
-    int k = sc.inverted ? 0 : 1;
-    int64_t cand = sc.P(k);
     bool armed = true;
     int64_t resume = 0;
     int64_t p = s0;
     int16_t parityKind = 0;
-    if (count == k)
-        sc.AddKind(s0, uart_kind::Unknown);
+    if (line.Count() == line.EdgeIndex())
+        mark(s0, kind::Unknown);
     auto idleCheck = [&] {
-        if (sc.EdgeType(p) == -1 && armed && p >= resume) {
-            sc.AddKind(p, uart_kind::Unknown);
+        if (line.EdgeType(p) == -1 && armed && p >= resume) {
+            mark(p, kind::Unknown);
             armed = false;
         }
     };
-    while (p < end && k < count) {
+    while (p < end && line.HasEdge()) {
         idleCheck();
-        if (p < cand) {
-            p = cand;
+        if (p < line.Edge()) {
+            p = line.Edge();
             idleCheck();
         }
-        if (sc.EdgeType(p) != sc.startEdge) {
-            while (k < count && sc.P(k) < p)
-                k += 2;
-            if (k < count)
-                cand = sc.P(k);
+        if (!line.IsActiveEdge(p)) {
+            line.SeekEdge(p);
             ++p;
             continue;
         }
 
         // 7. One character at start edge st.
         const int64_t st = p;
-        const int64_t startPoint = sc.At(st, sp);
-        if (sc.Level(startPoint) == 0 &&
-            sc.IndexOf(st) == sc.IndexOf(startPoint > 0xFFFFFFFFll ? 0xFFFFFFFFll : startPoint)) {
+        const int64_t startPoint = at(st, sp);
+        if (line.Level(startPoint) == 0 && line.Interval(st) == line.Interval(startPoint)) {
             if (!packets)
-                sc.AddKind(st, uart_kind::PacketStart);
-            sc.AddKind(st, uart_kind::Start);
+                mark(st, kind::PacketStart);
+            mark(st, kind::Start);
             armed = true;
         }
-        const int64_t d = sc.At(st, 1);
+        const int64_t d = at(st, 1);
         int64_t q = d;
-        int64_t x = sc.At(st, 1 + sp);
+        int64_t x = at(st, 1 + sp);
         int ones = 0;
-        if (store.MatchLastFlag(uart_kind::Start)) {
+        if (store.MatchLastFlag(kind::Start)) {
             uint64_t value = 0;
             int64_t n = 0;
             for (int64_t i = 0; i < dataBits; ++i) {
-                const int64_t pt = sc.At(st, 1.0 + static_cast<double>(i) + sp);
+                const int64_t pt = at(st, 1.0 + static_cast<double>(i) + sp);
                 if (pt >= end)
                     break;
-                const int bit = sc.Level(pt);
-                const int64_t e = s.bitOrder != 0 ? i : dataBits - 1 - i;
+                const int bit = line.Level(pt);
+                const int64_t e = lsbFirst ? i : dataBits - 1 - i;
                 if (bit && e >= 0 && e < 64)
                     value |= uint64_t{1} << e;
                 ones += bit;
@@ -244,63 +214,62 @@ bool DecodeUart(const CBPOParamters& record, uint8_t* block, CBusDataArray& stor
             if (d > end)
                 return true;
             if (n == dataBits)
-                sc.Add(d, uart_kind::Data, static_cast<int64_t>(value));
+                add(d, kind::Data, static_cast<int64_t>(value));
             else
-                sc.AddKind(d, uart_kind::Unknown);
-            x = sc.At(st, static_cast<double>(n + 1) + sp);
+                mark(d, kind::Unknown);
+            x = at(st, static_cast<double>(n + 1) + sp);
             if (x > end)
                 return true;
-            q = sc.At(st, static_cast<double>(n + 1));
-            // Parity.
-            if (s.parity != 0 && store.MatchLastFlag(uart_kind::Data)) {
-                const int b = sc.Level(x);
+            q = at(st, static_cast<double>(n + 1));
+            // 7.3 Parity; the stop bit follows one bit on from the truncated positions.
+            if (parity != 0 && store.MatchLastFlag(kind::Data)) {
+                const int b = line.Level(x);
                 const int pr = (b + ones) % 2;
-                const bool ok = s.parity == 1 ? pr == 1 : pr == 0;
-                parityKind = ok ? (s.parity == 1 ? uart_kind::OddParity : uart_kind::EvenParity)
-                                : (b == 1 ? uart_kind::Error0 : uart_kind::Error1);
-                sc.AddKind(q, parityKind);
-                // The stop bit follows one bit later, counted from the start edge.
-                x = sc.At(st, static_cast<double>(n + 2) + sp);
-                q = sc.At(st, static_cast<double>(n + 2));
+                const bool ok = parity == 1 ? pr == 1 : pr == 0;
+                parityKind = ok ? (parity == 1 ? kind::OddParity : kind::EvenParity)
+                                : (b == 1 ? kind::Error0 : kind::Error1);
+                mark(q, parityKind);
+                x = at(x, 1);
+                q = at(q, 1);
             }
         }
         // Stop bit.
-        const bool levelOk = sc.Level(x) == 1;
-        const bool afterField = s.parity != 0 ? store.MatchLastFlag(parityKind) : store.MatchLastFlag(uart_kind::Data);
+        const bool levelOk = line.Level(x) == 1;
+        const bool afterField = parity != 0 ? store.MatchLastFlag(parityKind) : store.MatchLastFlag(kind::Data);
         const bool validStop = levelOk && afterField;
         if (validStop) {
             if (!packets)
-                sc.AddKind(q, uart_kind::PacketEnd);
-            sc.AddKind(q, uart_kind::Stop);
+                mark(q, kind::PacketEnd);
+            mark(q, kind::Stop);
         }
 
         // 8. Resume.
         int64_t frameEnd, a;
-        if (validStop || (levelOk && s.parity == 0 && !store.MatchLastFlag(uart_kind::Data))) {
-            frameEnd = static_cast<int64_t>(std::trunc(static_cast<double>(q) + stopLength * sc.spb));
+        if (validStop || (levelOk && parity == 0 && !store.MatchLastFlag(kind::Data))) {
+            frameEnd = Trunc(static_cast<double>(q) + stopLength * spb);
             resume = frameEnd;
-            a = static_cast<int64_t>(std::trunc(static_cast<double>(frameEnd) - w));
+            a = Trunc(static_cast<double>(frameEnd) - w);
         } else {
             resume = q;
             frameEnd = q;
-            a = static_cast<int64_t>(std::trunc(static_cast<double>(q) - w));
+            a = Trunc(static_cast<double>(q) - w);
         }
         if (a < st)
             a = st;
-        while (k < count && sc.P(k) < a)
-            k += 2;
-        if (k < count) {
-            cand = sc.P(k);
-            if (cand > frameEnd) {
-                sc.AddKind(frameEnd, uart_kind::Unknown);
+        line.SeekEdge(a);
+        if (line.HasEdge()) {
+            if (line.Edge() > frameEnd) {
+                mark(frameEnd, kind::Unknown);
                 armed = false;
             }
             p = a + 1;
         } else {
-            const int64_t last = static_cast<int64_t>(std::trunc(static_cast<double>(frameEnd) + w));
-            sc.AddKind(last, uart_kind::Unknown);
+            const int64_t last = Trunc(static_cast<double>(frameEnd) + w);
+            mark(last, kind::Unknown);
             p = last + 1;
         }
     }
     return true;
 }
+
+} // namespace uartmod

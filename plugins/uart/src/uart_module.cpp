@@ -1,225 +1,159 @@
-// uartmod: the module table and the slots that are the UART module's own.
+// uartmod's tables and the slots that are the UART module's own.
+#include "uart_module.h"
+
 #include <cstring>
 
-#include "busmodule/module_base.h"
-#include "busmodule/plugin_app.h"
-#include "uart_decoder.h"
-#include "uart_settings.h"
-
-const CBusPlugInApp* UartApp();
+namespace uartmod {
 
 namespace {
 
-BusModuleImage<kUartItemCount> g_image;
-
-// Packet-list options (module memory only; every load starts from these).
-struct PacketListItem {
-    uint8_t shown;
-    uint32_t colour;
+constexpr PacketItemRow kRows[kItemRows] = {
+    {kind::Unknown, "Unknown", "U", 0x333333, 0},
+    {kind::Start, "Start", "S", 0xCCCC66, 0},
+    {kind::Data, "Data", "D", 0x33CC33, 8},
+    {kind::OddParity, "Odd Party", "OP", 0xCC3299, 0},
+    {kind::Stop, "Stop", "S", 0x0000CC, 0},
+    {kind::Error0, "Error-0", "E0", 0xCC3299, 0},
+    {kind::Error1, "Error-1", "E1", 0xCC3299, 0},
+    {kind::EvenParity, "Even Parity", "EP", 0xCC3299, 0},
+    {kind::PacketGap, "Un", "UK", 0x333333, 0},
+    {kind::PacketStart, "Un", "UK", 0x333333, 0},
 };
-PacketListItem g_listData{1, 0x33CC33};
-PacketListItem g_listParity{1, 0xCC3299};
-PacketListItem g_listDescribe{1, 0xFF0505};
+enum Row { kStartRow = 1, kDataRow = 2, kOddRow = 3, kStopRow = 4, kError0Row = 5, kError1Row = 6, kEvenRow = 7 };
 
+constexpr BusStringEntry kStrings[] = {
+    {5, "PROTOCOL ANALYZER UART"},
+    {41, "The Baud Rate can't match with the Sampling Rate, \nplease set the Sampling Rate to XXXX above."},
+    {44, "Parity Error,should Low"},
+    {47, "Parity Error,should High"},
+};
 constexpr int kDescriptionLow = 44;
 constexpr int kDescriptionHigh = 47;
 
-BusModuleInterface* GetInterface() { return &g_image.table.iface; }
-PacketItemRecord* Items() { return g_image.items; }
+// The packet-list page: Data, Parity and the description line.
+constexpr uint16_t kDataKinds[] = {kind::Data};
+constexpr uint16_t kParityKinds[] = {kind::EvenParity, kind::OddParity, kind::Error0, kind::Error1};
+constexpr uint16_t kDescribeKinds[] = {0};
+constexpr PacketPageItem kPageItems[] = {
+    {"Data", kDataKinds, 1, 0x33CC33},
+    {"Parity", kParityKinds, 1, 0xCC3299},
+    {nullptr, kDescribeKinds, 1, 0xFF0505},
+};
+constexpr uint16_t kHiddenKinds[] = {kind::Unknown, kind::PacketStart, kind::PacketGap,
+                                     kind::Start,   kind::Stop,        kind::PacketEnd};
 
-bool IsParityKind(uint16_t kind)
+// Data bits of the length index (UartCustomLength not 1).
+constexpr int kIndexedLengths[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32};
+
+} // namespace
+
+UartModule::UartModule()
+    : BusModuleOf({FindModuleIdentity("uartmod"), "UART MODULE V2.13.03", image.items, kServedItems, settingsBlock,
+                   &kCodec, kStrings, true},
+                  image.table),
+      m_page(kPageItems, kHiddenKinds)
 {
-    return kind == uart_kind::EvenParity || kind == uart_kind::OddParity || kind == uart_kind::Error0 ||
-           kind == uart_kind::Error1;
+    FillPacketItems(kRows, image.items);
+    InitSettings();
 }
 
-void ResetSettings() { ResetUartSettings(); }
-
-BusTruth UartInitBusModule(BusIface*, int32_t)
+void UartModule::InitSettings()
 {
-    const BusModuleState& s = ModuleState();
-    if (s.hostCode == 0 || s.modelId == 0)
+    kCodec.Reset(settingsBlock);
+    SetSetting(RadixActive, 0);
+    SetSetting(Field::Radix, 0);
+    SetSetting(WizardArg, 0);
+}
+
+int64_t UartModule::DataBitCount() const
+{
+    const int64_t length = Setting(DataLength);
+    if (Setting(CustomLength) == 1)
+        return length;
+    if (length >= 0 && length < static_cast<int64_t>(std::size(kIndexedLengths)))
+        return kIndexedLengths[length];
+    return 8;
+}
+
+bool UartModule::SettingsValid() const
+{
+    const bool baudOk = Setting(AutoBaud) == 1 || kCodec.InRange(settingsBlock, BaudRate);
+    return kCodec.InRange(settingsBlock, SamplePoint) && kCodec.InRange(settingsBlock, DataLength) && baudOk;
+}
+
+void UartModule::ApplySettingsToItems(int64_t dataBits)
+{
+    PacketItemRecord* items = Items();
+    items[kStartRow].colour = static_cast<uint32_t>(Setting(StartColor));
+    for (int row : {kOddRow, kError0Row, kError1Row, kEvenRow})
+        items[row].colour = static_cast<uint32_t>(Setting(ParityColor));
+    items[kDataRow].colour = static_cast<uint32_t>(Setting(DataColor));
+    items[kStopRow].colour = static_cast<uint32_t>(Setting(StopColor));
+    items[kStopRow].bits = static_cast<int32_t>(Setting(StopBits));
+    items[kDataRow].bits = static_cast<int32_t>(dataBits);
+}
+
+BusTruth UartModule::InitBusModule(int32_t)
+{
+    if (HostCode() == 0 || ModelId() == 0)
         return 0;
-    ResetUartSettings();
+    ResetSettings();
     return 1;
 }
 
-int32_t UartAttachBusRecord(BusIface*, CBPOParamters* record)
+int32_t UartModule::AttachBusRecord(CBPOParamters* record)
 {
-    ModuleState().record = record;
-    const UartSettings s = ReadUartSettings(UartSettingsBlock());
-    Items()[1].colour = s.startColor;
-    Items()[3].colour = s.parityColor;
-    Items()[2].colour = s.dataColor;
-    Items()[4].colour = s.stopColor;
+    BusModule::AttachBusRecord(record);
+    PacketItemRecord* items = Items();
+    items[kStartRow].colour = static_cast<uint32_t>(Setting(StartColor));
+    items[kOddRow].colour = static_cast<uint32_t>(Setting(ParityColor));
+    items[kDataRow].colour = static_cast<uint32_t>(Setting(DataColor));
+    items[kStopRow].colour = static_cast<uint32_t>(Setting(StopColor));
     return 0;
 }
 
-BusTruth RunUartDecode(bool extended)
+BusTruth UartModule::GetItemDescription(uint16_t k, char* out)
 {
-    BusModuleState& st = ModuleState();
-    CBPOParamters* record = st.record;
-    if (!record)
-        return 1;
-    uint8_t* block = UartSettingsBlock();
-    const int64_t bits = UartDataBitCount(ReadUartSettings(block));
-    ApplyUartSettingsToItems(block, Items(), bits);
-    st.decodeEnd = record->m_nRecordLength > 0 ? static_cast<uint32_t>(record->m_nRecordLength) : 0;
-    DecodeUart(*record, block, st.mainStore, Items(), bits);
-    const UartSettings s = ReadUartSettings(block);
-    if (s.packetMode == 1)
-        BuildUartPackets(st.mainStore, s.idleTime, record->m_dSampleFreq);
-    record->SetMainColumns(st.mainStore);
-    if (extended) {
-        record->SetMainExtraColumns(st.mainStore, false);
-        record->SetSecondColumns(st.secondStore, false);
-    }
-    return 1;
-}
-
-BusTruth UartDecode(BusIface*, int32_t) { return RunUartDecode(false); }
-BusTruth UartDecodeEx(BusIface*, int32_t) { return RunUartDecode(true); }
-
-int32_t UartPacketItemCount() { return kUartServedItems; }
-
-BusTruth UartIsPacketItemShown(uint16_t kind)
-{
-    switch (kind) {
-    case 0: return g_listDescribe.shown;
-    case uart_kind::Unknown: case uart_kind::PacketStart: case uart_kind::PacketGap:
-    case uart_kind::Start: case uart_kind::Stop: case uart_kind::PacketEnd: return 0;
-    case uart_kind::Data: return g_listData.shown;
-    default: return IsParityKind(kind) ? g_listParity.shown : 1;
-    }
-}
-
-BusTruth UartPacketItemCaption(uint16_t kind, char* out)
-{
-    if (out && IsParityKind(kind))
-        std::strcpy(out, "Parity");
-    else if (out && kind == uart_kind::Data)
-        std::strcpy(out, "Data");
-    return 1;
-}
-
-BusTruth UartPacketItemColor(uint16_t kind, int32_t* colour, int32_t direction)
-{
-    PacketListItem* item = kind == 0 ? &g_listDescribe
-                           : IsParityKind(kind) ? &g_listParity
-                           : kind == uart_kind::Data ? &g_listData : nullptr;
-    if (item && colour) {
-        if (direction == 1)
-            item->colour = static_cast<uint32_t>(*colour);
-        else
-            *colour = static_cast<int32_t>(item->colour);
-    }
-    return 1;
-}
-
-BusTruth UartIsPacketStart(uint16_t kind) { return kind == uart_kind::PacketStart; }
-BusTruth UartIsPacketEnd(uint16_t kind) { return kind == uart_kind::Unknown || kind == uart_kind::PacketEnd; }
-BusTruth UartIsDescribeShown() { return g_listDescribe.shown; }
-
-BusTruth UartItemDescription(uint16_t kind, char* out)
-{
-    const int id = kind == uart_kind::Error0 ? kDescriptionLow : kind == uart_kind::Error1 ? kDescriptionHigh : 0;
+    const int id = k == kind::Error0 ? kDescriptionLow : k == kind::Error1 ? kDescriptionHigh : 0;
     if (id == 0)
         return 0;
     if (out) {
-        const std::string text = UartString(id);
+        const std::string text = LoadStringById(id);
         std::strncpy(out, text.c_str(), kPacketItemTextSize - 1);
         out[kPacketItemTextSize - 1] = 0;
     }
     return 1;
 }
 
-CBusCodeQuery* UartDisplayRadix(CBusCodeQuery* query)
+int32_t UartModule::RunSetupWizard(int32_t arg)
 {
-    if (!query)
-        return query;
-    const UartSettings s = ReadUartSettings(UartSettingsBlock());
-    query->m_bOverride = s.radixActive;
-    if (s.radixActive && s.radix >= 0 && s.radix < 4)
-        query->m_nCount[s.radix] += 1;
-    return query;
+    SetSetting(WizardArg, arg);
+    // The setup dialog is not part of this library yet: closed without OK.
+    BuildBusSignalList("UART", "UART", static_cast<int>(Setting(Channel)));
+    return 2;
 }
 
-CBusCodeLists* UartRadixKindLists(CBusCodeLists* lists)
+RadixChoice UartModule::Radix()
 {
-    if (!lists)
-        return lists;
-    const UartSettings s = ReadUartSettings(UartSettingsBlock());
-    BusKindArray<uint16_t>* byBase[4] = {&lists->m_list1, &lists->m_list2, &lists->m_list3, &lists->m_list4};
-    for (int base = 0; base < 4; ++base) {
-        BusKindArray<uint16_t>& list = *byBase[base];
-        const bool chosen = s.radixActive && s.radix == base;
-        // The host sized the list; the module writes in place and only shortens it.
-        if (chosen && list.Size() >= 1) {
-            list.m_pFirst[0] = static_cast<uint16_t>(uart_kind::Data);
-            list.m_pLast = list.m_pFirst + 1;
-        } else if (list.m_pFirst) {
-            list.m_pLast = list.m_pFirst;
-        }
-    }
-    return lists;
+    static constexpr uint16_t kRadixKinds[] = {kind::Data};
+    return {Setting(RadixActive) != 0, static_cast<int>(Setting(Field::Radix)), kRadixKinds};
 }
 
-int32_t UartRunSetupWizard(int32_t arg)
+void UartModule::BeforeDecode(CBPOParamters&)
 {
-    uint8_t* b = UartSettingsBlock();
-    for (int i = 0; i < 4; ++i)
-        b[uart_offset::WizardArg + i] = static_cast<uint8_t>(static_cast<uint32_t>(arg) >> (8 * i));
-    return 2; // the setup dialog is not part of this library yet: closed without OK
+    m_dataBits = DataBitCount();
+    ApplySettingsToItems(m_dataBits);
 }
 
-BusSignalList& SignalList() { return ModuleState().signalList; }
+void UartModule::DecodeRecord(CBPOParamters& record)
+{
+    DecodeUart(*this, record, m_dataBits);
+}
 
-const BusModuleSpec kSpec = {
-    "UART MODULE V2.13.03(CN01)",
-    "UART",
-    "uartv10000",
-    "UART MODULE V2.13.03",
-    g_image.items,
-    kUartServedItems,
-    UartSettingsBlock(),
-    kUartSettingsSize,
-    ResetSettings,
-    1,
-    nullptr,
-    nullptr,
-};
+void UartModule::AfterDecode(CBPOParamters& record)
+{
+    if (Setting(PacketMode) == 1)
+        BuildUartPackets(MainStore(), kCodec.Text(settingsBlock, IdleTime).c_str(), record.m_dSampleFreq);
+}
 
-// Builds the table once, when the library is loaded.
-struct TableSetup {
-    TableSetup()
-    {
-        FillUartItems(g_image.items);
-        InitUartSettings();
-        InitBusModuleTable(g_image.table, kSpec, GetInterface);
-        BusModuleInterface& i = g_image.table.iface;
-        i.InitBusModule = UartInitBusModule;
-        i.AttachBusRecord = UartAttachBusRecord;
-        i.Decode = UartDecode;
-        i.DecodeEx = UartDecodeEx;
-        i.GetPacketItemCount = UartPacketItemCount;
-        i.IsPacketItemShown = UartIsPacketItemShown;
-        i.GetPacketItemCaption = UartPacketItemCaption;
-        i.GetPacketItemColor = UartPacketItemColor;
-        i.IsPacketStart = UartIsPacketStart;
-        i.IsPacketEnd = UartIsPacketEnd;
-        i.IsDescribeShown = UartIsDescribeShown;
-        i.GetItemDescription = UartItemDescription;
-        i.GetDisplayRadix = UartDisplayRadix;
-        i.GetDisplayRadixEx = UartDisplayRadix;
-        i.GetRadixKindLists = UartRadixKindLists;
-        i.GetRadixKindListsEx = UartRadixKindLists;
-        i.RunSetupWizard = UartRunSetupWizard;
-        (void)UartApp();
-        (void)SignalList;
-    }
-} g_setup;
-
-} // namespace
-
-// The library's one export: the static module table.
-BUS_MODULE_EXPORT BusModuleTable* QDLAGetBusModule() { return &g_image.table; }
+} // namespace uartmod

@@ -4,45 +4,34 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
+#include "busmodule/le_bytes.h"
+#include "busmodule/serial_common.h"
 #include "message_hook.h"
+#include "pulse_module.h"
+#include "testsignals/trace_record.h"
 #include "testsignals/uart_signal.h"
-#include "uart_decoder.h"
-#include "uart_settings.h"
+#include "uart_expect.h"
+#include "uart_module.h"
 
+using testsignals::Rec;
 using testsignals::UartField;
 using testsignals::UartFieldKind;
 using testsignals::UartLine;
 using testsignals::UartSignal;
+using namespace uartmod;
+using le::Get32;
+using le::Put32;
 
 namespace {
 
-struct Rec {
-    uint32_t pos;
-    int16_t kind;
-    int64_t value;
-    bool operator==(const Rec& o) const { return pos == o.pos && kind == o.kind && value == o.value; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Rec& r)
-{
-    return os << "{" << r.pos << ", " << r.kind << ", " << r.value << "}";
-}
-
-void Put32(uint8_t* b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(const uint8_t* b, size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
+size_t Offset(Field f) { return kFields[f].offset; }
 
 // The 496-byte block with its documented defaults, built byte by byte.
 std::vector<uint8_t> DefaultBlock()
 {
-    std::vector<uint8_t> b(kUartSettingsSize, 0);
+    std::vector<uint8_t> b(kSettingsSize, 0);
     Put32(b.data(), 0, 0x33CC33);
     Put32(b.data(), 4, 0xCCCC66);
     Put32(b.data(), 8, 0x0000CC);
@@ -62,108 +51,70 @@ std::vector<uint8_t> DefaultBlock()
     return b;
 }
 
-// One decode run over a generated line.
+// One decode run of the module over a generated line; the test edits block,
+// which goes into the module before the run and comes back after it.
 class UartDecode : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FillUartItems(items);
         block = DefaultBlock();
+        store.Clear();
         RecordedMessages().clear();
     }
 
+    void Set(Field f, int64_t v) { kCodec.SetInt(block.data(), f, v); }
+
     void Configure(const UartLine& line)
     {
-        UartSettings s = ReadUartSettings(block.data());
-        s.baudRate = static_cast<int32_t>(line.baud);
-        s.dataLength = line.dataBits;
-        s.parity = line.parity;
-        s.stopBits = line.stopBits == 1.5 ? 1 : (line.stopBits == 2 ? 2 : 0);
-        s.bitOrder = line.lsbFirst ? 1 : 0;
-        s.inverted = line.inverted ? 1 : 0;
-        WriteUartSettings(s, block.data());
+        Set(BaudRate, static_cast<int32_t>(line.baud));
+        Set(DataLength, line.dataBits);
+        Set(Parity, line.parity);
+        Set(StopBits, line.stopBits == 1.5 ? 1 : (line.stopBits == 2 ? 2 : 0));
+        Set(BitOrder, line.lsbFirst ? 1 : 0);
+        Set(Inverted, line.inverted ? 1 : 0);
     }
 
-    void Attach(const testsignals::SignalTrace& t)
-    {
-        trace = t;
-        subs.clear();
-        subs.resize(trace.channels.size());
-        channelList.RemoveAll();
-        for (size_t c = 0; c < trace.channels.size(); ++c) {
-            subs[c].SetTransitions(trace.channels[c].data(), static_cast<int32_t>(trace.channels[c].size()));
-            subs[c].m_nChannel = static_cast<int32_t>(c);
-            subs[c].m_nEnd = trace.length;
-            channelList.Add(&subs[c]);
-        }
-        record.m_pChannels = &channelList;
-        record.m_nChannels = static_cast<int32_t>(subs.size());
-        record.m_nRecordLength = static_cast<int32_t>(trace.length);
-        record.m_dSampleFreq = trace.sampleRate;
-    }
+    void Attach(const testsignals::SignalTrace& t) { bus = std::make_unique<testsignals::TraceRecord>(t); }
+    CBPOParamters& record() { return bus->Record(); }
 
     bool Run(int64_t bits = -1)
     {
+        std::memcpy(m.Settings(), block.data(), block.size());
         if (bits < 0)
-            bits = UartDataBitCount(ReadUartSettings(block.data()));
-        return DecodeUart(record, block.data(), store, items, bits);
+            bits = m.DataBitCount();
+        m.AttachBusRecord(&record());
+        const bool ok = DecodeUart(m, record(), bits);
+        std::memcpy(block.data(), m.Settings(), block.size());
+        return ok;
     }
 
-    std::vector<Rec> All() const
-    {
-        std::vector<Rec> out;
-        for (int i = 0; i < store.GetAryCount(); ++i)
-            out.push_back({store.GetBusPosByAry(i), store.GetBusFlagByAry(i), store.GetBusDataByAry(i)});
-        return out;
-    }
+    std::vector<Rec> All() const { return testsignals::Records(store); }
     // The character fields, without idle, packet-start and packet-end marks.
     std::vector<Rec> FieldRecords() const
     {
         std::vector<Rec> out;
         for (const Rec& r : All())
-            if (r.kind != uart_kind::Unknown && r.kind != uart_kind::PacketStart && r.kind != uart_kind::PacketEnd)
+            if (r.kind != kind::Unknown && r.kind != kind::PacketStart && r.kind != kind::PacketEnd)
                 out.push_back(r);
         return out;
     }
-    int CountKind(int16_t kind) const
+    int CountKind(int16_t k) const
     {
         int n = 0;
         for (const Rec& r : All())
-            n += r.kind == kind;
+            n += r.kind == k;
         return n;
     }
 
-    PacketItemRecord items[kUartItemCount];
+    UartModule& m = UartModule::Instance();
+    CBusDataArray& store = m.MainStore();
     std::vector<uint8_t> block;
-    testsignals::SignalTrace trace;
-    std::vector<CBPOSubItem> subs;
-    BusArray<CBPOSubItem*> channelList;
-    CBPOParamters record;
-    CBusDataArray store;
+    std::unique_ptr<testsignals::TraceRecord> bus;
 };
 
-// What the generator says the decoder must report.
-std::vector<Rec> Expected(const std::vector<UartField>& fields, int parity)
+std::vector<Rec> Expected(const UartSignal& gen, int parity)
 {
-    std::vector<Rec> out;
-    for (const UartField& f : fields) {
-        switch (f.kind) {
-        case UartFieldKind::Start: out.push_back({f.position, uart_kind::Start, uart_kind::Start}); break;
-        case UartFieldKind::Data: out.push_back({f.position, uart_kind::Data, static_cast<int64_t>(f.value)}); break;
-        case UartFieldKind::ParityOk: {
-            const int16_t k = parity == 1 ? uart_kind::OddParity : uart_kind::EvenParity;
-            out.push_back({f.position, k, k});
-            break;
-        }
-        case UartFieldKind::ParityError: {
-            const int16_t k = f.value == 1 ? uart_kind::Error0 : uart_kind::Error1;
-            out.push_back({f.position, k, k});
-            break;
-        }
-        case UartFieldKind::Stop: out.push_back({f.position, uart_kind::Stop, uart_kind::Stop}); break;
-        }
-    }
-    return out;
+    return uart_expect::Expected(gen.Fields(), parity, gen.Line().dataBits, gen.SamplesPerBit());
 }
 
 struct LineCase {
@@ -197,10 +148,46 @@ TEST_F(UartDecode, FieldsAndPositionsMatchTheGeneratedLine)
         }
         Attach(gen.Finish(gen.Position() + 200));
         EXPECT_TRUE(Run());
-        EXPECT_EQ(FieldRecords(), Expected(gen.Fields(), c.line.parity));
-        EXPECT_EQ(CountKind(uart_kind::PacketStart), static_cast<int>(c.bytes.size()));
-        EXPECT_EQ(CountKind(uart_kind::PacketEnd), static_cast<int>(c.bytes.size()));
+        EXPECT_EQ(FieldRecords(), Expected(gen, c.line.parity));
+        EXPECT_EQ(CountKind(kind::PacketStart), static_cast<int>(c.bytes.size()));
+        EXPECT_EQ(CountKind(kind::PacketEnd), static_cast<int>(c.bytes.size()));
     }
+}
+
+TEST_F(UartDecode, StopAfterParityIsOneBitOnFromTheTruncatedParityPosition)
+{
+    // 8E1 at 115200 baud captured at 10 MHz: 86.81 samples a bit.
+    const UartLine line{10e6, 115200, 8, 2, 1, true, false};
+    Configure(line);
+    UartSignal gen(line);
+    gen.Idle(1000);
+    const uint32_t s = gen.Character(0x5A);
+    gen.Idle(2000);
+    gen.CharacterBadParity(0x5B);
+    gen.Idle(2000);
+    Attach(gen.Finish(gen.Position()));
+    ASSERT_TRUE(Run());
+
+    // A position is trunc(t / T) of a time t in seconds; the parity bit
+    // begins 9 bit times after the start edge and the stop bit one bit time
+    // after the parity bit's whole-sample position.
+    const double T = 1 / 10e6, B = 1 / 115200.0;
+    auto pos = [&](double t) { return static_cast<uint32_t>(std::trunc(t / T)); };
+    const uint32_t parity = pos(s * T + 9 * B);
+    const uint32_t stop = pos(parity * T + B);
+    EXPECT_EQ(stop + 1, pos(s * T + 10 * B)); // a sample before the bit boundary counted from the start
+    const std::vector<Rec> all = All();
+    ASSERT_GE(all.size(), 8u);
+    const std::vector<Rec> first(all.begin(), all.begin() + 8);
+    const std::vector<Rec> want = {{1, kind::Unknown, kind::Unknown},         {1, kind::Unknown, kind::Unknown},
+                                   {s, kind::PacketStart, kind::PacketStart},
+                                   {s, kind::Start, kind::Start},             {pos(s * T + B), kind::Data, 0x5A},
+                                   {parity, kind::EvenParity, kind::EvenParity}, {stop, kind::PacketEnd, kind::PacketEnd},
+                                   {stop, kind::Stop, kind::Stop}};
+    EXPECT_EQ(first, want);
+    // A parity error moves the stop bit the same way.
+    EXPECT_EQ(FieldRecords(), Expected(gen, 2));
+    EXPECT_EQ(CountKind(kind::Error1), 1);
 }
 
 TEST_F(UartDecode, BackToBackCharactersAtNonIntegerBitTime)
@@ -214,7 +201,7 @@ TEST_F(UartDecode, BackToBackCharactersAtNonIntegerBitTime)
     gen.Idle(500);
     Attach(gen.Finish(gen.Position()));
     EXPECT_TRUE(Run());
-    EXPECT_EQ(FieldRecords(), Expected(gen.Fields(), 0));
+    EXPECT_EQ(FieldRecords(), Expected(gen, 0));
 }
 
 TEST_F(UartDecode, StartBitIsSampledAtTheSamplePoint)
@@ -231,7 +218,7 @@ TEST_F(UartDecode, StartBitIsSampledAtTheSamplePoint)
         Attach(gen.Finish(gen.Position()));
         store.Clear();
         EXPECT_TRUE(Run());
-        EXPECT_EQ(CountKind(uart_kind::Start), glitch == 72u ? 0 : 1);
+        EXPECT_EQ(CountKind(kind::Start), glitch == 72u ? 0 : 1);
     }
 }
 
@@ -247,7 +234,7 @@ TEST_F(UartDecode, BitOrderAndParityErrors)
     line.lsbFirst = false;
     Configure(line);
     EXPECT_TRUE(Run());
-    ASSERT_EQ(CountKind(uart_kind::Data), 1);
+    ASSERT_EQ(CountKind(kind::Data), 1);
     EXPECT_EQ(FieldRecords()[1].value, 0xAA);
 
     // Odd parity, data 0x01: parity bit 0 is right, 1 is "Error-0".
@@ -263,10 +250,10 @@ TEST_F(UartDecode, BitOrderAndParityErrors)
     odd.Idle(300);
     Attach(odd.Finish(odd.Position()));
     EXPECT_TRUE(Run());
-    EXPECT_EQ(FieldRecords(), Expected(odd.Fields(), 1));
-    EXPECT_EQ(CountKind(uart_kind::OddParity), 1);
-    EXPECT_EQ(CountKind(uart_kind::Error0), 1);
-    EXPECT_EQ(CountKind(uart_kind::Error1), 1);
+    EXPECT_EQ(FieldRecords(), Expected(odd, 1));
+    EXPECT_EQ(CountKind(kind::OddParity), 1);
+    EXPECT_EQ(CountKind(kind::Error0), 1);
+    EXPECT_EQ(CountKind(kind::Error1), 1);
 }
 
 TEST_F(UartDecode, BadStopBitGivesNoStopAndTheNextCharacterStillDecodes)
@@ -281,9 +268,9 @@ TEST_F(UartDecode, BadStopBitGivesNoStopAndTheNextCharacterStillDecodes)
     gen.Idle(400);
     Attach(gen.Finish(gen.Position()));
     EXPECT_TRUE(Run());
-    EXPECT_EQ(FieldRecords(), Expected(gen.Fields(), 0));
-    EXPECT_EQ(CountKind(uart_kind::Stop), 1);
-    EXPECT_EQ(CountKind(uart_kind::PacketEnd), 1);
+    EXPECT_EQ(FieldRecords(), Expected(gen, 0));
+    EXPECT_EQ(CountKind(kind::Stop), 1);
+    EXPECT_EQ(CountKind(kind::PacketEnd), 1);
 }
 
 TEST_F(UartDecode, EmptyAndOneEdgeChannelsGiveNoFields)
@@ -302,9 +289,7 @@ TEST_F(UartDecode, EmptyAndOneEdgeChannelsGiveNoFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UartSettings s = ReadUartSettings(block.data());
-        s.inverted = c.inverted;
-        WriteUartSettings(s, block.data());
+        Set(Inverted, c.inverted);
         testsignals::SignalTrace t;
         t.length = 2000;
         t.sampleRate = 1e6;
@@ -312,7 +297,7 @@ TEST_F(UartDecode, EmptyAndOneEdgeChannelsGiveNoFields)
         Attach(t);
         EXPECT_TRUE(Run());
         EXPECT_TRUE(FieldRecords().empty());
-        EXPECT_EQ(CountKind(uart_kind::Unknown), c.unknowns);
+        EXPECT_EQ(CountKind(kind::Unknown), c.unknowns);
         for (const Rec& r : All())
             EXPECT_EQ(r.pos, 1u);
     }
@@ -333,19 +318,17 @@ TEST_F(UartDecode, NoChannelTouchesNothing)
 
 TEST_F(UartDecode, ChannelSettingFollowsTheBus)
 {
-    UartSettings s = ReadUartSettings(block.data());
-    s.channel = 9; // not on the bus
-    WriteUartSettings(s, block.data());
+    Set(Channel, 9); // not on the bus
     const UartLine line{1e6, 10000, 8, 0, 1, true, false};
     UartSignal gen(line);
     gen.Idle(100);
     gen.Character(0x33);
     gen.Idle(300);
     Attach(gen.Finish(gen.Position()));
-    subs[0].m_nChannel = 5;
+    bus->Channel(0).m_nChannel = 5;
     EXPECT_TRUE(Run());
-    EXPECT_EQ(static_cast<int32_t>(Get32(block.data(), uart_offset::Channel)), 5);
-    EXPECT_EQ(CountKind(uart_kind::Data), 1);
+    EXPECT_EQ(static_cast<int32_t>(Get32(block.data(), Offset(Channel))), 5);
+    EXPECT_EQ(CountKind(kind::Data), 1);
 }
 
 TEST_F(UartDecode, BadSettingsAreRefusedAndTheDefaultsKept)
@@ -361,13 +344,13 @@ TEST_F(UartDecode, BadSettingsAreRefusedAndTheDefaultsKept)
     const float low = 0.4f;
     std::memcpy(&lowPoint, &low, 4);
     const Case cases[] = {
-        {"baud 0", uart_offset::BaudRate, 0},
-        {"negative baud", uart_offset::BaudRate, static_cast<uint32_t>(-300)},
-        {"data bits 0", uart_offset::DataLength, 0},
-        {"data bits 57", uart_offset::DataLength, 57},
-        {"data bits huge", uart_offset::DataLength, 0x7FFFFFFF},
-        {"sample point 0.4", uart_offset::SamplePoint, lowPoint},
-        {"sample point NaN", uart_offset::SamplePoint, nanBits},
+        {"baud 0", Offset(BaudRate), 0},
+        {"negative baud", Offset(BaudRate), static_cast<uint32_t>(-300)},
+        {"data bits 0", Offset(DataLength), 0},
+        {"data bits 57", Offset(DataLength), 57},
+        {"data bits huge", Offset(DataLength), 0x7FFFFFFF},
+        {"sample point 0.4", Offset(SamplePoint), lowPoint},
+        {"sample point NaN", Offset(SamplePoint), nanBits},
     };
     const UartLine line{1e6, 9600, 8, 0, 1, true, false};
     UartSignal gen(line);
@@ -377,21 +360,21 @@ TEST_F(UartDecode, BadSettingsAreRefusedAndTheDefaultsKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         block = DefaultBlock();
-        Put32(block.data(), uart_offset::Channel, 0);
+        Put32(block.data(), Offset(Channel), 0);
         Put32(block.data(), c.offset, c.value);
         Attach(gen.Finish(gen.Position()));
         Run(8);
         std::vector<uint8_t> expected = DefaultBlock();
         EXPECT_EQ(block, expected);
         // Decoded with the defaults (9600 baud, 8 bits): no division by zero.
-        EXPECT_EQ(CountKind(uart_kind::Data), 1);
+        EXPECT_EQ(CountKind(kind::Data), 1);
         EXPECT_TRUE(RecordedMessages().empty());
     }
 }
 
 TEST_F(UartDecode, InvalidLengthStillReadsItsBitsOnceThenTheDefault)
 {
-    Put32(block.data(), uart_offset::DataLength, 57);
+    Put32(block.data(), Offset(DataLength), 57);
     const UartLine line{1e6, 10000, 8, 0, 1, true, false};
     UartSignal gen(line);
     gen.Idle(200);
@@ -399,11 +382,12 @@ TEST_F(UartDecode, InvalidLengthStillReadsItsBitsOnceThenTheDefault)
     gen.Idle(8000);
     Attach(gen.Finish(gen.Position()));
     EXPECT_TRUE(Run(57));
-    ASSERT_EQ(CountKind(uart_kind::Data), 1);
+    ASSERT_EQ(CountKind(kind::Data), 1);
     // The stop bit and the idle line after it read as ones: 57 one bits.
     EXPECT_EQ(FieldRecords()[1].value, static_cast<int64_t>((uint64_t{1} << 57) - 1));
-    EXPECT_EQ(Get32(block.data(), uart_offset::DataLength), 8u);
-    EXPECT_EQ(UartDataBitCount(ReadUartSettings(block.data())), 8);
+    EXPECT_EQ(Get32(block.data(), Offset(DataLength)), 8u);
+    std::memcpy(m.Settings(), block.data(), block.size());
+    EXPECT_EQ(m.DataBitCount(), 8);
 }
 
 TEST_F(UartDecode, BaudAboveTheSamplingRateShowsMessage41)
@@ -420,23 +404,23 @@ TEST_F(UartDecode, BaudAboveTheSamplingRateShowsMessage41)
     EXPECT_EQ(RecordedMessages()[0].text,
               "The Baud Rate can't match with the Sampling Rate, \nplease set the Sampling Rate to 38.4KHz above.");
     EXPECT_EQ(RecordedMessages()[0].caption, "uartmod");
-    EXPECT_EQ(All(), (std::vector<Rec>{{1, uart_kind::Unknown, uart_kind::Unknown}}));
+    EXPECT_EQ(All(), (std::vector<Rec>{{1, kind::Unknown, kind::Unknown}}));
 }
 
 TEST_F(UartDecode, AutomaticRateIsMeasuredFromTheLine)
 {
     const UartLine line{1e6, 10000, 8, 0, 1, true, false};
     Configure(line);
-    Put32(block.data(), uart_offset::BaudRate, 300);
-    Put32(block.data(), uart_offset::AutoBaud, 1);
+    Put32(block.data(), Offset(BaudRate), 300);
+    Put32(block.data(), Offset(AutoBaud), 1);
     UartSignal gen(line);
     gen.Idle(500);
     for (uint64_t v : {0x55, 0x55, 0x33, 0x55})
         gen.Character(v), gen.Idle(250);
     Attach(gen.Finish(gen.Position()));
     EXPECT_TRUE(Run());
-    EXPECT_EQ(Get32(block.data(), uart_offset::MeasuredBaud), 10000u);
-    EXPECT_EQ(FieldRecords(), Expected(gen.Fields(), 0));
+    EXPECT_EQ(Get32(block.data(), Offset(MeasuredBaud)), 10000u);
+    EXPECT_EQ(FieldRecords(), Expected(gen, 0));
 
     // A line with no pulses cannot be measured: only the first Unknown.
     testsignals::SignalTrace flat;
@@ -460,11 +444,11 @@ TEST_F(UartDecode, DecodeRangeLimitsTheScanNotTheClipping)
     gen.Character(0x03);
     gen.Idle(500);
     Attach(gen.Finish(gen.Position()));
-    record.m_bDecodeRange = true;
-    record.m_nRangeStart = first + 10;
-    record.m_nRangeEnd = second + 1200;
+    record().m_bDecodeRange = true;
+    record().m_nRangeStart = first + 10;
+    record().m_nRangeEnd = second + 1200;
     EXPECT_TRUE(Run());
-    ASSERT_EQ(CountKind(uart_kind::Data), 1);
+    ASSERT_EQ(CountKind(kind::Data), 1);
     EXPECT_EQ(All()[0].pos, first + 10);
     EXPECT_EQ(FieldRecords()[0].pos, second);
 }
@@ -473,7 +457,7 @@ TEST_F(UartDecode, PacketModeGroupsCharactersByIdleTime)
 {
     const UartLine line{1e6, 10000, 8, 0, 1, true, false};
     Configure(line);
-    Put32(block.data(), uart_offset::PacketMode, 1);
+    Put32(block.data(), Offset(PacketMode), 1);
     UartSignal gen(line);
     gen.Idle(200);
     gen.Character(0x01);
@@ -484,67 +468,135 @@ TEST_F(UartDecode, PacketModeGroupsCharactersByIdleTime)
     gen.Idle(500);
     Attach(gen.Finish(gen.Position()));
     EXPECT_TRUE(Run());
-    EXPECT_EQ(CountKind(uart_kind::PacketStart), 0); // not in packet mode's first pass
+    EXPECT_EQ(CountKind(kind::PacketStart), 0); // not in packet mode's first pass
     BuildUartPackets(store, "5ms", 1e6);
     std::vector<int16_t> kinds;
     for (const Rec& r : All()) {
-        if (r.kind != uart_kind::Data && r.kind != uart_kind::Stop)
+        if (r.kind != kind::Data && r.kind != kind::Stop)
             kinds.push_back(r.kind);
     }
     const std::vector<int16_t> expected = {
-        uart_kind::Unknown, uart_kind::Unknown, uart_kind::PacketStart, uart_kind::Start, uart_kind::PacketGap,
-        uart_kind::Start, uart_kind::PacketEnd, uart_kind::Unknown, uart_kind::PacketStart, uart_kind::Start,
-        uart_kind::Unknown};
+        kind::Unknown, kind::Unknown, kind::PacketStart, kind::Start, kind::PacketGap,
+        kind::Start, kind::PacketEnd, kind::Unknown, kind::PacketStart, kind::Start,
+        kind::Unknown};
     // The closing Unknown is the last record: its span is 0, so no packet end.
     EXPECT_EQ(kinds, expected);
 }
 
-TEST(UartTexts, IdleTimeAndFrequencyTexts)
+TEST(UartTexts, IdleTimeInSamples)
 {
-    struct IdleCase {
-        const char* text;
-        bool ok;
-        double seconds;
-    };
-    const IdleCase idle[] = {
-        {"5ms", true, 5e-3}, {"5MS", true, 5e-3}, {"10us", true, 1e-5}, {"2s", true, 2.0}, {"0.5ks", false, 0},
-        {"20s", false, 0},   {"300", true, 3e-7}, {"1ns", false, 0},   {"50ns", true, 5e-8}, {"", false, 0},
-        {"abc", false, 0},   {"10ps", false, 0},
-    };
-    for (const IdleCase& c : idle) {
-        SCOPED_TRACE(c.text);
-        double s = -1;
-        EXPECT_EQ(ParseIdleTimeText(c.text, &s), c.ok);
-        if (c.ok) {
-            EXPECT_NEAR(s, c.seconds, c.seconds * 1e-9);
-        }
-    }
+    // The idle time is read from its 50-byte field, 1e-8 to 10 seconds.
     EXPECT_EQ(UartIdleTimeToSamples("5ms", 1e6), 5000u);
+    EXPECT_EQ(UartIdleTimeToSamples("2s", 1e6), 2000000u);
+    EXPECT_EQ(UartIdleTimeToSamples("10s", 1e6), 10000000u);
     EXPECT_EQ(UartIdleTimeToSamples("20s", 1e6), 0u);
-
-    const std::pair<double, const char*> freq[] = {
-        {38400, "38.4KHz"}, {999, "999Hz"}, {1000, "1KHz"}, {4e9, "4GHz"}, {4e12, "4000GHz"}, {0.5, "0.5Hz"},
-        {1234567, "1.235MHz"}};
-    for (const auto& [hz, text] : freq)
-        EXPECT_EQ(FormatFrequencyText(hz), text) << hz;
+    EXPECT_EQ(UartIdleTimeToSamples("5ns", 1e9), 0u);
+    EXPECT_EQ(UartIdleTimeToSamples("1ms", 1e14), 0xFFFFFFFFu);
 }
 
-TEST(UartSettingsBlock, ResetWritesTheDocumentedBytes)
+TEST(UartSettingsBlock, TheTableWritesAndReadsTheDocumentedBytes)
 {
-    std::vector<uint8_t> b(kUartSettingsSize, 0xEE);
-    Put32(b.data(), uart_offset::WizardArg, 77);
-    ResetUartSettings(b.data());
+    // A reset writes every field's default; the reserved bytes from 140 and
+    // the wizard argument keep what they held, the text fields are zero-padded.
+    std::vector<uint8_t> b(kSettingsSize, 0xEE);
+    Put32(b.data(), Offset(WizardArg), 77);
+    kCodec.Reset(b.data());
     std::vector<uint8_t> expected = DefaultBlock();
-    // The reserved bytes from 140 and the wizard argument keep what they held;
-    // the text fields are zero-padded.
     std::memset(expected.data() + 140, 0xEE, 292);
-    Put32(expected.data(), uart_offset::WizardArg, 77);
+    Put32(expected.data(), Offset(WizardArg), 77);
     EXPECT_EQ(b, expected);
 
-    // Load time: the radix fields start at 0.
-    std::vector<uint8_t> z(kUartSettingsSize, 0);
-    InitUartSettings(z.data());
-    EXPECT_EQ(Get32(z.data(), uart_offset::Radix), 0u);
-    EXPECT_EQ(z[uart_offset::RadixActive], 0);
-    EXPECT_EQ(Get32(z.data(), uart_offset::BaudRate), 9600u);
+    // Read back field by field from the hand-built block.
+    const std::vector<uint8_t> d = DefaultBlock();
+    EXPECT_EQ(kCodec.Int(d.data(), Channel), -1);
+    EXPECT_EQ(kCodec.Int(d.data(), StartColor), 0xCCCC66);
+    EXPECT_EQ(kCodec.Float(d.data(), SamplePoint), 0.7f);
+    EXPECT_EQ(kCodec.Text(d.data(), BusName), "TX BUS");
+    EXPECT_EQ(kCodec.Text(d.data(), IdleTime), "5ms");
+    EXPECT_EQ(kCodec.Int(d.data(), Field::Radix), 2);
+
+    // Load time: the module's block is the defaults with the radix fields 0.
+    UartModule& m = UartModule::Instance();
+    std::memset(m.Settings(), 0x5A, kSettingsSize);
+    m.InitSettings();
+    std::vector<uint8_t> load = DefaultBlock();
+    Put32(load.data(), Offset(Field::Radix), 0);
+    std::memset(load.data() + 140, 0x5A, 292);
+    EXPECT_EQ(std::vector<uint8_t>(m.Settings(), m.Settings() + kSettingsSize), load);
+}
+
+TEST(UartSettingsBlock, RangesOfTheCheckedFields)
+{
+    struct Case {
+        Field field;
+        float value;
+        bool inRange;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {SamplePoint, 0.5f, true},  {SamplePoint, 0.9f, true},     {SamplePoint, 0.49f, false},
+        {SamplePoint, 0.91f, false}, {SamplePoint, nan, false},    {DataLength, 1, true},
+        {DataLength, 56, true},     {DataLength, 0, false},        {DataLength, 57, false},
+        {BaudRate, 1, true},        {BaudRate, 10000000, true},    {BaudRate, 0, false},
+        {BaudRate, -300, false},    {Field::Radix, 4, true},       {Field::Radix, 5, false},
+        {Channel, -7, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = DefaultBlock();
+        if (kFields[c.field].type == SettingType::F32)
+            kCodec.SetFloat(b.data(), c.field, c.value);
+        else
+            kCodec.SetInt(b.data(), c.field, static_cast<int64_t>(c.value));
+        EXPECT_EQ(kCodec.InRange(b.data(), c.field), c.inRange) << c.field << " " << c.value;
+        // Out of range reads as the field's default; the block is not changed by reading.
+        const std::vector<uint8_t> before = b;
+        if (!c.inRange && kFields[c.field].type != SettingType::F32) {
+            EXPECT_EQ(kCodec.IntOrDefault(b.data(), c.field), static_cast<int64_t>(kFields[c.field].defaultValue));
+        }
+        EXPECT_EQ(b, before);
+    }
+}
+
+TEST(TwoModules, EachDecoderKeepsItsOwnState)
+{
+    // uartmod and the framework's pulse decoder in one program: separate
+    // tables, stores, settings, records attached and message captions.
+    UartModule& uart = UartModule::Instance();
+    pulsemod::PulseModule& pulse = pulsemod::PulseModule::Instance();
+    EXPECT_NE(&uart.Table(), &pulse.Table());
+    EXPECT_NE(uart.Table().iface.DecodeEx, pulse.Table().iface.DecodeEx);
+    EXPECT_STREQ(uart.Table().internalName, "uartv10000");
+    EXPECT_STREQ(pulse.Table().internalName, "pulsev10000");
+
+    const UartLine line{1e6, 10000, 8, 0, 1, true, false};
+    UartSignal gen(line);
+    gen.Idle(300);
+    gen.Character(0x41);
+    gen.Idle(300);
+    testsignals::TraceRecord bus(gen.Finish(gen.Position()));
+    for (BusModule* m : std::initializer_list<BusModule*>{&uart, &pulse}) {
+        BusModuleInterface& i = m->Interface();
+        i.SetHostIdentity(kBusHostCode, 1);
+        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+    }
+    kCodec.SetInt(uart.Settings(), BaudRate, 10000);
+    uart.Interface().AttachBusRecord(&uart.Interface(), &bus.Record());
+    pulse.Interface().AttachBusRecord(&pulse.Interface(), &bus.Record());
+    ASSERT_TRUE(BusIsTrue(uart.Interface().DecodeEx(&uart.Interface(), 0)));
+    const std::vector<Rec> uartRecords = testsignals::Records(uart.MainStore());
+    ASSERT_TRUE(BusIsTrue(pulse.Interface().DecodeEx(&pulse.Interface(), 0)));
+    // The pulse decode neither cleared nor appended to uartmod's store.
+    EXPECT_EQ(testsignals::Records(uart.MainStore()), uartRecords);
+    int data = 0;
+    for (const Rec& r : uartRecords)
+        data += r.kind == kind::Data && r.value == 0x41;
+    EXPECT_EQ(data, 1);
+    EXPECT_GT(pulse.MainStore().GetAryCount(), 2);
+    EXPECT_EQ(uart.Record(), &bus.Record());
+    pulse.AttachBusRecord(nullptr);
+    EXPECT_EQ(uart.Record(), &bus.Record());
+    EXPECT_EQ(uart.App().GetAppName(), "uartmod");
+    EXPECT_EQ(pulse.App().GetAppName(), "pulsemod");
+    uart.ClearResults();
+    pulse.ClearResults();
 }

@@ -9,7 +9,9 @@
 #include "bus_module_manager.h"
 #include "fake_bus_document.h"
 #include "message_hook.h"
+#include "busmodule/le_bytes.h"
 #include "testsignals/uart_signal.h"
+#include "uart_expect.h"
 
 namespace {
 
@@ -43,6 +45,16 @@ protected:
         return bus;
     }
 
+    // One 8N1 character at 9600 baud, captured at 1 MHz.
+    std::unique_ptr<CBusDataItem> OneCharacterBus(uint64_t value)
+    {
+        testsignals::UartSignal gen({1e6, 9600, 8, 0, 1, true, false});
+        gen.Idle(500);
+        gen.Character(value);
+        gen.Idle(500);
+        return MakeBus(gen);
+    }
+
     CBusModuleManager manager;
     FakeBusDocument doc;
 };
@@ -56,8 +68,7 @@ std::vector<uint8_t> BlockOf(CBusDataItem& bus)
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    le::Put32(b.data(), at, v);
 }
 
 } // namespace
@@ -117,22 +128,13 @@ TEST_F(UartModule, BusDecodesTheGeneratedLine)
     ASSERT_TRUE(bus->SetModuleSettings(block.data(), 496));
     ASSERT_TRUE(bus->Decode());
 
-    std::vector<std::tuple<uint32_t, int16_t, int64_t>> got, want;
+    std::vector<testsignals::Rec> got;
     for (int i = 0; i < bus->GetRecordCount(); ++i) {
         const int16_t k = bus->GetRecordKind(i);
         if (k == 3000 || k == 4000 || k == 3001 || k == 3002 || k == 3003 || k == 3901 || k == 3902)
-            got.emplace_back(bus->GetRecordPos(i), k, bus->GetRecordValue(i));
+            got.push_back({bus->GetRecordPos(i), k, bus->GetRecordValue(i)});
     }
-    for (const testsignals::UartField& f : gen.Fields()) {
-        using K = testsignals::UartFieldKind;
-        switch (f.kind) {
-        case K::Start: want.emplace_back(f.position, 3000, 3000); break;
-        case K::Data: want.emplace_back(f.position, 4000, static_cast<int64_t>(f.value)); break;
-        case K::ParityOk: want.emplace_back(f.position, 3002, 3002); break;
-        case K::ParityError: want.emplace_back(f.position, f.value ? 3901 : 3902, f.value ? 3901 : 3902); break;
-        case K::Stop: want.emplace_back(f.position, 3001, 3001); break;
-        }
-    }
+    const std::vector<testsignals::Rec> want = uart_expect::Expected(gen.Fields(), 2, 8, gen.SamplesPerBit());
     EXPECT_EQ(got, want);
     // A table of version 40000 hands over A, B and C (the decoder writes 0 in A).
     EXPECT_EQ(bus->Store().GetBusAByAry(1), 0);
@@ -150,12 +152,7 @@ TEST_F(UartModule, BusDecodesTheGeneratedLine)
 
 TEST_F(UartModule, BadSavedBlocksAreRefused)
 {
-    const testsignals::UartLine line{1e6, 9600, 8, 0, 1, true, false};
-    testsignals::UartSignal gen(line);
-    gen.Idle(500);
-    gen.Character(0x5A);
-    gen.Idle(500);
-    auto bus = MakeBus(gen);
+    auto bus = OneCharacterBus(0x5A);
     const std::vector<uint8_t> defaults = BlockOf(*bus);
 
     // A block of another size is not applied: the module keeps its own settings.
@@ -177,4 +174,55 @@ TEST_F(UartModule, BadSavedBlocksAreRefused)
     std::vector<uint8_t> saved = bus->GetModuleSettings();
     EXPECT_EQ(saved[48] | saved[49] << 8, 9600);
     EXPECT_TRUE(RecordedMessages().empty());
+}
+
+TEST_F(UartModule, DataRadixReachesTheHostThroughTheKindLists)
+{
+    auto bus = OneCharacterBus(0x5A);
+    struct Case {
+        uint8_t active;
+        int32_t radix;      // the module's base: 0 binary, 1 decimal, 2 hexadecimal, 3 ASCII
+        bool overridden;
+        int hostBase;       // the host's value format: 1 hexadecimal, 2 decimal, 3 binary, 4 ASCII
+    } cases[] = {{1, 0, true, 3}, {1, 1, true, 2}, {1, 2, true, 1}, {1, 3, true, 4}, {0, 2, false, 0}, {1, 4, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radix + 10 * c.active);
+        std::vector<uint8_t> block = BlockOf(*bus);
+        Put32(block, 20, 2);
+        block[486] = c.active;
+        Put32(block, 488, static_cast<uint32_t>(c.radix));
+        ASSERT_TRUE(bus->SetModuleSettings(block.data(), 496));
+        ASSERT_TRUE(bus->Decode());
+        int base = 0;
+        EXPECT_EQ(bus->GetKindRadix(4000, base), c.overridden);
+        if (c.overridden) {
+            EXPECT_EQ(base, c.hostBase);
+        }
+        EXPECT_FALSE(bus->GetKindRadix(3000, base)); // only Data is overridden
+    }
+}
+
+TEST_F(UartModule, SetupWizardRebuildsTheSignalListOnTheChannel)
+{
+    BusModuleTable* table = manager.LoadModule("uartv10000");
+    ASSERT_NE(table, nullptr);
+    BusModuleInterface* i = table->GetInterface();
+    {
+        std::lock_guard<std::mutex> lock(BusModuleMutex(table));
+        int32_t size = 0;
+        auto* block = static_cast<uint8_t*>(i->GetSettingsBlock(&size));
+        le::PutI32(block, 20, 6);
+        EXPECT_EQ(i->RunSetupWizard(3), 2);
+        EXPECT_EQ(le::GetI32(block, 492), 3); // the wizard's argument is kept
+        BusSignalExchange object{nullptr, nullptr, 8, 12};
+        EXPECT_EQ(i->ExchangeSignalList(&object), 0);
+        ASSERT_NE(object.signalList, nullptr);
+        ASSERT_EQ(object.signalList->GetCount(), 1);
+        const BusSignalGroup* group = object.signalList->GetAt(0);
+        EXPECT_STREQ(group->m_szName, "UART");
+        ASSERT_EQ(group->m_items.GetSize(), 1);
+        EXPECT_STREQ(group->m_items[0]->m_szName, "UART");
+        EXPECT_EQ(group->m_items[0]->m_nChannel, 6);
+    }
+    FreeBusModule(table);
 }

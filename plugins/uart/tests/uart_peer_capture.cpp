@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "bus_data_item.h"
+#include "busmodule/le_bytes.h"
 #include "bus_module_manager.h"
 #include "fake_bus_document.h"
 #include "testsignals/uart_signal.h"
@@ -21,8 +22,7 @@ constexpr int kChannel = 0;
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    le::Put32(b.data(), at, v);
 }
 
 } // namespace

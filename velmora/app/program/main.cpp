@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "accel_qt.h"
+#include "bar_shortcuts.h"
 #include "connect_dialog.h"
 #include "default_keyboard.h"
 #include "decoding_host.h"
@@ -32,6 +33,19 @@
 namespace {
 
 using namespace velmora;
+
+// The shortcuts of bars loaded from a project file go to the application's manager.
+class CBarShortcutProjectHost : public IProjectFileHost {
+public:
+    explicit CBarShortcutProjectHost(CAcceleratorManager& manager) : m_manager(manager) {}
+    void AddBarAccelerator(uint32_t commandId, const std::string& barName) override
+    {
+        AddBarShortcut(m_manager, static_cast<uint16_t>(commandId), barName);
+    }
+
+private:
+    CAcceleratorManager& m_manager;
+};
 
 // The main window's accelerator table as the frame's shortcuts.
 class CWindowAccelerators : public CAccelTableOwner {
@@ -187,6 +201,8 @@ int main(int argc, char** argv)
         CProgramDocumentHost documentHost(io, app.GetModelOptions());
         SetDocumentHost(&documentHost);
         param_tables::SetModelSource([&] { return param_tables::MakeModelInfo(io.GetIdentity(), &app.GetModelOptions()); });
+        CBarShortcutProjectHost barShortcuts(app.GetAccelerators());
+        SetProjectFileHost(&barShortcuts);
         // The documents' buses, the project file's bus steps and the decoder plug-ins.
         InstallDecodingHost(host.ProgramFolder(), [&io] { return io.GetModelId(); });
         if (app.InitInstance())
@@ -195,6 +211,7 @@ int main(int argc, char** argv)
         // The window and its documents go before the hosts they use.
         host.DestroyFrame();
         UninstallDecodingHost();
+        SetProjectFileHost(nullptr);
         SetDocumentHost(nullptr);
         param_tables::SetModelSource(nullptr);
     }

@@ -30,6 +30,7 @@ const std::map<unsigned, std::string> kProgramTexts = {
     {61488, "[DelayTime]"},
     {61489, "End!"},
     {61490, "DisConnected"},
+    {61557, "The name can't empty!"},
     {61645, "Decompress"},
     {61649, "Waiting"},
     {61654, "The program needs to restart.\nDo you want to save the current document?"},

@@ -73,6 +73,20 @@ bool CBusDataItem::SetChannelBit(int channelIndex)
     return true;
 }
 
+void CBusDataItem::SetTriggerValue(uint64_t v)
+{
+    m_nTriggerValue = static_cast<int64_t>(v);
+    m_nTriggerKind = v == ~uint64_t{0} ? kTriggerAllDontCare : v == ~uint64_t{1} ? kTriggerMixed : kTriggerPattern;
+}
+
+void CBusDataItem::SetTrigger(TriggerKind kind, uint64_t pattern)
+{
+    m_nTriggerKind = kind;
+    m_nTriggerValue = static_cast<int64_t>(kind == kTriggerAllDontCare ? ~uint64_t{0}
+                                           : kind == kTriggerMixed    ? ~uint64_t{1}
+                                                                      : pattern);
+}
+
 void CBusDataItem::SetValueFormats(int trigger, int protocol, int filter)
 {
     m_nTriggerFormat = trigger;

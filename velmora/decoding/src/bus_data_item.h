@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,15 @@ public:
     bool SetFilterMode(int mode) { m_nFilterMode = mode; return true; }
     int64_t GetFilterValue() const { return m_nFilterValue; }
     bool SetFilterValue(int64_t v) { m_nFilterValue = v; return true; }
+    // What the trigger value stands for: a level pattern, or one of the two markers.
+    enum TriggerKind { kTriggerPattern = 0, kTriggerAllDontCare = 1, kTriggerMixed = 2 };
     uint64_t GetTriggerValue() const override { return static_cast<uint64_t>(m_nTriggerValue); }
-    void SetTriggerValue(uint64_t v) override { m_nTriggerValue = static_cast<int64_t>(v); }
+    // A stored -1 reads as "all don't care" and -2 as "mixed"; use SetTrigger for a pattern of those bits.
+    void SetTriggerValue(uint64_t v) override;
+    // Stores a kind with its pattern: a pattern keeps all 64 bits, so a bus of 64 high members is not
+    // taken for "all don't care"; the markers store -1 and -2 as the value.
+    void SetTrigger(TriggerKind kind, uint64_t pattern = 0);
+    TriggerKind GetTriggerKind() const { return m_nTriggerKind; }
     uint32_t GetColor() const { return m_crColor; }
     void SetColor(uint32_t c) override { m_crColor = c; }
     int GetTriggerFormat() const { return m_nTriggerFormat; }
@@ -129,7 +137,7 @@ public:
     int16_t GetRecordKind(int i) const { return m_store.GetBusFlagByAry(i); }
     uint32_t GetRecordColor(int i) const override { return m_store.GetBusClrByAry(i); }
     uint32_t GetRecordSpan(int i) const;
-    uint32_t ReadRecord(int i, int64_t& value, int16_t& kind) const;
+    uint32_t ReadRecord(int i, int64_t& value, int16_t& kind) const override;
     bool SetRecordPos(int i, uint32_t p) { return m_store.SetBusAryPos(i, p); }
     bool SetRecordValue(int i, int64_t v) { return m_store.SetBusAryData(i, v); }
     bool SetRecordKind(int i, int16_t k) { return m_store.SetBusAryFlag(i, k); }
@@ -141,7 +149,7 @@ public:
     uint32_t GetRecordStartAtPos(uint32_t p) const override { return GetRecordPosAtPos(p); }
     uint64_t GetValueAtPos(uint32_t p) const override;
     uint16_t GetKindAtPos(uint32_t p) const override;
-    uint32_t ReadRecordAtPos(uint32_t p, int& index, int64_t& value, int16_t& kind) const;
+    uint32_t ReadRecordAtPos(uint32_t p, int& index, int64_t& value, int16_t& kind) const override;
     const CBusDataArray& Store() const { return m_store; }
     const CBusDataArray& SecondStore() const { return m_second; }
     const DecodedTextList& Texts() const { return m_texts; }
@@ -149,9 +157,13 @@ public:
     // ---- field kinds
     int GetPacketItemCount() const { return static_cast<int>(m_items.size()); }
     bool GetPacketItem(int i, int& kind, uint32_t& colour, std::string& name, int& width) const;
+    // The same with the short name (empty in copies the decode pass loaded).
+    bool GetPacketItemEx(int i, int& kind, uint32_t& colour, std::string& name, int& width,
+                         std::string& shortName) const;
     bool AddPacketItem(int kind, uint32_t colour, const std::string& name, int width);
     void ClearPacketItems() { m_items.clear(); }
-    bool FindPacketItem(int kind, uint32_t& colour, std::string& name, int& width) const;
+    bool FindPacketItem(int kind, uint32_t& colour, std::string& name, int& width) const override;
+    bool FindPacketItemText(int kind, uint32_t& colour, std::string& name, int& width, std::string& shortName) const;
     bool GetKindColor(int kind, uint32_t& colour) const;
     bool GetKindWidth(int kind, int& width) const;
     bool GetKindName(int kind, std::string& name) const;
@@ -174,6 +186,16 @@ public:
     std::string GetDisplayName(bool withName) const;
     std::string GetModuleSuffix() const;
 
+    // ---- value groups (memory analyzer): runs of `size` values of the listed kinds
+    // Collects the distinct groups in record order; returns their number (0 for a plain bus).
+    int CollectValueGroups(std::span<const uint16_t> kinds, int size);
+    // ":" and the values of group n as "0X%X", without separators; empty past the groups.
+    std::string GetValueGroupText(int n, int size) const;
+    // Whether the current group equals one already collected.
+    bool IsGroupKnown();
+    // Equal lengths and equal values.
+    static bool IsGroupEqual(const std::vector<int64_t>& a, const std::vector<int64_t>& b);
+
     // ---- project file
     void Serialize(plat::CArchive& ar) override;
 
@@ -183,6 +205,7 @@ private:
         uint32_t colour;
         std::string name;
         int width;
+        std::string shortName;
     };
 
     void Init();
@@ -202,6 +225,7 @@ private:
     int32_t m_nRecordLengthAtCreation = 0;
     int32_t m_nChannelCount = 0;
     int64_t m_nTriggerValue = 0;
+    TriggerKind m_nTriggerKind = kTriggerPattern;
     int64_t m_nFilterValue = 0;
     int32_t m_nChannels[kMaxChannels] = {};
     uint32_t m_dwChannelMask = 0;
@@ -240,4 +264,8 @@ private:
     DecodedTextList m_texts;
     CBusCodeLists m_codeLists;
     CBusCodeQuery m_codeQuery;
+    std::vector<int64_t> m_groupValues;   // collected groups, `size` values each
+    std::vector<int64_t> m_group;         // the group being assembled
+    std::vector<int64_t> m_groupCompare;  // comparison buffer
+    int32_t m_nGroups = -1;
 };

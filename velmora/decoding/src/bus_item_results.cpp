@@ -1,4 +1,6 @@
 // Bus item results: records, field kinds, colour rules, marks and names.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "bus_data_item.h"
@@ -82,10 +84,19 @@ bool CBusDataItem::GetPacketItem(int i, int& kind, uint32_t& colour, std::string
     return true;
 }
 
+bool CBusDataItem::GetPacketItemEx(int i, int& kind, uint32_t& colour, std::string& name, int& width,
+                                   std::string& shortName) const
+{
+    if (!GetPacketItem(i, kind, colour, name, width))
+        return false;
+    shortName = m_items[static_cast<size_t>(i)].shortName;
+    return true;
+}
+
 bool CBusDataItem::AddPacketItem(int kind, uint32_t colour, const std::string& name, int width)
 {
     try {
-        m_items.push_back({kind, colour, name, width});
+        m_items.push_back({kind, colour, name, width, {}});
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -99,6 +110,20 @@ bool CBusDataItem::FindPacketItem(int kind, uint32_t& colour, std::string& name,
             colour = c.colour;
             name = c.name;
             width = c.width;
+            return true;
+        }
+    return false;
+}
+
+bool CBusDataItem::FindPacketItemText(int kind, uint32_t& colour, std::string& name, int& width,
+                                      std::string& shortName) const
+{
+    for (const PacketItemCopy& c : m_items)
+        if (static_cast<uint16_t>(c.kind) == static_cast<uint16_t>(kind)) {
+            colour = c.colour;
+            name = c.name;
+            width = c.width;
+            shortName = c.shortName;
             return true;
         }
     return false;
@@ -249,4 +274,67 @@ std::string CBusDataItem::GetModuleSuffix() const
     if (!m_bProtocolBus || !m_pTable)
         return {};
     return std::string("(") + (m_pTable->shortName ? m_pTable->shortName : "") + ")";
+}
+
+// ---------------------------------------------------------------- value groups
+
+bool CBusDataItem::IsGroupEqual(const std::vector<int64_t>& a, const std::vector<int64_t>& b)
+{
+    return a == b;
+}
+
+bool CBusDataItem::IsGroupKnown()
+{
+    const size_t n = m_group.size();
+    if (n == 0)
+        return false;
+    for (size_t at = 0; at + n <= m_groupValues.size(); at += n) {
+        m_groupCompare.assign(m_groupValues.begin() + static_cast<std::ptrdiff_t>(at),
+                              m_groupValues.begin() + static_cast<std::ptrdiff_t>(at + n));
+        if (IsGroupEqual(m_groupCompare, m_group))
+            return true;
+    }
+    return false;
+}
+
+int CBusDataItem::CollectValueGroups(std::span<const uint16_t> kinds, int size)
+{
+    if (!m_bProtocolBus || size < 1)
+        return 0;
+    const std::span<const uint16_t> listed = kinds.first(std::min(kinds.size(), static_cast<size_t>(size)));
+    m_groupValues.clear();
+    m_group.clear();
+    m_nGroups = 0;
+    int length = 0;
+    for (int i = 0; i < GetRecordCount(); ++i) {
+        const uint16_t kind = static_cast<uint16_t>(GetRecordKind(i));
+        if (std::find(listed.begin(), listed.end(), kind) == listed.end())
+            continue;
+        m_group.push_back(GetRecordValue(i));
+        if (++length == size) {
+            length = 0;
+            if (!IsGroupKnown()) {
+                ++m_nGroups;
+                m_groupValues.insert(m_groupValues.end(), m_group.begin(), m_group.end());
+            }
+            m_group.clear();
+        }
+    }
+    m_group.clear();
+    m_groupCompare.clear();
+    return m_nGroups;
+}
+
+std::string CBusDataItem::GetValueGroupText(int n, int size) const
+{
+    if (n < 0 || n >= m_nGroups || size < 1)
+        return {};
+    std::string text = ":";
+    const size_t first = static_cast<size_t>(n) * static_cast<size_t>(size);
+    for (size_t k = first; k < first + static_cast<size_t>(size) && k < m_groupValues.size(); ++k) {
+        char value[16];
+        std::snprintf(value, sizeof value, "0X%X", static_cast<unsigned>(m_groupValues[k] & 0xFFFFFFFF));
+        text += value;
+    }
+    return text;
 }

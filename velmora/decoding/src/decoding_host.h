@@ -6,13 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "busmodule/bus_module.h"
 #include "project_file.h"
 
 class CBusModuleManager;
 
-// The message box a decoder library raises (found by name with dlsym): queued to
-// the UI thread, so a decode that holds its module's lock never waits on it.
-extern "C" int VelmoraPlugInMessageBox(const char* text, const char* caption, unsigned flags);
+// VelmoraPlugInMessageBox (declared with the module interface), the message box
+// a decoder library raises, is defined by this host: queued to the UI thread,
+// so a decode that holds its module's lock never waits on it.
 
 namespace velmora {
 

@@ -314,3 +314,70 @@ TEST_F(BusItem, ProtocolBusWithoutModuleIsNotDecoded)
     EXPECT_FALSE(bus->Decode());
     bus->SetProtocolBus(false);
 }
+
+TEST_F(BusItem, ValueGroupsOfTheListedKinds)
+{
+    struct Case {
+        std::vector<int> values; // one record each, kind 0
+        int size;
+        int groups;
+        std::vector<std::string> texts; // groups 0, 1, ... and one past them
+    } cases[] = {
+        {{5, 7, 5, 9}, 1, 3, {":0X5", ":0X7", ":0X9", ""}},
+        {{5, 7, 5, 9}, 2, 2, {":0X50X7", ":0X50X9", ""}},
+        {{5, 7, 5, 7}, 2, 1, {":0X50X7", ""}},
+        {{5, 7, 5}, 2, 1, {":0X50X7", ""}}, // the trailing incomplete group is dropped
+        {{12, 3, 12, 3, 12, 3}, 3, 2, {":0XC0X30XC", ":0X30XC0X3", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values.size() * 10 + c.size);
+        const uint32_t n = static_cast<uint32_t>(c.values.size()) * 10;
+        doc.recordLength = doc.sampleCount = n;
+        doc.raw.assign(static_cast<size_t>(n) * 4, 0);
+        for (uint32_t i = 0; i < n; ++i)
+            doc.raw[static_cast<size_t>(i) * 4] = static_cast<uint8_t>(c.values[i / 10]);
+        auto bus = MakeBus({0, 1, 2, 3});
+        ASSERT_TRUE(bus->Decode());
+        ASSERT_EQ(bus->GetRecordCount(), static_cast<int>(c.values.size()));
+        const uint16_t kinds[] = {0, 4000};
+        EXPECT_EQ(bus->CollectValueGroups(kinds, c.size), 0); // a plain bus has none
+        bus->SetProtocolBus(true);
+        EXPECT_EQ(bus->CollectValueGroups(kinds, c.size), c.groups);
+        for (size_t g = 0; g < c.texts.size(); ++g)
+            EXPECT_EQ(bus->GetValueGroupText(static_cast<int>(g), c.size), c.texts[g]) << g;
+        // Only the first size entries of the list count: here kind 0 stands second.
+        if (c.size == 1) {
+            const uint16_t later[] = {4000, 0};
+            EXPECT_EQ(bus->CollectValueGroups(later, 1), 0);
+        }
+        bus->SetProtocolBus(false);
+    }
+}
+
+TEST(CBusDataItem, TriggerMarkersStayApartFromPatterns)
+{
+    CBusDataItem bus;
+    struct Case {
+        CBusDataItem::TriggerKind kind;
+        uint64_t pattern;
+        uint64_t stored;
+    } cases[] = {
+        {CBusDataItem::kTriggerPattern, ~uint64_t{0}, ~uint64_t{0}},  // 64 members, all high
+        {CBusDataItem::kTriggerPattern, ~uint64_t{1}, ~uint64_t{1}},  // all high but member 0
+        {CBusDataItem::kTriggerAllDontCare, 0, ~uint64_t{0}},
+        {CBusDataItem::kTriggerMixed, 0, ~uint64_t{1}},
+        {CBusDataItem::kTriggerPattern, 0x5, 0x5},
+    };
+    for (const Case& c : cases) {
+        bus.SetTrigger(c.kind, c.pattern);
+        EXPECT_EQ(bus.GetTriggerKind(), c.kind) << c.pattern;
+        EXPECT_EQ(bus.GetTriggerValue(), c.stored) << c.pattern;
+    }
+    // A plain value of -1 or -2 (the markers' stored form) reads as the marker.
+    bus.SetTriggerValue(~uint64_t{0});
+    EXPECT_EQ(bus.GetTriggerKind(), CBusDataItem::kTriggerAllDontCare);
+    bus.SetTriggerValue(~uint64_t{1});
+    EXPECT_EQ(bus.GetTriggerKind(), CBusDataItem::kTriggerMixed);
+    bus.SetTriggerValue(9);
+    EXPECT_EQ(bus.GetTriggerKind(), CBusDataItem::kTriggerPattern);
+}

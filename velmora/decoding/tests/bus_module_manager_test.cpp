@@ -7,7 +7,10 @@
 #include <fstream>
 #include <set>
 
+#include "bus_data_item.h"
 #include "bus_module_manager.h"
+#include "busmodule/le_bytes.h"
+#include "fake_bus_document.h"
 #include "busmodule/bus_data_array.h"
 #include "test_module_control.h"
 
@@ -216,4 +219,122 @@ TEST(BusModuleManager, InitRefusalFreesTheLibrary)
     EXPECT_EQ(manager.LoadModule("testv10000"), nullptr);
     EXPECT_NE(std::string(control->log).find("InitBusModule;"), std::string::npos);
     dlclose(h);
+}
+
+namespace {
+
+// Buses of a capture document on the test library of a plug-in folder.
+class ProtocolBuses {
+public:
+    ProtocolBuses() : folder({"good"})
+    {
+        manager.SetPluginFolder(folder.Path());
+        manager.SetModelIdSource([] { return uint16_t{0x0AB1}; });
+        manager.Scan();
+        doc.manager = &manager;
+        doc.recordLength = doc.sampleCount = 100;
+        // Channel 3 starts low: rising at 10 and 30, falling at 20 and 40.
+        doc.transitions[3] = {0, 0, 10, 20, 30, 40};
+        control = ControlOf(folder.Path() + "/good.so", &handle);
+    }
+    ~ProtocolBuses()
+    {
+        buses.clear();
+        if (handle)
+            dlclose(handle);
+    }
+    CBusDataItem& Bus(int32_t id)
+    {
+        doc.AddBus(id, "B" + std::to_string(id), {3});
+        auto bus = std::make_unique<CBusDataItem>(&doc, 100, id);
+        bus->AddChannel(3);
+        bus->SetHasModule(true);
+        bus->SetProtocolBus(true);
+        bus->SetModuleName("testv10000");
+        EXPECT_TRUE(bus->ReloadModule());
+        EXPECT_TRUE(bus->SaveModuleSettings());
+        buses.push_back(std::move(bus));
+        return *buses.back();
+    }
+    static std::vector<std::pair<uint32_t, int>> Records(const CBusDataItem& bus)
+    {
+        std::vector<std::pair<uint32_t, int>> out;
+        for (int i = 0; i < bus.GetRecordCount(); ++i)
+            out.emplace_back(bus.GetRecordPos(i), bus.GetRecordKind(i));
+        return out;
+    }
+
+    PluginFolder folder;
+    CBusModuleManager manager;
+    FakeBusDocument doc;
+    void* handle = nullptr;
+    TestModuleControl* control = nullptr;
+    std::vector<std::unique_ptr<CBusDataItem>> buses;
+};
+
+} // namespace
+
+TEST(BusItemDecode, ProtocolPassCallsTheSlotsInOrder)
+{
+    ProtocolBuses p;
+    ASSERT_NE(p.control, nullptr);
+    CBusDataItem& bus = p.Bus(50);
+    p.control->log[0] = 0;
+    ASSERT_TRUE(bus.Decode());
+    EXPECT_STREQ(p.control->log, "GetSettingsBlock;AttachBusRecord;GetExtraResultList;ResetTextList;DecodeEx;"
+                                 "ClearResults;GetSettingsBlock;GetPacketItemCount;GetPacketItem;GetPacketItem;"
+                                 "GetDisplayRadix;");
+    const std::vector<std::pair<uint32_t, int>> want = {{10, 4000}, {30, 4000}, {100, 1}};
+    EXPECT_EQ(ProtocolBuses::Records(bus), want);
+    EXPECT_EQ(bus.Store().GetBusAByAry(0), 1); // columns A, B, C of a 40000 table
+    std::string text;
+    EXPECT_TRUE(bus.GetRecordText(1, text));
+    EXPECT_EQ(text, "edge");
+    uint32_t colour = 0;
+    std::string name, shortName = "x";
+    int width = 0;
+    ASSERT_TRUE(bus.FindPacketItemText(1, colour, name, width, shortName));
+    EXPECT_EQ(name, "Unknown");
+    EXPECT_EQ(shortName, ""); // the decode pass copies no short names
+    EXPECT_FALSE(bus.FindPacketItemText(3000, colour, name, width, shortName));
+    int kind = 0;
+    ASSERT_TRUE(bus.GetPacketItemEx(0, kind, colour, name, width, shortName));
+    EXPECT_EQ(kind, 4000);
+    EXPECT_EQ(width, 8);
+    EXPECT_FALSE(bus.GetPacketItemEx(2, kind, colour, name, width, shortName));
+
+    // A record without channels stops after the lists; the records stay.
+    bus.ClearChannels();
+    p.control->log[0] = 0;
+    EXPECT_FALSE(bus.Decode());
+    EXPECT_STREQ(p.control->log, "GetSettingsBlock;AttachBusRecord;GetExtraResultList;ResetTextList;");
+    EXPECT_EQ(bus.GetRecordCount(), 3);
+}
+
+TEST(BusItemDecode, TwoBusesOnOneLibraryDecodeWithTheirOwnSettings)
+{
+    ProtocolBuses p;
+    CBusDataItem& rising = p.Bus(50);
+    CBusDataItem& falling = p.Bus(60);
+    std::vector<uint8_t> block = falling.GetModuleSettings();
+    ASSERT_EQ(block.size(), 16u);
+    le::PutI32(block.data(), 4, 1); // record falling edges
+    ASSERT_TRUE(falling.SetModuleSettings(block.data(), 16));
+    EXPECT_EQ(rising.GetModuleTable(), falling.GetModuleTable()); // one library
+
+    const std::vector<std::pair<uint32_t, int>> up = {{10, 4000}, {30, 4000}, {100, 1}};
+    const std::vector<std::pair<uint32_t, int>> down = {{20, 4000}, {40, 4000}, {100, 1}};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(falling.Decode());
+        ASSERT_TRUE(rising.Decode());
+        EXPECT_EQ(ProtocolBuses::Records(rising), up);
+        EXPECT_EQ(ProtocolBuses::Records(falling), down);
+        EXPECT_EQ(le::GetI32(rising.GetModuleSettings().data(), 4), 0);
+        EXPECT_EQ(le::GetI32(falling.GetModuleSettings().data(), 4), 1);
+    }
+    // A saved block of another size is not applied: the library keeps the last bus's settings.
+    const uint8_t shortBlock[12] = {};
+    ASSERT_TRUE(falling.SetModuleSettings(shortBlock, 12));
+    ASSERT_TRUE(falling.Decode());
+    EXPECT_EQ(ProtocolBuses::Records(falling), up);
 }

@@ -421,3 +421,114 @@ TEST_F(DocBusTest, FactoryMakesBoundBusItemsAndUninstallTakesThemBack)
     velmora::UninstallDecodingHost();
     EXPECT_EQ(velmora::MakeDocBus(*m_doc, 100, 1), nullptr);
 }
+
+// Row edits after the buses were built and decoded: every bus keeps exactly the
+// member channels of its group's rows and points at a group row of the list;
+// rows taken out and deleted leave nothing behind (the build with
+// AddressSanitizer checks the decoding pass that follows each edit).
+TEST_F(DocBusTest, RowEditsKeepEveryBusInStepWithItsRows)
+{
+    MakeBusRows(*m_doc);
+    RunOnce(*m_doc);
+    ASSERT_TRUE(m_doc->HasWaveData());
+
+    auto rowIndex = [this](const char* name) {
+        for (int i = 0; i < m_doc->GetViewItemCount(); ++i)
+            if (std::strcmp(m_doc->GetViewItem(i)->GetName(), name) == 0)
+                return i;
+        return -1;
+    };
+    // Each bus against the rows: its group row and its members in row order.
+    auto checkBuses = [this](int expectedBuses) {
+        ASSERT_EQ(m_doc->GetBusCount(), expectedBuses);
+        for (int b = 0; b < m_doc->GetBusCount(); ++b) {
+            CBusDataItem* bus = velmora::AsBusItem(m_doc->GetBusAt(b));
+            ASSERT_NE(bus, nullptr);
+            const CViewItem* group = m_doc->FindViewItemById(bus->GetId());
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(bus->GetGroupRow(), group);
+            std::vector<int> members;
+            for (int i = 0; i < m_doc->GetViewItemCount(); ++i) {
+                const CViewItem* row = m_doc->GetViewItem(i);
+                if (!row->IsBus() && row->GetBusId() == bus->GetId())
+                    members.push_back(row->GetDataChannel());
+            }
+            ASSERT_EQ(bus->GetChannelCount(), static_cast<int>(members.size())) << group->GetName();
+            uint32_t mask = 0;
+            for (size_t k = 0; k < members.size(); ++k) {
+                EXPECT_EQ(bus->GetChannel(static_cast<int>(k)), members[k]);
+                mask |= 1u << (members[k] % 32);
+            }
+            EXPECT_EQ(bus->GetChannelMask(), mask);
+        }
+    };
+    checkBuses(2);
+
+    // the document's bus queries give the records of the bus with that id, and nothing for a missing bus
+    const CBusDataItem* counter = BusNamed(*m_doc, "CNT");
+    ASSERT_NE(counter, nullptr);
+    ASSERT_GT(counter->GetRecordCount(), 2);
+    const uint32_t at = counter->GetRecordPos(2);
+    int index = -1;
+    int64_t value = 0;
+    int16_t kind = 0;
+    EXPECT_EQ(m_doc->ReadBusAryAtPos(counter->GetId(), at, index, value, kind),
+              counter->GetRecordPos(3) - at);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(value, counter->GetRecordValue(2));
+    EXPECT_EQ(m_doc->ReadBusAry(counter->GetId(), 2, value, kind), counter->GetRecordSpan(2));
+    EXPECT_EQ(m_doc->ReadBusAry(counter->GetId(), -1, value, kind), 0u);
+    EXPECT_EQ(m_doc->ReadBusAryAtPos(-77, at, index, value, kind), 0u);
+    uint32_t colour = 0;
+    std::string name;
+    int width = 0;
+    EXPECT_TRUE(m_doc->GetBusPacketInfo(counter->GetId(), 0, colour, name, width));
+    EXPECT_FALSE(m_doc->GetBusPacketInfo(-77, 0, colour, name, width));
+
+    // a member of CNT leaves and is deleted
+    m_doc->RemoveViewItem(rowIndex("CH3")).reset();
+    checkBuses(2);
+    // the only member of UART leaves: its group row goes too, and so does its bus
+    const int uartGroup = rowIndex("UART");
+    ASSERT_GE(uartGroup, 0);
+    std::unique_ptr<CViewItem> member = m_doc->RemoveViewItem(uartGroup + 1);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(rowIndex("UART"), -1);
+    checkBuses(1);
+    // the freed channel joins CNT again, inserted as a member after the group row
+    const int cnt = rowIndex("CNT");
+    const CViewItem* cntRow = m_doc->GetViewItem(cnt);
+    member->SetBusId(cntRow->GetId());
+    ASSERT_TRUE(m_doc->InsertViewItem(cnt + m_doc->GetChildItemCount(cntRow) + 1, std::move(member)));
+    checkBuses(1);
+    // the group row of CNT leaves: its members stay as free rows and the bus goes
+    m_doc->RemoveViewItem(rowIndex("CNT")).reset();
+    checkBuses(0);
+    RunOnce(*m_doc);
+    checkBuses(0);
+}
+
+TEST_F(DocBusTest, EditsWithoutUpdateLeaveTheChannelsButNoStalePointers)
+{
+    MakeBusRows(*m_doc);
+    const int cnt = [this] {
+        for (int i = 0; i < m_doc->GetViewItemCount(); ++i)
+            if (std::strcmp(m_doc->GetViewItem(i)->GetName(), "CNT") == 0)
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(cnt, 0);
+    const int32_t cntId = m_doc->GetViewItem(cnt)->GetId();
+    CBusDataItem* bus = velmora::AsBusItem(m_doc->GetBusById(cntId));
+    ASSERT_NE(bus, nullptr);
+    ASSERT_EQ(bus->GetChannelCount(), 8);
+    // the group row taken out without a rebuild: the bus keeps its channels, not the row
+    std::unique_ptr<CViewItem> group = m_doc->RemoveViewItemNoUpdate(cnt);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(bus->GetChannelCount(), 8);
+    EXPECT_EQ(bus->GetGroupRow(), nullptr);
+    // put back, it is the bus's group row again
+    CViewItem* raw = group.get();
+    ASSERT_TRUE(m_doc->InsertViewItemNoUpdate(cnt, std::move(group)));
+    EXPECT_EQ(bus->GetGroupRow(), raw);
+}

@@ -35,8 +35,21 @@ int64_t PostTrigger(int64_t length, int32_t percent) { return length * (100 - pe
 
 } // namespace
 
+int CBarList::GetBarCount() const
+{
+    const Guard lock(m_mutex);
+    return static_cast<int>(m_bars.size());
+}
+
+void CBarList::DeleteAllBars()
+{
+    const Guard lock(m_mutex);
+    m_bars.clear();
+}
+
 CBarItem* CBarList::GetBar(int index) const
 {
+    const Guard lock(m_mutex);
     if (m_bars.empty() || index < 0)
         return nullptr;
     if (index >= GetBarCount())
@@ -46,6 +59,7 @@ CBarItem* CBarList::GetBar(int index) const
 
 double CBarList::GetBarPositionAt(int index) const
 {
+    const Guard lock(m_mutex);
     const CBarItem* bar = GetBar(index);
     return bar ? bar->GetPosition() : 0.0;
 }
@@ -54,6 +68,7 @@ double CBarList::GetBarPosition(int index) const { return index < 0 ? 0.0 : GetB
 
 bool CBarList::SetBarPositionAt(int index, double position)
 {
+    const Guard lock(m_mutex);
     CBarItem* bar = GetBar(index);
     return bar ? bar->SetPosition(position) : false;
 }
@@ -68,12 +83,14 @@ bool CBarList::SetBarPosition(int index, double position)
 
 std::string CBarList::GetBarName(int index) const
 {
+    const Guard lock(m_mutex);
     const CBarItem* bar = GetBar(index);
     return bar ? bar->GetName() : std::string();
 }
 
 uint32_t CBarList::GetBarColor(int index) const
 {
+    const Guard lock(m_mutex);
     const CBarItem* bar = GetBar(index);
     return bar ? bar->GetColor() : 0;
 }
@@ -82,6 +99,7 @@ std::unique_ptr<CBarItem> CBarList::NewBar() { return std::unique_ptr<CBarItem>(
 
 bool CBarList::CreateDefaultBars()
 {
+    const Guard lock(m_mutex);
     for (const auto& fixed : kFixedBars) {
         std::unique_ptr<CBarItem> bar = MakeBar(fixed.name, fixed.color, 0.0);
         if (!bar)
@@ -93,6 +111,7 @@ bool CBarList::CreateDefaultBars()
 
 bool CBarList::CreateDataBars(double recordLength)
 {
+    const Guard lock(m_mutex);
     const FixedBarSpec& start = kFixedBars[kDataStartBar];
     const FixedBarSpec& stop = kFixedBars[kDataStopBar];
     const struct {
@@ -112,6 +131,7 @@ bool CBarList::CreateDataBars(double recordLength)
 
 void CBarList::ResetDataBars(double recordLength)
 {
+    const Guard lock(m_mutex);
     if (m_bars.size() <= kDataStartBar)
         return;
     if (m_bars[kDataStartBar]->GetName() == kFixedBars[kDataStartBar].name)
@@ -122,12 +142,14 @@ void CBarList::ResetDataBars(double recordLength)
 
 void CBarList::AppendBar(std::unique_ptr<CBarItem> bar)
 {
+    const Guard lock(m_mutex);
     if (bar)
         m_bars.push_back(std::move(bar));
 }
 
 std::unique_ptr<CBarItem> CBarList::RemoveBar(int index)
 {
+    const Guard lock(m_mutex);
     if (index < 0 || index >= GetBarCount())
         return nullptr;
     std::unique_ptr<CBarItem> bar = std::move(m_bars[static_cast<size_t>(index)]);

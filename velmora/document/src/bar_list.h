@@ -1,11 +1,17 @@
 // The bars of a capture document: the fixed bars T, A, B, Ds and Dp, the
 // automatic and user bars after them, their access rules, trigger-offset
 // conversions and the zoom steps.
+//
+// The list is read by the views on the UI thread and written by the capture
+// thread (bar T, Ds and Dp after each pass): every member locks the list's
+// one guard. A caller that reads or edits several bars as one step, or keeps
+// a bar pointer from GetBar, holds Lock() meanwhile.
 #pragma once
 #include "bar_item.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,9 +30,13 @@ public:
     CBarList(const CBarList&) = delete;
     CBarList& operator=(const CBarList&) = delete;
 
+    // Holds the bar guard for a step over several bars (the members lock it again freely).
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock<std::recursive_mutex>(m_mutex); }
+
     // Number of bars.
-    int GetBarCount() const { return static_cast<int>(m_bars.size()); }
+    int GetBarCount() const;
     // The bar at an index; an index at or past the end is bar 0; NULL for a negative index or no bars.
+    // The pointer stays valid while the caller holds Lock().
     CBarItem* GetBar(int index) const;
     // Position of the bar GetBar gives; 0.0 for none.
     double GetBarPositionAt(int index) const;
@@ -54,8 +64,8 @@ public:
     // Takes the bar at an index out of the list; NULL for an index outside the list.
     std::unique_ptr<CBarItem> RemoveBar(int index);
     // Deletes every bar.
-    void DeleteAllBars() { m_bars.clear(); }
-    // The owned bars in order (for the project file's object list).
+    void DeleteAllBars();
+    // The owned bars in order (for the project file's object list); hold Lock() while using them.
     std::vector<std::unique_ptr<CBarItem>>& Items() { return m_bars; }
     const std::vector<std::unique_ptr<CBarItem>>& Items() const { return m_bars; }
 
@@ -81,5 +91,7 @@ public:
                            int64_t recordLength, int32_t memoryDepth, double samplePeriod) const;
 
 private:
+    using Guard = std::lock_guard<std::recursive_mutex>;
+    mutable std::recursive_mutex m_mutex; // the one guard of the bar list
     std::vector<std::unique_ptr<CBarItem>> m_bars;
 };

@@ -219,6 +219,11 @@ static bool StartRun(CVelmoraDoc& doc, const RunStart& how)
             doc.RunCapturePasses();
         block.m_bExited = true;
     });
+    // The replay that decodes a file just opened leaves it unchanged.
+    bool& loadReplay = doc.GetProjectState().m_bLoadReplay;
+    if (!loadReplay)
+        doc.SetModifiedFlag(true);
+    loadReplay = false;
     return true;
 }
 
@@ -516,13 +521,11 @@ void CVelmoraDoc::RestorePreviousRecord()
 
 double CVelmoraDoc::GetBarPos(int bar) const
 {
-    std::lock_guard<std::mutex> lock(m_barsMutex);
     return m_bars.GetBarPosition(bar);
 }
 
 void CVelmoraDoc::SetBarPos(int bar, double position)
 {
-    std::lock_guard<std::mutex> lock(m_barsMutex);
     m_bars.SetBarPosition(bar, position);
 }
 

@@ -60,6 +60,11 @@ public:
     virtual void SetLoadingStage(int stage) {}
     virtual void ShowLoadingIndicator(bool show) {}
     virtual void InvalidateLoadingIndicator() {}
+    // The main frame's zoom and trigger-delay displays follow the document's record.
+    virtual void RefreshZoomDisplay(CVelmoraDoc& doc) {}
+    virtual void RefreshDelayDisplay(CVelmoraDoc& doc) {}
+    // The data contrast carries the document's position and zoom to its partner document.
+    virtual void SyncPartnerView(CVelmoraDoc& doc) {}
 
     // ---- oscilloscope (capture thread) ----
     virtual bool IsScopeConnected() { return false; }
@@ -78,6 +83,10 @@ public:
     // Scrolls so that a sample position shows (mode 0 centres it).
     virtual void ScrollToPosition(double position, int mode) {}
     virtual void PlaceAllBarLabels() {}
+    // The sample at the centre of the view.
+    virtual double GetCenterPosition() const { return 0.0; }
+    // Rebuilds the bar labels from the document's bars and updates all views with hint 11.
+    virtual void RebuildBarLabels() {}
 };
 
 // What the run preparation asks of the listing views (a view implements it too).

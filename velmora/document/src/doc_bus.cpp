@@ -307,6 +307,7 @@ bool CVelmoraDoc::ApplyChannelSetup(const CChannelSetupPage* page)
         if (m_rows[i]->GetChannel() >= limit)
             m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
     SyncBusesWithRows();
+    RebindRowPointers();
     ClearUnusedFilterConditions();
     m_nCurrentRow = m_nSelectedRow = m_rows.empty() ? -1 : 0;
     return true;

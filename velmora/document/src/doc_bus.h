@@ -57,6 +57,12 @@ public:
     virtual uint32_t GetRecordColor(int i) const = 0;
     // Text of record i; false when there is none.
     virtual bool GetRecordText(int i, std::string& text) const = 0;
+    // Index, value and kind of the record that holds pos; samples from pos to the next record start.
+    virtual uint32_t ReadRecordAtPos(uint32_t pos, int& index, int64_t& value, int16_t& kind) const { return 0; }
+    // Value and kind of record i; its span length.
+    virtual uint32_t ReadRecord(int i, int64_t& value, int16_t& kind) const { return 0; }
+    // Colour, name and width of a field kind; false when the bus lists no such kind.
+    virtual bool FindPacketItem(int kind, uint32_t& colour, std::string& name, int& width) const { return false; }
 };
 
 // Makes a bus for a document, its record length and the group row id; null when it cannot.

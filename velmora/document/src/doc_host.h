@@ -5,6 +5,8 @@
 #include "device_identity.h"
 #include "model_options.h"
 
+#include <cstdint>
+
 namespace velmora {
 
 class IDocumentHost {
@@ -20,6 +22,8 @@ public:
     virtual void SetChannelTriggerState(int channel, int condition) = 0;
     // Tells the main frame to refresh its row-dependent panels.
     virtual void MarkMainFrameRefresh() {}
+    // Free physical memory in bytes; 0 when it is not known.
+    virtual uint64_t GetFreePhysicalMemory() const { return 0; }
 };
 
 // The installed host, or null before start-up installed one.

@@ -335,12 +335,14 @@ void CVelmoraDoc::SerializeData31100(plat::CArchive& ar)
 void CVelmoraDoc::StoreBarKeys()
 {
     m_barShortcutIds.clear();
+    const auto lock = m_bars.Lock();
     for (const auto& bar : m_bars.Items())
         m_barShortcutIds.push_back(static_cast<int32_t>(bar->m_nCommandId));
 }
 
 void CVelmoraDoc::RestoreBarKeys()
 {
+    const auto lock = m_bars.Lock();
     auto& bars = m_bars.Items();
     IProjectFileHost& host = GetProjectFileHost();
     for (size_t i = 0; i < m_barShortcutIds.size() && i < bars.size(); ++i) {
@@ -514,7 +516,10 @@ void CVelmoraDoc::Serialize(plat::CArchive& ar)
         SerializeData31100(ar);
         m_param.Serialize31100(ar);
         ar.WriteObjectList(m_rows);
-        ar.WriteObjectList(m_bars.Items());
+        {
+            const auto lock = m_bars.Lock();
+            ar.WriteObjectList(m_bars.Items());
+        }
         {
             std::lock_guard<std::recursive_mutex> lock(m_busMutex);
             WriteDocBusList(ar, m_buses);
@@ -538,6 +543,12 @@ void CVelmoraDoc::Serialize(plat::CArchive& ar)
     if (version < kLowestProjectVersion || !row)
         throw CArchiveException(CArchiveException::badValue, "The version of the file is too low.");
 
+    // Row references of the SPI record may name rows of the file (read before
+    // it or after it); whatever the load ends with, none may outlive its row.
+    struct RowReferenceCheck {
+        CVelmoraDoc& doc;
+        ~RowReferenceCheck() { doc.RebindRowPointers(); }
+    } rowReferenceCheck{*this};
     SerializeHeader(ar);
     if (row->lists == kLegacy) {
         ReadRows(ar, *this);
@@ -557,6 +568,7 @@ void CVelmoraDoc::Serialize(plat::CArchive& ar)
     }
     if (ar.Remaining() != 0)
         Damaged("The file holds data after its end.");
+    RebindRowPointers();
     FinishLadderRow(*this, *row, version);
     AfterLoad();
 }
@@ -605,6 +617,7 @@ bool CVelmoraDoc::TakePendingReplay()
 {
     const bool pending = m_project.m_bReplayPending;
     m_project.m_bReplayPending = false;
+    m_project.m_bLoadReplay = pending; // the Single Run the caller starts now keeps the file unchanged
     return pending;
 }
 

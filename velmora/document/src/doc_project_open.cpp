@@ -189,6 +189,7 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path)
         return false;
     }
     SetPathName(path);
+    SetModifiedFlag(false);
     host.OnDocumentOpened(*this);
     return true;
 }
@@ -235,6 +236,8 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
     }
     if (!ok)
         plat::MessageBox(kSaveFailedText, plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+    else
+        SetModifiedFlag(false);
     return ok;
 }
 

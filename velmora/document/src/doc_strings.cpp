@@ -14,6 +14,10 @@ const plat::StringEntry kDocStrings[] = {
     {IDS_PLEASE_USE, "Please Use ", nullptr, nullptr},
     {IDS_OPEN_FILE, " Open File!", nullptr, nullptr},
     {IDS_OTHER_SERIES, "The Software can't open the file of the  other Series!", nullptr, nullptr},
+    {IDS_UNIT_LOST,
+     "The USB cable has been disconnected or device was powered off.\nPlease Check it ,and restart the software.",
+     nullptr, nullptr},
+    {IDS_BAR_NAME_EMPTY, "The name can't empty!", nullptr, nullptr},
 };
 } // namespace
 

@@ -79,6 +79,7 @@ struct CProjectFileState {
 
     // After a load: the samples wait for the replay decode until the windows exist.
     bool m_bReplayPending = false;
+    bool m_bLoadReplay = false;   // the next run start is that replay (UI thread only)
     bool m_bDecodeDone = false;
 };
 

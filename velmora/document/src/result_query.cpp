@@ -303,4 +303,25 @@ bool CVelmoraDoc::GetBusValueText(int32_t bus, int i, std::string& text) const
     return true;
 }
 
+uint32_t CVelmoraDoc::ReadBusAryAtPos(int32_t bus, uint32_t pos, int& index, int64_t& value, int16_t& kind) const
+{
+    const IDocBus* b = GetBusById(bus);
+    return b ? b->ReadRecordAtPos(pos, index, value, kind) : 0;
+}
+
+uint32_t CVelmoraDoc::ReadBusAry(int32_t bus, int i, int64_t& value, int16_t& kind) const
+{
+    const IDocBus* b = i < 0 ? nullptr : GetBusById(bus);
+    return b ? b->ReadRecord(i, value, kind) : 0;
+}
+
+bool CVelmoraDoc::GetBusPacketInfo(int32_t bus, int kind, uint32_t& colour, std::string& name, int& width) const
+{
+    const IDocBus* b = GetBusById(bus);
+    if (!b)
+        return false;
+    b->FindPacketItem(kind, colour, name, width);
+    return true;
+}
+
 } // namespace velmora

@@ -5,15 +5,15 @@
 #include "hw_fill.h"
 #include "velmora_doc.h"
 
+#include "doc_strings.h"
 #include "platform/message_box.h"
+#include "platform/string_table.h"
 
 #include <algorithm>
 
 namespace velmora {
 
 namespace {
-constexpr const char* kUnitLostText =
-    "The USB cable has been disconnected or device was powered off.\nPlease Check it ,and restart the software.";
 constexpr int kUnitChannels = 32;
 constexpr int kFamilyWithFixedChannels = 3;
 constexpr int kFixedChannelCount = 16;
@@ -37,6 +37,10 @@ bool CVelmoraDoc::PrepareRun()
     stack.m_nBytesPerUnit = ramSamples / 8 * 32;
     stack.AssignByteOffsets(stack.m_nBytesPerUnit);
     AllocSampleBuffer();
+    MainFrameCall([this](ICaptureHost& h) {
+        h.RefreshZoomDisplay(*this);
+        h.RefreshDelayDisplay(*this);
+    });
 
     if (!(m_bAnalyticRange && GetBarPos(CBarList::kDataStartBar) <= depth && GetBarPos(CBarList::kDataStopBar) <= depth)) {
         SetBarPos(CBarList::kDataStartBar, 0);
@@ -96,7 +100,7 @@ bool CVelmoraDoc::SetChannelCountForMode(int samplingType)
 {
     (void)samplingType;
     if (CurrentIdentity().GetModelFamily() == kFamilyWithFixedChannels)
-        m_nChannelCount = kFixedChannelCount;
+        m_nActiveChannelCount = kFixedChannelCount;
     return true;
 }
 
@@ -174,7 +178,8 @@ bool CVelmoraDoc::SetStoppedNoTrigger()
 
 void CVelmoraDoc::ReportUnitLost()
 {
-    plat::MessageBox(kUnitLostText, plat::kMessageBoxCaption, plat::MB_OK);
+    RegisterDocumentStrings();
+    plat::MessageBox(plat::LoadString(IDS_UNIT_LOST), plat::kMessageBoxCaption, plat::MB_OK);
     SendProgress(kProgressIdle);
 }
 

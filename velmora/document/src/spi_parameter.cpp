@@ -12,13 +12,14 @@ constexpr uint16_t kMisoChannel = 3;
 constexpr uint16_t kMosiChannelAtConstruction = 5;
 constexpr uint16_t kMosiChannel = 2;
 
-// One object reference: null, or an object created by its class name.
-void SerializeReference(plat::CArchive& ar, std::shared_ptr<plat::CObject>& ref)
+// One object reference: null, a back reference to an object read earlier (a
+// row of the list before), or a new object the row list takes later.
+void SerializeReference(plat::CArchive& ar, plat::CObject*& ref)
 {
     if (ar.IsStoring())
-        ar.WriteObject(ref.get());
+        ar.WriteObject(ref);
     else
-        ref = std::shared_ptr<plat::CObject>(ar.ReadObject().release());
+        ref = ar.ReadObjectReference();
 }
 
 void SerializeName(plat::CArchive& ar, std::string& name)
@@ -39,8 +40,8 @@ void CSpiDataStructure::SetDefaults()
     m_crColor = 0x0032C832;
     m_strName = "SPIData";
     m_wDataBits = 8;
-    m_pReserved.reset();
-    m_pRow.reset();
+    m_pReserved = nullptr;
+    m_pRow = nullptr;
 }
 
 void CSpiDataStructure::Serialize(plat::CArchive& ar)
@@ -94,12 +95,7 @@ void CSpiParameter::SetDefaults()
 void CSpiParameter::ClearRowReferences()
 {
     m_nRunning = 0;
-    m_pSckRow.reset();
-    m_pSsRow.reset();
-    m_Miso.m_pRow.reset();
-    m_Miso.m_pReserved.reset();
-    m_Mosi.m_pRow.reset();
-    m_Mosi.m_pReserved.reset();
+    DropRowReferences([](const plat::CObject*) { return false; });
 }
 
 void CSpiParameter::Serialize(plat::CArchive& ar)

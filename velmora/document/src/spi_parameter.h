@@ -4,7 +4,7 @@
 #include "platform/object.h"
 
 #include <cstdint>
-#include <memory>
+#include <initializer_list>
 #include <string>
 
 // One SPI data line (MOSI or MISO).
@@ -26,8 +26,10 @@ public:
     uint32_t m_crColor = 0x0032C832; // RGB(50, 200, 50)
     std::string m_strName = "hhhhhhhhhhhhhhhhhhhhh";
     uint16_t m_wDataBits = 8;
-    std::shared_ptr<plat::CObject> m_pReserved; // never set
-    std::shared_ptr<plat::CObject> m_pRow;      // the channel row of the line
+    // Row references point at rows the document owns; the document clears
+    // them when such a row leaves its list.
+    plat::CObject* m_pReserved = nullptr; // never set
+    plat::CObject* m_pRow = nullptr;      // the channel row of the line
 };
 
 // The whole built-in SPI bus.
@@ -46,6 +48,15 @@ public:
     void Serialize(plat::CArchive& ar) override;
     // Clears the running flag and all six row references.
     void ClearRowReferences();
+    // Clears every row reference for which `keep` is false; the running flag stays.
+    template <class Keep>
+    void DropRowReferences(Keep keep)
+    {
+        for (plat::CObject** ref : {&m_pSckRow, &m_pSsRow, &m_Miso.m_pRow, &m_Miso.m_pReserved, &m_Mosi.m_pRow,
+                                    &m_Mosi.m_pReserved})
+            if (*ref && !keep(*ref))
+                *ref = nullptr;
+    }
 
     int32_t m_nRunning = 0;
     int32_t m_nSckChannel = 0;
@@ -62,6 +73,6 @@ public:
     std::string m_strMisoName = "MISO BUS";
     CSpiDataStructure m_Mosi;
     std::string m_strMosiName = "MOSI BUS";
-    std::shared_ptr<plat::CObject> m_pSckRow;
-    std::shared_ptr<plat::CObject> m_pSsRow;
+    plat::CObject* m_pSckRow = nullptr;
+    plat::CObject* m_pSsRow = nullptr;
 };

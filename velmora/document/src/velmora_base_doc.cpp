@@ -23,6 +23,7 @@ bool CVelmoraBaseDoc::OnNewDocument()
     if (!InitDocument())
         return false;
     InitFileInfo();
+    SetModifiedFlag(false);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "view_hints.h"
 #include "view_item.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,10 @@ public:
     virtual bool InitDocument();
     // Appends one default row per channel of the channel count.
     virtual void CreateDefaultChannels();
+    // True while the document holds changes that were not saved.
+    virtual bool IsModified() const { return m_bModified; }
+    // Marks the document changed (or saved).
+    virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
 
     // ---- views ----
     // Adds a view to the document's view list.
@@ -196,6 +201,7 @@ protected:
     void* m_pListFrame = nullptr;
 
 private:
+    std::atomic<bool> m_bModified{false};
     mutable std::mutex m_viewsMutex; // the view list is walked from the capture thread too
     std::vector<CDocView*> m_views;
 };

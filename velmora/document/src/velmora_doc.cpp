@@ -3,6 +3,7 @@
 #include "velmora_doc.h"
 
 #include "doc_host.h"
+#include "project_file.h"
 #include "platform/profile.h"
 
 #include <thread>
@@ -87,7 +88,9 @@ bool CVelmoraDoc::InitDocument()
 
     AllocSampleBuffer();
     CreateDefaultChannels();
+    CreateBusesFromRows();
     m_nDocModeWord = 1;
+    ScanBusModules();
     return true;
 }
 
@@ -157,9 +160,16 @@ bool CVelmoraDoc::RefreshAllViews()
     return true;
 }
 
+bool CVelmoraDoc::ScanBusModules()
+{
+    GetProjectFileHost().ScanBusModules(*this);
+    return true;
+}
+
 bool CVelmoraDoc::DeleteAllViewItems()
 {
     ClearViewItems();
+    RebindRowPointers();
     if (IDocumentHost* host = GetDocumentHost())
         host->MarkMainFrameRefresh();
     return true;

@@ -83,6 +83,8 @@ public:
     bool RefreshAllViews();
     // Deletes every row and marks the main frame for a refresh.
     bool DeleteAllViewItems();
+    // Lets the bus-module manager scan the decoder plug-ins; true.
+    bool ScanBusModules();
 
     // Sets a unit channel's trigger condition (one edge condition at a time); false outside the channels.
     bool SetChannelTriggerCondition(int channel, int condition);
@@ -219,6 +221,20 @@ public:
     uint32_t GetBusPosByAry(int32_t bus, int i) const;
     uint32_t GetBusClrByAry(int32_t bus, int i) const;
     bool GetBusValueText(int32_t bus, int i, std::string& text) const;
+    // Index, value and kind of the record of a bus at pos; samples to the next record (0 without the bus).
+    uint32_t ReadBusAryAtPos(int32_t bus, uint32_t pos, int& index, int64_t& value, int16_t& kind) const;
+    // Value and kind of record i of a bus; its span length (0 for a negative i or without the bus).
+    uint32_t ReadBusAry(int32_t bus, int i, int64_t& value, int16_t& kind) const;
+    // Colour, name and width of a bus's field kind; true when the bus exists.
+    bool GetBusPacketInfo(int32_t bus, int kind, uint32_t& colour, std::string& name, int& width) const;
+    // Row ids of the built-in buses (0 when absent) and the options that go with them.
+    int32_t GetIicBusId() const { return m_project.m_nIicBusId; }
+    int32_t GetUartRxBusId() const { return m_project.m_nUartRxBusId; }
+    int32_t GetUartTxBusId() const { return m_project.m_nUartTxBusId; }
+    int32_t GetIicOptionA() const { return m_project.m_nIicOptionA; }
+    int32_t GetIicOptionB() const { return m_project.m_nIicOptionB; }
+    int32_t GetUartRxOption() const { return m_project.m_nUartRxOption; }
+    int32_t GetUartTxOption() const { return m_project.m_nUartTxOption; }
 
     // ---- changed-dot list (changed_dots.cpp) ----
     bool SetListDataMode(int mode) { m_nListDataMode = mode; return true; }
@@ -230,6 +246,22 @@ public:
     int GetChangedDotCount() const { return static_cast<int>(m_changedDots.size()); }
     // Entry i; 0 outside the list.
     uint32_t GetChangedDot(int i) const;
+
+    // ---- row edits that keep the bus list in step (doc_row_edits.cpp) ----
+    // The base edit, then RebuildBuses(false).
+    std::unique_ptr<CViewItem> RemoveViewItem(int index) override;
+    bool InsertViewItem(int index, std::unique_ptr<CViewItem> row) override;
+    // The base edits without a bus rebuild.
+    std::unique_ptr<CViewItemList> DetachViewItemGroup(int index) override;
+    bool InsertViewItemGroup(int index, CViewItemList rows) override;
+    int AddChannelToGroup(int groupIndex, std::unique_ptr<CViewItem>& row, bool dryRun) override;
+    std::unique_ptr<CViewItem> RemoveViewItemNoUpdate(int index);
+    bool InsertViewItemNoUpdate(int index, std::unique_ptr<CViewItem> row);
+    // Points every bus at its group row in the list (null once it left) and clears
+    // the SPI record's references to rows that are no longer in the list.
+    void RebindRowPointers();
+    // After an edit: the row pointers above, and the document marked changed when the edit changed rows.
+    void AfterRowEdit(bool changed);
 
     // ---- buses (doc_bus.cpp) ----
     int GetBusCount() const;
@@ -278,13 +310,33 @@ public:
     void SetTriggered(bool on) { m_bTriggered = on; }
     CUnitStatusSnapshot& GetUnitSnapshot() { return m_snapshot; }
 
-    // ---- bars written by the capture thread ----
-    // Bar position under the bar lock (the capture thread writes bars while views read them).
+    // ---- user bars, zoom, set-up and colour dialogs (doc_user_bars.cpp) ----
+    static constexpr uint64_t kNewDocumentMemory = 0xB00000; // free memory a new document needs
+    static constexpr int kSamplingSetup = 1;                 // DoSetupDialog kind; any other is Channels Setup
+    // Refuses a new document when the known free memory is below 11 MiB, then the base steps.
+    bool OnNewDocument() override;
+    // Runs the Add Bar dialog until it gives a name (or Cancel) and appends the bar; false on Cancel.
+    bool AddUserBar();
+    // Deletes a bar and its shortcut command; false for an index outside the list.
+    bool DeleteBar(int index);
+    // Halves or doubles the zoom scale (refused past its limits) and tells the contrast partner.
+    bool ZoomIn();
+    bool ZoomOut();
+    // Runs Sampling Setup (kind 1) or Channels Setup; false when there is no main frame.
+    bool DoSetupDialog(int kind);
+    // Colours the selected row through the colour dialog; false on Cancel or without a selected row.
+    bool ChooseRowColor();
+    // Time per pixel of the waveform (sample period x zoom scale), set by the waveform view.
+    void SetSamplePeriod(double timePerPixel) { m_dTimePerPixel = timePerPixel; }
+    double GetSamplePeriod() const { return m_dTimePerPixel; }
+
+    // ---- bars (the bar list guards itself: capture thread and views share it) ----
+    // Bar position (see CBarList::GetBarPosition).
     double GetBarPos(int bar) const;
-    // Moves a bar under the bar lock.
+    // Moves a bar (see CBarList::SetBarPosition).
     void SetBarPos(int bar, double position);
-    // Holds the bar lock while the caller reads or edits several bars.
-    std::unique_lock<std::mutex> LockBars() const { return std::unique_lock<std::mutex>(m_barsMutex); }
+    // Holds the bar guard while the caller reads or edits several bars.
+    std::unique_lock<std::recursive_mutex> LockBars() const { return m_bars.Lock(); }
 
     // ---- project file (doc_project_*.cpp) ----
     // The whole project file, both directions (always version 31100 when storing).
@@ -332,7 +384,8 @@ public:
     int32_t GetActiveChannelCount() const { return m_nActiveChannelCount; }
     void SetActiveChannelCount(int32_t n) { m_nActiveChannelCount = n; }
     double GetSamplingFrequency() const { return m_dSamplingFrequency; }
-    double GetSamplePeriod() const { return m_dSamplePeriod; }
+    // 1 / sampling frequency of the record (GetSamplePeriod is the time per pixel).
+    double GetSamplingPeriod() const { return m_dSamplePeriod; }
     bool IsReplay() const { return m_bReplay; }
     void SetReplay(bool on) { m_bReplay = on; }
     bool HasWaveData() const { return m_bHasWaveData; }
@@ -453,12 +506,13 @@ private:
     std::unique_ptr<IDocBus> MakeBus(const CViewItem& groupRow);
     void DecodeAllBuses();
 
-    mutable std::mutex m_barsMutex;            // bar positions: capture thread writes, views read
     // The bus list: row edits on the UI thread and the decoding on the capture thread both walk it.
     mutable std::recursive_mutex m_busMutex;
     std::vector<std::unique_ptr<IDocBus>> m_buses;
 
     bool AllocateBlock(uint32_t size);
+    void SyncPartnerAfterZoom();
+    std::atomic<double> m_dTimePerPixel{0.0};
 
     CBarList m_bars;
     CParamClass m_param;

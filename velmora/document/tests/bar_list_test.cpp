@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 class BarListTest : public ::testing::Test {
@@ -224,3 +227,38 @@ TEST_F(BarListTest, AddBarPositionTexts)
 }
 
 } // namespace
+
+// The capture thread moves bars while the user interface adds, reads and
+// deletes them: every access goes through the list's guard, so neither side
+// sees the list in the middle of a change (the AddressSanitizer build shows it).
+TEST(BarListGuard, CaptureThreadWritesWhileTheUiAddsAndDeletes)
+{
+    CBarList bars;
+    ASSERT_TRUE(bars.CreateDefaultBars());
+    std::atomic<bool> stop{false};
+    std::thread capture([&] {
+        for (double p = 0; !stop.load(); p += 1) {
+            bars.SetBarPosition(CBarList::kTriggerBar, p);
+            bars.SetBarPosition(CBarList::kDataStopBar, p * 2);
+            (void)bars.GetBarPosition(CBarList::kDataStartBar);
+        }
+    });
+    for (int round = 0; round < 2000; ++round) {
+        for (int i = 0; i < 8; ++i) {
+            auto bar = CBarList::NewBar();
+            bar->SetName("U" + std::to_string(i));
+            bars.AppendBar(std::move(bar));
+        }
+        {
+            const auto lock = bars.Lock(); // several steps as one: the pointer stays valid
+            const CBarItem* last = bars.GetBar(bars.GetBarCount() - 1);
+            EXPECT_EQ(last ? last->GetName() : std::string(), "U7");
+        }
+        while (bars.GetBarCount() > CBarList::kFirstUserBar)
+            bars.RemoveBar(bars.GetBarCount() - 1);
+    }
+    stop = true;
+    capture.join();
+    EXPECT_EQ(bars.GetBarCount(), 5);
+    EXPECT_EQ(bars.GetBarName(CBarList::kTriggerBar), "T");
+}

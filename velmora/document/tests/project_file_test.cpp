@@ -214,13 +214,33 @@ struct LadderCase {
     bool compressionType1 = false;
 };
 
-std::vector<uint8_t> BuildLadderFile(const LadderCase& c, const std::vector<uint8_t>& raw, uint32_t samples)
+// The row list and the SPI record (the end of the parameter block) of a file,
+// when a test gives its own; otherwise an empty row list and a zero record.
+struct RowsAndSpi {
+    std::vector<uint8_t> rows;
+    std::vector<uint8_t> spi;
+};
+constexpr size_t kNullSpiRecordBytes = 376; // the SPI record with six null references
+
+std::vector<uint8_t> BuildLadderFile(const LadderCase& c, const std::vector<uint8_t>& raw, uint32_t samples,
+                                     const RowsAndSpi* own = nullptr)
 {
     FileBuilder f;
+    auto rowsThenParams = [&](bool rowsFirst) {
+        if (rowsFirst)
+            own ? f.Bytes(own->rows) : f.EmptyList();
+        if (own)
+            f.Params(c.paramBytes - kNullSpiRecordBytes, c.compressionType1).Bytes(own->spi);
+        else
+            f.Params(c.paramBytes, c.compressionType1);
+        if (!rowsFirst)
+            own ? f.Bytes(own->rows) : f.EmptyList();
+    };
     f.Header(c.version);
     const uint32_t r = static_cast<uint32_t>(samples / 8 * 32);
     if (c.lastItem == 0) {
-        f.EmptyList().Params(c.paramBytes, c.compressionType1).OneBar();
+        rowsThenParams(true);
+        f.OneBar();
         f.b.f64(1e6).u32(samples).u32(samples).i32(77).f64(1e-6).i32(16).u8(1).i32(0).u8(0).i32(1);
         f.b.u8(1).u8(0).u8(0).u8(0).i32(2).u32(0).u32(0).u32(0).u32(0).u8(0).u8(1);
         f.b.i32(11).u8(1).i32(0).i32(1).u8(0).i32(12).u8(0).i32(0);
@@ -265,7 +285,8 @@ std::vector<uint8_t> BuildLadderFile(const LadderCase& c, const std::vector<uint
             f.b.u32(1).u32(2).u32(3).u32(4);
         }
     }
-    f.Params(c.paramBytes).EmptyList().OneBar(0xFFFF);
+    rowsThenParams(false);
+    f.OneBar(0xFFFF);
     if (c.buses)
         f.EmptyList();
     f.Ids(61700);
@@ -346,6 +367,150 @@ TEST_F(ProjectFileTest, EveryVersionOfTheLadderLoads)
             EXPECT_EQ(dso.m_channels[3].m_samplesB, (std::vector<uint32_t>{2, 4}));
         } else {
             EXPECT_EQ(dso.m_nRecordLength, CDsoHostState::kDefaultRecordLength);
+        }
+    }
+}
+
+// The record of one row as the row list holds it (its own record form).
+std::vector<uint8_t> RowRecord(const char* name, int channel)
+{
+    CViewItem row(name);
+    row.SetChannel(channel);
+    row.SetDataChannel(channel);
+    plat::CMemFile file;
+    plat::CArchive ar(&file, plat::CArchive::store);
+    row.Serialize(ar);
+    return file.Data();
+}
+
+// The SPI record of the parameter block with the given framing for its six
+// references, in file order: SCK row, SS row, MISO row, MISO reserved, MOSI row, MOSI reserved.
+std::vector<uint8_t> SpiRecord(const std::vector<std::vector<uint8_t>>& refs)
+{
+    LeBytes b;
+    auto ref = [&](size_t i) { b.b.insert(b.b.end(), refs[i].begin(), refs[i].end()); };
+    b.i32(0).u16(1).u16(0).field("SCK", 50).field("SS", 50).field("MOSI BUS", 50).field("MISO BUS", 50);
+    b.i32(0);
+    ref(0);
+    b.i32(1).i32(1).i32(0);
+    ref(1);
+    b.f64(5e-09).i32(1);
+    b.i32(1).u32(0x0032C832).field("MISO", 50).u16(8).u16(3).u16(0);
+    ref(2);
+    ref(3);
+    b.i32(1).u32(0x0032C832).field("MOSI", 50).u16(8).u16(2).u16(0);
+    ref(4);
+    ref(5);
+    return b.b;
+}
+
+std::vector<uint8_t> Tag(std::initializer_list<uint8_t> bytes) { return bytes; }
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The SPI record of versions 20300..30001 names its rows by reference: back
+// references to rows of the list read before it (20300..20500), or new row
+// objects that the row list after it refers back to (30000, 30001).
+TEST_F(ProjectFileTest, SpiRowReferencesBindToTheLoadedRows)
+{
+    const uint32_t samples = 1024;
+    const std::vector<uint8_t> planes(16 * samples / 8, 0);
+    const std::vector<uint8_t> raw(samples / 8 * 32, 0);
+    const auto newRowClass = Cat(Tag({0xFF, 0xFF, 1, 0, 9, 0}), {'C', 'V', 'i', 'e', 'w', 'I', 't', 'e', 'm'});
+    const auto none = Tag({0, 0});
+
+    // Rows first: class 1, rows SCK0 (object 2), CS1 (3) and MISO3 (4); the record refers back.
+    RowsAndSpi rowsFirst;
+    rowsFirst.rows = Cat(Cat(Cat(Cat(Tag({3, 0}), newRowClass), RowRecord("SCK0", 0)),
+                             Cat(Tag({0x01, 0x80}), RowRecord("CS1", 1))),
+                         Cat(Tag({0x01, 0x80}), RowRecord("MISO3", 3)));
+    rowsFirst.spi = SpiRecord({Tag({2, 0}), Tag({3, 0}), Tag({4, 0}), none,
+                               Tag({0xFF, 0x7F, 2, 0, 0, 0}) /* SCK0 again, long form */, none});
+
+    // Record first: its SCK row is a new object (class 1, object 2); the list refers back
+    // to it and adds CS1 (object 3); the SS reference refers back to the SCK row too.
+    RowsAndSpi recordFirst;
+    recordFirst.spi = SpiRecord({Cat(newRowClass, RowRecord("SCK0", 0)), Tag({2, 0}), none, none, none, none});
+    recordFirst.rows = Cat(Cat(Tag({2, 0}), Tag({2, 0})), Cat(Tag({0x01, 0x80}), RowRecord("CS1", 1)));
+
+    struct Case {
+        LadderCase ladder;
+        const RowsAndSpi* file;
+        std::vector<std::string> rowNames;
+        int sck, ss, miso, mosi; // row index each reference names, -1 for none
+    };
+    const Case cases[] = {
+        {{20300, 1057, 0, false, false, false}, &rowsFirst, {"SCK0", "CS1", "MISO3"}, 0, 1, 2, 0},
+        {{20500, 1061, 0, false, false, false}, &rowsFirst, {"SCK0", "CS1", "MISO3"}, 0, 1, 2, 0},
+        {{30000, 1061, 28, false, false, false}, &recordFirst, {"SCK0", "CS1"}, 0, 0, -1, -1},
+        {{30001, 1069, 28, false, false, false}, &recordFirst, {"SCK0", "CS1"}, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ladder.version);
+        m_boxes.clear();
+        const std::string path = PathOf("spi" + std::to_string(c.ladder.version) + ".qvs");
+        WriteFile(path, BuildLadderFile(c.ladder, c.ladder.lastItem == 0 ? planes : raw, samples, c.file));
+        CVelmoraDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path)) << (m_boxes.empty() ? "" : m_boxes[0]);
+        ASSERT_EQ(doc.GetViewItemCount(), static_cast<int>(c.rowNames.size()));
+        for (size_t i = 0; i < c.rowNames.size(); ++i) {
+            EXPECT_STREQ(doc.GetViewItem(static_cast<int>(i))->GetName(), c.rowNames[i].c_str());
+        }
+        const CSpiParameter& spi = doc.GetParam().GetSpiParameter();
+        auto rowAt = [&doc](int i) -> const plat::CObject* { return i < 0 ? nullptr : doc.GetViewItem(i); };
+        EXPECT_EQ(spi.m_pSckRow, rowAt(c.sck));
+        EXPECT_EQ(spi.m_pSsRow, rowAt(c.ss));
+        EXPECT_EQ(spi.m_Miso.m_pRow, rowAt(c.miso));
+        EXPECT_EQ(spi.m_Mosi.m_pRow, rowAt(c.mosi));
+        EXPECT_EQ(spi.m_Miso.m_strName, "MISO");
+
+        // a removed row takes its references with it
+        const plat::CObject* sckRow = doc.GetViewItem(0);
+        std::unique_ptr<CViewItem> gone = doc.RemoveViewItem(0);
+        ASSERT_EQ(gone.get(), sckRow);
+        EXPECT_EQ(spi.m_pSckRow, nullptr);
+        EXPECT_EQ(spi.m_Mosi.m_pRow, nullptr);
+    }
+
+    // A record object that no row claims is dropped; a reference to an object not
+    // yet read, or a row list that names one object twice, fails the load cleanly.
+    RowsAndSpi unclaimed;
+    unclaimed.spi = SpiRecord({Cat(newRowClass, RowRecord("LOST", 0)), none, none, none, none, none});
+    unclaimed.rows = Cat(Tag({1, 0}), Cat(Tag({0x01, 0x80}), RowRecord("CS1", 1)));
+    RowsAndSpi forward;
+    forward.rows = Cat(Cat(Tag({1, 0}), newRowClass), RowRecord("SCK0", 0));
+    forward.spi = SpiRecord({Tag({5, 0}), none, none, none, none, none});
+    RowsAndSpi twice;
+    twice.spi = SpiRecord({Cat(newRowClass, RowRecord("SCK0", 0)), none, none, none, none, none});
+    twice.rows = Cat(Tag({2, 0}), Cat(Tag({2, 0}), Tag({2, 0})));
+    struct Bad {
+        const char* what;
+        LadderCase ladder;
+        const RowsAndSpi* file;
+        bool loads;
+    };
+    const Bad bad[] = {
+        {"unclaimed", {30000, 1061, 28, false, false, false}, &unclaimed, true},
+        {"forward", {20300, 1057, 0, false, false, false}, &forward, false},
+        {"twice", {30000, 1061, 28, false, false, false}, &twice, false},
+    };
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.what);
+        m_boxes.clear();
+        const std::string path = PathOf(std::string(c.what) + ".qvs");
+        WriteFile(path, BuildLadderFile(c.ladder, c.ladder.lastItem == 0 ? planes : raw, samples, c.file));
+        CVelmoraDoc doc;
+        EXPECT_EQ(doc.OnOpenDocument(path), c.loads);
+        const CSpiParameter& spi = doc.GetParam().GetSpiParameter();
+        EXPECT_EQ(spi.m_pSckRow, nullptr); // never a row the document does not hold
+        if (c.loads) {
+            ASSERT_EQ(doc.GetViewItemCount(), 1);
+            EXPECT_STREQ(doc.GetViewItem(0)->GetName(), "CS1");
+        } else {
+            EXPECT_EQ(m_boxes, (std::vector<std::string>{kLoadFailedText}));
         }
     }
 }

@@ -199,3 +199,23 @@ TEST_F(RunPrepTest, ChannelStatesBeyondTheChannelCount)
     EXPECT_FALSE(doc->ClearUnusedChannelStates());
     io.SetState(1);
 }
+
+TEST_F(RunPrepTest, ChannelCountForModeAndDisplaysAfterThePreparation)
+{
+    // the model of family 3 captures on 16 channels whatever the sampling type
+    ASSERT_EQ(doc->GetChannelCount(), 16);
+    for (int type : {1, 2, 3}) {
+        SCOPED_TRACE(type);
+        doc->SetActiveChannelCount(8);
+        ASSERT_TRUE(doc->SetChannelCountForMode(type));
+        EXPECT_EQ(doc->GetActiveChannelCount(), 16);
+        EXPECT_EQ(doc->GetChannelCount(), 16);
+    }
+    ASSERT_TRUE(doc->PrepareRun());
+    EXPECT_EQ(m_host.zoomRefreshes.load(), 1);
+    EXPECT_EQ(m_host.delayRefreshes.load(), 1);
+
+    doc->ReportUnitLost();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"The USB cable has been disconnected or device was powered off.\n"
+                                                 "Please Check it ,and restart the software."}));
+}

@@ -61,8 +61,9 @@ TEST(SpiParameter, ConstructionAndDefaults)
     EXPECT_EQ(spi.m_Mosi.m_strName, "hhhhhhhhhhhhhhhhhhhhh");
     spi.m_strSckName = "CLK";
     spi.m_nRunning = 1;
-    spi.m_pSckRow = std::make_shared<CTestSpiRow>();
-    spi.m_Mosi.m_pRow = std::make_shared<CTestSpiRow>();
+    CTestSpiRow sckRow, mosiRow;
+    spi.m_pSckRow = &sckRow;
+    spi.m_Mosi.m_pRow = &mosiRow;
     spi.SetDefaults();
     EXPECT_EQ(spi.m_strSckName, "SCK");
     EXPECT_EQ(spi.m_nRunning, 0);
@@ -109,13 +110,13 @@ TEST(SpiParameter, ReadsTheFormWithRowReferences)
     EXPECT_EQ(spi.m_strMosiName, "M-OUT");
     EXPECT_EQ(spi.m_strMisoName, std::string(50, 'Z'));
     EXPECT_EQ(spi.m_nSckChannel, 6);
-    auto* sck = dynamic_cast<CTestSpiRow*>(spi.m_pSckRow.get());
+    auto* sck = dynamic_cast<CTestSpiRow*>(spi.m_pSckRow);
     ASSERT_NE(sck, nullptr);
     EXPECT_EQ(sck->m_id, 0xA5u);
     EXPECT_EQ(spi.m_nSsActive, 0);
     EXPECT_EQ(spi.m_nSsChannel, 7);
     EXPECT_EQ(spi.m_nSsLevel, 1);
-    auto* ss = dynamic_cast<CTestSpiRow*>(spi.m_pSsRow.get());
+    auto* ss = dynamic_cast<CTestSpiRow*>(spi.m_pSsRow);
     ASSERT_NE(ss, nullptr);
     EXPECT_EQ(ss->m_id, 0xB6u);
     EXPECT_EQ(spi.m_dIdleTime, 2.5e-6);

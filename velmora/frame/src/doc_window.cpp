@@ -11,8 +11,9 @@ namespace velmora {
 
 namespace {
 
-// Sees a close request before the window does: a running capture is stopped and its thread
-// ended first, so the document never goes under it.
+// Sees a close request before the window does. During a run the window refuses it by
+// itself; after a run whose thread is still ending, the request waits (pumping) for that
+// thread, so the views never go while it may still call them.
 class CCloseGuard : public QObject {
 public:
     CCloseGuard(QObject* window, CFrameDocument& doc, int waitMs) : QObject(window), m_doc(doc), m_waitMs(waitMs) {}
@@ -20,7 +21,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parent() && event->type() == QEvent::Close && !m_doc.StopAndWait(m_waitMs)) {
+        if (watched != parent() || event->type() != QEvent::Close || m_doc.IsRunning())
+            return false;
+        if (m_doc.GetDoc().IsCaptureThreadAlive() && !m_doc.StopAndWait(m_waitMs)) {
             event->ignore();
             return true;
         }

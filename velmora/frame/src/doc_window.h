@@ -1,5 +1,5 @@
 // The window of a document inside the frame's multiple-document area: the
-// waveform child frame, with a close request that stops a running capture.
+// waveform child frame, which stays open while its document captures.
 #pragma once
 #include "wave_split_frame.h"
 
@@ -10,8 +10,8 @@ namespace velmora {
 class CFrameDocument;
 
 // Creates the waveform window of a document in the area; null when its panes cannot be built.
-// A close request stops the document's capture and waits (pumping) up to waitMs for its thread;
-// the window stays while the thread still runs.
+// A close request during a run does nothing; after a run it waits (pumping) up to waitMs for a
+// capture thread that is still ending, and the window stays while it runs.
 CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveFrameHost* host, int waitMs);
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include "doc_window.h"
@@ -17,6 +18,7 @@
 #include "progress_display.h"
 #include "unit_poll.h"
 #include "velmora_doc.h"
+#include "wave_view.h"
 
 namespace velmora {
 
@@ -25,10 +27,11 @@ namespace {
 constexpr const char* kSettingSection = "setting";
 constexpr const char* kSycrunKey = "sycrun";
 
-// A menu of the frame: its title and its items (id 0 is a separator).
+// A menu of the frame: its title and its items (id 0 is a separator); items may sit in a sub-menu.
 struct MenuItem {
     const char* text;
     unsigned id;
+    const char* submenu = nullptr;
 };
 struct MenuDef {
     const char* title;
@@ -50,6 +53,9 @@ const MenuDef kMenus[] = {
       {"E&xit", ID_APP_EXIT}}},
     {"Run/&Stop",
      {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
+    {"&Tools",
+     {{"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
+      {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
     {"&Window",
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT}}},
 };
@@ -133,11 +139,7 @@ private:
 CMainFrame::CMainFrame(CMainFrameSetup setup, QWidget* parent)
     : QMainWindow(parent),
       m_setup(std::move(setup)),
-      m_router([this] {
-          CFrameDocument* doc = GetActiveDocument();
-          return std::vector<const plat::CCommandTarget*>{doc ? &doc->GetCommandTarget() : nullptr, &m_frameTarget,
-                                                          m_appTarget};
-      }),
+      m_router([this] { return CommandChain(); }),
       m_run(*this)
 {
     RegisterFrameStrings();
@@ -208,10 +210,27 @@ void CMainFrame::RegisterCommands()
         if (QMdiSubWindow* w = m_mdi->currentSubWindow())
             w->close();
     }, notRunning);
-    m_frameTarget.OnCommand(ID_WINDOW_CASCADE, [this] { m_mdi->cascadeSubWindows(); }, notRunning);
-    m_frameTarget.OnCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdi->tileSubWindows(); }, notRunning);
-    m_frameTarget.OnCommand(ID_WINDOW_TILE_VERT, [this] { m_mdi->tileSubWindows(); }, notRunning);
+    m_frameTarget.OnCommand(ID_WINDOW_CASCADE, [this] { ArrangeChildWindows(MdiArrangement::Cascade); }, notRunning);
+    m_frameTarget.OnCommand(ID_WINDOW_TILE_HORZ, [this] { ArrangeChildWindows(MdiArrangement::TileHorizontal); },
+                            notRunning);
+    m_frameTarget.OnCommand(ID_WINDOW_TILE_VERT, [this] { ArrangeChildWindows(MdiArrangement::TileVertical); },
+                            notRunning);
     m_frameTarget.OnCommand(ID_APP_EXIT, [this] { close(); });
+    // The analog display of the selected bus row in the active waveform window.
+    for (const auto& [id, style] : {std::pair{ID_SINGLE_ANALOG, 0}, std::pair{ID_MIXED_ANALOG, 1}}) {
+        const int s = style;
+        m_frameTarget.OnCommand(id, [this, s] {
+            if (auto* w = m_mdi ? dynamic_cast<CWaveSplitFrame*>(m_mdi->currentSubWindow()) : nullptr; w && w->WaveView())
+                w->WaveView()->ToggleAnalogDisplay(s);
+        }, [this, s](plat::CCmdUI& ui) {
+            CFrameDocument* doc = GetActiveDocument();
+            const CViewItem* bus = doc ? doc->GetDoc().GetSelectedViewItem() : nullptr;
+            if (bus && !bus->IsBus())
+                bus = doc->GetDoc().GetParentItem(bus);
+            ui.Enable(doc != nullptr);
+            ui.SetCheck(bus && bus->IsBus() && (s == 0 ? bus->m_bSingleAnalog : bus->m_bMixedAnalog));
+        });
+    }
     m_frameTarget.OnCommand(ID_SINGLE_RUN, [this] { OnSingleRun(); },
                             [this](plat::CCmdUI& ui) { ui.Enable(CRunCommands::CanRun(GetActiveDocument())); });
     m_frameTarget.OnCommand(ID_REPETITIVE_RUN, [this] { OnRepetitiveRun(); },
@@ -237,7 +256,18 @@ void CMainFrame::BuildMenus()
         connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
         if (!m_fileMenu)
             m_fileMenu = menu;
+        if (def.items.front().id == ID_WINDOW_CASCADE) {
+            m_windowMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, [this] { RebuildWindowList(); });
+        }
+        QMenu* sub = nullptr;
         for (const MenuItem& item : def.items) {
+            if (item.submenu) {
+                if (!sub || sub->title() != QString::fromUtf8(item.submenu))
+                    sub = menu->addMenu(QString::fromUtf8(item.submenu));
+                AddCommandAction(sub, QString::fromUtf8(item.text), item.id);
+                continue;
+            }
             if (!item.text) {
                 QAction* separator = menu->addSeparator();
                 if (menu == m_fileMenu)
@@ -304,6 +334,109 @@ void CMainFrame::UpdateCommandStates()
     }
     for (QAction* action : m_recentActions)
         action->setEnabled(m_router.Update(action->data().toUInt()).IsEnabled());
+    // A key whose command nobody handles here goes on to the focused window.
+    for (QAction* action : m_accelActions)
+        action->setEnabled(HasCommandHandler(action->data().toUInt()));
+}
+
+std::vector<const plat::CCommandTarget*> CMainFrame::CommandChain() const
+{
+    CFrameDocument* doc = GetActiveDocument();
+    return {doc ? &doc->GetCommandTarget() : nullptr, &m_frameTarget, m_appTarget};
+}
+
+bool CMainFrame::HasCommandHandler(unsigned id) const
+{
+    for (const plat::CCommandTarget* target : CommandChain())
+        if (target && target->HasCommand(id))
+            return true;
+    return false;
+}
+
+void CMainFrame::RebuildWindowList()
+{
+    if (!m_windowMenu || !m_mdi)
+        return;
+    for (QAction* a : m_windowListActions) {
+        m_windowMenu->removeAction(a);
+        delete a;
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowListActions.push_back(m_windowMenu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        auto* action = m_windowMenu->addAction(QString("&%1 %2").arg(++n).arg(w->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(w == m_mdi->activeSubWindow());
+        QPointer<QMdiSubWindow> target = w;
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_mdi->setActiveSubWindow(target);
+        });
+        m_windowListActions.push_back(action);
+    }
+}
+
+void CMainFrame::ArrangeChildWindows(MdiArrangement how)
+{
+    if (!m_mdi)
+        return;
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        if (!w->isMinimized() && w->isVisible())
+            windows.push_back(w);
+    const QRect area = m_mdi->viewport()->rect();
+    const std::vector<QRect> places = ArrangeMdiRects(how, area, static_cast<int>(windows.size()),
+                                                      m_mdi->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized())
+            w->showNormal();
+        w->setGeometry(places[static_cast<size_t>(i)]);
+        w->raise();
+    }
+    if (QMdiSubWindow* active = m_mdi->activeSubWindow())
+        active->raise();
+    m_mdi->viewport()->update();
+}
+
+std::vector<QRect> ArrangeMdiRects(MdiArrangement how, const QRect& area, int count, int titleHeight)
+{
+    std::vector<QRect> out;
+    if (count <= 0 || area.isEmpty())
+        return out;
+    switch (how) {
+    case MdiArrangement::Cascade: {
+        // Each window two thirds of the area (never below a third), one title bar further down and right.
+        const int step = std::max(titleHeight, 16);
+        const int w = std::max(area.width() / 3, area.width() * 2 / 3);
+        const int h = std::max(area.height() / 3, area.height() * 2 / 3);
+        const int fit = std::max(1, std::min((area.width() - w) / step, (area.height() - h) / step) + 1);
+        for (int i = 0; i < count; ++i) {
+            const int k = i % fit;
+            out.emplace_back(area.left() + k * step, area.top() + k * step, w, h);
+        }
+        break;
+    }
+    case MdiArrangement::TileHorizontal:
+    case MdiArrangement::TileVertical: {
+        // Horizontal: full-width windows one above the other; vertical: full-height windows side by side.
+        const bool stacked = how == MdiArrangement::TileHorizontal;
+        const int total = stacked ? area.height() : area.width();
+        for (int i = 0; i < count; ++i) {
+            const int from = total * i / count, to = total * (i + 1) / count;
+            if (stacked)
+                out.emplace_back(area.left(), area.top() + from, area.width(), to - from);
+            else
+                out.emplace_back(area.left() + from, area.top(), to - from, area.height());
+        }
+        break;
+    }
+    }
+    return out;
 }
 
 void CMainFrame::SetAccelerators(const std::vector<std::pair<QKeySequence, unsigned>>& keys)
@@ -315,6 +448,7 @@ void CMainFrame::SetAccelerators(const std::vector<std::pair<QKeySequence, unsig
     m_accelActions.clear();
     for (const auto& [sequence, id] : keys) {
         auto* action = new QAction(this);
+        action->setData(id);
         action->setShortcut(sequence);
         action->setShortcutContext(Qt::WindowShortcut);
         const unsigned command = id;
@@ -322,6 +456,7 @@ void CMainFrame::SetAccelerators(const std::vector<std::pair<QKeySequence, unsig
         addAction(action);
         m_accelActions.push_back(action);
     }
+    UpdateCommandStates();
 }
 
 void CMainFrame::MarkSettingsChanged()

@@ -52,6 +52,8 @@ enum FrameCommand : unsigned {
     ID_SINGLE_RUN = 32795,
     ID_REPETITIVE_RUN = 32796,
     ID_STOP = 32797,
+    ID_SINGLE_ANALOG = 33179,
+    ID_MIXED_ANALOG = 33180,
 };
 
 // Private message 0x43C: wParam 0 asks for a Single Run.
@@ -83,6 +85,10 @@ struct FrameMenuItem {
     unsigned id = 0;
     bool checked = false;
 };
+// How the Window menu lays out the child windows.
+enum class MdiArrangement { Cascade, TileHorizontal, TileVertical };
+// The rectangles of count child windows in an area (titleHeight: the cascade's step).
+std::vector<QRect> ArrangeMdiRects(MdiArrangement how, const QRect& area, int count, int titleHeight);
 
 // What the frame is given by the program.
 struct CMainFrameSetup {
@@ -128,6 +134,13 @@ public:
     void SetAccelerators(const std::vector<std::pair<QKeySequence, unsigned>>& keys);
     // The application's commands, routed last.
     void SetApplicationTarget(const plat::CCommandTarget* target) { m_appTarget = target; }
+    // True when a member of the command chain handles id.
+    bool HasCommandHandler(unsigned id) const;
+    // Cascade, Tile Horizontal or Tile Vertical of the child windows.
+    void ArrangeChildWindows(MdiArrangement how);
+    // The Window menu's list of open windows (rebuilt each time the menu opens).
+    void RebuildWindowList();
+    QMenu* GetWindowMenu() const { return m_windowMenu; }
 
     // ---- documents ----
     // A new empty document in its own window; null when it cannot be made.
@@ -235,6 +248,7 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void RegisterCommands();
+    std::vector<const plat::CCommandTarget*> CommandChain() const;
     void RestoreWindowPlacement();
     QAction* AddCommandAction(QWidget* owner, const QString& text, unsigned id);
     // Gives the document its window; false (document dropped) when the window cannot be built.
@@ -278,6 +292,8 @@ private:
     std::vector<QAction*> m_recentActions;
     DropHandler m_dropHandler;
     QMenu* m_languageMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    std::vector<QAction*> m_windowListActions;
 };
 
 }  // namespace velmora

@@ -1,7 +1,6 @@
 // The waveform window inside the main window on a simulated unit: its five
 // panes and a drawn counter row after F5, a capture saved and opened again
-// through File Open, a refused old file, the dialogs' texts and closing the
-// window during a repetitive run.
+// through File Open, a refused old file and the dialogs' texts.
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -250,23 +249,4 @@ TEST_F(MainFrameTest, DialogsShowAndTakeTheHeaderTexts)
     EXPECT_EQ(data.note, std::string(149, 'n'));
     EXPECT_EQ(data.chosenPath, FileName(m_dir, "DATA.QVS").toStdString());
     EXPECT_EQ(data.chosenExtension, "QVS");
-}
-
-TEST_F(MainFrameTest, ClosingTheWindowDuringARepetitiveRunStopsIt)
-{
-    CMainFrame& f = MakeFrame();
-    CFrameDocument* doc = f.NewDocument();
-    ASSERT_NE(doc, nullptr);
-    QPointer<CWaveSplitFrame> w = f.FindDocumentWindow(doc);
-    QTest::keyClick(&f, Qt::Key_F6);
-    ASSERT_TRUE(doc->IsRunning());
-    plat::WaitPumping([] { return false; }, 200);
-    ASSERT_TRUE(doc->IsRunning());
-
-    EXPECT_TRUE(w->close());
-    EXPECT_FALSE(doc->IsRunning());
-    EXPECT_FALSE(doc->GetDoc().IsCaptureThreadAlive()) << "the window never goes under a running thread";
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(plat::WaitPumping([&] { return !w && f.GetDocumentCount() == 0; }, 2000));
-    EXPECT_EQ(f.GetActiveDocument(), nullptr);
 }

@@ -1,10 +1,12 @@
 #include "analog_painter.h"
 
+#include "time_text.h"
 #include "velmora_doc.h"
 #include "wave_format.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace velmora {
@@ -171,7 +173,7 @@ int CAnalogPainter::LevelOf(int channel, int v) const
     return -1;
 }
 
-void CAnalogPainter::DrawDsoChannels(plat::CPainter& dc, int top, double L, double P, double triggerPos, double delay)
+void CAnalogPainter::DrawDsoChannels(plat::CPainter& dc, int top, const DsoMapping& m)
 {
     if (!m_sources.dso || !m_sources.dso->HasVisibleChannel())
         return;
@@ -200,22 +202,62 @@ void CAnalogPainter::DrawDsoChannels(plat::CPainter& dc, int top, double L, doub
             }
         }
         if (h.HasChannelData(i))
-            DrawDsoTrace(dc, row, i, d / 10, L, P, triggerPos, delay);
+            DrawDsoTrace(dc, row, i, d / 10, m);
         top += ht;
     }
     dc.Restore(saved);
 }
 
-void CAnalogPainter::DrawDsoTrace(plat::CPainter& dc, const plat::PRect& row, int channel, double step, double L, double P,
-                                  double T, double delay)
+bool CAnalogPainter::FindDsoLevel(int channel, long long p, int step, int& level) const
 {
-    if (!m_doc.HasWaveData() || P <= 0)
+    const IWaveDsoHost& h = *m_sources.dso;
+    if (p < 1)
+        return false;
+    const int low = h.GetGridLabel(channel, IWaveDsoHost::kLevelCount - 1), high = h.GetGridLabel(channel, 0);
+    for (long long q = std::min<long long>(p, h.GetRecordLength() - 1); q >= 0 && q < h.GetRecordLength(); q += step) {
+        const int v = h.GetSample(channel, static_cast<int>(q));
+        if (v < low || v > high)
+            continue;
+        level = LevelOf(channel, v);
+        if (level >= 0)
+            return true;
+    }
+    return false;
+}
+
+bool CAnalogPainter::FindPrevDsoLevel(int channel, long long p, int& level) const
+{
+    return FindDsoLevel(channel, p, -1, level);
+}
+
+bool CAnalogPainter::FindNextDsoLevel(int channel, long long p, int& level) const
+{
+    return FindDsoLevel(channel, p, 1, level);
+}
+
+double CAnalogPainter::StackingDelaySamples(int delayPs, double sampleRate)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%fns", delayPs / 1000.0);
+    double seconds = 0;
+    if (!CTimeText::TextToTime(text, seconds))
+        return 0;
+    return seconds * sampleRate;
+}
+
+void CAnalogPainter::DrawDsoTrace(plat::CPainter& dc, const plat::PRect& rowIn, int channel, double step,
+                                  const DsoMapping& m)
+{
+    if (!m_doc.HasWaveData() || m.P <= 0)
         return;
     const IWaveDsoHost& h = *m_sources.dso;
     const double R = h.GetSampleRatio();
     const int Np = h.GetRecordLength();
     if (R <= 0 || Np <= 0)
         return;
+    plat::PRect row = rowIn;
+    const double P = m.P;
+    double L = m.L;
     const double E = std::max(0.0, std::trunc(m_p.dp - 1));
     double x0 = 0;
     if (m_p.analyticRange) {
@@ -231,7 +273,8 @@ void CAnalogPainter::DrawDsoTrace(plat::CPainter& dc, const plat::PRect& row, in
     }
     double budget = m_p.budget - x0;
     double a = std::trunc(L);
-    const double D = std::trunc(delay / R);
+    const double T = m.triggerPos;
+    const double D = std::trunc(m.delaySamples / R);
     auto roundHalf = [](double q) { return q - std::trunc(q) > 0.5 ? std::trunc(q) + 1 : std::trunc(q); };
     long long p = T < a ? static_cast<long long>(h.GetTriggerIndex() + roundHalf((a - T) / R) - D)
                         : static_cast<long long>(h.GetTriggerIndex() - roundHalf((T - a) / R) - D);
@@ -242,9 +285,9 @@ void CAnalogPainter::DrawDsoTrace(plat::CPainter& dc, const plat::PRect& row, in
     }
     const plat::PainterState saved = dc.Save();
     dc.SetPen(plat::PenStyle::Solid, 1, h.GetChannelColor(channel));
-    std::vector<plat::PPoint> points;
+    auto yOf = [&](int level) { return row.top + static_cast<int>(level * step); };
     double x = x0, carry = 0, acc = 0;
-    bool firstStep = true;
+    bool firstStep = true, drawn = false;
     while (a <= E && budget > 0 && a >= 0 && p < Np) {
         double w = R * P;
         if (firstStep)
@@ -262,10 +305,29 @@ void CAnalogPainter::DrawDsoTrace(plat::CPainter& dc, const plat::PRect& row, in
             ++p;
         if (p >= 0 && p < Np) {
             const int l = LevelOf(channel, h.GetSample(channel, static_cast<int>(p)));
-            if (l >= 0)
-                points.push_back({static_cast<int>(x), row.top + static_cast<int>(l * step)});
+            if (l >= 0) {
+                int px = static_cast<int>(x);
+                // The trace stops at the Dp line (at the Ds line when the step began left of it).
+                if (px > m.dpLineX)
+                    px = x - whole > m.dsLineX ? m.dpLineX : m.dsLineX;
+                const int y = yOf(l);
+                if (!drawn) {
+                    int earlier = -1;
+                    // A lead-in from the left edge at the level of the point before the window.
+                    if (FindPrevDsoLevel(channel, p - 1, earlier) && px > 0 && a > 0 && p != 1 && a != m_p.ds) {
+                        dc.MoveTo(0, yOf(earlier));
+                        dc.LineTo(px, y);
+                    }
+                    dc.MoveTo(px, y);
+                    drawn = true;
+                } else {
+                    dc.LineTo(px, y);
+                }
+            }
         }
         ++p;
+        if (p >= Np)
+            break;
         budget -= whole;
         acc += R - std::trunc(R);
         a = std::trunc(a + R);
@@ -274,7 +336,22 @@ void CAnalogPainter::DrawDsoTrace(plat::CPainter& dc, const plat::PRect& row, in
             acc = 0;
         }
     }
-    dc.Polyline(points);
+    // The trace goes on to the right edge (or the Dp line) at the level of the next point.
+    if (p < Np && (budget <= 0 || a > E) && !m_p.printing) {
+        const long long back = p - 1;
+        int level = -1;
+        if (drawn) {
+            if (FindNextDsoLevel(channel, back, level)) {
+                if (m.dpLineX > 0)
+                    row.right = m.dpLineX;
+                dc.LineTo(row.right, yOf(level));
+            }
+        } else if (FindPrevDsoLevel(channel, back, level)) {
+            dc.MoveTo(0, yOf(level));
+            if (FindNextDsoLevel(channel, back, level))
+                dc.LineTo(m.dpLineX > 0 ? m.dpLineX : row.right, yOf(level));
+        }
+    }
     dc.Restore(saved);
 }
 

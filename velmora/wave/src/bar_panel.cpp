@@ -79,6 +79,7 @@ void CBarPanel::Rebuild()
     if (!m_doc)
         return;
     const CBarList& bars = m_doc->GetBars();
+    const auto lock = bars.Lock();
     for (int i = 0; i < bars.GetBarCount(); ++i) {
         const CBarItem* bar = bars.GetBar(i);
         auto label = std::make_unique<CBarLabel>();

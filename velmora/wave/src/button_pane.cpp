@@ -1,9 +1,11 @@
 #include "button_pane.h"
 
+#include "bus_data_item.h"
 #include "doc_bus.h"
 #include "doc_host.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
+#include "ui_thread_check.h"
 #include "velmora_doc.h"
 
 #include <QKeyEvent>
@@ -84,11 +86,18 @@ void CButtonPaneBase::SetDocument(CVelmoraDoc* doc, const ButtonPaneServices& se
     update();
 }
 
+void CButtonPaneBase::InvalidateView()
+{
+    if (PostUnlessUiThread(m_uiCalls, [this] { InvalidateView(); }))
+        return;
+    update();
+}
+
 void CButtonPaneBase::OnUpdate(CDocView*, int hint, const CViewHint*)
 {
     switch (hint) {
     case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 10: case 12: case 15:
-        update();
+        InvalidateView();
         break;
     default:
         break;
@@ -362,7 +371,12 @@ void CButtonEnableView::UpdateBusFilters()
             conditions.push_back(SafeFilterCondition(*m_doc, channel));
             channels.push_back(channel);
         }
-        m_busFilters[row->GetId()] = ComputeBusFilterValue(conditions, channels);
+        const BusFilterValue v = ComputeBusFilterValue(conditions, channels);
+        m_busFilters[row->GetId()] = v;
+        if (auto* item = dynamic_cast<CBusDataItem*>(m_doc->GetBusById(row->GetId()))) {
+            item->SetFilterMode(v.mode);
+            item->SetFilterValue(v.value);
+        }
     }
 }
 
@@ -558,7 +572,14 @@ void CButtonView::UpdateBusTriggers()
             conditions.push_back(m ? m->GetTriggerCondition() : CViewItem::TrigLow);
         const BusTriggerValue v = ComputeBusTriggerValue(conditions);
         m_busTriggers[row->GetId()] = v;
-        bus->SetTriggerValue(StoredBusTriggerValue(v));
+        // The bus item keeps the markers apart from a pattern of the same bits.
+        if (auto* item = dynamic_cast<CBusDataItem*>(bus))
+            item->SetTrigger(v.kind == BusTriggerValue::kAllDontCare ? CBusDataItem::kTriggerAllDontCare
+                             : v.kind == BusTriggerValue::kMixed     ? CBusDataItem::kTriggerMixed
+                                                                     : CBusDataItem::kTriggerPattern,
+                             v.value);
+        else
+            bus->SetTriggerValue(StoredBusTriggerValue(v));
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include "button_pane_logic.h"
 #include "doc_view.h"
+#include "platform/ui_call.h"
 #include "wave_sources.h"
 
 #include <QImage>
@@ -56,7 +57,8 @@ public:
     CVelmoraDoc* GetDocument() const { return m_doc; }
 
     void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
-    void InvalidateView() override { update(); }
+    // Repaints (on the UI thread, whichever thread asks).
+    void InvalidateView() override;
 
     // Recomputes the bus values and paints the pane into its off-screen image.
     QImage Render();
@@ -122,6 +124,7 @@ private:
     QImage m_image;
     QScrollBar* m_hbar = nullptr;
     std::vector<ButtonRow> m_buttons;
+    plat::UiCallReceiver m_uiCalls;  // the document's calls from the capture thread
 };
 
 // The "Filter" column: signal-filter conditions of channels and bus filter values.

@@ -3,6 +3,7 @@
 #include "bar_list.h"
 #include "platform/profile.h"
 #include "time_text.h"
+#include "ui_thread_check.h"
 #include "velmora_doc.h"
 #include "wave_view.h"
 
@@ -99,19 +100,32 @@ CCTopPaneView::WaveInfo CCTopPaneView::FindWaveView() const
     info.centre = view->GetCenterPosition();
     info.divisions = view->GetDivisionCount();
     info.samplesPerTick = view->GetSamplesPerTick();
-    info.extraTicks = CWaveView::kExtraDivisions;
+    info.extraTicks = view->GetExtraTicks();
     return info;
 }
 
 void CCTopPaneView::SetIndexMode(int mode)
 {
+    if (PostUnlessUiThread(m_uiCalls, [this, mode] { SetIndexMode(mode); }))
+        return;
     m_nMode = mode;
     m_dCentre = FindWaveView().centre;
+    InvalidateView();
+}
+
+void CCTopPaneView::InvalidateView()
+{
+    if (PostUnlessUiThread(m_uiCalls, [this] { InvalidateView(); }))
+        return;
     update();
 }
 
-void CCTopPaneView::OnUpdate(CDocView*, int hint, const CViewHint* detail)
+void CCTopPaneView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
 {
+    const bool hasDetail = detail != nullptr;
+    const CViewHint copy = hasDetail ? *detail : CViewHint{};
+    if (PostUnlessUiThread(m_uiCalls, [=, this] { OnUpdate(sender, hint, hasDetail ? &copy : nullptr); }))
+        return;
     if (hint == HintCentreMoved) {
         if (detail)
             m_dCentre = detail->m_dPosition;
@@ -124,6 +138,7 @@ void CCTopPaneView::OnUpdate(CDocView*, int hint, const CViewHint* detail)
 
 void CCTopPaneView::Layout()
 {
+    CheckUiThread("CCTopPaneView layout");
     m_nClientWidth = width();
     m_nClientHeight = height();
     m_columns = LayoutTopPane(m_nClientWidth, m_nColumnSet, false, FirstMonitorWidth());
@@ -212,7 +227,8 @@ std::string CCTopPaneView::RangeText(std::string* tooltip)
     const double s = wave.samplesPerTick;
     const double offset = SinglePositionOffset(f);
     double start = m_dCentre + offset - c * s;
-    double end = m_dCentre + offset + (K - c) * s + wave.extraTicks;
+    // The right end is the last sample the view shows: its divisions plus the whole ones past them.
+    double end = m_dCentre + offset + (K - c + wave.extraTicks) * s;
     auto relative = [&](int bar) {
         const double pos = m_doc->GetBars().GetBarPosition(bar);
         return f.pageMode ? pos - f.triggerPos + (f.pages - 1) * f.recordLength : pos + offset;
@@ -416,6 +432,13 @@ void CCTopPaneView::MouseDownAt(int x, int y)
 void CCTopPaneView::MouseUpAt(int x, int y)
 {
     m_lastUp = QPoint(x, y);
+    OnProperties();
+    m_bHover = m_bPressed = false;
+    update();
+}
+
+void CCTopPaneView::OnProperties()
+{
     const int box = m_nSelectedBox;
     if (m_doc && box >= 1) {
         const QPoint at = mapToGlobal(ChooserPosition(m_lastUp));
@@ -430,9 +453,8 @@ void CCTopPaneView::MouseUpAt(int x, int y)
                 m_pair[box - 3][1] = b;
             }
         }
+        update();
     }
-    m_bHover = m_bPressed = false;
-    update();
 }
 
 void CCTopPaneView::mouseMoveEvent(QMouseEvent* e)

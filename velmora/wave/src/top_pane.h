@@ -4,6 +4,7 @@
 #pragma once
 #include "doc_view.h"
 #include "platform/painter.h"
+#include "platform/ui_call.h"
 #include "top_pane_logic.h"
 
 #include <QImage>
@@ -48,7 +49,8 @@ public:
     void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
     // Takes the display mode and the wave view's centre, then repaints.
     void SetIndexMode(int mode) override;
-    void InvalidateView() override { update(); }
+    // Repaints (on the UI thread, whichever thread asks).
+    void InvalidateView() override;
     int GetIndexMode() const { return m_nMode; }
 
     // Places the columns for the current width and column-set position.
@@ -73,6 +75,10 @@ public:
     void GetBoxPair(int box, int& first, int& second) const;
     // Where a chooser opened by a release at a client point goes (client coordinates).
     QPoint ChooserPosition(QPoint release) const;
+
+    // Command 33066 "Properties...": the bar chooser for box 1 or 2, the pair chooser for 3 to 5.
+    static constexpr unsigned kPropertiesCommand = 33066;
+    void OnProperties();
 
     void MouseMoveAt(int x, int y);
     void MouseDownAt(int x, int y);
@@ -125,6 +131,7 @@ private:
     QPoint m_lastUp;
     QImage m_image;
     QScrollBar* m_vbar = nullptr;
+    plat::UiCallReceiver m_uiCalls;  // the document's calls from the capture thread
 };
 
 }  // namespace velmora

@@ -54,10 +54,36 @@ const IWaveBusData* CDocWaveBuses::GetBusById(int id) const
     return m_views.emplace(bus, std::make_unique<BusData>(*bus)).first->second.get();
 }
 
+int CDocWaveBuses::GetInsertCount() const
+{
+    return m_doc.GetInsertCount();
+}
+
+bool CDocWaveBuses::GetInsertRange(int i, int& start, int& width) const
+{
+    uint32_t s = 0, w = 0;
+    if (!m_doc.GetInsertRange(i, s, w))
+        return false;
+    start = static_cast<int>(s);
+    width = static_cast<int>(w);
+    return true;
+}
+
+bool CDocWaveBuses::GetInsertInfo(int i, int& start, int& gap) const
+{
+    uint32_t s = 0, g = 0;
+    if (!m_doc.GetInsertInfo(i, s, g))
+        return false;
+    start = static_cast<int>(s);
+    gap = static_cast<int>(g);
+    return true;
+}
+
 WaveSources CDocWaveBuses::Sources() const
 {
     WaveSources s;
     s.buses = this;
+    s.inserts = this;
     return s;
 }
 

@@ -12,14 +12,19 @@ namespace velmora {
 
 class CVelmoraDoc;
 
-// Finds the bus items of one document for the view; the caller keeps it as long as the view.
-class CDocWaveBuses : public IWaveBusProvider {
+// Finds the bus items and the gap records of one document for the view; the caller keeps it
+// as long as the view.
+class CDocWaveBuses : public IWaveBusProvider, public IWaveInsertRecords {
 public:
     explicit CDocWaveBuses(const CVelmoraDoc& doc);
     ~CDocWaveBuses() override;
 
     const IWaveBusData* GetBusById(int id) const override;
-    // The view's sources: these buses, no scope and no gap records.
+    // The document's gap records: start and width on the time axis, start and removed samples.
+    int GetInsertCount() const override;
+    bool GetInsertRange(int i, int& start, int& width) const override;
+    bool GetInsertInfo(int i, int& start, int& gap) const override;
+    // The view's sources: these buses and gap records, no scope.
     WaveSources Sources() const;
 
 private:

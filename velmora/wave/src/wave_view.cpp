@@ -1,16 +1,23 @@
 #include "wave_view.h"
 
 #include "analog_painter.h"
+#include "device_identity.h"
+#include "doc_host.h"
 #include "platform/profile.h"
 #include "row_painter.h"
+#include "ui_thread_check.h"
 #include "velmora_doc.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -22,34 +29,84 @@ int ProfileInt(const char* section, const char* key, int def)
 }
 }  // namespace
 
+namespace {
+// The scroll request of a scroll bar action (Qt's slider actions in their order).
+int ScrollCodeOf(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return kLineRight;
+    case QAbstractSlider::SliderSingleStepSub: return kLineLeft;
+    case QAbstractSlider::SliderPageStepAdd: return kPageRight;
+    case QAbstractSlider::SliderPageStepSub: return kPageLeft;
+    case QAbstractSlider::SliderToMinimum: return kScrollTop;
+    case QAbstractSlider::SliderToMaximum: return kScrollBottom;
+    case QAbstractSlider::SliderMove: return kThumbTrack;
+    default: return kEndScroll;
+    }
+}
+}  // namespace
+
 CWaveView::CWaveView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-        if (m_bSyncing)
-            return;
-        static const int kCodes[] = {-1, kLineRight, kLineLeft, kPageRight, kPageLeft, kThumbTrack};
-        if (action > 0 && action <= 5)
-            OnHScroll(kCodes[action], horizontalScrollBar()->sliderPosition());
+    setFocusPolicy(Qt::StrongFocus);
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnHScrollAction(action); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnVScrollAction(action); });
+    // A released thumb is the thumb-position request of the vertical bar.
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        if (!m_bSyncing)
+            OnVScroll(kThumbPosition, verticalScrollBar()->sliderPosition());
+        SyncScrollBars();
     });
     m_barPanel.AttachWindow(this);
     m_printRuler.SetHost(this);
+    m_autoScroll.m_pOwner = this;
+    m_autoScrollWorker = std::make_unique<CScrollWorker>(m_autoScroll, ScrollEventTimings::waveStepMs,
+                                                         [this](int direction) {
+                                                             m_uiCalls.Send([this, direction] { AutoScrollStep(direction); });
+                                                         });
 }
 
 CWaveView::~CWaveView()
 {
+    // A worker waiting in a call to this view is released first, then ended before its event goes.
     m_uiCalls.Cancel();
+    m_autoScrollWorker->Stop();
     if (m_doc)
         m_doc->RemoveView(this);
 }
 
+void CWaveView::OnHScrollAction(int action)
+{
+    if (m_bSyncing)
+        return;
+    OnHScroll(ScrollCodeOf(action), horizontalScrollBar()->sliderPosition());
+    // The bar shows where the centre is, whatever the action asked for.
+    horizontalScrollBar()->setSliderPosition(m_hScroll.pos);
+}
+
+void CWaveView::OnVScrollAction(int action)
+{
+    if (m_bSyncing)
+        return;
+    QScrollBar* v = verticalScrollBar();
+    const int code = ScrollCodeOf(action);
+    // The rows follow the thumb when it is let go (or moved without a drag).
+    if (code == kThumbTrack) {
+        if (v->isSliderDown())
+            return;
+        OnVScroll(kThumbPosition, v->sliderPosition());
+    } else {
+        OnVScroll(code == kScrollTop || code == kScrollBottom ? kEndScroll : code);
+    }
+    v->setSliderPosition(m_vScroll.pos);
+}
+
 void CWaveView::OnUiThread(std::function<void()> fn)
 {
-    if (plat::UiCall::IsUiThread())
+    if (!PostUnlessUiThread(m_uiCalls, fn))
         fn();
-    else
-        m_uiCalls.Post(std::move(fn));
 }
 
 void CWaveView::SetDocument(CVelmoraDoc* doc, const WaveSources& sources)
@@ -129,14 +186,12 @@ void CWaveView::RecomputeUnitTime()
     m_dUnitTime = m_doc->ComputeSamplePeriod() * m_doc->GetParam().GetZoomScale();
 }
 
-bool CWaveView::UpdateHorzScrollRange()
+void CWaveView::UpdateHorzScrollRange()
 {
-    if (!plat::UiCall::IsUiThread()) {
-        m_uiCalls.Post([this] { UpdateHorzScrollRange(); });
-        return true;
-    }
+    if (PostUnlessUiThread(m_uiCalls, [this] { UpdateHorzScrollRange(); }))
+        return;
     RecomputeUnitTime();
-    return RefreshHorzScrollBar();
+    RefreshHorzScrollBar();
 }
 
 bool CWaveView::RefreshHorzScrollBar()
@@ -166,7 +221,7 @@ bool CWaveView::SetCenterPosition(double p)
     m_dCenter = p;
     m_hScroll.pos = PositionToScrollUnits(m_dCenter);
     SyncScrollBars();
-    PlaceBarLabels(m_nDraggedBar);
+    PlaceBarLabels(m_autoScroll.m_nItem.load());
     CViewHint hint{0, m_dCenter};
     m_doc->UpdateAllViews(nullptr, HintCentreMoved, &hint);
     RedrawGrid();
@@ -174,29 +229,26 @@ bool CWaveView::SetCenterPosition(double p)
     return true;
 }
 
-bool CWaveView::ScrollToPosition(double p, int16_t mode)
+void CWaveView::ScrollToPosition(double p, int mode)
 {
-    if (!plat::UiCall::IsUiThread()) {
-        m_uiCalls.Post([this, p, mode] { ScrollToPosition(p, mode); });
-        return true;
-    }
+    if (PostUnlessUiThread(m_uiCalls, [this, p, mode] { ScrollToPosition(p, mode); }))
+        return;
     if (!m_doc)
-        return false;
+        return;
     const double len = m_doc->GetRecordLength();
     p = std::max(0.0, std::min(p, len));
-    if (ProfileInt("Setting", "TBarMiddle", 1) != 0 || mode == 2)
+    if (ProfileInt("Setting", "TBarMiddle", 1) != 0 || static_cast<int16_t>(mode) == 2)
         m_dCenter = p;
     m_hScroll.pos = PositionToScrollUnits(m_dCenter);
     SyncScrollBars();
-    m_nDraggedBar = -1;
+    m_autoScroll.m_nItem = -1;
     PlaceBarLabels(-1);
     InvalidateView();
-    return true;
 }
 
 void CWaveView::ScrollByDivisions(int n)
 {
-    m_nDraggedBar = -1;
+    m_autoScroll.m_nItem = -1;
     const double period = m_doc ? m_doc->ComputeSamplePeriod() : 0;
     if (period > 0)
         SetCenterPosition(m_dCenter + n * m_dUnitTime / period);
@@ -220,11 +272,53 @@ void CWaveView::OnHScroll(int code, int trackPos)
         SetCenterPosition(m_dCenter + step * m_dUnitTime / period);
 }
 
+int CWaveView::GetOscRowCount() const
+{
+    return m_sources.dso && m_sources.dso->HasVisibleChannel() ? m_sources.dso->GetVisibleChannelCount() : 0;
+}
+
+int CWaveView::GetCollapsedOscRowCount() const
+{
+    int collapsed = 0;
+    for (int i = 0; GetOscRowCount() > 0 && i < IWaveDsoHost::kChannels; ++i)
+        collapsed += m_sources.dso->IsChannelExpanded(i) ? 0 : 1;
+    return collapsed;
+}
+
+int CWaveView::GetRowsFit() const
+{
+    return m_nRowHeight > 0 ? std::max(0, (m_nClientHeight - kLabelStrip) / m_nRowHeight) : 0;
+}
+
 int CWaveView::GetVertPageSize(int scrollMax)
 {
     const int area = m_nClientHeight - kLabelStrip;
-    return m_nRowHeight > 0 ? std::max(0, area / m_nRowHeight) : 0;
-    (void)scrollMax;
+    const int osc = GetOscRowCount();
+    if (osc <= 0 || !m_doc)
+        return m_nRowHeight > 0 ? std::max(0, area / m_nRowHeight) : 0;
+    const int shown = m_doc->GetShownItemCount();
+    const bool allFit = shown > 0 && shown <= GetRowsFit();
+    int height = 0;
+    for (int i = 0; i < IWaveDsoHost::kChannels; ++i)
+        if (m_sources.dso->IsChannelShown(i))
+            height += m_sources.dso->GetChannelHeight(i);
+    if (allFit)
+        height += shown * m_nRowHeight;
+    const int average = height / osc;
+    if (average <= 0)
+        return 0;
+    int page = area / average;
+    if (height > area) {
+        if (area % average != 0)
+            page = std::max(0, page - 1);
+    } else if (allFit) {
+        // Everything fits: every oscilloscope row comes back into the band.
+        page = scrollMax + 1;
+        for (int i = 0; i < IWaveDsoHost::kChannels; ++i)
+            m_sources.dso->SetChannelExpanded(i, true);
+        m_doc->UpdateAllViews(nullptr, HintDisplayChanged);
+    }
+    return page;
 }
 
 bool CWaveView::UpdateVertScrollRange()
@@ -232,11 +326,9 @@ bool CWaveView::UpdateVertScrollRange()
     if (!m_doc)
         return false;
     const int shown = m_doc->GetShownItemCount();
-    const int osc = m_sources.dso && m_sources.dso->HasVisibleChannel() ? m_sources.dso->GetVisibleChannelCount() : 0;
-    int collapsed = 0;
-    for (int i = 0; osc > 0 && i < IWaveDsoHost::kChannels; ++i)
-        collapsed += m_sources.dso->IsChannelExpanded(i) ? 0 : 1;
-    const int fit = m_nRowHeight > 0 ? (m_nClientHeight - kLabelStrip) / m_nRowHeight : 0;
+    const int osc = GetOscRowCount();
+    const int collapsed = GetCollapsedOscRowCount();
+    const int fit = GetRowsFit();
     int max = 0;
     if (osc > 0 && shown > 0 && shown <= fit) {
         max = osc;
@@ -253,8 +345,190 @@ bool CWaveView::UpdateVertScrollRange()
     return true;
 }
 
+void CWaveView::OnVScroll(int code, int thumbPos, bool fromControl)
+{
+    if (!m_doc || m_doc->m_bRunning.load())
+        return;
+    const int osc = GetOscRowCount();
+    const int shown = m_doc->GetShownItemCount();
+    const int fit = GetRowsFit();
+    if (osc > 0 && shown > 0 && shown <= fit) {
+        OnDsoVScroll(code, thumbPos, 2);
+        return;
+    }
+    if (osc > 0 && m_doc->GetCurrentShownRow() < 0) {
+        OnDsoVScroll(code, thumbPos, 0);
+        return;
+    }
+    int pos = m_nVertPos;
+    switch (code) {
+    case kLineUp: pos -= 1; break;
+    case kLineDown: pos += 1; break;
+    case kPageUp: pos -= fit; break;
+    case kPageDown: pos += fit; break;
+    case kThumbPosition: pos = thumbPos; break;
+    default: return;
+    }
+    pos = std::min(pos, shown + osc - fit);
+    if (pos < 0)
+        pos = 0;
+    m_nVertPos = pos;
+    ApplyVertScrollPos();
+    (void)fromControl;  // no tree form follows this window's rows yet
+}
+
+bool CWaveView::ApplyVertScrollPos()
+{
+    if (!m_doc || m_nVertPos == m_vScroll.pos)
+        return false;
+    const int old = m_vScroll.pos;
+    m_vScroll.pos = m_nVertPos;
+    SyncScrollBars();
+    const int osc = GetOscRowCount();
+    if (osc > 0)
+        ApplyDsoScroll(0);
+    if (osc <= 0) {
+        const int top = m_doc->GetCurrentRow();
+        if (top < 0)
+            m_doc->SetCurrentRow(m_doc->GetFirstShownRow());
+        else
+            m_doc->SetCurrentRow(top + m_doc->CountRowsToShownStep(m_nVertPos - old));
+    } else if (m_nVertPos > osc) {
+        m_doc->SetCurrentRow(m_doc->GetCurrentRow() + m_doc->CountRowsToShownStep(m_nVertPos - (old == 0 ? osc : old)));
+    } else {
+        m_doc->SetCurrentRow(m_doc->GetFirstShownRow());
+    }
+    m_doc->UpdateAllViews(nullptr, HintTopRowChanged);
+    return true;
+}
+
+bool CWaveView::ApplyDsoScroll(int variant)
+{
+    if (GetOscRowCount() <= 0)
+        return false;
+    const int total = variant == 2 ? GetOscRowCount() - 1 : m_doc->GetShownItemCount();
+    if (m_vScroll.max + 1 > total) {
+        // Scrolling down takes the shown channels out of the band one by one.
+        int q = m_vScroll.pos;
+        for (int i = 0; i < IWaveDsoHost::kChannels; ++i) {
+            if (!m_sources.dso->IsChannelShown(i)) {
+                ++q;
+                continue;
+            }
+            m_sources.dso->SetChannelExpanded(i, q == 0 || (q <= 4 && i >= q));
+        }
+    }
+    return false;
+}
+
+void CWaveView::OnDsoVScroll(int code, int thumbPos, int variant)
+{
+    const int count = GetOscRowCount();
+    if (count <= 0)
+        return;
+    int height = 0;
+    for (int i = 0; i < IWaveDsoHost::kChannels; ++i)
+        if (m_sources.dso->IsChannelShown(i))
+            height += m_sources.dso->GetChannelHeight(i);
+    if (variant == 2)
+        height += std::max(0, m_doc->GetCurrentShownRow()) * m_nRowHeight;
+    const int average = height / count;
+    const int area = m_nClientHeight - kLabelStrip;
+    int page = average > 0 ? area / average : 0;
+    if (average > 0 && area % average != 0)
+        page -= 1;
+    if (variant == 2)
+        page = std::max(0, page);
+    const int collapsed = GetCollapsedOscRowCount();
+    int p = m_vScroll.pos;
+    switch (code) {
+    case kLineUp: p -= 1; break;
+    case kLineDown: p += 1; break;
+    case kPageUp: p -= page; break;
+    case kPageDown: p += page; break;
+    case kThumbPosition:
+        p = thumbPos;
+        if (thumbPos + collapsed == m_vScroll.pos && thumbPos > 0)
+            p = thumbPos + collapsed;
+        break;
+    default:
+        return;
+    }
+    p = std::min(p, count - page);
+    if (p < 0)
+        p = 0;
+    if (p == m_vScroll.pos)
+        return;
+    m_nVertPos = p;
+    m_vScroll.pos = p;
+    SyncScrollBars();
+    ApplyDsoScroll(variant);
+    m_doc->UpdateAllViews(nullptr, HintTopRowChanged);
+}
+
+void CWaveView::KeepTopRowOnResize(int newHeight)
+{
+    // The first size of a new view leaves the top row as the document has it (a reopened
+    // project shows the rows it was saved with).
+    if (!m_doc || m_nClientHeight <= 0 || newHeight == m_nClientHeight || m_doc->GetCurrentRow() < 0)
+        return;
+    m_doc->SetCurrentRow(m_doc->GetFirstShownRow());
+    m_nVertPos = 0;
+}
+
+bool CWaveView::OnMouseWheel(int delta)
+{
+    if (!m_doc || m_doc->m_bRunning.load())
+        return false;
+    const int k = ProfileInt("setting", "scroll", 1) != 0 ? -1 : 1;
+    m_barPanel.SetCurrentBar(-1);
+    m_autoScroll.m_nItem = -1;
+    const double period = m_doc->ComputeSamplePeriod();
+    if (period > 0)
+        SetCenterPosition(m_dCenter + (delta * k / 12) * (m_dUnitTime / period));
+    return true;
+}
+
+bool CWaveView::StepSelectedRow(int type)
+{
+    if (!m_doc || m_doc->GetShownItemCount() == 0 || m_doc->GetSelectedRow() < 0)
+        return false;
+    const int sel = m_doc->GetSelectedRow();
+    int row = sel;
+    if (type == 1) {
+        row = m_doc->GetNextShownRow(sel);
+        plat::PRect rc;
+        // The next row lies (partly) below the window: one line down brings it in.
+        if (!GetRowRect(row, rc) || rc.bottom >= m_nClientHeight - 7)
+            OnVScroll(kLineDown);
+    } else {
+        row = m_doc->GetPrevShownRow(sel);
+        if (row < m_doc->GetCurrentRow())
+            OnVScroll(kLineUp);
+    }
+    if (row == sel)
+        return true;
+    m_doc->SetSelectedRow(row);
+    m_doc->UpdateAllViews(nullptr, HintSelectionChanged);
+    return true;
+}
+
+double CWaveView::GetStackingDelaySamples() const
+{
+    if (!m_doc || !m_sources.dso)
+        return 0;
+    return CAnalogPainter::StackingDelaySamples(m_sources.dso->GetStackingDelayPs(), m_doc->GetSamplingFrequency());
+}
+
+int CWaveView::GetExtraTicks() const
+{
+    const int W = GetDivisionWidth();
+    return W > 0 ? std::max(0, (m_nClientWidth - GetDivisionCount() * W) / W) : 0;
+}
+
 void CWaveView::SyncScrollBars()
 {
+    CheckUiThread("CWaveView scroll bars");
     m_bSyncing = true;
     QScrollBar* h = horizontalScrollBar();
     h->setRange(m_hScroll.min, std::max(m_hScroll.min, m_hScroll.max - m_hScroll.page + 1));
@@ -281,14 +555,59 @@ bool CWaveView::PlaceBarLabels(int except)
     return true;
 }
 
-bool CWaveView::PlaceAllBarLabels()
+void CWaveView::PlaceAllBarLabels()
 {
+    if (PostUnlessUiThread(m_uiCalls, [this] { PlaceAllBarLabels(); }))
+        return;
     RecomputeUnitTime();
     if (!m_doc)
-        return false;
+        return;
     for (int i = 0; i < m_doc->GetBars().GetBarCount(); ++i)
         m_barPanel.SetBarX(i, static_cast<int>(PositionToPixel(m_doc->GetBars().GetBarPosition(i))));
+}
+
+void CWaveView::ShowFoundPosition(int position, int bar)
+{
+    if (!m_doc || bar < 0 || bar >= m_doc->GetBars().GetBarCount())
+        return;
+    m_doc->GetBars().SetBarPosition(bar, position);
+    SetCenterPosition(position);
+    PlaceBarLabels(-1);
+    InvalidateView();
+}
+
+void CWaveView::RefreshBarsAndRanges()
+{
+    PlaceAllBarLabels();
+    PlaceBarLabels(-1);
+    RefreshHorzScrollBar();
+}
+
+void CWaveView::SetDraggedBar(int bar)
+{
+    m_autoScroll.m_nItem = bar;
+}
+
+bool CWaveView::SetAutoScroll(int bar, int x)
+{
+    m_autoScroll.m_nPosition = x;
+    m_autoScroll.m_nItem = bar;
+    const int direction = x > m_nClientWidth ? CScrollEvent::kForward : x < 0 ? CScrollEvent::kBackward
+                                                                            : CScrollEvent::kNone;
+    m_autoScroll.m_nDirection = direction;
+    if (direction == CScrollEvent::kNone)
+        m_autoScroll.Reset();
+    else
+        m_autoScroll.Set();
     return true;
+}
+
+void CWaveView::AutoScrollStep(int direction)
+{
+    OnHScroll(direction == CScrollEvent::kBackward ? kLineLeft : kLineRight);
+    const int bar = m_autoScroll.m_nItem.load();
+    if (bar >= 0)
+        MoveBarToPixel(bar, m_autoScroll.m_nPosition.load());
 }
 
 bool CWaveView::MoveBarToPixel(int bar, int x)
@@ -307,6 +626,8 @@ bool CWaveView::MoveBarToPixel(int bar, int x)
 
 void CWaveView::OnSize(int width, int height)
 {
+    if (!m_doc || !m_doc->m_bPrinting.load())
+        KeepTopRowOnResize(height);
     m_nClientWidth = width;
     m_nClientHeight = height;
     m_barPanel.SetDocument(m_doc);
@@ -335,6 +656,9 @@ void CWaveView::OnInitialUpdate()
 {
     if (!m_doc)
         return;
+    plat::CProfile& profile = *plat::CProfile::Default();
+    profile.WriteString(kCurrentVersionSection, "CurrentModel", CurrentIdentity().GetDisplayModelName());
+    profile.WriteString(kCurrentVersionSection, "CurrentVersion", kCurrentVersionText);
     m_nRowHeight = (m_doc->GetRowHeight() + 1) / 2 * 2;
     m_dUnitTime = m_doc->ComputeSamplePeriod();
     m_dCenter = m_doc->GetBars().GetBarPosition(0);
@@ -373,7 +697,10 @@ void CWaveView::RedrawAfterData()
 
 void CWaveView::InvalidateView()
 {
-    OnUiThread([this] { viewport()->update(); });
+    OnUiThread([this] {
+        CheckUiThread("CWaveView repaint");
+        viewport()->update();
+    });
 }
 
 void CWaveView::RelayoutRows()
@@ -386,8 +713,13 @@ void CWaveView::RelayoutRows()
     InvalidateView();
 }
 
-void CWaveView::OnUpdate(CDocView*, int hint, const CViewHint*)
+void CWaveView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
 {
+    std::optional<CViewHint> copy;
+    if (detail)
+        copy = *detail;
+    if (PostUnlessUiThread(m_uiCalls, [this, sender, hint, copy] { OnUpdate(sender, hint, copy ? &*copy : nullptr); }))
+        return;
     switch (hint) {
     case HintRowsChanged: case HintBusCollapsed: case HintBusExpanded: case HintRowHidden:
     case HintRowsReshown: case HintTopRowChanged: case HintRowHeightChanged:
@@ -477,6 +809,7 @@ bool CWaveView::RedrawGrid(plat::CPainter& dc)
         return false;
     if (m_doc->m_bAnalyticRange) {
         CBarList& bars = m_doc->GetBars();
+        const auto lock = bars.Lock();
         const double ds = std::trunc(bars.GetBarPosition(3)), dp = std::trunc(bars.GetBarPosition(4));
         if (dp < ds || dp < m_doc->GetUnknowSize())
             bars.SetBarPosition(4, m_doc->GetRecordLength());
@@ -513,7 +846,14 @@ bool CWaveView::RedrawGrid(plat::CPainter& dc)
     CRowPainter rows(*m_doc, m_sources, p);
     rows.DrawDisplayBars(dc, 0, m_nRowsHeight + kLabelStrip, m_dCenter);
     CAnalogPainter analog(*m_doc, m_sources, p);
-    analog.DrawDsoChannels(dc, kLabelStrip, GetStartPosition(), PixelsPerSample(), m_doc->GetBars().GetBarPosition(0), 0.0);
+    CAnalogPainter::DsoMapping dso;
+    dso.L = GetStartPosition();
+    dso.P = PixelsPerSample();
+    dso.triggerPos = m_doc->GetBars().GetBarPosition(0);
+    dso.delaySamples = GetStackingDelaySamples();
+    dso.dsLineX = m_barPanel.GetLineX(3);
+    dso.dpLineX = m_barPanel.GetLineX(4);
+    analog.DrawDsoChannels(dc, kLabelStrip, dso);
     for (int i = 0; i < m_barPanel.GetLineCount(); ++i)
         m_barPanel.SetLineLength(i, m_nRowsHeight);
     return true;
@@ -664,6 +1004,72 @@ void CWaveView::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
     OnSize(viewport()->width(), viewport()->height());
+}
+
+void CWaveView::wheelEvent(QWheelEvent* e)
+{
+    if (!OnMouseWheel(e->angleDelta().y()))
+        e->ignore();
+    else
+        e->accept();
+}
+
+void CWaveView::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (m_doc && !m_doc->m_bRunning.load())
+            ScrollByDivisions(e->key() == Qt::Key_Left ? -1 : 1);
+        break;
+    case Qt::Key_Up:
+        StepSelectedRow(2);
+        break;
+    case Qt::Key_Down:
+        StepSelectedRow(1);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+}
+
+void CWaveView::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+        m_autoScroll.Reset();
+        InvalidateView();
+    }
+    QAbstractScrollArea::keyReleaseEvent(e);
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+void CWaveView::FillDsoMenu(QMenu& menu) const
+{
+    QAction* settings = menu.addAction(QStringLiteral("DSO-stacked Settings..."));
+    settings->setData(kDsoSettingsCommand);
+    settings->setEnabled(!m_doc || !m_doc->m_bRunning.load());
+}
+
+void CWaveView::ShowDsoMenu(const QPoint& client)
+{
+    QMenu menu(this);
+    FillDsoMenu(menu);
+    if (QAction* chosen = menu.exec(viewport()->mapToGlobal(client)); chosen && m_commandHandler)
+        m_commandHandler(chosen->data().toUInt());
+}
+
+void CWaveView::mouseReleaseEvent(QMouseEvent* e)
+{
+    const int y = e->position().toPoint().y();
+    const int band = GetDsoAreaHeight();
+    if (e->button() == Qt::RightButton && band > 0 && y > kLabelStrip && y < kLabelStrip + band)
+        ShowDsoMenu(e->position().toPoint());
+    QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
 }  // namespace velmora

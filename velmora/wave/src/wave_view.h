@@ -5,16 +5,20 @@
 // to the UI thread.
 #pragma once
 #include "bar_panel.h"
+#include "capture_host.h"
 #include "doc_view.h"
 #include "platform/painter.h"
 #include "platform/ui_call.h"
+#include "scroll_event.h"
 #include "time_ruler.h"
 #include "wave_paint_params.h"
 #include "wave_sources.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QMenu>
 
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -30,9 +34,17 @@ struct WaveScrollInfo {
     int pos = 0;
 };
 
-enum WaveScrollCode { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kThumbPosition = 4, kThumbTrack = 5 };
+// Scroll request codes (line, page and thumb for either direction; other codes do nothing).
+enum WaveScrollCode { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kThumbPosition = 4, kThumbTrack = 5,
+                      kScrollTop = 6, kScrollBottom = 7, kEndScroll = 8 };
+// The vertical names of the same codes.
+enum WaveVScrollCode { kLineUp = kLineLeft, kLineDown = kLineRight, kPageUp = kPageLeft, kPageDown = kPageRight };
 
-class CWaveView : public QAbstractScrollArea, public CDocView, public IWaveRulerHost {
+// Profile values the view writes when it first shows a capture.
+inline constexpr const char* kCurrentVersionSection = "CurrentVersion";
+inline constexpr const char* kCurrentVersionText = "31200";
+
+class CWaveView : public QAbstractScrollArea, public CDocView, public IWaveRulerHost, public IWaveViewOps {
     Q_OBJECT
 public:
     static constexpr int kLabelStrip = 28;
@@ -64,12 +76,15 @@ public:
     bool GetRowRect(int r, plat::PRect& rc) const;
     int GetRowHeight() const { return m_nRowHeight; }
     int GetDsoAreaHeight() const override;
+    // The stacked scope's stacking delay in analyzer samples.
+    double GetStackingDelaySamples() const;
 
     // ---- horizontal scrolling ----
     double GetCenterPosition() const override { return m_dCenter; }
     bool SetCenterPosition(double p);
-    bool ScrollToPosition(double p, int16_t mode);
-    bool UpdateHorzScrollRange();
+    // Capture-thread entry points (carried to the UI thread): the range for the record, then the trigger.
+    void ScrollToPosition(double p, int mode) override;
+    void UpdateHorzScrollRange() override;
     bool RefreshHorzScrollBar();
     void RecomputeUnitTime();
     void ScrollByDivisions(int n);
@@ -79,11 +94,39 @@ public:
     const WaveScrollInfo& VertScroll() const { return m_vScroll; }
     bool UpdateVertScrollRange();
     int GetVertPageSize(int scrollMax);
+    // A vertical scroll request; fromControl: sent by the tree form's scroll bar (not forwarded back).
+    void OnVScroll(int code, int thumbPos = 0, bool fromControl = false);
+    // Moves the top row to the vertical position; false when it did not change.
+    bool ApplyVertScrollPos();
+    // The oscilloscope band's own vertical scrolling: variant 2 while every logic row fits,
+    // variant 0 while the top row lies before every shown row.
+    void OnDsoVScroll(int code, int thumbPos, int variant);
+    // Takes channels out of the band (or back) for the scroll position; always false.
+    bool ApplyDsoScroll(int variant);
+    // Rows that fit below the label strip.
+    int GetRowsFit() const;
+    // Keeps the first shown row on top when the height changes.
+    void KeepTopRowOnResize(int newHeight);
+    // One notch of the wheel is delta 120; gives false while a capture runs.
+    bool OnMouseWheel(int delta);
+    // Up (2) or down (1) from the selected row; false when there is none.
+    bool StepSelectedRow(int type);
+    // Count of whole divisions that fit right of the last one (the top pane adds them to the range).
+    int GetExtraTicks() const;
 
     // ---- bars ----
     bool PlaceBarLabels(int except);
-    bool PlaceAllBarLabels();
+    void PlaceAllBarLabels() override;
     bool MoveBarToPixel(int bar, int x);
+    // A found position to show (the Find dialogs' message): the bar goes there and becomes the centre.
+    void ShowFoundPosition(int position, int bar);
+    // After the document's own bar edits: labels, scroll bar and the centre's followers.
+    void RefreshBarsAndRanges();
+    // The bar being dragged (-1 none); the auto-scroll leaves its label alone.
+    void SetDraggedBar(int bar);
+    // A dragged bar held at x: beyond either edge the view scrolls by itself until x comes back.
+    bool SetAutoScroll(int bar, int x);
+    const CScrollEvent& AutoScroll() const { return m_autoScroll; }
     CBarPanel& BarPanel() { return m_barPanel; }
 
     // ---- drawing ----
@@ -111,6 +154,13 @@ public:
     bool IsIndexModeShow() const { return m_bIndexModeShow; }
     // Single (0) or mixed (1) analog display of the selected bus.
     void ToggleAnalogDisplay(int style);
+    // The scope band's context menu: one item, "DSO-stacked Settings...", greyed during a run.
+    static constexpr unsigned kDsoSettingsCommand = 33206;
+    void FillDsoMenu(QMenu& menu) const;
+    // Opens it at a client point inside the band; the chosen command goes to the handler.
+    void ShowDsoMenu(const QPoint& client);
+    // Where the view's menu commands go (the document's commands); unset: nowhere.
+    void SetCommandHandler(std::function<void(unsigned)> handler) { m_commandHandler = std::move(handler); }
 
     // ---- document view ----
     DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
@@ -129,10 +179,20 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void scrollContentsBy(int, int) override {}
 
 private:
     void SyncScrollBars();
+    void OnHScrollAction(int action);
+    void OnVScrollAction(int action);
+    // One step of the auto-scroll worker (on the UI thread).
+    void AutoScrollStep(int direction);
+    int GetOscRowCount() const;
+    int GetCollapsedOscRowCount() const;
     void DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& row, const WavePaintParams& p);
     void DrawAnalogBusRows(plat::CPainter& dc, const WavePaintParams& p);
     void DrawCursorLine(plat::CPainter& dc, plat::COLORREF colour);
@@ -160,9 +220,11 @@ private:
     int m_nRowsHeight = 1;
     int m_nPrintPage = 1;
     int m_nPrintWidth = 760;
-    int m_nDraggedBar = -1;
     bool m_bSyncing = false;
-    plat::UiCallReceiver m_uiCalls;  // last: cancelled first when the view goes away
+    std::function<void(unsigned)> m_commandHandler;
+    CScrollEvent m_autoScroll;
+    plat::UiCallReceiver m_uiCalls;  // cancelled first when the view goes away
+    std::unique_ptr<CScrollWorker> m_autoScrollWorker;  // stopped and joined before the event goes
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 // used, and compression turns the Filter column unavailable.
 #include "button_pane.h"
 #include "button_pane_fixture.h"
+#include "bus_data_item.h"
 #include "platform/message_box.h"
 
 #include <QCoreApplication>
@@ -265,4 +266,52 @@ TEST(ButtonPanes, ArrowKeysMoveTheSelectionAndBarKeysGoToTheFrame)
     p.trigger.HandleKey(Qt::Key_Left);
     p.trigger.HandleKey(Qt::Key_Z);
     EXPECT_EQ(keys, (std::vector<int>{Qt::Key_A, Qt::Key_Left}));
+}
+
+TEST(ButtonPanes, TheBusItemKeepsAllDontCareApartFromAPatternOfOnes)
+{
+    Panes p;
+    // Real bus items this time, so what the panes store in them can be read back.
+    SetDocBusFactory([](CVelmoraDoc&, uint32_t length, int32_t id) -> std::unique_ptr<IDocBus> {
+        return std::make_unique<CBusDataItem>(nullptr, static_cast<int32_t>(length), id);
+    });
+    std::vector<int> channels(64);
+    for (int i = 0; i < 64; ++i)
+        channels[i] = i % 8;
+    const int bus = p.AddBus(channels);
+    p.doc->SetCurrentRow(0);
+    p.Attach();
+    const int32_t id = p.doc->GetViewItem(bus)->GetId();
+    auto* item = dynamic_cast<CBusDataItem*>(p.doc->GetBusById(id));
+    ASSERT_NE(item, nullptr);
+
+    struct Case {
+        int condition;  // of every member
+        CBusDataItem::TriggerKind kind;
+        uint64_t value;
+        const char* text;  // what the bus button shows, "" for the dotted cross
+    } cases[] = {
+        {1, CBusDataItem::kTriggerPattern, ~0ull, "0XFFFFFFFFFFFFFFFF"},
+        {0, CBusDataItem::kTriggerAllDontCare, ~0ull, ""},
+        {3, CBusDataItem::kTriggerMixed, ~1ull, ""},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 64; ++i)
+            p.doc->GetViewItem(bus + 1 + i)->SetTriggerCondition(c.condition);
+        p.trigger.Render();
+        EXPECT_EQ(item->GetTriggerKind(), c.kind) << c.condition;
+        EXPECT_EQ(item->GetTriggerValue(), c.value) << c.condition;
+        EXPECT_EQ(BusTriggerText(p.trigger.GetBusTrigger(id)), c.text) << c.condition;
+    }
+
+    // The filter pane stores its mode and value in the bus item as well: all don't care first.
+    p.filter.Render();
+    EXPECT_EQ(item->GetFilterMode(), 1);
+    EXPECT_EQ(item->GetFilterValue(), -1);
+    for (int i = 0; i < 64; ++i)
+        p.doc->GetViewItem(bus + 1 + i)->SetChannel(i < 3 ? i : 8 + i);
+    p.doc->SetChannelCount(72);
+    p.filter.Render();
+    EXPECT_EQ(item->GetFilterMode(), 2) << "members the filter cannot describe make it mixed";
+    EXPECT_EQ(item->GetFilterValue(), -1);
 }

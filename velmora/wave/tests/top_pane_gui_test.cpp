@@ -94,4 +94,23 @@ TEST(CCTopPaneView, ChoosersOpenNearTheClickAndChangeTheBoxes)
     EXPECT_EQ(asked, f.pane.mapToGlobal(QPoint(x, 5)));
     // Near the right edge the chooser opens 400 pixels left of it.
     EXPECT_EQ(f.pane.ChooserPosition(QPoint(800, 7)), QPoint(500, 7));
+
+    // "Properties..." opens the chooser of the box under the mouse, and nothing without one.
+    int barAsks = 0;
+    choosers.chooseBar = [&](CVelmoraDoc&, QPoint, int& bar) {
+        ++barAsks;
+        bar = 4;
+        return true;
+    };
+    f.pane.SetDocument(f.doc.get(), choosers);
+    const int box1 = f.pane.Columns().x[2] + 5;
+    f.pane.MouseMoveAt(box1, 5);
+    ASSERT_EQ(f.pane.GetSelectedBox(), 1);
+    f.pane.OnProperties();
+    EXPECT_EQ(barAsks, 1);
+    EXPECT_EQ(f.pane.GetBoxBar(1), 4);
+    f.pane.MouseMoveAt(2, 30);
+    ASSERT_EQ(f.pane.GetSelectedBox(), -1);
+    f.pane.OnProperties();
+    EXPECT_EQ(barAsks, 1);
 }

@@ -121,7 +121,8 @@ public:
     int GetRecordLength() const override { return static_cast<int>(ch[0].samples.size()); }
     int GetTriggerIndex() const override { return trigger; }
     double GetSampleRatio() const override { return ratio; }
-    int GetStackingDelayPs() const override { return 0; }
+    int GetStackingDelayPs() const override { return delayPs; }
+    int delayPs = 0;
 };
 
 class FakeInserts : public velmora::IWaveInsertRecords {

@@ -2,6 +2,7 @@
 // rendered images, and calls from a capture thread.
 #include "bar_panel.h"
 #include "row_painter.h"
+#include "wave_bus_sources.h"
 #include "wave_fixture.h"
 #include "wave_view.h"
 
@@ -326,4 +327,62 @@ TEST_F(WaveViewTest, RendersTheSameInAWindow)
     auto offscreen = MakeView(*doc, view.viewport()->width(), view.viewport()->height());
     offscreen->SetCenterPosition(view.GetCenterPosition());
     EXPECT_EQ(offscreen->Render(), shown);
+}
+
+TEST_F(WaveViewTest, DisplayBarsComeFromTheDocumentsGapRecords)
+{
+    auto doc = MakeDoc(1000, 2);
+    ASSERT_TRUE(doc->AddInsert(300, 40, 1));   // one sample wide: three pixels
+    ASSERT_TRUE(doc->AddInsert(500, 7, 20));   // 20 samples wide
+    auto sources = MakeWaveSources(*doc);
+    auto view = MakeView(*doc, 800, 200, sources->Sources());
+    view->SetCenterPosition(400);  // sample 0 at x 0, one pixel per sample
+    const QImage img = view->Render();
+    const plat::COLORREF bar = 0x818080;
+    EXPECT_EQ(Pixel(img, 300, 40), bar);
+    EXPECT_EQ(Pixel(img, 302, 40), bar);
+    EXPECT_NE(Pixel(img, 303, 40), bar);
+    EXPECT_EQ(Pixel(img, 510, 40), bar);
+    EXPECT_EQ(Pixel(img, 521, 40), bar);
+    EXPECT_NE(Pixel(img, 523, 40), bar);
+    EXPECT_NE(Pixel(img, 400, 40), bar);
+}
+
+TEST_F(WaveViewTest, ScopeTraceFollowsTheStackingDelayAndStopsAtDp)
+{
+    auto doc = MakeDoc(1000, 1);
+    wavetest::FakeDso dso;
+    dso.ch[0].shown = true;
+    dso.ch[0].samples.assign(1000, 0);
+    for (int k = 500; k < 1000; ++k)
+        dso.ch[0].samples[k] = 2000;  // two divisions up: level 20
+    dso.trigger = 900;
+    doc->GetBars().SetBarPosition(0, 900);  // scope point k under analyzer sample k
+    doc->GetBars().SetBarPosition(1, 950);
+    doc->GetBars().SetBarPosition(2, 950);
+    WaveSources sources{nullptr, &dso, nullptr};
+    const int zero = 28 + 40, high = 28 + 20;  // levels 40 and 20 of an 80-pixel row
+    struct Case {
+        int delayPs;
+        int stepX;  // where the trace rises
+    } cases[] = {{0, 300}, {50000000, 350}};  // 50 us at 1 MHz: 50 samples later
+    for (const Case& c : cases) {
+        dso.delayPs = c.delayPs;
+        auto view = MakeView(*doc, 800, 300, sources);
+        view->SetCenterPosition(600);  // sample 200 at x 0, one pixel per sample
+        EXPECT_DOUBLE_EQ(view->GetStackingDelaySamples(), c.delayPs / 1e6);
+        const QImage img = view->Render();
+        EXPECT_EQ(Pixel(img, c.stepX - 10, zero), 0x00FFFFu) << c.delayPs;
+        EXPECT_NE(Pixel(img, c.stepX - 10, high), 0x00FFFFu) << c.delayPs;
+        EXPECT_EQ(Pixel(img, c.stepX + 10, high), 0x00FFFFu) << c.delayPs;
+        EXPECT_NE(Pixel(img, c.stepX + 10, zero), 0x00FFFFu) << c.delayPs;
+    }
+    // With Dp at 700 the trace ends on the Dp line.
+    dso.delayPs = 0;
+    doc->GetBars().SetBarPosition(4, 700);
+    auto view = MakeView(*doc, 800, 300, sources);
+    view->SetCenterPosition(400);
+    const QImage img = view->Render();
+    EXPECT_EQ(Pixel(img, 690, high), 0x00FFFFu);
+    EXPECT_NE(Pixel(img, 720, high), 0x00FFFFu);
 }

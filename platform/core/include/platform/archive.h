@@ -77,12 +77,20 @@ public:
 
     // Object framing: nullptr writes "no object".
     void WriteObject(const CObject* obj);
-    // Reads one framed object; nullptr for "no object". A back reference to an
-    // object read earlier is refused with badIndex: an owned list cannot hold one
-    // object twice, and the program's own files never contain one. An unknown
-    // class name gives badClass, a schema other than the class's gives badSchema,
-    // an object of another class than `expected` gives badClass.
+    // Reads one framed object the caller then owns; nullptr for "no object".
+    // A back reference is accepted only to an object that a reference read
+    // (ReadObjectReference) brought in and no owner has claimed yet: the caller
+    // becomes its owner. A back reference to an object that already has an
+    // owner is refused with badIndex (an owned list cannot hold one object
+    // twice). An unknown class name gives badClass, a schema other than the
+    // class's gives badSchema, an object of another class than `expected`
+    // gives badClass.
     std::unique_ptr<CObject> ReadObject(const CRuntimeClass* expected = nullptr);
+    // Reads one framed reference to an object the caller does not own: null,
+    // a back reference to any object read earlier, or a new object, which the
+    // archive keeps until a later ReadObject claims it (or the archive ends).
+    // The same errors as ReadObject.
+    CObject* ReadObjectReference(const CRuntimeClass* expected = nullptr);
 
     // COUNT then that many objects; each element must be of class `cls`.
     template <class T>
@@ -118,8 +126,24 @@ private:
     uint32_t m_nextIndex = 1; // one counter for classes and objects
     std::unordered_map<const CRuntimeClass*, uint32_t> m_storedClasses;
     std::unordered_map<const CObject*, uint32_t> m_storedObjects;
-    std::vector<const CRuntimeClass*> m_loadedClasses;   // by index
-    std::vector<int8_t> m_loadedKind;                     // by index: 1 class, 2 object
+    // What a load tag names: the object's index (0 for none) and, for a new
+    // object, its class; a back reference gives no class.
+    struct LoadTag {
+        uint32_t index = 0;
+        const CRuntimeClass* newClass = nullptr;
+    };
+    LoadTag ReadTag(const CRuntimeClass* expected);
+    // Creates the object of a new tag, takes its index and reads its record.
+    std::unique_ptr<CObject> ReadNewObject(const CRuntimeClass* cls, int8_t kind);
+    // The object a back reference names, checked against `expected`.
+    uint32_t CheckBackReference(uint32_t index, const CRuntimeClass* expected) const;
+
+    enum LoadKind : int8_t { kindNone = 0, kindClass = 1, kindOwned = 2, kindKept = 3 };
+    std::vector<const CRuntimeClass*> m_loadedClasses;   // by index: the class, or the class of the object
+    std::vector<int8_t> m_loadedKind;                     // by index: a LoadKind
+    std::vector<CObject*> m_loadedObjects;                // by index: the object read there
+    // Objects brought in by reference reads that no owner has claimed yet.
+    std::unordered_map<uint32_t, std::unique_ptr<CObject>> m_keptObjects;
 };
 
 } // namespace plat

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <span>
 #include <type_traits>
 
 // Plain stand-in for the framework's array object: a reserved word where the
@@ -185,6 +186,19 @@ struct BusKindArray {
     }
     // Whether code stands anywhere in the list.
     bool Contains(T code) const { return ContainsInFirst(code, Size()); }
+    // What a module does with a list the host sized: writes codes over the
+    // first entries and shortens the list to them, never writing past the
+    // host's entries (codes that do not fit are dropped); returns the count kept.
+    int32_t FillInPlace(std::span<const T> codes)
+    {
+        const int32_t room = Size();
+        const int32_t n = static_cast<int32_t>(codes.size()) < room ? static_cast<int32_t>(codes.size()) : room;
+        for (int32_t i = 0; i < n; ++i)
+            m_pFirst[i] = codes[static_cast<size_t>(i)];
+        if (m_pFirst && room > 0)
+            m_pLast = m_pFirst + n;
+        return n;
+    }
 
 private:
     void Copy(const BusKindArray& other)

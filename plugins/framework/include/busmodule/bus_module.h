@@ -341,6 +341,25 @@ public:
 };
 
 class CBusItemList;
+class BusSignalList;
+
+// The host object handed to ExchangeSignalList: the module writes its signal
+// list into the pointer field and keeps one or both of the two words.
+struct BusSignalExchange {
+    void* reserved;                     // the object's class table
+    BusSignalList* signalList;          // written by the module
+    int32_t word8;
+    int32_t word12;
+};
+
+// ---------------------------------------------------------------- message hook
+
+// The host's message box for modules: a C function of this name in the host
+// program, found by the module at run time (tools and tests may provide
+// their own). Returns the button pressed.
+inline constexpr char kPlugInMessageHook[] = "VelmoraPlugInMessageBox";
+using PlugInMessageHookFn = int (*)(const char* text, const char* caption, unsigned flags);
+extern "C" int VelmoraPlugInMessageBox(const char* text, const char* caption, unsigned flags);
 
 // ---------------------------------------------------------------- interface
 
@@ -370,7 +389,7 @@ using PassThroughFn = intptr_t (*)(intptr_t x);                                 
 using GetDisplayRadixFn = CBusCodeQuery* (*)(CBusCodeQuery* query);                  // 49, 64
 using GetRadixKindListsFn = CBusCodeLists* (*)(CBusCodeLists* lists);                // 50, 65
 using NullSlotFn = void (*)();                                                       // 51
-using ExchangeSignalListFn = int32_t (*)(void* object);                              // 53
+using ExchangeSignalListFn = int32_t (*)(BusSignalExchange* object);                              // 53
 using GetExtraResultListFn = CBusItemList* (*)();                                    // 56
 using ResetTextListFn = DecodedTextList* (*)();                                      // 57
 using GetPacketItemExFn = void (*)(int32_t index, int32_t* kind, int32_t* colour, char* name,

@@ -1,74 +1,206 @@
-// What every decoder library carries: its static state, the common slots of
-// the interface block, the record appender, and the system's module identities.
+// What every decoder library is built on: the module object that owns the
+// library's state (record, stores, lists, settings, strings), answers the
+// slots with the framework's behaviour and the fixed answers of its identity,
+// drives the decode slots and appends records. A decoder derives from
+// BusModuleOf<itself>, gives its tables and overrides the slots that are its
+// own. All state lives in the module object, so several decoders link into
+// one program.
 #pragma once
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "busmodule/bus_data_array.h"
 #include "busmodule/bus_lists.h"
 #include "busmodule/bus_module.h"
+#include "busmodule/module_identity.h"
+#include "busmodule/packet_page.h"
+#include "busmodule/plugin_app.h"
+#include "busmodule/settings_codec.h"
 
-// What a decoder supplies to the framework's table skeleton.
-struct BusModuleSpec {
-    const char* description;           // "UART MODULE V2.13.03(CN01)"
-    const char* shortName;             // "UART"
-    const char* internalName;          // "uartv10000"
-    const char* identification;        // fixed text at interface + 0
-    const PacketItemRecord* items;     // field-kind table
-    int itemCount;
-    void* settings;                    // the SettingsBlock
-    int settingsSize;
-    void (*resetSettings)();           // decoder defaults, applied by InitBusModule
-    int requiredChannels;              // GetRequiredChannelCount
-    // The decoder core: appends records for [start, end) of the attached record.
-    void (*decode)(const CBPOParamters& record, uint32_t start, uint32_t end);
-    // Optional: copies what the decoder needs when a record is attached.
-    void (*attach)(const CBPOParamters& record);
-};
-
-// A decoder library's static state (one per library).
-struct BusModuleState {
-    uint16_t hostCode = 0;
-    uint16_t modelId = 0;
-    CBPOParamters* record = nullptr;   // attached last
-    uint32_t decodeEnd = 0;            // end of the running decode
-    const BusModuleSpec* desc = nullptr;
-    CBusDataArray mainStore;
-    CBusDataArray secondStore;
-    DecodedTextList texts;
-    BusSignalList signalList;
-};
-
-// The library's state.
-BusModuleState& ModuleState();
-
-// Fills table with the module's texts and the framework's common slots (answers
-// 0, false or the argument where a decoder has nothing to say); a decoder then
-// replaces the slots it implements.
-void InitBusModuleTable(BusModuleTable& table, const BusModuleSpec& desc, BusModuleInterface* (*getter)());
-
-// Appends a record to the main store, its position clipped to the decode end; 0.
-int AddBusRecord(uint32_t position, int64_t data, int16_t kind, uint32_t colour);
-// Appends a record with A, B and a text (C = the text's index), clipped to the sample count; 0.
-int AddBusRecordText(uint32_t position, int64_t data, int16_t kind, uint32_t colour,
-                     int16_t a, int16_t b, const char* text);
-
-// The fixed identity and answers of one module of the system.
-struct BusModuleIdentity {
-    const char* module;                // library name ("uartmod")
-    const char* description;
+// One row of a module's field-kind table as the module defines it.
+struct PacketItemRow {
+    int kind;
+    const char* name;
     const char* shortName;
-    const char* internalName;
-    int settingsSize;
-    int kindCount;
-    int requiredChannels;
-    int listButtons;                   // GetListColumnCount(1)
-    bool memoryAnalysis;
-    bool memoryKindLists;
-    char describe;                     // 'p' by the packet page, 'n' never, 'a' always
-    bool moduleView;
+    uint32_t colour;
+    int bits;
 };
 
-// The identity of a module by library name, or nullptr.
-const BusModuleIdentity* FindModuleIdentity(const char* module);
-// All twenty identities.
-const BusModuleIdentity* ModuleIdentities(int* count);
+// Fills records from rows (shown flag 1, marker "X", the rest zero).
+void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records);
+
+// What a decoder gives the framework.
+struct BusModuleSpec {
+    const BusModuleIdentity* identity;       // texts, sizes and fixed answers
+    const char* identification;              // fixed text at interface + 0
+    PacketItemRecord* items;                 // the field-kind table behind the module table
+    int servedItems;                         // GetPacketItemCount
+    uint8_t* settings;                       // the SettingsBlock
+    const SettingsCodec* codec;              // its layout
+    std::span<const BusStringEntry> strings; // id n English, n+1, n+2 translations
+    bool zeroExtraColumns = false;           // AddBusRecord writes A = 0 instead of 8
+};
+
+// The storage a module's table and settings block need; a decoder lists it
+// as its first base so that it exists before the module object uses it.
+template <int Items, int SettingsSize>
+struct BusModuleStorage {
+    BusModuleImage<Items> image{};
+    uint8_t settingsBlock[SettingsSize] = {};
+};
+
+class BusModule {
+public:
+    BusModule(const BusModuleSpec& spec, BusModuleTable& table);
+    BusModule(const BusModule&) = delete;
+    BusModule& operator=(const BusModule&) = delete;
+    virtual ~BusModule();
+
+    BusModuleTable& Table() { return m_table; }
+    BusModuleInterface& Interface() { return m_table.iface; }
+    const BusModuleIdentity& Identity() const { return *m_spec.identity; }
+    const CBusPlugInApp& App() const { return m_app; }
+
+    // ---- state a decoder reads and writes
+    CBPOParamters* Record() const { return m_record; }
+    CBusDataArray& MainStore() { return m_main; }
+    CBusDataArray& SecondStore() { return m_second; }
+    DecodedTextList& Texts() { return m_texts; }
+    BusSignalList& Signals() { return m_signals; }
+    PacketItemRecord* Items() { return m_spec.items; }
+    uint8_t* Settings() { return m_spec.settings; }
+    const SettingsCodec& Codec() const { return *m_spec.codec; }
+    uint16_t HostCode() const { return m_hostCode; }
+    uint16_t ModelId() const { return m_modelId; }
+    // The words kept from the last ExchangeSignalList.
+    int32_t KeptWord(int i) const { return m_kept[i & 1]; }
+
+    // ---- record appenders
+    // The decode end: the sample count when a decode starts; a decoder may move it.
+    uint32_t DecodeEnd() const { return m_decodeEnd; }
+    void SetDecodeEnd(uint32_t end) { m_decodeEnd = end; }
+    // Appends to the main store, the position clipped to the decode end; 0.
+    int AddBusRecord(int64_t position, int64_t data, int16_t kind, uint32_t colour);
+    // The same in the colour of kind.
+    int AddKindRecord(int64_t position, int16_t kind, int64_t data) { return AddBusRecord(position, data, kind, GetFieldKindColour(kind)); }
+    // Appends with A, B and a text (C = the text's index), clipped to the sample count; 0.
+    int AddBusRecordText(int64_t position, int64_t data, int16_t kind, uint32_t colour, int16_t a, int16_t b,
+                         const char* text);
+    // Appends only when the position does not pass the decode end; the new index, else 0.
+    int AddBusRecordWithinLimit(int64_t position, int64_t data, int16_t kind, uint32_t colour);
+    // Colour of the first served field-kind row with kind; 0 when none has it.
+    uint32_t GetFieldKindColour(int kind) const;
+    // The first served row with kind, or nullptr.
+    PacketItemRecord* ItemOfKind(int kind);
+
+    // ---- services
+    // Text of id in the attached record's language (English before any).
+    std::string LoadStringById(int id) const;
+    // Shows a message through the host's message hook, titled with the module's name
+    // (on standard error where no host provides the hook).
+    void ShowMessage(const std::string& text) const;
+    // Empties the signal list and adds one group with one signal; true.
+    bool BuildBusSignalList(const char* group, const char* signal, int channel);
+    // Calls observer(slot) on entry to every slot (tests log the order).
+    void SetSlotObserver(void (*observer)(int slot)) { m_observer = observer; }
+    void Observe(int slot) const
+    {
+        if (m_observer)
+            m_observer(slot);
+    }
+
+    // ---- slots with the framework's behaviour
+    virtual BusTruth SetHostIdentity(uint16_t hostCode, uint16_t modelId);     // 13
+    virtual BusTruth InitBusModule(int32_t generation);                        // 14
+    virtual int32_t ShowSetupSheet() { return 0; }                             // 15
+    virtual int32_t AttachBusRecord(CBPOParamters* record);                    // 16
+    BusTruth DecodeSlot(bool extended);                                        // 17, 66
+    virtual int32_t ClearResults();                                            // 18
+    void LoadSettingsBlock(void* buffer, int32_t size) const;                  // 20, 22
+    void* GetSettingsBlock(int32_t* size);                                     // 21, 23
+    int32_t GetPacketItemCount() const { return m_spec.servedItems; }          // 24
+    void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits,
+                         char* shortName, char* flag) const;                   // 25, 58
+    virtual BusTruth IsPacketItemShown(uint16_t kind);                         // 29
+    virtual BusTruth GetPacketItemCaption(uint16_t kind, char* out);           // 30
+    virtual BusTruth GetPacketItemColor(uint16_t kind, int32_t* colour, int32_t direction); // 31
+    virtual BusTruth IsPacketStart(uint16_t) { return 0; }                     // 32
+    virtual BusTruth IsPacketEnd(uint16_t) { return 0; }                       // 33
+    BusTruth IsDescribeShown();                                                // 34
+    virtual BusTruth GetItemDescription(uint16_t, char*) { return 0; }         // 35
+    virtual int32_t GetMemKind(int) { return 0; }                              // 36-40 (0 start .. 4 data)
+    virtual int32_t GetMemAddressMode(int32_t) { return 0; }                   // 41
+    virtual BusTruth IsDataKind(int32_t) { return 0; }                         // 42
+    virtual CMemKindLists* FillMemoryKindLists(CMemKindLists* lists) { return lists; } // 46
+    CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query);                      // 49, 64
+    CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists);                    // 50, 65
+    virtual int32_t RunSetupWizard(int32_t) { return 0; }                      // 52
+    int32_t ExchangeSignalList(BusSignalExchange* object);                     // 53
+    virtual CBusItemList* GetExtraResultList() { return nullptr; }             // 56
+    DecodedTextList* ResetTextList();                                          // 57
+    virtual int32_t ShowModuleView() { return 0; }                             // 61
+    virtual int32_t ReservedFlag() { return 0; }                               // 62
+
+    // Every field of the settings block back to its default.
+    virtual void ResetSettings();
+
+protected:
+    // The decode: before, the decoder itself, after; the driver then publishes the columns.
+    virtual void BeforeDecode(CBPOParamters&) {}
+    virtual void DecodeRecord(CBPOParamters& record) = 0;
+    virtual void AfterDecode(CBPOParamters&) {}
+    // The module's packet-list page, or nullptr (every kind shown, captions and
+    // colours from the field-kind table).
+    virtual PacketPage* Page() { return nullptr; }
+    // The module's display-radix override (none by default).
+    virtual RadixChoice Radix() { return {}; }
+    // Which words of the exchange object the module keeps (both: the word at +12).
+    virtual void KeepExchangeWords(const BusSignalExchange& object);
+
+    int32_t m_kept[2] = {};
+
+private:
+    const PacketItemRecord* ServedItem(int index) const;
+
+    BusModuleSpec m_spec;
+    BusModuleTable& m_table;
+    CBusPlugInApp m_app;
+    uint16_t m_hostCode = 0;
+    uint16_t m_modelId = 0;
+    CBPOParamters* m_record = nullptr;
+    uint32_t m_decodeEnd = 0;
+    CBusDataArray m_main;
+    CBusDataArray m_second;
+    DecodedTextList m_texts;
+    BusSignalList m_signals;
+    void (*m_observer)(int) = nullptr;
+};
+
+// Points the table's interface getter and every slot of its interface at
+// Get()'s handlers (slot 51 null, the reserved slots at functions answering 0
+// or their argument).
+template <BusModule& (*Get)()>
+void InstallBusSlots(BusModuleTable& table);
+
+// The base of a decoder M: the one module object of the library and its slots.
+template <class M>
+class BusModuleOf : public BusModule {
+public:
+    static M& Instance()
+    {
+        static M module;
+        return module;
+    }
+
+protected:
+    BusModuleOf(const BusModuleSpec& spec, BusModuleTable& table) : BusModule(spec, table)
+    {
+        InstallBusSlots<&BusModuleOf::Base>(table);
+    }
+
+private:
+    static BusModule& Base() { return Instance(); }
+};
+
+#include "busmodule/module_slots.h"

@@ -10,7 +10,7 @@ struct BusStringEntry {
     const char* text;
 };
 
-// One static instance per decoder library, living as long as the library.
+// One per decoder module (held by its module object), living as long as the library.
 class CBusPlugInApp {
 public:
     // appName null: the library's own file title is the application name.
@@ -19,8 +19,6 @@ public:
     CBusPlugInApp& operator=(const CBusPlugInApp&) = delete;
     virtual ~CBusPlugInApp();
 
-    // The library's application object, or nullptr before it is constructed.
-    static CBusPlugInApp* Instance();
     // The application (profile) name.
     const std::string& GetAppName() const { return m_appName; }
     // Text of id in a language word (1 Simplified, 2 Traditional, else English);
@@ -34,6 +32,3 @@ private:
     const BusStringEntry* m_strings;
     size_t m_count;
 };
-
-// Text of id in the language of the bus record attached last (English before any).
-std::string LoadStringById(int id);

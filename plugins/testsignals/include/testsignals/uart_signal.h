@@ -24,13 +24,14 @@ enum class UartFieldKind { Start, Data, ParityOk, ParityError, Stop };
 
 struct UartField {
     UartFieldKind kind;
-    uint32_t position;         // first sample of the bit (Data: of the first data bit)
+    uint32_t position;         // the sample at which the bit's level shows (Data: the first data bit's)
     uint64_t value;            // Data: the character; parity: the bit sent
 };
 
-// Builds a line character by character. Bit k of a character that starts at
-// sample s begins at s + floor(k * sampleRate / baud): the sample in which the
-// ideal bit boundary falls.
+// Builds a line as a transmitter sends it, character by character: bit k of
+// a character that starts at sample s changes the line at time s + k bit
+// times, which the capture shows at the first sample taken at or after it,
+// s + ceil(k * sampleRate / baud). Field positions are those line changes.
 class UartSignal {
 public:
     explicit UartSignal(const UartLine& line);
@@ -48,6 +49,7 @@ public:
     uint32_t Position() const { return m_pos; }
     // Samples per bit.
     double SamplesPerBit() const { return m_line.sampleRate / m_line.baud; }
+    const UartLine& Line() const { return m_line; }
     // Ends the line at `length` (at least the current position) and gives the trace.
     SignalTrace Finish(uint32_t length) const;
     // The fields of every well-formed part of the characters generated.

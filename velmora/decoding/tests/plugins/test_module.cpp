@@ -1,6 +1,7 @@
 // A small decoder library for the host's tests. TEST_MODULE_VARIANT picks:
 // 0 good module, 1 same internal name as 0, 2 empty description,
 // 3 another version word, 4 no export, 5 null table.
+#include <cstdio>
 #include <cstring>
 
 #include "busmodule/module_base.h"
@@ -14,120 +15,92 @@ namespace {
 
 TestModuleControl g_control;
 
-void Log(const char* slot)
+// Slot names as the log shows them.
+const char* SlotName(int slot)
 {
-    std::strncat(g_control.log, slot, sizeof g_control.log - std::strlen(g_control.log) - 2);
+    switch (slot) {
+    case 13: return "SetHostIdentity";
+    case 14: return "InitBusModule";
+    case 16: return "AttachBusRecord";
+    case 17: return "Decode";
+    case 18: return "ClearResults";
+    case 21: return "GetSettingsBlock";
+    case 24: return "GetPacketItemCount";
+    case 25: return "GetPacketItem";
+    case 49: return "GetDisplayRadix";
+    case 50: return "GetRadixKindLists";
+    case 56: return "GetExtraResultList";
+    case 57: return "ResetTextList";
+    case 66: return "DecodeEx";
+    default: return nullptr;
+    }
+}
+
+void Log(int slot)
+{
+    if (!g_control.logging)
+        return;
+    char other[8];
+    const char* name = SlotName(slot);
+    if (!name) {
+        std::snprintf(other, sizeof other, "%d", slot);
+        name = other;
+    }
+    std::strncat(g_control.log, name, sizeof g_control.log - std::strlen(g_control.log) - 2);
     std::strncat(g_control.log, ";", sizeof g_control.log - std::strlen(g_control.log) - 1);
 }
 
-struct Settings {
-    uint32_t marker;
-    uint8_t bytes[12];
-};
-Settings g_settings;
+// Settings: a marker word, the edge to record (0 rising, 1 falling), spare bytes.
+enum Field { Marker, Edge, Spare, kFields };
+constexpr SettingField kFieldTable[kFields] = {
+    NumberField(0, SettingType::U32, 0xA5A5A5A5u), RangeField(4, SettingType::I32, 0, 0, 1),
+    NumberField(8, SettingType::U32, 0)};
+constexpr SettingsCodec kCodec{kFieldTable, 16};
+static_assert(SettingsTableFits(kFieldTable, 16));
 
-void ResetSettings()
-{
-    g_settings = Settings{0xA5A5A5A5u, {}};
-}
+constexpr BusModuleIdentity kIdentity = {
+    "testmod", TEST_MODULE_VARIANT == 1 ? "TEST MODULE DUPLICATE" : TEST_MODULE_VARIANT == 2 ? "" : "TEST MODULE V1.00.00(CN01)",
+    "TEST", "testv10000", 16, 2, 1, 0, false, false, DescribeAnswer::ByPage, false};
+constexpr PacketItemRow kRows[] = {{4000, "Data", "D", 0x00FF00, 8}, {1, "Unknown", "U", 0x0000FF, 0}};
 
-// One data record per rising edge of channel 0, then an idle record at the end.
-void DecodeRisingEdges(const CBPOParamters& record, uint32_t start, uint32_t end)
-{
-    const CBPOSubItem* ch = record.GetChannel(0);
-    if (!ch)
-        return;
-    for (int i = 0; i < ch->GetAryCount(); ++i) {
-        const uint32_t p = ch->GetPosByAryIndex(i);
-        if (p >= start && p < end && ch->RaisingEdge(p))
-            AddBusRecordText(p, i, 4000, 0x00FF00, 1, 2, "edge");
-    }
-    AddBusRecord(end + 100, 0, 1, 0x0000FF); // clipped to the decode end
-}
-
-PacketItemRecord MakeItem(int kind, uint32_t colour, const char* name, int bits)
-{
-    PacketItemRecord r{};
-    r.kind = kind;
-    r.colour = colour;
-    std::strncpy(r.name, name, sizeof r.name - 1);
-    r.bits = bits;
-    r.shown = 1;
-    r.marker[0] = 'X';
-    return r;
-}
-
-BusModuleImage<2> g_image;
-
-BusModuleInterface* GetInterface()
-{
-    return &g_image.table.iface;
-}
-
-const char* kDescription = TEST_MODULE_VARIANT == 1 ? "TEST MODULE DUPLICATE"
-                         : TEST_MODULE_VARIANT == 2 ? ""
-                                                    : "TEST MODULE V1.00.00(CN01)";
-
-const BusModuleSpec kSpec = {
-    kDescription, "TEST", "testv10000", "BUS MODULE V4.00.00",
-    g_image.items, 2, &g_settings, static_cast<int>(sizeof(Settings)), ResetSettings, 1,
-    DecodeRisingEdges, nullptr,
-};
-
-InitBusModuleFn g_baseInit;
-SetHostIdentityFn g_baseIdentity;
-AttachBusRecordFn g_baseAttach;
-DecodeFn g_baseDecodeEx;
-
-BusTruth LoggedIdentity(uint16_t code, uint16_t model)
-{
-    Log("SetHostIdentity");
-    g_control.hostCode = code;
-    g_control.modelId = model;
-    return g_baseIdentity(code, model);
-}
-
-BusTruth LoggedInit(BusIface* iface, int32_t generation)
-{
-    Log("InitBusModule");
-    g_control.generation = generation;
-    const BusTruth r = g_baseInit(iface, generation);
-    // Only the low byte counts: 0x100 is false.
-    return BusIsTrue(r) && g_control.initAnswer ? 1 : 0x100;
-}
-
-int32_t LoggedAttach(BusIface* iface, CBPOParamters* record)
-{
-    Log("AttachBusRecord");
-    return g_baseAttach(iface, record);
-}
-
-BusTruth LoggedDecodeEx(BusIface* iface, int32_t zero)
-{
-    Log("DecodeEx");
-    return g_baseDecodeEx(iface, zero);
-}
-
-struct Setup {
-    Setup()
+// One data record per edge of the chosen kind on channel 0, then an idle record past the end.
+class TestModule : public BusModuleStorage<2, 16>, public BusModuleOf<TestModule> {
+public:
+    TestModule()
+        : BusModuleOf({&kIdentity, "BUS MODULE V4.00.00", image.items, 2, settingsBlock, &kCodec, {}}, image.table)
     {
-        g_image.items[0] = MakeItem(4000, 0x00FF00, "Data", 8);
-        g_image.items[1] = MakeItem(1, 0x0000FF, "Unknown", 0);
-        InitBusModuleTable(g_image.table, kSpec, GetInterface);
+        FillPacketItems(kRows, image.items);
+        kCodec.Reset(settingsBlock);
         if (TEST_MODULE_VARIANT == 3)
-            g_image.table.version = 39000;
-        BusModuleInterface& i = g_image.table.iface;
-        g_baseIdentity = i.SetHostIdentity;
-        g_baseInit = i.InitBusModule;
-        g_baseAttach = i.AttachBusRecord;
-        g_baseDecodeEx = i.DecodeEx;
-        i.SetHostIdentity = LoggedIdentity;
-        i.InitBusModule = LoggedInit;
-        i.AttachBusRecord = LoggedAttach;
-        i.DecodeEx = LoggedDecodeEx;
-        ResetSettings();
+            image.table.version = 39000;
+        SetSlotObserver(Log);
     }
-} g_setup;
+    BusTruth SetHostIdentity(uint16_t code, uint16_t model) override
+    {
+        g_control.hostCode = code;
+        g_control.modelId = model;
+        return BusModule::SetHostIdentity(code, model);
+    }
+    BusTruth InitBusModule(int32_t generation) override
+    {
+        g_control.generation = generation;
+        // Only the low byte counts: 0x100 is false.
+        return BusIsTrue(BusModule::InitBusModule(generation)) && g_control.initAnswer ? 1 : 0x100;
+    }
+
+protected:
+    void DecodeRecord(CBPOParamters& record) override
+    {
+        const CBPOSubItem* ch = record.GetChannel(0);
+        const int edge = static_cast<int>(kCodec.IntOrDefault(settingsBlock, Edge));
+        for (int i = 0; i < ch->GetAryCount(); ++i) {
+            const uint32_t p = ch->GetPosByAryIndex(i);
+            if (p < DecodeEnd() && ch->GetEdgeType(p) == edge)
+                AddBusRecordText(p, i, 4000, 0x00FF00, 1, 2, "edge");
+        }
+        AddBusRecord(static_cast<int64_t>(DecodeEnd()) + 100, 0, 1, 0x0000FF); // clipped to the decode end
+    }
+};
 
 } // namespace
 
@@ -139,7 +112,7 @@ BUS_MODULE_EXPORT TestModuleControl* TestModuleGetControl()
 #if TEST_MODULE_VARIANT == 4
 BUS_MODULE_EXPORT BusModuleTable* QDLAGetBusModuleOther()
 {
-    return &g_image.table;
+    return &TestModule::Instance().Table();
 }
 #elif TEST_MODULE_VARIANT == 5
 BUS_MODULE_EXPORT BusModuleTable* QDLAGetBusModule()
@@ -149,6 +122,6 @@ BUS_MODULE_EXPORT BusModuleTable* QDLAGetBusModule()
 #else
 BUS_MODULE_EXPORT BusModuleTable* QDLAGetBusModule()
 {
-    return &g_image.table;
+    return &TestModule::Instance().Table();
 }
 #endif

@@ -43,6 +43,9 @@ public:
     }
     void NotifyRunState(int code) override { runStates.push_back(code); }
     void ShowDisconnectedStatus() override { ++disconnectedShown; }
+    void RefreshZoomDisplay(CVelmoraDoc&) override { ++zoomRefreshes; }
+    void RefreshDelayDisplay(CVelmoraDoc&) override { ++delayRefreshes; }
+    void SyncPartnerView(CVelmoraDoc&) override { ++partnerSyncs; }
 
     // The codes seen so far.
     std::vector<int> Codes()
@@ -59,6 +62,9 @@ public:
     std::function<void(int)> onProgress;
     std::atomic<int> runEnds{0};
     int disconnectedShown = 0;
+    std::atomic<int> zoomRefreshes{0};
+    std::atomic<int> delayRefreshes{0};
+    std::atomic<int> partnerSyncs{0};
 };
 
 using velmora_test::KnownModelHost;

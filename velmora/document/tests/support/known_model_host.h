@@ -13,7 +13,9 @@ public:
     const velmora::CModelOptions& GetModelOptions() const override { return options; }
     bool IsUnitConnected() const override { return false; }
     void SetChannelTriggerState(int, int) override {}
+    uint64_t GetFreePhysicalMemory() const override { return freeMemory; }
     velmora::CDeviceIdentity identity;
+    uint64_t freeMemory = 0; // 0: not known
     velmora::CModelOptions options;
 };
 

@@ -1,0 +1,55 @@
+// A serial decoder's view of one channel: levels, edges and the next edge of
+// a chosen direction, read through a cursor that owns its position. Positions
+// are 64-bit so that sampling points computed past the capture stay exact;
+// they are clamped to the 32-bit sample range for the look-ups.
+#pragma once
+#include <cstdint>
+
+#include "busmodule/bus_module.h"
+
+class ChannelCursor {
+public:
+    // inverted: the line idles low; Level() reads every level inverted and the
+    // active edge (the edge a frame starts on) is rising instead of falling.
+    ChannelCursor(const CBPOSubItem& channel, bool inverted);
+
+    const CBPOSubItem& Channel() const { return *m_ch; }
+    bool Inverted() const { return m_inverted; }
+    // Number of transitions.
+    int Count() const { return m_count; }
+    // Position of transition k (0 below, the channel's end at or past the count).
+    int64_t TransitionAt(int k) const { return m_ch->GetPosByAryIndex(k); }
+
+    // The level at p with the inversion applied.
+    int Level(int64_t p) { return m_inverted ? 1 - RawLevel(p) : RawLevel(p); }
+    // The line level at p.
+    int RawLevel(int64_t p) { return m_ch->GetPerSignalFrom(Clamp(p), m_interval); }
+    // 0 rising, 1 falling, -1 no edge at p (line levels).
+    int EdgeType(int64_t p) { return m_ch->GetEdgeTypeFrom(Clamp(p), m_interval); }
+    // Interval index holding p.
+    int Interval(int64_t p) { return m_ch->GetAryIndexByPosFrom(Clamp(p), m_interval); }
+    // Edge type of the active edge: 1 (falling) on a normal line, 0 on an inverted one.
+    int ActiveEdgeType() const { return m_inverted ? 0 : 1; }
+    bool IsActiveEdge(int64_t p) { return EdgeType(p) == ActiveEdgeType(); }
+
+    // The next active edge: transition index k of the active direction (every
+    // second transition), starting at the first one.
+    int EdgeIndex() const { return m_edge; }
+    bool HasEdge() const { return m_edge < m_count; }
+    int64_t Edge() const { return TransitionAt(m_edge); }
+    // Moves the next active edge on to the first one at or after p.
+    void SeekEdge(int64_t p)
+    {
+        while (m_edge < m_count && TransitionAt(m_edge) < p)
+            m_edge += 2;
+    }
+
+    static uint32_t Clamp(int64_t p) { return p < 0 ? 0u : (p > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(p)); }
+
+private:
+    const CBPOSubItem* m_ch;
+    bool m_inverted;
+    int m_count;
+    int m_interval = 0;
+    int m_edge;
+};

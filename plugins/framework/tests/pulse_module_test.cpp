@@ -1,0 +1,68 @@
+// The tiny pulse decoder and the channel cursor it reads through.
+#include <gtest/gtest.h>
+
+#include "busmodule/channel_cursor.h"
+#include "pulse_module.h"
+#include "testsignals/trace_record.h"
+
+using testsignals::Rec;
+
+namespace {
+
+testsignals::SignalTrace Line(std::vector<uint32_t> transitions, uint32_t length)
+{
+    testsignals::SignalTrace t;
+    t.length = length;
+    t.sampleRate = 1e6;
+    t.channels = {std::move(transitions)};
+    return t;
+}
+
+} // namespace
+
+TEST(ChannelCursor, LevelsEdgesAndActiveEdgesWithInversion)
+{
+    // High from 0, low at 10..20, high at 20..40, low from 40 (end 60).
+    testsignals::TraceRecord bus(Line({0, 10, 20, 40}, 60));
+    struct Case {
+        int64_t p;
+        int raw, edge;
+    } cases[] = {{0, 1, -1}, {9, 1, -1}, {10, 0, 1}, {15, 0, -1}, {20, 1, 0}, {40, 0, 1}, {59, 0, -1}, {-5, 1, -1}};
+    for (bool inverted : {false, true}) {
+        ChannelCursor c(bus.Channel(0), inverted);
+        for (const Case& k : cases) {
+            EXPECT_EQ(c.RawLevel(k.p), k.raw) << k.p;
+            EXPECT_EQ(c.Level(k.p), inverted ? 1 - k.raw : k.raw) << k.p;
+            EXPECT_EQ(c.EdgeType(k.p), k.edge) << k.p;
+        }
+        // Active edges: falling (10, 40) on a normal line, rising (0, 20) on an inverted one.
+        std::vector<int64_t> edges;
+        for (; c.HasEdge(); c.SeekEdge(c.Edge() + 1))
+            edges.push_back(c.Edge());
+        EXPECT_EQ(edges, inverted ? (std::vector<int64_t>{0, 20}) : (std::vector<int64_t>{10, 40}));
+        EXPECT_EQ(c.Edge(), 60); // past the last: the channel's end
+    }
+    // Positions asked for out of order give the same answers as in order.
+    ChannelCursor c(bus.Channel(0), false);
+    EXPECT_EQ(c.Interval(45), 3);
+    EXPECT_EQ(c.Interval(12), 1);
+    EXPECT_EQ(c.Interval(1ll << 40), 3);
+}
+
+TEST(PulseModule, PulsesAndGlitchesThroughTheSlots)
+{
+    pulsemod::PulseModule& m = pulsemod::PulseModule::Instance();
+    BusModuleInterface* i = &m.Interface();
+    // Low pulses: 10..30 (20 samples), 50..51 (a 1-sample glitch), 70..end.
+    testsignals::TraceRecord bus(Line({0, 10, 30, 50, 51, 70}, 90));
+    i->SetHostIdentity(kBusHostCode, 1);
+    ASSERT_TRUE(BusIsTrue(i->InitBusModule(i, kBusHostGeneration)));
+    i->AttachBusRecord(i, &bus.Record());
+    ASSERT_TRUE(BusIsTrue(i->DecodeEx(i, 0)));
+    const std::vector<Rec> want = {{0, 1, 0},  {10, 4000, 20}, {30, 1, 0}, {50, 3900, 1},
+                                   {51, 1, 0}, {70, 4000, 20}, {90, 1, 0}};
+    EXPECT_EQ(testsignals::Records(m.MainStore()), want);
+    EXPECT_EQ(m.MainStore().GetBusClrByAry(3), 0x0000FFu);
+    EXPECT_FALSE(BusIsTrue(i->IsDescribeShown()));
+    i->ClearResults(i);
+}

@@ -1,0 +1,78 @@
+// Frequency and time texts of the serial decoders, and the settings codec.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "busmodule/serial_common.h"
+#include "busmodule/settings_codec.h"
+
+TEST(SerialTexts, FrequencyTextWithUnit)
+{
+    const std::pair<double, const char*> cases[] = {
+        {38400, "38.4KHz"}, {500000, "500KHz"}, {999, "999Hz"},   {1000, "1KHz"},       {4e9, "4GHz"},
+        {4e12, "4000GHz"},  {0.5, "0.5Hz"},     {0, "0Hz"},       {1234567, "1.235MHz"}, {-38400, "-38.4KHz"},
+    };
+    for (const auto& [hz, text] : cases)
+        EXPECT_EQ(FormatFrequencyText(hz), text) << hz;
+}
+
+TEST(SerialTexts, TimeTextsByUnitSuffix)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        double seconds;
+    } cases[] = {
+        {"5ms", true, 5e-3}, {"5MS", true, 5e-3}, {"10us", true, 1e-5}, {"2s", true, 2.0},  {"0.5ks", false, 0},
+        {"20s", false, 0},   {"300", true, 3e-7}, {"1ns", false, 0},    {"50ns", true, 5e-8}, {"", false, 0},
+        {"abc", false, 0},   {"10ps", false, 0},  {" 7ms", true, 7e-3}, {"2.5e-3s", true, 2.5e-3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double s = -1;
+        EXPECT_EQ(ParseTimeText(c.text, 50, 1e-8, 10.0, &s), c.ok);
+        if (c.ok) {
+            EXPECT_NEAR(s, c.seconds, c.seconds * 1e-9);
+        } else {
+            EXPECT_EQ(s, -1); // untouched
+        }
+    }
+    // Only the field's length is read: "5ms" cut to "5m" is 5 nanoseconds... refused.
+    double s = 0;
+    EXPECT_FALSE(ParseTimeText("5ms", 2, 1e-8, 10.0, &s));
+}
+
+namespace {
+constexpr SettingField kFields[] = {NumberField(0, SettingType::U8, 7), RangeField(4, SettingType::I32, -2, -5, 5),
+                                    RangeField(8, SettingType::F32, 0.25, 0, 1), TextField(12, 4, "abcdef")};
+}
+
+TEST(SettingsCodec, FieldsRoundTripAndTablesAreChecked)
+{
+    static_assert(SettingsTableFits(kFields, 16));
+    static_assert(!SettingsTableFits(kFields, 15)); // the text field passes the end
+    constexpr SettingField kOverlap[] = {NumberField(0, SettingType::I32, 0), NumberField(2, SettingType::U8, 0)};
+    static_assert(!SettingsTableFits(kOverlap, 8));
+    constexpr SettingField kBadWidth[] = {{0, SettingType::I32, 2, 0, nullptr, 1, 0}};
+    static_assert(!SettingsTableFits(kBadWidth, 8));
+
+    const SettingsCodec codec(kFields, 16);
+    uint8_t b[16];
+    std::fill(std::begin(b), std::end(b), 0xEE);
+    codec.Reset(b);
+    const uint8_t want[16] = {7, 0xEE, 0xEE, 0xEE, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0x80, 0x3E, 'a', 'b', 'c', 0};
+    EXPECT_EQ(std::vector<uint8_t>(b, b + 16), std::vector<uint8_t>(want, want + 16));
+    EXPECT_EQ(codec.Int(b, 1), -2);
+    EXPECT_EQ(codec.Float(b, 2), 0.25f);
+    EXPECT_EQ(codec.Text(b, 3), "abc");
+    codec.SetInt(b, 1, 9);
+    EXPECT_FALSE(codec.InRange(b, 1));
+    EXPECT_EQ(codec.IntOrDefault(b, 1), -2);
+    EXPECT_EQ(codec.Int(b, 1), 9); // reading never changes the block
+    codec.SetFloat(b, 2, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(codec.InRange(b, 2));
+    // A text without a terminator in its field reads as the field less one byte.
+    b[12] = 'w', b[13] = 'x', b[14] = 'y', b[15] = 'z';
+    EXPECT_EQ(codec.Text(b, 3), "wxy");
+}

@@ -1,0 +1,46 @@
+// A generated trace as a decoder sees it: one channel accessor per channel, the
+// channel list and the bus record, plus the records of a result store in a
+// form tests compare and print.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "busmodule/bus_data_array.h"
+#include "busmodule/bus_module.h"
+#include "testsignals/signal_trace.h"
+
+namespace testsignals {
+
+class TraceRecord {
+public:
+    // Channel i of the trace becomes accessor i with channel number i.
+    explicit TraceRecord(const SignalTrace& trace);
+    TraceRecord(const TraceRecord&) = delete;
+    TraceRecord& operator=(const TraceRecord&) = delete;
+
+    CBPOParamters& Record() { return m_record; }
+    CBPOSubItem& Channel(int i) { return *m_subs[static_cast<size_t>(i)]; }
+    const SignalTrace& Trace() const { return m_trace; }
+
+private:
+    SignalTrace m_trace;
+    std::vector<std::unique_ptr<CBPOSubItem>> m_subs;
+    BusArray<CBPOSubItem*> m_list;
+    CBPOParamters m_record;
+};
+
+// One record: position, kind and value.
+struct Rec {
+    uint32_t pos;
+    int16_t kind;
+    int64_t value;
+    bool operator==(const Rec& o) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rec& r);
+
+// Every record of a store, in order.
+std::vector<Rec> Records(const CBusDataArray& store);
+
+} // namespace testsignals
