@@ -1,7 +1,10 @@
 // Plain sample decoding (4-byte samples, 32 channels) over 16 M samples with
-// realistic edge density, against a plain memcpy of the same buffer.
+// realistic edge density, against a plain memcpy of the same buffer: on one
+// worker (the serial pass) and on every core the process may use.
+#include "bench_capture_doc.h"
 #include "capture_host.h"
 #include "doc_host.h"
+#include "parallel_pass.h"
 #include "velmora_doc.h"
 
 #include "platform/archive.h"
@@ -19,16 +22,8 @@ using namespace velmora;
 
 constexpr uint32_t kSamples = 16u << 20;
 
-class NoUnitHost : public ICaptureHost {
-public:
-    CIoControl* GetIoControl() override { return nullptr; }
-};
-
-class SilentWaveView : public CDocView {
-public:
-    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
-    void OnUpdate(CDocView*, int, const CViewHint*) override {}
-};
+using bench_doc::NoUnitHost;
+using bench_doc::SilentWaveView;
 
 // Channels 0..7 a counter at a tenth of the rate, 8..15 slow clocks, 16..31 rare pulses.
 std::vector<uint8_t> RealisticSamples()
@@ -49,9 +44,43 @@ std::vector<uint8_t> RealisticSamples()
     return bytes;
 }
 
+// The capture, made once for every run.
+const std::vector<uint8_t>& Samples()
+{
+    static const std::vector<uint8_t> bytes = RealisticSamples();
+    return bytes;
+}
+
+// A document holding the capture, with a waveform view that does nothing; kept for the whole program.
+struct DecodeEnv {
+    NoUnitHost host;
+    SilentWaveView view;
+    CVelmoraDoc doc;
+    DecodeEnv()
+    {
+        SetCaptureHost(&host);
+        CaptureTimings::drawDelayMs = 0;
+        CVelmoraDoc::s_waveRefreshDelayMs = 0;
+        doc.AddView(&view);
+        const std::vector<uint8_t>& bytes = Samples();
+        doc.SetMemoryDepth(kSamples);
+        doc.SetRecordLength(kSamples);
+        doc.SetBufferSize(static_cast<uint32_t>(bytes.size()));
+        plat::CMemFile mem(bytes);
+        plat::CArchive in(&mem, plat::CArchive::load);
+        doc.ReadRawSampleBlock(in);
+    }
+};
+
+DecodeEnv& TheDecodeEnv()
+{
+    static DecodeEnv* env = new DecodeEnv;
+    return *env;
+}
+
 void BM_MemcpyBaseline(benchmark::State& state)
 {
-    const std::vector<uint8_t> src = RealisticSamples();
+    const std::vector<uint8_t>& src = Samples();
     std::vector<uint8_t> dst(src.size());
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), src.size());
@@ -63,36 +92,26 @@ void BM_MemcpyBaseline(benchmark::State& state)
 
 void BM_DecodeSamplesPlain(benchmark::State& state)
 {
-    NoUnitHost host;
-    SetCaptureHost(&host);
-    CaptureTimings::drawDelayMs = 0;
-    CVelmoraDoc::s_waveRefreshDelayMs = 0;
-    CVelmoraDoc doc;
-    SilentWaveView view;
-    doc.AddView(&view);
-    const std::vector<uint8_t> bytes = RealisticSamples();
-    doc.SetMemoryDepth(kSamples);
-    doc.SetRecordLength(kSamples);
-    doc.SetBufferSize(static_cast<uint32_t>(bytes.size()));
-    plat::CMemFile mem(bytes);
-    plat::CArchive in(&mem, plat::CArchive::load);
-    doc.ReadRawSampleBlock(in);
+    ParallelPass::threads = static_cast<int>(state.range(0));
+    state.counters["threads"] = ParallelPass::WorkerCount();
+    CVelmoraDoc& doc = TheDecodeEnv().doc;
     size_t edges = 0;
     for (auto _ : state) {
-        doc.DecodeSamples(doc.GetRunBlock());
+        if (!doc.DecodeSamples(doc.GetRunBlock()))
+            state.SkipWithError("the decoding failed");
         edges = 0;
         for (int c = 0; c < 32; ++c)
             edges += doc.GetChannelAry(c).size();
         benchmark::DoNotOptimize(edges);
     }
     state.counters["edges"] = static_cast<double>(edges);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
-    doc.RemoveView(&view);
-    SetCaptureHost(nullptr);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Samples().size()));
+    ParallelPass::threads = 0;
 }
 
-BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeSamplesPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+// argument: workers, 0 for every core of the process
+BENCHMARK(BM_DecodeSamplesPlain)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,10 @@
 // Save and load of a 16 M-sample capture against zlib compress and uncompress
-// of the same sample memory in the same run; compare the times as ratios.
+// of the same sample memory in the same run; compare the times as ratios. The
+// save runs on one worker and on every core the process may use; its
+// "stream" counter is the size of the sample block against compress's.
 #include "doc_host.h"
 #include "known_model_host.h"
+#include "parallel_pass.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "velmora_doc.h"
@@ -68,12 +71,30 @@ Env& TheEnv()
     return env;
 }
 
+// Bytes of compress's stream of the sample memory.
+size_t CompressSize(Env& env)
+{
+    const uint32_t r = env.doc->GetBufferSize();
+    std::vector<uint8_t> out(compressBound(r));
+    uLongf n = out.size();
+    compress(out.data(), &n, env.doc->GetSampleBuffer(), r);
+    return n;
+}
+
 void BM_ProjectSave(benchmark::State& state)
 {
     Env& env = TheEnv();
+    ParallelPass::threads = static_cast<int>(state.range(0));
+    state.counters["threads"] = ParallelPass::WorkerCount();
     for (auto _ : state)
-        benchmark::DoNotOptimize(env.doc->OnSaveDocument(env.Path()));
+        if (!env.doc->OnSaveDocument(env.Path()))
+            state.SkipWithError("the save failed");
+    // the file holds the sample block and about 3 KB of everything else
+    const auto file = static_cast<double>(std::filesystem::file_size(env.Path()));
+    state.counters["file"] = file;
+    state.counters["stream"] = file / static_cast<double>(CompressSize(env));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * env.doc->GetBufferSize());
+    ParallelPass::threads = 0;
 }
 
 void BM_ZlibCompress(benchmark::State& state)
@@ -114,10 +135,11 @@ void BM_ZlibUncompress(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * r);
 }
 
-BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+// argument: workers, 0 for every core of the process
+BENCHMARK(BM_ProjectSave)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -231,6 +231,7 @@ bool CVelmoraDoc::StopRun()
 {
     if (m_bThreadBusy) {
         m_bStopRequest = true;
+        ++m_nStopRequests;
         return false;
     }
     m_run.m_nRunMode = 0;

@@ -5,6 +5,7 @@
 
 #include "archive_io.h"
 #include "doc_host.h"
+#include "parallel_deflate.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "project_file.h"
@@ -217,13 +218,17 @@ void CVelmoraDoc::WriteSampleBlock(plat::CArchive& ar) const
             std::memcpy(padded.get(), source, m_nAllocatedSize);
         source = padded.get();
     }
-    static const uint8_t kNothing = 0;
-    uLongf length = compressBound(r);
-    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[length]);
-    if (!out || compress(out.get(), &length, r ? source : &kNothing, r) != Z_OK)
+    // one zlib stream, its blocks deflated on the worker threads
+    std::vector<std::vector<uint8_t>> parts;
+    uint64_t length = 0;
+    if (ParallelDeflate::Compress(source, r, parts))
+        for (const std::vector<uint8_t>& part : parts)
+            length += part.size();
+    if (parts.empty() || length > UINT32_MAX)
         throw CArchiveException(CArchiveException::writeFailed, "The samples could not be compressed.");
     ar.WriteDword(static_cast<uint32_t>(length));
-    ar.WriteBytes(out.get(), length);
+    for (const std::vector<uint8_t>& part : parts)
+        ar.WriteBytes(part.data(), part.size());
 }
 
 void CVelmoraDoc::ReadSampleBlock(plat::CArchive& ar)

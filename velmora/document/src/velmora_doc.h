@@ -22,6 +22,8 @@
 
 namespace velmora {
 
+struct SplitPiece;
+
 // The block handed to the capture thread.
 struct CaptureRunBlock {
     static constexpr int32_t kEventCount = 2;
@@ -156,10 +158,11 @@ public:
     bool FindInsertMarker(uint32_t i, uint32_t& length, uint32_t& closing) const;
     // True when sample m is an insert marker; gives the 32-bit value of sample m+1.
     bool ReadInsertLength(uint32_t m, uint32_t& value) const;
-    // Splits the plain blocks of the used units after the first.
-    void SplitStackedBlocks(uint32_t start);
-    // Splits the compression type 1 blocks of the used units after the first; positions from start.
-    void SplitStackedBlocksCompressed(uint32_t start);
+    // Splits the plain blocks of the used units after the first; false when a stop ended it.
+    bool SplitStackedBlocks(uint32_t start);
+    // Splits the compression type 1 blocks of the used units after the first; positions from start;
+    // false when a stop ended it.
+    bool SplitStackedBlocksCompressed(uint32_t start);
     // Number of stacked units in use (at least 1).
     int GetUsedUnitCount() const;
     // The waveform view, null when none is open.
@@ -421,6 +424,8 @@ public:
 
     // Delay before each waveform view is refreshed after new data (tests shorten it).
     static std::atomic<int> s_waveRefreshDelayMs;
+    // Samples a worker splits at a time during the sample decoding.
+    static std::atomic<uint32_t> s_decodePieceSamples;
 
     // Fields shared with the capture thread and the decoding.
     double m_dSamplingFrequency = 0;
@@ -461,6 +466,7 @@ public:
     std::atomic<bool> m_bThreadBusy{false};
     std::atomic<bool> m_bDecoding{false};
     std::atomic<bool> m_bStopRequest{false};
+    std::atomic<uint32_t> m_nStopRequests{0}; // counts the stops asked for while the thread is busy
     std::atomic<bool> m_bStopAfterRead{false};
     std::array<std::atomic<bool>, 3> m_bFindOpen{};
     std::atomic<bool> m_bBufferRenewed{false};
@@ -484,10 +490,19 @@ private:
     // Decoding steps shared by the variants.
     bool BeginDecode(CaptureRunBlock& block, uint32_t& start);
     bool FinishDecode(CaptureRunBlock& block);
-    void ReportDecodeStep(uint32_t s, uint32_t step, int& reports);
     uint32_t StoredSamples(uint32_t bytesPerSample) const;
-    void DecodeCompressed24Block(uint32_t block, uint32_t start, uint32_t t, bool setBars, uint32_t& end);
+    bool DecodeCompressed24Block(uint32_t block, uint32_t start, uint32_t t, bool setBars, uint32_t& end);
     bool IsInsertFlagAt(uint32_t i) const;
+    // The samples in [from, to) that hold the insert flag, in order; false when a stop ended the search.
+    bool FindInsertFlags(uint32_t from, uint32_t to, std::vector<uint32_t>& flags) const;
+    // Splits the runs on the worker threads, sends the step reports and joins the runs to the
+    // transition lists; false when a stop came during the pass or the lists do not fit in memory.
+    bool RunSplitPass(std::vector<SplitPiece>& pieces, uint32_t reports);
+    // True when the run was stopped (or the document closes) since the decoding began.
+    bool StopDuringDecode() const;
+    // Leaves the lists as a new decoding starts them, without wave data; false.
+    bool AbandonDecode();
+    uint32_t m_nStopMark = 0;
     // Adds a channel row's data channel to a bus (with the bus trigger-value rule).
     static void AddMemberToBus(IDocBus& bus, const CViewItem& row, bool triggerRule);
     std::unique_ptr<IDocBus> MakeBus(const CViewItem& groupRow);

@@ -308,10 +308,13 @@ TEST_F(EngineTest, StopInTheTriggerWaitWithoutReserveDecodesWhatWasWritten)
     EXPECT_TRUE(m_doc->IsSettingsChanged());
 }
 
+// A stop during the read lets that pass decode and draw its capture; a stop during the
+// sample decoding ends the decoding at once, without a half-split capture on the screen.
 TEST_F(EngineTest, StopDuringTheReadOrTheDecodingEndsAfterThatPass)
 {
     for (int phase : {kProgressReading, kProgressStep}) {
         SCOPED_TRACE(phase);
+        const bool decoding = phase == kProgressStep;
         m_host.codes.clear();
         m_host.runEnds = 0;
         bool asked = false;
@@ -325,7 +328,8 @@ TEST_F(EngineTest, StopDuringTheReadOrTheDecodingEndsAfterThatPass)
         ASSERT_TRUE(m_doc->StartRepetitiveRun());
         WaitRunEnd();
         EXPECT_EQ(Count(kProgressProcessing), 1);
-        EXPECT_EQ(Count(kProgressDrawing), 1);
+        EXPECT_EQ(Count(kProgressDrawing), decoding ? 0 : 1);
+        EXPECT_EQ(m_doc->HasWaveData(), !decoding);
         EXPECT_FALSE(m_doc->m_bRunning.load());
         EXPECT_FALSE(m_doc->m_bStopRequest.load() && m_doc->m_bThreadBusy.load());
         m_host.onProgress = nullptr;

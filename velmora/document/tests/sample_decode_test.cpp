@@ -1,10 +1,12 @@
 // Sample decoding against a brute-force per-sample oracle, the decoding's
 // edge cases, and the progress steps it reports.
 #include "capture_fixture.h"
+#include "parallel_pass.h"
 
 #include "platform/archive.h"
 #include "platform/file.h"
 
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -44,13 +46,22 @@ protected:
         ASSERT_TRUE(m_doc->OnNewDocument());
         m_view = std::make_unique<HandshakeWaveView>(*m_doc);
         m_doc->AddView(m_view.get());
+        // small runs on several workers, so every test also checks the joins
+        UseWorkers(4, 97);
     }
     void TearDown() override
     {
         m_doc->RemoveView(m_view.get());
         m_doc.reset();
+        UseWorkers(0, kDefaultPiece);
         CaptureFixture::TearDown();
     }
+    static void UseWorkers(int threads, uint32_t piece)
+    {
+        ParallelPass::threads = threads;
+        CVelmoraDoc::s_decodePieceSamples = piece;
+    }
+    static inline const uint32_t kDefaultPiece = CVelmoraDoc::s_decodePieceSamples.load();
     // Sets the sample count and a buffer of exactly these bytes.
     void Load(uint32_t samples, const std::vector<uint8_t>& bytes)
     {
@@ -88,6 +99,43 @@ std::vector<uint8_t> RandomSamples(std::mt19937& rng, uint32_t samples, int byte
     return out;
 }
 
+// A parameter block that selects the layout's variant, and random memory in that layout:
+// repeat counts in byte 3 for compression type 1, marker pairs for the signal filter.
+std::vector<uint8_t> RandomCapture(CParamClass& params, Layout layout, uint32_t samples, int units,
+                                   std::mt19937& rng)
+{
+    params = CParamClass();
+    const bool stacked = layout == Layout::Stacked || layout == Layout::Compressed24Stacked;
+    CStackedUnits& st = params.GetStackedUnits();
+    st.m_bEnabled = stacked ? 1 : 0;
+    st.m_nMode = 2;
+    for (int u = 0; u < 4; ++u)
+        st.m_Units[u].m_bUsed = u < units ? 1 : 0;
+    const bool c16 = layout == Layout::Compressed16;
+    const bool c24 = layout == Layout::Compressed24 || layout == Layout::Compressed24Stacked;
+    params.SetCompression(c16 || c24);
+    params.SetCompressionType(c16 ? 2 : 1);
+    params.SetFilterOn(layout == Layout::Filtered);
+    params.SetFilterBarShown(true);
+    params.SetFilterBarStyle(0);
+    params.SetTriggerBarPos(1000);
+    const int bps = c16 ? 2 : 4;
+    std::vector<uint8_t> bytes = RandomSamples(rng, samples * static_cast<uint32_t>(units), bps, 0.01);
+    if (c24) // small repeat counts in byte 3
+        for (size_t s = 0; s < bytes.size() / 4; ++s)
+            bytes[s * 4 + 3] = static_cast<uint8_t>(rng() % 6);
+    if (layout == Layout::Filtered) {
+        const uint8_t flag[4] = {0x12, 0x34, 0x56, 0x78};
+        for (uint32_t at = 50; at + 3 < samples; at += 200 + rng() % 300) {
+            std::memcpy(&bytes[at * 4], flag, 4);
+            std::memcpy(&bytes[(at + 1) * 4], flag, 4);
+            const uint32_t len = 1 + rng() % 5000;
+            std::memcpy(&bytes[(at + 2) * 4], &len, 4);
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 TEST_F(DecodeTest, EveryVariantMatchesThePerSampleOracleOnRandomMemory)
@@ -107,37 +155,9 @@ TEST_F(DecodeTest, EveryVariantMatchesThePerSampleOracleOnRandomMemory)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.layout));
-        CParamClass& params = m_doc->GetParam();
-        params = CParamClass();
-        const bool stacked = k.layout == Layout::Stacked || k.layout == Layout::Compressed24Stacked;
-        CStackedUnits& st = params.GetStackedUnits();
-        st.m_bEnabled = stacked ? 1 : 0;
-        st.m_nMode = 2;
-        for (int u = 0; u < 4; ++u)
-            st.m_Units[u].m_bUsed = u < k.units ? 1 : 0;
-        const bool c16 = k.layout == Layout::Compressed16;
-        const bool c24 = k.layout == Layout::Compressed24 || k.layout == Layout::Compressed24Stacked;
-        params.SetCompression(c16 || c24);
-        params.SetCompressionType(c16 ? 2 : 1);
-        params.SetFilterOn(k.layout == Layout::Filtered);
-        params.SetFilterBarShown(true);
-        params.SetFilterBarStyle(0);
-        params.SetTriggerBarPos(1000);
-        const int bps = c16 ? 2 : 4;
+        const std::vector<uint8_t> bytes = RandomCapture(m_doc->GetParam(), k.layout, k.samples, k.units, rng);
+        const int bps = k.layout == Layout::Compressed16 ? 2 : 4;
         const uint32_t n = k.samples;
-        std::vector<uint8_t> bytes = RandomSamples(rng, n * static_cast<uint32_t>(k.units), bps, 0.01);
-        if (c24) // small repeat counts in byte 3
-            for (size_t s = 0; s < bytes.size() / 4; ++s)
-                bytes[s * 4 + 3] = static_cast<uint8_t>(rng() % 6);
-        if (k.layout == Layout::Filtered) {
-            const uint8_t flag[4] = {0x12, 0x34, 0x56, 0x78};
-            for (uint32_t at = 50; at + 3 < n; at += 200 + rng() % 300) {
-                std::memcpy(&bytes[at * 4], flag, 4);
-                std::memcpy(&bytes[(at + 1) * 4], flag, 4);
-                const uint32_t len = 1 + rng() % 5000;
-                std::memcpy(&bytes[(at + 2) * 4], &len, 4);
-            }
-        }
         Load(n, bytes);
         m_doc->SetHasUnknowSamples(k.unknown > 0);
         m_doc->SetUnknowSize(k.unknown);
@@ -380,4 +400,172 @@ TEST_F(DecodeTest, DecoderChoiceFollowsTheParameterBlock)
         ASSERT_TRUE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
         EXPECT_EQ(m_doc->GetRecordLength(), k.length);
     }
+}
+
+namespace {
+
+// What a decoding leaves behind that a person or a later step can see.
+struct Outcome {
+    bool ok = false;
+    Lists lists;
+    uint32_t length = 0;
+    double t = 0, ds = 0, dp = 0;
+    std::vector<std::array<uint32_t, 3>> gaps;
+    std::vector<int> codes;
+    bool operator==(const Outcome&) const = default;
+};
+
+} // namespace
+
+TEST_F(DecodeTest, ParallelPassGivesTheSerialResultForEveryVariant)
+{
+    struct Case {
+        const char* name;
+        Layout layout;
+        uint32_t samples;
+        int units;
+        int32_t unknown;
+        uint32_t storedSamples; // samples the buffer holds (0: all)
+        bool replay, stopAfterRead;
+        int barStyle;
+    };
+    const Case cases[] = {
+        {"plain", Layout::Plain, 8000, 1, 0, 0, false, false, 0},
+        {"plain, unknown prefix", Layout::Plain, 8000, 1, 2321, 0, false, false, 0},
+        {"plain, short buffer", Layout::Plain, 8000, 1, 0, 5432, false, false, 0},
+        {"side by side", Layout::Stacked, 5000, 3, 0, 0, false, false, 0},
+        {"side by side, short buffer", Layout::Stacked, 5000, 4, 0, 12001, false, false, 0},
+        {"compression 2", Layout::Compressed16, 8000, 1, 0, 0, false, false, 0},
+        {"compression 2, replay", Layout::Compressed16, 8000, 1, 0, 0, true, false, 0},
+        {"compression 1", Layout::Compressed24, 8000, 1, 0, 0, false, false, 0},
+        {"compression 1, unknown prefix", Layout::Compressed24, 8000, 1, 777, 0, false, false, 0},
+        {"compression 1, short buffer", Layout::Compressed24, 8000, 1, 0, 6000, false, false, 0},
+        {"compression 1, replay", Layout::Compressed24, 8000, 1, 0, 0, true, false, 0},
+        {"compression 1, stop after read", Layout::Compressed24, 8000, 1, 0, 0, false, true, 0},
+        {"compression 1 side by side", Layout::Compressed24Stacked, 4000, 3, 0, 0, false, false, 0},
+        {"compression 1 side by side, replay", Layout::Compressed24Stacked, 4000, 2, 0, 0, true, false, 0},
+        {"filter, gap lengths", Layout::Filtered, 12000, 1, 0, 0, false, false, 0},
+        {"filter, gap bars", Layout::Filtered, 12000, 1, 0, 0, false, false, 1},
+        {"filter, other style", Layout::Filtered, 12000, 1, 0, 0, false, false, 2},
+        {"filter, unknown prefix", Layout::Filtered, 12000, 1, 999, 0, false, false, 0},
+        {"filter, short buffer", Layout::Filtered, 12000, 1, 0, 7777, false, false, 0},
+        {"filter, replay", Layout::Filtered, 12000, 1, 0, 0, true, false, 0},
+    };
+    std::mt19937 rng(20);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint8_t> bytes = RandomCapture(m_doc->GetParam(), k.layout, k.samples, k.units, rng);
+        const int bps = k.layout == Layout::Compressed16 ? 2 : 4;
+        if (k.storedSamples)
+            bytes.resize(static_cast<size_t>(k.storedSamples) * bps);
+        if (k.layout == Layout::Filtered) {
+            // a closing marker whose length would lie past the end, and a marker pair at the very start
+            const uint8_t flag[4] = {0x12, 0x34, 0x56, 0x78};
+            const size_t last = bytes.size() / 4 - 1;
+            std::memcpy(&bytes[(last - 1) * 4], flag, 4);
+            std::memcpy(&bytes[last * 4], flag, 4);
+            std::memcpy(&bytes[1 * 4], flag, 4);
+            std::memcpy(&bytes[2 * 4], flag, 4);
+        }
+        CParamClass& p = m_doc->GetParam();
+        p.SetFilterBarStyle(k.barStyle);
+        p.SetFilterBarWidth(20);
+        p.SetTriggerBarPos(static_cast<int>(k.samples / 3));
+        p.SetNoiseFilter(0);
+        m_doc->m_invert[3] = 1;
+        m_doc->m_invert[40] = 1;
+        Load(k.samples, bytes);
+        m_doc->m_bRunning = true;
+
+        auto decode = [&](int threads, uint32_t piece) {
+            UseWorkers(threads, piece);
+            m_doc->SetHasUnknowSamples(k.unknown > 0);
+            m_doc->SetUnknowSize(k.unknown);
+            m_doc->SetReplay(k.replay);
+            m_doc->m_bStopAfterRead = k.stopAfterRead;
+            m_doc->SetBarPos(CBarList::kTriggerBar, 5555);
+            m_doc->SetBarPos(CBarList::kDataStartBar, 11);
+            m_doc->SetBarPos(CBarList::kDataStopBar, 33333);
+            m_doc->SetRecordLength(k.samples);
+            m_host.codes.clear();
+            Outcome o;
+            o.ok = m_doc->DecodeByMode(m_doc->GetRunBlock());
+            o.lists = Got();
+            o.length = m_doc->GetRecordLength();
+            o.t = m_doc->GetBarPos(CBarList::kTriggerBar);
+            o.ds = m_doc->GetBarPos(CBarList::kDataStartBar);
+            o.dp = m_doc->GetBarPos(CBarList::kDataStopBar);
+            for (int i = 0; i < m_doc->GetInsertCount(); ++i) {
+                uint32_t start = 0, clocks = 0, length = 0;
+                m_doc->GetInsertInfo(i, start, clocks);
+                m_doc->GetInsertRange(i, start, length);
+                o.gaps.push_back({start, clocks, length});
+            }
+            o.codes = m_host.Codes();
+            return o;
+        };
+        const Outcome serial = decode(1, UINT32_MAX);
+        ASSERT_TRUE(serial.ok);
+        if (k.layout == Layout::Filtered && k.barStyle != 2) {
+            EXPECT_FALSE(serial.gaps.empty());
+        }
+        for (const auto& [threads, piece] : {std::pair{4, 1u}, std::pair{6, 61u}, std::pair{3, 4096u}}) {
+            SCOPED_TRACE(testing::Message() << threads << " workers, runs of " << piece);
+            EXPECT_EQ(decode(threads, piece), serial);
+        }
+        m_doc->m_invert.fill(0);
+    }
+}
+
+TEST_F(DecodeTest, StopDuringTheParallelPassEndsItAtOnce)
+{
+    struct Case {
+        const char* name;
+        Layout layout;
+    };
+    const Case cases[] = {{"plain", Layout::Plain}, {"compression 1", Layout::Compressed24},
+                          {"filter", Layout::Filtered}};
+    constexpr uint32_t kSamples = 1u << 19;
+    std::mt19937 rng(3);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        UseWorkers(2, 256); // a long pass of short runs
+        Load(kSamples, RandomCapture(m_doc->GetParam(), k.layout, kSamples, 1, rng));
+        m_doc->m_bRunning = true;
+        m_doc->m_bThreadBusy = true; // as while the capture thread decodes
+        std::chrono::steady_clock::time_point stoppedAt{};
+        int steps = 0;
+        m_host.onProgress = [&](int code) {
+            if (code == kProgressStep && ++steps == 1) {
+                stoppedAt = std::chrono::steady_clock::now();
+                EXPECT_FALSE(m_doc->StopRun()); // the Stop command while the thread is busy
+            }
+        };
+        m_host.codes.clear();
+        EXPECT_FALSE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
+        const auto took = std::chrono::steady_clock::now() - stoppedAt;
+        m_host.onProgress = nullptr;
+        EXPECT_LT(took, std::chrono::milliseconds(100));
+        EXPECT_LT(steps, 98);
+        // nothing half-split is left: the lists are as a decoding starts them, without wave data
+        EXPECT_FALSE(m_doc->HasWaveData());
+        EXPECT_TRUE(m_doc->m_bDataReady.load());
+        EXPECT_FALSE(m_doc->m_bDecoding.load());
+        EXPECT_EQ(Got(32), Lists(32, std::vector<uint32_t>{0}));
+        EXPECT_EQ(m_doc->GetInsertCount(), 0);
+        EXPECT_EQ(m_host.Codes().back(), kProgressIdle);
+        m_doc->m_bThreadBusy = false;
+        m_doc->m_bStopRequest = false;
+    }
+
+    // a stop asked for before the decoding (stop after read) still lets it finish
+    UseWorkers(2, 512);
+    Load(100000, std::vector<uint8_t>(400000, 0));
+    m_doc->GetParam() = CParamClass();
+    m_doc->m_bThreadBusy = true;
+    m_doc->StopRun();
+    m_doc->m_bStopAfterRead = true;
+    EXPECT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
+    EXPECT_TRUE(m_doc->HasWaveData());
+    m_doc->m_bThreadBusy = false;
 }
