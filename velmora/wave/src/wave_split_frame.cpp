@@ -172,11 +172,7 @@ CDocView* CWaveSplitFrame::FindPaneView(int kind) const
 
 int CWaveSplitFrame::TriggerCountToIndex(int value)
 {
-    static const int kValues[] = {1, 2, 3, 4, 5, 10, 15, 20};
-    for (int i = 0; i < 8; ++i)
-        if (kValues[i] == value)
-            return i;
-    return -1;
+    return velmora::TriggerCountToIndex(value);
 }
 
 void CWaveSplitFrame::SyncMainFrameBars()
