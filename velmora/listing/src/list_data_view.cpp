@@ -217,11 +217,8 @@ int CListDataView::BusContentWidth(const CViewItem& bus, bool symbols) const
 
 int CListDataView::AutoSizeWidth(const CViewItem& row) const
 {
-    if (!m_doc || !m_doc->HasBusWithId(row.GetId()) || m_doc->GetChildItemCount(&row) == 0) {
-        if (m_doc && m_doc->GetChildItemCount(&row) > 0)
-            return row.IsExpanded() ? BusContentWidth(row, true) : kMinColumnWidth;
+    if (!row.IsBus())
         return std::max(kMinColumnWidth, NameWidth(row) + 6);
-    }
     return row.IsExpanded() ? BusContentWidth(row, true) : kMinColumnWidth;
 }
 
@@ -236,7 +233,7 @@ void CListDataView::InitColumns()
             continue;
         ListColumn c;
         const int members = m_doc->GetChildItemCount(row);
-        if (members == 0) {
+        if (!row->IsBus()) {
             c.state = -1;
             c.width = kMinColumnWidth;
         } else if (row->IsExpanded()) {
@@ -300,7 +297,7 @@ bool CListDataView::RowHasCells(const CViewItem& row) const
 {
     if (!m_doc->HasWaveData())
         return false;
-    if (m_doc->GetChildItemCount(&row) > 0)
+    if (row.IsBus())
         return m_doc->GetChildChannelCount(&row) > 0;
     return row.GetChannel() < m_doc->GetChannelCount();
 }
@@ -346,7 +343,7 @@ std::string CListDataView::CellText(int k, int r) const
     if (!row.IsShown() || r < span.begin || r > span.last || !RowHasCells(row))
         return std::string();
     const int s = SampleOfRow(r);
-    return m_doc->GetChildItemCount(&row) > 0 ? BusText(row, s) : LevelText(row.GetDataChannel(), s);
+    return row.IsBus() ? BusText(row, s) : LevelText(row.GetDataChannel(), s);
 }
 
 std::vector<std::string> CListDataView::MemberCellTexts(int k, int r) const
@@ -446,7 +443,7 @@ void CListDataView::DrawColumns(QPainter& p, const Colors& c)
                 col.width = AutoSizeWidth(row);
             const int w = col.width;
             if (x >= -w && x <= m_geo.clientWidth) {
-                const bool bus = m_doc->GetChildItemCount(&row) > 0;
+                const bool bus = row.IsBus();
                 const int P = bus ? ValuePart(row, w) : 0;
                 DrawHeader(p, c, row, static_cast<int>(k), x, w, P);
                 if (RowHasCells(row))
@@ -478,7 +475,7 @@ void CListDataView::DrawHeader(QPainter& p, const Colors& c, const CViewItem& ro
     p.fillRect(nameBox, selected ? c.selectedHeader : c.header);
     const QColor nameColor = selected ? QColor(Qt::white) : QColor(Qt::black);
     const QColor grey(125, 125, 125);
-    const bool bus = m_doc->GetChildItemCount(&row) > 0;
+    const bool bus = row.IsBus();
     if (!bus) {
         p.fillRect(x + 2, 24, 8, 12, kProbeColors[((row.GetChannel() % 8) + 8) % 8]);
         p.setPen(row.GetChannel() < m_doc->GetChannelCount() ? nameColor : grey);
@@ -523,7 +520,7 @@ void CListDataView::DrawCells(QPainter& p, const Colors& c, const CViewItem& row
     const ListRowSpan span = ListDrawnRows(m_first, m_geo.VisibleRows(), m_doc->GetRecordLength(), m_doc->IsAnalyticRange(),
                                            bars.GetBarPosition(3), bars.GetBarPosition(4), m_doc->GetListDataMode(),
                                            m_doc->GetChangedDotCount());
-    const bool bus = m_doc->GetChildItemCount(&row) > 0;
+    const bool bus = row.IsBus();
     p.setPen(c.text);
     for (int r = span.begin; r <= span.last; ++r) {
         const int top = m_geo.RowTop(r, m_first);
