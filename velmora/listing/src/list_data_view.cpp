@@ -599,6 +599,7 @@ void CListDataView::RedrawAfterData()
         RedrawBuffer();
         SyncScrollBars();
         viewport()->update();
+        ++m_dataRedraws;
     });
     if (m_doc)
         m_doc->SetViewEvent(CDisplayEvents::kListDisplay, true);

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTimer>
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -131,6 +133,8 @@ public:
     // Bus content width (without or with symbols).
     int BusContentWidth(const CViewItem& bus, bool symbols) const;
 
+    // Captures drawn since the view was made.
+    int DataRedraws() const { return m_dataRedraws.load(); }
     const ListGeometry& Geometry() const { return m_geo; }
     const QImage& Buffer() const { return m_image; }
     int CharWidth() const { return m_charWidth; }
@@ -184,6 +188,7 @@ private:
     QTimer m_autoScrollTimer;
     int m_autoScroll = 0;
     bool m_syncing = false;
+    std::atomic<int> m_dataRedraws{0};
     plat::UiCallReceiver m_ui;
 };
 
