@@ -41,6 +41,12 @@ public:
     virtual void NavigatorRedraw() {}
 };
 
+// The main frame's panels follow the document: trigger-page mode, statistics, packet list,
+// memory analyzer, navigator and the rate list.
+void SyncHostPanels(IWaveFrameHost& host, CVelmoraDoc* doc);
+// The trigger position, count and page fields show the document's values.
+void SyncHostTriggerFields(IWaveFrameHost& host, const CVelmoraDoc& doc);
+
 // List index of a trigger count or page in the main frame's combo boxes
 // (1..5, 10, 15, 20 give 0..7), -1 for other values.
 int TriggerCountToIndex(int value);

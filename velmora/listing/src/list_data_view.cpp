@@ -623,8 +623,13 @@ void CListDataView::resizeEvent(QResizeEvent* e)
         return;
     if (!m_doc->m_bPrinting.load())
         m_horzOffset = 0;
-    m_geo.clientWidth = viewport()->width();
-    m_geo.clientHeight = viewport()->height();
+    SetClientSize(viewport()->width(), viewport()->height());
+}
+
+void CListDataView::SetClientSize(int width, int height)
+{
+    m_geo.clientWidth = width;
+    m_geo.clientHeight = height;
     SetHorzRange();
     SetVertRange();
     RedrawBuffer();

@@ -115,6 +115,8 @@ public:
     int GetFormat() const { return m_format; }
     void SetAutoSize() { m_autoSize = true; }
     int GetHorzOffset() const { return m_horzOffset; }
+    // The client size the table is laid out for (the window's own on every resize).
+    void SetClientSize(int width, int height);
 
     // The column table, one entry per top-level row (hidden rows width 0).
     void InitColumns();

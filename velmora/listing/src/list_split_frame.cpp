@@ -16,20 +16,10 @@ namespace velmora {
 
 namespace {
 
-constexpr int kPaneFirstId = 0xE900;
 constexpr int kNestedId = 1;
 constexpr int kViewId = 2;
-constexpr uint32_t kOuterStyle = 6;
-constexpr uint32_t kNestedStyle = 5;
-constexpr uint32_t kViewPaneStyle = 0x101;
-constexpr uint32_t kSplitterPaneStyle = 0x100;
-
-std::string IntText(int v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", v);
-    return buf;
-}
+constexpr uint32_t kOuterStyle = 6;   // stacked: the header pane's height is the split size
+constexpr uint32_t kNestedStyle = 5;  // side by side: the position column's width
 
 // The formats in menu order: menu id, pop-up id, format.
 struct FormatCommand {
@@ -76,17 +66,17 @@ CListSplitFrame::~CListSplitFrame()
 bool CListSplitFrame::OnCreateClient()
 {
     auto* outer = new CBiSplitterWnd();
-    if (!outer->Create(this, kOuterStyle, kPaneFirstId)) {
+    if (!outer->Create(this, kOuterStyle, kBiPaneFirstId)) {
         delete outer;
         return false;
     }
     setWidget(outer);
     m_outer = outer;
     CBiSplitterWnd* nested = outer->CreateNestedSplitter(kNestedId, kNestedStyle);
-    bool ok = nested && outer->SetPane(1, kSplitterPaneStyle, nullptr, nested);
+    bool ok = nested && outer->SetPane(1, kBiSplitterPaneStyle, nullptr, nested);
     // The header pane's read-outs come with their own window; until then the pane stays empty.
     QWidget* top = outer->CreateView([](QWidget* parent) { return new QWidget(parent); }, kViewId);
-    ok = ok && top && outer->SetPane(0, kViewPaneStyle, "Top view", top);
+    ok = ok && top && outer->SetPane(0, kBiViewPaneStyle, "Top view", top);
     if (!ok) {
         outer->DestroyWindow();
         m_outer = nullptr;
@@ -105,9 +95,9 @@ bool CListSplitFrame::OnCreateClient()
             return v;
         },
         kViewId));
-    ok = data && nested->SetPane(1, kViewPaneStyle, "Wave view", data);
+    ok = data && nested->SetPane(1, kBiViewPaneStyle, "Wave view", data);
     QWidget* pos = nested->CreateView([](QWidget* parent) { return new QWidget(parent); }, kViewId);
-    ok = ok && pos && nested->SetPane(0, kViewPaneStyle, "Tree view", pos);
+    ok = ok && pos && nested->SetPane(0, kBiViewPaneStyle, "Tree view", pos);
     if (!ok) {
         nested->DestroyWindow();
         m_nested = nullptr;
@@ -149,20 +139,11 @@ void CListSplitFrame::SyncMainFrame()
 {
     if (!m_doc || !m_dataView || !m_host)
         return;
-    m_host->SetTriggerPageMode(m_doc);
-    m_host->SyncStatisticsDoc(m_doc);
-    m_host->SetPacketListDoc(m_doc);
-    m_host->SetMemoryAnalyzerDoc(m_doc);
-    m_host->AttachNavigator(m_doc);
-    m_host->UpdateRateList();
+    SyncHostPanels(*m_host, m_doc);
     const CParamClass& p = m_doc->GetParam();
     m_host->SetFrequencyText(p.GetFrequencyText());
     m_host->SetRamSizeIndex(p.GetRamSizeIndex());
-    m_host->SetTriggerPositionText(IntText(p.GetTriggerPercent()) + "%");
-    const int count = TriggerCountToIndex(p.GetTriggerCount());
-    m_host->SetTriggerCountChoice(count, count < 0 ? IntText(p.GetTriggerCount()) : std::string());
-    const int page = TriggerCountToIndex(p.GetTriggerPage());
-    m_host->SetTriggerPageChoice(page, page < 0 ? IntText(p.GetTriggerPage()) : std::string());
+    SyncHostTriggerFields(*m_host, *m_doc);
     m_dataView->setFocus();
     m_doc->SetPositionMode(2);
     m_host->SetIndexMode(plat::CProfile::Default()->GetInt("AreaDataMode", "IndexMode", 2));

@@ -370,3 +370,25 @@ TEST_F(ListWindow, RedrawAfterDataFromAnotherThreadDrawsThenSignals)
     t.join();
     EXPECT_TRUE(doc->GetRunBlock().m_pEvents->IsSet(CDisplayEvents::kListDisplay));
 }
+
+TEST_F(ListWindow, AutoScrollStepsOnTheWindowThreadAndStopsWithTheView)
+{
+    Open(1000, 30);
+    doc->GetViewItem(0)->SetName("a very long channel name that widens the table");
+    view->SetAutoSize();
+    view->RedrawBuffer();
+    view->SetHorzRange();
+    view->SetAutoScroll(2);
+    ASSERT_TRUE(plat::WaitPumping([&] { return view->GetHorzOffset() >= 20; }, 2000));
+    view->SetAutoScroll(0);
+    const int offset = view->GetHorzOffset();
+    plat::WaitPumping([] { return false; }, 150);
+    EXPECT_EQ(view->GetHorzOffset(), offset);
+    view->SetAutoScroll(1);
+    ASSERT_TRUE(plat::WaitPumping([&] { return view->GetHorzOffset() < offset; }, 2000));
+    // Closing the window while it scrolls ends the stepping with the view.
+    frame->close();
+    QApplication::processEvents();
+    frame = nullptr;
+    plat::WaitPumping([] { return false; }, 120);
+}
