@@ -3,6 +3,7 @@
 // capture: the page of the long capture should cost under twice as much.
 #include "doc_bus.h"
 #include "list_data_view.h"
+#include "gui_bench_main.h"
 #include "platform/profile.h"
 #include "velmora_doc.h"
 
@@ -135,18 +136,4 @@ BENCHMARK(BM_Page16MSamples)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    char pattern[] = "/tmp/velmora_bench_XXXXXX";
-    const std::string dir = mkdtemp(pattern);
-    plat::CProfile::SetDefault(std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, dir));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    plat::CProfile::SetDefault(nullptr);
-    std::filesystem::remove_all(dir);
-    return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }
