@@ -1,6 +1,7 @@
 // One 1280-pixel frame of 16 channels showing all of a long capture
 // (100 M samples, 10 M edges per channel) against a frame of a 1 M-sample
 // capture: the large frame should cost about as much as the small one.
+#include "gui_bench_main.h"
 #include "platform/profile.h"
 #include "velmora_doc.h"
 #include "wave_view.h"
@@ -85,18 +86,4 @@ BENCHMARK(BM_Frame100MSamples)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    char pattern[] = "/tmp/velmora_bench_XXXXXX";
-    const std::string dir = mkdtemp(pattern);
-    plat::CProfile::SetDefault(std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, dir));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    plat::CProfile::SetDefault(nullptr);
-    std::filesystem::remove_all(dir);
-    return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }

@@ -236,6 +236,22 @@ public:
     int32_t GetUartRxOption() const { return m_project.m_nUartRxOption; }
     int32_t GetUartTxOption() const { return m_project.m_nUartTxOption; }
 
+    // ---- listing (doc_listing.cpp) ----
+    // The listing's value format (1..7).
+    bool SetListFormat(int format) { m_nListFormat = format; return true; }
+    int GetListFormat() const { return m_nListFormat; }
+    // Appends a user bar and registers its accelerator: a single letter A-Z gets 61654 + letter,
+    // other names the first free id from 61681 up to 61727; the bar keeps the id it got (0: none).
+    bool AddBarShortcut(std::unique_ptr<CBarItem> bar);
+    static constexpr uint32_t kLetterBarCommandBase = 61654;
+    static constexpr uint32_t kFirstNamedBarCommand = 61681;
+    static constexpr uint32_t kLastBarCommand = 61727;
+    // The command id a bar of that name would get among the ids in use, 0 for none.
+    static uint32_t BarShortcutIdFor(const std::string& name, const std::vector<uint32_t>& used);
+    // True (once) when the sample buffer was renewed since the listing last centred itself.
+    bool TakeListRecentre() { return m_bBufferRenewed.exchange(false); }
+    bool IsAnalyticRange() const { return m_bAnalyticRange; }
+
     // ---- changed-dot list (changed_dots.cpp) ----
     bool SetListDataMode(int mode) { m_nListDataMode = mode; return true; }
     int GetListDataMode() const { return m_nListDataMode; }
@@ -442,6 +458,7 @@ public:
     std::vector<int32_t> m_levelTriggerChannels;
     std::vector<uint32_t> m_changedDots;
     int32_t m_nListDataMode = 0;
+    int32_t m_nListFormat = 1;
     std::atomic<bool> m_bSettingsChanged{false};
     int32_t m_nUnknownSize = 0;
     bool m_bHasUnknownSamples = false;

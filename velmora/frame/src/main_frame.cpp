@@ -12,6 +12,8 @@
 #include "doc_window.h"
 #include "frame_strings.h"
 #include "io_control.h"
+#include "list_split_frame.h"
+#include "tool_pipe.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -57,7 +59,8 @@ const MenuDef kMenus[] = {
      {{"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
       {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
     {"&Window",
-     {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT}}},
+     {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
+      {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY}}},
 };
 
 // The buttons of toolbar t2 "Run/Stop".
@@ -157,6 +160,8 @@ CMainFrame::~CMainFrame()
     m_updateTimer.stop();
     StopAllRuns(-1);
     // The child windows go first, then the documents, their threads ended.
+    for (CListSplitFrame* w : findChildren<CListSplitFrame*>())
+        delete w;
     for (CWaveSplitFrame* w : findChildren<CWaveSplitFrame*>()) {
         w->disconnect(this);
         delete w;
@@ -231,6 +236,8 @@ void CMainFrame::RegisterCommands()
             ui.SetCheck(bus && bus->IsBus() && (s == 0 ? bus->m_bSingleAnalog : bus->m_bMixedAnalog));
         });
     }
+    m_frameTarget.OnCommand(ID_WAVEFORM_DISPLAY, [this] { OpenDisplay(0); }, notRunning);
+    m_frameTarget.OnCommand(ID_LISTING_DISPLAY, [this] { OpenDisplay(1); }, notRunning);
     m_frameTarget.OnCommand(ID_SINGLE_RUN, [this] { OnSingleRun(); },
                             [this](plat::CCmdUI& ui) { ui.Enable(CRunCommands::CanRun(GetActiveDocument())); });
     m_frameTarget.OnCommand(ID_REPETITIVE_RUN, [this] { OnRepetitiveRun(); },
@@ -342,7 +349,9 @@ void CMainFrame::UpdateCommandStates()
 std::vector<const plat::CCommandTarget*> CMainFrame::CommandChain() const
 {
     CFrameDocument* doc = GetActiveDocument();
-    return {doc ? &doc->GetCommandTarget() : nullptr, &m_frameTarget, m_appTarget};
+    auto* list = m_mdi ? dynamic_cast<CListSplitFrame*>(m_mdi->currentSubWindow()) : nullptr;
+    return {list ? &list->GetCommandTarget() : nullptr, doc ? &doc->GetCommandTarget() : nullptr, &m_frameTarget,
+            m_appTarget};
 }
 
 bool CMainFrame::HasCommandHandler(unsigned id) const
@@ -469,13 +478,52 @@ void CMainFrame::MarkSettingsChanged()
 
 CFrameDocument* CMainFrame::GetActiveDocument() const
 {
-    auto* child = m_mdi ? dynamic_cast<CWaveSplitFrame*>(m_mdi->currentSubWindow()) : nullptr;
-    if (!child)
+    QMdiSubWindow* current = m_mdi ? m_mdi->currentSubWindow() : nullptr;
+    const CVelmoraDoc* active = nullptr;
+    if (auto* wave = dynamic_cast<CWaveSplitFrame*>(current))
+        active = wave->GetActiveDocument();
+    else if (auto* list = dynamic_cast<CListSplitFrame*>(current))
+        active = list->GetActiveDocument();
+    if (!active)
         return nullptr;
     for (const auto& doc : m_docs)
-        if (&doc->GetDoc() == child->GetActiveDocument())
+        if (&doc->GetDoc() == active)
             return doc.get();
     return nullptr;
+}
+
+void CMainFrame::OpenDisplay(int display)
+{
+    QMdiSubWindow* child = m_mdi ? m_mdi->currentSubWindow() : nullptr;
+    CFrameDocument* doc = GetActiveDocument();
+    if (!child || !doc) {
+        ShowMessage(kIdsCommandFailed);
+        return;
+    }
+    CVelmoraDoc& d = doc->GetDoc();
+    if (d.GetFrameId(display) == 1) {
+        QMdiSubWindow* other = nullptr;
+        if (display == 0 && dynamic_cast<CListSplitFrame*>(child))
+            other = FindDocumentWindow(doc);
+        else if (display == 1 && dynamic_cast<CWaveSplitFrame*>(child))
+            other = static_cast<CListSplitFrame*>(d.GetListFrame());
+        else
+            return;  // the active window is already of that kind
+        if (other)
+            m_mdi->setActiveSubWindow(other);
+        else
+            m_mdi->activateNextSubWindow();
+        return;
+    }
+    if (display == 0)
+        return;  // a document's waveform window lives as long as the document
+    CListSplitFrame* list = CreateListSplitFrame(m_mdi, &d, this);
+    if (!list) {
+        ShowMessage(kIdsNotEnoughMemoryWindow);
+        return;
+    }
+    list->setWindowTitle(QString::fromStdString(doc->GetTitle()));
+    UpdateCommandStates();
 }
 
 CWaveSplitFrame* CMainFrame::FindDocumentWindow(const CFrameDocument* doc) const
@@ -521,7 +569,11 @@ bool CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
         m_docs.pop_back();
         return false;
     }
-    // The document goes after the window's views have left it (they unregister as they go).
+    // The document goes after the window's views have left it (they unregister as they go);
+    // its listing window closes with the waveform window.
+    connect(child, &QObject::destroyed, this, [raw] {
+        delete static_cast<CListSplitFrame*>(raw->GetDoc().GetListFrame());
+    });
     connect(child, &QObject::destroyed, this, [this, raw] { RemoveDocument(raw); }, Qt::QueuedConnection);
     m_mdi->setActiveSubWindow(child);
     UpdateCommandStates();
@@ -693,6 +745,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_pollTimer.stop();
     m_tipTimer.stop();
     SaveWindowPlacement();
+    // The screen-capture tool and the news tool end with the program.
+    EndHelperTools();
     event->accept();
 }
 

@@ -48,6 +48,8 @@ enum FrameCommand : unsigned {
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE_HORZ = 57651,
     ID_WINDOW_TILE_VERT = 57652,
+    ID_WAVEFORM_DISPLAY = 32771,
+    ID_LISTING_DISPLAY = 32772,
     ID_APP_EXIT = 57665,
     ID_SINGLE_RUN = 32795,
     ID_REPETITIVE_RUN = 32796,
@@ -151,6 +153,9 @@ public:
     CFrameDocument* GetActiveDocument() const;
     // The waveform window of a document, null when it has none.
     CWaveSplitFrame* FindDocumentWindow(const CFrameDocument* doc) const;
+    // Waveform Display (0) and Listing Display (1): brings the active document's window of that
+    // kind forward, or opens it.
+    void OpenDisplay(int display);
     int GetDocumentCount() const { return static_cast<int>(m_docs.size()); }
     QMdiArea* GetMdiArea() const { return m_mdi; }
 

@@ -2,6 +2,7 @@
 // as times, sample counts or frequencies, field-kind texts, label colours
 // and oscilloscope captions.
 #pragma once
+#include "value_format.h"
 #include "wave_sources.h"
 
 #include <cstdint>
@@ -9,10 +10,6 @@
 
 namespace velmora {
 
-enum ValueFormat { kFormatHex = 1, kFormatDecimal, kFormatBinary, kFormatAscii, kFormatSigned, kFormatGray, kFormatComplement };
-
-// A bus value of `bits` bits in a format (1..7); other formats leave out unchanged.
-bool FormatValue(std::string& out, int format, uint64_t value, int bits);
 // Seconds as a trimmed value with three decimals and "s", "ms", "us" or "ns".
 bool FormatTimeWithUnit(double seconds, std::string& value, std::string& unit);
 // Hertz as a trimmed value with three decimals and "Hz", "KHz", "MHz" or "GHz".

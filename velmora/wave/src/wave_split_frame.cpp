@@ -13,21 +13,15 @@ namespace velmora {
 
 namespace {
 
-constexpr int kPaneFirstId = 0xE900;
+constexpr int kPaneFirstId = kBiPaneFirstId;
 constexpr int kNestedId = 1;
 constexpr int kViewId = 2;
 constexpr uint32_t kRootStyle = kBiStacked | kBiFixedFirst;
 constexpr uint32_t kNestedStyle = kBiSideBySide | kBiFixedFirst;
-constexpr uint32_t kViewPaneStyle = 0x101;
-constexpr uint32_t kSplitterPaneStyle = 0x100;
+constexpr uint32_t kViewPaneStyle = kBiViewPaneStyle;
+constexpr uint32_t kSplitterPaneStyle = kBiSplitterPaneStyle;
 constexpr uint32_t kButtonBlockPaneStyle = 0x500;
 
-std::string IntText(int v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", v);
-    return buf;
-}
 
 }  // namespace
 
@@ -172,11 +166,7 @@ CDocView* CWaveSplitFrame::FindPaneView(int kind) const
 
 int CWaveSplitFrame::TriggerCountToIndex(int value)
 {
-    static const int kValues[] = {1, 2, 3, 4, 5, 10, 15, 20};
-    for (int i = 0; i < 8; ++i)
-        if (kValues[i] == value)
-            return i;
-    return -1;
+    return velmora::TriggerCountToIndex(value);
 }
 
 void CWaveSplitFrame::SyncMainFrameBars()
@@ -185,22 +175,13 @@ void CWaveSplitFrame::SyncMainFrameBars()
     if (!m_doc || !view || !m_host)
         return;
     CVelmoraDoc* doc = m_doc;
-    m_host->SetTriggerPageMode(doc);
-    m_host->SyncStatisticsDoc(doc);
-    m_host->SetPacketListDoc(doc);
-    m_host->SetMemoryAnalyzerDoc(doc);
-    m_host->AttachNavigator(doc);
-    m_host->UpdateRateList();
+    SyncHostPanels(*m_host, doc);
     m_host->RefreshZoomBox(doc);
     const CParamClass& p = doc->GetParam();
     m_host->SetFrequencyText(p.GetFrequencyText());
     m_host->SetRamSizeIndex(p.GetRamSizeIndex());
     m_host->RefreshTriggerDelayBox(doc);
-    m_host->SetTriggerPositionText(IntText(p.GetTriggerPercent()) + "%");
-    const int count = TriggerCountToIndex(p.GetTriggerCount());
-    m_host->SetTriggerCountChoice(count, count < 0 ? IntText(p.GetTriggerCount()) : std::string());
-    const int page = TriggerCountToIndex(p.GetTriggerPage());
-    m_host->SetTriggerPageChoice(page, page < 0 ? IntText(p.GetTriggerPage()) : std::string());
+    SyncHostTriggerFields(*m_host, *doc);
     if (auto* w = dynamic_cast<QWidget*>(view))
         w->setFocus();
     doc->SetPositionMode(1);

@@ -5,6 +5,7 @@
 // during a run.
 #pragma once
 #include "bi_splitter.h"
+#include "frame_host.h"
 #include "button_pane.h"
 #include "top_pane.h"
 #include "wave_sources.h"
@@ -20,39 +21,6 @@ namespace velmora {
 
 class CVelmoraDoc;
 class CWaveView;
-
-// What the frame asks of the main frame and its navigator; the main frame implements it.
-class IWaveFrameHost {
-public:
-    virtual ~IWaveFrameHost() = default;
-    virtual void SetTriggerPageMode(CVelmoraDoc* doc) {}
-    virtual void SyncStatisticsDoc(CVelmoraDoc* doc) {}
-    virtual void SetPacketListDoc(CVelmoraDoc* doc) {}
-    virtual void SetMemoryAnalyzerDoc(CVelmoraDoc* doc) {}
-    virtual void AttachNavigator(CVelmoraDoc* doc) {}
-    virtual void UpdateRateList() {}
-    // The zoom list and the trigger-delay box show the document's values.
-    virtual void RefreshZoomBox(CVelmoraDoc* doc) {}
-    virtual void RefreshTriggerDelayBox(CVelmoraDoc* doc) {}
-    // Toolbar fields.
-    virtual void SetFrequencyText(const std::string& text) {}
-    virtual void SetRamSizeIndex(int index) {}
-    virtual void SetTriggerPositionText(const std::string& text) {}
-    // A combo box choice: the list index, or -1 with the text for its edit field.
-    virtual void SetTriggerCountChoice(int index, const std::string& editText) {}
-    virtual void SetTriggerPageChoice(int index, const std::string& editText) {}
-    virtual void SetIndexMode(int mode) {}
-    // The pending Single Run (set by the main frame before the window opens).
-    virtual bool IsRunPending() const { return false; }
-    // Starts the pending Single Run and clears the flag.
-    virtual void StartPendingRun() {}
-    // The navigator window, when it exists.
-    virtual bool HasNavigator() const { return false; }
-    virtual void NavigatorSetDocument(CVelmoraDoc* doc) {}
-    virtual void NavigatorSetWaveView(CWaveView* view) {}
-    // Redraw request to the navigator.
-    virtual void NavigatorRedraw() {}
-};
 
 // Panes and neighbours the frame cannot make itself; missing ones get a plain stand-in.
 struct WaveFramePanes {

@@ -13,6 +13,11 @@
 
 namespace velmora {
 
+// Ids and pane styles the child frames build their splitters with.
+inline constexpr int kBiPaneFirstId = 0xE900;
+inline constexpr uint32_t kBiViewPaneStyle = 0x101;
+inline constexpr uint32_t kBiSplitterPaneStyle = 0x100;
+
 class CBiSplitterWnd : public QWidget {
     Q_OBJECT
 public:

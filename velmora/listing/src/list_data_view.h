@@ -1,0 +1,200 @@
+// The listing's data pane: one row per listed sample (or changed dot), one
+// column per shown channel or bus, drawn once per change into an off-screen
+// image; painting copies the image and adds the bar lines.
+#pragma once
+#include "doc_view.h"
+#include "list_logic.h"
+#include "platform/ui_call.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QTimer>
+
+#include <atomic>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace velmora {
+
+class CVelmoraDoc;
+class CViewItem;
+class IListBusFields;
+
+// What the data view's keys and clicks ask of the listing frame.
+class IListFrameKeys {
+public:
+    virtual ~IListFrameKeys() = default;
+    virtual void ScrollLeft() {}
+    virtual void ScrollRight() {}
+    virtual void SelectBarA() {}
+    virtual void SelectBarB() {}
+    virtual void SelectBarT() {}
+    virtual void GoToBarByKey(int digit) {}
+    virtual void StepUp() {}
+    virtual void StepDown() {}
+    virtual void ScrollCommand(int code) {}
+    // A right click at a screen point.
+    virtual void ContextMenuAt(int x, int y) {}
+};
+
+// Draws one bar across a listing pane: a line above and a line below the bar's row.
+class CBarMarker {
+public:
+    virtual ~CBarMarker() = default;
+    bool SetLeft(int x) { m_left = x; return true; }
+    bool SetTop(int y) { m_top = y; return true; }
+    bool SetBar(int bar) { m_bar = bar; return true; }
+    bool SetColor(uint32_t c) { m_color = c; return true; }
+    // The two lines' y (top of the bar's row and its bottom), or false when the bar's row is not
+    // among the rows shown from first (client height of the pane, row height R).
+    bool RowLines(double position, int first, int clientHeight, int R, int& y0, int& y1) const;
+    // Draws bar m_bar of the document up to the right edge.
+    void Draw(QPainter& p, const CVelmoraDoc& doc, int first, int R, int clientWidth, int clientHeight) const;
+
+private:
+    int m_left = 0;
+    int m_top = 0;
+    int m_bar = 0;
+    uint32_t m_color = 0x0000FF;
+};
+
+// One entry of the column table: state -1 channel, 0 expanded bus, 1 collapsed bus.
+struct ListColumn {
+    int width = 27;
+    int state = -1;
+};
+
+class CListDataView : public QAbstractScrollArea, public CDocView {
+    Q_OBJECT
+public:
+    static constexpr int kMinColumnWidth = 27;
+    static constexpr int kMemberStep = 16;
+    static constexpr int kAutoScrollMs = 50;
+
+    explicit CListDataView(QWidget* parent = nullptr);
+    ~CListDataView() override;
+
+    // Shows a document (null: none); bus fields default to the document's bus items.
+    void SetDocument(CVelmoraDoc* doc, const IListBusFields* fields = nullptr);
+    CVelmoraDoc* GetDocument() const { return m_doc; }
+    void SetFrameKeys(IListFrameKeys* keys) { m_keys = keys; }
+
+    // CDocView
+    DocViewKind GetViewKind() const override { return DocViewKind::ListDataView; }
+    void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
+    void RedrawAfterData() override;
+    void InvalidateView() override;
+
+    // The first row becomes the trigger bar's sample.
+    void OnInitialUpdate();
+    // Draws the whole table into the painter (the off-screen image, or a printer).
+    bool DrawToBuffer(QPainter& p);
+    bool RedrawBuffer();
+    // Redraws, repaints the rows and tells the other views (hint 14).
+    bool RedrawRows();
+    bool CenterOnSample(int64_t sample);
+    bool SetVertRange();
+    bool SetHorzRange();
+    // Vertical and horizontal scroll codes (ListScrollCode); thumb is the released position.
+    void VScroll(int code, int thumb = 0);
+    void HScroll(int code, int thumb = 0);
+    void Wheel(int delta);
+
+    int SampleAtY(int x, int y) const;
+    int GetFirstSample() const { return m_first; }
+    void SetFirstRow(int first) { m_first = first; }
+    int GetCentreSample() const;
+    int GetLastSample() const;
+    char SetFormat(int code);
+    int GetFormat() const { return m_format; }
+    void SetAutoSize() { m_autoSize = true; }
+    int GetHorzOffset() const { return m_horzOffset; }
+    // The client size the table is laid out for (the window's own on every resize).
+    void SetClientSize(int width, int height);
+
+    // The column table, one entry per top-level row (hidden rows width 0).
+    void InitColumns();
+    const std::vector<ListColumn>& Columns() const { return m_columns; }
+    int GetColumnCount() const;
+    // Row-list index of column k (the row count for k == column count), -1 past it.
+    int GetColumnRowIndex(int k) const;
+    // Left edge of column k in client coordinates.
+    int ColumnLeft(int k) const;
+    // The text a cell shows for column k and table row r (empty where no text is drawn).
+    std::string CellText(int k, int r) const;
+    // The level texts of an expanded bus's members for row r, in member order.
+    std::vector<std::string> MemberCellTexts(int k, int r) const;
+    // Auto-size width of a top-level row.
+    int AutoSizeWidth(const CViewItem& row) const;
+    // Bus content width (without or with symbols).
+    int BusContentWidth(const CViewItem& bus, bool symbols) const;
+
+    // Captures drawn since the view was made.
+    int DataRedraws() const { return m_dataRedraws.load(); }
+    const ListGeometry& Geometry() const { return m_geo; }
+    const QImage& Buffer() const { return m_image; }
+    int CharWidth() const { return m_charWidth; }
+
+    // Moves the table 10 pixels every 50 ms while a column is dragged past an edge
+    // (1 left, 2 right, 0 stops).
+    void SetAutoScroll(int direction);
+    int AutoScrollDirection() const { return m_autoScroll; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void scrollContentsBy(int, int) override {}
+
+private:
+    struct Colors;
+    void LoadColors(Colors& c) const;
+    void DrawColumns(QPainter& p, const Colors& c);
+    void DrawHeader(QPainter& p, const Colors& c, const CViewItem& row, int k, int x, int w, int P);
+    void DrawCells(QPainter& p, const Colors& c, const CViewItem& row, int k, int x, int w, int P);
+    void DrawBarLines(QPainter& p);
+    int ValuePart(const CViewItem& bus, int w) const;
+    int MemberStep(const CViewItem& member) const;
+    int NameWidth(const CViewItem& row) const;
+    int SampleOfRow(int r) const;
+    bool RowHasCells(const CViewItem& row) const;
+    std::string LevelText(int dataChannel, int s) const;
+    std::string BusText(const CViewItem& bus, int s) const;
+    void EnsureBuffer();
+    void SyncScrollBars();
+    bool IsRunning() const;
+
+    CVelmoraDoc* m_doc = nullptr;
+    const IListBusFields* m_fields = nullptr;
+    std::unique_ptr<IListBusFields> m_ownFields;
+    IListFrameKeys* m_keys = nullptr;
+    ListGeometry m_geo;
+    bool m_autoSize = true;
+    int m_first = 0;
+    std::mutex m_paintLock;
+    int m_charWidth = 8;
+    int m_selectedColumn = -1;
+    int m_horzOffset = 0;
+    int m_format = 1;
+    std::vector<ListColumn> m_columns;
+    QImage m_image;
+    CBarMarker m_barPainter;
+    QTimer m_autoScrollTimer;
+    int m_autoScroll = 0;
+    bool m_syncing = false;
+    std::atomic<int> m_dataRedraws{0};
+    plat::UiCallReceiver m_ui;
+};
+
+// COLORREF (0x00BBGGRR) as a colour.
+QColor ListColor(uint32_t colorref);
+
+}  // namespace velmora

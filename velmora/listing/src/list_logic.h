@@ -1,0 +1,72 @@
+// The rules of the listing table that do not need a window: geometry, the
+// rows a column draws, cell texts, the trigger-bar rule, scrolling steps,
+// centring and bar names.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+// Geometry of the data view: header band, margins, rows.
+struct ListGeometry {
+    int headerHeight = 50;
+    int topMargin = 3;
+    int bottomMargin = 0;
+    int rowHeight = 12;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    // Whole rows that fit under the header: n.
+    int VisibleRows() const;
+    // y of the top of row r when the first row is first.
+    int RowTop(int r, int first) const { return headerHeight + topMargin + (r - first) * rowHeight; }
+    // The row under y (no margin, integer division toward zero); -1 outside the client height.
+    int SampleAtY(int y, int first) const;
+};
+
+// The rows of a column: [begin, last] inclusive; empty when last < begin.
+struct ListRowSpan {
+    int begin = 0;
+    int last = -1;
+};
+// Rows drawn from first with n visible rows over a record; with the analysis range only [ds, dp);
+// in a compression mode only rows below changedDots - 1.
+ListRowSpan ListDrawnRows(int first, int n, int64_t recordLength, bool analysisRange, double ds, double dp,
+                          int listMode, int changedDots);
+
+// A bus value in a listing format (decimal as a signed 64-bit number, else as FormatValue).
+std::string FormatListValue(int format, uint64_t value, int bits);
+
+// What a bus cell shows for one field kind.
+struct BusCellFields {
+    std::string name;        // the kind's name
+    int base = 1;            // the kind's own number base, or the value format
+    int bits = 0;            // the kind's value width
+    std::string recordText;  // the decoded record's text
+};
+// The cell text of a bus value v of field kind k (plain value: format and member count apply).
+std::string BusCellText(int16_t kind, uint64_t v, const BusCellFields& f, int valueFormat, int memberBits);
+
+// Whether bar T is drawn: not for an untriggered record, a trigger-page run with more than one
+// page in effect, or a trigger point that lies past the record (unsigned arithmetic).
+bool IsListTriggerBarDrawn(bool triggered, bool runTriggerPageMode, int pageInEffect, uint32_t recordLength,
+                           int triggerPercent, int triggerDelay);
+
+// Scroll-bar codes of the vertical and horizontal bars.
+enum ListScrollCode {
+    kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
+    kTop = 6, kBottom = 7,
+};
+// The first row after a vertical scroll code (thumb: the tracked position); limited to
+// 0 .. record length - n.
+int ListVScroll(int code, int first, int n, int64_t recordLength, int thumb);
+// The first row after a wheel turn (negative delta: towards the user).
+int ListWheel(int delta, int first, int n, int64_t recordLength);
+// The horizontal offset after a code (line 10 pixels, page the client width), within 0 .. total - width.
+int ListHScroll(int code, int offset, int clientWidth, int total, int thumb);
+// The first row that centres sample s with c rows: s - c/2, at most record length - c, at least 0.
+int ListCentreFirstRow(int64_t s, int c, int64_t recordLength);
+
+// Name of bar number n among user bars: 0..25 "A".."Z", then two letters (n/26 - 1, n mod 26).
+std::string BarNameFromIndex(int n);
+
+}  // namespace velmora

@@ -1,0 +1,151 @@
+// The listing window of a capture document: an MDI child frame with the
+// header pane above, the position column and the data view side by side
+// below. It owns the listing's commands: bars, value formats, list data
+// modes, rows and the screen-capture tool.
+#pragma once
+#include "bi_splitter.h"
+#include "frame_host.h"
+#include "list_data_view.h"
+#include "platform/command_router.h"
+#include "tool_pipe.h"
+
+#include <QMdiSubWindow>
+#include <QPoint>
+
+#include <functional>
+#include <string>
+
+class QMdiArea;
+class QMenu;
+
+namespace velmora {
+
+class CVelmoraDoc;
+
+// Command ids of the listing window (menu, context menu 182 and accelerators).
+enum ListCommand : unsigned {
+    ID_LIST_GOTO_T = 32847, ID_LIST_GOTO_A = 32845, ID_LIST_GOTO_B = 32846, ID_LIST_GOTO_MORE = 33069,
+    ID_POP_GOTO_T = 32910, ID_POP_GOTO_A = 32908, ID_POP_GOTO_B = 32909, ID_POP_GOTO_MORE = 33067,
+    ID_POP_PLACE_A = 32911, ID_POP_PLACE_B = 32912, ID_POP_PLACE_MORE = 33068, ID_POP_ADD_BAR = 33157,
+    ID_LIST_HEX = 32864, ID_LIST_DEC = 32866, ID_LIST_BIN = 32865, ID_LIST_ASCII = 33103,
+    ID_LIST_SIGNED = 33199, ID_LIST_GRAY = 33219, ID_LIST_COMPLEMENT = 33220,
+    ID_POP_HEX = 32913, ID_POP_DEC = 32915, ID_POP_BIN = 32914, ID_POP_ASCII = 33110,
+    ID_POP_SIGNED = 33200, ID_POP_GRAY = 33221, ID_POP_COMPLEMENT = 33222,
+    ID_LIST_ALL_DATA = 33137, ID_LIST_SAMPLING_DOTS = 33138, ID_LIST_DATA_DOTS = 33139,
+    ID_POP_ALL_DATA = 33140, ID_POP_SAMPLING_DOTS = 33141, ID_POP_DATA_DOTS = 33142,
+    ID_LIST_CAPTURE_WINDOW = 33224,
+    ID_KEY_ESC = 32991, ID_KEY_CTRL_A = 32989, ID_KEY_CTRL_B = 32990,
+    ID_KEY_HOME = 32880, ID_KEY_END = 32881, ID_KEY_PAGEUP = 32883, ID_KEY_PAGEDOWN = 32882,
+    ID_KEY_DOWN = 32885, ID_KEY_UP = 32884,
+    ID_USER_BAR_FIRST = 61656, ID_USER_BAR_LAST = 61727,
+};
+
+class CListSplitFrame : public QMdiSubWindow, public IListFrameKeys {
+    Q_OBJECT
+public:
+    static constexpr int kTopPaneHeight = 38;
+    static constexpr int kPositionWidth = 140;
+    // Rows kept below the first listed sample by SetFirstSample.
+    static constexpr int kFirstSampleMargin = 45;
+    static constexpr int kFirstUserBarCount = 3;
+    static constexpr unsigned kUserBarCommandBase = 61653;
+
+    CListSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, QWidget* parent = nullptr);
+    ~CListSplitFrame() override;
+
+    bool OnCreateClient();
+    // Records the frame in the document and shows it maximised.
+    void ActivateFrame();
+    void OnSetFocus();
+
+    // Bars.
+    void GoToBar(int bar);
+    // Places a bar at the row of the stored right-click point.
+    void PlaceBarAtClick(int bar);
+    // Adds the next user bar ("C", "D", ...) at the clicked row; nothing outside the record.
+    bool OnAddBar();
+    bool BarNameExists(const std::string& name) const;
+    bool IsBarKeyVisited(int digit) const;
+    bool SetFirstSample(int n);
+    void SetListFormat(int format);
+    // List data mode 0 all data (centred on T), 1 and 2 changed dots (centred on 0).
+    void SetListMode(int mode);
+    // Screen capture: the tool with the pipe header on its input.
+    CCaptureTool::Result OnCaptureWindow();
+    // Opens the context menu at a screen point (stored for Place and Add Bar).
+    void ShowContextMenu(int x, int y);
+    void SetClickPoint(QPoint screen) { m_click = screen; m_hasClick = true; }
+    // Makes the main frame show this document.
+    void SyncMainFrame();
+
+    // IListFrameKeys
+    void ScrollLeft() override;
+    void ScrollRight() override;
+    void SelectBarA() override;
+    void SelectBarB() override;
+    void SelectBarT() override;
+    void GoToBarByKey(int digit) override;
+    void StepUp() override;
+    void StepDown() override;
+    void ScrollCommand(int code) override;
+    void ContextMenuAt(int x, int y) override { ShowContextMenu(x, y); }
+
+    // The listing's commands (routed by the main frame while this window is active).
+    const plat::CCommandTarget& GetCommandTarget() const { return m_commands; }
+    bool ExecuteCommand(unsigned id);
+    plat::CCmdUI UpdateCommand(unsigned id) const;
+
+    CVelmoraDoc* GetActiveDocument() const { return m_doc; }
+    CListDataView* DataView() const { return m_dataView; }
+    CBiSplitterWnd* OuterSplitter() const { return m_outer; }
+    CBiSplitterWnd* NestedSplitter() const { return m_nested; }
+    QWidget* TopPane() const { return m_topPane; }
+    QWidget* PositionColumn() const { return m_posColumn; }
+    int SteppedBar() const { return m_steppedBar; }
+    const ToolPipeHeader& PipeHeader() const { return m_pipeHeader; }
+    // Where Capture Window looks for the tool (tests point it elsewhere).
+    void SetCaptureToolSetup(const CaptureToolSetup& s) { m_toolSetup = s; }
+    // The Select Bar dialog of Go To More and Place More (tests answer it); gives the bar or -1.
+    using SelectBarRunner = std::function<int(CVelmoraDoc* doc, bool place)>;
+    void SetSelectBarRunner(SelectBarRunner r) { m_selectBar = std::move(r); }
+    // Called after a bar was added (the waveform view rebuilds its bar labels).
+    void SetBarsAddedHook(std::function<void()> hook) { m_barsAdded = std::move(hook); }
+    // The context menu (for tests): built from menu 182.
+    QMenu* BuildContextMenu();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void RegisterCommands();
+    void OnDestroy();
+    void GoToMore(bool followAnalyzer);
+    void PlaceMore();
+    int RunSelectBar(bool place);
+    bool IsRunning() const;
+    bool IsBusy() const;
+    void RedrawAfterBarChange();
+
+    CVelmoraDoc* m_doc = nullptr;
+    IWaveFrameHost* m_host = nullptr;
+    CBiSplitterWnd* m_outer = nullptr;
+    CBiSplitterWnd* m_nested = nullptr;
+    QWidget* m_topPane = nullptr;
+    QWidget* m_posColumn = nullptr;
+    CListDataView* m_dataView = nullptr;
+    QPoint m_click;
+    bool m_hasClick = false;
+    int m_steppedBar = -1;
+    ToolPipeHeader m_pipeHeader;
+    CaptureToolSetup m_toolSetup;
+    plat::CCommandTarget m_commands;
+    SelectBarRunner m_selectBar;
+    std::function<void()> m_barsAdded;
+    bool m_destroyed = false;
+};
+
+// Makes, builds and shows the listing window of a document in an MDI area; null when it fails.
+CListSplitFrame* CreateListSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFrameHost* host = nullptr);
+
+}  // namespace velmora
