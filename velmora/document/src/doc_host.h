@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class CVelmoraDoc;
+
 class IDocumentHost {
 public:
     virtual ~IDocumentHost() = default;
@@ -20,6 +22,13 @@ public:
     virtual void SetChannelTriggerState(int channel, int condition) = 0;
     // Tells the main frame to refresh its row-dependent panels.
     virtual void MarkMainFrameRefresh() {}
+    // Main-frame refreshes after Sampling Setup: the statistics panel, the toolbar's
+    // trigger-count list and its trigger-page bound.
+    virtual void UpdateStatistics(CVelmoraDoc& doc) {}
+    virtual void RefillTriggerCountList() {}
+    virtual void BoundTriggerPageCount() {}
+    // Shows the parameter block's warning text in the status bar.
+    virtual void UpdateStatusBar(CVelmoraDoc& doc) {}
 };
 
 // The installed host, or null before start-up installed one.
