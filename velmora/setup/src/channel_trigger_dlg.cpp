@@ -186,8 +186,8 @@ void CChannelTriggerDlg::mousePressEvent(QMouseEvent* e)
 
 void CChannelTriggerDlg::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // This dialog takes a quick second click as a second press.
-    mousePressEvent(e);
+    // A quick second click already arrived as a second press; the double click adds nothing.
+    e->accept();
 }
 
 void CChannelTriggerDlg::mouseReleaseEvent(QMouseEvent* e)

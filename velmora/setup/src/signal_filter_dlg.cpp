@@ -385,8 +385,8 @@ void CSignalFilterDlg::mousePressEvent(QMouseEvent* e)
 
 void CSignalFilterDlg::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // This dialog takes a quick second click as a second press.
-    mousePressEvent(e);
+    // A quick second click already arrived as a second press; the double click adds nothing.
+    e->accept();
 }
 
 void CSignalFilterDlg::mouseReleaseEvent(QMouseEvent* e)

@@ -12,7 +12,9 @@
 
 #include "platform/profile.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -52,6 +54,20 @@ bool ShowsPicture(const QImage& image, int x, int y, int picture)
             if (image.pixel(x + c, y + r) != ref.pixel(c, r))
                 return false;
     return true;
+}
+
+// What the window system delivers for a quick second click: a press and release, then a
+// second press followed by the double click and its release.
+void QuickDoubleClick(QWidget& w, const QPoint& p)
+{
+    const QPointF local(p);
+    const QPointF global(w.mapToGlobal(p));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
 }
 
 using FilterTest = SetupFixture;
@@ -108,7 +124,7 @@ TEST_F(FilterTest, ClicksCycleAndQuickSecondClickIsASecondPress)
     QTest::mouseClick(&dlg, Qt::LeftButton, {}, p);
     EXPECT_EQ(dlg.Selected(), 5);
     EXPECT_EQ(dlg.Condition(5), 0);
-    QTest::mouseDClick(&dlg, Qt::LeftButton, {}, p);  // the press and the quick second press
+    QuickDoubleClick(dlg, p);  // two presses: high, then low
     EXPECT_EQ(dlg.Condition(5), 2);
     QTest::mouseClick(&dlg, Qt::LeftButton, {}, p);
     EXPECT_EQ(dlg.Condition(5), 0);
@@ -224,8 +240,13 @@ TEST_F(FilterTest, HighOnAClockKeepsOnlyHighSamplesWithGapBars)
     ASSERT_GT(m_doc->GetInsertCount(), 0);
     const uint32_t n = m_doc->GetRecordLength();
     const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+    // The unit stores the trigger sample whatever the filter says, and a gap too short for its
+    // three marker entries at the end of the memory as plain samples.
+    const uint32_t t = static_cast<uint32_t>(m_doc->GetBarPos(CBarList::kTriggerBar));
     int lows = 0;
-    for (uint32_t i = a; i < n; ++i) {
+    for (uint32_t i = a; i + 3 < n; ++i) {
+        if (i == t)
+            continue;
         int index = -1;
         if (m_doc->FindInsertAt(i, index))
             continue;
@@ -265,7 +286,7 @@ TEST_F(TriggerTest, QuickSecondClickAdvancesAndMenuEdgesAreGreyWithTheModule)
     QTest::mouseClick(&dlg, Qt::LeftButton, {}, p);
     EXPECT_EQ(dlg.Table().Selected(), 4);
     EXPECT_EQ(dlg.Table().Condition(4), 0);
-    QTest::mouseDClick(&dlg, Qt::LeftButton, {}, p);
+    QuickDoubleClick(dlg, p);
     EXPECT_EQ(dlg.Table().Condition(4), 2);
 
     m_doc->GetParam().SetTriggerModuleActive(true);
@@ -363,6 +384,9 @@ TEST_F(ModuleTest, TimesAreCheckedInTicksAndStoredWithOrWithoutAUnit)
     EXPECT_EQ(p.GetTmMaxUnit(), 1);
     EXPECT_EQ(p.GetTmConditionType(), 2);
 
+    if (dlg.m_dontCare->isChecked())
+        dlg.m_dontCare->click();
+    EXPECT_TRUE(dlg.m_upperTime->isEnabled());
     dlg.m_dontCare->click();
     EXPECT_FALSE(dlg.m_upperTime->isEnabled());
     EXPECT_FALSE(dlg.m_upperUnit->isEnabled());

@@ -124,7 +124,9 @@ TEST(FilterClockChecks, CountsAreBoundedAndTimesMustBeExact)
         {1.0, 1e6, false, 65535, true},      // above the top
         {10.5e-6, 1e6, false, 10, true},     // inexact
         {9.995e-6, 1e6, false, 10, false},   // the 0.99 rule rounds up
-        {10.0005e-6, 1e6, true, 10, false},  // the bar width lets 0.0005 pass
+        {10.0004e-6, 1e6, true, 10, false},  // within 0.0005 of a clock
+        {10.0004e-6, 1e6, false, 10, false},
+        {10.0006e-6, 1e6, true, 10, true},
         {65535e-6, 1e6, true, 65535, false},
     };
     for (const TimeCase& t : times) {
@@ -133,6 +135,7 @@ TEST(FilterClockChecks, CountsAreBoundedAndTimesMustBeExact)
         EXPECT_EQ(r.corrected, t.corrected) << t.seconds;
     }
     EXPECT_TRUE(filter::CheckTime(10.0006e-6, 1e6, false).corrected);
+    EXPECT_FALSE(filter::CheckTime(0.000999e-3, 1e6, true).corrected);  // 0.999 clocks read as 1
 }
 
 TEST(FilterInsertFlags, HexTextsOrThePortDefaults)
