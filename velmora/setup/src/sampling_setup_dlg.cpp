@@ -249,6 +249,34 @@ void CSamplingSetupDlg::ApplyTriggerModuleLock()
     m_freqList->setCurrentIndex(kTriggerModuleRateIndex);
 }
 
+void CSamplingSetupDlg::ShowModeControls(int mode)
+{
+    CParamClass& p = m_doc->GetParam();
+    if (mode == 1) {
+        m_compressionBox->setChecked(true);
+        m_compressionBox->setEnabled(true);
+        m_filterButton->setEnabled(false);
+        ShowHint(m_hintCompression, 1);
+        p.SetPreviousSamplingMode(2);
+        CompressionBoxRule();
+    } else if (mode == 3) {
+        m_compressionBox->setChecked(false);
+        m_compressionBox->setEnabled(false);
+        m_filterButton->setEnabled(true);
+        ShowHint(m_hintRam, 3);
+        p.SetPreviousSamplingMode(3);
+        FilterButtonRule();
+    } else {
+        m_compressionBox->setChecked(false);
+        m_compressionBox->setEnabled(true);
+        m_filterButton->setEnabled(true);
+        ShowHint(m_hintRam, 0);
+        p.SetPreviousSamplingMode(1);
+        CompressionBoxRule();
+        FilterButtonRule();
+    }
+}
+
 void CSamplingSetupDlg::InitControls()
 {
     if (!m_doc)
@@ -287,28 +315,12 @@ void CSamplingSetupDlg::InitControls()
 
     const bool compression = p.GetCompression() != 0;
     if (compression && p.GetCompressionType() == 1) {
-        m_compressionBox->setChecked(true);
-        m_compressionBox->setEnabled(true);
-        m_filterButton->setEnabled(false);
-        ShowHint(m_hintCompression, 1);
-        p.SetPreviousSamplingMode(2);
-        CompressionBoxRule();
+        ShowModeControls(1);
     } else if (compression && p.GetCompressionType() == 2) {
-        m_compressionBox->setChecked(false);
-        m_compressionBox->setEnabled(false);
-        m_filterButton->setEnabled(true);
-        ShowHint(m_hintRam, 3);
-        p.SetPreviousSamplingMode(3);
-        FilterButtonRule();
+        ShowModeControls(3);
     } else {
         m_modeAtOpen = m_modeChosen = 0;
-        m_compressionBox->setChecked(false);
-        m_compressionBox->setEnabled(true);
-        m_filterButton->setEnabled(true);
-        ShowHint(m_hintRam, 0);
-        p.SetPreviousSamplingMode(1);
-        CompressionBoxRule();
-        FilterButtonRule();
+        ShowModeControls(0);
     }
 
     int n = p.GetRamSizeCount();
@@ -538,29 +550,7 @@ void CSamplingSetupDlg::OnApply()
     ShowStoredExternal();
     m_applyButton->setEnabled(false);
     CParamClass& p = m_doc->GetParam();
-    if (m_modeChosen == 1) {
-        m_compressionBox->setChecked(true);
-        m_compressionBox->setEnabled(true);
-        m_filterButton->setEnabled(false);
-        ShowHint(m_hintCompression, 1);
-        p.SetPreviousSamplingMode(2);
-        CompressionBoxRule();
-    } else if (m_modeChosen == 3) {
-        m_compressionBox->setChecked(false);
-        m_compressionBox->setEnabled(false);
-        m_filterButton->setEnabled(true);
-        ShowHint(m_hintRam, 3);
-        p.SetPreviousSamplingMode(3);
-        FilterButtonRule();
-    } else {
-        m_compressionBox->setChecked(false);
-        m_compressionBox->setEnabled(true);
-        m_filterButton->setEnabled(true);
-        ShowHint(m_hintRam, 0);
-        p.SetPreviousSamplingMode(1);
-        CompressionBoxRule();
-        FilterButtonRule();
-    }
+    ShowModeControls(m_modeChosen);
     if (Stacking())
         m_filterButton->setEnabled(false);
     if (p.IsSamplingModeChanged())

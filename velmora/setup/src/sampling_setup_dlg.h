@@ -69,6 +69,8 @@ private:
     void FilterButtonRule();
     void EnableExternalFrequency(bool on);
     void ApplyTriggerModuleLock();
+    // The compression box, filter button, hints and applied mode of a mode (1, 3, else plain).
+    void ShowModeControls(int mode);
     void ShowHint(QLabel* label, int mode);
     void SelectEdge(int edge);
     bool ValidateInternalFrequency();

@@ -513,9 +513,9 @@ long long IntegerOf(const std::string& text)
 
 }  // namespace
 
-bool CSignalFilterDlg::ValidateDelay()
+bool CSignalFilterDlg::ValidateClocks(QLineEdit* edit, bool barWidth, int& clocks)
 {
-    const std::string text = m_delayEdit->text().toStdString();
+    const std::string text = edit->text().toStdString();
     double seconds = 0;
     if (!CTimeText::IsNumberText(text) || (m_displayMode != 2 && !CTimeText::TextToTime(text, seconds))) {
         plat::MessageBox(plat::LoadString(kIdsCheckCharacters), plat::kMessageBoxCaption,
@@ -523,33 +523,17 @@ bool CSignalFilterDlg::ValidateDelay()
         return false;
     }
     const filter::ClockCheck check =
-        m_displayMode == 2 ? filter::CheckClocks(IntegerOf(text)) : filter::CheckTime(seconds, Rate(), false);
-    m_delayTime = check.clocks;
+        m_displayMode == 2 ? filter::CheckClocks(IntegerOf(text)) : filter::CheckTime(seconds, Rate(), barWidth);
+    clocks = check.clocks;
     if (!check.corrected)
         return true;
     const bool shown = Report(plat::LoadString(kIdsPerfectValue) + ClocksText(check.clocks));
-    m_delayEdit->setText(Q(ClocksText(check.clocks)));
-    // A corrected clock count always asks for a second OK; a corrected time only when it was shown.
-    return m_displayMode == 2 ? false : !shown;
-}
-
-bool CSignalFilterDlg::ValidateBarWidth()
-{
-    const std::string text = m_barWidthEdit->text().toStdString();
-    double seconds = 0;
-    if (!CTimeText::IsNumberText(text) || (m_displayMode != 2 && !CTimeText::TextToTime(text, seconds))) {
-        plat::MessageBox(plat::LoadString(kIdsCheckCharacters), plat::kMessageBoxCaption,
-                         plat::MB_OK | plat::MB_ICONWARNING);
-        return false;
-    }
-    const filter::ClockCheck check =
-        m_displayMode == 2 ? filter::CheckClocks(IntegerOf(text)) : filter::CheckTime(seconds, Rate(), true);
-    m_barWidth = check.clocks;
-    if (!check.corrected)
-        return true;
-    const bool shown = Report(plat::LoadString(kIdsPerfectValue) + ClocksText(check.clocks));
-    m_barWidthEdit->setText(Q(ClocksText(check.clocks)));
-    return m_displayMode == 2 ? true : !shown;
+    edit->setText(Q(ClocksText(check.clocks)));
+    // A corrected count: the delay asks for a second OK, the bar width goes on.
+    // A corrected time: both ask for a second OK when the warning dialog showed it.
+    if (m_displayMode == 2)
+        return barWidth;
+    return !shown;
 }
 
 void CSignalFilterDlg::StoreConditions()
@@ -593,9 +577,9 @@ void CSignalFilterDlg::OnOK()
     CParamClass& p = m_doc->GetParam();
     if (HasAnyCondition()) {
         // Every check runs before anything is stored: a refused OK changes nothing.
-        if (m_showBar && m_barStyleValue == 1 && !ValidateBarWidth())
+        if (m_showBar && m_barStyleValue == 1 && !ValidateClocks(m_barWidthEdit, true, m_barWidth))
             return;
-        if (m_delayOn && m_delayAllowed && !ValidateDelay())
+        if (m_delayOn && m_delayAllowed && !ValidateClocks(m_delayEdit, false, m_delayTime))
             return;
         p.SetFilterState(1);
         p.SetFilterOn(true);

@@ -89,8 +89,8 @@ private:
     void ShowDelayTime(int maxShown);
     void ShowBarWidth();
     std::string ClocksText(int clocks) const;
-    bool ValidateDelay();
-    bool ValidateBarWidth();
+    // The delay or bar width check: the edit's text to clocks; false refuses the OK.
+    bool ValidateClocks(QLineEdit* edit, bool barWidth, int& clocks);
     // Reports a corrected value; true when the warning dialog showed it.
     bool Report(const std::string& text);
     void StoreDelay();

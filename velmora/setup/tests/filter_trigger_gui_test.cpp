@@ -7,6 +7,7 @@
 #include "hex_byte_edit.h"
 #include "setup_fixture.h"
 #include "signal_filter_dlg.h"
+#include "setup_openers.h"
 #include "trigger_module_dlg.h"
 #include "warning_dialogs.h"
 
@@ -393,4 +394,37 @@ TEST_F(ModuleTest, TimesAreCheckedInTicksAndStoredWithOrWithoutAUnit)
     dlg.OnDefault();
     EXPECT_EQ(dlg.m_lowerUnit->count(), 4);
     EXPECT_EQ(dlg.m_upperUnit->currentIndex(), 3);
+}
+
+TEST_F(FilterTest, EnterInAnEditRunsOkOnceAndTheCommandRedrawsTheFilterPanes)
+{
+    CSignalFilterDlg dlg(m_doc.get());
+    dlg.show();
+    ClickFilter(dlg, 3, 2);
+    QTest::keyClick(dlg.m_barWidthEdit, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(m_doc->GetParam().GetFilterCondition(3), 2);
+    EXPECT_EQ(m_doc->GetParam().GetFilterState(), 1);
+
+    // All don't care: the filter goes off.
+    InstallSetupDialogs();
+    struct Pane : CDocView {
+        DocViewKind GetViewKind() const override { return DocViewKind::ButtonEnableView; }
+        void OnUpdate(CDocView*, int, const CViewHint*) override {}
+        void InvalidateView() override { ++invalidated; }
+        int invalidated = 0;
+    } pane;
+    m_doc->AddView(&pane);
+    SetModalRunner([](QDialog& d) {
+        auto& f = dynamic_cast<CSignalFilterDlg&>(d);
+        f.OnRestoreDefaults();
+        f.OnOK();
+        return f.result();
+    });
+    EXPECT_TRUE(m_doc->OnSignalFilter());
+    m_doc->RemoveView(&pane);
+    EXPECT_EQ(pane.invalidated, 1);
+    EXPECT_FALSE(m_doc->GetParam().IsFilterOn());
+    EXPECT_EQ(m_doc->GetParam().GetFilterCondition(3), 0);
+    EXPECT_EQ(m_doc->GetParam().GetFilterState(), 0);
 }

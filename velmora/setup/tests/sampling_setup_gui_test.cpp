@@ -245,3 +245,27 @@ TEST_F(SamplingTest, CompressionAndDoubleModeCaptureTwentyFourAndSixteenChannels
         dlg->m_okButton->click();
     }
 }
+
+TEST_F(SamplingTest, RunnerAppliesTheAfterOkStepsOnlyAfterOk)
+{
+    InstallSetupDialogs();
+    CParamClass& p = m_doc->GetParam();
+    m_doc->SetHasData(true);
+    for (bool ok : {false, true}) {
+        SetModalRunner([ok](QDialog& d) {
+            auto& dlg = dynamic_cast<CSamplingSetupDlg&>(d);
+            dlg.m_compressionBox->click();
+            if (!ok)
+                return int(QDialog::Rejected);
+            dlg.m_okButton->click();
+            return dlg.result();
+        });
+        EXPECT_EQ(m_doc->OnSamplingSetup(), ok);
+    }
+    EXPECT_EQ(m_unitHost.countLists, 1);
+    EXPECT_EQ(m_unitHost.pageBounds, 1);
+    EXPECT_EQ(m_unitHost.statistics, 1);
+    EXPECT_FALSE(m_doc->HasWaveData());  // the mode changed: the old capture is no longer valid
+    EXPECT_EQ(p.m_nStatChannel[24], 0);
+    EXPECT_EQ(p.m_nStatChannel[23], 1);
+}

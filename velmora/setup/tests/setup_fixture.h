@@ -29,7 +29,13 @@ public:
             io->SetChannelTriggerState(channel, condition);
     }
     void UpdateStatusBar(CVelmoraDoc&) override { ++statusBarUpdates; }
+    void UpdateStatistics(CVelmoraDoc&) override { ++statistics; }
+    void RefillTriggerCountList() override { ++countLists; }
+    void BoundTriggerPageCount() override { ++pageBounds; }
     CIoControl* io = nullptr;
+    int statistics = 0;
+    int countLists = 0;
+    int pageBounds = 0;
     int triggerStates = 0;
     int statusBarUpdates = 0;
 };
