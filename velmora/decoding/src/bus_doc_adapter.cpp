@@ -121,8 +121,7 @@ bool CBusDocAdapter::IsTriggerModuleActive() const
 
 int CBusDocAdapter::GetTriggerModuleInChannel() const
 {
-    const CViewItem* row = m_doc.FindViewItemById(m_doc.GetParam().GetTcInItemId());
-    return row ? row->GetChannel() : 0;
+    return m_doc.GetTriggerModuleInChannel();
 }
 
 bool CBusDocAdapter::IsWidthFilterOn() const

@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+class CVelmoraDoc;
+
 class IDocumentHost {
 public:
     virtual ~IDocumentHost() = default;
@@ -24,6 +26,13 @@ public:
     virtual void MarkMainFrameRefresh() {}
     // Free physical memory in bytes; 0 when it is not known.
     virtual uint64_t GetFreePhysicalMemory() const { return 0; }
+    // Main-frame refreshes after Sampling Setup: the statistics panel, the toolbar's
+    // trigger-count list and its trigger-page bound.
+    virtual void UpdateStatistics(CVelmoraDoc& doc) {}
+    virtual void RefillTriggerCountList() {}
+    virtual void BoundTriggerPageCount() {}
+    // Shows the parameter block's warning text in the status bar.
+    virtual void UpdateStatusBar(CVelmoraDoc& doc) {}
 };
 
 // The installed host, or null before start-up installed one.

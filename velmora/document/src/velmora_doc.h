@@ -92,6 +92,16 @@ public:
     int GetChannelTriggerCondition(int channel) const;
     // Sets the signal-filter condition of channels without a row to don't care.
     void ClearUnusedFilterConditions();
+    // Unit channel of the row that feeds the trigger module (0 without that row).
+    int GetTriggerModuleInChannel() const;
+
+    // ---- set-up runner (doc_setup_runner.cpp) ----
+    // Runs set-up dialog 1 (Sampling Setup) and applies its result after OK; true on OK.
+    bool DoSetupDialog(int which);
+    // Command 32798 "Sampling Setup ...".
+    bool OnSamplingSetup();
+    // Command 32934 "Signal Filter Setup...": after OK the filter button panes are redrawn.
+    bool OnSignalFilter();
     // Gives every row of a unit channel the colour; false for a negative channel.
     bool SetChannelColor(int channel, uint32_t color);
 

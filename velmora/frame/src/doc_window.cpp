@@ -1,5 +1,8 @@
 #include "doc_window.h"
 
+#include "channel_trigger_dlg.h"
+#include "signal_filter_dlg.h"
+
 #include <QEvent>
 #include <QMdiArea>
 
@@ -41,6 +44,8 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
 {
     WaveFramePanes panes;
     panes.sources = doc.GetWaveBuses().Sources();
+    panes.buttonServices.signalFilterDialog = RunSignalFilterDialog;
+    panes.buttonServices.channelTriggerDialog = RunChannelTriggerDialog;
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);
     if (!frame)
         return nullptr;

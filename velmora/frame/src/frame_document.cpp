@@ -1,6 +1,7 @@
 #include "frame_document.h"
 
 #include "io_control.h"
+#include "setup_openers.h"
 #include "platform/ui_call.h"
 #include "velmora_doc.h"
 #include "wave_bus_sources.h"
@@ -10,6 +11,10 @@ namespace velmora {
 CFrameDocument::CFrameDocument(std::unique_ptr<CVelmoraDoc> doc, std::string title, CIoControl* io)
     : m_doc(std::move(doc)), m_title(std::move(title)), m_io(io)
 {
+    auto notRunning = [this](plat::CCmdUI& ui) { ui.Enable(!m_doc->m_bRunning); };
+    m_commands.OnCommand(kIdSamplingSetup, [this] { m_doc->OnSamplingSetup(); }, notRunning);
+    m_commands.OnCommand(kIdSignalFilterSetup, [this] { m_doc->OnSignalFilter(); }, notRunning);
+    m_commands.OnCommand(kIdChannelTriggerSetup, [this] { OpenChannelTriggerSetup(*m_doc); }, notRunning);
 }
 
 CFrameDocument::~CFrameDocument()

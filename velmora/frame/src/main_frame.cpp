@@ -18,6 +18,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "progress_display.h"
+#include "setup_openers.h"
 #include "unit_poll.h"
 #include "velmora_doc.h"
 #include "wave_view.h"
@@ -53,6 +54,8 @@ const MenuDef kMenus[] = {
       {nullptr, 0},
       {nullptr, 0},  // the recent files stand between these two
       {"E&xit", ID_APP_EXIT}}},
+    {"B&us/Signal", {{"Sampling Setup ...", kIdSamplingSetup}, {"Signal Filter Setup...", kIdSignalFilterSetup}}},
+    {"T&rigger", {{"Channel Trigger Setup ...", kIdChannelTriggerSetup}}},
     {"Run/&Stop",
      {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
     {"&Tools",
@@ -146,6 +149,7 @@ CMainFrame::CMainFrame(CMainFrameSetup setup, QWidget* parent)
       m_run(*this)
 {
     RegisterFrameStrings();
+    InstallSetupDialogs();
     if (!m_setup.profile)
         m_setup.profile = plat::CProfile::Default();
     setObjectName("QDMainFrame");

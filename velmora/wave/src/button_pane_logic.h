@@ -1,8 +1,9 @@
 // What the channel button panes compute: bus filter values from member
 // filter conditions, the condition cycles, the button rows and the row
-// under a point, and the 13 x 13 condition pictures.
+// under a point.
 #pragma once
 #include "bus_conditions.h"
+#include "condition_pictures.h"
 #include "platform/painter.h"
 
 #include <cstdint>
@@ -14,10 +15,6 @@ namespace velmora {
 class CVelmoraDoc;
 class CViewItem;
 
-// Picture resources: 141 + condition code, and the not-available picture.
-enum ConditionPicture { kPictureDontCare = 141, kPictureHigh, kPictureLow, kPictureRising, kPictureFalling,
-                        kPictureEither, kPictureNotAvailable = 397 };
-constexpr int kPictureSize = 13;
 
 // Height of the header band (the first button starts below it).
 constexpr int kButtonHeaderHeight = 28;
@@ -63,8 +60,5 @@ bool IsTriggerModuleChannel(const CVelmoraDoc& doc, int channel);
 bool AnyFilterConditionSet(const CVelmoraDoc& doc);
 // True when data compression of type 1 is on.
 bool IsCompressionType1(const CVelmoraDoc& doc);
-
-// Draws one of the 13 x 13 condition pictures with its top-left corner at (x, y).
-void DrawConditionPicture(plat::CPainter& dc, int x, int y, int picture, plat::COLORREF face);
 
 }  // namespace velmora

@@ -1,0 +1,24 @@
+#include "setup_strings.h"
+
+#include "platform/string_table.h"
+
+namespace velmora {
+
+namespace {
+const plat::StringEntry kSetupStrings[] = {
+    {kIdsCheckCharacters, "Please check the characters you enter", nullptr, nullptr},
+    {kIdsPerfectValue, "Perfect value is:", nullptr, nullptr},
+    {kIdsFilterCondition, "Filter Condition", nullptr, nullptr},
+    {kIdsTriggerCondition, "Trigger Condition", nullptr, nullptr},
+    {kIdsPort, "Port", nullptr, nullptr},
+    {kIdsExternalRange, "Input Range of External Clock:", nullptr, nullptr},
+};
+}  // namespace
+
+void RegisterSetupStrings()
+{
+    static const bool done = (plat::RegisterStrings(kSetupStrings), true);
+    (void)done;
+}
+
+}  // namespace velmora

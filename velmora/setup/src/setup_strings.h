@@ -1,0 +1,18 @@
+// The set-up dialogs' texts by id.
+#pragma once
+
+namespace velmora {
+
+enum SetupStringId : unsigned {
+    kIdsCheckCharacters = 61494,  // "Please check the characters you enter"
+    kIdsPerfectValue = 61495,     // "Perfect value is:"
+    kIdsFilterCondition = 61496,
+    kIdsTriggerCondition = 61497,
+    kIdsPort = 61556,
+    kIdsExternalRange = 65051,
+};
+
+// Registers the texts (once).
+void RegisterSetupStrings();
+
+}  // namespace velmora
