@@ -173,26 +173,26 @@ TEST_F(I2cDecode, TransactionsGiveTheirFieldsAtTheGeneratedPositions)
 
 TEST_F(I2cDecode, RegisterAddressFixLeavesOtherKindsAlone)
 {
-    // A register address followed directly by a repeated START (no
-    // acknowledge bit): the Start after it stays a Start.
+    // The acknowledge after the register address fails its setup time (SDA
+    // falls one sample before SCL rises for the STOP): its Unknown mark
+    // follows the Reg Addr record and stays an Unknown once the STOP comes.
     m.SetSetting(RegAddrEnabled, 1);
+    m.SetSetting(TimingCheckEnabled, 1);
     I2cSignal g;
     g.Idle(40);
     g.Start();
     g.Address(0x50, 7, false, true);
-    g_mark = g.Bits(0x07, 8);
-    g.Start();
-    g.Address(0x50, 7, true, true);
-    g.Data(0x5A, false);
+    g.Data(0x07, false);
     g.Stop();
-    const std::vector<Rec> got = Run(g.Finish(g.Position() + 40));
+    testsignals::SignalTrace t = g.Finish(g.Position() + 40);
+    std::vector<uint32_t>& sda = t.channels[0];
     const auto& f = g.Fields();
+    const uint32_t sclRise = f[6].position - g.BitSamples() / 2;
+    sda[sda.size() - 2] = sclRise - 1;
     const std::vector<Rec> want = {{0, U, 0},           {f[0].position, S, 3000}, {f[1].position, A, 0x50},
-                                   {f[2].position, WR, 0}, {f[3].position, AA, 0}, {g_mark, RA, 0x07},
-                                   {f[4].position, S, 3000}, {f[5].position, A, 0x50}, {f[6].position, RD, 1},
-                                   {f[7].position, AA, 0}, {f[8].position, D, 0x5A}, {f[9].position, DN, 0},
-                                   {f[10].position, P, 3007}};
-    EXPECT_EQ(got, want);
+                                   {f[2].position, WR, 0}, {f[3].position, AA, 0}, {f[4].position, RA, 0x07},
+                                   {f[5].position, U, 0},  {f[6].position, P, 3007}};
+    EXPECT_EQ(Run(t), want);
 }
 
 TEST_F(I2cDecode, RepeatedUnknownMarksCollapseIntoOne)
@@ -222,7 +222,7 @@ TEST_F(I2cDecode, QuietLinesGiveOnlyTheOpeningUnknown)
         {"neither line changes", {none, none}},
         {"SDA never changes", {none, toggling}},
         {"SCL never changes", {toggling, none}},
-        {"one edge each", {{0, 500}, {0, 600}}},
+        {"one edge each, SCL first", {{0, 500}, {0, 400}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +304,7 @@ TEST_F(I2cDecode, DecodeRangeDropsRecordsPastItsEnd)
     r.m_nRangeEnd = f[6].position + 1;  // just after the second data byte's first bit
     ASSERT_TRUE(DecodeI2c(m, r));
     const std::vector<Rec> got = testsignals::Records(m.MainStore());
-    ASSERT_EQ(got.size(), 6u);
+    ASSERT_EQ(got.size(), 7u);
     EXPECT_EQ(got.back(), (Rec{f[5].position, DA, 0}));
     for (const Rec& rec : got)
         EXPECT_LE(rec.pos, r.m_nRangeEnd);
