@@ -49,7 +49,7 @@ std::vector<uint8_t> ConvertLegacyUartBlock(const uint8_t* block, int size)
 
 std::vector<uint8_t> ConvertLegacyIicBlock(const uint8_t* block, int size, const uint8_t* defaults, int defaultsSize)
 {
-    if (!block || !defaults || size != kLegacyIicBlockSize || defaultsSize <= size)
+    if (!block || !defaults || size != velmora::kLegacyIicBlockSize || defaultsSize <= size)
         return {};
     std::vector<uint8_t> out(defaults, defaults + defaultsSize);
     std::memcpy(out.data(), block, static_cast<size_t>(size));
