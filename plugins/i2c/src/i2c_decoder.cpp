@@ -206,9 +206,11 @@ void I2cWalk::Run()
             ++sdaCur;
         if (j == i && sclCur < sclCount)
             ++sclCur;
-        const int sdaEdge = sda.EdgeType(j);
-        const int sclEdge = scl.EdgeType(j);
-        const bool sclHigh = scl.RawLevel(j) == 1 && scl.RawLevel(j - 1) == 1;
+        // A line has an edge at j only where one of its transitions lies; SCL
+        // is high at j and j-1 when it has no edge at j and is high at j.
+        const int sdaEdge = j == h ? sda.EdgeType(j) : -1;
+        const int sclEdge = j == i ? scl.EdgeType(j) : -1;
+        const bool sclHigh = sclEdge == -1 && scl.RawLevel(j) == 1;
 
         if (state != kind::Start && sdaEdge == 1 && sclHigh) {
             if (CheckStartHold(j)) {
