@@ -3,7 +3,6 @@
 // samples, for both address formats. Exit 77 (skipped) without sigrok-cli.
 // Usage: i2cmod_peer_tool WORKDIR
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,16 +102,10 @@ std::vector<std::pair<uint64_t, std::string>> OurRows(const CBusDataArray& store
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s WORKDIR\n", argv[0]);
-        return 2;
-    }
-    if (!testsignals::SigrokCliFound()) {
-        std::printf("sigrok-cli is not installed: skipped\n");
-        return testsignals::kPeerSkipped;
-    }
-    std::filesystem::create_directories(argv[1]);
-    const std::string vcd = std::string(argv[1]) + "/i2c.vcd";
+    std::string work;
+    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
+        return rc;
+    const std::string vcd = work + "/i2c.vcd";
     const testsignals::SignalTrace trace = MakeCapture(38);
     if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
         return 1;

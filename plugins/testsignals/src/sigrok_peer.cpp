@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -58,6 +59,22 @@ bool SigrokCliFound()
 {
     std::string out;
     return RunCapture({"sigrok-cli", "--version"}, out) == 0;
+}
+
+int StartPeerCheck(int argc, char** argv, std::string& workDir)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s WORKDIR\n", argc > 0 ? argv[0] : "peer-check");
+        return 2;
+    }
+    if (!SigrokCliFound()) {
+        std::printf("sigrok-cli is not installed: skipped\n");
+        return kPeerSkipped;
+    }
+    workDir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(workDir, ec);
+    return 0;
 }
 
 bool WritePeerCapture(const SignalTrace& trace, const std::string& path, PeerFormat format)

@@ -5,23 +5,16 @@
 // Usage: uartmod_peer_tool WORKDIR
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "testsignals/sigrok_peer.h"
 #include "uart_peer_capture.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s WORKDIR\n", argv[0]);
-        return 2;
-    }
-    if (!testsignals::SigrokCliFound()) {
-        std::printf("sigrok-cli is not installed: skipped\n");
-        return testsignals::kPeerSkipped;
-    }
-    std::filesystem::create_directories(argv[1]);
-    const std::string vcd = std::string(argv[1]) + "/uart.vcd";
+    std::string work;
+    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
+        return rc;
+    const std::string vcd = work + "/uart.vcd";
     std::vector<uint8_t> sent;
     const testsignals::SignalTrace trace = uart_peer::MakeCapture(2000000, 7, sent);
     if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))

@@ -28,6 +28,10 @@ enum class PeerFormat {
 
 // Whether sigrok-cli can be started.
 bool SigrokCliFound();
+// The start of a peer-check program "NAME WORKDIR": the work folder from the
+// command line, created. 0 to go on; else the exit code (2 for a wrong
+// command line, kPeerSkipped without sigrok-cli).
+int StartPeerCheck(int argc, char** argv, std::string& workDir);
 // Writes the capture for sigrok-cli; false when it cannot be written (a VCD
 // needs a sample period of a whole number of nanoseconds).
 bool WritePeerCapture(const SignalTrace& trace, const std::string& path, PeerFormat format);
