@@ -177,6 +177,7 @@ BusTruth BusModule::DecodeSlot(bool extended)
         return 1;
     m_main.Clear();
     m_decodeEnd = SampleCount(*record);
+    m_extended = extended;
     BeforeDecode(*record);
     // A bus with fewer channels than the module needs publishes no records.
     if (record->GetChannelCount() >= m_spec.identity->requiredChannels)
@@ -263,14 +264,14 @@ BusTruth BusModule::IsDescribeShown()
     return page && page->DescribeShown() ? 1 : 0;
 }
 
-CBusCodeQuery* BusModule::GetDisplayRadix(CBusCodeQuery* query)
+CBusCodeQuery* BusModule::GetDisplayRadix(CBusCodeQuery* query, bool)
 {
     if (query)
         AnswerDisplayRadix(Radix(), *query);
     return query;
 }
 
-CBusCodeLists* BusModule::GetRadixKindLists(CBusCodeLists* lists)
+CBusCodeLists* BusModule::GetRadixKindLists(CBusCodeLists* lists, bool)
 {
     if (lists)
         AnswerRadixKindLists(Radix(), *lists);

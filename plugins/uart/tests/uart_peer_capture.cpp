@@ -77,12 +77,20 @@ UartmodBus::~UartmodBus() = default;
 std::vector<uint8_t> UartmodBus::Decode()
 {
     std::vector<uint8_t> bytes;
+    for (const auto& [pos, value] : DecodeFields())
+        bytes.push_back(value);
+    return bytes;
+}
+
+std::vector<std::pair<uint32_t, uint8_t>> UartmodBus::DecodeFields()
+{
+    std::vector<std::pair<uint32_t, uint8_t>> fields;
     if (!m_bound || !m_bus->Decode())
-        return bytes;
+        return fields;
     for (int i = 0; i < m_bus->GetRecordCount(); ++i)
         if (m_bus->GetRecordKind(i) == 4000)
-            bytes.push_back(static_cast<uint8_t>(m_bus->GetRecordValue(i)));
-    return bytes;
+            fields.emplace_back(m_bus->GetRecordPos(i), static_cast<uint8_t>(m_bus->GetRecordValue(i)));
+    return fields;
 }
 
 std::vector<uint8_t> DecodeWithUartmod(const testsignals::SignalTrace& trace, const std::string& pluginDir)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsignals/signal_trace.h"
@@ -29,6 +30,8 @@ public:
     bool IsBound() const { return m_bound; }
     // One decode pass; the data bytes it found.
     std::vector<uint8_t> Decode();
+    // One decode pass; the data records (position, byte).
+    std::vector<std::pair<uint32_t, uint8_t>> DecodeFields();
 
 private:
     std::unique_ptr<CBusModuleManager> m_manager;

@@ -1,30 +1,54 @@
-// Writes a generated UART capture as VCD and the bytes uartmod decodes from
-// it (one hex byte a line), for the comparison with sigrok-cli.
+// uartmod against sigrok's uart decoder on the same generated capture: every
+// data byte and its start sample. Our Data record lies at the truncated time
+// of the first data bit, sigrok's at the first sample at or after it, so the
+// two starts may differ by one sample. Exit 77 (skipped) without sigrok-cli.
+// Usage: uartmod_peer_tool WORKDIR
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 
+#include "testsignals/sigrok_peer.h"
 #include "uart_peer_capture.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s CAPTURE.vcd BYTES.txt\n", argv[0]);
-        return 2;
-    }
+    std::string work;
+    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
+        return rc;
+    const std::string vcd = work + "/uart.vcd";
     std::vector<uint8_t> sent;
     const testsignals::SignalTrace trace = uart_peer::MakeCapture(2000000, 7, sent);
-    if (!testsignals::WriteVcd(trace, argv[1]))
+    if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
         return 1;
-    const std::vector<uint8_t> ours = uart_peer::DecodeWithUartmod(trace, UARTMOD_DIR);
-    if (ours != sent) {
+    uart_peer::UartmodBus bus(trace, UARTMOD_DIR);
+    const auto ours = bus.DecodeFields();
+    if (ours.size() != sent.size()) {
         std::fprintf(stderr, "uartmod decoded %zu bytes, %zu were sent\n", ours.size(), sent.size());
         return 1;
     }
-    std::ofstream out(argv[2]);
-    for (uint8_t b : ours) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        out << hex << "\n";
+    std::vector<testsignals::PeerRow> rows;
+    std::string error;
+    if (!testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, trace,
+                                       "uart:rx=ch0:baudrate=" + std::to_string(static_cast<int>(uart_peer::kBaud)),
+                                       "uart=rx-data", rows, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
     }
-    return out ? 0 : 1;
+    int failures = 0;
+    if (rows.size() != ours.size()) {
+        std::fprintf(stderr, "uartmod %zu bytes, sigrok-cli %zu bytes\n", ours.size(), rows.size());
+        ++failures;
+    }
+    for (size_t i = 0; i < ours.size() && i < rows.size() && failures < 10; ++i) {
+        const unsigned long theirs = std::strtoul(rows[i].text.c_str(), nullptr, 16);
+        const long long gap = static_cast<long long>(rows[i].start) - ours[i].first;
+        if (theirs != ours[i].second || gap < 0 || gap > 1) {
+            std::fprintf(stderr, "byte %zu: ours %02X at %u, sigrok-cli %s at %llu\n", i, ours[i].second,
+                         ours[i].first, rows[i].text.c_str(), static_cast<unsigned long long>(rows[i].start));
+            ++failures;
+        }
+    }
+    if (failures)
+        return 1;
+    std::printf("uartmod and sigrok-cli agree on %zu bytes and their starts\n", ours.size());
+    return 0;
 }

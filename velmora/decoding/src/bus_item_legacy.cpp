@@ -1,7 +1,9 @@
-// Built-in UART bus blocks of old projects.
+// Built-in UART and I2C bus blocks of old projects.
 #include "bus_item_legacy.h"
 
 #include <cstring>
+
+#include "doc_bus_binding.h"
 
 namespace {
 
@@ -42,5 +44,14 @@ std::vector<uint8_t> ConvertLegacyUartBlock(const uint8_t* block, int size)
     Put32(b, kCustomLength, 1);
     std::memcpy(b + kIdleTime, "5ms", 3);
     Put32(b, kRadix, 2);
+    return out;
+}
+
+std::vector<uint8_t> ConvertLegacyIicBlock(const uint8_t* block, int size, const uint8_t* defaults, int defaultsSize)
+{
+    if (!block || !defaults || size != velmora::kLegacyIicBlockSize || defaultsSize <= size)
+        return {};
+    std::vector<uint8_t> out(defaults, defaults + defaultsSize);
+    std::memcpy(out.data(), block, static_cast<size_t>(size));
     return out;
 }

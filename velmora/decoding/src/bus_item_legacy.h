@@ -1,5 +1,5 @@
-// Settings blocks of the built-in UART buses of old projects, converted into
-// the block the UART module reads (so the module applies them).
+// Settings blocks of the built-in UART and I2C buses of old projects, converted
+// into the blocks their modules read (so the modules apply them).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,3 +12,9 @@ inline constexpr int kUartModuleBlockSize = 496;
 // over; the data-bits index (0..4 for 4..8 bits) becomes a bit count; every
 // other field gets the module's default. Empty when the block is not 104 bytes.
 std::vector<uint8_t> ConvertLegacyUartBlock(const uint8_t* block, int size);
+
+// The I2C module's block from a 212-byte built-in I2C block: the module's own
+// defaults (a block of defaultsSize bytes, larger than the legacy one) with
+// the legacy bytes over its first 212 bytes, the fields they share lying at
+// the same offsets. Empty when either size does not fit.
+std::vector<uint8_t> ConvertLegacyIicBlock(const uint8_t* block, int size, const uint8_t* defaults, int defaultsSize);

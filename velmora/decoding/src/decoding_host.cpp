@@ -2,6 +2,7 @@
 #include "decoding_host.h"
 
 #include "bus_data_item.h"
+#include "bus_item_legacy.h"
 #include "bus_module_manager.h"
 #include "doc_bus_binding.h"
 #include "doc_host.h"
@@ -56,7 +57,22 @@ void CDecodingProjectHost::BindLoadedBus(CVelmoraDoc& doc, int busIndex)
         return;
     BindBusItemToDocument(*bus, doc, &m_manager);
     // A module that is not installed leaves a plain bus; its saved block is kept.
-    bus->ReloadModule();
+    if (!bus->ReloadModule())
+        return;
+    // The built-in I2C bus of an old project: its block over the module's defaults.
+    BusModuleInterface* iface = bus->GetModuleInterface();
+    const std::vector<uint8_t> legacy = bus->GetModuleSettings();
+    if (!iface || bus->GetModuleName() != kLegacyIicModule || legacy.size() != kLegacyIicBlockSize)
+        return;
+    std::lock_guard<std::mutex> lock(BusModuleMutex(bus->GetModuleTable()));
+    if (!iface->InitBusModule || !iface->GetSettingsBlock || !BusIsTrue(iface->InitBusModule(iface, kBusHostGeneration)))
+        return;
+    int32_t size = 0;
+    const auto* defaults = static_cast<const uint8_t*>(iface->GetSettingsBlock(&size));
+    const std::vector<uint8_t> block =
+        ConvertLegacyIicBlock(legacy.data(), static_cast<int>(legacy.size()), defaults, size);
+    if (!block.empty())
+        bus->SetModuleSettings(block.data(), static_cast<int>(block.size()));
 }
 
 void CDecodingProjectHost::AddBarAccelerator(uint32_t commandId, const std::string& barName)

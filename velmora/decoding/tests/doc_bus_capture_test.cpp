@@ -21,6 +21,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -379,9 +380,103 @@ TEST_F(DocBusTest, BuiltInBusesOfOldProjectsBecomeModuleBusesWithTheirBlocks)
     const auto* live = static_cast<const uint8_t*>(rxBus->GetModuleInterface()->GetSettingsBlock(&size));
     ASSERT_EQ(size, 496);
     EXPECT_EQ(std::vector<uint8_t>(live, live + size), rx);
+    // The I2C bus is bound to i2cmod: its defaults with the 212 legacy bytes at their own offsets.
     CBusDataItem* iicBus = velmora::AsBusItem(doc.GetBusAt(0));
-    EXPECT_FALSE(iicBus->IsProtocolBus());
-    EXPECT_EQ(iicBus->GetModuleSettings().size(), 212u);
+    EXPECT_TRUE(iicBus->IsProtocolBus());
+    const std::vector<uint8_t>& converted = iicBus->GetModuleSettings();
+    ASSERT_EQ(converted.size(), 624u);
+    EXPECT_TRUE(std::equal(iic.begin(), iic.end(), converted.begin()));
+    EXPECT_EQ(TextAt(converted, 60, 50), "ADDRESS");
+    EXPECT_EQ(Get32(converted, 212), 0x1D72F9u); // Address colour, past the legacy bytes
+    EXPECT_EQ(Get32(converted, 296), 8u);        // register-address width
+    EXPECT_EQ(TextAt(converted, 344, 200), "Reg Addr");
+    float startHoldMin = 0;
+    std::memcpy(&startHoldMin, converted.data() + 552, 4);
+    EXPECT_EQ(startHoldMin, 0.5f);
+    EXPECT_EQ(Get32(converted, 612), 4u);
+    EXPECT_TRUE(iicBus->RestoreModuleSettings());
+    // And it decodes: SDA and SCL are the legacy channels 6 and 7, which this bus lacks,
+    // so its two-channel need is not met and only the opening Unknown comes back.
+    EXPECT_TRUE(iicBus->Decode());
+}
+
+TEST_F(DocBusTest, SingleRunDecodesI2cFromTheSimulatedUnit)
+{
+    using hwproc::SimSignalPlan;
+    UseUnit();
+    CChannelSetupPage page;
+    CChannelSetupPage::Group i2c;
+    i2c.name = "I2C";
+    i2c.groupFlag = true;
+    i2c.members[SimSignalPlan::kI2cSclChannel] = true;
+    i2c.members[SimSignalPlan::kI2cSdaChannel] = true;
+    page.groups = {i2c};
+    for (int c = 0; c < CChannelSetupPage::kChannels; ++c)
+        page.channels[static_cast<size_t>(c)].name = "CH" + std::to_string(c);
+    ASSERT_TRUE(m_doc->ApplyChannelSetup(&page));
+    CBusDataItem* bus = BusNamed(*m_doc, "I2C");
+    ASSERT_NE(bus, nullptr);
+    bus->SetHasModule(true);
+    bus->SetProtocolBus(true);
+    bus->SetModuleName(velmora::kLegacyIicModule);
+    ASSERT_TRUE(bus->ReloadModule());
+    ASSERT_TRUE(bus->SaveModuleSettings());
+    std::vector<uint8_t> block = bus->GetModuleSettings();
+    ASSERT_EQ(block.size(), 624u);
+    Put32(block, 28, SimSignalPlan::kI2cSdaChannel);
+    Put32(block, 32, SimSignalPlan::kI2cSclChannel);
+    ASSERT_TRUE(bus->SetModuleSettings(block.data(), 624));
+
+    hwproc::SimCaptureInfo info;
+    m_host.onProgress = [&info](int code) {
+        if (code == kProgressProcessing)
+            info = hwproc::SimGetCaptureInfo(0);
+    };
+    RunOnce(*m_doc);
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    ASSERT_TRUE(info.complete);
+    const uint32_t n = m_doc->GetRecordLength();
+    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+    bus = BusNamed(*m_doc, "I2C");
+    ASSERT_NE(bus, nullptr);
+
+    // Each frame: START at quarter 4, address bits from quarter 8 (one bit per
+    // four quarters of 2.5 us), STOP at quarter 80; a field shows at the first
+    // sample taken at or after its time.
+    const SimSignalPlan plan = hwproc::SimGetSignalPlan();
+    auto timeOf = [&](uint32_t i) {
+        return SimSignalPlan::SampleTimeNs(info.armTimeNs, info.firstSample + int64_t(i) - int64_t(a), info.rateHz);
+    };
+    auto sampleAt = [&](uint64_t ns) {
+        uint32_t i = a;
+        while (i < n && timeOf(i) < ns)
+            ++i;
+        return i;
+    };
+    std::vector<Field> want;
+    uint64_t k = SimSignalPlan::FrameAt(hwproc::SimBus::I2c, timeOf(a)) + 1;
+    const uint32_t first = sampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::I2c, k));
+    for (;; ++k) {
+        const uint64_t t0 = SimSignalPlan::FrameStartNs(hwproc::SimBus::I2c, k);
+        auto at = [&](int quarter) { return sampleAt(t0 + uint64_t(quarter) * SimSignalPlan::kI2cQuarterNs); };
+        if (at(84) >= n)
+            break;
+        want.emplace_back(at(4), 3000, 3000);
+        want.emplace_back(at(8), 4000, SimSignalPlan::kI2cAddress);
+        want.emplace_back(at(36), 3002, 0);
+        want.emplace_back(at(40), 3003, 0);
+        want.emplace_back(at(44), 4001, plan.StreamByte(hwproc::SimStream::I2c, k));
+        want.emplace_back(at(76), 3005, 0);
+        want.emplace_back(at(80), 3007, 3007);
+    }
+    ASSERT_GT(want.size(), 7u * 10);
+    std::vector<Field> got;
+    for (int i = 0; i < bus->GetRecordCount(); ++i) {
+        const uint32_t pos = bus->GetRecordPos(i);
+        if (pos >= first && pos < sampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::I2c, k)))
+            got.emplace_back(pos, bus->GetRecordKind(i), bus->GetRecordValue(i));
+    }
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(DocBusTest, DecoderMessageBoxIsQueuedToTheUiThread)

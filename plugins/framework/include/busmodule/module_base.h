@@ -120,8 +120,8 @@ public:
     void LoadSettingsBlock(void* buffer, int32_t size) const;                  // 20, 22
     void* GetSettingsBlock(int32_t* size);                                     // 21, 23
     int32_t GetPacketItemCount() const { return m_spec.servedItems; }          // 24
-    void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits,
-                         char* shortName, char* flag) const;                   // 25, 58
+    virtual void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits,
+                                 char* shortName, char* flag) const;           // 25, 58
     virtual BusTruth IsPacketItemShown(uint16_t kind);                         // 29
     virtual BusTruth GetPacketItemCaption(uint16_t kind, char* out);           // 30
     virtual BusTruth GetPacketItemColor(uint16_t kind, int32_t* colour, int32_t direction); // 31
@@ -133,8 +133,9 @@ public:
     virtual int32_t GetMemAddressMode(int32_t) { return 0; }                   // 41
     virtual BusTruth IsDataKind(int32_t) { return 0; }                         // 42
     virtual CMemKindLists* FillMemoryKindLists(CMemKindLists* lists) { return lists; } // 46
-    CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query);                      // 49, 64
-    CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists);                    // 50, 65
+    // extended: the second-form slots (64, 65).
+    virtual CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query, bool extended); // 49, 64
+    virtual CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists, bool extended); // 50, 65
     virtual int32_t RunSetupWizard(int32_t) { return 0; }                      // 52
     int32_t ExchangeSignalList(BusSignalExchange* object);                     // 53
     virtual CBusItemList* GetExtraResultList() { return nullptr; }             // 56
@@ -146,6 +147,8 @@ public:
     virtual void ResetSettings();
 
 protected:
+    // Whether the running decode came through DecodeEx (slot 66).
+    bool DecodingExtended() const { return m_extended; }
     // The decode: before, the decoder itself, after; the driver then publishes the columns.
     virtual void BeforeDecode(CBPOParamters&) {}
     virtual void DecodeRecord(CBPOParamters& record) = 0;
@@ -170,6 +173,7 @@ private:
     uint16_t m_modelId = 0;
     CBPOParamters* m_record = nullptr;
     uint32_t m_decodeEnd = 0;
+    bool m_extended = false;
     CBusDataArray m_main;
     CBusDataArray m_second;
     DecodedTextList m_texts;

@@ -54,6 +54,10 @@ constexpr const BusModuleIdentity* FindModuleIdentity(std::string_view module)
 // Whether a module's settings block and served field kinds have the sizes its identity gives.
 constexpr bool ModuleSizesMatch(std::string_view module, int settingsSize, int kindCount)
 {
-    const BusModuleIdentity* id = FindModuleIdentity(module);
-    return id && id->settingsSize == settingsSize && id->kindCount == kindCount;
+    // By value, not through a pointer: a null test of a pointer into the
+    // table is not a constant expression under the undefined-behaviour sanitizer.
+    for (const BusModuleIdentity& id : kBusModuleIdentities)
+        if (module == id.module)
+            return id.settingsSize == settingsSize && id.kindCount == kindCount;
+    return false;
 }

@@ -52,8 +52,8 @@ void InstallBusSlots(BusModuleTable& table)
     i.FillMemoryKindLists = [](CMemKindLists* l) { return Get().Observe(46), Get().FillMemoryKindLists(l); };
     i.ReservedPassThrough = PassThrough;
     i.Reserved48 = Zero;
-    i.GetDisplayRadix = [](CBusCodeQuery* q) { return Get().Observe(49), Get().GetDisplayRadix(q); };
-    i.GetRadixKindLists = [](CBusCodeLists* l) { return Get().Observe(50), Get().GetRadixKindLists(l); };
+    i.GetDisplayRadix = [](CBusCodeQuery* q) { return Get().Observe(49), Get().GetDisplayRadix(q, false); };
+    i.GetRadixKindLists = [](CBusCodeLists* l) { return Get().Observe(50), Get().GetRadixKindLists(l, false); };
     i.Null51 = nullptr;
     i.RunSetupWizard = [](int32_t a) { return Get().Observe(52), Get().RunSetupWizard(a); };
     i.ExchangeSignalList = [](BusSignalExchange* o) { return Get().Observe(53), Get().ExchangeSignalList(o); };
@@ -69,7 +69,7 @@ void InstallBusSlots(BusModuleTable& table)
     i.ShowModuleView = [] { return Get().Observe(61), Get().ShowModuleView(); };
     i.ReservedFlag = [] { return Get().Observe(62), Get().ReservedFlag(); };
     i.ReservedQueryEx = Zero;
-    i.GetDisplayRadixEx = [](CBusCodeQuery* q) { return Get().Observe(64), Get().GetDisplayRadix(q); };
-    i.GetRadixKindListsEx = [](CBusCodeLists* l) { return Get().Observe(65), Get().GetRadixKindLists(l); };
+    i.GetDisplayRadixEx = [](CBusCodeQuery* q) { return Get().Observe(64), Get().GetDisplayRadix(q, true); };
+    i.GetRadixKindListsEx = [](CBusCodeLists* l) { return Get().Observe(65), Get().GetRadixKindLists(l, true); };
     i.DecodeEx = [](BusIface*, int32_t) { return Get().Observe(66), Get().DecodeSlot(true); };
 }

@@ -1,0 +1,150 @@
+// Decoder speed, one row per decoder: a 16 M-sample generated capture through
+// the module's Decode slot (best of a few runs), and the same capture through
+// sigrok-cli's decoder once in the same run (left out when sigrok-cli is not
+// installed); the ratio of the two times is the speed-up. Times are CPU
+// times (ours: this thread; sigrok-cli: the child process), so a loaded
+// machine does not tilt the ratio.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "i2c_module.h"
+#include "testsignals/i2c_signal.h"
+#include "testsignals/sigrok_peer.h"
+#include "testsignals/trace_record.h"
+#include "testsignals/uart_signal.h"
+#include "uart_module.h"
+
+namespace {
+
+constexpr uint32_t kSamples = 16u << 20;
+constexpr int kRuns = 3;
+
+double ThreadCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+double ChildrenCpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double Seconds(const std::function<void()>& f, double (*clock)() = ThreadCpu)
+{
+    const double t0 = clock();
+    f();
+    return clock() - t0;
+}
+
+// I2C at 400 kHz sampled at 10 MHz: writes and reads of one to four bytes.
+testsignals::SignalTrace I2cCapture()
+{
+    testsignals::I2cSignal g({10e6, 400e3, -1});
+    std::mt19937_64 rng(16);
+    g.Idle(100);
+    while (g.Position() + 200 * g.BitSamples() < kSamples) {
+        std::vector<uint8_t> bytes(1 + rng() % 4);
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(rng());
+        g.Transaction(0x50, rng() % 2, bytes);
+    }
+    return g.Finish(kSamples);
+}
+
+// 8N1 at 115200 baud sampled at 10 MHz.
+testsignals::SignalTrace UartCapture()
+{
+    testsignals::UartSignal g({10e6, 115200, 8, 0, 1, true, false});
+    std::mt19937_64 rng(11);
+    g.Idle(200);
+    while (g.Position() + 14 * g.SamplesPerBit() < kSamples) {
+        g.Character(static_cast<uint8_t>(rng()));
+        g.Idle(static_cast<uint32_t>((rng() % 4) * g.SamplesPerBit()));
+    }
+    return g.Finish(kSamples);
+}
+
+struct Row {
+    const char* name;
+    testsignals::SignalTrace trace;
+    BusModule* module;
+    std::function<void(BusModule&)> configure;
+    std::string peerDecoder;
+    std::string peerAnnotations;
+};
+
+void Measure(Row& row, bool peer)
+{
+    testsignals::TraceRecord bus(row.trace);
+    BusModule& m = *row.module;
+    BusModuleInterface& i = m.Interface();
+    i.SetHostIdentity(0x5A5A, 0x1234);
+    i.InitBusModule(&i, kBusHostGeneration);
+    row.configure(m);
+    i.AttachBusRecord(&i, &bus.Record());
+    double best = 1e30;
+    for (int r = 0; r < kRuns; ++r)
+        best = std::min(best, Seconds([&] { i.Decode(&i, 0); }));
+    const int records = m.MainStore().GetAryCount();
+    double theirs = 0;
+    size_t rows = 0;
+    if (peer) {
+        const std::string vcd = (std::filesystem::temp_directory_path() /
+                                 ("decoder_bench_" + std::to_string(getpid()) + ".vcd")).string();
+        std::vector<testsignals::PeerRow> out;
+        std::string error;
+        if (testsignals::WritePeerCapture(row.trace, vcd, testsignals::PeerFormat::Vcd))
+            theirs = Seconds([&] {
+                testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, row.trace, row.peerDecoder,
+                                              row.peerAnnotations, out, &error);
+            }, ChildrenCpu);
+        std::filesystem::remove(vcd);
+        rows = out.size();
+        if (!error.empty())
+            std::fprintf(stderr, "%s: %s\n", row.name, error.c_str());
+    }
+    std::printf("%-6s %10u %10.1f %10d", row.name, row.trace.length, best * 1e3, records);
+    if (theirs > 0)
+        std::printf(" %12.1f %10zu %9.0fx\n", theirs * 1e3, rows, theirs / best);
+    else
+        std::printf(" %12s %10s %10s\n", "-", "-", "-");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main()
+{
+    const bool peer = testsignals::SigrokCliFound();
+    if (!peer)
+        std::printf("sigrok-cli is not installed: its column is left out\n");
+    std::printf("%-6s %10s %10s %10s %12s %10s %10s\n", "row", "samples", "ours ms", "records", "sigrok ms",
+                "rows", "ratio");
+    Row rows[] = {
+        {"I2C", I2cCapture(), &i2cmod::I2cModule::Instance(), [](BusModule&) {}, "i2c:scl=ch1:sda=ch0",
+         "i2c=start:stop:ack:nack:address-read:address-write:data-read:data-write"},
+        {"UART", UartCapture(), &uartmod::UartModule::Instance(),
+         [](BusModule& m) {
+             auto& u = static_cast<uartmod::UartModule&>(m);
+             u.SetSetting(uartmod::Channel, 0);
+             u.SetSetting(uartmod::BaudRate, 115200);
+         },
+         "uart:rx=ch0:baudrate=115200", "uart=rx-data"},
+    };
+    for (Row& r : rows)
+        Measure(r, peer);
+    return 0;
+}
