@@ -607,9 +607,7 @@ TEST_F(UartDecode, SamplingRateBeyondAnyRecordIsRefusedAndTheBlockKept)
 {
     const UartLine line{1e6, 9600, 8, 0, 1, true, false};
     Configure(line);
-    UartSettings s = ReadUartSettings(block.data());
-    s.channel = 0; // the bus's channel: step 1 leaves the block alone
-    WriteUartSettings(s, block.data());
+    Set(Channel, 0); // the bus's channel: step 1 leaves the block alone
     UartSignal gen(line);
     gen.Idle(200);
     gen.Character(0x5A);
@@ -619,15 +617,15 @@ TEST_F(UartDecode, SamplingRateBeyondAnyRecordIsRefusedAndTheBlockKept)
     for (const double rate : {1e300, -1e300, kInf, std::numeric_limits<double>::quiet_NaN()}) {
         for (const uint32_t autoBaud : {0u, 1u}) {
             SCOPED_TRACE(::testing::Message() << rate << " auto " << autoBaud);
-            Put32(block.data(), uart_offset::AutoBaud, autoBaud);
+            Put32(block.data(), Offset(AutoBaud), autoBaud);
             const std::vector<uint8_t> before = block;
             RecordedMessages().clear();
             Attach(t);
-            record.m_dSampleFreq = rate;
+            record().m_dSampleFreq = rate;
             EXPECT_FALSE(Run());
             EXPECT_EQ(block, before);
             EXPECT_TRUE(RecordedMessages().empty());
-            EXPECT_EQ(All(), (std::vector<Rec>{{1, uart_kind::Unknown, uart_kind::Unknown}}));
+            EXPECT_EQ(All(), (std::vector<Rec>{{1, kind::Unknown, kind::Unknown}}));
         }
     }
 }
