@@ -80,6 +80,11 @@ bool AcceptIdleTime(const QString& typed, bool mode, std::string* stored);
 // numbered channel in the attached capture; 0 when nothing is measurable.
 int MeasureUartBaud(const UartModule& module, int channel, bool inverted);
 
+// The host record's language word (0 without a record).
+int UartLanguage(const UartModule& module);
+// A warning box with the module's text id.
+void UartMessage(UartModule& module, QWidget* parent, int id);
+
 // The line controls the setup page and the setup dialog share, with their checks.
 struct UartLineControls {
     busui::CXTipComboBox* channel = nullptr;
@@ -105,6 +110,20 @@ struct UartLineControls {
     // "Auto" toggled or the channel changed: measure and show, or show the baud combo.
     void AutoChanged(UartModule& module);
     int SelectedChannel() const;
+
+    // The values an OK or Next stores.
+    struct Values {
+        double sample = 0;
+        int baud = 0;
+        int length = 0;
+        bool adjustRate = false;  // the bit is shorter than a sample
+    };
+    // The checks in order (sample point, baud rate, the rate against the capture, data length);
+    // the first failure shows its message, resets its control and gives false. A bit shorter
+    // than a sample refuses with message 41, or with adjust shows message 65 and goes on.
+    bool Check(UartModule& module, QWidget* parent, bool adjust, Values* out);
+    // Stores the checked values, the check boxes, the measured rate and the colours.
+    void Store(UartModule& module, const Values& v) const;
 };
 
 // ---------------------------------------------------------------- the sheet

@@ -265,6 +265,71 @@ int UartLineControls::SelectedChannel() const
     return channel->currentIndex() < 0 ? -1 : channel->currentData().toInt();
 }
 
+bool UartLineControls::Check(UartModule& m, QWidget* parent, bool adjust, Values* v)
+{
+    v->sample = std::atof(sample->currentText().toLatin1().constData()) * 0.01;
+    if (v->sample < 0.5 || v->sample > 0.9) {
+        sample->setCurrentIndex(2);
+        sample->setEditText(QStringLiteral("70%"));
+        UartMessage(m, parent, 11);
+        return false;
+    }
+    v->baud = std::atoi(baud->currentText().toLatin1().constData());
+    if (v->baud <= 0 || v->baud > 10000000) {
+        baud->setCurrentIndex(6);
+        baud->setEditText(QStringLiteral("9600"));
+        UartMessage(m, parent, 14);
+        return false;
+    }
+    const double rate = m.Record() ? m.Record()->m_dSampleFreq : 0.0;
+    v->adjustRate = !autoBaud->isChecked() && rate > 0 && 1.0 / v->baud < 1.0 / rate;
+    if (v->adjustRate && adjust) {
+        UartMessage(m, parent, 65);
+    } else if (v->adjustRate) {
+        std::string text = m.LoadStringById(41);
+        if (const size_t at = text.find("XXXX"); at != std::string::npos)
+            text.replace(at, 4, FormatFrequencyText(4.0 * v->baud));
+        busui::ShowSetupMessage(parent, m.App().GetAppName(), text);
+        return false;
+    }
+    v->length = std::atoi(dataLength->currentText().toLatin1().constData());
+    if (v->length < 1 || v->length > 56) {
+        dataLength->setEditText(QStringLiteral("8"));
+        UartMessage(m, parent, 50);
+        return false;
+    }
+    return true;
+}
+
+void UartLineControls::Store(UartModule& m, const Values& v) const
+{
+    if (autoBaud->isChecked())
+        m.SetSetting(MeasuredBaud, std::atoi(measured->text().toLatin1().constData()));
+    m.SetSetting(DataColor, data->GetColor());
+    m.SetSetting(StartColor, start->GetColor());
+    m.SetSetting(StopColor, stopColour->GetColor());
+    m.SetSetting(ParityColor, parityColour->GetColor());
+    m.SetSetting(Inverted, inverted->isChecked() ? 1 : 0);
+    m.SetSetting(AutoBaud, autoBaud->isChecked() ? 1 : 0);
+    m.SetSetting(DataLength, v.length);
+    m.SetSetting(Parity, parity->currentIndex());
+    m.SetSetting(StopBits, stop->currentIndex());
+    m.SetSetting(BitOrder, direction->currentIndex());
+    m.Codec().SetFloat(m.Settings(), SamplePoint, static_cast<float>(v.sample));
+    m.SetSetting(BaudRate, v.baud);
+    m.SetSetting(CustomLength, 1);
+}
+
+int UartLanguage(const UartModule& m)
+{
+    return m.Record() ? m.Record()->m_nLanguage : 0;
+}
+
+void UartMessage(UartModule& m, QWidget* parent, int id)
+{
+    busui::ShowSetupMessage(parent, m.App().GetAppName(), m.LoadStringById(id));
+}
+
 // ---------------------------------------------------------------- installation
 
 namespace {

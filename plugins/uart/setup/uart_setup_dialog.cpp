@@ -17,16 +17,6 @@ namespace uartmod {
 
 namespace {
 
-int Language(const UartModule& m)
-{
-    return m.Record() ? m.Record()->m_nLanguage : 0;
-}
-
-void Message(UartModule& m, QWidget* parent, int id)
-{
-    busui::ShowSetupMessage(parent, m.App().GetAppName(), m.LoadStringById(id));
-}
-
 QPushButton* Button(QWidget* parent, const char* text, int id)
 {
     auto* b = new QPushButton(QString::fromLatin1(text), parent);
@@ -79,7 +69,7 @@ void CPacketIntervalDlg::OnOk()
     m_module.SetSetting(PacketMode, m_mode->isChecked() ? 1 : 0);
     std::string stored;
     if (!AcceptIdleTime(m_idle->text(), m_mode->isChecked(), &stored)) {
-        Message(m_module, this, 53);
+        UartMessage(m_module, this, 53);
         m_idle->setText(QStringLiteral("5ms"));
         return;
     }
@@ -100,6 +90,7 @@ CSetupWizardDlg::CSetupWizardDlg(UartModule& module, QWidget* parent) : QDialog(
 {
     setWindowTitle(QString::fromStdString(module.LoadStringById(5)));
     setFixedSize(600, 420);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);  // the caption's help command
     // A block that cannot be decoded is put back to its defaults first.
     if (!module.Codec().InRange(module.Settings(), SamplePoint) || !module.Codec().InRange(module.Settings(), DataLength))
         module.ResetSettings();
@@ -184,53 +175,18 @@ void CSetupWizardDlg::Press(int result)
 {
     UartModule& m = m_module;
     // Everything is checked before anything is stored: a refused press writes nothing.
-    const double sample = std::atof(m_c.sample->currentText().toLatin1().constData()) * 0.01;
-    if (sample < 0.5 || sample > 0.9) {
-        m_c.sample->setCurrentIndex(2);
-        m_c.sample->setEditText(QStringLiteral("70%"));
-        Message(m, this, 11);
+    UartLineControls::Values values;
+    if (!m_c.Check(m, this, true, &values))
         return;
-    }
-    const int baud = std::atoi(m_c.baud->currentText().toLatin1().constData());
-    if (baud <= 0 || baud > 10000000) {
-        m_c.baud->setCurrentIndex(6);
-        m_c.baud->setEditText(QStringLiteral("9600"));
-        Message(m, this, 14);
-        return;
-    }
-    CBPOParamters* record = m.Record();
-    const double rate = record ? record->m_dSampleFreq : 0.0;
-    const bool adjust = !m_c.autoBaud->isChecked() && rate > 0 && 1.0 / baud < 1.0 / rate;
-    if (adjust)
-        Message(m, this, 65);
-    const int length = std::atoi(m_c.dataLength->currentText().toLatin1().constData());
-    if (length < 1 || length > 56) {
-        m_c.dataLength->setEditText(QStringLiteral("8"));
-        Message(m, this, 50);
-        return;
-    }
-    if (record) {
+    if (CBPOParamters* record = m.Record()) {
         // The sampling-rate request and its flag.
-        record->m_nModuleValue = adjust ? static_cast<int32_t>(std::trunc(4.0 * baud)) : record->m_nModuleValue;
-        record->m_bModuleFlag = adjust ? 1 : 0;
+        if (values.adjustRate)
+            record->m_nModuleValue = static_cast<int32_t>(std::trunc(4.0 * values.baud));
+        record->m_bModuleFlag = values.adjustRate ? 1 : 0;
     }
     if (m_c.channel->currentIndex() >= 0)
         m.SetSetting(Channel, m_c.SelectedChannel());
-    m.SetSetting(Inverted, m_c.inverted->isChecked() ? 1 : 0);
-    m.SetSetting(AutoBaud, m_c.autoBaud->isChecked() ? 1 : 0);
-    m.SetSetting(DataLength, length);
-    m.SetSetting(Parity, m_c.parity->currentIndex());
-    m.SetSetting(StopBits, m_c.stop->currentIndex());
-    m.SetSetting(BitOrder, m_c.direction->currentIndex());
-    m.Codec().SetFloat(m.Settings(), SamplePoint, static_cast<float>(sample));
-    m.SetSetting(BaudRate, baud);
-    m.SetSetting(CustomLength, 1);
-    if (m_c.autoBaud->isChecked())
-        m.SetSetting(MeasuredBaud, std::atoi(m_c.measured->text().toLatin1().constData()));
-    m.SetSetting(StartColor, m_c.start->GetColor());
-    m.SetSetting(DataColor, m_c.data->GetColor());
-    m.SetSetting(ParityColor, m_c.parityColour->GetColor());
-    m.SetSetting(StopColor, m_c.stopColour->GetColor());
+    m_c.Store(m, values);
     const int format = m_format->currentIndex();
     if (format >= 0 && format < 4) {
         m.SetSetting(Field::Radix, format);
@@ -271,7 +227,7 @@ void CSetupWizardDlg::OnSettings()
 std::string CSetupWizardDlg::HelpPath() const
 {
     const std::string folder = busui::ModuleFolder(reinterpret_cast<const void*>(&RunUartSetupDialog));
-    return busui::HelpFilePath(folder, Language(m_module), "Protocol Analyzer UART ModuleEx.chm");
+    return busui::HelpFilePath(folder, UartLanguage(m_module), "Protocol Analyzer UART ModuleEx.chm");
 }
 
 bool CSetupWizardDlg::event(QEvent* e)

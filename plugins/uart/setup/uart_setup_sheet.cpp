@@ -6,22 +6,11 @@
 #include <QRadioButton>
 #include <cstdlib>
 
-#include "busmodule/serial_common.h"
 #include "uart_setup.h"
 
 namespace uartmod {
 
 namespace {
-
-int Language(const UartModule& m)
-{
-    return m.Record() ? m.Record()->m_nLanguage : 0;
-}
-
-void Message(UartModule& m, QWidget* parent, int id)
-{
-    busui::ShowSetupMessage(parent, m.App().GetAppName(), m.LoadStringById(id));
-}
 
 QLabel* Label(QWidget* parent, const char* text)
 {
@@ -74,49 +63,10 @@ bool CUARTSetupPage1::OnApply()
     // The channel is stored before the checks.
     if (m_c.channel->currentIndex() >= 0)
         m.SetSetting(Channel, m_c.SelectedChannel());
-    const double sample = std::atof(m_c.sample->currentText().toLatin1().constData()) * 0.01;
-    if (sample < 0.5 || sample > 0.9) {
-        m_c.sample->setCurrentIndex(2);
-        m_c.sample->setEditText(QStringLiteral("70%"));
-        Message(m, this, 11);
+    UartLineControls::Values values;
+    if (!m_c.Check(m, this, false, &values))
         return false;
-    }
-    const int baud = std::atoi(m_c.baud->currentText().toLatin1().constData());
-    if (baud <= 0 || baud > 10000000) {
-        m_c.baud->setCurrentIndex(6);
-        m_c.baud->setEditText(QStringLiteral("9600"));
-        Message(m, this, 14);
-        return false;
-    }
-    const double rate = m.Record() ? m.Record()->m_dSampleFreq : 0.0;
-    if (!m_c.autoBaud->isChecked() && rate > 0 && 1.0 / baud < 1.0 / rate) {
-        std::string text = m.LoadStringById(41);
-        if (const size_t at = text.find("XXXX"); at != std::string::npos)
-            text.replace(at, 4, FormatFrequencyText(4.0 * baud));
-        busui::ShowSetupMessage(this, m.App().GetAppName(), text);
-        return false;
-    }
-    const int length = std::atoi(m_c.dataLength->currentText().toLatin1().constData());
-    if (length < 1 || length > 56) {
-        m_c.dataLength->setEditText(QStringLiteral("8"));
-        Message(m, this, 50);
-        return false;
-    }
-    if (m_c.autoBaud->isChecked())
-        m.SetSetting(MeasuredBaud, std::atoi(m_c.measured->text().toLatin1().constData()));
-    m.SetSetting(DataColor, m_c.data->GetColor());
-    m.SetSetting(StartColor, m_c.start->GetColor());
-    m.SetSetting(StopColor, m_c.stopColour->GetColor());
-    m.SetSetting(ParityColor, m_c.parityColour->GetColor());
-    m.SetSetting(Inverted, m_c.inverted->isChecked() ? 1 : 0);
-    m.SetSetting(AutoBaud, m_c.autoBaud->isChecked() ? 1 : 0);
-    m.SetSetting(DataLength, length);
-    m.SetSetting(Parity, m_c.parity->currentIndex());
-    m.SetSetting(StopBits, m_c.stop->currentIndex());
-    m.SetSetting(BitOrder, m_c.direction->currentIndex());
-    m.Codec().SetFloat(m.Settings(), SamplePoint, static_cast<float>(sample));
-    m.SetSetting(BaudRate, baud);
-    m.SetSetting(CustomLength, 1);
+    m_c.Store(m, values);
     return true;
 }
 
@@ -183,7 +133,7 @@ bool CPacketItemPage::OnApply()
     m.SetSetting(PacketMode, m_mode->isChecked() ? 1 : 0);
     std::string stored;
     if (!AcceptIdleTime(m_idle->text(), m_mode->isChecked(), &stored)) {
-        Message(m, this, 53);
+        UartMessage(m, this, 53);
         m_idle->setText(QStringLiteral("5ms"));
         return false;
     }
@@ -265,7 +215,7 @@ const busui::DialogText kPageCaptions[3] = {{"Configuration"}, {"Packet"}, {"Dat
 CUARTSetupSheet::CUARTSetupSheet(UartModule& module, QWidget* parent)
     : CSetupSheet(QString::fromStdString(module.LoadStringById(5)), parent), m_module(module)
 {
-    const int language = Language(module);
+    const int language = UartLanguage(module);
     AddPage(new CUARTSetupPage1(module, kPageCaptions[0].In(language)));
     AddPage(new CPacketItemPage(module, kPageCaptions[1].In(language)));
     AddPage(new DataFormat(module, kPageCaptions[2].In(language)));
@@ -283,7 +233,7 @@ CUARTSetupSheet::CUARTSetupSheet(UartModule& module, QWidget* parent)
 
 std::string CUARTSetupSheet::HelpPath() const
 {
-    const int language = Language(m_module);
+    const int language = UartLanguage(m_module);
     const char* topic = language == 3 ? "/Introduction to Logic Analysis/UART Analysis/UART Analysis.htm"
                                       : "/Seting/SpecBus.htm";
     return busui::HelpFilePath(QCoreApplication::applicationDirPath().toStdString(), language, "Velmora.chm", topic);

@@ -434,4 +434,11 @@ TEST_F(UartSetup, DialogDefaultAndHelpPath)
         EXPECT_NE(path.find(std::string(part[language]) + "Protocol Analyzer UART ModuleEx.chm"), std::string::npos)
             << path;
     }
+    // F1 opens the module's help file; without the page, one message names it.
+    record->Record().m_nLanguage = 0;
+    messages.clear();
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("/help/Eng/Protocol Analyzer UART ModuleEx/index.htm"), std::string::npos)
+        << messages[0].text;
 }
