@@ -23,9 +23,18 @@ enum Row { kStartRow = 1, kDataRow = 2, kOddRow = 3, kStopRow = 4, kError0Row = 
 
 constexpr BusStringEntry kStrings[] = {
     {5, "PROTOCOL ANALYZER UART"},
+    {8, "Default"},
+    {11, "Please enter a number between 50% and 90% "},
+    {14, "Please enter a number between 1 and 10000000!"},
+    {26, "OK"},
+    {29, "Cancel"},
+    {32, "Help"},
     {41, "The Baud Rate can't match with the Sampling Rate, \nplease set the Sampling Rate to XXXX above."},
     {44, "Parity Error,should Low"},
     {47, "Parity Error,should High"},
+    {50, "Please enter a number between 1 and 56!"},
+    {53, "Please enter a number between 10ns and 10s"},
+    {65, "The Baud Rate can't match with the Sampling Rate,\n the system will adjust for the appropriate  Sampling Rate automatically."},
 };
 constexpr int kDescriptionLow = 44;
 constexpr int kDescriptionHigh = 47;
@@ -125,12 +134,31 @@ BusTruth UartModule::GetItemDescription(uint16_t k, char* out)
     return 1;
 }
 
+namespace {
+UartSetupWindows& Windows()
+{
+    static UartSetupWindows windows;
+    return windows;
+}
+} // namespace
+
+void SetUartSetupWindows(const UartSetupWindows& windows)
+{
+    Windows() = windows;
+}
+
+int32_t UartModule::ShowSetupSheet()
+{
+    return Windows().sheet ? Windows().sheet(*this) : 2;
+}
+
 int32_t UartModule::RunSetupWizard(int32_t arg)
 {
     SetSetting(WizardArg, arg);
-    // The setup dialog is not part of this library yet: closed without OK.
+    const int32_t result = Windows().dialog ? Windows().dialog(*this) : 2;
+    // Rebuilt whatever the dialog's result.
     BuildBusSignalList("UART", "UART", static_cast<int>(Setting(Channel)));
-    return 2;
+    return result;
 }
 
 RadixChoice UartModule::Radix()

@@ -54,6 +54,17 @@ static_assert(SettingsTableFits(kFields, kSettingsSize));
 static_assert(ModuleSizesMatch("uartmod", kSettingsSize, kServedItems));
 inline constexpr SettingsCodec kCodec{kFields, kSettingsSize};
 
+class UartModule;
+
+// The setup windows: the sheet (slot 15) and the setup dialog (slot 52). The
+// setup library installs them when the plug-in loads; without them both slots
+// close as cancelled.
+struct UartSetupWindows {
+    int32_t (*sheet)(UartModule& module) = nullptr;
+    int32_t (*dialog)(UartModule& module) = nullptr;
+};
+void SetUartSetupWindows(const UartSetupWindows& windows);
+
 class UartModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<UartModule> {
 public:
     UartModule();
@@ -63,6 +74,7 @@ public:
     BusTruth IsPacketStart(uint16_t kind) override { return kind == kind::PacketStart; }
     BusTruth IsPacketEnd(uint16_t kind) override { return kind == kind::Unknown || kind == kind::PacketEnd; }
     BusTruth GetItemDescription(uint16_t kind, char* out) override;
+    int32_t ShowSetupSheet() override;
     int32_t RunSetupWizard(int32_t arg) override;
 
     // The load-time values: the defaults with the radix fields 0.

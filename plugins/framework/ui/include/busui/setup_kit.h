@@ -1,0 +1,247 @@
+// The plug-ins' setup kit: the controls, message boxes, dialog texts and the
+// help opener that every decoder's setup sheet and dialogs share.
+#pragma once
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+
+
+namespace busui {
+
+// ---------------------------------------------------------------- colours
+
+// A COLORREF (0x00BBGGRR) as a Qt colour and back.
+QColor FromColorRef(uint32_t ref);
+uint32_t ToColorRef(const QColor& colour);
+
+// ---------------------------------------------------------------- messages
+
+// What a setup message box shows: the module's name as caption, a warning icon.
+struct SetupMessage {
+    std::string caption;
+    std::string text;
+};
+// Replaces the real box (tests record the messages); empty: the real box again.
+using SetupMessageHandler = std::function<void(const SetupMessage&)>;
+SetupMessageHandler SetSetupMessageHandler(SetupMessageHandler handler);
+// Shows a warning box captioned with the module's name (modal over parent).
+void ShowSetupMessage(QWidget* parent, const std::string& moduleName, const std::string& text);
+
+// ---------------------------------------------------------------- dialog texts
+
+// A control's text by the host's language word: 1 Simplified, 2 Traditional,
+// any other value English; an empty translation falls back to English.
+struct DialogText {
+    const char* english;
+    const char* simplified = nullptr;
+    const char* traditional = nullptr;
+    QString In(int language) const;
+};
+
+// Result codes of the setup dialogs.
+inline constexpr int kResultBack = 0, kResultNext = 1, kResultCancel = 2, kResultOk = 3;
+
+// Moves OK, Cancel and Default to the row at x 293, 393, 493 and y 380 of the
+// dialog's client area (a button may be null).
+void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults);
+
+// ---------------------------------------------------------------- help
+
+// The folder of the loaded library that holds address (dladdr); empty when unknown.
+std::string ModuleFolder(const void* address);
+// The path a module builds for its help file: folder + the language part
+// ("//Help/Si//" 1, "//Help/Tr//" 2, "//Help//Eng//" 0, "//Help/Eng//" any other)
+// + file, and "::" + topic when a topic is given.
+std::string HelpFilePath(const std::string& folder, int language, const std::string& file,
+                         const std::string& topic = {});
+// The page that path opens: <folder>/help/<Eng|Si|Tr>/<file stem>/<topic>, or
+// index.htm of that folder where no topic is named.
+std::string HelpPagePath(const std::string& path);
+// Replaces the browser (tests record the pages); empty: the default browser again.
+using HelpOpener = std::function<void(const std::string& page)>;
+HelpOpener SetHelpOpener(HelpOpener opener);
+// Opens the page of path; a missing page gives one message box naming it. True when opened.
+bool OpenHelp(QWidget* parent, const std::string& moduleName, const std::string& path);
+
+// ---------------------------------------------------------------- colour button
+
+// Runs the colour dialog: in the current colour and the 16 custom colours,
+// out the chosen colour; false when cancelled. Tests replace it.
+using ColorDialogRunner = std::function<bool(QWidget* parent, QColor initial, QColor custom[16], QColor* chosen)>;
+ColorDialogRunner SetColorDialogRunner(ColorDialogRunner runner);
+
+// Owner-drawn colour button: a swatch over the left three quarters, a grey part
+// with "..." on the right, a raised or pressed border, a grey cross hatch when
+// disabled. A click opens the colour dialog with white custom colours (the first
+// one the current colour when it is not a basic colour).
+class CColorButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CColorButton(QWidget* parent = nullptr);
+    bool SetColor(uint32_t colour);
+    uint32_t GetColor() const { return m_colour; }
+    void Redraw() { update(); }
+    bool IsPressed() const { return m_pressed; }
+    QSize sizeHint() const override { return {64, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void ChooseColour();
+
+private:
+    uint32_t m_colour = 0xFF8000;
+    bool m_pressed = false;
+};
+
+// The light-yellow tip window of the tip boxes (black text, 0x00DCF5F5).
+class TipWindow {
+public:
+    ~TipWindow();
+    void Show(const QString& text, const QPoint& globalPos);
+    void Hide();
+    bool IsShown() const;
+    QLabel* Label() const { return m_label; }
+
+private:
+    QPointer<QLabel> m_label;
+};
+
+// List box that shows the full text of a cut item as a tip; an 80 ms timer
+// hides it when the cursor leaves or the list is hidden.
+class CXTipListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit CXTipListBox(QWidget* parent = nullptr);
+    // Shows the tip for the item under pos (viewport coordinates) when it is cut.
+    void HoverAt(const QPoint& pos);
+    TipWindow& Tip() { return m_tip; }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void CheckLeave();
+    TipWindow m_tip;
+    QTimer m_timer;
+};
+
+// Combo box with the same tip for its current item (the area without the
+// drop-down button) and a CXTipListBox as its drop-down list.
+class CXTipComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CXTipComboBox(QWidget* parent = nullptr);
+    // Shows the tip when pos (widget coordinates) lies in the text area and the text is cut.
+    void HoverAt(const QPoint& pos);
+    TipWindow& Tip() { return m_tip; }
+    CXTipListBox* List() const { return m_list; }
+    // The width the current text may use.
+    int VisibleTextWidth() const;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    void CheckLeave();
+    TipWindow m_tip;
+    QTimer m_timer;
+    CXTipListBox* m_list;
+};
+
+// ---------------------------------------------------------------- edits
+
+// An edit that lets through only its allowed keys and checks its text after
+// each one; the right button is swallowed; cut, copy and paste can be refused.
+class CKeyFilterEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CKeyFilterEdit(QWidget* parent = nullptr);
+    void SetClipboardAllowed(bool cut, bool copy, bool paste);
+    // A name edit: refuses a character that would not fit the edit's width.
+    void SetHoldToWidth(bool on) { m_holdToWidth = on; }
+
+protected:
+    // Whether a typed character (0x08 backspace) reaches the control.
+    virtual bool AllowChar(QChar c) const;
+    // Runs after each key that reached the control.
+    virtual void CheckText() {}
+    // Shows the message, puts back the text, takes the focus and selects it all.
+    void Refuse(const std::string& message, const QString& resetText);
+    std::string moduleName_;
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+public:
+    void SetModuleName(const std::string& name) { moduleName_ = name; }
+
+private:
+    bool m_cut = true, m_copy = true, m_paste = true, m_holdToWidth = false;
+};
+
+// Digits and backspace only, no leading zero: the default edit of a CNumericComboBox.
+class CDigitsOnlyEdit : public CKeyFilterEdit {
+    Q_OBJECT
+public:
+    using CKeyFilterEdit::CKeyFilterEdit;
+    void SetLeadingZeroAllowed(bool on) { m_leadingZero = on; }
+
+protected:
+    bool AllowChar(QChar c) const override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool m_leadingZero = false;
+};
+
+// Editable combo box whose edit field is an edit of the kit (CDigitsOnlyEdit
+// unless the module names another).
+class CNumericComboBox : public CXTipComboBox {
+    Q_OBJECT
+public:
+    explicit CNumericComboBox(QWidget* parent = nullptr, CKeyFilterEdit* edit = nullptr);
+    CKeyFilterEdit* Edit() const { return m_edit; }
+
+private:
+    CKeyFilterEdit* m_edit;
+};
+
+// ---------------------------------------------------------------- bitmap static
+
+// Shows an illustration image with one colour left out, scaled; the background
+// is filled with the button face after each change of image.
+class CBitmapStatic : public QWidget {
+    Q_OBJECT
+public:
+    explicit CBitmapStatic(QWidget* parent = nullptr);
+    void SetBitmap(const QImage& image, uint32_t transparent, double scaleX, double scaleY);
+    void ChangeBitmap(const QImage& image) { SetBitmap(image, m_transparent, m_sx, m_sy); }
+    bool HasBitmap() const { return !m_image.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage m_image;     // with the transparent colour as alpha 0
+    uint32_t m_transparent = 0xFFFFFF;
+    double m_sx = 1.0, m_sy = 1.0;
+    bool m_fillPending = false;
+    QImage m_canvas;    // what was painted so far
+};
+
+// A simple banner image of our own: a frame, a line drawing and a caption.
+QImage BannerImage(int width, int height, const QString& caption);
+
+}  // namespace busui

@@ -1,0 +1,124 @@
+// The plug-ins' property sheet.
+#include "busui/property_sheet.h"
+
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace busui {
+
+CSetupPage::CSetupPage(const QString& caption, QWidget* parent) : QWidget(parent), m_caption(caption) {}
+
+void CSetupPage::EnsureInitialised()
+{
+    if (m_initialised)
+        return;
+    OnInitPage();
+    m_initialised = true;
+}
+
+CSetupSheet::CSetupSheet(const QString& caption, QWidget* parent) : QDialog(parent), m_tabs(new QTabWidget(this))
+{
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_helpButton = new QPushButton(QStringLiteral("Help"), this);
+    m_default = new QPushButton(QStringLiteral("Default"), this);
+    for (QPushButton* b : {m_ok, m_cancel, m_default, m_helpButton}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    m_ok->setDefault(true);
+    m_default->setEnabled(true);
+    layout->addLayout(row);
+    connect(m_ok, &QPushButton::clicked, this, &CSetupSheet::OnOk);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(kIdCancel); });
+    connect(m_helpButton, &QPushButton::clicked, this, &CSetupSheet::OnHelp);
+    connect(m_default, &QPushButton::clicked, this, &CSetupSheet::OnDefault);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CSetupSheet::Activated);
+}
+
+void CSetupSheet::AddPage(CSetupPage* page)
+{
+    m_pages.push_back(page);
+    m_tabs->blockSignals(true);
+    m_tabs->addTab(page, page->Caption());
+    m_tabs->blockSignals(false);
+}
+
+void CSetupSheet::SetButtonTexts(const QString& ok, const QString& cancel, const QString& help, const QString& defaults)
+{
+    m_ok->setText(ok);
+    m_cancel->setText(cancel);
+    m_helpButton->setText(help);
+    m_default->setText(defaults);
+}
+
+void CSetupSheet::SetActivePage(int index)
+{
+    m_tabs->setCurrentIndex(index);
+}
+
+int CSetupSheet::ActiveIndex() const
+{
+    return m_tabs->currentIndex();
+}
+
+QPushButton* CSetupSheet::Button(int id) const
+{
+    switch (id) {
+    case kIdOk: return m_ok;
+    case kIdCancel: return m_cancel;
+    case kIdHelp: return m_helpButton;
+    case kIdDefault: return m_default;
+    default: return nullptr;
+    }
+}
+
+void CSetupSheet::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    Activated(m_tabs->currentIndex());
+}
+
+void CSetupSheet::Activated(int index)
+{
+    if (index < 0 || index >= PageCount())
+        return;
+    m_pages[static_cast<size_t>(index)]->EnsureInitialised();
+    if (m_activation)
+        m_activation(index);
+}
+
+void CSetupSheet::OnOk()
+{
+    for (CSetupPage* page : m_pages)
+        if (page->IsInitialised() && !page->OnApply())
+            return;
+    done(kIdOk);
+}
+
+void CSetupSheet::reject()
+{
+    done(kIdCancel);
+}
+
+void CSetupSheet::OnDefault()
+{
+    const int index = ActiveIndex();
+    if (index >= 0 && index < PageCount())
+        m_pages[static_cast<size_t>(index)]->OnDefaults();
+}
+
+void CSetupSheet::OnHelp()
+{
+    if (m_help)
+        m_help();
+}
+
+} // namespace busui

@@ -1,0 +1,132 @@
+// Message boxes, dialog texts, the button row and the help opener of the kit.
+#include "busui/setup_kit.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+#include <dlfcn.h>
+
+namespace busui {
+
+QColor FromColorRef(uint32_t ref)
+{
+    return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
+}
+
+uint32_t ToColorRef(const QColor& c)
+{
+    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
+           static_cast<uint32_t>(c.blue()) << 16;
+}
+
+namespace {
+SetupMessageHandler& MessageHandler()
+{
+    static SetupMessageHandler handler;
+    return handler;
+}
+HelpOpener& Opener()
+{
+    static HelpOpener opener;
+    return opener;
+}
+} // namespace
+
+SetupMessageHandler SetSetupMessageHandler(SetupMessageHandler handler)
+{
+    std::swap(MessageHandler(), handler);
+    return handler;
+}
+
+void ShowSetupMessage(QWidget* parent, const std::string& moduleName, const std::string& text)
+{
+    if (MessageHandler()) {
+        MessageHandler()({moduleName, text});
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(moduleName), QString::fromStdString(text),
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString DialogText::In(int language) const
+{
+    const char* text = language == 1 ? simplified : language == 2 ? traditional : english;
+    return QString::fromUtf8(text && *text ? text : english);
+}
+
+void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults)
+{
+    int x = 293;
+    for (QWidget* w : {ok, cancel, defaults}) {
+        if (w)
+            w->move(x, 380);
+        x += 100;
+    }
+}
+
+std::string ModuleFolder(const void* address)
+{
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath().toStdString();
+}
+
+std::string HelpFilePath(const std::string& folder, int language, const std::string& file, const std::string& topic)
+{
+    const char* part = language == 1   ? "//Help/Si//"
+                       : language == 2 ? "//Help/Tr//"
+                       : language == 0 ? "//Help//Eng//"
+                                       : "//Help/Eng//";
+    std::string path = folder + part + file;
+    if (!topic.empty())
+        path += "::" + topic;
+    return path;
+}
+
+std::string HelpPagePath(const std::string& path)
+{
+    std::string file = path, topic;
+    if (const size_t at = path.find("::"); at != std::string::npos) {
+        file = path.substr(0, at);
+        topic = path.substr(at + 2);
+    }
+    // The folder before the "Help" part and the language after it.
+    std::string folder = file, language = "Eng";
+    if (const size_t at = file.find("//Help"); at != std::string::npos) {
+        folder = file.substr(0, at);
+        const std::string rest = file.substr(at);
+        if (rest.find("/Si/") != std::string::npos)
+            language = "Si";
+        else if (rest.find("/Tr/") != std::string::npos)
+            language = "Tr";
+    }
+    std::string stem = QFileInfo(QString::fromStdString(file)).completeBaseName().toStdString();
+    while (!topic.empty() && topic.front() == '/')
+        topic.erase(0, 1);
+    return folder + "/help/" + language + "/" + stem + "/" + (topic.empty() ? "index.htm" : topic);
+}
+
+HelpOpener SetHelpOpener(HelpOpener opener)
+{
+    std::swap(Opener(), opener);
+    return opener;
+}
+
+bool OpenHelp(QWidget* parent, const std::string& moduleName, const std::string& path)
+{
+    const std::string page = HelpPagePath(path);
+    if (!QFileInfo::exists(QString::fromStdString(page))) {
+        ShowSetupMessage(parent, moduleName, "The help page \"" + page + "\" can't be found.");
+        return false;
+    }
+    if (Opener())
+        Opener()(page);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    return true;
+}
+
+} // namespace busui

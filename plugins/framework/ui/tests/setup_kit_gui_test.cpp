@@ -1,0 +1,290 @@
+// The setup kit on real widgets, offscreen: what a person sees of the colour
+// button, the tips, the bitmap static and the edits, and the help paths.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QStringListModel>
+#include <QTest>
+#include <vector>
+
+#include "busui/setup_kit.h"
+
+using namespace busui;
+
+namespace {
+
+QRgb PixelAt(QWidget& w, int x, int y)
+{
+    return w.grab().toImage().pixel(x, y) & 0xFFFFFF;
+}
+
+struct MessageLog {
+    std::vector<SetupMessage> messages;
+    SetupMessageHandler previous;
+    MessageLog()
+    {
+        previous = SetSetupMessageHandler([this](const SetupMessage& m) { messages.push_back(m); });
+    }
+    ~MessageLog() { SetSetupMessageHandler(previous); }
+};
+
+} // namespace
+
+TEST(ColorButton, DrawsSwatchDotsAndDisabledHatch)
+{
+    CColorButton button;
+    button.resize(80, 24);
+    EXPECT_EQ(button.GetColor(), 0xFF8000u);  // until set
+    EXPECT_TRUE(button.SetColor(0x0000FF));   // red as a COLORREF
+    EXPECT_EQ(PixelAt(button, 10, 12), qRgb(255, 0, 0) & 0xFFFFFF);
+    // The right quarter is grey with "..." drawn in black.
+    EXPECT_EQ(PixelAt(button, 64, 4), qRgb(0xC0, 0xC0, 0xC0) & 0xFFFFFF);
+    const QImage right = button.grab().toImage().copy(61, 2, 17, 20);
+    bool dark = false;
+    for (int y = 0; y < right.height(); ++y)
+        for (int x = 0; x < right.width(); ++x)
+            dark |= qGray(right.pixel(x, y)) < 64;
+    EXPECT_TRUE(dark) << "no dots drawn";
+
+    // Disabled: the swatch carries a grey hatch, so not every swatch pixel is red.
+    button.setEnabled(false);
+    const QImage swatch = button.grab().toImage().copy(3, 3, 50, 18);
+    int grey = 0, red = 0;
+    for (int y = 0; y < swatch.height(); ++y)
+        for (int x = 0; x < swatch.width(); ++x) {
+            const QRgb p = swatch.pixel(x, y) & 0xFFFFFF;
+            grey += p == (qRgb(0x80, 0x80, 0x80) & 0xFFFFFF);
+            red += p == (qRgb(255, 0, 0) & 0xFFFFFF);
+        }
+    EXPECT_GT(grey, 20);
+    EXPECT_GT(red, 20);
+}
+
+TEST(ColorButton, EachOpeningStartsWithWhiteCustomColours)
+{
+    struct Opening {
+        QColor initial;
+        std::vector<QColor> custom;
+    };
+    std::vector<Opening> openings;
+    bool answer = true;
+    QColor pick(1, 2, 3);
+    auto previous = SetColorDialogRunner([&](QWidget*, QColor initial, QColor custom[16], QColor* chosen) {
+        openings.push_back({initial, std::vector<QColor>(custom, custom + 16)});
+        custom[5] = Qt::black;  // a change in the dialog is not kept for the next opening
+        *chosen = pick;
+        return answer;
+    });
+
+    struct Case {
+        uint32_t colour;
+        bool basic;
+    };
+    const uint32_t basic = ToColorRef(QColorDialog::standardColor(3));
+    for (const Case& c : {Case{0x123456, false}, Case{basic, true}}) {
+        openings.clear();
+        CColorButton button;
+        button.SetColor(c.colour);
+        button.click();
+        answer = false;
+        button.click();  // cancelled: the colour stays what the first opening chose
+        answer = true;
+        ASSERT_EQ(openings.size(), 2u);
+        EXPECT_EQ(ToColorRef(openings[0].initial), c.colour);
+        EXPECT_EQ(ToColorRef(openings[0].custom[0]), c.basic ? 0xFFFFFFu : c.colour);
+        EXPECT_EQ(ToColorRef(openings[1].initial), ToColorRef(pick));
+        for (const Opening& o : openings)
+            for (int i = 1; i < 16; ++i)
+                EXPECT_EQ(ToColorRef(o.custom[static_cast<size_t>(i)]), 0xFFFFFFu) << i;
+        EXPECT_EQ(button.GetColor(), ToColorRef(pick));
+        EXPECT_FALSE(button.IsPressed());
+    }
+    SetColorDialogRunner(previous);
+}
+
+TEST(TipBoxes, TipOnlyForCutTextInLightYellowAlsoWithFocus)
+{
+    QWidget window;
+    CXTipComboBox combo(&window);
+    combo.resize(90, 24);
+    combo.addItem("ab");
+    combo.addItem("A channel name far too long to be shown whole");
+    window.show();
+    combo.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    combo.setCurrentIndex(0);
+    combo.HoverAt({10, 10});
+    EXPECT_FALSE(combo.Tip().IsShown());
+
+    combo.setCurrentIndex(1);
+    combo.HoverAt({combo.VisibleTextWidth() + 1, 10});  // over the drop-down button
+    EXPECT_FALSE(combo.Tip().IsShown());
+    combo.HoverAt({10, 10});
+    ASSERT_TRUE(combo.Tip().IsShown());
+    QLabel* tip = combo.Tip().Label();
+    EXPECT_EQ(tip->text(), combo.currentText());
+    const QImage img = tip->grab().toImage();
+    EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, qRgb(245, 245, 220) & 0xFFFFFF);
+    bool black = false;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            black |= (img.pixel(x, y) & 0xFFFFFF) == 0;
+    EXPECT_TRUE(black);
+    EXPECT_TRUE(combo.hasFocus());
+
+    // The drop-down list: only the cut item shows a tip.
+    EXPECT_TRUE(combo.List() != nullptr);
+    CXTipListBox* list = new CXTipListBox(&window);
+    QStringListModel model({"ab", "A channel name far too long to be shown whole"});
+    list->setModel(&model);
+    list->setGeometry(0, 30, 90, 80);
+    list->show();
+    list->HoverAt(list->visualRect(model.index(0, 0)).center());
+    EXPECT_FALSE(list->Tip().IsShown());
+    list->HoverAt(list->visualRect(model.index(1, 0)).center());
+    EXPECT_TRUE(list->Tip().IsShown());
+    list->hide();
+    EXPECT_FALSE(list->Tip().IsShown());
+}
+
+TEST(BitmapStatic, ScalesLeavesOutWhiteAndFillsWithButtonFace)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(3, 2, qRgb(0, 0, 255));
+    CBitmapStatic bitmap;
+    bitmap.SetBitmap(image, 0xFFFFFF, 2.0, 2.0);
+    EXPECT_EQ(bitmap.size(), QSize(8, 6));
+    const QRgb face = bitmap.palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+    const QImage shown = bitmap.grab().toImage();
+    for (QPoint p : {QPoint(0, 0), QPoint(1, 1)})
+        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    for (QPoint p : {QPoint(6, 4), QPoint(7, 5)})
+        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF);
+    for (QPoint p : {QPoint(2, 0), QPoint(4, 3), QPoint(0, 5)})
+        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, face) << p.x() << "," << p.y();
+
+    QImage other(2, 2, QImage::Format_RGB32);
+    other.fill(qRgb(0, 255, 0));
+    bitmap.ChangeBitmap(other);
+    EXPECT_EQ(bitmap.size(), QSize(4, 4));
+    EXPECT_EQ(PixelAt(bitmap, 3, 3), qRgb(0, 255, 0) & 0xFFFFFF);
+}
+
+TEST(KeyFilterEdits, DigitsOnlyNoLeadingZeroAndRefusedClipboard)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"a1b2", "12"}, {"0", ""}, {"05", "5"}, {"50", "50"}, {"1-2.3", "123"}};
+    for (const Case& c : cases) {
+        CDigitsOnlyEdit edit;
+        QTest::keyClicks(&edit, c.typed);
+        EXPECT_EQ(edit.text().toStdString(), c.shown) << c.typed;
+    }
+
+    CDigitsOnlyEdit edit;
+    QApplication::clipboard()->setText("77");
+    if (QApplication::clipboard()->text() == QStringLiteral("77")) {  // a platform with a clipboard
+        edit.SetClipboardAllowed(true, true, false);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit.text(), QString());
+        edit.SetClipboardAllowed(true, true, true);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit.text(), QStringLiteral("77"));
+    }
+    edit.setText("77");
+
+    // The right button neither moves the caret nor opens a menu.
+    edit.setCursorPosition(0);
+    QTest::mouseClick(&edit, Qt::RightButton, {}, QPoint(edit.width() - 2, 5));
+    EXPECT_EQ(edit.cursorPosition(), 0);
+
+    // A name edit holds only what fits its width.
+    CKeyFilterEdit name;
+    name.resize(40, 20);
+    name.SetHoldToWidth(true);
+    QTest::keyClicks(&name, "WWWWWWWWWWWWWWWWWWWW");
+    EXPECT_LT(name.text().size(), 20);
+    EXPECT_GT(name.text().size(), 0);
+    EXPECT_LE(name.fontMetrics().horizontalAdvance(name.text()), 40);
+}
+
+TEST(NumericCombo, EditPartFiltersKeys)
+{
+    CNumericComboBox combo;
+    combo.addItems({"110", "9600"});
+    combo.setEditText(QString());
+    QTest::keyClicks(combo.lineEdit(), "x0");
+    EXPECT_EQ(combo.currentText(), QString());
+    QTest::keyClicks(combo.lineEdit(), "96k0");
+    EXPECT_EQ(combo.currentText(), QStringLiteral("960"));
+    EXPECT_EQ(combo.lineEdit(), combo.Edit());
+}
+
+TEST(Help, PathsByLanguageAndThePageTheyOpen)
+{
+    struct Case {
+        int language;
+        const char* path;
+        const char* page;
+    };
+    const Case cases[] = {
+        {0, "/m//Help//Eng//A B.chm::/x/y.htm", "/m/help/Eng/A B/x/y.htm"},
+        {1, "/m//Help/Si//A B.chm::/x/y.htm", "/m/help/Si/A B/x/y.htm"},
+        {2, "/m//Help/Tr//A B.chm::/x/y.htm", "/m/help/Tr/A B/x/y.htm"},
+        {3, "/m//Help/Eng//A B.chm::/x/y.htm", "/m/help/Eng/A B/x/y.htm"},
+        {7, "/m//Help/Eng//A B.chm::/x/y.htm", "/m/help/Eng/A B/x/y.htm"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = HelpFilePath("/m", c.language, "A B.chm", "/x/y.htm");
+        EXPECT_EQ(path, c.path) << c.language;
+        EXPECT_EQ(HelpPagePath(path), c.page) << c.language;
+    }
+    EXPECT_EQ(HelpFilePath("/m", 1, "A.chm"), "/m//Help/Si//A.chm");
+    EXPECT_EQ(HelpPagePath("/m//Help/Si//A.chm"), "/m/help/Si/A/index.htm");
+
+    // The folder of a loaded library, found by an address inside it.
+    EXPECT_FALSE(ModuleFolder(reinterpret_cast<const void*>(&HelpFilePath)).empty());
+
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    QDir().mkpath(dir.path() + "/help/Eng/A");
+    QFile page(dir.path() + "/help/Eng/A/t.htm");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    std::vector<std::string> opened;
+    auto previous = SetHelpOpener([&](const std::string& p) { opened.push_back(p); });
+    MessageLog log;
+    EXPECT_TRUE(OpenHelp(nullptr, "uartmod", HelpFilePath(folder, 0, "A.chm", "/t.htm")));
+    EXPECT_FALSE(OpenHelp(nullptr, "uartmod", HelpFilePath(folder, 0, "A.chm", "/missing.htm")));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], folder + "/help/Eng/A/t.htm");
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0].caption, "uartmod");
+    EXPECT_NE(log.messages[0].text.find(folder + "/help/Eng/A/missing.htm"), std::string::npos);
+    SetHelpOpener(previous);
+}
+
+TEST(Dialogs, TextsByLanguageAndTheMovedButtonRow)
+{
+    const DialogText text{"Channel:", "CH-S", nullptr};
+    EXPECT_EQ(text.In(0), QStringLiteral("Channel:"));
+    EXPECT_EQ(text.In(1), QStringLiteral("CH-S"));
+    EXPECT_EQ(text.In(2), QStringLiteral("Channel:"));  // no translation: English
+    EXPECT_EQ(text.In(3), QStringLiteral("Channel:"));
+    QWidget dlg;
+    QWidget a(&dlg), b(&dlg), c(&dlg);
+    MoveButtonRow(&a, &b, &c);
+    EXPECT_EQ(a.pos(), QPoint(293, 380));
+    EXPECT_EQ(b.pos(), QPoint(393, 380));
+    EXPECT_EQ(c.pos(), QPoint(493, 380));
+}
