@@ -41,7 +41,10 @@ bool CVelmoraDoc::OnNewDocument()
         plat::MessageBox(kNotEnoughMemoryText, plat::kMessageBoxCaption, plat::MB_OK);
         return false;
     }
-    return CVelmoraBaseDoc::OnNewDocument();
+    if (!CVelmoraBaseDoc::OnNewDocument())
+        return false;
+    AutoAdjustColors();
+    return true;
 }
 
 bool CVelmoraDoc::AddUserBar()
@@ -135,6 +138,7 @@ bool CVelmoraDoc::DoSetupDialog(int kind)
     if (kind != kSamplingSetup)
         m_param.GetSpiParameter().ClearRowReferences(); // the sheet rebuilt the rows
     SetModifiedFlag(true);
+    AutoAdjustColors();
     return true;
 }
 
