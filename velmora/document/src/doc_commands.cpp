@@ -44,14 +44,14 @@ bool HasMainWindow()
     return host && host->HasMainFrame();
 }
 
-std::string IntText(int n)
+} // namespace
+
+std::string FormatInt(int n)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", n);
     return text;
 }
-
-} // namespace
 
 bool CVelmoraDoc::IsSearchDialogOpen() const
 {
@@ -201,7 +201,7 @@ void CVelmoraDoc::OnCustomize()
                 profile.WriteInt("Setting", "ItemHeight", values.itemHeight);
                 layoutChanged = true;
             }
-            host->SetItemHeightText(IntText(values.itemHeight));
+            host->SetItemHeightText(FormatInt(values.itemHeight));
         }
         if (values.fontSize > 0) {
             if (values.fontSize != m_nFontSize) {
@@ -209,7 +209,7 @@ void CVelmoraDoc::OnCustomize()
                 profile.WriteInt("Setting", "FontSize", values.fontSize);
                 layoutChanged = true;
             }
-            host->SetFontSizeText(IntText(values.fontSize));
+            host->SetFontSizeText(FormatInt(values.fontSize));
         }
         const int mode = ReadIndexMode();
         for (CDocView* view : GetViews())

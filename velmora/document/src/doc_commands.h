@@ -26,6 +26,9 @@ enum DocCommandId : unsigned {
     ID_NOISE_FILTER = 33120,
 };
 
+// A number as the toolbar boxes show it ("%d").
+std::string FormatInt(int n);
+
 // What the Customize sheet's Common Setup page holds after OK.
 struct CCustomizeValues {
     bool grid = false;          // "WaveGridline"/"grid"

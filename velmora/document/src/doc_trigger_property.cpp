@@ -25,13 +25,6 @@ constexpr int kLargeRamSizeIndex = 8;
 constexpr int kDelayLimitOption = 2;       // second table of the model options
 constexpr int kTriggerDelayPage = 1;
 
-std::string IntText(int n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", n);
-    return text;
-}
-
 } // namespace
 
 void CVelmoraDoc::OnTriggerProperty()
@@ -60,7 +53,7 @@ bool CVelmoraDoc::RunTriggerPropertySheet(int startPage)
 
     if (v.contentChanged) {
         m_param.SetTriggerCount(v.triggerCount);
-        host->SetTriggerCountText(IntText(v.triggerCount));
+        host->SetTriggerCountText(FormatInt(v.triggerCount));
         for (int port = 0; port < CParamClass::kPorts; ++port)
             SetPortThreshold(port, v.portVoltage[static_cast<size_t>(port)], v.portPreset[static_cast<size_t>(port)]);
         SetSettingsChanged(true);
@@ -68,10 +61,10 @@ bool CVelmoraDoc::RunTriggerPropertySheet(int startPage)
     if (v.delayChanged) {
         m_param.SetTriggerPageMode(v.triggerPageMode);
         SetTriggerPercentAndPos(v.triggerPercent);
-        host->SetTriggerPositionText(IntText(v.triggerPercent) + "%");
+        host->SetTriggerPositionText(FormatInt(v.triggerPercent) + "%");
         if (v.triggerPageMode) {
             m_param.SetTriggerPage(v.triggerPages);
-            host->SetTriggerPageText(IntText(v.triggerPages));
+            host->SetTriggerPageText(FormatInt(v.triggerPages));
         } else {
             const int base = m_param.GetRamSizeIndex() == kLargeRamSizeIndex ? kLargeDelayBase : kDelayBase;
             int limit = GetModelDelayLimit(base);
@@ -82,7 +75,7 @@ bool CVelmoraDoc::RunTriggerPropertySheet(int startPage)
             const double period = m_dSamplePeriod;
             auto delayText = [&](int d) {
                 if (mode == kDefaultIndexMode)
-                    return IntText(d);
+                    return FormatInt(d);
                 std::string text;
                 CTimeText::TimeToText(d * period, text);
                 return text;
