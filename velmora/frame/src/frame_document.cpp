@@ -10,6 +10,12 @@ namespace velmora {
 CFrameDocument::CFrameDocument(std::unique_ptr<CVelmoraDoc> doc, std::string title, CIoControl* io)
     : m_doc(std::move(doc)), m_title(std::move(title)), m_io(io)
 {
+    m_doc->RegisterCommands(m_commands);
+}
+
+bool CFrameDocument::SaveModified()
+{
+    return m_doc->SaveModified(m_saveDialog);
 }
 
 CFrameDocument::~CFrameDocument()
