@@ -37,6 +37,21 @@ QString KeyPath(const std::string& section, const std::string& key)
     return EncodeName(section) + QLatin1Char('/') + EncodeName(key);
 }
 
+// The stored path of a value: an existing section and key are found whatever their case (as the
+// registry does), so "setting"/"scroll" and "Setting"/"Scroll" are one value. A value not yet
+// stored keeps the case it is given.
+QString ResolvePath(const QSettings& settings, const std::string& section, const std::string& key)
+{
+    const QString path = KeyPath(section, key);
+    if (settings.contains(path))
+        return path;
+    const QStringList keys = settings.allKeys();
+    for (const QString& stored : keys)
+        if (stored.compare(path, Qt::CaseInsensitive) == 0)
+            return stored;
+    return path;
+}
+
 bool IsBinary(const QVariant& v)
 {
     return v.typeId() == QMetaType::QByteArray;
@@ -111,7 +126,7 @@ bool CProfile::SyncLocked()
 int CProfile::GetInt(const std::string& section, const std::string& key, int def) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const QVariant v = m_settings->value(KeyPath(section, key));
+    const QVariant v = m_settings->value(ResolvePath(*m_settings, section, key));
     if (!v.isValid() || IsBinary(v))
         return def;
     bool ok = false;
@@ -125,14 +140,14 @@ int CProfile::GetInt(const std::string& section, const std::string& key, int def
 bool CProfile::WriteInt(const std::string& section, const std::string& key, int value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings->setValue(KeyPath(section, key), value);
+    m_settings->setValue(ResolvePath(*m_settings, section, key), value);
     return SyncLocked();
 }
 
 std::string CProfile::GetString(const std::string& section, const std::string& key, const std::string& def) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const QVariant v = m_settings->value(KeyPath(section, key));
+    const QVariant v = m_settings->value(ResolvePath(*m_settings, section, key));
     if (!v.isValid() || IsBinary(v))
         return def;
     const QString text = TextOf(v);
@@ -146,7 +161,7 @@ std::string CProfile::GetString(const std::string& section, const std::string& k
 bool CProfile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings->setValue(KeyPath(section, key),
+    m_settings->setValue(ResolvePath(*m_settings, section, key),
                          QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())));
     return SyncLocked();
 }
@@ -156,7 +171,7 @@ bool CProfile::WriteBinary(const std::string& section, const std::string& key, c
     std::lock_guard<std::mutex> lock(m_mutex);
     // An empty QByteArray would be stored as an invalid value; "@ByteArray()" keeps it a binary value.
     QByteArray bytes = n ? QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(n)) : QByteArray("");
-    m_settings->setValue(KeyPath(section, key), bytes);
+    m_settings->setValue(ResolvePath(*m_settings, section, key), bytes);
     return SyncLocked();
 }
 
@@ -164,7 +179,7 @@ ProfileQuery CProfile::QueryBinary(const std::string& section, const std::string
                                    size_t maxSize) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const QVariant v = m_settings->value(KeyPath(section, key));
+    const QVariant v = m_settings->value(ResolvePath(*m_settings, section, key));
     if (!v.isValid())
         return ProfileQuery::missing;
     if (!IsBinary(v))
@@ -180,14 +195,17 @@ ProfileQuery CProfile::QueryBinary(const std::string& section, const std::string
 bool CProfile::ValueExists(const std::string& section, const std::string& key) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_settings->contains(KeyPath(section, key));
+    return m_settings->contains(ResolvePath(*m_settings, section, key));
 }
 
 bool CProfile::DeleteValue(const std::string& section, const std::string& key)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings->remove(KeyPath(section, key));
-    return SyncLocked() && !m_settings->contains(KeyPath(section, key));
+    // Every spelling of the value goes (a hand-edited file may hold two).
+    for (QString path = ResolvePath(*m_settings, section, key); m_settings->contains(path);
+         path = ResolvePath(*m_settings, section, key))
+        m_settings->remove(path);
+    return SyncLocked() && !m_settings->contains(ResolvePath(*m_settings, section, key));
 }
 
 bool CProfile::Flush()

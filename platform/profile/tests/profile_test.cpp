@@ -207,6 +207,29 @@ TEST_F(ProfileTest, KeysWithSpacesAndSlashesStayOneValue)
     EXPECT_FALSE(disk->ValueExists("Settings", "a"));
 }
 
+TEST_F(ProfileTest, SectionsAndKeysAreFoundWhateverTheirCase)
+{
+    plat::CProfile profile;
+    ASSERT_TRUE(profile.WriteInt("setting", "scroll", 1));
+    EXPECT_EQ(profile.GetInt("Setting", "scroll", 0), 1);
+    EXPECT_EQ(profile.GetInt("SETTING", "Scroll", 0), 1);
+    EXPECT_TRUE(profile.ValueExists("Setting", "SCROLL"));
+
+    // A write under another spelling changes the one stored value, on disk too.
+    ASSERT_TRUE(profile.WriteInt("Setting", "Scroll", 0));
+    auto disk = FromCopyOnDisk(profile, "COPY");
+    EXPECT_EQ(disk->GetInt("setting", "scroll", -1), 0);
+    EXPECT_EQ(ReadFile(profile.GetFilePath()).find("[Setting]"), std::string::npos);
+
+    ASSERT_TRUE(profile.WriteString("CustomColor", "BKWaveClr", "16777215"));
+    EXPECT_EQ(profile.GetString("customcolor", "bkwaveclr"), "16777215");
+    EXPECT_TRUE(profile.DeleteValue("CUSTOMCOLOR", "BKWAVECLR"));
+    EXPECT_FALSE(profile.ValueExists("CustomColor", "BKWaveClr"));
+    // Names that differ by more than case stay apart.
+    profile.WriteInt("Setting", "ItemHeight", 26);
+    EXPECT_EQ(profile.GetInt("Setting", "ItemHeigh", -1), -1);
+}
+
 TEST_F(ProfileTest, DefaultInstanceFollowsTheRegistryKey)
 {
     plat::CProfile::SetRegistryKey("TQM-A");

@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <string>
 
 namespace velmora {
 
@@ -63,6 +64,30 @@ public:
     // The main frame's zoom and trigger-delay displays follow the document's record.
     virtual void RefreshZoomDisplay(CVelmoraDoc& doc) {}
     virtual void RefreshDelayDisplay(CVelmoraDoc& doc) {}
+    // The zoom list (percentages in index mode 2, else times per division) and the zoom text.
+    virtual void FillZoomPercentList() {}
+    virtual void FillZoomTimeList() {}
+    virtual void UpdateZoomText(double zoomScale) {}
+    // The trigger-delay box: clocks in index mode 2, else a time.
+    virtual void ShowTriggerDelay(CVelmoraDoc& doc) {}
+    // The trigger boxes from the parameter block (count, page, percent; delay).
+    virtual void RefreshTriggerBoxes(CVelmoraDoc& doc) {}
+    virtual void RefreshDelayBox(CVelmoraDoc& doc) {}
+    // The trigger toolbar's boxes take a text.
+    virtual void SetTriggerCountText(const std::string& text) {}
+    virtual void SetTriggerPositionText(const std::string& text) {}
+    virtual void SetTriggerPageText(const std::string& text) {}
+    virtual void SetTriggerDelayText(const std::string& text) {}
+    // The status-bar panes of the document.
+    virtual void UpdateStatusBar(CVelmoraDoc& doc) {}
+    // After Customize: the index-mode button, the toolbars, the item-height and font-size boxes.
+    virtual void UpdateIndexModeButton() {}
+    virtual void LoadToolbarState() {}
+    virtual void EnableFontSizeBox(bool on) {}
+    virtual void SetItemHeightText(const std::string& text) {}
+    virtual void SetFontSizeText(const std::string& text) {}
+    // The bus packet list shows this document.
+    virtual void SetPacketListDoc(CVelmoraDoc& doc) {}
     // The data contrast carries the document's position and zoom to its partner document.
     virtual void SyncPartnerView(CVelmoraDoc& doc) {}
 
@@ -87,6 +112,8 @@ public:
     virtual double GetCenterPosition() const { return 0.0; }
     // Rebuilds the bar labels from the document's bars and updates all views with hint 11.
     virtual void RebuildBarLabels() {}
+    // Repaints the whole waveform.
+    virtual void RefreshWave() {}
 };
 
 // What the run preparation asks of the listing views (a view implements it too).
@@ -94,6 +121,8 @@ class IListViewOps {
 public:
     virtual ~IListViewOps() = default;
     virtual void CenterOnSample(double position) {}
+    // Redraws the listing's buffer from the document.
+    virtual void RedrawBuffer() {}
 };
 
 // The installed host, or null.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "doc_commands.h"
+
 namespace velmora {
 
 class CVelmoraDoc;
@@ -30,6 +32,33 @@ public:
     virtual bool RunSetupDialog(CVelmoraDoc& doc, int kind) { return false; }
     // The colour dialog with its 16 custom colours (both in and out); false on Cancel.
     virtual bool RunColorDialog(uint32_t& color, std::array<uint32_t, 16>& customColors) { return false; }
+    // The Signal Filter dialog; false on Cancel (the dialog applies its settings itself).
+    virtual bool RunSignalFilterDialog(CVelmoraDoc& doc) { return false; }
+    // The Delete Bar dialog (it deletes through CVelmoraDoc::DeleteBar); false on Cancel.
+    virtual bool RunDeleteBarDialog(CVelmoraDoc& doc) { return false; }
+    // The Color Setting sheet (caption, first page); false on Cancel.
+    virtual bool RunColorSheet(CVelmoraDoc& doc, const std::string& caption) { return false; }
+    // The Noise Filter dialog; false on Cancel; selectionChanged tells whether the user changed
+    // the filter choice.
+    virtual bool RunNoiseFilterDialog(CVelmoraDoc& doc, bool& selectionChanged) { return false; }
+    // The Trigger Property sheet opened on a page (0 or 1); false on Cancel. The sheet fills
+    // which pages were changed and their values, and stores its trigger-page mode.
+    virtual bool RunTriggerPropertySheet(CVelmoraDoc& doc, const std::string& caption, int startPage,
+                                         CTriggerSheetValues& values) { return false; }
+    // The Customize sheet (caption, first page); false on Cancel; values holds the Common
+    // Setup page after OK. The sheet then keeps its edited shortcut table and pages until the
+    // next run.
+    virtual bool RunCustomizeSheet(CVelmoraDoc& doc, const std::string& caption, CCustomizeValues& values)
+    {
+        return false;
+    }
+    // After the sheet's OK: its shortcut table replaces the application's (window table and
+    // both menus rebuilt).
+    virtual void ApplyCustomizeShortcuts() {}
+    // After the sheet's OK: the sheet writes its Common Setup values to the profile.
+    virtual void WriteCommonSettings() {}
+    // After the sheet's OK: the sheet writes the toolbar visibility keys.
+    virtual void WriteToolbarSettings() {}
 };
 
 // The installed dialogs, or null.

@@ -239,6 +239,7 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path)
     SetPathName(path);
     SetModifiedFlag(false);
     host.OnDocumentOpened(*this);
+    AutoAdjustColors();
     return true;
 }
 

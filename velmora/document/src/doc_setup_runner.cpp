@@ -33,10 +33,11 @@ int CVelmoraDoc::GetTriggerModuleInChannel() const
     return row ? row->GetChannel() : 0;
 }
 
-bool CVelmoraDoc::DoSetupDialog(int which)
+// Sampling Setup through the installed set-up dialogs, then the steps after its OK.
+bool CVelmoraDoc::RunSamplingSetupDialog()
 {
     ISetupDialogHost* dialogs = GetSetupDialogHost();
-    if (which != 1 || !dialogs || !dialogs->RunSamplingSetup(*this))
+    if (!dialogs || !dialogs->RunSamplingSetup(*this))
         return false;
     IDocumentHost* host = GetDocumentHost();
     const bool modeChanged = m_param.IsSamplingModeChanged();
@@ -64,13 +65,16 @@ bool CVelmoraDoc::DoSetupDialog(int which)
 
 bool CVelmoraDoc::OnSamplingSetup()
 {
-    return DoSetupDialog(1);
+    return DoSetupDialog(kSamplingSetup);
 }
 
 bool CVelmoraDoc::OnSignalFilter()
 {
-    ISetupDialogHost* dialogs = GetSetupDialogHost();
-    if (!dialogs || !dialogs->RunSignalFilter(*this))
+    // The program's set-up dialogs where installed, else the document's dialog hooks.
+    ISetupDialogHost* setup = GetSetupDialogHost();
+    IDocumentDialogs* dialogs = GetDocumentDialogs();
+    const bool ok = setup ? setup->RunSignalFilter(*this) : (dialogs && dialogs->RunSignalFilterDialog(*this));
+    if (!ok)
         return false;
     for (CDocView* view : GetViews())
         if (view->GetViewKind() == DocViewKind::ButtonEnableView)

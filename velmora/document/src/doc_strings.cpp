@@ -18,6 +18,12 @@ const plat::StringEntry kDocStrings[] = {
      "The USB cable has been disconnected or device was powered off.\nPlease Check it ,and restart the software.",
      nullptr, nullptr},
     {IDS_BAR_NAME_EMPTY, "The name can't empty!", nullptr, nullptr},
+    {IDS_FILE_CHANGED, "The file has changed!\r\nDo you want to save it before exiting?", nullptr, nullptr},
+    {IDS_CUSTOMIZE, "Customize", nullptr, nullptr},
+    {IDS_TRIGGER_PROPERTY, "Trigger Property", nullptr, nullptr},
+    {IDS_COLOR_SETTING, "Color Setting", nullptr, nullptr},
+    {IDS_DELAY_TIME_RANGE, "Please input the Delay Time within the following value:", nullptr, nullptr},
+    {IDS_DELAY_CLOCK_RANGE, "Please input the Clock within the following value:", nullptr, nullptr},
 };
 } // namespace
 

@@ -41,7 +41,10 @@ bool CVelmoraDoc::OnNewDocument()
         plat::MessageBox(kNotEnoughMemoryText, plat::kMessageBoxCaption, plat::MB_OK);
         return false;
     }
-    return CVelmoraBaseDoc::OnNewDocument();
+    if (!CVelmoraBaseDoc::OnNewDocument())
+        return false;
+    AutoAdjustColors();
+    return true;
 }
 
 bool CVelmoraDoc::AddUserBar()
@@ -126,6 +129,14 @@ void CVelmoraDoc::SyncPartnerAfterZoom()
 
 bool CVelmoraDoc::DoSetupDialog(int kind)
 {
+    if (kind == kSamplingSetup && GetSetupDialogHost()) {
+        // the program's Sampling Setup dialog
+        if (!RunSamplingSetupDialog())
+            return false;
+        SetModifiedFlag(true);
+        AutoAdjustColors();
+        return true;
+    }
     ICaptureHost* host = GetCaptureHost();
     IDocumentDialogs* dialogs = GetDocumentDialogs();
     if (!host || !host->HasMainFrame() || !dialogs)
@@ -135,6 +146,7 @@ bool CVelmoraDoc::DoSetupDialog(int kind)
     if (kind != kSamplingSetup)
         m_param.GetSpiParameter().ClearRowReferences(); // the sheet rebuilt the rows
     SetModifiedFlag(true);
+    AutoAdjustColors();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "project_file_state.h"
 #include "velmora_base_doc.h"
 #include "io_control.h"
+#include "platform/command_router.h"
 
 #include <array>
 #include <atomic>
@@ -96,8 +97,6 @@ public:
     int GetTriggerModuleInChannel() const;
 
     // ---- set-up runner (doc_setup_runner.cpp) ----
-    // Runs set-up dialog 1 (Sampling Setup) and applies its result after OK; true on OK.
-    bool DoSetupDialog(int which);
     // Command 32798 "Sampling Setup ...".
     bool OnSamplingSetup();
     // Command 32934 "Signal Filter Setup...": after OK the filter button panes are redrawn.
@@ -348,13 +347,83 @@ public:
     // Halves or doubles the zoom scale (refused past its limits) and tells the contrast partner.
     bool ZoomIn();
     bool ZoomOut();
-    // Runs Sampling Setup (kind 1) or Channels Setup; false when there is no main frame.
+    // Runs Sampling Setup (kind 1) or Channels Setup: the program's set-up dialog where one
+    // is installed, else the document's dialog hooks; false when neither can run it.
     bool DoSetupDialog(int kind);
+    // Sampling Setup through the installed set-up dialogs and the steps after its OK; true on OK.
+    bool RunSamplingSetupDialog();
     // Colours the selected row through the colour dialog; false on Cancel or without a selected row.
     bool ChooseRowColor();
     // Time per pixel of the waveform (sample period x zoom scale), set by the waveform view.
     void SetSamplePeriod(double timePerPixel) { m_dTimePerPixel = timePerPixel; }
     double GetSamplePeriod() const { return m_dTimePerPixel; }
+
+    // ---- the document's commands and close prompt (doc_commands.cpp) ----
+    // Gives the target the document's command handlers and enable rules.
+    void RegisterCommands(plat::CCommandTarget& target);
+    // The enable and check rule of a document command; a rule that leaves the state alone sets nothing.
+    void UpdateCommandUI(plat::CCmdUI& ui) const;
+    // True while a search dialog (waveform Find, Find Pulse Width, listing Find) is open.
+    bool IsSearchDialogOpen() const;
+    bool IsRunning() const { return m_bRunning.load(); }
+    void OnChannelsSetup() { DoSetupDialog(2); }
+    void OnCustomize();
+    void OnDeleteBar();
+    bool RunDeleteBarDialog();
+    void OnSelectAnalyticRange();
+    bool IsAnalyticRange() const { return m_bAnalyticRange; }
+    void OnColorSetting();
+    void OnNoiseFilter();
+    // Asks before a modified document closes; false keeps it open (Cancel, or a Save that did not happen).
+    bool SaveModified(const SaveDialogRunner& runDialog);
+    // The save of the close prompt's Yes: the Save command for a read-only or never-saved file, else
+    // the save step at the path; false when nothing was saved.
+    bool SaveBeforeClose(const SaveDialogRunner& runDialog);
+
+    // ---- colours and display settings (doc_colors.cpp) ----
+    // The item height, raised to even in mode 1.
+    int GetItemHeight(int mode) const;
+    void SetItemHeight(int height) { m_nRowHeight = height; }
+    void SetFontSize(int size) { m_nFontSize = size; }
+    void SetUseFontSize(bool on) { m_bUseFontSize = on ? 1 : 0; }
+    bool UseFontSize() const { return m_bUseFontSize != 0; }
+    void SetValueFormat(int format) { m_nValueFormat = format; }
+    int GetValueFormat() const { return m_nValueFormat; }
+    void SetListValueFormat(int format) { m_nListValueFormat = format; }
+    int GetListValueFormat() const { return m_nListValueFormat; }
+    void SetMultiRowSelection(bool on) { m_bMultiRowSelection = on ? 1 : 0; }
+    bool IsMultiRowSelection() const { return m_bMultiRowSelection != 0; }
+    void SetPrinting(bool on) { m_bPrinting = on; }
+    bool IsPrinting() const { return m_bPrinting.load(); }
+    void SetWaveHeight(int height) { m_nWaveHeight = height; }
+    int GetWaveHeight() const { return m_nWaveHeight; }
+    // Changes c so that it stays readable on ref (see the dominant-component rule); true.
+    static bool MakeContrastColor(uint32_t ref, uint32_t& c);
+    // The dominant component of a colour: 1 red, 2 green, 3 blue (ties to green, then blue).
+    static int DominantComponent(uint32_t color);
+    void AdjustRowColors();
+    void AdjustWaveColors();
+    void AdjustListColors();
+    // The three adjusts (rows, waveform, listing) when "CustomColor"/"autoclr" is non-zero.
+    void AutoAdjustColors();
+    void RefreshZoomDisplay();
+    void RefreshDelayDisplay();
+    void UpdateStatusBar();
+    // The index mode of the profile (2 sample offsets, else times).
+    static int ReadIndexMode();
+
+    // ---- trigger property (doc_trigger_property.cpp) ----
+    void OnTriggerProperty();
+    // Runs the sheet on a page and applies the changed pages; false without main frame or dialogs.
+    bool RunTriggerPropertySheet(int startPage);
+    // Stores a port's voltage and preset and, when its channels exist, its threshold code.
+    bool SetPortThreshold(int port, double volts, int preset);
+    bool SetTriggerPercentAndPos(int percent);
+    int PercentToTriggerPos(int percent);
+    // The limit, lowered to the model's own delay limit when that is smaller.
+    static int GetModelDelayLimit(int limit);
+    // Every row of the bus gets trigger condition 0 on its channel; true.
+    bool ClearBusTriggerConditions(int32_t busId);
 
     // ---- bars (the bar list guards itself: capture thread and views share it) ----
     // Bar position (see CBarList::GetBarPosition).
@@ -476,6 +545,8 @@ public:
     int32_t m_nFontSize = 12;
     uint8_t m_bUseFontSize = 0;
     uint8_t m_bMultiRowSelection = 0;
+    int32_t m_nListValueFormat = 1;
+    int32_t m_nWaveHeight = 0;
     std::atomic<bool> m_bPrinting{false};
     int32_t m_nPrevTriggerPos = 0;
     uint32_t m_nPrevRecordLength = 0;

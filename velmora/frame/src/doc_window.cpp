@@ -16,7 +16,8 @@ namespace {
 
 // Sees a close request before the window does. During a run the window refuses it by
 // itself; after a run whose thread is still ending, the request waits (pumping) for that
-// thread, so the views never go while it may still call them.
+// thread, so the views never go while it may still call them. Then a modified document asks
+// before it closes.
 class CCloseGuard : public QObject {
 public:
     CCloseGuard(QObject* window, CFrameDocument& doc, int waitMs) : QObject(window), m_doc(doc), m_waitMs(waitMs) {}
@@ -27,6 +28,11 @@ protected:
         if (watched != parent() || event->type() != QEvent::Close || m_doc.IsRunning())
             return false;
         if (m_doc.GetDoc().IsCaptureThreadAlive() && !m_doc.StopAndWait(m_waitMs)) {
+            event->ignore();
+            return true;
+        }
+        // A modified capture asks first; Cancel (or a Save that did not happen) keeps it open.
+        if (!m_doc.SaveModified()) {
             event->ignore();
             return true;
         }

@@ -11,10 +11,14 @@ namespace velmora {
 CFrameDocument::CFrameDocument(std::unique_ptr<CVelmoraDoc> doc, std::string title, CIoControl* io)
     : m_doc(std::move(doc)), m_title(std::move(title)), m_io(io)
 {
+    m_doc->RegisterCommands(m_commands);
     auto notRunning = [this](plat::CCmdUI& ui) { ui.Enable(!m_doc->m_bRunning); };
-    m_commands.OnCommand(kIdSamplingSetup, [this] { m_doc->OnSamplingSetup(); }, notRunning);
-    m_commands.OnCommand(kIdSignalFilterSetup, [this] { m_doc->OnSignalFilter(); }, notRunning);
     m_commands.OnCommand(kIdChannelTriggerSetup, [this] { OpenChannelTriggerSetup(*m_doc); }, notRunning);
+}
+
+bool CFrameDocument::SaveModified()
+{
+    return m_doc->SaveModified(m_saveDialog);
 }
 
 CFrameDocument::~CFrameDocument()

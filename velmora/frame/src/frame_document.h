@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/command_router.h"
+#include "project_file.h"
 #include "run_commands.h"
 
 namespace velmora {
@@ -32,6 +33,10 @@ public:
     CDocWaveBuses& GetWaveBuses();
     // The document's own commands (routed after the view).
     plat::CCommandTarget& GetCommandTarget() { return m_commands; }
+    // The save dialog the close prompt's Save uses.
+    void SetSaveDialog(SaveDialogRunner run) { m_saveDialog = std::move(run); }
+    // The close prompt of a modified document; false keeps it open.
+    bool SaveModified();
     // Stops a running capture and waits (pumping events) up to timeoutMs; true when no thread is left.
     bool StopAndWait(int timeoutMs);
     bool IsSearchRestartSet() const { return m_searchRestart; }
@@ -66,6 +71,7 @@ private:
     std::string m_title;
     CIoControl* m_io;
     plat::CCommandTarget m_commands;
+    SaveDialogRunner m_saveDialog;
     bool m_searchRestart = false;
     bool m_processingLoadedData = false;
 };

@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "doc_window.h"
+#include "file_dialogs.h"
 #include "frame_strings.h"
 #include "io_control.h"
 #include "list_split_frame.h"
@@ -567,6 +568,9 @@ CFrameDocument* CMainFrame::OpenDocumentFile(const std::string& path)
 bool CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
 {
     CFrameDocument* raw = doc.get();
+    raw->SetSaveDialog([this](CSaveProjectDlgData& data) {
+        return m_dialogs.runSaveDialog ? m_dialogs.runSaveDialog(data) : RunSaveDialog(this, data);
+    });
     m_docs.push_back(std::move(doc));
     CWaveSplitFrame* child = CreateDocumentChild(m_mdi, *raw, this, FrameTimings::closeWaitMs);
     if (!child) {
@@ -746,6 +750,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Each modified capture asks before the program ends; Cancel keeps everything open.
+    for (const auto& doc : m_docs)
+        if (!doc->SaveModified()) {
+            event->ignore();
+            return;
+        }
     m_pollTimer.stop();
     m_tipTimer.stop();
     SaveWindowPlacement();

@@ -1,0 +1,59 @@
+// The command ids a capture document handles or gives an enable rule, and the
+// values the document's sheets and dialogs hand back.
+#pragma once
+#include <array>
+#include <string>
+
+namespace velmora {
+
+enum DocCommandId : unsigned {
+    ID_CHANNELS_SETUP = 32773,
+    ID_SAMPLING_SETUP = 32798,
+    ID_TRIGGER_PROPERTY = 32897,
+    ID_SIGNAL_FILTER = 32934,
+    ID_CUSTOMIZE = 32969,
+    ID_RAM_SIZE_DOWN = 32978,
+    ID_RAM_SIZE_UP = 32980,
+    ID_CLOCK_DOWN = 32981,
+    ID_CLOCK_UP = 32983,
+    ID_TRIGGER_POS_DOWN = 32986,
+    ID_TRIGGER_POS_UP = 32988,
+    ID_ADD_BAR = 33063,
+    ID_DELETE_BAR = 33070,
+    ID_PULSE_WIDTH_TRIGGER_MODULE = 33080,
+    ID_SELECT_ANALYTIC_RANGE = 33087,
+    ID_COLOR_SETTING = 33116,
+    ID_NOISE_FILTER = 33120,
+};
+
+// A number as the toolbar boxes show it ("%d").
+std::string FormatInt(int n);
+
+// What the Customize sheet's Common Setup page holds after OK.
+struct CCustomizeValues {
+    bool grid = false;          // "WaveGridline"/"grid"
+    bool autoClose = false;     // "WaveAutoClose"/"auto"
+    bool useFontSize = false;   // "Setting"/"UseFontSize"
+    bool tbarMiddle = false;    // "Setting"/"TBarMiddle"
+    bool scroll = false;        // "setting"/"scroll"
+    int itemHeight = 0;
+    int fontSize = 0;
+};
+
+// The Trigger Property sheet: which pages the user changed and their values.
+struct CTriggerSheetValues {
+    // Trigger Content
+    bool contentChanged = false;
+    int triggerCount = 1;
+    std::array<double, 4> portVoltage{};
+    std::array<int, 4> portPreset{};
+    // Trigger Delay
+    bool delayChanged = false;
+    bool triggerPageMode = true;
+    int triggerPercent = 50;
+    int triggerPages = 1;
+    int delay = 1;
+    // (the Trigger Range page is not read here)
+};
+
+} // namespace velmora
