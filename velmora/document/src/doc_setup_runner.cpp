@@ -1,5 +1,6 @@
 // The document's set-up runner and its two set-up commands.
 #include "doc_host.h"
+#include "doc_dialogs.h"
 #include "setup_dialogs.h"
 #include "velmora_doc.h"
 

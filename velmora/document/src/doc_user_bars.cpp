@@ -4,6 +4,7 @@
 #include "doc_dialogs.h"
 #include "doc_host.h"
 #include "doc_strings.h"
+#include "setup_dialogs.h"
 #include "velmora_doc.h"
 
 #include "platform/message_box.h"

@@ -371,7 +371,6 @@ public:
     void OnDeleteBar();
     bool RunDeleteBarDialog();
     void OnSelectAnalyticRange();
-    bool IsAnalyticRange() const { return m_bAnalyticRange; }
     void OnColorSetting();
     void OnNoiseFilter();
     // Asks before a modified document closes; false keeps it open (Cancel, or a Save that did not happen).
