@@ -476,7 +476,7 @@ bool CWaveView::DeleteSelectedUserBar()
     if (n == m_nSelectedBar)
         m_nSelectedBar = 0;
     m_doc->DeleteBar(n);
-    m_barPanel.Rebuild();
+    ResetBarLabels();
     PlaceAllBarLabels();
     m_barPanel.SelectBar(-1);
     m_barPanel.SetCurrentBar(-1);

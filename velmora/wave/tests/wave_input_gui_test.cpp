@@ -110,7 +110,10 @@ TEST_F(WaveInputTest, ADraggedBarSnapsToTheSelectedRowsEdgeWithinFiftyPixels)
         EXPECT_EQ(view->IsSnapHighlight(), c.snaps) << c.dropX;
         // The 4-pixel marker in the row's colour stands beside the edge line only while snapping.
         const QImage shown = view->Render();
-        EXPECT_EQ(Pixel(shown, 498, y) == 0x00FF00, c.snaps) << c.dropX;
+        int green = 0;
+        for (int x = 496; x < 506; ++x)
+            green += Pixel(shown, x, y) == 0x00FF00;
+        EXPECT_EQ(green, c.snaps ? 4 : 1) << c.dropX;
         Release(*view, c.dropX, y);
         const double expected = c.snaps ? 50100 : 50000 + (c.dropX - 400);
         EXPECT_DOUBLE_EQ(doc->GetBars().GetBarPosition(1), expected) << c.dropX;
@@ -443,7 +446,7 @@ TEST_F(WaveInputTest, LetterAndDigitKeysMoveThroughTheBars)
     doc->GetBars().SetBarPosition(1, 45000);
     doc->GetBars().SetBarPosition(2, 55000);
     auto view = Show(*doc);
-    view->BarPanel().Rebuild();
+    view->ResetBarLabels();
     view->PlaceAllBarLabels();
     for (int expected : {6, 9, 6}) {
         Key(*view, Qt::Key_3);
@@ -464,15 +467,23 @@ TEST_F(WaveInputTest, LetterAndDigitKeysMoveThroughTheBars)
     EXPECT_DOUBLE_EQ(view->GetCenterPosition(), 55000);
     EXPECT_EQ(view->BarPanel().GetSelectedBar(), 2);
 
+    // T only while the trigger lies inside the record: by percent and delay, or by the trigger page.
+    doc->GetParam().m_bRunTriggerPageMode = 0;
     doc->GetParam().SetTriggerPercent(50);
     Key(*view, Qt::Key_T);
     EXPECT_DOUBLE_EQ(view->GetCenterPosition(), 50000);
     EXPECT_EQ(view->GetSelectedBar(), -1);
-    // A trigger beyond the record: T does nothing.
-    view->SetCenterPosition(60000);
-    doc->GetParam().SetTriggerPercent(0);
-    Key(*view, Qt::Key_T);
-    EXPECT_DOUBLE_EQ(view->GetCenterPosition(), 60000);
+    struct Outside {
+        int pageMode, page, percent;
+    } outside[] = {{0, 1, 0}, {1, 2, 50}};
+    for (const Outside& o : outside) {
+        view->SetCenterPosition(60000);
+        doc->GetParam().m_bRunTriggerPageMode = o.pageMode;
+        doc->GetParam().m_nRunTriggerPage = o.page;
+        doc->GetParam().SetTriggerPercent(o.percent);
+        Key(*view, Qt::Key_T);
+        EXPECT_DOUBLE_EQ(view->GetCenterPosition(), 60000) << o.pageMode;
+    }
     // With no bar selected the arrows scroll a division.
     Key(*view, Qt::Key_Left);
     EXPECT_DOUBLE_EQ(view->GetCenterPosition(), 60000 - 16);
@@ -487,7 +498,7 @@ TEST_F(WaveInputTest, DeleteRemovesOnlyAUserBarAndNotWhileASearchIsOpen)
         doc->GetBars().AppendBar(std::move(bar));
     }
     auto view = Show(*doc);
-    view->BarPanel().Rebuild();
+    view->ResetBarLabels();
     view->BarPanel().SelectBar(4);
     Key(*view, Qt::Key_Delete);
     EXPECT_EQ(doc->GetBars().GetBarCount(), 7);
