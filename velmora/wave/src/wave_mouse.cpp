@@ -421,6 +421,42 @@ void CWaveView::OnRButtonDown(int x, int y)
     m_doc->UpdateAllViews(nullptr, HintSelectionChanged);
 }
 
+void CWaveView::OnLButtonDblClk(int x, int y)
+{
+    if (!m_doc)
+        return;
+    if (y < kLabelStrip && m_sources.main) {
+        int a = m_sources.main->RunSelectBarDialog(m_doc);
+        if (!m_doc->m_bAnalyticRange && (a == 3 || a == 4))
+            a = -1;
+        if (a >= 0 && a < m_doc->GetBars().GetBarCount()) {
+            m_barPanel.SelectBar(a);
+            m_barPanel.SetCurrentBar(a);
+            if (a != 0) {
+                m_nSelectedBar = a;
+            } else {
+                m_autoScroll.m_nItem = -1;
+                m_nSelectedBar = -1;
+            }
+        }
+        InvalidateView();
+    }
+    if (!m_bZoomMode && !m_bHandMode && y > GetDsoAreaHeight() + kLabelStrip) {
+        const CViewItem* row = m_doc->GetSelectedViewItem();
+        if (row && row->GetChannel() < m_doc->GetChannelCount() &&
+            (!row->IsBus() || m_doc->GetChildChannelCount(row) > 0))
+            m_doc->ChooseRowColor();
+    }
+    (void)x;
+}
+
+void CWaveView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        OnLButtonDblClk(static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
+    QAbstractScrollArea::mouseDoubleClickEvent(e);
+}
+
 void CWaveView::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
@@ -567,23 +603,16 @@ int CWaveView::GetZoomBoxCentreX() const
     return std::min(m_drag.start.x(), m_drag.current.x()) + std::abs(m_drag.current.x() - m_drag.start.x()) / 2;
 }
 
-bool CWaveView::ZoomInToBox()
+bool CWaveView::ZoomByBox(bool in)
 {
     double s2 = 0;
-    if (!m_doc || !ZoomInRule(m_drag.ticks, m_doc->GetParam().GetZoomScale(), s2))
+    if (!m_doc)
         return false;
-    m_doc->GetParam().SetPreviousZoomScale(m_doc->GetParam().GetZoomScale());
-    m_doc->GetParam().SetZoomScale(s2);
-    return ApplyZoomChange();
-}
-
-bool CWaveView::ZoomOutByBox()
-{
-    double s2 = 0;
-    if (!m_doc || !ZoomOutRule(m_drag.ticks, m_doc->GetParam().GetZoomScale(), s2))
+    CParamClass& prm = m_doc->GetParam();
+    if (!(in ? ZoomInRule : ZoomOutRule)(m_drag.ticks, prm.GetZoomScale(), s2))
         return false;
-    m_doc->GetParam().SetPreviousZoomScale(m_doc->GetParam().GetZoomScale());
-    m_doc->GetParam().SetZoomScale(s2);
+    prm.SetPreviousZoomScale(prm.GetZoomScale());
+    prm.SetZoomScale(s2);
     return ApplyZoomChange();
 }
 

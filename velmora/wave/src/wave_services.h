@@ -28,6 +28,9 @@ public:
     // The application's "show Ds to Dp" flag that Show all Data honours.
     virtual bool IsRangeDisplay() const { return false; }
     virtual void SetRangeDisplay(bool /*on*/) {}
+    // The Select Bar dialog over the document's bars that are not automatic: the chosen bar,
+    // -1 for none or Cancel.
+    virtual int RunSelectBarDialog(CVelmoraDoc* /*doc*/) { return -1; }
 };
 
 }  // namespace velmora

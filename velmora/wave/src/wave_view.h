@@ -149,6 +149,8 @@ public:
     void OnMouseMove(int x, int y, bool leftHeld);
     void OnLButtonUp(int x, int y);
     void OnRButtonDown(int x, int y);
+    // The label strip picks a bar through the Select Bar dialog; a row opens its colour dialog.
+    void OnLButtonDblClk(int x, int y);
     bool IsZoomMode() const { return m_bZoomMode; }
     bool IsHandMode() const { return m_bHandMode; }
     bool IsNormalMode() const { return m_bNormalMode; }
@@ -174,8 +176,10 @@ public:
     bool DrawZoomBox(plat::CPainter& dc);
     int GetZoomBoxTicks() const;
     int GetZoomBoxCentreX() const;
-    bool ZoomInToBox();
-    bool ZoomOutByBox();
+    // The box's zoom-in (left to right) or zoom-out (right to left) step.
+    bool ZoomInToBox() { return ZoomByBox(true); }
+    bool ZoomOutByBox() { return ZoomByBox(false); }
+    bool ZoomByBox(bool in);
     bool ApplyZoomChange();
     bool ZoomToShowAll();
     bool ZoomToAnalyticRange();
@@ -292,6 +296,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void scrollContentsBy(int, int) override {}

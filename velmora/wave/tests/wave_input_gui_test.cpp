@@ -16,14 +16,9 @@
 
 using namespace velmora;
 using wavetest::MakeDoc;
+using wavetest::Pixel;
 
 namespace {
-
-plat::COLORREF Pixel(const QImage& img, int x, int y)
-{
-    const QRgb v = img.pixel(x, y);
-    return plat::Rgb(qRed(v), qGreen(v), qBlue(v));
-}
 
 // Records what the view asks of the main frame.
 struct FakeMain : IWaveMainServices {
@@ -40,6 +35,8 @@ struct FakeMain : IWaveMainServices {
     void UpdateZoomText() override { ++zoomTexts; }
     void UpdateStatistics(CVelmoraDoc*) override { ++statistics; }
     bool IsRangeDisplay() const override { return rangeDisplay; }
+    int chosenBar = -1;
+    int RunSelectBarDialog(CVelmoraDoc*) override { return chosenBar; }
 };
 
 class WaveInputTest : public ::testing::Test {
@@ -532,4 +529,42 @@ TEST_F(WaveInputTest, PlaceDpBarKeepsTheRangeInOrder)
     view->SetContextX(500);
     view->OnPlaceDpBar();
     EXPECT_DOUBLE_EQ(doc->GetBars().GetBarPosition(4), 49900);
+}
+
+TEST_F(WaveInputTest, ABarHeldOutsideTheWindowKeepsScrollingUntilReleased)
+{
+    auto doc = MakeDoc(100000, 2);
+    doc->GetBars().SetBarPosition(1, 49800);
+    auto view = Show(*doc);
+    const int y = RowMid(*view);
+    Press(*view, 200, y);
+    Drag(*view, 850, y);
+    EXPECT_TRUE(view->AutoScroll().IsSet());
+    EXPECT_EQ(view->AutoScroll().m_nItem.load(), 1);
+    Drag(*view, 300, y);
+    EXPECT_FALSE(view->AutoScroll().IsSet());
+    Drag(*view, -20, y);
+    EXPECT_TRUE(view->AutoScroll().IsSet());
+    Release(*view, -20, y);
+    EXPECT_FALSE(view->AutoScroll().IsSet());
+    EXPECT_EQ(view->AutoScroll().m_nItem.load(), -1);
+}
+
+TEST_F(WaveInputTest, DoubleClickOnTheLabelStripPicksABar)
+{
+    struct Case {
+        int chosen;
+        bool range;
+        int selected;
+    } cases[] = {{2, false, 2}, {3, false, -1}, {3, true, 3}, {-1, true, -1}};
+    for (const Case& c : cases) {
+        auto doc = MakeDoc(100000, 2);
+        doc->m_bAnalyticRange = c.range;
+        auto view = Show(*doc);
+        main.chosenBar = c.chosen;
+        Mouse(*view, QEvent::MouseButtonDblClick, 300, 10, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(view->GetSelectedBar(), c.selected) << c.chosen << " range " << c.range;
+        if (c.selected > 0)
+            EXPECT_EQ(view->BarPanel().GetSelectedBar(), c.selected);
+    }
 }
