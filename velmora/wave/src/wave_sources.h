@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class IWaveMainServices;
+
 using COLORREF = uint32_t;
 
 // The decoded values of one bus, in record order.
@@ -37,6 +39,9 @@ public:
     virtual bool GetCodeCategory(int16_t kind, int& radix) const = 0;
     // Text of decoded record i; false when it has none.
     virtual bool GetValueText(int i, std::string& text) const = 0;
+    // Field kinds of a module-decoded bus: the kind that opens a packet and the data kind.
+    virtual bool IsPacketStartKind(int16_t /*kind*/) const { return false; }
+    virtual bool IsDataKind(int16_t /*kind*/) const { return false; }
 };
 
 // Finds the bus item of a bus row id.
@@ -107,6 +112,7 @@ struct WaveSources {
     const IWaveBusProvider* buses = nullptr;
     IWaveDsoHost* dso = nullptr;
     const IWaveInsertRecords* inserts = nullptr;
+    IWaveMainServices* main = nullptr;
 };
 
 }  // namespace velmora

@@ -110,6 +110,8 @@ bool CWaveSplitFrame::OnCreateClient()
     ButtonPaneServices services = m_panes.buttonServices;
     if (!services.dso)
         services.dso = m_panes.sources.dso;
+    if (!services.frameKey)
+        services.frameKey = [wave](int key) { wave->OnFrameKey(key); };
     auto* trigger = static_cast<CButtonView*>(te->CreateView(
         [&](QWidget* parent) {
             auto* v = new CButtonView(parent);

@@ -61,6 +61,9 @@ CWaveView::CWaveView(QWidget* parent) : QAbstractScrollArea(parent)
     });
     m_barPanel.AttachWindow(this);
     m_printRuler.SetHost(this);
+    viewport()->setMouseTracking(true);
+    viewport()->installEventFilter(this);
+    installEventFilter(this);
     m_autoScroll.m_pOwner = this;
     m_autoScrollWorker = std::make_unique<CScrollWorker>(m_autoScroll, ScrollEventTimings::waveStepMs,
                                                          [this](int direction) {
@@ -224,6 +227,7 @@ bool CWaveView::SetCenterPosition(double p)
     PlaceBarLabels(m_autoScroll.m_nItem.load());
     CViewHint hint{0, m_dCenter};
     m_doc->UpdateAllViews(nullptr, HintCentreMoved, &hint);
+    SyncContrastPartner();
     RedrawGrid();
     InvalidateView();
     return true;
@@ -482,10 +486,12 @@ bool CWaveView::OnMouseWheel(int delta)
         return false;
     const int k = ProfileInt("setting", "scroll", 1) != 0 ? -1 : 1;
     m_barPanel.SetCurrentBar(-1);
+    m_barPanel.SelectBar(-1);
     m_autoScroll.m_nItem = -1;
     const double period = m_doc->ComputeSamplePeriod();
     if (period > 0)
         SetCenterPosition(m_dCenter + (delta * k / 12) * (m_dUnitTime / period));
+    SyncPacketList(m_dCenter);
     return true;
 }
 
@@ -729,6 +735,7 @@ void CWaveView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
         InvalidateView();
         break;
     case HintZoomChanged:
+        RecomputeUnitTime();
         RedrawGrid();
         InvalidateView();
         RefreshHorzScrollBar();
@@ -944,6 +951,10 @@ void CWaveView::OnDraw()
     m_barPanel.DrawBars(dc);
     dc.SetBkColor(colours.background);
     DrawCursorLine(dc, colours.cursor);
+    if (m_bSnapHighlight)
+        DrawEdgeMarker(dc);
+    if (m_bCaptured && m_drag.zoomActive)
+        DrawZoomBox(dc);
 }
 
 QImage CWaveView::Render()
@@ -1014,27 +1025,6 @@ void CWaveView::wheelEvent(QWheelEvent* e)
         e->accept();
 }
 
-void CWaveView::keyPressEvent(QKeyEvent* e)
-{
-    switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (m_doc && !m_doc->m_bRunning.load())
-            ScrollByDivisions(e->key() == Qt::Key_Left ? -1 : 1);
-        break;
-    case Qt::Key_Up:
-        StepSelectedRow(2);
-        break;
-    case Qt::Key_Down:
-        StepSelectedRow(1);
-        break;
-    default:
-        QAbstractScrollArea::keyPressEvent(e);
-        return;
-    }
-    e->accept();
-}
-
 void CWaveView::keyReleaseEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
@@ -1066,6 +1056,8 @@ void CWaveView::ShowDsoMenu(const QPoint& client)
 void CWaveView::mouseReleaseEvent(QMouseEvent* e)
 {
     const int y = e->position().toPoint().y();
+    if (e->button() == Qt::LeftButton)
+        OnLButtonUp(e->position().toPoint().x(), y);
     const int band = GetDsoAreaHeight();
     if (e->button() == Qt::RightButton && band > 0 && y > kLabelStrip && y < kLabelStrip + band)
         ShowDsoMenu(e->position().toPoint());

@@ -12,6 +12,7 @@
 #include "scroll_event.h"
 #include "time_ruler.h"
 #include "wave_paint_params.h"
+#include "wave_services.h"
 #include "wave_sources.h"
 
 #include <QAbstractScrollArea>
@@ -39,6 +40,24 @@ enum WaveScrollCode { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight =
                       kScrollTop = 6, kScrollBottom = 7, kEndScroll = 8 };
 // The vertical names of the same codes.
 enum WaveVScrollCode { kLineUp = kLineLeft, kLineDown = kLineRight, kPageUp = kPageLeft, kPageDown = kPageRight };
+
+// The drag tracker of a zoom box or a hand drag.
+struct CDragLine {
+    bool drawn = false;
+    bool zoomActive = false;
+    bool handActive = false;
+    QPoint start;
+    QPoint current;
+    int ticks = 1;
+    // 2 when dragged right to left, else 1.
+    int Direction() const { return current.x() < start.x() ? 2 : 1; }
+};
+
+// Program cursors of the view (by resource number).
+enum WaveCursor { kCursorZoom = 229, kCursorHand = 230, kCursorBarA = 139, kCursorBarB = 140, kCursorBarOther = 249,
+                  kCursorSnapLeftA = 248, kCursorSnapLeftB = 250, kCursorSnapLeftOther = 256,
+                  kCursorSnapRightA = 254, kCursorSnapRightB = 253, kCursorSnapRightOther = 255,
+                  kCursorWait = 1, kCursorArrow = 0 };
 
 // Profile values the view writes when it first shows a capture.
 inline constexpr const char* kCurrentVersionSection = "CurrentVersion";
@@ -114,6 +133,99 @@ public:
     // Count of whole divisions that fit right of the last one (the top pane adds them to the range).
     int GetExtraTicks() const;
 
+    // ---- mouse: bars, rows and modes ----
+    static constexpr int kSnapReach = 50;
+    // The bar under a point, -1 for none.
+    int HitTestBar(int x, int y);
+    // The row under y, -1 for none.
+    int RowAtPoint(int x, int y) const;
+    void SetHoverCursor(int x, int y);
+    void SetEdgeCursorLeft(int bar);
+    void SetEdgeCursorRight(int bar);
+    // Sets a mode cursor: 1 zoom, 5 hand, 2 wait, else the arrow.
+    bool SetToolCursor(int kind);
+    int GetCursorId() const { return m_nCursorId; }
+    void OnLButtonDown(int x, int y);
+    void OnMouseMove(int x, int y, bool leftHeld);
+    void OnLButtonUp(int x, int y);
+    void OnRButtonDown(int x, int y);
+    // The label strip picks a bar through the Select Bar dialog; a row opens its colour dialog.
+    void OnLButtonDblClk(int x, int y);
+    bool IsZoomMode() const { return m_bZoomMode; }
+    bool IsHandMode() const { return m_bHandMode; }
+    bool IsNormalMode() const { return m_bNormalMode; }
+    void OnNormal();
+    void OnEnclose();
+    void OnHand();
+    void OnShowAllData();
+    const CDragLine& DragLine() const { return m_drag; }
+    const std::string& GetMeasureText() const { return m_strMeasure; }
+    // The snap highlight a dragged bar shows at an edge.
+    bool IsSnapHighlight() const { return m_bSnapHighlight; }
+    // The bar the arrow keys move (-1 none).
+    int GetSelectedBar() const { return m_nSelectedBar; }
+    void SelectBarForKeys(int type);
+    bool MoveSelectedBarByDivision(int type);
+
+    // ---- zoom ----
+    // The zoom-in and zoom-out rules for a box of n divisions at scale s; false: refused.
+    static bool ZoomInRule(int n, double s, double& out);
+    static bool ZoomOutRule(int n, double s, double& out);
+    // The box's pen colour on a background.
+    static plat::COLORREF ZoomBoxColour(plat::COLORREF background);
+    bool DrawZoomBox(plat::CPainter& dc);
+    int GetZoomBoxTicks() const;
+    int GetZoomBoxCentreX() const;
+    // The box's zoom-in (left to right) or zoom-out (right to left) step.
+    bool ZoomInToBox() { return ZoomByBox(true); }
+    bool ZoomOutByBox() { return ZoomByBox(false); }
+    bool ZoomByBox(bool in);
+    bool ApplyZoomChange();
+    bool ZoomToShowAll();
+    bool ZoomToAnalyticRange();
+    double GetHalfScreenSamples() const;
+    void SyncPacketList(double position);
+    int GetVisibleRowCount() const;
+    void ScrollRowsTo(int n);
+
+    // ---- keyboard services (the frame's panes call them too) ----
+    void StepLeft();
+    void StepRight();
+    void GoToBarA();
+    void GoToBarB();
+    void GoToBarT();
+    void ToggleZoomMode();
+    void ToggleHandMode();
+    // The next user bar with the shortcut digit; out is 0 when none.
+    bool GoToBarByKey(int digit, int& out);
+    // Whether the trigger lies inside the record.
+    bool IsTriggerInRecord() const;
+    // Left, Right, A, B and T from the frame's other panes.
+    bool OnFrameKey(int key);
+    // Delete: removes the panel's selected user bar; true when one went.
+    bool DeleteSelectedUserBar();
+
+    // ---- tooltips and edges ----
+    void UpdateTooltip(int row, int x, int y);
+    bool IsTooltipActive() const { return m_bTipActive; }
+    const std::string& GetTooltipText() const { return m_strTip; }
+    const QRect& GetTooltipRect() const { return m_tipRect; }
+    bool GetChannelSpanAt(int row, int a, int& width, int& start, int& end) const;
+    bool GetBusSpanAt(int row, int a, int& width, int& start, int& end) const;
+    bool FindPrevEdge(int& position) const;
+    bool FindNextEdge(int& position) const;
+    bool DrawEdgeMarker(plat::CPainter& dc);
+    bool GetSerialNumberText(int busId, int position, std::string& out) const;
+    bool GetSequenceNumberText(int busId, int position, std::string& out) const;
+
+    // ---- Dp bar and followers ----
+    void SetContextX(int x) { m_nContextX = x; }
+    void OnPlaceDpBar();
+    // "Place Ds Bar" and "Place Dp Bar" are offered.
+    bool IsRangeBarItemEnabled() const;
+    void SyncContrastPartner();
+    void SyncMemoryAnalyzer(int bar);
+
     // ---- bars ----
     bool PlaceBarLabels(int except);
     void PlaceAllBarLabels() override;
@@ -182,7 +294,11 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void scrollContentsBy(int, int) override {}
 
 private:
@@ -225,6 +341,38 @@ private:
     CScrollEvent m_autoScroll;
     plat::UiCallReceiver m_uiCalls;  // cancelled first when the view goes away
     std::unique_ptr<CScrollWorker> m_autoScrollWorker;  // stopped and joined before the event goes
+    // Mouse and keys.
+    bool SearchWindowOpen() const;
+    int HiddenRowsBefore(int r) const;
+    bool FindEdge(int& position, bool next) const;
+    void SetCursorId(int id);
+    bool m_bHandMode = false;
+    bool m_bZoomMode = false;
+    bool m_bNormalMode = true;
+    bool m_bCaptured = false;
+    bool m_bButtonDown = false;
+    bool m_bLeftHeld = false;
+    CDragLine m_drag;
+    std::string m_strMeasure;
+    int m_nCursorId = kCursorArrow;
+    int m_nSelectedBar = -1;
+    int m_nContextX = 0;
+    QPoint m_lastPoint;
+    QPoint m_downPoint;
+    QPoint m_tipPoint{-1, -1};
+    int m_nDsAtPress = 0;
+    int m_nDpAtPress = 0;
+    int m_nSnapPos = 0;
+    int m_nSnapX = 0;
+    bool m_bLeftFound = false;
+    bool m_bRightFound = false;
+    int m_nLeftGap = 0;
+    int m_nRightGap = 0;
+    bool m_bSnapHighlight = false;
+    int m_nSnapHx = 0, m_nSnapY1 = 0, m_nSnapY2 = 0;
+    bool m_bTipActive = false;
+    std::string m_strTip;
+    QRect m_tipRect;
 };
 
 }  // namespace velmora

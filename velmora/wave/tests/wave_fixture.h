@@ -9,6 +9,7 @@
 #include "wave_sources.h"
 
 #include <QFontDatabase>
+#include <QImage>
 #include <QStringList>
 
 #include <cstdlib>
@@ -169,6 +170,13 @@ inline std::unique_ptr<velmora::CVelmoraDoc> MakeDoc(uint32_t length, int channe
     doc->SetHasData(true);
     doc->GetParam().SetZoomScale(zoom);
     return doc;
+}
+
+// A pixel of an image as a colour value.
+inline plat::COLORREF Pixel(const QImage& img, int x, int y)
+{
+    const QRgb v = img.pixel(x, y);
+    return plat::Rgb(qRed(v), qGreen(v), qBlue(v));
 }
 
 // Transitions every `period` samples from 0 (span k high for even k).

@@ -19,14 +19,9 @@
 
 using namespace velmora;
 using wavetest::MakeDoc;
+using wavetest::Pixel;
 
 namespace {
-
-plat::COLORREF Pixel(const QImage& img, int x, int y)
-{
-    const QRgb v = img.pixel(x, y);
-    return plat::Rgb(qRed(v), qGreen(v), qBlue(v));
-}
 
 class WaveScrollTest : public ::testing::Test {
 protected:
