@@ -2,6 +2,8 @@
 // rows a column draws, cell texts, the trigger-bar rule, scrolling steps,
 // centring and bar names.
 #pragma once
+#include "scroll_codes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -51,11 +53,8 @@ std::string BusCellText(int16_t kind, uint64_t v, const BusCellFields& f, int va
 bool IsListTriggerBarDrawn(bool triggered, bool runTriggerPageMode, int pageInEffect, uint32_t recordLength,
                            int triggerPercent, int triggerDelay);
 
-// Scroll-bar codes of the vertical and horizontal bars.
-enum ListScrollCode {
-    kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
-    kTop = 6, kBottom = 7,
-};
+// The listing's names of the top and bottom scroll codes.
+enum ListScrollCode { kTop = kScrollTop, kBottom = kScrollBottom };
 // The first row after a vertical scroll code (thumb: the tracked position); limited to
 // 0 .. record length - n.
 int ListVScroll(int code, int first, int n, int64_t recordLength, int thumb);

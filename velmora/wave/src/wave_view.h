@@ -7,6 +7,7 @@
 #include "bar_panel.h"
 #include "capture_host.h"
 #include "doc_view.h"
+#include "scroll_codes.h"
 #include "platform/painter.h"
 #include "platform/ui_call.h"
 #include "scroll_event.h"
@@ -35,11 +36,8 @@ struct WaveScrollInfo {
     int pos = 0;
 };
 
-// Scroll request codes (line, page and thumb for either direction; other codes do nothing).
-enum WaveScrollCode { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kThumbPosition = 4, kThumbTrack = 5,
-                      kScrollTop = 6, kScrollBottom = 7, kEndScroll = 8 };
-// The vertical names of the same codes.
-enum WaveVScrollCode { kLineUp = kLineLeft, kLineDown = kLineRight, kPageUp = kPageLeft, kPageDown = kPageRight };
+// The horizontal names of the scroll request codes.
+enum WaveScrollCode { kLineLeft = kLineUp, kLineRight = kLineDown, kPageLeft = kPageUp, kPageRight = kPageDown };
 
 // The drag tracker of a zoom box or a hand drag.
 struct CDragLine {
