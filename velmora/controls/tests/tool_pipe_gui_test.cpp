@@ -57,9 +57,9 @@ protected:
         plat::SetMessageBoxHandler(nullptr);
     }
     // A stand-in that copies its whole input to a file and then waits for `hold` seconds.
-    void WriteStandIn(int hold)
+    void WriteStandIn(int hold, const QString& name = "Grabwell")
     {
-        const std::string path = dir.filePath("Grabwell").toStdString();
+        const std::string path = dir.filePath(name).toStdString();
         std::ofstream f(path);
         f << "#!/bin/sh\ncat > '" << dir.filePath("input.bin").toStdString() << "'\n"
           << "echo done > '" << dir.filePath("eof").toStdString() << "'\nsleep " << hold << "\n";
@@ -73,7 +73,9 @@ protected:
 
 TEST_F(CaptureToolTest, StandInReadsTheRecordAndTheEndOfItsInput)
 {
-    WriteStandIn(30);
+    // Its own name: closing main frames in tests running beside this one end every "Grabwell".
+    setup.program = "GrabwellPipe";
+    WriteStandIn(30, "GrabwellPipe");
     ToolPipeHeader h;
     h.SetLanguage(1);
     ASSERT_EQ(CCaptureTool::Launch(h, setup), CCaptureTool::kStarted);
@@ -105,11 +107,13 @@ TEST_F(CaptureToolTest, MissingToolIsNamedInTheMessage)
 
 TEST_F(CaptureToolTest, EndsTheUsersHelperProcessesByName)
 {
-    WriteStandIn(30);
+    // A name of its own, so the stand-ins of tests running beside this one are left alone.
+    setup.program = "GrabwellEnd";
+    WriteStandIn(30, "GrabwellEnd");
     ASSERT_EQ(CCaptureTool::Launch(ToolPipeHeader(), setup), CCaptureTool::kStarted);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!QFile::exists(dir.filePath("eof")) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(EndUserProcessesNamed({"Marquelle-C"}), 0);
-    EXPECT_EQ(EndUserProcessesNamed({"Grabwell"}), 1);
+    EXPECT_EQ(EndUserProcessesNamed({"GrabwellEnd"}), 1);
 }
