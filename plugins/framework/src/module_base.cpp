@@ -45,10 +45,10 @@ void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* reco
     }
 }
 
-BusModule::BusModule(const BusModuleSpec& spec, BusModuleTable& table)
-    : m_spec(spec), m_table(table), m_app(spec.identity->module, spec.strings.data(), spec.strings.size())
+BusModule::BusModule(const BusModuleDescription& desc, BusModuleTable& table)
+    : m_desc(desc), m_table(table), m_app(desc.identity->module, desc.strings.data(), desc.strings.size())
 {
-    const BusModuleIdentity& id = *spec.identity;
+    const BusModuleIdentity& id = *desc.identity;
     BusModuleTable& t = m_table;
     t.version = kBusModuleTableVersion;
     t.description = id.description;
@@ -58,7 +58,7 @@ BusModule::BusModule(const BusModuleSpec& spec, BusModuleTable& table)
     t.extraText1 = "";
     t.extraText2 = "";
     t.reserved10C = 0;
-    t.iface.identification = spec.identification ? spec.identification : "";
+    t.iface.identification = desc.identification ? desc.identification : "";
     t.iface.hwndMain = nullptr;
     t.iface.hInstance = nullptr;
 }
@@ -70,7 +70,7 @@ BusModule::~BusModule() = default;
 int BusModule::AddBusRecord(int64_t position, int64_t data, int16_t kind, uint32_t colour)
 {
     const uint32_t p = ClipTo(position, m_decodeEnd);
-    if (m_spec.zeroExtraColumns)
+    if (m_desc.zeroExtraColumns)
         m_main.AddEx(p, data, kind, colour, 0, 0, 0);
     else
         m_main.Add(p, data, kind, colour);
@@ -95,16 +95,16 @@ int BusModule::AddBusRecordWithinLimit(int64_t position, int64_t data, int16_t k
 
 const PacketItemRecord* BusModule::ServedItem(int index) const
 {
-    if (!m_spec.items || index < 0 || index >= m_spec.servedItems)
+    if (!m_desc.items || index < 0 || index >= m_desc.servedItems)
         return nullptr;
-    return &m_spec.items[index];
+    return &m_desc.items[index];
 }
 
 PacketItemRecord* BusModule::ItemOfKind(int kind)
 {
-    for (int i = 0; m_spec.items && i < m_spec.servedItems; ++i)
-        if (static_cast<uint16_t>(m_spec.items[i].kind) == static_cast<uint16_t>(kind))
-            return &m_spec.items[i];
+    for (int i = 0; m_desc.items && i < m_desc.servedItems; ++i)
+        if (static_cast<uint16_t>(m_desc.items[i].kind) == static_cast<uint16_t>(kind))
+            return &m_desc.items[i];
     return nullptr;
 }
 
@@ -152,7 +152,7 @@ BusTruth BusModule::InitBusModule(int32_t)
     if (m_hostCode == 0)
         return 0;
     // A block of another size than the module's identity gives is a build fault: refuse to run.
-    if (m_spec.codec && m_spec.codec->Size() != m_spec.identity->settingsSize)
+    if (m_desc.codec && m_desc.codec->Size() != m_desc.identity->settingsSize)
         return 0;
     ResetSettings();
     return 1;
@@ -160,8 +160,8 @@ BusTruth BusModule::InitBusModule(int32_t)
 
 void BusModule::ResetSettings()
 {
-    if (m_spec.codec && m_spec.settings)
-        m_spec.codec->Reset(m_spec.settings);
+    if (m_desc.codec && m_desc.settings)
+        m_desc.codec->Reset(m_desc.settings);
 }
 
 int32_t BusModule::AttachBusRecord(CBPOParamters* record)
@@ -180,7 +180,7 @@ BusTruth BusModule::DecodeSlot(bool extended)
     m_extended = extended;
     BeforeDecode(*record);
     // A bus with fewer channels than the module needs publishes no records.
-    if (record->GetChannelCount() >= m_spec.identity->requiredChannels)
+    if (record->GetChannelCount() >= m_desc.identity->requiredChannels)
         DecodeRecord(*record);
     AfterDecode(*record);
     record->SetMainColumns(m_main);
@@ -199,15 +199,15 @@ int32_t BusModule::ClearResults()
 
 void BusModule::LoadSettingsBlock(void* buffer, int32_t size) const
 {
-    if (buffer && m_spec.settings && m_spec.codec && size == m_spec.codec->Size())
-        std::memcpy(buffer, m_spec.settings, static_cast<size_t>(size));
+    if (buffer && m_desc.settings && m_desc.codec && size == m_desc.codec->Size())
+        std::memcpy(buffer, m_desc.settings, static_cast<size_t>(size));
 }
 
 void* BusModule::GetSettingsBlock(int32_t* size)
 {
     if (size)
-        *size = m_spec.codec ? m_spec.codec->Size() : 0;
-    return m_spec.settings;
+        *size = m_desc.codec ? m_desc.codec->Size() : 0;
+    return m_desc.settings;
 }
 
 void BusModule::GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits,
@@ -255,7 +255,7 @@ BusTruth BusModule::GetPacketItemColor(uint16_t kind, int32_t* colour, int32_t d
 
 BusTruth BusModule::IsDescribeShown()
 {
-    switch (m_spec.identity->describe) {
+    switch (m_desc.identity->describe) {
     case DescribeAnswer::Always: return 1;
     case DescribeAnswer::Never: return 0;
     case DescribeAnswer::ByPage: break;

@@ -101,10 +101,10 @@ bool RunSigrokDecoder(const std::string& capturePath, PeerFormat format, const S
     if (format == PeerFormat::Vcd) {
         args.insert(args.end(), {"-I", "vcd"});
     } else {
-        char spec[128];
-        std::snprintf(spec, sizeof spec, "binary:numchannels=%zu:samplerate=%.0f", trace.channels.size(),
+        char inputFormat[128];
+        std::snprintf(inputFormat, sizeof inputFormat, "binary:numchannels=%zu:samplerate=%.0f", trace.channels.size(),
                       trace.sampleRate);
-        args.insert(args.end(), {"-I", spec});
+        args.insert(args.end(), {"-I", inputFormat});
     }
     args.insert(args.end(), {"-i", capturePath, "-P", decoder, "--protocol-decoder-samplenum"});
     if (!annotations.empty())

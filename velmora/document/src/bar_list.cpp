@@ -11,11 +11,11 @@
 
 namespace {
 
-struct FixedBarSpec {
+struct FixedBarEntry {
     const char* name;
     uint32_t color;
 };
-constexpr FixedBarSpec kFixedBars[] = {
+constexpr FixedBarEntry kFixedBars[] = {
     {"T", 0x0000FF}, {"A", 0x00FFFF}, {"B", 0xFFFF00}, {"Ds", CBarList::kDataBarColor}, {"Dp", CBarList::kDataBarColor},
 };
 
@@ -112,10 +112,10 @@ bool CBarList::CreateDefaultBars()
 bool CBarList::CreateDataBars(double recordLength)
 {
     const Guard lock(m_mutex);
-    const FixedBarSpec& start = kFixedBars[kDataStartBar];
-    const FixedBarSpec& stop = kFixedBars[kDataStopBar];
+    const FixedBarEntry& start = kFixedBars[kDataStartBar];
+    const FixedBarEntry& stop = kFixedBars[kDataStopBar];
     const struct {
-        const FixedBarSpec& fixed;
+        const FixedBarEntry& fixed;
         double position;
         int index;
     } bars[] = {{start, 0.0, kDataStartBar}, {stop, recordLength, kDataStopBar}};

@@ -31,7 +31,7 @@ struct PacketItemRow {
 void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records);
 
 // What a decoder gives the framework.
-struct BusModuleSpec {
+struct BusModuleDescription {
     const BusModuleIdentity* identity;       // texts, sizes and fixed answers
     const char* identification;              // fixed text at interface + 0
     PacketItemRecord* items;                 // the field-kind table behind the module table
@@ -52,14 +52,14 @@ struct BusModuleStorage {
 
 class BusModule {
 public:
-    BusModule(const BusModuleSpec& spec, BusModuleTable& table);
+    BusModule(const BusModuleDescription& desc, BusModuleTable& table);
     BusModule(const BusModule&) = delete;
     BusModule& operator=(const BusModule&) = delete;
     virtual ~BusModule();
 
     BusModuleTable& Table() { return m_table; }
     BusModuleInterface& Interface() { return m_table.iface; }
-    const BusModuleIdentity& Identity() const { return *m_spec.identity; }
+    const BusModuleIdentity& Identity() const { return *m_desc.identity; }
     const CBusPlugInApp& App() const { return m_app; }
 
     // ---- state a decoder reads and writes
@@ -68,9 +68,9 @@ public:
     CBusDataArray& SecondStore() { return m_second; }
     DecodedTextList& Texts() { return m_texts; }
     BusSignalList& Signals() { return m_signals; }
-    PacketItemRecord* Items() { return m_spec.items; }
-    uint8_t* Settings() { return m_spec.settings; }
-    const SettingsCodec& Codec() const { return *m_spec.codec; }
+    PacketItemRecord* Items() { return m_desc.items; }
+    uint8_t* Settings() { return m_desc.settings; }
+    const SettingsCodec& Codec() const { return *m_desc.codec; }
     uint16_t HostCode() const { return m_hostCode; }
     uint16_t ModelId() const { return m_modelId; }
     // The words kept from the last ExchangeSignalList.
@@ -119,7 +119,7 @@ public:
     virtual int32_t ClearResults();                                            // 18
     void LoadSettingsBlock(void* buffer, int32_t size) const;                  // 20, 22
     void* GetSettingsBlock(int32_t* size);                                     // 21, 23
-    int32_t GetPacketItemCount() const { return m_spec.servedItems; }          // 24
+    int32_t GetPacketItemCount() const { return m_desc.servedItems; }          // 24
     virtual void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits,
                                  char* shortName, char* flag) const;           // 25, 58
     virtual BusTruth IsPacketItemShown(uint16_t kind);                         // 29
@@ -166,7 +166,7 @@ protected:
 private:
     const PacketItemRecord* ServedItem(int index) const;
 
-    BusModuleSpec m_spec;
+    BusModuleDescription m_desc;
     BusModuleTable& m_table;
     CBusPlugInApp m_app;
     uint16_t m_hostCode = 0;
@@ -198,7 +198,7 @@ public:
     }
 
 protected:
-    BusModuleOf(const BusModuleSpec& spec, BusModuleTable& table) : BusModule(spec, table)
+    BusModuleOf(const BusModuleDescription& desc, BusModuleTable& table) : BusModule(desc, table)
     {
         InstallBusSlots<&BusModuleOf::Base>(table);
     }
