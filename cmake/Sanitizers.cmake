@@ -25,14 +25,14 @@ function(velmora_sanitized_test name)
     endforeach()
     target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${t},COMPILE_DEFINITIONS>)
+    # The instrumented objects define the library's symbols first, so the
+    # library's own archive further down the link line is never pulled in.
     target_link_libraries(${name} PRIVATE $<TARGET_PROPERTY:${t},LINK_LIBRARIES>)
   endforeach()
   target_link_libraries(${name} PRIVATE ${S_LIBS} velmora_test_main GTest::gtest Threads::Threads)
   target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=all)
-  # The instrumented objects come first on the link line; should a library below
-  # pull in its own uninstrumented copy of one of them, the first definition wins.
-  target_link_options(${name} PRIVATE -fsanitize=address,undefined "LINKER:--allow-multiple-definition")
+  target_link_options(${name} PRIVATE -fsanitize=address,undefined)
 endfunction()
 # VELMORA_FUZZ (clang only): every target gets libFuzzer's coverage hooks and
 # both sanitizers, so the targets in fuzz/ see the code they call.
