@@ -1,7 +1,8 @@
-// Texts the serial decoders share: frequencies with their unit and time texts
-// with a unit suffix.
+// What the serial decoders share: frequencies with their unit, time texts
+// with a unit suffix, and idle times as sample counts.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // A frequency as "38.4KHz": divided by 1000 while it stays at least 1 (at most
@@ -15,3 +16,7 @@ std::string FormatFrequencyText(double hz);
 // characters of text are read. False, with seconds untouched, when the result
 // lies outside minSeconds..maxSeconds.
 bool ParseTimeText(const char* text, size_t maxLength, double minSeconds, double maxSeconds, double* seconds);
+
+// An idle time already scaled to samples, as a whole count: truncated, 0 for a
+// value that is not finite or below 0, at most limit (the capture's length).
+uint32_t IdleSampleCount(double samples, uint32_t limit);
