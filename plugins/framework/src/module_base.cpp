@@ -131,6 +131,19 @@ void BusModule::ShowMessage(const std::string& text) const
     std::fprintf(stderr, "%s: %s\n", m_app.GetAppName().c_str(), text.c_str());
 }
 
+const CBPOSubItem* BusModule::BindChannel(const CBPOParamters& record, int field, int fallback)
+{
+    const int64_t want = Codec().Int(Settings(), field);
+    const int n = record.GetChannelCount();
+    for (int c = 0; c < n; ++c)
+        if (const CBPOSubItem* ch = record.GetChannel(c); ch && ch->m_nChannel == want)
+            return ch;
+    const CBPOSubItem* ch = record.GetChannel(fallback);
+    if (ch)
+        Codec().SetInt(Settings(), field, ch->m_nChannel);
+    return ch;
+}
+
 bool BusModule::BuildBusSignalList(const char* group, const char* signal, int channel)
 {
     m_signals.RemoveAll();

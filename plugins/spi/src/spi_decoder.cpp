@@ -23,21 +23,6 @@ constexpr int kModeCount = 6;
 
 constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
 
-// The accessor carrying the channel number of `field`; else the bus's channel
-// at `fallback`, whose number the field then takes.
-const CBPOSubItem* BindChannel(SpiModule& m, const CBPOParamters& r, int field, int fallback)
-{
-    const int64_t want = m.Setting(field);
-    const int n = r.GetChannelCount();
-    for (int c = 0; c < n; ++c)
-        if (const CBPOSubItem* ch = r.GetChannel(c); ch && ch->m_nChannel == want)
-            return ch;
-    const CBPOSubItem* ch = r.GetChannel(fallback);
-    if (ch)
-        m.SetSetting(field, ch->m_nChannel);
-    return ch;
-}
-
 // The bits of one word in the configured order.
 class Word {
 public:
@@ -125,9 +110,9 @@ private:
 void SpiWalk::SelectFramed()
 {
     const int n = r.GetChannelCount();
-    const CBPOSubItem* sclkLine = BindChannel(m, r, ClockChannel, 0);
-    const CBPOSubItem* ssLine = BindChannel(m, r, SelectChannel, n > 1 ? 1 : 0);
-    const CBPOSubItem* dataLine = BindChannel(m, r, DataChannel, n > 2 ? 2 : 0);
+    const CBPOSubItem* sclkLine = m.BindChannel(r, ClockChannel, 0);
+    const CBPOSubItem* ssLine = m.BindChannel(r, SelectChannel, n > 1 ? 1 : 0);
+    const CBPOSubItem* dataLine = m.BindChannel(r, DataChannel, n > 2 ? 2 : 0);
     Add(start, kind::Unknown);
     if (!sclkLine || !ssLine || !dataLine)
         return;
@@ -218,8 +203,8 @@ void SpiWalk::SelectFramed()
 void SpiWalk::IdleFramed()
 {
     const int n = r.GetChannelCount();
-    const CBPOSubItem* sclkLine = BindChannel(m, r, ClockChannel, 0);
-    const CBPOSubItem* dataLine = BindChannel(m, r, DataChannel, n > 1 ? 1 : 0);
+    const CBPOSubItem* sclkLine = m.BindChannel(r, ClockChannel, 0);
+    const CBPOSubItem* dataLine = m.BindChannel(r, DataChannel, n > 1 ? 1 : 0);
     Add(start, kind::Unknown);
     if (n < 2 || !sclkLine || !dataLine)
         return;

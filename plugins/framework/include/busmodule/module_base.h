@@ -100,6 +100,10 @@ public:
     // Shows a message through the host's message hook, titled with the module's name
     // (on standard error where no host provides the hook).
     void ShowMessage(const std::string& text) const;
+    // The bus channel whose number settings field `field` holds; else the
+    // channel at index `fallback`, whose number the field then takes (nullptr
+    // when the bus has neither).
+    const CBPOSubItem* BindChannel(const CBPOParamters& record, int field, int fallback);
     // Empties the signal list and adds one group with one signal; true.
     bool BuildBusSignalList(const char* group, const char* signal, int channel);
     // Calls observer(slot) on entry to every slot (tests log the order).
