@@ -16,8 +16,12 @@
 #include <unistd.h>
 
 #include "i2c_module.h"
+#include "microwire_module.h"
+#include "spi_module.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/microwire_signal.h"
 #include "testsignals/sigrok_peer.h"
+#include "testsignals/spi_signal.h"
 #include "testsignals/trace_record.h"
 #include "testsignals/uart_signal.h"
 #include "uart_module.h"
@@ -75,6 +79,41 @@ testsignals::SignalTrace UartCapture()
         g.Idle(static_cast<uint32_t>((rng() % 4) * g.SamplesPerBit()));
     }
     return g.Finish(kSamples);
+}
+
+// SPI mode 0 at 1 MHz sampled at 10 MHz: select frames of one to four bytes.
+testsignals::SignalTrace SpiCapture()
+{
+    testsignals::SpiSignal g;
+    std::mt19937_64 rng(39);
+    g.Idle(100);
+    while (g.Position() + 60 * g.BitSamples() < kSamples) {
+        std::vector<uint64_t> words(1 + rng() % 4);
+        for (uint64_t& w : words)
+            w = static_cast<uint8_t>(rng());
+        g.Frame(words);
+        g.Idle(static_cast<uint32_t>(5 + rng() % 40));
+    }
+    return g.Finish(kSamples);
+}
+
+// Microwire at 1 MHz sampled at 10 MHz: CS frames of a start bit and 8 to 32 more bits.
+testsignals::SignalTrace MicrowireCapture()
+{
+    testsignals::MicrowireSignal g;
+    std::mt19937_64 rng(44);
+    g.Idle(100);
+    while (g.Position() + 60 * g.BitSamples() < kSamples) {
+        std::vector<bool> bits = {true};
+        const int n = 8 + static_cast<int>(rng() % 25);
+        for (int b = 0; b < n; ++b)
+            bits.push_back(rng() % 2 != 0);
+        g.Frame(bits);
+        g.Idle(static_cast<uint32_t>(5 + rng() % 40));
+    }
+    testsignals::SignalTrace t = g.Finish(kSamples);
+    t.channels.push_back(t.channels[2]); // Data again, as the peer's SO line
+    return t;
 }
 
 struct Row {
@@ -143,6 +182,11 @@ int main()
              u.SetSetting(uartmod::BaudRate, 115200);
          },
          "uart:rx=ch0:baudrate=115200", "uart=rx-data"},
+        {"SPI", SpiCapture(), &spimod::SpiModule::Instance(), [](BusModule&) {}, "spi:clk=ch0:cs=ch1:mosi=ch2",
+         "spi=mosi-data"},
+        {"MW", MicrowireCapture(), &microwiremod::MicrowireModule::Instance(),
+         [](BusModule& m) { static_cast<microwiremod::MicrowireModule&>(m).SetSetting(microwiremod::SelectLevel, 1); },
+         "microwire:cs=ch1:sk=ch0:si=ch2:so=ch3", "microwire=start-bit:si-bit"},
     };
     for (Row& r : rows)
         Measure(r, peer);

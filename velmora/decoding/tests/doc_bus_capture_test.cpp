@@ -368,9 +368,10 @@ TEST_F(DocBusTest, BuiltInBusesOfOldProjectsBecomeModuleBusesWithTheirBlocks)
     EXPECT_EQ(miso[90] | (miso[91] << 8), 13);
     EXPECT_EQ(Get32(mosi, 92), 0x0032C832u);
     EXPECT_EQ(mosi[96], 8);
+    const std::vector<uint8_t> mosiLegacy = mosi;
 
-    // Binding after the load: uartmod takes the converted block; the missing modules leave
-    // plain buses that still carry their blocks into the next save.
+    // Binding after the load: uartmod takes the converted block; a missing module would
+    // leave a plain bus that still carries its block into the next save.
     for (int i = 0; i < 6; ++i)
         velmora::GetProjectFileHost().BindLoadedBus(doc, i);
     CBusDataItem* rxBus = velmora::AsBusItem(doc.GetBusAt(1));
@@ -398,6 +399,21 @@ TEST_F(DocBusTest, BuiltInBusesOfOldProjectsBecomeModuleBusesWithTheirBlocks)
     // And it decodes: SDA and SCL are the legacy channels 6 and 7, which this bus lacks,
     // so its two-channel need is not met and only the opening Unknown comes back.
     EXPECT_TRUE(iicBus->Decode());
+    // The SPI buses are bound to spimod: its defaults with the 104 legacy bytes at their own
+    // offsets, the idle time in nanoseconds.
+    CBusDataItem* mosiBus = velmora::AsBusItem(doc.GetBusAt(3));
+    EXPECT_TRUE(mosiBus->IsProtocolBus());
+    const std::vector<uint8_t>& spiBlock = mosiBus->GetModuleSettings();
+    ASSERT_EQ(spiBlock.size(), 440u);
+    EXPECT_TRUE(std::equal(mosiLegacy.begin(), mosiLegacy.begin() + 72, spiBlock.begin()));
+    EXPECT_TRUE(std::equal(mosiLegacy.begin() + 80, mosiLegacy.end(), spiBlock.begin() + 80));
+    double idleNs = 0;
+    std::memcpy(&idleNs, spiBlock.data() + 72, 8);
+    EXPECT_DOUBLE_EQ(idleNs, 2500.0);
+    EXPECT_EQ(spiBlock[432] | (spiBlock[433] << 8), 4); // the display radix default, past the legacy bytes
+    EXPECT_EQ(TextAt(velmora::AsBusItem(doc.GetBusAt(4))->GetModuleSettings(), 0, 52), "MISO BUS");
+    EXPECT_TRUE(mosiBus->RestoreModuleSettings());
+    EXPECT_TRUE(mosiBus->Decode());
 }
 
 TEST_F(DocBusTest, SingleRunDecodesI2cFromTheSimulatedUnit)
@@ -474,6 +490,85 @@ TEST_F(DocBusTest, SingleRunDecodesI2cFromTheSimulatedUnit)
     for (int i = 0; i < bus->GetRecordCount(); ++i) {
         const uint32_t pos = bus->GetRecordPos(i);
         if (pos >= first && pos < sampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::I2c, k)))
+            got.emplace_back(pos, bus->GetRecordKind(i), bus->GetRecordValue(i));
+    }
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(DocBusTest, SingleRunDecodesSpiFromTheSimulatedUnit)
+{
+    using hwproc::SimSignalPlan;
+    UseUnit();
+    CChannelSetupPage page;
+    CChannelSetupPage::Group spi;
+    spi.name = "SPI";
+    spi.groupFlag = true;
+    for (int c : {SimSignalPlan::kSpiSckChannel, SimSignalPlan::kSpiMosiChannel, SimSignalPlan::kSpiCsChannel})
+        spi.members[static_cast<size_t>(c)] = true;
+    page.groups = {spi};
+    for (int c = 0; c < CChannelSetupPage::kChannels; ++c)
+        page.channels[static_cast<size_t>(c)].name = "CH" + std::to_string(c);
+    ASSERT_TRUE(m_doc->ApplyChannelSetup(&page));
+    CBusDataItem* bus = BusNamed(*m_doc, "SPI");
+    ASSERT_NE(bus, nullptr);
+    bus->SetHasModule(true);
+    bus->SetProtocolBus(true);
+    bus->SetModuleName(velmora::kLegacySpiModule);
+    ASSERT_TRUE(bus->ReloadModule());
+    ASSERT_TRUE(bus->SaveModuleSettings());
+    std::vector<uint8_t> block = bus->GetModuleSettings();
+    ASSERT_EQ(block.size(), 440u);
+    // SCLK, SS and DATA; mode 0 and SS active low are the module's defaults.
+    Put32(block, 52, SimSignalPlan::kSpiSckChannel);
+    Put32(block, 60, SimSignalPlan::kSpiCsChannel);
+    block[90] = SimSignalPlan::kSpiMosiChannel;
+    block[91] = 0;
+    ASSERT_TRUE(bus->SetModuleSettings(block.data(), 440));
+
+    hwproc::SimCaptureInfo info;
+    m_host.onProgress = [&info](int code) {
+        if (code == kProgressProcessing)
+            info = hwproc::SimGetCaptureInfo(0);
+    };
+    RunOnce(*m_doc);
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    ASSERT_TRUE(info.complete);
+    const uint32_t n = m_doc->GetRecordLength();
+    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+    bus = BusNamed(*m_doc, "SPI");
+    ASSERT_NE(bus, nullptr);
+
+    // Each frame of 24 half periods: CS falls at half 4, the bits rise at halves 5, 7, .. 19,
+    // CS rises at half 22; a field shows at the first sample taken at or after its time.
+    const SimSignalPlan plan = hwproc::SimGetSignalPlan();
+    auto timeOf = [&](uint32_t i) {
+        return SimSignalPlan::SampleTimeNs(info.armTimeNs, info.firstSample + int64_t(i) - int64_t(a), info.rateHz);
+    };
+    auto sampleAt = [&](uint64_t ns) {
+        uint32_t i = a;
+        while (i < n && timeOf(i) < ns)
+            ++i;
+        return i;
+    };
+    std::vector<Field> want;
+    uint64_t k = SimSignalPlan::FrameAt(hwproc::SimBus::Spi, timeOf(a)) + 1;
+    const uint32_t first = sampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::Spi, k));
+    for (;; ++k) {
+        const uint64_t t0 = SimSignalPlan::FrameStartNs(hwproc::SimBus::Spi, k);
+        auto at = [&](int half) { return sampleAt(t0 + uint64_t(half) * SimSignalPlan::kSpiHalfNs); };
+        if (at(24) >= n)
+            break;
+        want.emplace_back(at(4), 2, 2);
+        want.emplace_back(at(4), 3, 3);
+        want.emplace_back(at(5), 4000, plan.StreamByte(hwproc::SimStream::SpiMosi, k));
+        want.emplace_back(at(19), 3, 3);
+        want.emplace_back(at(22), 1, 1);
+    }
+    ASSERT_GT(want.size(), 5u * 100);
+    std::vector<Field> got;
+    for (int i = 0; i < bus->GetRecordCount(); ++i) {
+        const uint32_t pos = bus->GetRecordPos(i);
+        if (pos >= first && pos < sampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::Spi, k)))
             got.emplace_back(pos, bus->GetRecordKind(i), bus->GetRecordValue(i));
     }
     EXPECT_EQ(got, want);
