@@ -400,20 +400,7 @@ TEST_F(SpiDecode, HostileInputEndsWithinTheCapture)
     std::mt19937 rng(39);
     for (int round = 0; round < 600; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = 1 + rng() % 3000;
-        t.sampleRate = (rng() % 5 == 0) ? 0.0 : 1e6 * (1 + rng() % 20);
-        const int channels = static_cast<int>(rng() % 5);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 200);
-            for (int i = 0; i < n; ++i) {
-                p += rng() % 4 == 0 ? 0 : rng() % 40; // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng);
         for (int i = 0; i < kSettingsSize; ++i)
             m.Settings()[i] = static_cast<uint8_t>(rng());
         // Small channel numbers often, so both framings meet their lines.
@@ -426,11 +413,7 @@ TEST_F(SpiDecode, HostileInputEndsWithinTheCapture)
         }
         bus = std::make_unique<testsignals::TraceRecord>(t);
         CBPOParamters& r = bus->Record();
-        r.m_bHasUnknown = rng() % 2;
-        r.m_nUnknownSize = static_cast<int32_t>(rng() % 3000);
-        r.m_bDecodeRange = rng() % 2;
-        r.m_nRangeStart = rng() % 3000;
-        r.m_nRangeEnd = rng() % 4000;
+        testsignals::RandomizeWindow(r, rng, 4000);
         m.AttachBusRecord(&r);
         DecodeSpi(m, r);
         const std::vector<Rec> got = testsignals::Records(m.MainStore());

@@ -5,16 +5,6 @@
 
 namespace testsignals {
 
-namespace {
-
-void Drive(ChannelLine& line, uint32_t position, bool high)
-{
-    if (line.Level() != high)
-        line.SetLevel(position, high);
-}
-
-} // namespace
-
 MicrowireSignal::MicrowireSignal(const MicrowireLine& line)
     : m_line(line), m_sk(false), m_cs(!line.selectActiveHigh), m_data(false)
 {
@@ -39,10 +29,10 @@ uint32_t MicrowireSignal::Clock(const std::vector<bool>& bits)
 {
     uint32_t first = 0;
     for (size_t n = 0; n < bits.size(); ++n) {
-        Drive(m_data, m_pos, bits[n]);
+        m_data.SetLevel(m_pos, bits[n]);
         const uint32_t rise = m_pos + m_bit / 2;
-        Drive(m_sk, rise, true);
-        Drive(m_sk, m_pos + m_bit, false);
+        m_sk.SetLevel(rise, true);
+        m_sk.SetLevel(m_pos + m_bit, false);
         if (n == 0)
             first = rise;
         if (n % 8 == 0)
@@ -58,12 +48,12 @@ uint32_t MicrowireSignal::Clock(const std::vector<bool>& bits)
 uint32_t MicrowireSignal::Frame(const std::vector<bool>& bits)
 {
     const uint32_t at = m_pos;
-    Drive(m_cs, at, m_line.selectActiveHigh);
+    m_cs.SetLevel(at, m_line.selectActiveHigh);
     m_fields.push_back({MicrowireFieldKind::Select, at, 0, 0});
     m_pos += m_bit / 2;
     Clock(bits);
     m_pos += m_bit / 2;
-    Drive(m_cs, m_pos, !m_line.selectActiveHigh);
+    m_cs.SetLevel(m_pos, !m_line.selectActiveHigh);
     m_fields.push_back({MicrowireFieldKind::Release, m_pos, 0, 0});
     m_pos += m_bit / 2;
     return at;

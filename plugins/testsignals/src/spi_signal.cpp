@@ -5,16 +5,6 @@
 
 namespace testsignals {
 
-namespace {
-
-void Drive(ChannelLine& line, uint32_t position, bool high)
-{
-    if (line.Level() != high)
-        line.SetLevel(position, high);
-}
-
-} // namespace
-
 SpiSignal::SpiSignal(const SpiLine& line)
     : m_line(line), m_sclk(line.cpol != 0), m_ss(line.selectActiveLow), m_data(false)
 {
@@ -30,7 +20,7 @@ void SpiSignal::Idle(uint32_t samples)
 uint32_t SpiSignal::Select()
 {
     const uint32_t at = m_pos;
-    Drive(m_ss, at, !m_line.selectActiveLow);
+    m_ss.SetLevel(at, !m_line.selectActiveLow);
     m_fields.push_back({SpiFieldKind::Select, at, 0, at});
     // Half a bit of set-up before the first clock edge.
     m_pos += m_bit / 2;
@@ -41,7 +31,7 @@ uint32_t SpiSignal::Release()
 {
     m_pos += m_bit / 2;
     const uint32_t at = m_pos;
-    Drive(m_ss, at, m_line.selectActiveLow);
+    m_ss.SetLevel(at, m_line.selectActiveLow);
     m_fields.push_back({SpiFieldKind::Release, at, 0, at});
     m_pos += m_bit / 2;
     return at;
@@ -54,15 +44,15 @@ uint32_t SpiSignal::Bit(bool level)
     const uint32_t trailing = m_pos + m_bit;
     if (m_line.cpha == 0) {
         // DATA is set before the leading edge, here at the start of the bit period.
-        Drive(m_data, m_pos, level);
-        Drive(m_sclk, leading, !idle);
-        Drive(m_sclk, trailing, idle);
+        m_data.SetLevel(m_pos, level);
+        m_sclk.SetLevel(leading, !idle);
+        m_sclk.SetLevel(trailing, idle);
         m_pos = trailing;
         return leading;
     }
-    Drive(m_sclk, leading, !idle);
-    Drive(m_data, leading, level);
-    Drive(m_sclk, trailing, idle);
+    m_sclk.SetLevel(leading, !idle);
+    m_data.SetLevel(leading, level);
+    m_sclk.SetLevel(trailing, idle);
     m_pos = trailing;
     return trailing;
 }
@@ -99,7 +89,7 @@ uint32_t SpiSignal::Frame(const std::vector<uint64_t>& words)
 
 void SpiSignal::ForceClock(bool high)
 {
-    Drive(m_sclk, m_pos, high);
+    m_sclk.SetLevel(m_pos, high);
 }
 
 SignalTrace SpiSignal::Finish(uint32_t length) const

@@ -19,6 +19,34 @@ TraceRecord::TraceRecord(const SignalTrace& trace) : m_trace(trace)
     m_record.m_dSampleFreq = m_trace.sampleRate;
 }
 
+SignalTrace RandomTrace(std::mt19937& rng)
+{
+    SignalTrace t;
+    t.length = 1 + rng() % 3000;
+    t.sampleRate = (rng() % 5 == 0) ? 0.0 : 1e6 * (1 + rng() % 20);
+    const int channels = static_cast<int>(rng() % 5);
+    for (int c = 0; c < channels; ++c) {
+        std::vector<uint32_t> tr;
+        uint32_t p = 0;
+        const int n = static_cast<int>(rng() % 200);
+        for (int i = 0; i < n; ++i) {
+            p += rng() % 4 == 0 ? 0 : rng() % 40; // repeats included
+            tr.push_back(p);
+        }
+        t.channels.push_back(tr);
+    }
+    return t;
+}
+
+void RandomizeWindow(CBPOParamters& r, std::mt19937& rng, uint32_t rangeEndLimit)
+{
+    r.m_bHasUnknown = rng() % 2;
+    r.m_nUnknownSize = static_cast<int32_t>(rng() % 3000);
+    r.m_bDecodeRange = rng() % 2;
+    r.m_nRangeStart = rng() % 3000;
+    r.m_nRangeEnd = rng() % rangeEndLimit;
+}
+
 std::ostream& operator<<(std::ostream& os, const Rec& r)
 {
     return os << "{" << r.pos << ", " << r.kind << ", " << r.value << "}";

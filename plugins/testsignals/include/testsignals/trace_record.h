@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "busmodule/bus_data_array.h"
@@ -30,6 +31,13 @@ private:
     BusArray<CBPOSubItem*> m_list;
     CBPOParamters m_record;
 };
+
+// A hostile capture for decoder tests: 0 to 4 channels of random ascending
+// transition lists (repeats included, positions past the end too), a length
+// of 1 to 3000 samples and a sampling rate that is sometimes 0.
+SignalTrace RandomTrace(std::mt19937& rng);
+// A random unknown stretch and decode range (its end below rangeEndLimit) on a bus record.
+void RandomizeWindow(CBPOParamters& record, std::mt19937& rng, uint32_t rangeEndLimit = 3000);
 
 // One record: position, kind and value.
 struct Rec {
