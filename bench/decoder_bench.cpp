@@ -17,11 +17,15 @@
 
 #include "i2c_module.h"
 #include "microwire_module.h"
+#include "i2s_module.h"
 #include "spi_module.h"
+#include "ssi_module.h"
 #include "testsignals/i2c_signal.h"
 #include "testsignals/microwire_signal.h"
 #include "testsignals/sigrok_peer.h"
+#include "testsignals/i2s_signal.h"
 #include "testsignals/spi_signal.h"
+#include "testsignals/ssi_signal.h"
 #include "testsignals/trace_record.h"
 #include "testsignals/uart_signal.h"
 #include "uart_module.h"
@@ -116,6 +120,38 @@ testsignals::SignalTrace MicrowireCapture()
     return t;
 }
 
+// SSI network mode, 2 MHz clock sampled at 20 MHz: frames of four 16-bit words.
+testsignals::SignalTrace SsiCapture()
+{
+    testsignals::SsiSignal g;
+    std::mt19937_64 rng(441);
+    g.Idle(40);
+    g.Clocks(2);
+    while (g.Position() + 80 * g.BitSamples() < kSamples) {
+        std::vector<uint64_t> words(4);
+        for (uint64_t& w : words)
+            w = static_cast<uint16_t>(rng());
+        g.Frame(words);
+        g.Clocks(2 + static_cast<int>(rng() % 3));
+    }
+    testsignals::SignalTrace t = g.Finish(kSamples);
+    testsignals::PlaceTdmFrameSync(t, g);
+    return t;
+}
+
+// I2S stereo 32-bit words, 3.072 MHz clock sampled at 25 MHz.
+testsignals::SignalTrace I2sCapture()
+{
+    testsignals::I2sSignal g({25e6, 3.072e6, 32, 0, testsignals::I2sFormat::Standard});
+    std::mt19937_64 rng(442);
+    std::vector<std::vector<bool>> words;
+    const uint64_t frames = kSamples / (64 * g.BitSamples()) - 2;
+    for (uint64_t f = 0; f < 2 * frames; ++f)
+        words.push_back(testsignals::I2sSignal::BitsOf(rng(), 32));
+    g.Stream(words);
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -187,6 +223,17 @@ int main()
         {"MW", MicrowireCapture(), &microwiremod::MicrowireModule::Instance(),
          [](BusModule& m) { static_cast<microwiremod::MicrowireModule&>(m).SetSetting(microwiremod::SelectLevel, 1); },
          "microwire:cs=ch1:sk=ch0:si=ch2:so=ch3", "microwire=start-bit:si-bit"},
+        {"SSI", SsiCapture(), &ssimod::SsiModule::Instance(),
+         [](BusModule& m) {
+             auto& s = static_cast<ssimod::SsiModule&>(m);
+             s.SetSetting(ssimod::NetworkMode, 1);
+             s.SetSetting(ssimod::DataLength, 16);
+             s.SetSetting(ssimod::DataRole, 1); // TD words: recorded whatever the range end
+         },
+         "tdm_audio:clock=ch0:frame=ch1:data=ch2:bps=16:channels=4:edge=falling", ""},
+        {"I2S", I2sCapture(), &i2smod::I2sModule::Instance(),
+         [](BusModule& m) { static_cast<i2smod::I2sModule&>(m).SetSetting(i2smod::DataLengthIndex, 3); },
+         "i2s:sck=ch1:ws=ch0:sd=ch2", "i2s=left:right"},
     };
     for (Row& r : rows)
         Measure(r, peer);

@@ -36,12 +36,7 @@ testsignals::SignalTrace MakeCapture(const testsignals::SsiLine& line, int words
         g.Clocks(2 + static_cast<int>(rng() % 3));
     }
     testsignals::SignalTrace t = g.Finish(g.Position() + 20);
-    // The sampling edge before the first bit: the period's start (a fall), or the rise before it.
-    const uint32_t half = g.BitSamples() / 2;
-    const uint32_t lead = line.samplingRising ? half : 0;
-    t.channels[1] = {0, 0};
-    for (const testsignals::SsiFrame& f : g.Frames())
-        t.channels[1].insert(t.channels[1].end(), {f.fsEdge - lead, f.words[0].end + half});
+    testsignals::PlaceTdmFrameSync(t, g);
     return t;
 }
 

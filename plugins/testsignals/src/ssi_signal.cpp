@@ -69,4 +69,14 @@ SignalTrace SsiSignal::Finish(uint32_t length) const
     return t;
 }
 
+void PlaceTdmFrameSync(SignalTrace& trace, const SsiSignal& signal)
+{
+    // The sampling edge before the first bit: the period's start (a fall), or the rise before it.
+    const uint32_t half = signal.BitSamples() / 2;
+    const uint32_t lead = signal.Line().samplingRising ? half : 0;
+    trace.channels[1] = {0, 0};
+    for (const SsiFrame& f : signal.Frames())
+        trace.channels[1].insert(trace.channels[1].end(), {f.fsEdge - lead, f.words[0].end + half});
+}
+
 } // namespace testsignals

@@ -63,4 +63,9 @@ private:
     std::vector<SsiFrame> m_frames;
 };
 
+// Moves the FS line of a finished trace (rising frame starts) to where a TDM
+// decoder expects it: FS rises on the sampling edge before each frame's first
+// bit and falls half a clock after the frame's first word.
+void PlaceTdmFrameSync(SignalTrace& trace, const SsiSignal& signal);
+
 } // namespace testsignals
