@@ -3,39 +3,15 @@
 
 #include <cstring>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
+#include "module_test_kit.h"
 #include "i2s_module.h"
-#include "message_hook.h"
 #include "testsignals/i2s_signal.h"
 #include "testsignals/trace_record.h"
 
 using namespace i2smod;
 
-namespace {
-
-class I2sSlots : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
-        RecordedMessages().clear();
-    }
-    void TearDown() override
-    {
-        kCodec.Reset(m.Settings());
-        m.ListPage().Reset();
-        m.Signals().RemoveAll();
-    }
-
-    I2sModule& m = I2sModule::Instance();
-    BusModuleInterface& i = m.Interface();
-};
-
-} // namespace
+using I2sSlots = ModuleSlotsTest<I2sModule>;
 
 TEST_F(I2sSlots, TableAndFixedAnswers)
 {
@@ -45,27 +21,11 @@ TEST_F(I2sSlots, TableAndFixedAnswers)
     EXPECT_STREQ(t.shortName, "I2S");
     EXPECT_STREQ(t.internalName, "iisv10000");
     EXPECT_EQ(std::strlen(t.iface.identification), 23u);
-    EXPECT_EQ(i.GetPacketItemCount(), 6);
     EXPECT_EQ(i.GetRequiredChannelCount(), 3);
-    const struct {
-        int kind;
-        const char* name;
-        uint32_t colour;
-        int bits;
-        const char* shortName;
-    } rows[] = {{4001, "Left Channel", 0xBE8AC5, 16, "LC"},       {4002, "Right Channel", 0xCAA758, 16, "RC"},
-                {1, "Unknown", 0x333333, 0, "U"},                 {3050, "Error", 0x9900CC, 0, "E"},
-                {5001, "Left Channel(>63)", 0xBE8AC5, 0, "LC"},   {5002, "Right Channel(>63)", 0xCAA758, 0, "RC"}};
-    for (int r = 0; r < 6; ++r) {
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind) << r;
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour) << r;
-        EXPECT_EQ(bits, rows[r].bits) << r;
-        EXPECT_STREQ(shortName, rows[r].shortName);
-    }
+    ExpectPacketItems(i, {{4001, "Left Channel", 0xBE8AC5, 16, "LC"}, {4002, "Right Channel", 0xCAA758, 16, "RC"},
+                          {1, "Unknown", 0x333333, 0, "U"}, {3050, "Error", 0x9900CC, 0, "E"},
+                          {5001, "Left Channel(>63)", 0xBE8AC5, 0, "LC"},
+                          {5002, "Right Channel(>63)", 0xCAA758, 0, "RC"}});
     char text[260] = "x";
     const struct {
         int slot;
@@ -183,33 +143,10 @@ TEST_F(I2sSlots, SetupNeedsThreeChannelsAndTheWizardRebuildsTheListInModeZero)
 
 TEST(I2sHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(I2SMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::I2sSignal g;
     g.Stream({testsignals::I2sSignal::BitsOf(0x1234, 16), testsignals::I2sSignal::BitsOf(0xABCD, 16)});
-    const testsignals::SignalTrace t = g.Finish(g.Position() + 16);
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    for (int c = 0; c < 3; ++c)
-        doc.transitions[c] = t.channels[static_cast<size_t>(c)];
-    doc.AddBus(10, "I2S1", {0, 1, 2});
-    CBusDataItem bus(&doc, t.length, 10);
-    for (int c = 0; c < 3; ++c) {
-        bus.SetChannel(c, c);
-        bus.AddChannelSlot();
-    }
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("iisv10000");
-    ASSERT_TRUE(bus.ReloadModule());
-    ASSERT_TRUE(bus.Decode());
-    ASSERT_GE(bus.GetRecordCount(), 3);
-    EXPECT_EQ(bus.GetRecordKind(1), 4001);
-    EXPECT_EQ(bus.GetRecordValue(1), 0x1234);
-    EXPECT_EQ(bus.GetRecordKind(2), 4002);
-    EXPECT_EQ(bus.GetRecordValue(2), 0xABCD);
+    const HostDecode got = DecodeThroughHost(I2SMOD_DIR, "iisv10000", g.Finish(g.Position() + 16), 0);
+    ASSERT_GE(got.records.size(), 3u);
+    EXPECT_EQ(got.records[1], (testsignals::Rec{g.Words()[0].position, 4001, 0x1234}));
+    EXPECT_EQ(got.records[2], (testsignals::Rec{g.Words()[1].position, 4002, 0xABCD}));
 }

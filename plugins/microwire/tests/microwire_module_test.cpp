@@ -3,38 +3,15 @@
 
 #include <cstring>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
-#include "message_hook.h"
+#include "module_test_kit.h"
 #include "microwire_module.h"
 #include "testsignals/microwire_signal.h"
 #include "testsignals/trace_record.h"
 
 using namespace microwiremod;
 
-namespace {
-
-class MicrowireSlots : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
-        RecordedMessages().clear();
-    }
-    void TearDown() override
-    {
-        kCodec.Reset(m.Settings());
-        m.ListPage().Reset();
-    }
-
-    MicrowireModule& m = MicrowireModule::Instance();
-    BusModuleInterface& i = m.Interface();
-};
-
-} // namespace
+using MicrowireSlots = ModuleSlotsTest<MicrowireModule>;
 
 TEST_F(MicrowireSlots, TableAndFixedAnswers)
 {
@@ -44,20 +21,10 @@ TEST_F(MicrowireSlots, TableAndFixedAnswers)
     EXPECT_STREQ(t.shortName, "MICROWIRE");
     EXPECT_STREQ(t.internalName, "Micro-wire V10000");
     EXPECT_EQ(std::strlen(t.iface.identification), 19u);
-    EXPECT_EQ(i.GetPacketItemCount(), 9);
     EXPECT_EQ(i.GetRequiredChannelCount(), 3);
-    for (int r = 0; r < 9; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, r < 8 ? 4000 + r : 1);
-        EXPECT_STREQ(name, r < 8 ? "Data" : "Unknown");
-        EXPECT_EQ(static_cast<uint32_t>(colour), r < 8 ? 0x33CC33u : 0x333333u);
-        EXPECT_EQ(bits, r == 0 ? 8 : r < 8 ? r : 0);
-        EXPECT_STREQ(shortName, r < 8 ? "D" : "U");
-        EXPECT_EQ(flag, 1);
-    }
+    ExpectPacketItems(i, {{4000, "Data", 0x33CC33, 8, "D"}, {4001, "Data", 0x33CC33, 1, "D"}, {4002, "Data", 0x33CC33, 2, "D"},
+                          {4003, "Data", 0x33CC33, 3, "D"}, {4004, "Data", 0x33CC33, 4, "D"}, {4005, "Data", 0x33CC33, 5, "D"},
+                          {4006, "Data", 0x33CC33, 6, "D"}, {4007, "Data", 0x33CC33, 7, "D"}, {1, "Unknown", 0x333333, 0, "U"}});
     const struct {
         int slot;
         int32_t got;
@@ -191,44 +158,19 @@ TEST_F(MicrowireSlots, SetupNeedsThreeChannelsAndTheWizardKeepsItsMode)
 
 TEST(MicrowireHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(MICROWIREMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::MicrowireSignal g({10e6, 1e6, false});
     g.Idle(100);
     g.Frame(testsignals::MicrowireSignal::BitsOf(0x9AB, 12));
-    const testsignals::SignalTrace t = g.Finish(g.Position() + 100);
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    for (int c = 0; c < 3; ++c)
-        doc.transitions[7 + c] = t.channels[static_cast<size_t>(c)];
-    doc.AddBus(10, "MW1", {7, 8, 9});
-    CBusDataItem bus(&doc, t.length, 10);
-    for (int c = 0; c < 3; ++c) {
-        bus.SetChannel(c, 7 + c);
-        bus.AddChannelSlot();
-    }
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("Micro-wire V10000");
-    ASSERT_TRUE(bus.ReloadModule());
-    ASSERT_TRUE(bus.Decode());
-    std::vector<testsignals::Rec> got;
-    for (int r = 0; r < bus.GetRecordCount(); ++r)
-        got.push_back({bus.GetRecordPos(r), bus.GetRecordKind(r), bus.GetRecordValue(r)});
+    const HostDecode got = DecodeThroughHost(MICROWIREMOD_DIR, "Micro-wire V10000", g.Finish(g.Position() + 100), 7);
     const auto& f = g.Fields();
     const std::vector<testsignals::Rec> want = {{0, 1, 1},
                                                 {f[0].position, 3000, 3000},
                                                 {f[0].position, 4000, 0x9A},
                                                 {f[1].position + 75, 4004, 0xB},
                                                 {f[3].position, 1, 1}};
-    EXPECT_EQ(got, want);
-    const std::vector<uint8_t>& saved = bus.GetModuleSettings();
-    ASSERT_EQ(saved.size(), 440u);
-    EXPECT_EQ(le::Get32(saved.data(), 52), 7u);
-    EXPECT_EQ(le::Get32(saved.data(), 60), 8u);
-    EXPECT_EQ(le::Get16(saved.data(), 84), 9u);
+    EXPECT_EQ(got.records, want);
+    ASSERT_EQ(got.settings.size(), 440u);
+    EXPECT_EQ(le::Get32(got.settings.data(), 52), 7u);
+    EXPECT_EQ(le::Get32(got.settings.data(), 60), 8u);
+    EXPECT_EQ(le::Get16(got.settings.data(), 84), 9u);
 }

@@ -3,38 +3,15 @@
 
 #include <cstring>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
-#include "message_hook.h"
+#include "module_test_kit.h"
 #include "spi_module.h"
 #include "testsignals/spi_signal.h"
 #include "testsignals/trace_record.h"
 
 using namespace spimod;
 
-namespace {
-
-class SpiSlots : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
-        RecordedMessages().clear();
-    }
-    void TearDown() override
-    {
-        kCodec.Reset(m.Settings());
-        m.ListPage().Reset();
-    }
-
-    SpiModule& m = SpiModule::Instance();
-    BusModuleInterface& i = m.Interface();
-};
-
-} // namespace
+using SpiSlots = ModuleSlotsTest<SpiModule>;
 
 TEST_F(SpiSlots, TableAndFixedAnswers)
 {
@@ -44,27 +21,8 @@ TEST_F(SpiSlots, TableAndFixedAnswers)
     EXPECT_STREQ(t.shortName, "SPI");
     EXPECT_STREQ(t.internalName, "spiv10000");
     EXPECT_EQ(std::strlen(t.iface.identification), 19u);
-    EXPECT_EQ(i.GetPacketItemCount(), 2);
     EXPECT_EQ(i.GetRequiredChannelCount(), 2);
-    const struct {
-        int kind;
-        const char* name;
-        uint32_t colour;
-        int bits;
-        const char* shortName;
-    } rows[] = {{4000, "Data", 0x33CC33, 8, "D"}, {1, "Unknown", 0x333333, 0, "U"}};
-    for (int r = 0; r < 2; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(flag, 1);
-    }
+    ExpectPacketItems(i, {{4000, "Data", 0x33CC33, 8, "D"}, {1, "Unknown", 0x333333, 0, "U"}});
     const struct {
         int slot;
         int32_t got;
@@ -253,44 +211,18 @@ TEST_F(SpiSlots, DecodeSlotsPublishWithTheColourAndWidthOfTheSettings)
 
 TEST(SpiHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(SPIMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::SpiSignal g;
     g.Idle(100);
     g.Frame({0x12, 0x34});
-    const testsignals::SignalTrace t = g.Finish(g.Position() + 100);
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.transitions[4] = t.channels[0];
-    doc.transitions[5] = t.channels[1];
-    doc.transitions[6] = t.channels[2];
-    doc.AddBus(10, "SPI1", {4, 5, 6});
-    CBusDataItem bus(&doc, t.length, 10);
-    for (int c = 0; c < 3; ++c) {
-        bus.SetChannel(c, 4 + c);
-        bus.AddChannelSlot();
-    }
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("spiv10000");
-    ASSERT_TRUE(bus.ReloadModule());
-    ASSERT_TRUE(bus.Decode());
-    std::vector<testsignals::Rec> got;
-    for (int r = 0; r < bus.GetRecordCount(); ++r)
-        got.push_back({bus.GetRecordPos(r), bus.GetRecordKind(r), bus.GetRecordValue(r)});
+    const HostDecode got = DecodeThroughHost(SPIMOD_DIR, "spiv10000", g.Finish(g.Position() + 100), 4);
     const auto& f = g.Fields();
     const std::vector<testsignals::Rec> want = {
         {0, 1, 1},       {f[0].position, 2, 2},    {f[0].position, 3, 3},    {f[1].position, 4000, 0x12},
         {f[1].lastBit, 3, 3}, {f[2].position, 4000, 0x34}, {f[2].lastBit, 3, 3}, {f[3].position, 1, 1}};
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(got.records, want);
     // The bus's channels 4 to 6 are not the configured 0 to 2: the saved block follows the bus.
-    const std::vector<uint8_t>& saved = bus.GetModuleSettings();
-    ASSERT_EQ(saved.size(), 440u);
-    EXPECT_EQ(le::Get32(saved.data(), 52), 4u);
-    EXPECT_EQ(le::Get32(saved.data(), 60), 5u);
-    EXPECT_EQ(le::Get16(saved.data(), 90), 6u);
+    ASSERT_EQ(got.settings.size(), 440u);
+    EXPECT_EQ(le::Get32(got.settings.data(), 52), 4u);
+    EXPECT_EQ(le::Get32(got.settings.data(), 60), 5u);
+    EXPECT_EQ(le::Get16(got.settings.data(), 90), 6u);
 }

@@ -3,39 +3,15 @@
 
 #include <cstring>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
-#include "message_hook.h"
+#include "module_test_kit.h"
 #include "ssi_module.h"
 #include "testsignals/ssi_signal.h"
 #include "testsignals/trace_record.h"
 
 using namespace ssimod;
 
-namespace {
-
-class SsiSlots : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
-        RecordedMessages().clear();
-    }
-    void TearDown() override
-    {
-        kCodec.Reset(m.Settings());
-        m.ListPage().Reset();
-        m.Signals().RemoveAll();
-    }
-
-    SsiModule& m = SsiModule::Instance();
-    BusModuleInterface& i = m.Interface();
-};
-
-} // namespace
+using SsiSlots = ModuleSlotsTest<SsiModule>;
 
 TEST_F(SsiSlots, TableAndFixedAnswers)
 {
@@ -45,24 +21,9 @@ TEST_F(SsiSlots, TableAndFixedAnswers)
     EXPECT_STREQ(t.shortName, "ssimod");
     EXPECT_STREQ(t.internalName, "SSIv10000");
     EXPECT_EQ(std::strlen(t.iface.identification), 19u);
-    EXPECT_EQ(i.GetPacketItemCount(), 4);
     EXPECT_EQ(i.GetRequiredChannelCount(), 2);
-    const struct {
-        int kind;
-        const char* name;
-        uint32_t colour;
-        const char* shortName;
-    } rows[] = {{1, "Unknown", 0x333333, "U"}, {4002, "RD", 0xFF00C7, "RD"}, {4001, "TD", 0x97359C, "TD"},
-                {3000, "Error", 0x9900CC, "ERR"}};
-    for (int r = 0; r < 4; ++r) {
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind) << r;
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour) << r;
-        EXPECT_STREQ(shortName, rows[r].shortName);
-    }
+    ExpectPacketItems(i, {{1, "Unknown", 0x333333, 0, "U"}, {4002, "RD", 0xFF00C7, 8, "RD"},
+                          {4001, "TD", 0x97359C, 8, "TD"}, {3000, "Error", 0x9900CC, 0, "ERR"}});
     char text[260] = "x";
     const struct {
         int slot;
@@ -179,57 +140,6 @@ TEST_F(SsiSlots, SetupNeedsTwoChannelsAndTheListPutsTwoChannelsOnVirtualFs)
 
 TEST(SsiHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(SSIMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
-    testsignals::SsiLine line;
-    line.bits = 8;
-    testsignals::SsiSignal g(line);
-    g.Idle(100);
-    g.Frame({0x5A});
-    g.Idle(100);
-    const testsignals::SignalTrace t = g.Finish(g.Position());
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.bars[4] = t.length; // bar Dp at the end: RD words are recorded below it
-    for (int c = 0; c < 3; ++c)
-        doc.transitions[3 + c] = t.channels[static_cast<size_t>(c)];
-    doc.AddBus(10, "SSI1", {3, 4, 5});
-    CBusDataItem bus(&doc, t.length, 10);
-    for (int c = 0; c < 3; ++c) {
-        bus.SetChannel(c, 3 + c);
-        bus.AddChannelSlot();
-    }
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("SSIv10000");
-    ASSERT_TRUE(bus.ReloadModule());
-    ASSERT_TRUE(bus.Decode());
-    std::vector<testsignals::Rec> got;
-    for (int r = 0; r < bus.GetRecordCount(); ++r)
-        got.push_back({bus.GetRecordPos(r), bus.GetRecordKind(r), bus.GetRecordValue(r)});
-    ASSERT_GE(got.size(), 2u);
-    EXPECT_EQ(got[0], (testsignals::Rec{1, 1, 0}));
-    EXPECT_EQ(got[1], (testsignals::Rec{1, 1, 1}));
-    const std::vector<uint8_t>& saved = bus.GetModuleSettings();
-    ASSERT_EQ(saved.size(), 448u);
-    // Every role missing from the bus takes its first channel.
-    EXPECT_EQ(le::Get32(saved.data(), 8), 3u);
-    EXPECT_EQ(le::Get32(saved.data(), 12), 3u);
-    EXPECT_EQ(le::Get32(saved.data(), 16), 3u);
-}
-
-TEST(SsiHost, RolesBoundByNumberDecode)
-{
-    CBusModuleManager manager;
-    manager.SetPluginFolder(SSIMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::SsiLine line;
     line.bits = 8;
     testsignals::SsiSignal g(line);
@@ -237,23 +147,15 @@ TEST(SsiHost, RolesBoundByNumberDecode)
     g.Frame({0xA7});
     g.Idle(100);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.bars[4] = t.length;
-    for (int c = 0; c < 3; ++c)
-        doc.transitions[c] = t.channels[static_cast<size_t>(c)];
-    doc.AddBus(11, "SSI2", {0, 1, 2});
-    CBusDataItem bus(&doc, t.length, 11);
-    for (int c = 0; c < 3; ++c) {
-        bus.SetChannel(c, c);
-        bus.AddChannelSlot();
-    }
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("SSIv10000");
-    ASSERT_TRUE(bus.ReloadModule());
-    ASSERT_TRUE(bus.Decode());
-    ASSERT_EQ(bus.GetRecordCount(), 5);
-    EXPECT_EQ(bus.GetRecordKind(3), 4002);
-    EXPECT_EQ(bus.GetRecordValue(3), 0xA7);
+    // Bar Dp at the end: RD words are recorded below it.
+    const auto atEnd = [&t](FakeBusDocument& doc) { doc.bars[4] = t.length; };
+    const HostDecode got = DecodeThroughHost(SSIMOD_DIR, "SSIv10000", t, 0, atEnd);
+    const testsignals::SsiWord& w = g.Frames()[0].words[0];
+    EXPECT_EQ(got.records, (std::vector<testsignals::Rec>{{1, 1, 0}, {1, 1, 1}, {w.start, 3, 3}, {w.start, 4002, 0xA7},
+                                                          {w.end, 1, 1}}));
+    // On other channels every role missing from the bus takes its first channel.
+    const HostDecode moved = DecodeThroughHost(SSIMOD_DIR, "SSIv10000", t, 3, atEnd);
+    ASSERT_EQ(moved.settings.size(), 448u);
+    for (size_t at : {8u, 12u, 16u})
+        EXPECT_EQ(le::Get32(moved.settings.data(), at), 3u) << at;
 }
