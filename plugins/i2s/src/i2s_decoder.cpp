@@ -12,9 +12,11 @@ namespace i2smod {
 
 namespace {
 
-// A word as it is read: its value (below 64 bits) and its bits as text.
+// A word as it is read: its value (below 64 bits), the bits taken, and the
+// bits as text (kept only for words of 64 bits or more).
 struct Word {
     uint64_t value = 0;
+    int taken = 0;
     std::string bits;
 };
 
@@ -22,7 +24,8 @@ class I2sWalk {
 public:
     I2sWalk(I2sModule& m, CBPOParamters& r, const CBPOSubItem& lrck, const CBPOSubItem& sclk, const CBPOSubItem& sd,
             int64_t start, int64_t end)
-        : m(m), store(m.MainStore()), lr(lrck, false), clk(sclk, false), data(sd, false), start(start), end(end)
+        : m(m), store(m.MainStore()), lr(lrck, false), clk(sclk, false), clkAtStart(sclk, false), data(sd, false),
+          start(start), end(end)
     {
         n = m.DataBits();
         texts = n >= 64;
@@ -58,11 +61,13 @@ private:
     }
     void Take(Word& w, int bit) const
     {
-        if (static_cast<int>(w.bits.size()) >= n)
+        if (w.taken >= n)
             return;
-        w.bits.push_back(bit ? '1' : '0');
-        if (bit && n < 64)
-            w.value |= uint64_t{1} << (n - static_cast<int>(w.bits.size()));
+        ++w.taken;
+        if (texts)
+            w.bits.push_back(bit ? '1' : '0');
+        else if (bit)
+            w.value |= uint64_t{1} << (n - w.taken);
     }
     bool Sampling(int k) const { return (k & 1) == parity; }
     bool ReadStandard(int64_t d, int64_t t, Word& w);
@@ -71,7 +76,8 @@ private:
 
     I2sModule& m;
     CBusDataArray& store;
-    ChannelCursor lr, clk, data;
+    // clkAtStart follows the half-frames' starts, clk their ends, so neither steps back.
+    ChannelCursor lr, clk, clkAtStart, data;
     int64_t start, end;
     int n = 16;
     bool texts = false;
@@ -82,17 +88,21 @@ private:
 bool I2sWalk::ReadStandard(int64_t d, int64_t t, Word& w)
 {
     // The window closes about one clock period after the next word-select edge.
-    const int64_t c = t;
-    const int64_t span = clk.TransitionAt(clk.Interval(c) + 2) - c;
-    const int64_t close = c + span;
-    int i = clk.Interval(d);
-    if (clk.TransitionAt(i) < d || i < 0)
+    // (The look-ups go forward so that the cursor walks with them.)
+    const int atD = clkAtStart.Interval(d);
+    int i = atD;
+    if (i < 0 || clk.TransitionAt(i) < d)
         ++i;
+    const int64_t c = t;
+    const int atC = clk.Interval(c);
+    const int64_t span = clk.TransitionAt(atC + 2) - c;
+    const int64_t close = c + span;
     int iEnd = clk.Interval(t + span);
-    const int atD = clk.Interval(d);
     if (iEnd == atD || iEnd == atD + 1)
         return false;
-    iEnd += clk.EdgeType(t) == 1 ? 1 : 2;
+    // A falling edge exactly at t: the last transition at or before t falls there.
+    const bool fallsAtT = atC >= 1 && (atC & 1) == 1 && clk.TransitionAt(atC) == t && clk.TransitionAt(atC - 1) < t;
+    iEnd += fallsAtT ? 1 : 2;
     const int64_t tEnd = clk.TransitionAt(iEnd);
     bool skipped = false;
     for (; i < iEnd && clk.TransitionAt(i) < tEnd; ++i) {
@@ -106,12 +116,12 @@ bool I2sWalk::ReadStandard(int64_t d, int64_t t, Word& w)
         }
         Take(w, data.RawLevel(f));
     }
-    return !w.bits.empty();
+    return w.taken > 0;
 }
 
 bool I2sWalk::ReadLeft(int64_t d, int64_t t, Word& w)
 {
-    int i = clk.Interval(d);
+    int i = clkAtStart.Interval(d);
     const int last = clk.Interval(t);
     if (i == last)
         return false;
@@ -124,7 +134,7 @@ bool I2sWalk::ReadLeft(int64_t d, int64_t t, Word& w)
             Take(w, data.RawLevel(f));
         f = clk.TransitionAt(++i);
     }
-    return !w.bits.empty();
+    return w.taken > 0;
 }
 
 bool I2sWalk::ReadRight(int64_t d, int64_t t, Word& w)
@@ -133,7 +143,7 @@ bool I2sWalk::ReadRight(int64_t d, int64_t t, Word& w)
     std::string bits;
     uint64_t value = 0;
     int k = 0;
-    const int stop = clk.Interval(d);
+    const int stop = clkAtStart.Interval(d);
     for (int i = clk.Interval(t); i > stop && i >= 0; --i) {
         const int64_t f = clk.TransitionAt(i);
         if (!Sampling(i) || f >= end)
@@ -143,7 +153,8 @@ bool I2sWalk::ReadRight(int64_t d, int64_t t, Word& w)
         const int bit = data.RawLevel(f);
         if (bit && k < 64)
             value |= uint64_t{1} << k;
-        bits.insert(bits.begin(), bit ? '1' : '0');
+        if (texts)
+            bits.insert(bits.begin(), bit ? '1' : '0');
         ++k;
     }
     if (k == 0)
@@ -151,6 +162,7 @@ bool I2sWalk::ReadRight(int64_t d, int64_t t, Word& w)
     // Fewer than N bits are the top of the word.
     w.value = n < 64 ? value << (n - k) : 0;
     w.bits = bits;
+    w.taken = k;
     return true;
 }
 
@@ -250,9 +262,9 @@ void I2sWalk::Dsp()
         }
         // A whole word is recorded, a part of one leaves an idle mark.
         auto finish = [&](const Word& w, int64_t at, bool isLeft) {
-            if (static_cast<int>(w.bits.size()) == n)
+            if (w.taken == n)
                 AddWord(at, isLeft, w);
-            else if (!w.bits.empty())
+            else if (w.taken > 0)
                 Add(at, 0, kind::Unknown);
         };
         finish(left, leftAt, true);
