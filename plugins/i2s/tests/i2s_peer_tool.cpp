@@ -95,24 +95,14 @@ int main(int argc, char** argv)
                                       : (r.text.find("Left") != std::string::npos || r.text.find("left") != std::string::npos);
                 theirs.emplace_back(left, RowValue(r.text));
             }
-            if (ours != theirs || ours.empty()) {
+            const auto show = [](const Value& v) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%c %llX", v.first ? 'L' : 'R', static_cast<unsigned long long>(v.second));
+                return std::string(text);
+            };
+            if (!testsignals::ReportPeerComparison<Value>(std::string(decoder) + " " + std::to_string(bits) + " bits",
+                                                          ours, theirs, show))
                 ++failures;
-                std::fprintf(stderr, "%s (%d bits): i2smod %zu words, sigrok-cli %zu words\n", decoder, bits, ours.size(),
-                             theirs.size());
-                int shown = 0;
-                for (size_t i = 0; i < ours.size() || i < theirs.size(); ++i) {
-                    if (i < ours.size() && i < theirs.size() && ours[i] == theirs[i])
-                        continue;
-                    std::fprintf(stderr, "  word %zu: ours %c %llX / theirs %s\n", i,
-                                 i < ours.size() ? (ours[i].first ? 'L' : 'R') : '-',
-                                 i < ours.size() ? static_cast<unsigned long long>(ours[i].second) : 0ull,
-                                 i < peer.size() ? peer[i].text.c_str() : "-");
-                    if (++shown > 8)
-                        break;
-                }
-            } else {
-                std::printf("%s (%d bits): i2smod and sigrok-cli agree on %zu words\n", decoder, bits, ours.size());
-            }
         }
     return failures == 0 ? 0 : 1;
 }

@@ -114,33 +114,17 @@ int main(int argc, char** argv)
         m.AttachBusRecord(&bus.Record());
         DecodeMicrowire(m, bus.Record());
         const std::vector<Frame> ours = OurFrames(m.MainStore(), lsbFirst);
-        if (ours != theirs || ours.empty()) {
-            ++failures;
-            std::fprintf(stderr, "%s: microwiremod %zu frames, sigrok-cli %zu frames\n", lsbFirst ? "LSB" : "MSB",
-                         ours.size(), theirs.size());
-            int shown = 0;
-            for (size_t i = 0; i < ours.size() || i < theirs.size(); ++i) {
-                if (i < ours.size() && i < theirs.size() && ours[i] == theirs[i])
-                    continue;
-                std::fprintf(stderr, "  frame %zu: ours", i);
-                if (i < ours.size())
-                    for (uint64_t v : ours[i])
-                        std::fprintf(stderr, " %02llX", static_cast<unsigned long long>(v));
-                std::fprintf(stderr, " / theirs");
-                if (i < theirs.size())
-                    for (uint64_t v : theirs[i])
-                        std::fprintf(stderr, " %02llX", static_cast<unsigned long long>(v));
-                std::fprintf(stderr, "\n");
-                if (++shown > 10)
-                    break;
+        const auto show = [](const Frame& f) {
+            std::string text;
+            for (uint64_t v : f) {
+                char word[8];
+                std::snprintf(word, sizeof word, " %02llX", static_cast<unsigned long long>(v));
+                text += word;
             }
-        } else {
-            size_t words = 0;
-            for (const Frame& f : ours)
-                words += f.size();
-            std::printf("%s first: microwiremod and sigrok-cli agree on %zu frames, %zu words\n",
-                        lsbFirst ? "LSB" : "MSB", ours.size(), words);
-        }
+            return text;
+        };
+        if (!testsignals::ReportPeerComparison<Frame>(lsbFirst ? "LSB first" : "MSB first", ours, theirs, show))
+            ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -103,24 +103,14 @@ int main(int argc, char** argv)
         std::vector<WordAt> theirs;
         for (const testsignals::PeerRow& r : peer)
             theirs.emplace_back(r.start, std::strtoull(r.text.c_str(), nullptr, 16));
-        if (ours != theirs || ours.empty()) {
+        const auto show = [](const WordAt& w) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%llu %llX", static_cast<unsigned long long>(w.first),
+                          static_cast<unsigned long long>(w.second));
+            return std::string(text);
+        };
+        if (!testsignals::ReportPeerComparison<WordAt>(decoder, ours, theirs, show))
             ++failures;
-            std::fprintf(stderr, "%s: spimod %zu words, sigrok-cli %zu words\n", decoder, ours.size(), theirs.size());
-            int shown = 0;
-            for (size_t i = 0; i < ours.size() || i < theirs.size(); ++i) {
-                if (i < ours.size() && i < theirs.size() && ours[i] == theirs[i])
-                    continue;
-                std::fprintf(stderr, "  word %zu: ours %llu %llX / theirs %llu %llX\n", i,
-                             i < ours.size() ? static_cast<unsigned long long>(ours[i].first) : 0ull,
-                             i < ours.size() ? static_cast<unsigned long long>(ours[i].second) : 0ull,
-                             i < theirs.size() ? static_cast<unsigned long long>(theirs[i].first) : 0ull,
-                             i < theirs.size() ? static_cast<unsigned long long>(theirs[i].second) : 0ull);
-                if (++shown > 10)
-                    break;
-            }
-        } else {
-            std::printf("%s: spimod and sigrok-cli agree on %zu words\n", decoder, ours.size());
-        }
     }
     return failures == 0 ? 0 : 1;
 }

@@ -92,23 +92,13 @@ int main(int argc, char** argv)
             const size_t colon = r.text.rfind(": ");
             theirs.push_back(std::strtoull(r.text.c_str() + (colon == std::string::npos ? 0 : colon + 2), nullptr, 16));
         }
-        if (ours != theirs || ours.empty()) {
+        const auto show = [](const uint64_t& v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(v));
+            return std::string(text);
+        };
+        if (!testsignals::ReportPeerComparison<uint64_t>(decoder, ours, theirs, show))
             ++failures;
-            std::fprintf(stderr, "%s: ssimod %zu words, sigrok-cli %zu words\n", decoder, ours.size(), theirs.size());
-            int shown = 0;
-            for (size_t i = 0; i < ours.size() || i < theirs.size(); ++i) {
-                if (i < ours.size() && i < theirs.size() && ours[i] == theirs[i])
-                    continue;
-                std::fprintf(stderr, "  word %zu: ours %llX / theirs %llX (%s)\n", i,
-                             i < ours.size() ? static_cast<unsigned long long>(ours[i]) : 0ull,
-                             i < theirs.size() ? static_cast<unsigned long long>(theirs[i]) : 0ull,
-                             i < peer.size() ? peer[i].text.c_str() : "-");
-                if (++shown > 8)
-                    break;
-            }
-        } else {
-            std::printf("%s: ssimod and sigrok-cli agree on %zu words\n", decoder, ours.size());
-        }
     }
     return failures == 0 ? 0 : 1;
 }
