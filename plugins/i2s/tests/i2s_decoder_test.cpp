@@ -249,11 +249,7 @@ TEST_F(I2sDecode, OutOfRangeSettingsAndMissingChannels)
 TEST_F(I2sDecode, HostileInputEndsWithinTheCapture)
 {
     std::mt19937 rng(442);
-    for (int round = 0; round < 800; ++round) {
-        SCOPED_TRACE(round);
-        const testsignals::SignalTrace t = testsignals::RandomTrace(rng);
-        for (int i = 0; i < kSettingsSize; ++i)
-            m.Settings()[i] = static_cast<uint8_t>(rng());
+    const auto tune = [&] {
         if (rng() % 2) {
             m.SetSetting(WordSelectChannel, rng() % 4);
             m.SetSetting(ClockChannel, rng() % 4);
@@ -262,17 +258,22 @@ TEST_F(I2sDecode, HostileInputEndsWithinTheCapture)
             m.SetSetting(DataLengthIndex, rng() % 6);
             m.SetSetting(CustomDataLength, rng() % 300);
         }
-        bus = std::make_unique<testsignals::TraceRecord>(t);
-        CBPOParamters& r = bus->Record();
-        testsignals::RandomizeWindow(r, rng, 4000);
+    };
+    const auto decode = [&](CBPOParamters& r) {
         m.AttachBusRecord(&r);
         m.SyncItemTable();
         DecodeI2s(m, r);
-        for (const Rec& rec : testsignals::Records(m.MainStore()))
-            ASSERT_LE(rec.pos, std::min<uint32_t>(r.GetDecodeEnd(), t.length));
+    };
+    // Texts stay inside their 128-byte items.
+    const auto texts = [&](const std::vector<Rec>&, const testsignals::SignalTrace&) {
         for (int i = 0; i < m.Texts().GetCount(); ++i)
-            ASSERT_LT(std::strlen(m.Texts().GetAt(i)->m_szText), 128u);
-    }
+            if (std::strlen(m.Texts().GetAt(i)->m_szText) >= 128)
+                return std::string("a text past its item");
+        return std::string();
+    };
+    EXPECT_EQ(testsignals::HostileDecodes(rng, 800, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
+                                          texts),
+              "");
 }
 
 TEST_F(I2sDecode, EmptyAndOneEdgeLinesGiveOneUnknown)

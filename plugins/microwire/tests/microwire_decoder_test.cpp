@@ -247,11 +247,7 @@ TEST(MicrowireWordKind, KindsAndAlignment)
 TEST_F(MicrowireDecode, HostileInputEndsWithinTheCapture)
 {
     std::mt19937 rng(44);
-    for (int round = 0; round < 600; ++round) {
-        SCOPED_TRACE(round);
-        const testsignals::SignalTrace t = testsignals::RandomTrace(rng);
-        for (int i = 0; i < kSettingsSize; ++i)
-            m.Settings()[i] = static_cast<uint8_t>(rng());
+    const auto tune = [&] {
         if (rng() % 2) {
             m.SetSetting(ClockChannel, rng() % 4);
             m.SetSetting(SelectChannel, rng() % 4);
@@ -259,19 +255,20 @@ TEST_F(MicrowireDecode, HostileInputEndsWithinTheCapture)
             m.SetSetting(UseSelectChannel, rng() % 2);
             m.SetIdleTime((rng() % 50) * 1e-6);
         }
-        bus = std::make_unique<testsignals::TraceRecord>(t);
-        CBPOParamters& r = bus->Record();
-        testsignals::RandomizeWindow(r, rng, 4000);
+    };
+    const auto decode = [&](CBPOParamters& r) {
         m.AttachBusRecord(&r);
         DecodeMicrowire(m, r);
-        const std::vector<Rec> got = testsignals::Records(m.MainStore());
-        if (t.channels.size() >= 3 || m.Setting(UseSelectChannel) != 1) {
-            ASSERT_GE(got.size(), 1u);
-            EXPECT_EQ(got[0].kind, U);
-        }
-        for (const Rec& rec : got)
-            ASSERT_LE(rec.pos, std::min<uint32_t>(r.GetDecodeEnd(), t.length));
-    }
+    };
+    // A CS-framed bus below three channels gives nothing; any other opens with an idle record.
+    const auto opening = [&](const std::vector<Rec>& got, const testsignals::SignalTrace& t) {
+        if (t.channels.size() < 3 && m.Setting(UseSelectChannel) == 1)
+            return got.empty() ? std::string() : std::string("records on a short bus");
+        return !got.empty() && got[0].kind == U ? std::string() : std::string("no opening idle record");
+    };
+    EXPECT_EQ(testsignals::HostileDecodes(rng, 600, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
+                                          opening),
+              "");
 }
 
 TEST_F(MicrowireDecode, EmptyAndOneEdgeLinesGiveTheOpeningUnknownOnly)

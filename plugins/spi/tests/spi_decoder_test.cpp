@@ -398,12 +398,8 @@ TEST(SpiAlign, PadsToWholeHexDigits)
 TEST_F(SpiDecode, HostileInputEndsWithinTheCapture)
 {
     std::mt19937 rng(39);
-    for (int round = 0; round < 600; ++round) {
-        SCOPED_TRACE(round);
-        const testsignals::SignalTrace t = testsignals::RandomTrace(rng);
-        for (int i = 0; i < kSettingsSize; ++i)
-            m.Settings()[i] = static_cast<uint8_t>(rng());
-        // Small channel numbers often, so both framings meet their lines.
+    // Small channel numbers often, so both framings meet their lines.
+    const auto tune = [&] {
         if (rng() % 2) {
             m.SetSetting(ClockChannel, rng() % 4);
             m.SetSetting(SelectChannel, rng() % 4);
@@ -411,17 +407,17 @@ TEST_F(SpiDecode, HostileInputEndsWithinTheCapture)
             m.SetSetting(UseSelectChannel, rng() % 2);
             m.SetSetting(ClockMode, rng() % 7);
         }
-        bus = std::make_unique<testsignals::TraceRecord>(t);
-        CBPOParamters& r = bus->Record();
-        testsignals::RandomizeWindow(r, rng, 4000);
+    };
+    const auto decode = [&](CBPOParamters& r) {
         m.AttachBusRecord(&r);
         DecodeSpi(m, r);
-        const std::vector<Rec> got = testsignals::Records(m.MainStore());
-        ASSERT_GE(got.size(), 1u);
-        EXPECT_EQ(got[0].kind, U);
-        for (const Rec& rec : got)
-            ASSERT_LE(rec.pos, std::min<uint32_t>(r.GetDecodeEnd(), t.length));
-    }
+    };
+    const auto opensWithUnknown = [](const std::vector<Rec>& got, const testsignals::SignalTrace&) {
+        return !got.empty() && got[0].kind == U ? std::string() : std::string("no opening Unknown");
+    };
+    EXPECT_EQ(testsignals::HostileDecodes(rng, 600, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
+                                          opensWithUnknown),
+              "");
 }
 
 TEST_F(SpiDecode, EmptyAndOneEdgeLinesGiveTheOpeningUnknownOnly)

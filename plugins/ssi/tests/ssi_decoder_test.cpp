@@ -336,11 +336,7 @@ TEST_F(SsiDecode, OutOfRangeSettingsDecodeAsTheirDefaults)
 TEST_F(SsiDecode, HostileInputEndsWithinTheCapture)
 {
     std::mt19937 rng(441);
-    for (int round = 0; round < 800; ++round) {
-        SCOPED_TRACE(round);
-        const testsignals::SignalTrace t = testsignals::RandomTrace(rng);
-        for (int i = 0; i < kSettingsSize; ++i)
-            m.Settings()[i] = static_cast<uint8_t>(rng());
+    const auto tune = [&] {
         if (rng() % 2) {
             m.SetSetting(ClockChannel, rng() % 4);
             m.SetSetting(FrameSyncChannel, rng() % 4);
@@ -350,17 +346,17 @@ TEST_F(SsiDecode, HostileInputEndsWithinTheCapture)
             m.SetSetting(DataLength, 4 + rng() % 29);
             m.SetIdleTime((rng() % 20) * 1e-6);
         }
-        bus = std::make_unique<testsignals::TraceRecord>(t);
-        CBPOParamters& r = bus->Record();
-        testsignals::RandomizeWindow(r, rng, 4000);
+    };
+    const auto decode = [&](CBPOParamters& r) {
         m.AttachBusRecord(&r);
         DecodeSsi(m, r);
-        const std::vector<Rec> got = testsignals::Records(m.MainStore());
-        ASSERT_GE(got.size(), 1u);
-        EXPECT_EQ(got[0].kind, U);
-        for (const Rec& rec : got)
-            ASSERT_LE(rec.pos, std::min<uint32_t>(r.GetDecodeEnd(), t.length));
-    }
+    };
+    const auto opensWithIdle = [](const std::vector<Rec>& got, const testsignals::SignalTrace&) {
+        return !got.empty() && got[0].kind == U ? std::string() : std::string("no opening idle record");
+    };
+    EXPECT_EQ(testsignals::HostileDecodes(rng, 800, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
+                                          opensWithIdle),
+              "");
 }
 
 TEST_F(SsiDecode, EmptyAndOneEdgeLinesGiveTheStartRecordsOnly)

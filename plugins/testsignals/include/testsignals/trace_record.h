@@ -3,6 +3,9 @@
 // form tests compare and print.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -38,6 +41,19 @@ private:
 SignalTrace RandomTrace(std::mt19937& rng);
 // A random unknown stretch and decode range (its end below rangeEndLimit) on a bus record.
 void RandomizeWindow(CBPOParamters& record, std::mt19937& rng, uint32_t rangeEndLimit = 3000);
+
+struct Rec;
+
+// Hostile decodes for the decoder tests: each round a RandomTrace, random
+// bytes over the whole settings block (then tune() may set a few fields), a
+// random window (range end below rangeEndLimit), then decode(record). Every
+// record of store must lie at or before the decode end and the capture's end,
+// and extra (when given) may add a check of its own; the first fault found is
+// described ("round 12: record at 40 past 30"), an empty text when none is.
+std::string HostileDecodes(std::mt19937& rng, int rounds, std::span<uint8_t> settings, const std::function<void()>& tune,
+                           const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
+                           uint32_t rangeEndLimit,
+                           const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra = {});
 
 // One record: position, kind and value.
 struct Rec {
