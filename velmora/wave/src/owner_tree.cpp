@@ -271,7 +271,7 @@ void COwnerTreeCtrl::EnsureVisible(HTREEITEM h)
 
 HTREEITEM COwnerTreeCtrl::HitTest(const QPoint& p) const
 {
-    if (p.x() < 0 || p.x() >= width() || p.y() < 0 || m_nItemHeight <= 0)
+    if (p.x() < 0 || p.x() >= width() || p.y() < 0 || p.y() >= height() || m_nItemHeight <= 0)
         return nullptr;
     const std::vector<Item*> lines = VisibleLines();
     const int line = m_nTopLine + p.y() / m_nItemHeight;
