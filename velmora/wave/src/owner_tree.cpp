@@ -447,10 +447,6 @@ bool COwnerTreeCtrl::DefaultKeyDown(int key)
     case Qt::Key_Down: line = std::min(static_cast<int>(lines.size()) - 1, line + 1); break;
     case Qt::Key_Home: line = 0; break;
     case Qt::Key_End: line = static_cast<int>(lines.size()) - 1; break;
-    case Qt::Key_F2:
-        if (m_caret)
-            EditLabel(m_caret);
-        return true;
     default: return false;
     }
     HTREEITEM h = lines[static_cast<size_t>(std::max(0, line))];

@@ -92,6 +92,28 @@ void Move(QWidget& w, QPoint p, Qt::MouseButtons held)
     QApplication::sendEvent(&w, &e);
 }
 
+// A waveform view of the fixture's document, height h; the tree form gets 200 pixels of tree.
+std::unique_ptr<CWaveView> OpenWave(TreeFixture& f, int h)
+{
+    auto wave = std::make_unique<CWaveView>();
+    wave->resize(400, h);
+    wave->SetDocument(f.doc.get());
+    wave->OnSize(400, h);
+    wave->OnInitialUpdate();
+    f.form->resize(160, CTreeForm::kHeaderHeight + 200);
+    QApplication::processEvents();
+    return wave;
+}
+
+// Presses on the selected row, moves far enough to start a drag, then to a point (held).
+void DragTo(CSignalTreeCtrl& t, QPoint start, QPoint at)
+{
+    MousePress(&t, start);
+    Move(t, start + QPoint(0, 12), Qt::LeftButton);
+    Move(t, at, Qt::LeftButton);
+}
+
+
 }  // namespace
 
 TEST(SignalTreeLabels, BothPassesWithTriggerModuleAndStacking)
@@ -255,10 +277,8 @@ TEST(SignalTreeDrag, DropTargetsAndMoves)
         t.GetItemRect(f.Row(c.target)->GetTreeItem(), line, false);
         const QPoint at(60, c.lower ? line.top() + line.height() - 2 : line.top() + 2);
         const QPoint start = f.LineOf(c.dragged);
-        MousePress(&t, start);
-        Move(t, start + QPoint(0, 12), Qt::LeftButton);
+        DragTo(t, start, at);
         ASSERT_TRUE(t.IsDragging());
-        Move(t, at, Qt::LeftButton);
         EXPECT_EQ(t.GetDropMode(), c.mode);
         EXPECT_EQ(t.GetDropIndex(), c.index);
         MouseRelease(&t, at);
@@ -277,10 +297,8 @@ TEST(SignalTreeDrag, OnlyMemberLeavesWithItsBusAndFewRowsAcceptNothing)
     f.Open(2);
     CSignalTreeCtrl& t = f.Tree();
     const QPoint start = f.LineOf(2);
-    MousePress(&t, start);
-    Move(t, start + QPoint(0, 12), Qt::LeftButton);
     const QPoint at = f.LineOf(3, f.Tree().GetItemHeight() - 2);
-    Move(t, at, Qt::LeftButton);
+    DragTo(t, start, at);
     MouseRelease(&t, at);
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"CH0", "CH1", "CH3"}));
     EXPECT_EQ(f.doc->GetBusCount(), 0);
@@ -296,18 +314,11 @@ TEST(SignalTreeDrag, MarkerAndAutoScrollTimer)
     TreeFixture f;
     f.AddChannels(20);
     f.Open(0);
-    CWaveView wave;
-    wave.resize(400, 200);
-    wave.SetDocument(f.doc.get());
-    wave.OnSize(400, 200);
-    wave.OnInitialUpdate();
-    f.form->resize(160, 228);
-    QApplication::processEvents();
+    auto wavePtr = OpenWave(f, 200);
+    CWaveView& wave = *wavePtr;
     CSignalTreeCtrl& t = f.Tree();
     const QPoint start = f.LineOf(0);
-    MousePress(&t, start);
-    Move(t, start + QPoint(0, 12), Qt::LeftButton);
-    Move(t, f.LineOf(2, t.GetItemHeight() - 2), Qt::LeftButton);
+    DragTo(t, start, f.LineOf(2, t.GetItemHeight() - 2));
     // The triangle's tip at (25, bottom of row 2), in 0xDC5050.
     const QImage img = t.Render();
     const QPoint m = t.GetDropMarker();
@@ -344,17 +355,12 @@ TEST(SignalTreeDrag, MemberOntoAnotherBusChangesTreeAndWaveform)
     f.doc->GetTransitionList(1)->assign({0});
     f.doc->SetHasData(true);
     f.Open(1);
-    CWaveView wave;
-    wave.resize(400, 300);
-    wave.SetDocument(f.doc.get());
-    wave.OnSize(400, 300);
-    wave.OnInitialUpdate();
+    auto wavePtr = OpenWave(f, 300);
+    CWaveView& wave = *wavePtr;
     CSignalTreeCtrl& t = f.Tree();
     const QPoint start = f.LineOf(1);
-    MousePress(&t, start);
-    Move(t, start + QPoint(0, 12), Qt::LeftButton);
     const QPoint at = f.LineOf(5, 3);
-    Move(t, at, Qt::LeftButton);
+    DragTo(t, start, at);
     MouseRelease(&t, at);
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"BUS", "CH2", "BUS", "CH1", "CH3", "CH4"}));
     // The tree's line 3 is now CH1, under the second bus.
@@ -377,13 +383,8 @@ TEST(SignalTreeScroll, ViewAndTreeFollowEachOtherWithoutEcho)
     TreeFixture f;
     f.AddChannels(30);
     f.Open(0);
-    CWaveView wave;
-    wave.resize(400, 200);
-    wave.SetDocument(f.doc.get());
-    wave.OnSize(400, 200);
-    wave.OnInitialUpdate();
-    f.form->resize(160, 228);
-    QApplication::processEvents();
+    auto wavePtr = OpenWave(f, 200);
+    CWaveView& wave = *wavePtr;
     // The view's own scroll request moves the tree.
     wave.OnVScroll(kLineDown);
     wave.OnVScroll(kLineDown);
@@ -411,13 +412,8 @@ TEST(SignalTreeScroll, FollowSelectionBelowAndAbovePage)
         f.AddChannels(40);
         f.Row(3)->SetShown(0);  // hidden rows between are not counted
         f.Open(0);
-        CWaveView wave;
-        wave.resize(400, 260);
-        wave.SetDocument(f.doc.get());
-        wave.OnSize(400, 260);
-        wave.OnInitialUpdate();
-        f.form->resize(160, 228);
-        QApplication::processEvents();
+        auto wavePtr = OpenWave(f, 260);
+        CWaveView& wave = *wavePtr;
         f.form->ScrollViews(kThumbPosition, c.top);
         const int topRow = f.doc->GetCurrentRow();
         f.Tree().SelectCaret(f.Row(c.select)->GetTreeItem(), kTreeByMouse);
