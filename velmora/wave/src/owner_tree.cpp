@@ -5,10 +5,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPolygon>
 
 #include <algorithm>
 
 #include "platform/ansi.h"
+#include "velmora_base_doc.h"
 #include "platform/string_table.h"
 
 namespace velmora {
@@ -384,7 +386,17 @@ QPixmap COwnerTreeCtrl::CreateDragImage(HTREEITEM h) const
     QPainter p(&pm);
     p.setFont(font());
     p.setPen(Qt::black);
-    p.drawLine(4, m_nItemHeight / 2, kImageWidth - 6, m_nItemHeight / 2);
+    const int mid = m_nItemHeight / 2;
+    const int image = ItemOf(h)->image;
+    if (image >= 0 && image < kChannelImages) {
+        // A probe in the colour of channel image n.
+        const uint32_t c = DefaultRowColor(image);
+        p.setBrush(QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)));
+        p.drawPolygon(QPolygon({QPoint(4, mid - 4), QPoint(kImageWidth - 8, mid), QPoint(4, mid + 4)}));
+    } else {
+        // The bus symbol.
+        p.drawLine(4, mid, kImageWidth - 6, mid);
+    }
     p.drawText(QRect(kImageWidth, 0, w - kImageWidth, m_nItemHeight), Qt::AlignVCenter | Qt::AlignLeft, text);
     return pm;
 }

@@ -46,6 +46,8 @@ public:
     // Indentation per level and the image slot before every text.
     static constexpr int kIndent = 19;
     static constexpr int kImageWidth = 26;
+    // Images 0..7 are channel probes; any other image is the bus symbol.
+    static constexpr int kChannelImages = 8;
     static constexpr int kTextLeftBase = 3;
     static constexpr int kTextPad = 6;
     // Characters the label edit box takes.

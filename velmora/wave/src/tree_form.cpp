@@ -2,6 +2,7 @@
 
 #include "platform/string_table.h"
 #include "tree_doc_ops.h"
+#include "ui_thread_check.h"
 #include "velmora_doc.h"
 #include "wave_sources.h"
 #include "wave_view.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 
 #include <atomic>
+#include <optional>
 #include <mutex>
 
 namespace velmora {
@@ -174,8 +176,13 @@ void CTreeForm::DeleteRowItem(int row)
     SyncTreeSelection();
 }
 
-void CTreeForm::OnUpdate(CDocView*, int hint, const CViewHint* detail)
+void CTreeForm::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
 {
+    std::optional<CViewHint> copy;
+    if (detail)
+        copy = *detail;
+    if (PostUnlessUiThread(m_uiCalls, [this, sender, hint, copy] { OnUpdate(sender, hint, copy ? &*copy : nullptr); }))
+        return;
     switch (hint) {
     case HintRowsChanged:
     case HintRowsReshown:

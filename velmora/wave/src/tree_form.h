@@ -7,6 +7,7 @@
 #include "doc_view.h"
 #include "signal_tree.h"
 #include "signal_tree_services.h"
+#include "platform/ui_call.h"
 
 #include <QWidget>
 
@@ -101,6 +102,7 @@ private:
     QPoint m_pressPoint;
     int m_nResizedPanel = -1;
     bool m_bResizing = false;
+    plat::UiCallReceiver m_uiCalls;  // hints sent off the UI thread come here
 };
 
 }  // namespace velmora
