@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPolygon>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -38,6 +39,15 @@ COwnerTreeCtrl::COwnerTreeCtrl(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    // Shown whatever the content, as the pane beside the waveform view has one (the rows stay level).
+    m_hbar = new QScrollBar(Qt::Horizontal, this);
+    m_hbar->setRange(0, 0);
+    m_hbar->setFocusPolicy(Qt::NoFocus);
+}
+
+int COwnerTreeCtrl::ClientHeight() const
+{
+    return std::max(0, height() - m_hbar->sizeHint().height());
 }
 
 COwnerTreeCtrl::~COwnerTreeCtrl()
@@ -200,7 +210,7 @@ int COwnerTreeCtrl::GetVisibleLineCount() const
 
 int COwnerTreeCtrl::GetPageLines() const
 {
-    return m_nItemHeight > 0 ? height() / m_nItemHeight : 0;
+    return m_nItemHeight > 0 ? ClientHeight() / m_nItemHeight : 0;
 }
 
 int COwnerTreeCtrl::GetScrollMax() const
@@ -273,7 +283,7 @@ void COwnerTreeCtrl::EnsureVisible(HTREEITEM h)
 
 HTREEITEM COwnerTreeCtrl::HitTest(const QPoint& p) const
 {
-    if (p.x() < 0 || p.x() >= width() || p.y() < 0 || p.y() >= height() || m_nItemHeight <= 0)
+    if (p.x() < 0 || p.x() >= width() || p.y() < 0 || p.y() >= ClientHeight() || m_nItemHeight <= 0)
         return nullptr;
     const std::vector<Item*> lines = VisibleLines();
     const int line = m_nTopLine + p.y() / m_nItemHeight;
@@ -372,6 +382,8 @@ bool COwnerTreeCtrl::eventFilter(QObject* watched, QEvent* e)
 void COwnerTreeCtrl::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    const int h = m_hbar->sizeHint().height();
+    m_hbar->setGeometry(0, height() - h, width(), h);
     ClampTopLine();
 }
 

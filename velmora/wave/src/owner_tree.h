@@ -18,6 +18,7 @@
 #include <vector>
 
 class QLineEdit;
+class QScrollBar;
 
 namespace velmora {
 
@@ -88,6 +89,8 @@ public:
     int GetVisibleLineCount() const;
     int GetPageLines() const;
     int GetScrollPos() const { return m_nTopLine; }
+    // The height the lines have: the window less its horizontal scroll bar, which is always shown.
+    int ClientHeight() const;
     int GetScrollMax() const;
     // A scroll request by code (thumb codes take pos), as the native tree handles it.
     void OnVScroll(int code, int pos = 0);
@@ -171,6 +174,7 @@ protected:
     QPoint m_pressPoint;
     bool m_bDragArmed = false;
     TreeNotifications m_notify;
+    QScrollBar* m_hbar = nullptr;
 
 private:
     void RemoveItem(Item* item);

@@ -229,7 +229,7 @@ void CSignalTreeCtrl::UpdateAutoScroll(const QPoint& p)
 {
     int direction = 0;
     if (m_bCapture) {
-        if (p.y() > height())
+        if (p.y() > ClientHeight())
             direction = 2;
         else if (p.y() < 0)
             direction = 1;

@@ -228,7 +228,7 @@ int CTreeForm::GetPageEndRow() const
 {
     if (!m_doc)
         return 0;
-    const int n = m_tree->height() / kRowUnit - 1;
+    const int n = m_tree->ClientHeight() / kRowUnit - 1;
     int i = m_doc->GetCurrentRow();
     for (int counted = 0; counted < n;) {
         ++i;

@@ -92,7 +92,7 @@ void Move(QWidget& w, QPoint p, Qt::MouseButtons held)
     QApplication::sendEvent(&w, &e);
 }
 
-// A waveform view of the fixture's document, height h; the tree form gets 200 pixels of tree.
+// A waveform view of the fixture's document, height h; the tree gets 200 pixels of lines.
 std::unique_ptr<CWaveView> OpenWave(TreeFixture& f, int h)
 {
     auto wave = std::make_unique<CWaveView>();
@@ -100,7 +100,8 @@ std::unique_ptr<CWaveView> OpenWave(TreeFixture& f, int h)
     wave->SetDocument(f.doc.get());
     wave->OnSize(400, h);
     wave->OnInitialUpdate();
-    f.form->resize(160, CTreeForm::kHeaderHeight + 200);
+    const int bar = f.Tree().height() - f.Tree().ClientHeight();
+    f.form->resize(160, CTreeForm::kHeaderHeight + 200 + bar);
     QApplication::processEvents();
     return wave;
 }
