@@ -519,3 +519,72 @@ TEST(TreeForm, DsoPanelResizeIsClamped)
         EXPECT_EQ(dso.ch[0].height, expected);
     }
 }
+
+TEST(SignalTreeDrag, NoTargetNoDragWhileRunningOrAfterCtrl)
+{
+    {
+        // Released over the dragged row before the pointer left it: nothing moves.
+        TreeFixture f;
+        f.AddChannels(4);
+        f.Open(1);
+        CSignalTreeCtrl& t = f.Tree();
+        const QPoint start = f.LineOf(1, 2);
+        DragTo(t, start, f.LineOf(1, t.GetItemHeight() - 2));
+        EXPECT_TRUE(t.IsDragging());
+        EXPECT_EQ(t.GetDropMode(), CSignalTreeCtrl::kDropNone);
+        MouseRelease(&t, f.LineOf(1));
+        EXPECT_EQ(f.Names(), (std::vector<std::string>{"CH0", "CH1", "CH2", "CH3"}));
+    }
+    for (bool running : {true, false}) {
+        TreeFixture f;
+        f.AddChannels(4);
+        f.Open(1);
+        CSignalTreeCtrl& t = f.Tree();
+        f.doc->m_bRunning = running;
+        if (!running)
+            Press(t, f.LineOf(2), Qt::ControlModifier);  // a Ctrl click marks the next press as a gesture
+        MousePress(&t, f.LineOf(running ? 1 : 2), running ? Qt::NoModifier : Qt::ControlModifier);
+        Move(t, f.LineOf(3), Qt::LeftButton);
+        EXPECT_FALSE(t.IsDragging());
+        MouseRelease(&t, f.LineOf(3));
+        f.doc->m_bRunning = false;
+        EXPECT_EQ(f.Names(), (std::vector<std::string>{"CH0", "CH1", "CH2", "CH3"}));
+    }
+}
+
+TEST(SignalTreePaint, ReverseOverlineOnTheRowsOwnDataChannel)
+{
+    TreeFixture f;
+    f.doc->SetChannelCount(96);
+    f.AddChannel(3);
+    f.AddChannel(3);
+    f.Row(1)->SetDataChannel(67);  // the same unit channel in the third unit
+    f.doc->m_invert[67] = 1;
+    f.Open(-1);
+    const QImage img = f.Tree().Render();
+    QRect first, third;
+    f.Tree().GetItemRect(f.Row(0)->GetTreeItem(), first, true);
+    f.Tree().GetItemRect(f.Row(1)->GetTreeItem(), third, true);
+    EXPECT_EQ(PixelAt(img, QPoint(third.left() + 3, third.top() + 4)), CChannelTreeCtrl::kBlue);
+    EXPECT_NE(PixelAt(img, QPoint(first.left() + 3, first.top() + 4)), CChannelTreeCtrl::kBlue);
+}
+
+TEST(TreeForm, DisplayModeCommandLeavesTheLayout)
+{
+    TreeFixture f;
+    f.AddChannels(3);
+    struct Dso : wavetest::FakeDso {} dso;
+    dso.ch[1].shown = true;
+    dso.ch[1].height = 60;
+    SignalTreeServices services;
+    services.dso = &dso;
+    f.Open(0, services);
+    ASSERT_EQ(f.Tree().geometry().top(), CTreeForm::kHeaderHeight + 60);
+    dso.ch[1].expanded = false;
+    CTreeForm::SetCurrentCommand(CTreeForm::kDisplayModeCommand);
+    f.doc->UpdateAllViews(nullptr, HintDisplayChanged);
+    EXPECT_EQ(f.Tree().geometry().top(), CTreeForm::kHeaderHeight + 60);
+    CTreeForm::SetCurrentCommand(0);
+    f.doc->UpdateAllViews(nullptr, HintTopRowChanged);
+    EXPECT_EQ(f.Tree().geometry().top(), CTreeForm::kHeaderHeight);
+}
