@@ -31,8 +31,6 @@ const plat::StringEntry kFrameStrings[] = {
     {kIdsOpening, "Opening", nullptr, nullptr},
     {kIdsConnected, "Connected", nullptr, nullptr},
     {kIdsContrastBusy, "The waveform can't be changed during contrasting.", nullptr, nullptr},
-    {kIdsToolbarRunStop, "Run/Stop", nullptr, nullptr},
-    {kIdsToolbarStandard, "Standard", nullptr, nullptr},
 };
 
 } // namespace
