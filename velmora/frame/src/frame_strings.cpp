@@ -6,6 +6,7 @@
 #include "doc_strings.h"
 #include "platform/string_table.h"
 #include "project_file.h"
+#include "toolbar_strings.h"
 
 namespace velmora {
 
@@ -39,6 +40,7 @@ void RegisterFrameStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] { plat::RegisterStrings(kFrameStrings); });
+    RegisterToolbarStrings();
 }
 
 void RegisterWindowStrings()
