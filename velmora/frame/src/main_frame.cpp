@@ -14,6 +14,7 @@
 #include "frame_strings.h"
 #include "io_control.h"
 #include "list_split_frame.h"
+#include "frame_boxes.h"
 #include "main_toolbars.h"
 #include "tool_pipe.h"
 #include "platform/message_box.h"
@@ -293,6 +294,7 @@ void CMainFrame::BuildMenus()
                                                      return AddCommandAction(owner, text, id);
                                                  });
     m_toolbars->Create();
+    WireBoxes();
 }
 
 void CMainFrame::BuildStatusBar()

@@ -37,6 +37,7 @@ namespace velmora {
 
 class CIoControl;
 class CMainToolbars;
+class CBoxCommands;
 
 // Command ids of the frame's menus and toolbar.
 enum FrameCommand : unsigned {
@@ -221,15 +222,17 @@ public:
     bool RamSizeBoxHasSelection() const override;
     void SelectRamSize(int index) override;
     void ClearContrastResults() override {}
-    void ShowTriggerSettings() override {}
-    void ShowItemHeight() override {}
-    void ShowFontSize() override {}
+    void ShowTriggerSettings() override;
+    void ShowItemHeight() override;
+    void ShowFontSize() override;
     void SetTriggerPageText(const std::string& text) override;
     void SetTriggerCountText(const std::string& text) override;
     void SetRateText(const std::string& text) override;
 
     // ---- toolbars ----
     CMainToolbars& Toolbars() const { return *m_toolbars; }
+    // What the value boxes do to the active document.
+    CBoxCommands& BoxCommands() const;
     // Refills the RAM-size box (one fewer size without the top one).
     void FillRamSizeList(bool withoutTop);
     // Pages the active document's RAM size allows (1 without a document).
@@ -244,6 +247,7 @@ public:
     // IWaveFrameHost (the navigator, statistics and list windows do not exist in this frame)
     void SetTriggerPageMode(CVelmoraDoc* doc) override;
     void UpdateRateList() override;
+    void RefreshTriggerDelayBox(CVelmoraDoc* doc) override;
     void SetFrequencyText(const std::string& text) override { SetRateText(text); }
     void SetRamSizeIndex(int index) override;
     void SetTriggerPositionText(const std::string& text) override;
@@ -275,6 +279,8 @@ private:
     void BuildStatusBar();
     void RegisterCommands();
     void RegisterToolbarCommands();
+    // The boxes' commands, update rules, choices and Enter keys.
+    void WireBoxes();
     std::vector<const plat::CCommandTarget*> CommandChain() const;
     void RestoreWindowPlacement();
     QAction* AddCommandAction(QWidget* owner, const QString& text, unsigned id);
@@ -313,6 +319,8 @@ private:
     FrameFileDialogs m_dialogs;
     FileOpenHandler m_fileOpenHandler;
     std::unique_ptr<CMainToolbars> m_toolbars;
+    struct CBoxWiring;
+    std::unique_ptr<CBoxWiring> m_boxWiring;
     int m_indexMode = 2;
     CRecentFileList m_recent;
     QMenu* m_fileMenu = nullptr;

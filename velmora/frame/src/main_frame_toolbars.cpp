@@ -8,9 +8,19 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+
 #include "doc_host.h"
+#include "frame_boxes.h"
+#include "frame_document.h"
 #include "main_frame.h"
 #include "main_toolbars.h"
+#include "modal_run.h"
+#include "param_tables.h"
+#include "warning_dialogs.h"
 #include "toolbar_lists.h"
 #include "velmora_doc.h"
 
@@ -105,8 +115,16 @@ bool CMainFrame::RamSizeBoxHasSelection() const
 
 void CMainFrame::SelectRamSize(int index)
 {
-    SetRamSizeIndex(index);
+    BoxCommands().SelectRamSize(index);
 }
+
+void CMainFrame::ShowTriggerSettings() { BoxCommands().ShowTriggerSettings(); }
+
+void CMainFrame::ShowItemHeight() { BoxCommands().ShowItemHeight(); }
+
+void CMainFrame::ShowFontSize() { BoxCommands().ShowFontSize(); }
+
+void CMainFrame::RefreshTriggerDelayBox(CVelmoraDoc*) { BoxCommands().ShowDocTriggerDelay(); }
 
 void CMainFrame::SetRamSizeIndex(int index)
 {
@@ -162,20 +180,7 @@ int CMainFrame::GetMaxTriggerPages() const
 
 bool CMainFrame::FillTriggerPageList()
 {
-    CFrameDocument* doc = GetActiveDocument();
-    if (!doc)
-        return false;
-    CPageCountCombo* box = m_toolbars->TriggerPageBox();
-    const int count = PageListCount(GetMaxTriggerPages());
-    box->blockSignals(true);
-    box->clear();
-    for (int i = 0; i < count; ++i)
-        box->addItem(QString::number(kPageCounts[static_cast<size_t>(i)]));
-    box->setCurrentIndex(-1);
-    // The stored count stays in the text even when the new list no longer offers it.
-    box->setEditText(QString::number(doc->GetDoc().GetParam().GetTriggerPage()));
-    box->blockSignals(false);
-    return true;
+    return BoxCommands().FillTriggerPageList();
 }
 
 int CMainFrame::GetHeightChoiceCount() const
@@ -191,6 +196,230 @@ int CMainFrame::GetPageChoiceCount() const
 void CMainFrame::SetTriggerPageMode(CVelmoraDoc* doc)
 {
     m_toolbars->TriggerPageBox()->SetDocument(doc);
+}
+
+// ---- the boxes' commands ----
+
+CBoxCommands& CMainFrame::BoxCommands() const
+{
+    return m_boxWiring->commands;
+}
+
+void CMainFrame::WireBoxes()
+{
+    m_boxWiring = std::make_unique<CBoxWiring>(*this, *m_toolbars, *m_setup.profile);
+    CBoxCommands& c = m_boxWiring->commands;
+    CFrameToolbarBoxes& boxes = m_boxWiring->boxes;
+    auto enabled = [this](unsigned id) {
+        const bool hasChild = m_mdi && m_mdi->currentSubWindow() != nullptr;
+        return IsBoxCommandEnabled(id, BoxCommands().UpdateState(hasChild));
+    };
+    auto rule = [enabled](unsigned id) { return [enabled, id](plat::CCmdUI& ui) { ui.Enable(enabled(id)); }; };
+    // The buttons act only while enabled, also when reached by their keys (F2, F3).
+    const std::pair<unsigned, void (CBoxCommands::*)()> buttons[] = {
+        {ID_RAM_SIZE_UP, &CBoxCommands::OnRamSizeUp},       {ID_RAM_SIZE_NEXT, &CBoxCommands::OnRamSizeNext},
+        {ID_CLOCK_UP, &CBoxCommands::OnClockUp},            {ID_CLOCK_NEXT, &CBoxCommands::OnClockNext},
+        {ID_TRIGGER_POS_UP, &CBoxCommands::OnTriggerPosUp}, {ID_TRIGGER_POS_NEXT, &CBoxCommands::OnTriggerPosNext},
+    };
+    for (const auto& [id, handler] : buttons) {
+        const unsigned command = id;
+        const auto run = handler;
+        m_frameTarget.OnCommand(command, [this, enabled, command, run] {
+            if (enabled(command))
+                (BoxCommands().*run)();
+        }, rule(command));
+    }
+    // The boxes: their enable rules, their choices and Enter in their edits.
+    struct BoxDef {
+        unsigned id;
+        IToolbarBoxes::Box box;
+        void (CBoxCommands::*onChoice)();
+    };
+    const BoxDef defs[] = {
+        {ID_RAM_SIZE_BOX, IToolbarBoxes::kRamSize, &CBoxCommands::OnRamSizeSelChange},
+        {ID_CLOCK_BOX, IToolbarBoxes::kRate, &CBoxCommands::OnClockSelChange},
+        {ID_TRIGGER_POS_BOX, IToolbarBoxes::kTriggerPos, &CBoxCommands::OnTriggerPosSelChange},
+        {ID_TRIGGER_PAGE_BOX, IToolbarBoxes::kTriggerPage, &CBoxCommands::OnTriggerPageSelChange},
+        {ID_TRIGGER_COUNT_BOX, IToolbarBoxes::kTriggerCount, &CBoxCommands::OnTriggerCountSelChange},
+        {ID_HEIGHT_BOX, IToolbarBoxes::kHeight, &CBoxCommands::OnHeightSelChange},
+        {ID_FONT_SIZE_BOX, IToolbarBoxes::kFontSize, &CBoxCommands::OnFontSizeSelChange},
+        {ID_TRIGGER_DELAY_EDIT, IToolbarBoxes::kTriggerDelay, nullptr},
+    };
+    for (const BoxDef& d : defs) {
+        m_frameTarget.OnUpdate(d.id, rule(d.id));
+        if (QAction* action = m_toolbars->ControlAction(d.id))
+            m_actions.emplace_back(action, d.id);
+        if (QComboBox* combo = boxes.Combo(d.box); combo && d.onChoice) {
+            const auto onChoice = d.onChoice;
+            connect(combo, &QComboBox::activated, this, [this, onChoice] {
+                MarkSettingsChanged();
+                (BoxCommands().*onChoice)();
+                UpdateCommandStates();
+            });
+        }
+        if (d.box == IToolbarBoxes::kRamSize)
+            continue;  // a list without an edit part
+        if (QLineEdit* edit = boxes.EditOf(d.box)) {
+            auto filter = std::make_unique<CBoxEnterFilter>(*this, c, d.box);
+            edit->installEventFilter(filter.get());
+            m_boxWiring->filters.push_back(std::move(filter));
+        }
+    }
+}
+
+bool CBoxEnterFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_commands.OnEnter(m_box)) {
+            m_frame.UpdateCommandStates();
+            return true;  // the typed text is taken; the edit does not see the key
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- the boxes as the commands see them ----
+
+QComboBox* CFrameToolbarBoxes::Combo(Box box) const
+{
+    switch (box) {
+    case kRamSize: return m_bars.RamSizeBox();
+    case kRate: return m_bars.RateBox();
+    case kTriggerPos: return m_bars.TriggerPosBox();
+    case kTriggerPage: return m_bars.TriggerPageBox();
+    case kTriggerCount: return m_bars.TriggerCountBox();
+    case kHeight: return m_bars.HeightBox();
+    case kFontSize: return m_bars.FontSizeBox();
+    default: return nullptr;
+    }
+}
+
+QLineEdit* CFrameToolbarBoxes::EditOf(Box box) const
+{
+    if (box == kTriggerDelay)
+        return m_bars.TriggerDelayEdit();
+    QComboBox* combo = Combo(box);
+    return combo ? combo->lineEdit() : nullptr;
+}
+
+int CFrameToolbarBoxes::GetSelection(Box box) const
+{
+    QComboBox* combo = Combo(box);
+    return combo ? combo->currentIndex() : -1;
+}
+
+void CFrameToolbarBoxes::SetSelection(Box box, int index)
+{
+    if (QComboBox* combo = Combo(box)) {
+        combo->blockSignals(true);
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        combo->blockSignals(false);
+    }
+}
+
+std::string CFrameToolbarBoxes::GetText(Box box) const
+{
+    if (QComboBox* combo = Combo(box))
+        return combo->currentText().toStdString();
+    QLineEdit* edit = EditOf(box);
+    return edit ? edit->text().toStdString() : std::string();
+}
+
+void CFrameToolbarBoxes::SetText(Box box, const std::string& text)
+{
+    if (QComboBox* combo = Combo(box)) {
+        if (combo->isEditable())
+            combo->setEditText(QString::fromStdString(text));
+    } else if (QLineEdit* edit = EditOf(box)) {
+        edit->setText(QString::fromStdString(text));
+    }
+}
+
+int CFrameToolbarBoxes::GetCount(Box box) const
+{
+    QComboBox* combo = Combo(box);
+    return combo ? combo->count() : 0;
+}
+
+std::string CFrameToolbarBoxes::GetItemText(Box box, int index) const
+{
+    QComboBox* combo = Combo(box);
+    return combo && index >= 0 && index < combo->count() ? combo->itemText(index).toStdString() : std::string();
+}
+
+int CFrameToolbarBoxes::FindExact(Box box, const std::string& text) const
+{
+    QComboBox* combo = Combo(box);
+    return combo ? combo->findText(QString::fromStdString(text), Qt::MatchExactly) : -1;
+}
+
+void CFrameToolbarBoxes::ClearList(Box box)
+{
+    if (QComboBox* combo = Combo(box)) {
+        combo->blockSignals(true);
+        combo->clear();
+        combo->blockSignals(false);
+    }
+}
+
+void CFrameToolbarBoxes::AddItem(Box box, const std::string& text)
+{
+    if (QComboBox* combo = Combo(box)) {
+        combo->blockSignals(true);
+        combo->addItem(QString::fromStdString(text));
+        combo->setCurrentIndex(-1);
+        combo->blockSignals(false);
+    }
+}
+
+void CFrameToolbarBoxes::SelectAllText(Box box)
+{
+    if (QLineEdit* edit = EditOf(box))
+        edit->selectAll();
+}
+
+void CFrameToolbarBoxes::SetEditValue(Box box, int value)
+{
+    if (auto* edit = dynamic_cast<CNumberEdit*>(EditOf(box))) {
+        edit->SetModified(true);
+        edit->SetValue(value);
+    }
+}
+
+// ---- the frame as the commands see it ----
+
+CVelmoraDoc* CFrameBoxHost::ActiveDocument() const
+{
+    CFrameDocument* doc = m_frame.GetActiveDocument();
+    return doc ? &doc->GetDoc() : nullptr;
+}
+
+const CModelOptions* CFrameBoxHost::Options() const
+{
+    return LoadedModelOptions();
+}
+
+int CFrameBoxHost::ModelFamily() const
+{
+    return CurrentIdentity().GetModelFamily();
+}
+
+std::string CFrameBoxHost::ModelName() const
+{
+    return param_tables::CurrentModel().modelName;
+}
+
+bool CFrameBoxHost::RunDoubleModeWarning()
+{
+    CWarningTipDlg dlg(nullptr, 0, 1);
+    return RunModal(dlg) == QDialog::Accepted;
+}
+
+void CFrameBoxHost::UpdateStatistics(CVelmoraDoc& doc)
+{
+    if (IDocumentHost* host = GetDocumentHost())
+        host->UpdateStatistics(doc);
 }
 
 }  // namespace velmora

@@ -279,6 +279,15 @@ void CMainToolbars::CreateControls()
         QString::fromStdString(FontSizeBoxText(m_profile.GetInt(kSettingSectionName, kFontSizeKey, kDefaultFontSize))));
 }
 
+QAction* CMainToolbars::ControlAction(unsigned id) const
+{
+    for (CTrueColorToolBar* bar : m_bars)
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) && a->data().toUInt() == id && !qobject_cast<CToolbarLabel*>(bar->widgetForAction(a)))
+                return a;
+    return nullptr;
+}
+
 CToolbarLabel* CMainToolbars::Label(unsigned id) const
 {
     for (CToolbarLabel* l : {m_trigger->pageLabel, m_trigger->countLabel, m_height->label, m_font->label, m_delay->label})

@@ -144,6 +144,8 @@ public:
     CItemHeightCombo* HeightBox() const { return m_height->heightBox; }
     CFontSizeCombo* FontSizeBox() const { return m_font->fontBox; }
     CToolbarEdit* TriggerDelayEdit() const { return m_delay->delayEdit; }
+    // The toolbar action that holds the control a placeholder id became, null when none.
+    QAction* ControlAction(unsigned id) const;
     // The label a placeholder id became, null when none.
     CToolbarLabel* Label(unsigned id) const;
 
