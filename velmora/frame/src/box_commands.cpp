@@ -1,7 +1,6 @@
 #include "box_commands.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "main_toolbars.h"
@@ -29,13 +28,6 @@ constexpr int kLowestRate = 100;
 constexpr int kDefaultRate = 100000;
 constexpr int kLargeRamIndex = 8;
 constexpr int kDelayOptionIndex = 2;  // second table: the model's largest trigger delay
-
-std::string IntText(int v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", v);
-    return buf;
-}
 
 // A rate band of the typed-rate grid; except: a value in the band left as it is.
 struct RateBand {
@@ -383,7 +375,7 @@ int CBoxCommands::ClampTriggerPercent(int percent)
     if (percent > 0)
         return percent;
     const int lowest = IsShortList() ? 1 : 0;
-    m_boxes.SetText(IToolbarBoxes::kTriggerPos, IntText(lowest) + "%");
+    m_boxes.SetText(IToolbarBoxes::kTriggerPos, std::to_string(lowest) + "%");
     return lowest;
 }
 
@@ -439,9 +431,9 @@ bool CBoxCommands::FillTriggerPageList()
     const int count = PageListCount(MaxTriggerPages(doc->GetParam().GetRamSizeIndex(), m_host.ModelFamily()));
     m_boxes.ClearList(IToolbarBoxes::kTriggerPage);
     for (int i = 0; i < count; ++i)
-        m_boxes.AddItem(IToolbarBoxes::kTriggerPage, IntText(kPageCounts[static_cast<size_t>(i)]));
+        m_boxes.AddItem(IToolbarBoxes::kTriggerPage, std::to_string(kPageCounts[static_cast<size_t>(i)]));
     // The stored count stays in the text even when the new list no longer offers it.
-    m_boxes.SetText(IToolbarBoxes::kTriggerPage, IntText(doc->GetParam().GetTriggerPage()));
+    m_boxes.SetText(IToolbarBoxes::kTriggerPage, std::to_string(doc->GetParam().GetTriggerPage()));
     return true;
 }
 
@@ -453,7 +445,7 @@ void CBoxCommands::CheckTriggerPage()
     const CParamClass& p = doc->GetParam();
     const int maximum = MaxTriggerPages(p.GetRamSizeIndex(), m_host.ModelFamily());
     if (p.GetTriggerPage() < 1 || p.GetTriggerPage() > maximum)
-        m_boxes.SetText(IToolbarBoxes::kTriggerPage, IntText(1));
+        m_boxes.SetText(IToolbarBoxes::kTriggerPage, std::to_string(1));
 }
 
 // ---- Enter ----
@@ -473,7 +465,7 @@ bool CBoxCommands::OnEnter(Box box)
     auto atLeastOne = [&](int value, int fallback) {
         if (value >= 1)
             return value;
-        m_boxes.SetText(box, IntText(fallback));
+        m_boxes.SetText(box, std::to_string(fallback));
         return fallback;
     };
     switch (box) {
@@ -543,7 +535,7 @@ bool CBoxCommands::ShowDelay(int clocks, bool clocksMode)
         return false;
     std::string text;
     if (clocksMode)
-        text = IntText(clocks);
+        text = std::to_string(clocks);
     else
         CTimeText::TimeToText(clocks * doc->GetSamplingPeriod(), text);
     m_boxes.SetText(IToolbarBoxes::kTriggerDelay, text);
@@ -587,21 +579,21 @@ void CBoxCommands::ShowTriggerSettings()
     if (!doc)
         return;
     const CParamClass& p = doc->GetParam();
-    m_boxes.SetText(IToolbarBoxes::kTriggerCount, IntText(p.GetTriggerCount()));
-    m_boxes.SetText(IToolbarBoxes::kTriggerPage, IntText(p.GetTriggerPage()));
-    m_boxes.SetText(IToolbarBoxes::kTriggerPos, IntText(p.GetTriggerPercent()) + "%");
+    m_boxes.SetText(IToolbarBoxes::kTriggerCount, std::to_string(p.GetTriggerCount()));
+    m_boxes.SetText(IToolbarBoxes::kTriggerPage, std::to_string(p.GetTriggerPage()));
+    m_boxes.SetText(IToolbarBoxes::kTriggerPos, std::to_string(p.GetTriggerPercent()) + "%");
 }
 
 void CBoxCommands::ShowItemHeight()
 {
     if (CVelmoraDoc* doc = m_host.ActiveDocument())
-        m_boxes.SetText(IToolbarBoxes::kHeight, IntText(doc->GetItemHeight(2)));
+        m_boxes.SetText(IToolbarBoxes::kHeight, std::to_string(doc->GetItemHeight(2)));
 }
 
 void CBoxCommands::ShowFontSize()
 {
     if (CVelmoraDoc* doc = m_host.ActiveDocument())
-        m_boxes.SetText(IToolbarBoxes::kFontSize, IntText(doc->GetFontSize()));
+        m_boxes.SetText(IToolbarBoxes::kFontSize, std::to_string(doc->GetFontSize()));
 }
 
 }  // namespace velmora
