@@ -28,18 +28,20 @@ namespace velmora {
 
 namespace {
 
-// Selects a list entry, or shows the text in the edit part with no entry selected.
+// Selects a list entry of the page and count values, or shows the value in the edit part with no
+// entry selected (also when the list is shorter than the entry's index).
 void ShowChoice(QComboBox* box, int index, const std::string& text)
 {
     if (!box)
         return;
     if (index >= 0 && index < box->count()) {
         box->setCurrentIndex(index);
-    } else {
-        box->setCurrentIndex(-1);
-        if (box->isEditable())
-            box->setEditText(QString::fromStdString(text));
+        return;
     }
+    box->setCurrentIndex(-1);
+    const bool known = index >= 0 && index < static_cast<int>(kPageCounts.size());
+    if (box->isEditable())
+        box->setEditText(known ? QString::number(kPageCounts[static_cast<size_t>(index)]) : QString::fromStdString(text));
 }
 
 void ShowText(QComboBox* box, const std::string& text)

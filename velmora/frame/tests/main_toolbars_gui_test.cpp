@@ -198,6 +198,13 @@ TEST_F(ToolbarFrameTest, WaveWindowAndRunRoadWriteTheRealBoxes)
     EXPECT_EQ(f.Toolbars().TriggerPageBox()->currentText(), "10");
     f.SetTriggerCountChoice(-1, "77");
     EXPECT_EQ(f.Toolbars().TriggerCountBox()->currentText(), "77");
+    // A page list cut short by a large RAM size still shows the value of a later entry.
+    f.Toolbars().TriggerPageBox()->removeItem(6);
+    f.Toolbars().TriggerPageBox()->removeItem(5);
+    f.SetTriggerPageChoice(6, "");
+    EXPECT_EQ(f.Toolbars().TriggerPageBox()->currentText(), "15");
+    EXPECT_EQ(f.Toolbars().TriggerPageBox()->currentIndex(), -1);
+    EXPECT_EQ(f.Toolbars().TriggerCountBox()->currentText(), "77");
     f.SetTriggerPositionText("30%");
     EXPECT_EQ(f.GetToolbarFields().triggerPositionText, "30%");
 }
