@@ -4,9 +4,15 @@
 # (~/.cache/ccache), so a second clone of the tree reuses the first one's
 # objects (test.sh sets CCACHE_BASEDIR to the source folder).
 find_program(VELMORA_CCACHE ccache)
-if(VELMORA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_C_COMPILER_LAUNCHER ${VELMORA_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMORA_CCACHE})
+# The shared precompiled headers (cmake/PrecompiledHeaders.cmake) are cached
+# too once ccache may take their macros and time stamps as they are.
+find_program(VELMORA_ENV env)
+if(VELMORA_CCACHE AND VELMORA_ENV AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(_launcher ${VELMORA_ENV}
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${VELMORA_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
 # A fast linker: mold, else lld, else the default one.

@@ -14,6 +14,7 @@ function(velmora_area_library target)
       $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
       $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/src>)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
+  velmora_register_pch(${target} LIBRARY)
   velmora_area_tests(${target} LIBS ${target} ${A_TEST_LIBS} TEST_GROUP ${A_TEST_GROUP})
 endfunction()
 

@@ -18,6 +18,10 @@ function(velmora_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_test_main GTest::gtest Threads::Threads)
   endif()
+  # -fPIC after CMake's -fPIE, as Qt asks anyway: one flag for every test
+  # program, so they can share a precompiled header.
+  target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} -fPIC)
+  velmora_register_pch(${name} TEST)
   # One variable only: a list here would reach the discovered tests as
   # separate property names. The test mains choose the offscreen platform.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
