@@ -12,9 +12,25 @@ option(VELMORA_SHARED_PCH "Reuse precompiled headers across test programs and li
 
 set(_velmora_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 
-# Test code is glue around the libraries: in the CI build it is optimised
-# less, which halves its compile time and leaves the libraries' speed alone.
-set(VELMORA_TEST_COMPILE_OPTIONS $<$<CONFIG:CI>:-O1>)
+# Test code is glue around the libraries: in the CI build it is not
+# optimised, which halves its compile time and leaves the libraries' speed
+# alone. (A precompiled header serves only files of the same -O level.)
+set(VELMORA_TEST_COMPILE_OPTIONS $<$<CONFIG:CI>:-O0>)
+
+# Qt's moc runs only for targets whose files declare Q_OBJECT (or a gadget):
+# elsewhere its step and its empty compilation unit are saved.
+function(velmora_automoc_if_needed target)
+  foreach(f ${ARGN})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(EXISTS ${f})
+      file(STRINGS ${f} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(hits)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
 
 function(velmora_register_pch target kind)
   set_property(GLOBAL APPEND PROPERTY VELMORA_PCH_${kind} ${target})
