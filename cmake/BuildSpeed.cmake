@@ -27,12 +27,14 @@ if(VELMORA_FAST_LINKER)
   endif()
 endif()
 
-# The CI build type: optimised like RelWithDebInfo, without the debug
-# information that nobody reads there.
+# The CI build type: optimised at -O1, which compiles faster than -O2 and
+# runs the tests about as fast, without the debug information that nobody
+# reads there. (Test code and the sanitizer programs go lower still; see
+# PrecompiledHeaders.cmake and Sanitizers.cmake.)
 # (Enabling the languages leaves these empty in the cache for a type of our
 # own, so an empty value takes the default.)
 foreach(kind C CXX)
   if(NOT CMAKE_${kind}_FLAGS_CI)
-    set(CMAKE_${kind}_FLAGS_CI "-O2 -DNDEBUG")
+    set(CMAKE_${kind}_FLAGS_CI "-O1 -DNDEBUG")
   endif()
 endforeach()
