@@ -22,6 +22,9 @@ class CBusModuleManager;
 
 namespace velmora {
 
+// "Bus Property ..." of the Tools menu.
+inline constexpr unsigned kIdBusProperty = 33075;
+
 class CTitleTipComboBox;
 class CVelmoraDoc;
 class CXTipListBox;
