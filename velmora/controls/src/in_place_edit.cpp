@@ -45,8 +45,8 @@ void CInPlaceEdit::SetText(const QString& text)
 int CInPlaceEdit::Show(const QRect* rect, int flag)
 {
     if (!rect || flag != 1) {
-        hide();
         m_shown = false;
+        hide();
         if (m_catching) {
             qApp->removeEventFilter(this);
             m_catching = false;

@@ -11,6 +11,7 @@
 #include "platform/string_table.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -68,6 +69,7 @@ CSignalPage::CSignalPage(QWidget* parent) : QDialog(parent)
     m_edit->setObjectName(QString::number(kIdNameEdit));
     m_edit->setMaxLength(kNameLimit);
     m_edit->Attach(this);
+    m_edit->installEventFilter(this);
 
     m_reserveBox = new QCheckBox(QStringLiteral("Reserve waveform data and show them."), this);
     m_reserveBox->setObjectName(QString::number(kIdReserve));
@@ -258,6 +260,15 @@ void CSignalPage::OpenEditor(int line)
     m_edit->setFocus();
     if (const CSignalEntry* e = m_lines.GetEntry(line))
         m_edit->SetText(QString::fromStdString(e->GetName()));
+}
+
+bool CSignalPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The page takes the name when its editor loses the focus to another window or control.
+    if (watched == m_edit && event->type() == QEvent::FocusOut && m_edit->IsShown() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        CommitNameEdit();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CSignalPage::mousePressEvent(QMouseEvent* e)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -355,6 +356,14 @@ TEST_F(SignalPageTest, NameEditorCommitsOnEnterAndOnAPressOnAnotherLine)
     EXPECT_EQ(page.GetEntry(1)->GetName(), "CLK");
     EXPECT_FALSE(page.NameEdit()->isVisible());
     EXPECT_TRUE(page.isVisible());  // Enter went to the editor, not to OK
+    // the focus going to a button (OK, say) takes the typed name too
+    Drag(&page, QPoint(40, cg::kFirstLineY + 8), {});
+    ASSERT_TRUE(page.NameEdit()->hasFocus());
+    page.NameEdit()->selectAll();
+    QTest::keyClicks(page.NameEdit(), "DATA");
+    page.findChild<QPushButton*>("1")->setFocus();
+    EXPECT_EQ(page.GetEntry(0)->GetName(), "DATA");
+    EXPECT_FALSE(page.NameEdit()->isVisible());
 }
 
 TEST_F(SignalPageTest, GridPixelsCountRowAndPortHeader)
@@ -415,4 +424,32 @@ TEST_F(SignalPageTest, SixtyFourChannelsStartAtTheRightAndPageLeft)
     EXPECT_EQ(page.Lines().firstChannel, 8);
     bar->setValue(bar->maximum() - 1);
     EXPECT_EQ(page.Lines().firstChannel, 1);
+}
+
+TEST_F(SignalPageTest, FilterRowFollowsTheChannelIndexLikeTheTriggerRow)
+{
+    m_doc->SetChannelCount(64);
+    m_doc->DeleteAllViewItems();
+    auto row = std::make_unique<CViewItem>("B0");
+    row->SetChannel(8);
+    row->SetDataChannel(8);
+    row->SetTriggerCondition(3);
+    m_doc->AppendViewItem(std::move(row));
+    m_doc->GetParam().SetFilterCondition(8, 1);
+    CSignalPage page;
+    page.SetDocument(m_doc.get());
+    page.Initialise();
+    auto cell = [&page](int column, int top) {
+        return page.Render().copy(cg::ColumnLeft(column), top, cg::kCellWidth, 16);
+    };
+    // channels 0..31: the conditions stand in column 8
+    EXPECT_NE(cell(8, 76), cell(5, 76));
+    EXPECT_NE(cell(8, 58), cell(5, 58));
+    // one page left (channels 8..39): both rows move to column 0
+    page.HorizontalBar()->setValue(page.HorizontalBar()->value() - cg::kHorzPage);
+    ASSERT_EQ(page.Lines().firstChannel, 8);
+    EXPECT_NE(cell(0, 76), cell(5, 76));
+    EXPECT_EQ(cell(8, 76), cell(5, 76));
+    EXPECT_NE(cell(0, 58), cell(5, 58));
+    EXPECT_EQ(cell(8, 58), cell(5, 58));
 }
