@@ -523,13 +523,22 @@ void CBusPropertyDlg::accept()
         }
     } else if (m_bus->GetModuleTable() && m_bus->GetModuleInterface()) {
         BusModuleInterface* iface = m_bus->GetModuleInterface();
-        std::lock_guard<std::mutex> lock(BusModuleMutex(m_bus->GetModuleTable()));
-        const int required = iface->GetRequiredChannelCount ? iface->GetRequiredChannelCount() : 0;
-        if (m_doc->GetChildChannelCount(m_bus->GetGroupRow()) < required) {
+        const CViewItem* row = m_bus->GetGroupRow();
+        const int channels = row ? m_doc->GetChildChannelCount(row) : m_bus->GetChannelCount();
+        bool enough = true;
+        bool saved = false;
+        {
+            // the module's lock only around its own calls, not around the message boxes
+            std::lock_guard<std::mutex> lock(BusModuleMutex(m_bus->GetModuleTable()));
+            const int required = iface->GetRequiredChannelCount ? iface->GetRequiredChannelCount() : 0;
+            enough = channels >= required;
+            saved = enough && m_bus->SaveModuleSettings();
+        }
+        if (!enough) {
             Warn(plat::LoadString(kIdsBusNeedsChannels));
             return;
         }
-        if (!m_bus->SaveModuleSettings()) {
+        if (!saved) {
             Warn(kSettingsTakeOverError);
             return;
         }
