@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QMouseEvent>
 
 class QCheckBox;
 class QPushButton;
@@ -58,6 +59,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // The second click of a double click toggles nothing.
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -293,6 +293,12 @@ TEST_F(SignalPageTest, PressesAndDragsPaintOneLine)
             if (page.GetEntry(1)->HasChannel(ch))
                 members.push_back(ch);
         EXPECT_EQ(members, c.after) << c.name;
+        // a double click on another cell toggles it once
+        Mouse(&page, QEvent::MouseButtonPress, Cell(10, 1), Qt::LeftButton);
+        Mouse(&page, QEvent::MouseButtonRelease, Cell(10, 1), Qt::NoButton);
+        Mouse(&page, QEvent::MouseButtonDblClick, Cell(10, 1), Qt::LeftButton);
+        Mouse(&page, QEvent::MouseButtonRelease, Cell(10, 1), Qt::NoButton);
+        EXPECT_TRUE(page.GetEntry(1)->HasChannel(10)) << c.name;
         EXPECT_EQ(page.Lines().selected, 1) << c.name;
         for (int other : {0, 2, 3})
             EXPECT_EQ(page.GetEntry(other)->GetChannelCount(), 0) << c.name;
