@@ -4,26 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include <climits>
-
 namespace velmora {
-
-int LeadingNumber(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        negative = text.at(i++) == QLatin1Char('-');
-    long long v = 0;
-    for (; i < text.size() && IsAsciiDigit(text.at(i)); ++i) {
-        v = v * 10 + (text.at(i).unicode() - '0');
-        if (v > INT_MAX)
-            return negative ? INT_MIN : INT_MAX;
-    }
-    return static_cast<int>(negative ? -v : v);
-}
 
 CFilterEdit::CFilterEdit(QWidget* parent) : QLineEdit(parent) {}
 

@@ -7,8 +7,6 @@ namespace velmora {
 
 // '0'..'9' only (no other script's digits).
 inline bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-// The number of the text's leading decimal digits (0 for none), held at the int range.
-int LeadingNumber(const QString& text);
 
 // A line edit that sees every typed character before the edit does. Keys that type
 // no character (arrows, Home, Delete) go to the edit unchanged; backspace counts as

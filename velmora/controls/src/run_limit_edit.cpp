@@ -2,21 +2,30 @@
 
 #include "input_strings.h"
 
+#include "platform/message_box.h"
+
 #include <QKeyEvent>
 
 namespace velmora {
 
-CRunLimitRange RunLimitRange(int kind, int timeUnit)
+NumberRule RunLimitRule(int kind, int timeUnit)
 {
-    if (kind != 0)
-        return {100000000, kIdsRunCountRange};
+    struct Limit {
+        int maximum;
+        unsigned messageId;
+    };
     // Each time range is 30 days in its unit.
-    switch (timeUnit) {
-    case 1: return {43200, kIdsRunMinutesRange};
-    case 2: return {720, kIdsRunHoursRange};
-    case 3: return {30, kIdsRunDaysRange};
-    default: return {2592000, kIdsRunSecondsRange};
-    }
+    static const Limit kTimeLimits[4] = {{2592000, kIdsRunSecondsRange}, {43200, kIdsRunMinutesRange},
+                                         {720, kIdsRunHoursRange}, {30, kIdsRunDaysRange}};
+    const Limit limit = kind != 0 ? Limit{100000000, kIdsRunCountRange}
+                                  : kTimeLimits[timeUnit >= 0 && timeUnit < 4 ? timeUnit : 0];
+    NumberRule rule;
+    rule.low = 1;
+    rule.high = limit.maximum;
+    rule.message = InputText(limit.messageId).toStdString();
+    rule.restoreValue = kind != 0 ? 10 : 1;
+    rule.restoreText = std::to_string(rule.restoreValue);
+    return rule;
 }
 
 CRunLimitEdit::CRunLimitEdit(QWidget* parent) : CFilterEdit(parent)
@@ -40,14 +49,15 @@ void CRunLimitEdit::OnChar(QChar c, QKeyEvent* e)
     if (!IsAsciiDigit(c) && c != QChar(8))
         return;
     PassOn(e);
-    const int value = LeadingNumber(text());
+    const std::string now = text().toStdString();
+    const int value = LeadingNumber(now);
     const int kind = m_owner ? m_owner->GetRangeKind() : 0;
-    const CRunLimitRange range = RunLimitRange(kind, m_owner ? m_owner->GetRangeTimeUnit() : 0);
+    const NumberRule rule = RunLimitRule(kind, m_owner ? m_owner->GetRangeTimeUnit() : 0);
     int stored = value;
-    if (value <= 0 || value > range.maximum) {
-        ShowFieldWarning(this, range.messageId);
-        stored = kind != 0 ? 10 : 1;
-        PutBack(QString::number(stored), false);
+    if (!PassesRule(rule, now, value)) {
+        plat::MessageBox(rule.message, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
+        stored = rule.restoreValue;
+        PutBack(QString::fromStdString(rule.restoreText), false);
     }
     if (!m_owner)
         return;

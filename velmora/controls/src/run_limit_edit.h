@@ -2,6 +2,7 @@
 // run time in the page's unit, each held to its range.
 #pragma once
 #include "filter_edit.h"
+#include "toolbar_edits.h"
 
 namespace velmora {
 
@@ -17,13 +18,9 @@ public:
     virtual void SetRangeTime(int time) = 0;
 };
 
-// Range and message of one limit: 1..maximum.
-struct CRunLimitRange {
-    int maximum;
-    unsigned messageId;
-};
-// The range of a limit kind and time unit (an unknown unit counts as seconds).
-CRunLimitRange RunLimitRange(int kind, int timeUnit);
+// The rule of a limit kind and time unit (an unknown unit counts as seconds): 1 up to 30 days in
+// that unit, or up to 100000000 runs.
+NumberRule RunLimitRule(int kind, int timeUnit);
 
 class CRunLimitEdit : public CFilterEdit {
     Q_OBJECT

@@ -226,8 +226,11 @@ bool CVelmoraDoc::InsertBusInRowOrder(const CViewItem* groupRow, std::unique_ptr
             ++k;
     }
     std::lock_guard<std::recursive_mutex> lock(m_busMutex);
+    // A place past the end of the list (buses that have not been made yet) appends the bus.
     if (static_cast<int>(m_buses.size()) >= k)
         m_buses.insert(m_buses.begin() + k, std::move(bus));
+    else
+        m_buses.push_back(std::move(bus));
     return false;
 }
 

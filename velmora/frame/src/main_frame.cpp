@@ -15,6 +15,8 @@
 #include "frame_strings.h"
 #include "io_control.h"
 #include "list_split_frame.h"
+#include "frame_boxes.h"
+#include "main_toolbars.h"
 #include "tool_pipe.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -71,10 +73,6 @@ const MenuDef kMenus[] = {
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
       {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY}}},
 };
-
-// The buttons of toolbar t2 "Run/Stop".
-const MenuItem kRunStopButtons[] = {
-    {"Single Run", ID_SINGLE_RUN}, {"Repetitive Run", ID_REPETITIVE_RUN}, {"Stop", ID_STOP}};
 
 // The installed capture host: it outlives every frame, because the capture thread's last
 // call (the end of a run) is queued and may arrive after a frame has gone.
@@ -188,6 +186,7 @@ bool CMainFrame::Create(const std::string& title)
     m_mdi->setObjectName("MdiClient");
     setCentralWidget(m_mdi);
     RegisterCommands();
+    RegisterToolbarCommands();
     RegisterFileCommands();
     m_recent.Load(*m_setup.profile);
     BuildMenus();
@@ -199,6 +198,7 @@ bool CMainFrame::Create(const std::string& title)
     statusBar()->addPermanentWidget(m_panes[2]);
     statusBar()->addPermanentWidget(m_panes[3]);
     ShowConnectionState();
+    LoadToolbarState();
 
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
     m_pollTimer.start(FrameTimings::unitPollMs);
@@ -301,10 +301,12 @@ void CMainFrame::BuildMenus()
             }
         }
     }
-    QToolBar* runStop = addToolBar(QString::fromStdString(plat::LoadString(kIdsToolbarRunStop)));
-    runStop->setObjectName("RunStopToolBar");
-    for (const MenuItem& item : kRunStopButtons)
-        AddCommandAction(runStop, QString::fromStdString(plat::TranslateText(item.text)), item.id);
+    m_toolbars = std::make_unique<CMainToolbars>(*this, *m_setup.profile,
+                                                 [this](QWidget* owner, const QString& text, unsigned id) {
+                                                     return AddCommandAction(owner, text, id);
+                                                 });
+    m_toolbars->Create();
+    WireBoxes();
 }
 
 void CMainFrame::BuildStatusBar()
@@ -650,18 +652,6 @@ void CMainFrame::StartPendingRun()
         OnSingleRun();
         m_pendingSingleRun = false;
     });
-}
-
-void CMainFrame::SetTriggerCountChoice(int index, const std::string& editText)
-{
-    m_fields.triggerCountIndex = index;
-    m_fields.triggerCountText = editText;
-}
-
-void CMainFrame::SetTriggerPageChoice(int index, const std::string& editText)
-{
-    m_fields.triggerPageIndex = index;
-    m_fields.triggerPageText = editText;
 }
 
 void CMainFrame::OnRunEnd()

@@ -100,8 +100,10 @@ public:
     const WaveScrollInfo& VertScroll() const { return m_vScroll; }
     bool UpdateVertScrollRange();
     int GetVertPageSize(int scrollMax);
-    // A vertical scroll request; fromControl: sent by the tree form's scroll bar (not forwarded back).
+    // A vertical scroll request; fromControl: it came from the tree form, so it is not sent back there.
     void OnVScroll(int code, int thumbPos = 0, bool fromControl = false);
+    // Passes a scroll request on to the signal tree of every tree form of the document.
+    void ForwardVertScroll(int code, int pos);
     // Moves the top row to the vertical position; false when it did not change.
     bool ApplyVertScrollPos();
     // The oscilloscope band's own vertical scrolling: variant 2 while every logic row fits,
