@@ -2,7 +2,9 @@
 // decoded UART bus and the expectation read from the simulator's plan.
 #pragma once
 #include "bus_data_item.h"
+#include "capture_host.h"
 #include "hwproc_sim.h"
+#include "velmora_doc.h"
 
 #include <cstdint>
 #include <tuple>
@@ -68,6 +70,26 @@ inline SimExpectation Expect(const hwproc::SimCaptureInfo& info, uint32_t unknow
         e.uart.emplace_back(stop, 3001, 3001);
     }
     return e;
+}
+
+// A capture that run() makes of doc through the fixture's host, and what the simulator sent
+// during it; ok is false when no capture completed.
+template <class Host, class Run>
+SimExpectation CaptureAndExpect(velmora::CVelmoraDoc& doc, Host& host, Run run, bool& ok)
+{
+    hwproc::SimCaptureInfo info;
+    host.onProgress = [&info](int code) {
+        if (code == velmora::kProgressProcessing)
+            info = hwproc::SimGetCaptureInfo(0);
+    };
+    run();
+    host.onProgress = nullptr;
+    ok = info.complete;
+    if (!ok)
+        return {};
+    const uint32_t n = doc.GetRecordLength();
+    const uint32_t a = doc.HasUnknowSamples() ? static_cast<uint32_t>(doc.GetUnknowSize()) : 0;
+    return Expect(info, a, n);
 }
 
 }  // namespace sim_expect

@@ -125,17 +125,10 @@ TEST_F(BusSetupRunTest, ChannelsSetupBusPropertyAndSingleRunDecodeTheSimulatorsU
         ASSERT_EQ(dlg.result(), QDialog::Accepted) << (Boxes().empty() ? "" : Boxes()[0]);
     }
 
-    hwproc::SimCaptureInfo info;
-    m_host.onProgress = [&info](int code) {
-        if (code == kProgressProcessing)
-            info = hwproc::SimGetCaptureInfo(0);
-    };
-    RunOnce(*m_doc);
+    bool complete = false;
+    const SimExpectation want = CaptureAndExpect(*m_doc, m_host, [&] { RunOnce(*m_doc); }, complete);
     ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
-    ASSERT_TRUE(info.complete);
-    const uint32_t n = m_doc->GetRecordLength();
-    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
-    const SimExpectation want = Expect(info, a, n);
+    ASSERT_TRUE(complete);
     ASSERT_GT(want.uart.size(), 3u * 40);
     CBusDataItem* bus = FirstBus(*m_doc);
     ASSERT_TRUE(bus);
