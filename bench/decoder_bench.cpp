@@ -1,4 +1,5 @@
-// Decoder speed, one row per decoder: a 16 M-sample generated capture through
+// Decoder speed, one row per decoder (decoder_bench [ROW...] runs the rows
+// named): a 16 M-sample generated capture through
 // the module's Decode slot (best of a few runs), and the same capture through
 // sigrok-cli's decoder once in the same run (left out when sigrok-cli is not
 // installed); the ratio of the two times is the speed-up. Times are CPU
@@ -16,7 +17,9 @@
 #include <unistd.h>
 
 #include "i2c_module.h"
+#include "ps2_module.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/ps2_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/trace_record.h"
 #include "testsignals/uart_signal.h"
@@ -77,6 +80,40 @@ testsignals::SignalTrace UartCapture()
     return g.Finish(kSamples);
 }
 
+// PS/2 keyboard traffic, 12.5 kHz clock sampled at 1 MHz: key presses and
+// releases (plain and extended) with typing gaps. Each frame is followed by
+// one clock pulse with data high, which sigrok's decoder needs to see the
+// next frame's start (ours ignores it), so both decode the same frames.
+testsignals::SignalTrace Ps2Capture()
+{
+    testsignals::Ps2Signal g({1e6, 12.5e3, true, -1});
+    std::mt19937_64 rng(46);
+    static constexpr uint8_t kCodes[] = {0x1C, 0x32, 0x21, 0x23, 0x24, 0x2B, 0x29, 0x5A, 0x66, 0x12};
+    auto send = [&](std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) {
+            g.DeviceByte(b);
+            g.Idle(200);
+            g.ClockPulse();
+            g.Idle(200);
+        }
+    };
+    g.Idle(200);
+    while (g.Position() + 60000 < kSamples) {
+        const uint8_t code = kCodes[rng() % std::size(kCodes)];
+        if (rng() % 5 == 0)
+            send({0xE0, code});
+        else
+            send({code});
+        g.Idle(static_cast<uint32_t>(2000 + rng() % 20000));
+        if (rng() % 5 == 0)
+            send({0xE0, 0xF0, code});
+        else
+            send({0xF0, code});
+        g.Idle(static_cast<uint32_t>(2000 + rng() % 20000));
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -126,7 +163,7 @@ void Measure(Row& row, bool peer)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const bool peer = testsignals::SigrokCliFound();
     if (!peer)
@@ -143,8 +180,21 @@ int main()
              u.SetSetting(uartmod::BaudRate, 115200);
          },
          "uart:rx=ch0:baudrate=115200", "uart=rx-data"},
+        {"PS/2", Ps2Capture(), &ps2mod::Ps2Module::Instance(),
+         [](BusModule& m) {
+             auto& p = static_cast<ps2mod::Ps2Module&>(m);
+             p.SetSetting(ps2mod::DeviceDecoding, 1);
+             p.SetSetting(ps2mod::DeviceKind, 1);
+         },
+         "ps2:clk=ch0:data=ch1", "ps2=word"},
     };
-    for (Row& r : rows)
-        Measure(r, peer);
+    // Rows named on the command line only (all without arguments).
+    for (Row& r : rows) {
+        bool wanted = argc < 2;
+        for (int a = 1; a < argc; ++a)
+            wanted = wanted || std::string(argv[a]) == r.name;
+        if (wanted)
+            Measure(r, peer);
+    }
     return 0;
 }
