@@ -4,10 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
+#include "host_bus.h"
 #include "i2c_module.h"
 #include "message_hook.h"
 #include "testsignals/i2c_signal.h"
@@ -285,29 +283,12 @@ TEST_F(I2cSlots, DecodeSlotsPublishAndDecodeExSetsShortNames)
 
 TEST(I2cHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(I2CMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::I2cSignal g;
     g.Idle(100);
     g.Transaction(0x50, false, {0x12, 0x34});
     const testsignals::SignalTrace t = g.Finish(g.Position() + 100);
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.transitions[4] = t.channels[0];
-    doc.transitions[5] = t.channels[1];
-    doc.AddBus(10, "I2C1", {4, 5});
-    CBusDataItem bus(&doc, t.length, 10);
-    bus.SetChannel(0, 4);
-    bus.AddChannelSlot();
-    bus.SetChannel(1, 5);
-    bus.AddChannelSlot();
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("iicv10000");
+    HostBus host(I2CMOD_DIR, t.length, t.sampleRate, {{4, t.channels[0]}, {5, t.channels[1]}}, "iicv10000");
+    CBusDataItem& bus = *host.bus;
     ASSERT_TRUE(bus.ReloadModule());
     ASSERT_TRUE(bus.Decode());
     std::vector<testsignals::Rec> got;

@@ -4,10 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
+#include "host_bus.h"
 #include "message_hook.h"
 #include "ps2_module.h"
 #include "testsignals/ps2_signal.h"
@@ -395,29 +393,12 @@ TEST_F(Ps2Slots, DecodeSlotsEmptyTheStoreOnAOneChannelBus)
 
 TEST(Ps2Host, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(PS2MOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::Ps2Signal g;
     g.Idle(100);
     g.DeviceBytes({0x1C, 0xF0, 0x1C}, 300);
     const testsignals::SignalTrace t = g.Finish(g.Position() + 100);
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.transitions[4] = t.channels[0];
-    doc.transitions[5] = t.channels[1];
-    doc.AddBus(10, "PS2", {4, 5});
-    CBusDataItem bus(&doc, t.length, 10);
-    bus.SetChannel(0, 4);
-    bus.AddChannelSlot();
-    bus.SetChannel(1, 5);
-    bus.AddChannelSlot();
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("ps2v10000");
+    HostBus host(PS2MOD_DIR, t.length, t.sampleRate, {{4, t.channels[0]}, {5, t.channels[1]}}, "ps2v10000");
+    CBusDataItem& bus = *host.bus;
     ASSERT_TRUE(bus.ReloadModule());
     ASSERT_TRUE(bus.Decode());
     std::vector<int64_t> values;

@@ -41,9 +41,9 @@ std::string Hex(int64_t v)
 }
 
 // Our records in sigrok's terms (start sample and text).
-std::vector<std::pair<uint64_t, std::string>> OurRows(const CBusDataArray& store)
+std::vector<testsignals::PeerCell> OurRows(const CBusDataArray& store)
 {
-    std::vector<std::pair<uint64_t, std::string>> rows;
+    std::vector<testsignals::PeerCell> rows;
     for (int i = 0; i < store.GetAryCount(); ++i) {
         const uint32_t pos = store.GetBusPosByAry(i);
         switch (store.GetBusFlagByAry(i)) {
@@ -87,25 +87,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::vector<std::pair<uint64_t, std::string>> theirs;
+    std::vector<testsignals::PeerCell> theirs;
     for (const testsignals::PeerRow& r : peer)
         theirs.emplace_back(r.start, r.text);
-    if (ours == theirs) {
-        std::printf("ps2mod and sigrok-cli agree on %zu rows\n", ours.size());
-        return 0;
-    }
-    std::fprintf(stderr, "ps2mod %zu rows, sigrok-cli %zu rows\n", ours.size(), theirs.size());
-    int shown = 0;
-    for (size_t i = 0; i < ours.size() || i < theirs.size(); ++i) {
-        if (i < ours.size() && i < theirs.size() && ours[i] == theirs[i])
-            continue;
-        std::fprintf(stderr, "  row %zu: ours %llu %s / theirs %llu %s\n", i,
-                     i < ours.size() ? static_cast<unsigned long long>(ours[i].first) : 0ull,
-                     i < ours.size() ? ours[i].second.c_str() : "-",
-                     i < theirs.size() ? static_cast<unsigned long long>(theirs[i].first) : 0ull,
-                     i < theirs.size() ? theirs[i].second.c_str() : "-");
-        if (++shown > 10)
-            break;
-    }
-    return 1;
+    return testsignals::ComparePeerRows("ps2mod", ours, theirs) ? 0 : 1;
 }
