@@ -17,8 +17,12 @@
 #include <unistd.h>
 
 #include "i2c_module.h"
+#include "hdq_module.h"
+#include "onewire_module.h"
 #include "ps2_module.h"
+#include "testsignals/hdq_signal.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/onewire_signal.h"
 #include "testsignals/ps2_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/trace_record.h"
@@ -114,6 +118,42 @@ testsignals::SignalTrace Ps2Capture()
     return g.Finish(kSamples);
 }
 
+// 1-Wire at standard speed sampled at 10 MHz: reset, presence, a ROM
+// command and a few bytes per transaction.
+testsignals::SignalTrace OneWireCapture()
+{
+    testsignals::OneWireTiming timing;
+    timing.recoveryUs = 400;
+    testsignals::OneWireSignal g(10e6, timing);
+    std::mt19937_64 rng(47);
+    g.IdleUs(500);
+    while (g.Position() + 200000 < kSamples) {
+        g.Reset();
+        g.Byte(0xCC);
+        for (int b = 0, n = 1 + static_cast<int>(rng() % 4); b < n; ++b)
+            g.Byte(static_cast<uint8_t>(rng()));
+        g.IdleUs(static_cast<double>(200 + rng() % 1000));
+    }
+    return g.Finish(kSamples);
+}
+
+// HDQ reads and writes sampled at 10 MHz: break, command, one or two bytes.
+testsignals::SignalTrace HdqCapture()
+{
+    testsignals::HdqSignal g({10e6});
+    std::mt19937_64 rng(7);
+    g.IdleUs(100);
+    while (g.Position() + 100000 < kSamples) {
+        g.Break(200, 50);
+        g.Command(static_cast<uint8_t>(rng() % 128), rng() % 2, 250);
+        g.Byte(static_cast<uint8_t>(rng()));
+        if (rng() % 2)
+            g.Byte(static_cast<uint8_t>(rng()));
+        g.IdleUs(static_cast<double>(300 + rng() % 500));
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -121,7 +161,24 @@ struct Row {
     std::function<void(BusModule&)> configure;
     std::string peerDecoder;
     std::string peerAnnotations;
+    // Rows without a peer decoder: a baseline over the same transitions instead.
+    std::function<void(const testsignals::SignalTrace&)> baseline = nullptr;
 };
+
+// The baseline of a decoder without a peer: one pass over the transitions,
+// measuring every low pulse and its cycle against fixed limits.
+void PlainScan(const testsignals::SignalTrace& t)
+{
+    const std::vector<uint32_t>& x = t.channels[0];
+    uint64_t shortLows = 0, longLows = 0;
+    for (size_t k = 1; k + 2 < x.size(); k += 2) {
+        const uint32_t low = x[k + 1] - x[k], cycle = x[k + 2] - x[k];
+        shortLows += low < cycle / 4;
+        longLows += low >= cycle / 4;
+    }
+    static volatile uint64_t sink;
+    sink = shortLows + longLows;
+}
 
 void Measure(Row& row, bool peer)
 {
@@ -138,6 +195,15 @@ void Measure(Row& row, bool peer)
     const int records = m.MainStore().GetAryCount();
     double theirs = 0;
     size_t rows = 0;
+    if (row.baseline) {
+        double scan = 1e30;
+        for (int r = 0; r < kRuns; ++r)
+            scan = std::min(scan, Seconds([&] { row.baseline(row.trace); }));
+        std::printf("%-6s %10u %10.1f %10d %12.2f %10s %8.1fx slower than the scan\n", row.name, row.trace.length,
+                    best * 1e3, records, scan * 1e3, "scan", best / scan);
+        std::fflush(stdout);
+        return;
+    }
     if (peer) {
         const std::string vcd = (std::filesystem::temp_directory_path() /
                                  ("decoder_bench_" + std::to_string(getpid()) + ".vcd")).string();
@@ -187,6 +253,10 @@ int main(int argc, char** argv)
              p.SetSetting(ps2mod::DeviceKind, 1);
          },
          "ps2:clk=ch0:data=ch1", "ps2=word"},
+        {"1-Wire", OneWireCapture(), &onewire::OneWireModule::Instance(),
+         [](BusModule& m) { static_cast<onewire::OneWireModule&>(m).SetSetting(onewire::BitOrder, 1); },
+         "onewire_link:owr=ch0", "onewire_link=bit"},
+        {"HDQ", HdqCapture(), &hdq::HdqModule::Instance(), [](BusModule&) {}, "", "", PlainScan},
     };
     // Rows named on the command line only (all without arguments).
     for (Row& r : rows) {
