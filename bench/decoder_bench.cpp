@@ -165,6 +165,9 @@ struct Row {
     std::function<void(const testsignals::SignalTrace&)> baseline = nullptr;
 };
 
+// Keeps the plain scan's result alive.
+volatile uint64_t g_scanSink = 0;
+
 // The baseline of a decoder without a peer: one pass over the transitions,
 // measuring every low pulse and its cycle against fixed limits.
 void PlainScan(const testsignals::SignalTrace& t)
@@ -176,8 +179,7 @@ void PlainScan(const testsignals::SignalTrace& t)
         shortLows += low < cycle / 4;
         longLows += low >= cycle / 4;
     }
-    static volatile uint64_t sink;
-    sink = shortLows + longLows;
+    g_scanSink = shortLows + longLows;
 }
 
 void Measure(Row& row, bool peer)

@@ -30,6 +30,11 @@ uint32_t ClipTo(int64_t position, uint32_t end)
 
 } // namespace
 
+void CopyPacketText(char* out, const std::string& text)
+{
+    CopyText(out, text.c_str());
+}
+
 void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records)
 {
     for (size_t i = 0; i < rows.size(); ++i) {

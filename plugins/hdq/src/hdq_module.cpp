@@ -2,9 +2,7 @@
 // settings, the list options, the Memory Analyzer kinds and the radix forms.
 #include "hdq_module.h"
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "busmodule/time_text.h"
 
@@ -123,10 +121,7 @@ BusTruth HdqModule::GetItemDescription(uint16_t k, char* out)
 {
     if (k != kind::Error)
         return 0;
-    if (out) {
-        std::strncpy(out, LoadStringById(kMessageFormatError).c_str(), kPacketItemTextSize - 1);
-        out[kPacketItemTextSize - 1] = 0;
-    }
+    CopyPacketText(out, LoadStringById(kMessageFormatError));
     return 1;
 }
 
@@ -159,15 +154,13 @@ CBusCodeLists* HdqModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
         return lists;
     const bool address = extended ? Setting(AddressRadixOverride) != 0 : Setting(RadixActive) != 0;
     const bool data = extended ? Setting(DataRadixOverride) != 0 : Setting(RadixActive) != 0;
-    BusKindArray<uint16_t>* byBase[4] = {&lists->m_list1, &lists->m_list2, &lists->m_list3, &lists->m_list4};
-    for (int base = 0; base < 4; ++base) {
-        std::vector<uint16_t> codes;
-        if (address && Setting(AddressRadix) == base)
-            codes.push_back(kind::Address);
-        if (data && Setting(DataRadix) == base)
-            codes.push_back(kind::Data);
-        byBase[base]->FillInPlace(codes);
-    }
+    RadixKindsByBase byBase;
+    const int64_t addressBase = Setting(AddressRadix), dataBase = Setting(DataRadix);
+    if (address && addressBase >= 0 && addressBase < 4)
+        byBase[static_cast<size_t>(addressBase)].push_back(kind::Address);
+    if (data && dataBase >= 0 && dataBase < 4)
+        byBase[static_cast<size_t>(dataBase)].push_back(kind::Data);
+    FillRadixLists(*lists, byBase);
     return lists;
 }
 

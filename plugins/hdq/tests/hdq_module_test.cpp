@@ -9,6 +9,7 @@
 #include "host_bus.h"
 #include "message_hook.h"
 #include "testsignals/hdq_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace hdq;
@@ -47,28 +48,11 @@ TEST_F(HdqSlots, TableRowsAndFixedAnswers)
     EXPECT_STREQ(t.internalName, "HDQv10000");
     EXPECT_EQ(i.GetPacketItemCount(), 8);
     EXPECT_EQ(i.GetRequiredChannelCount(), 1);
-    const struct {
-        int kind;
-        const char* name;
-        uint32_t colour;
-        int bits;
-        const char* shortName;
-    } rows[] = {{1, "Unknown", 0x333333, 0, "U"},   {3000, "Break", 0x75AF4C, 0, "B"},
-                {3001, "Recovery", 0x98A839, 0, "R"}, {4000, "Address", 0x1D72F9, 7, "ADDR"},
-                {3002, "Read", 0xFD7D3C, 0, "RD"},  {3003, "Write", 0x5949E6, 0, "WR"},
-                {4001, "Data", 0x33CC33, 8, "D"},   {3004, "Error", 0x9900CC, 0, "E"}};
-    for (int r = 0; r < 8; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(flag, 1);
-    }
+    const std::vector<testsignals::ItemRow> rows = {
+        {1, "Unknown", 0x333333, 0, "U"},      {3000, "Break", 0x75AF4C, 0, "B"}, {3001, "Recovery", 0x98A839, 0, "R"},
+        {4000, "Address", 0x1D72F9, 7, "ADDR"}, {3002, "Read", 0xFD7D3C, 0, "RD"}, {3003, "Write", 0x5949E6, 0, "WR"},
+        {4001, "Data", 0x33CC33, 8, "D"},      {3004, "Error", 0x9900CC, 0, "E"}};
+    EXPECT_EQ(testsignals::ServedItemRows(i), rows);
     // The marker's row is not served: its records are black.
     EXPECT_EQ(m.GetFieldKindColour(3008), 0u);
     EXPECT_STREQ(m.Items()[8].shortName, "Empty");

@@ -9,6 +9,7 @@
 #include "i2c_module.h"
 #include "message_hook.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace i2cmod;
@@ -41,30 +42,12 @@ TEST_F(I2cSlots, TableAndFixedAnswers)
     EXPECT_STREQ(t.internalName, "iicv10000");
     EXPECT_EQ(i.GetPacketItemCount(), 12);
     EXPECT_EQ(i.GetRequiredChannelCount(), 2);
-    const struct {
-        int kind;
-        const char* name;
-        uint32_t colour;
-        int bits;
-        const char* shortName;
-    } rows[] = {{3000, "Start", 0xCCCC66, 0, "S"},   {4000, "Address", 0x1D72F9, 7, "ADDR"},
-                {3001, "Read", 0xFD7D3C, 0, "RD"},   {3002, "Write", 0x5949E6, 0, "WR"},
-                {3003, "A-ACK", 0x8000FF, 0, "AA"},  {3004, "A-NACK", 0x8E75F9, 0, "AN"},
-                {4001, "Data", 0x33CC33, 8, "D"},    {3005, "D-ACK", 0x89CE8A, 0, "DA"},
-                {3006, "D-NACK", 0x5FCBAB, 0, "DN"}, {3007, "Stop", 0x0000CC, 0, "S"},
-                {1, "Unknown", 0x333333, 0, "U"},    {4002, "Reg Addr", 0xFFCF2B, 8, "RA"}};
-    for (int r = 0; r < 12; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(flag, 1);
-    }
+    const std::vector<testsignals::ItemRow> rows = {
+        {3000, "Start", 0xCCCC66, 0, "S"},   {4000, "Address", 0x1D72F9, 7, "ADDR"}, {3001, "Read", 0xFD7D3C, 0, "RD"},
+        {3002, "Write", 0x5949E6, 0, "WR"},  {3003, "A-ACK", 0x8000FF, 0, "AA"},     {3004, "A-NACK", 0x8E75F9, 0, "AN"},
+        {4001, "Data", 0x33CC33, 8, "D"},    {3005, "D-ACK", 0x89CE8A, 0, "DA"},     {3006, "D-NACK", 0x5FCBAB, 0, "DN"},
+        {3007, "Stop", 0x0000CC, 0, "S"},    {1, "Unknown", 0x333333, 0, "U"},       {4002, "Reg Addr", 0xFFCF2B, 8, "RA"}};
+    EXPECT_EQ(testsignals::ServedItemRows(i), rows);
     const struct {
         int slot;
         int32_t got;

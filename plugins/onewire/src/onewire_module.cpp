@@ -1,7 +1,6 @@
 // onewiremod's tables and the slots that are the 1-Wire module's own.
 #include "onewire_module.h"
 
-#include <cstring>
 #include <string>
 
 namespace onewire {
@@ -84,10 +83,7 @@ BusTruth OneWireModule::GetItemDescription(uint16_t k, char* out)
 {
     if (k != kind::Error)
         return 0;
-    if (out) {
-        std::strncpy(out, LoadStringById(kMessageFormatError).c_str(), kPacketItemTextSize - 1);
-        out[kPacketItemTextSize - 1] = 0;
-    }
+    CopyPacketText(out, LoadStringById(kMessageFormatError));
     return 1;
 }
 
@@ -107,12 +103,11 @@ CBusCodeLists* OneWireModule::GetRadixKindLists(CBusCodeLists* lists, bool)
 {
     if (!lists)
         return lists;
-    static constexpr uint16_t kCodes[] = {kind::Data};
-    const bool active = Setting(RadixActive) != 0;
+    RadixKindsByBase byBase;
     const int64_t base = Setting(DataRadix);
-    BusKindArray<uint16_t>* byBase[4] = {&lists->m_list1, &lists->m_list2, &lists->m_list3, &lists->m_list4};
-    for (int b = 0; b < 4; ++b)
-        byBase[b]->FillInPlace(active && base == b ? std::span<const uint16_t>(kCodes) : std::span<const uint16_t>());
+    if (Setting(RadixActive) != 0 && base >= 0 && base < 4)
+        byBase[static_cast<size_t>(base)].push_back(kind::Data);
+    FillRadixLists(*lists, byBase);
     return lists;
 }
 

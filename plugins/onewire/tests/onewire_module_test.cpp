@@ -8,6 +8,7 @@
 #include "host_bus.h"
 #include "message_hook.h"
 #include "onewire_module.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/onewire_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -47,29 +48,12 @@ TEST_F(OneWireSlots, TableRowsAndFixedAnswers)
     EXPECT_STREQ(t.internalName, "1-Wirev10000");
     EXPECT_EQ(i.GetPacketItemCount(), 5);
     EXPECT_EQ(i.GetRequiredChannelCount(), 1);
-    const struct {
-        int kind;
-        const char* name;
-        uint32_t colour;
-        int bits;
-        const char* shortName;
-    } rows[] = {{1, "Unknown", 0x333333, 0, "U"},
-                {3000, "Reset Pulse", 0xB074D9, 0, "RP"},
-                {3001, "Presence Pulse", 0xCC33CC, 0, "PP"},
-                {3002, "Error", 0x9900CC, 0, "E"},
-                {4000, "Data", 0x33CC33, 8, "D"}};
-    for (int r = 0; r < 5; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(flag, 1);
-    }
+    const std::vector<testsignals::ItemRow> rows = {{1, "Unknown", 0x333333, 0, "U"},
+                                                    {3000, "Reset Pulse", 0xB074D9, 0, "RP"},
+                                                    {3001, "Presence Pulse", 0xCC33CC, 0, "PP"},
+                                                    {3002, "Error", 0x9900CC, 0, "E"},
+                                                    {4000, "Data", 0x33CC33, 8, "D"}};
+    EXPECT_EQ(testsignals::ServedItemRows(i), rows);
     const struct {
         const char* slot;
         int32_t got, want;

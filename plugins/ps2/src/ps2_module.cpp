@@ -3,7 +3,6 @@
 #include "ps2_module.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,12 +106,6 @@ constexpr Caption kCaptions[] = {
 
 constexpr uint32_t kErrorColour = 0x9900CC;
 
-void SetText(char* out, const std::string& text)
-{
-    std::strncpy(out, text.c_str(), kPacketItemTextSize - 1);
-    out[kPacketItemTextSize - 1] = 0;
-}
-
 } // namespace
 
 Ps2Module::Ps2Module()
@@ -203,17 +196,17 @@ BusTruth Ps2Module::GetPacketItemCaption(uint16_t k, char* out)
         return 1;
     for (const Caption& c : kCaptions)
         if (c.kind == k) {
-            SetText(out, c.text);
+            CopyPacketText(out, c.text);
             return 1;
         }
     if (k == kind::HostToDevice || k == kind::DeviceToHost) {
-        SetText(out, LoadStringById(kCaptionFormat));
+        CopyPacketText(out, LoadStringById(kCaptionFormat));
         return 1;
     }
     if (k == kind::Unknown || k == kind::Start)
         return 1;
     if (const PacketItemRecord* item = ItemOfKind(k))
-        SetText(out, item->name);
+        CopyPacketText(out, item->name);
     return 1;
 }
 
@@ -237,7 +230,7 @@ BusTruth Ps2Module::GetItemDescription(uint16_t k, char* out)
     if (id == 0)
         return 0;
     if (out)
-        SetText(out, LoadStringById(id));
+        CopyPacketText(out, LoadStringById(id));
     return 1;
 }
 
@@ -296,17 +289,15 @@ CBusCodeLists* Ps2Module::GetRadixKindLists(CBusCodeLists* lists, bool extended)
                                       : GroupBases{static_cast<int>(Setting(DataRadix)),
                                                    static_cast<int>(Setting(PressRadix)),
                                                    static_cast<int>(Setting(ReleaseRadix))};
-    BusKindArray<uint16_t>* byBase[4] = {&lists->m_list1, &lists->m_list2, &lists->m_list3, &lists->m_list4};
-    for (int base = 0; base < 4; ++base) {
-        std::vector<uint16_t> codes;
-        if (bases.data == base)
-            codes.insert(codes.end(), std::begin(kDataGroup), std::end(kDataGroup));
-        if (bases.press == base)
-            codes.insert(codes.end(), std::begin(kPressKinds), std::end(kPressKinds));
-        if (bases.release == base)
-            codes.insert(codes.end(), std::begin(kReleaseKinds), std::end(kReleaseKinds));
-        byBase[base]->FillInPlace(codes);
-    }
+    RadixKindsByBase byBase;
+    auto add = [&](int base, std::span<const uint16_t> kinds) {
+        if (base >= 0 && base < 4)
+            byBase[static_cast<size_t>(base)].insert(byBase[static_cast<size_t>(base)].end(), kinds.begin(), kinds.end());
+    };
+    add(bases.data, kDataGroup);
+    add(bases.press, kPressKinds);
+    add(bases.release, kReleaseKinds);
+    FillRadixLists(*lists, byBase);
     return lists;
 }
 

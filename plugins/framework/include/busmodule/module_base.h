@@ -27,6 +27,9 @@ struct PacketItemRow {
     int bits;
 };
 
+// Copies a text into a caller's 260-byte text field (cut, always terminated; nothing for a null field).
+void CopyPacketText(char* out, const std::string& text);
+
 // Fills records from rows (shown flag 1, marker "X", the rest zero).
 void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records);
 
