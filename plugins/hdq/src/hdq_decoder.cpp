@@ -302,10 +302,7 @@ bool DecodeHdq(HdqModule& m, CBPOParamters& record)
     // Without a channel there is nothing to decode.
     if (n < 1 || !record.GetChannel(0))
         return true;
-    int chosen = -1;
-    for (int c = 0; c < n; ++c)
-        if (const CBPOSubItem* ch = record.GetChannel(c); ch && ch->m_nChannel == m.Setting(Channel))
-            chosen = c;
+    int chosen = FindChannelIndex(record, m.Setting(Channel));
     if (chosen < 0) {
         chosen = 0;
         m.SetSetting(Channel, record.GetChannel(0)->m_nChannel);

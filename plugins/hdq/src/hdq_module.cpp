@@ -91,12 +91,8 @@ bool HdqModule::RegisterHdqSignals()
     const CBPOParamters* record = Record();
     if (!record)
         return true;
-    const CBPOSubItem* chosen = nullptr;
-    for (int i = 0; i < record->GetChannelCount(); ++i)
-        if (const CBPOSubItem* ch = record->GetChannel(i); ch && ch->m_nChannel == Setting(Channel))
-            chosen = ch;
-    if (!chosen)
-        chosen = record->GetChannel(0);
+    const int index = FindChannelIndex(*record, Setting(Channel));
+    const CBPOSubItem* chosen = record->GetChannel(index < 0 ? 0 : index);
     if (chosen)
         signals.AddSignal(group, chosen->m_strName.c_str(), chosen->m_nChannel);
     return true;

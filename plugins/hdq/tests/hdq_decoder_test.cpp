@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -208,33 +209,18 @@ TEST_F(HdqDecode, ChannelsAndEmptyLines)
 TEST_F(HdqDecode, HostileTransitionListsAndSettings)
 {
     std::mt19937_64 rng(47);
+    static constexpr double kRates[] = {100e6, 1e6, 0, -1e6, 1e12, std::numeric_limits<double>::quiet_NaN()};
     const std::vector<uint8_t> saved(m.Settings(), m.Settings() + kSettingsSize);
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = static_cast<uint32_t>(rng() % 200000);
-        const double rates[] = {100e6, 1e6, 0, -1e6, 1e12, std::numeric_limits<double>::quiet_NaN()};
-        t.sampleRate = rates[rng() % 6];
-        const int channels = static_cast<int>(rng() % 3);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 400);
-            for (int i = 0; i < n; ++i) {
-                p += static_cast<uint32_t>(rng() % 3000);  // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {200000, 3, 400, 3000, kRates});
         for (int i = 0; i < kSettingsSize; ++i)
             m.Settings()[i] = static_cast<uint8_t>(rng());
         if (rng() % 2)
             kCodec.Reset(m.Settings());
         bus = std::make_unique<testsignals::TraceRecord>(t);
         CBPOParamters& r = bus->Record();
-        r.m_bDecodeRange = rng() % 2;
-        r.m_nRangeStart = static_cast<uint32_t>(rng() % 200000);
-        r.m_nRangeEnd = static_cast<uint32_t>(rng() % 200000);
+        testsignals::RandomizeBars(r, rng, 200000);
         m.AttachBusRecord(&r);
         DecodeHdq(m, r);
         for (const Rec& rec : testsignals::Records(m.MainStore()))

@@ -320,24 +320,11 @@ TEST_F(OneWireDecode, ChannelsAndEmptyLines)
 TEST_F(OneWireDecode, HostileTransitionListsAndSettings)
 {
     std::mt19937_64 rng(1047);
+    static constexpr double kRates[] = {1e6, 10e6, 0, -1e6, 1e12, std::numeric_limits<double>::quiet_NaN(), 1e-300};
     const std::vector<uint8_t> saved(m.Settings(), m.Settings() + kSettingsSize);
     for (int round = 0; round < 500; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = static_cast<uint32_t>(rng() % 20000);
-        const double rates[] = {1e6, 10e6, 0, -1e6, 1e12, std::numeric_limits<double>::quiet_NaN(), 1e-300};
-        t.sampleRate = rates[rng() % 7];
-        const int channels = static_cast<int>(rng() % 3);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 400);
-            for (int i = 0; i < n; ++i) {
-                p += static_cast<uint32_t>(rng() % 700);  // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {20000, 3, 400, 700, kRates});
         for (int i = 0; i < kSettingsSize; ++i)
             m.Settings()[i] = static_cast<uint8_t>(rng());
         if (rng() % 2) {
@@ -347,9 +334,7 @@ TEST_F(OneWireDecode, HostileTransitionListsAndSettings)
         }
         bus = std::make_unique<testsignals::TraceRecord>(t);
         CBPOParamters& r = bus->Record();
-        r.m_bDecodeRange = rng() % 2;
-        r.m_nRangeStart = static_cast<uint32_t>(rng() % 20000);
-        r.m_nRangeEnd = static_cast<uint32_t>(rng() % 20000);
+        testsignals::RandomizeBars(r, rng, 20000);
         m.AttachBusRecord(&r);
         m.Propagate(true);
         DecodeOneWire(m, r);

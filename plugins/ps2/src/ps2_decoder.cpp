@@ -745,16 +745,8 @@ bool DecodePs2(Ps2Module& m, CBPOParamters& record)
     const int n = record.GetChannelCount();
     if (n < 2)
         return false;
-    int clk = -1, data = -1;
-    for (int i = 0; i < n; ++i) {
-        const CBPOSubItem* ch = record.GetChannel(i);
-        if (!ch)
-            continue;
-        if (ch->m_nChannel == m.Setting(ClockChannel))
-            clk = i;
-        if (ch->m_nChannel == m.Setting(DataChannel))
-            data = i;
-    }
+    int clk = FindChannelIndex(record, m.Setting(ClockChannel));
+    int data = FindChannelIndex(record, m.Setting(DataChannel));
     if (clk < 0 || data < 0) {
         clk = 0;
         data = 1;

@@ -465,24 +465,11 @@ TEST_F(Ps2Decode, AStopAtTheEndPutsAnOpenMousePacketBack)
 TEST_F(Ps2Decode, HostileTransitionListsAndSettings)
 {
     std::mt19937_64 rng(46);
+    static constexpr double kRates[] = {1e6, 0, -1e6, 1e9, 1e-300, std::numeric_limits<double>::quiet_NaN(), 3e5};
     const std::vector<uint8_t> saved(m.Settings(), m.Settings() + kSettingsSize);
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = static_cast<uint32_t>(rng() % 5000);
-        const double rates[] = {1e6, 0, -1e6, 1e9, 1e-300, std::numeric_limits<double>::quiet_NaN(), 3e5};
-        t.sampleRate = rates[rng() % 7];
-        const int channels = static_cast<int>(rng() % 4);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 300);
-            for (int i = 0; i < n; ++i) {
-                p += static_cast<uint32_t>(rng() % 40);  // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {5000, 4, 300, 40, kRates});
         uint8_t* block = m.Settings();
         for (int i = 0; i < kSettingsSize; ++i)
             block[i] = static_cast<uint8_t>(rng());
@@ -497,11 +484,7 @@ TEST_F(Ps2Decode, HostileTransitionListsAndSettings)
         m.Toolbar() = {};
         bus = std::make_unique<testsignals::TraceRecord>(t);
         CBPOParamters& r = bus->Record();
-        r.m_bDecodeRange = rng() % 2;
-        r.m_nRangeStart = static_cast<uint32_t>(rng() % 6000);
-        r.m_nRangeEnd = static_cast<uint32_t>(rng() % 6000);
-        r.m_bHasUnknown = rng() % 2;
-        r.m_nUnknownSize = static_cast<int32_t>(rng() % 3000);
+        testsignals::RandomizeBars(r, rng, 6000);
         m.AttachBusRecord(&r);
         DecodePs2(m, r);
         const uint32_t end = r.m_bDecodeRange ? r.m_nRangeEnd : t.length;
