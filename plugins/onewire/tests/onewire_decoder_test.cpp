@@ -193,6 +193,17 @@ TEST_F(OneWireDecode, TransactionsAndTheirRecords)
              return std::vector<Rec>{{0, U, 1}, {reset, RS, RS}, {reset + 700, PP, PP}, {first, D, 0x69},
                                      {first + 7 * 100 + 160, M2, 2}};
          }},
+        {"an overdrive sample point outside 1..16 counts as 4 us",
+         [](OneWireModule& m) { m.SetSetting(Speed, 1); m.SetSetting(BitOrder, 1); m.SetSetting(HighSamplePoint, 99); },
+         10e6,
+         [](OneWireSignal& g) {
+             g.SetTiming(OneWireTiming::Overdrive());
+             const uint32_t reset = g.Reset();
+             const uint32_t first = g.Position();
+             g.Byte(0x69);
+             return std::vector<Rec>{{0, U, 1}, {reset, RS, RS}, {reset + 700, PP, PP}, {first, D, 0x69},
+                                     {first + 7 * 100 + 160, M2, 2}};
+         }},
         {"a 300 us low inside an item: Error at the item start", lsb, 1e6,
          [](OneWireSignal& g) {
              const uint32_t reset = g.Reset();
