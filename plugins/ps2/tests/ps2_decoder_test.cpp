@@ -275,16 +275,18 @@ TEST_F(Ps2Decode, ChannelsFromTheBusAndTheirFallback)
     m.SetSetting(DataChannel, 0);
     EXPECT_EQ(Run(swapped), Join({{1, U, 1}}, CleanDeviceFrame(g, 0, 0x5A, P1)));
 
-    // An empty clock: the idle mark at the Ds bar only.
+    // An empty clock, or one with a single transition: the idle mark at the Ds bar only.
     kCodec.Reset(m.Settings());
-    testsignals::SignalTrace flat = t;
-    flat.channels[0] = {0};
-    bus = std::make_unique<testsignals::TraceRecord>(flat);
-    bus->Record().m_nRangeStart = 77;
-    m.Toolbar() = {};
-    m.AttachBusRecord(&bus->Record());
-    EXPECT_TRUE(DecodePs2(m, bus->Record()));
-    EXPECT_EQ(testsignals::Records(m.MainStore()), (std::vector<Rec>{{77, U, 1}}));
+    for (const std::vector<uint32_t>& clock : {std::vector<uint32_t>{}, std::vector<uint32_t>{0}}) {
+        testsignals::SignalTrace flat = t;
+        flat.channels[0] = clock;
+        bus = std::make_unique<testsignals::TraceRecord>(flat);
+        bus->Record().m_nRangeStart = 77;
+        m.Toolbar() = {};
+        m.AttachBusRecord(&bus->Record());
+        EXPECT_TRUE(DecodePs2(m, bus->Record()));
+        EXPECT_EQ(testsignals::Records(m.MainStore()), (std::vector<Rec>{{77, U, 1}})) << clock.size();
+    }
 }
 
 TEST_F(Ps2Decode, RangeAndStartPositionLimitTheScan)
