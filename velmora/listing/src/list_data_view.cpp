@@ -1,6 +1,7 @@
 #include "list_data_view.h"
 
 #include "list_bus_source.h"
+#include "list_pos_view.h"
 #include "platform/profile.h"
 #include "value_format.h"
 #include "velmora_doc.h"
@@ -80,6 +81,7 @@ CListDataView::CListDataView(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
     m_charWidth = std::max(1, QFontMetrics(ListFont()).horizontalAdvance(QLatin1Char('0')));
     m_barPainter.SetLeft(0);
     m_barPainter.SetTop(m_geo.headerHeight + m_geo.topMargin);
@@ -586,6 +588,7 @@ bool CListDataView::RedrawRows()
 {
     RedrawBuffer();
     viewport()->update(0, m_geo.headerHeight, m_geo.clientWidth, m_geo.clientHeight - m_geo.bottomMargin);
+    SyncPositionViews();
     if (m_doc)
         m_doc->UpdateAllViews(this, HintListingModeChanged, nullptr);
     return true;
@@ -614,6 +617,8 @@ void CListDataView::paintEvent(QPaintEvent*)
     }
     p.drawImage(0, 0, m_image);
     DrawBarLines(p);
+    if (m_dragStarted && m_dropMarkX != -1)
+        p.fillRect(m_dropMarkX, 0, 3, m_geo.headerHeight, QColor(0, 0, 255));
 }
 
 void CListDataView::resizeEvent(QResizeEvent* e)
@@ -810,6 +815,7 @@ void CListDataView::keyPressEvent(QKeyEvent* e)
     case Qt::Key_A: if (plain) m_keys->SelectBarA(); return;
     case Qt::Key_B: if (plain) m_keys->SelectBarB(); return;
     case Qt::Key_T: if (plain) m_keys->SelectBarT(); return;
+    case Qt::Key_H: if (plain) m_keys->ToggleHandMode(); return;
     case Qt::Key_Left: m_keys->ScrollLeft(); return;
     case Qt::Key_Right: m_keys->ScrollRight(); return;
     case Qt::Key_Up: m_keys->StepUp(); return;
@@ -823,14 +829,5 @@ void CListDataView::keyPressEvent(QKeyEvent* e)
     QAbstractScrollArea::keyPressEvent(e);
 }
 
-void CListDataView::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::RightButton && m_keys) {
-        const QPoint g = viewport()->mapToGlobal(e->position().toPoint());
-        m_keys->ContextMenuAt(g.x(), g.y());
-        return;
-    }
-    QAbstractScrollArea::mouseReleaseEvent(e);
-}
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "bar_list.h"
 #include "platform/profile.h"
+#include "readout_box.h"
 #include "time_text.h"
 #include "ui_thread_check.h"
 #include "velmora_doc.h"
@@ -307,31 +308,10 @@ void CCTopPaneView::DrawBox(plat::CPainter& dc, int box)
 {
     const std::string text = BoxText(box);
     m_boxTextWidth[box - 1] = static_cast<int>(text.size()) * kBoxCharWidth;
-    const plat::PRect r = BoxRect(box);
-    dc.FillRect(r, m_boxBack);
-    if (box == m_nSelectedBox && (m_bHover || m_bPressed)) {
-        const plat::COLORREF light = m_bHover ? 0xFFFFFF : 0x000000;
-        const plat::COLORREF dark = m_bHover ? 0x000000 : 0xFFFFFF;
-        dc.FillRect({r.left, r.top, r.right, r.top + 1}, light);
-        dc.FillRect({r.left, r.top, r.left + 1, r.bottom}, light);
-        dc.FillRect({r.left, r.bottom - 1, r.right, r.bottom}, dark);
-        dc.FillRect({r.right - 1, r.top, r.right, r.bottom}, dark);
-    }
-    dc.SetFont("swiss", 90);
-    dc.SetBkMode(plat::BkMode::Opaque);
-    dc.SetBkColor(m_boxBack);
-    dc.SetTextColor(m_text);
-    dc.TextOut(r.left + 3, r.top + 1, text);
-    const int x = r.right - 10;
-    dc.SetPen(plat::PenStyle::Solid, 1, 0xA0A0A0);
-    dc.MoveTo(x - 2, r.top + 1);
-    dc.LineTo(x - 2, r.bottom - 1);
-    dc.SetPen(plat::PenStyle::Solid, 1, 0xFFFFFF);
-    dc.MoveTo(x - 1, r.top + 1);
-    dc.LineTo(x - 1, r.bottom - 1);
-    dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
-    dc.SetBrush(0x000000);
-    dc.Polygon({{x + 2, r.top + 6}, {r.right - 2, r.top + 6}, {x + 5, r.bottom - 7}});
+    ReadoutEdge edge = ReadoutEdge::None;
+    if (box == m_nSelectedBox && (m_bHover || m_bPressed))
+        edge = m_bHover ? ReadoutEdge::Raised : ReadoutEdge::Sunken;
+    DrawReadoutBox(dc, BoxRect(box), text, edge, m_boxBack, m_text);
 }
 
 QImage CCTopPaneView::Render()

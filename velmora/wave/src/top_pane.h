@@ -5,6 +5,7 @@
 #include "doc_view.h"
 #include "platform/painter.h"
 #include "platform/ui_call.h"
+#include "select_bar_dialog.h"
 #include "top_pane_logic.h"
 
 #include <QImage>
@@ -18,14 +19,6 @@ class QScrollBar;
 namespace velmora {
 
 class CVelmoraDoc;
-
-// The bar choosers the pane opens; null hooks open nothing.
-struct TopPaneChoosers {
-    // Asks for one bar at a screen point; true with a bar index chosen.
-    std::function<bool(CVelmoraDoc&, QPoint topLeft, int& bar)> chooseBar;
-    // Asks for a pair of bars; true with both chosen.
-    std::function<bool(CVelmoraDoc&, QPoint topLeft, int& first, int& second)> chooseBarPair;
-};
 
 // One drawn read-out: its rectangle and text.
 struct TopPaneReadout {
