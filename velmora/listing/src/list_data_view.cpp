@@ -46,6 +46,38 @@ const QColor kProbeColors[8] = {QColor(128, 64, 0), QColor(255, 0, 0), QColor(25
 
 QColor ListColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+void EnsureDesktopImage(QImage& image, int minWidth, int minHeight)
+{
+    int w = minWidth, h = minHeight, screens = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        screens += s->geometry().width();
+        h = std::max(h, s->geometry().height());
+    }
+    w = std::max(w, screens);
+    if (image.width() < w || image.height() < h)
+        image = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+}
+
+bool IsListTriggerBarDrawn(const CVelmoraDoc& doc)
+{
+    const CParamClass& p = doc.GetParam();
+    return IsListTriggerBarDrawn(doc.IsTriggered(), p.IsRunTriggerPageMode(), p.GetTriggerPageInEffect(),
+                                 doc.GetRecordLength(), p.GetTriggerPercent(), p.GetTriggerDelay());
+}
+
+TriggerFrame ListRunTriggerFrame(const CVelmoraDoc& doc)
+{
+    const CParamClass& p = doc.GetParam();
+    TriggerFrame f;
+    f.recordLength = doc.GetRecordLength();
+    f.triggerPos = doc.GetBars().GetBarPositionAt(0);
+    f.pageMode = p.IsRunTriggerPageMode();
+    f.pages = p.GetRunTriggerPage();
+    f.percent = p.GetTriggerPercent();
+    f.delay = p.GetRunTriggerDelay();
+    return f;
+}
+
 struct CListDataView::Colors {
     QColor background, grid, selectedHeader, header, even, odd, text;
 };
@@ -547,9 +579,7 @@ void CListDataView::DrawBarLines(QPainter& p)
 {
     if (!m_doc)
         return;
-    const CParamClass& prm = m_doc->GetParam();
-    const bool drawT = IsListTriggerBarDrawn(m_doc->IsTriggered(), prm.IsRunTriggerPageMode(), prm.GetTriggerPageInEffect(),
-                                             m_doc->GetRecordLength(), prm.GetTriggerPercent(), prm.GetTriggerDelay());
+    const bool drawT = IsListTriggerBarDrawn(*m_doc);
     auto lock = m_doc->LockBars();
     const CBarList& bars = m_doc->GetBars();
     for (int i = drawT ? 0 : 1; i < bars.GetBarCount(); ++i) {
@@ -559,18 +589,7 @@ void CListDataView::DrawBarLines(QPainter& p)
     }
 }
 
-void CListDataView::EnsureBuffer()
-{
-    int w = 0, h = 0;
-    for (QScreen* s : QGuiApplication::screens()) {
-        w += s->geometry().width();
-        h = std::max(h, s->geometry().height());
-    }
-    w = std::max(w, m_geo.clientWidth);
-    h = std::max(h, m_geo.clientHeight);
-    if (m_image.width() < w || m_image.height() < h)
-        m_image = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
-}
+void CListDataView::EnsureBuffer() { EnsureDesktopImage(m_image, m_geo.clientWidth, m_geo.clientHeight); }
 
 bool CListDataView::RedrawBuffer()
 {

@@ -261,5 +261,11 @@ private:
 
 // COLORREF (0x00BBGGRR) as a colour.
 QColor ListColor(uint32_t colorref);
+// Makes the image at least as large as all screens together and the given size.
+void EnsureDesktopImage(QImage& image, int minWidth, int minHeight);
+// Whether bar T is drawn over the document's record (IsListTriggerBarDrawn of its settings).
+bool IsListTriggerBarDrawn(const CVelmoraDoc& doc);
+// The trigger settings of the document's last run that listing positions are counted from.
+TriggerFrame ListRunTriggerFrame(const CVelmoraDoc& doc);
 
 }  // namespace velmora

@@ -123,6 +123,10 @@ void CListPosView::OnInitialUpdate()
 
 void CListPosView::OnUpdate(CDocView*, int hint, const CViewHint*)
 {
+    if (!plat::UiCall::IsUiThread()) {
+        m_ui.Post([this, hint] { OnUpdate(nullptr, hint, nullptr); });
+        return;
+    }
     if (hint == HintDisplayChanged) {
         RedrawBuffer();
         InvalidateView();
@@ -147,22 +151,10 @@ void CListPosView::InvalidateView() { viewport()->update(); }
 
 // ---------------------------------------------------------------- positions
 
-TriggerFrame CListPosView::MakeTriggerFrame() const
+double CListPosView::ToTriggerRelative(double p) const
 {
-    TriggerFrame f;
-    if (!m_doc)
-        return f;
-    const CParamClass& p = m_doc->GetParam();
-    f.recordLength = m_doc->GetRecordLength();
-    f.triggerPos = m_doc->GetBars().GetBarPositionAt(0);
-    f.pageMode = p.IsRunTriggerPageMode();
-    f.pages = p.GetRunTriggerPage();
-    f.percent = p.GetTriggerPercent();
-    f.delay = p.GetRunTriggerDelay();
-    return f;
+    return m_doc ? ListTriggerRelative(ListRunTriggerFrame(*m_doc), p) : p;
 }
-
-double CListPosView::ToTriggerRelative(double p) const { return ListTriggerRelative(MakeTriggerFrame(), p); }
 
 std::string CListPosView::PositionText(double value) const
 {
@@ -261,9 +253,7 @@ void CListPosView::DrawBarTags(QPainter& p)
 {
     if (!m_doc)
         return;
-    const CParamClass& prm = m_doc->GetParam();
-    const bool drawT = IsListTriggerBarDrawn(m_doc->IsTriggered(), prm.IsRunTriggerPageMode(), prm.GetTriggerPageInEffect(),
-                                             m_doc->GetRecordLength(), prm.GetTriggerPercent(), prm.GetTriggerDelay());
+    const bool drawT = IsListTriggerBarDrawn(*m_doc);
     auto lock = m_doc->LockBars();
     const CBarList& bars = m_doc->GetBars();
     for (int i = drawT ? 0 : 1; i < bars.GetBarCount(); ++i) {
@@ -278,18 +268,7 @@ void CListPosView::DrawBarTags(QPainter& p)
     }
 }
 
-void CListPosView::EnsureBuffer()
-{
-    int w = 0, h = 0;
-    for (QScreen* s : QGuiApplication::screens()) {
-        w += s->geometry().width();
-        h = std::max(h, s->geometry().height());
-    }
-    w = std::max(w, m_geo.clientWidth);
-    h = std::max(h, m_geo.clientHeight);
-    if (m_image.width() < w || m_image.height() < h)
-        m_image = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
-}
+void CListPosView::EnsureBuffer() { EnsureDesktopImage(m_image, m_geo.clientWidth, m_geo.clientHeight); }
 
 bool CListPosView::RedrawBuffer()
 {

@@ -123,7 +123,6 @@ private:
     void DrawHeader(QPainter& p, const Colors& c);
     void DrawBarTags(QPainter& p);
     int LastDrawnRow() const;
-    TriggerFrame MakeTriggerFrame() const;
     bool IsRunning() const;
     void EnsureBuffer();
 

@@ -21,7 +21,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kBoxCharWidth = 6;
 constexpr plat::COLORREF kLabelGrey = 0xC0C0C0;
 
 int ProfileMode()
@@ -29,12 +28,6 @@ int ProfileMode()
     const int mode = plat::CProfile::Default()->GetInt("AreaDataMode", "IndexMode", 2);
     return mode < 0 ? 2 : mode;
 }
-
-// Slot (0-based column of the layout) and line of box k (1..5).
-struct BoxPlace {
-    int slot, line;
-};
-const BoxPlace kBoxPlaces[CListTopPane::kBoxCount] = {{2, 0}, {2, 1}, {3, 0}, {3, 1}, {4, 0}};
 
 int FirstMonitorWidth()
 {
@@ -156,21 +149,6 @@ void CListTopPane::resizeEvent(QResizeEvent* e)
 
 // ---------------------------------------------------------------- read-outs
 
-TriggerFrame CListTopPane::MakeTriggerFrame() const
-{
-    TriggerFrame f;
-    if (!m_doc)
-        return f;
-    const CParamClass& p = m_doc->GetParam();
-    f.recordLength = m_doc->GetRecordLength();
-    f.triggerPos = m_doc->GetBars().GetBarPositionAt(0);
-    f.pageMode = p.IsRunTriggerPageMode();
-    f.pages = p.GetRunTriggerPage();
-    f.percent = p.GetTriggerPercent();
-    f.delay = p.GetRunTriggerDelay();
-    return f;
-}
-
 bool CListTopPane::TriggerUsable() const
 {
     return m_doc->IsTriggered() &&
@@ -192,7 +170,7 @@ double CListTopPane::Relative(int bar) const
 {
     if (bar == 0)
         return 0.0;
-    return ListTriggerRelative(MakeTriggerFrame(), m_doc->GetBars().GetBarPosition(bar));
+    return ListTriggerRelative(ListRunTriggerFrame(*m_doc), m_doc->GetBars().GetBarPosition(bar));
 }
 
 std::string CListTopPane::BoxText(int box) const
@@ -200,18 +178,18 @@ std::string CListTopPane::BoxText(int box) const
     if (!m_doc || box < 1 || box > kBoxCount)
         return std::string();
     if (box <= 2) {
-        const int bar = m_boxBar[box - 1];
+        const int bar = m_boxes.GetBar(box);
         const std::string text = BarName(bar) + " Pos" + ":";
         if (bar == 0 && !TriggerUsable())
             return text;
         return text + FormatPosition(Relative(bar), false);
     }
-    const int a = m_pair[box - 3][0];
-    const int b = m_pair[box - 3][1];
+    int a = -1, b = -1;
+    m_boxes.GetPair(box, a, b);
     const std::string text = BarName(a) + " - " + BarName(b);
     if ((a == 0 || b == 0) && !TriggerUsable())
         return text;
-    const TriggerFrame f = MakeTriggerFrame();
+    const TriggerFrame f = ListRunTriggerFrame(*m_doc);
     const double diff = std::fabs(PairRelativePosition(f, a, m_doc->GetBars().GetBarPosition(a)) -
                                   PairRelativePosition(f, b, m_doc->GetBars().GetBarPosition(b)));
     return text + " = " + FormatPosition(diff, true);
@@ -222,14 +200,6 @@ plat::PRect CListTopPane::LineRect(int slot, int line) const
     const int x = m_columns.x[slot];
     const int y = m_columns.y[slot] + line * 16;
     return {x, y, x + kTopPaneReadoutWidth, y + 15};
-}
-
-plat::PRect CListTopPane::BoxRect(int box) const
-{
-    const BoxPlace& p = kBoxPlaces[box - 1];
-    const int x = m_columns.x[p.slot];
-    const int y = m_columns.y[p.slot] + p.line * 17;
-    return {x, y, x + m_boxTextWidth[box - 1] + 20, y + 16};
 }
 
 std::vector<ListTopText> CListTopPane::Texts()
@@ -245,7 +215,7 @@ std::vector<ListTopText> CListTopPane::Texts()
         range = "(" + FormatPosition(m_doc->GetBarPos(CBarList::kDataStopBar) -
                                      m_doc->GetBarPos(CBarList::kDataStartBar), false) + ")";
     out.push_back({LineRect(0, 1), range});
-    out.push_back({LineRect(1, 0), "Display Pos:" + FormatPosition(ListTriggerRelative(MakeTriggerFrame(), m_displayPos),
+    out.push_back({LineRect(1, 0), "Display Pos:" + FormatPosition(ListTriggerRelative(ListRunTriggerFrame(*m_doc), m_displayPos),
                                                                    false)});
     out.push_back({LineRect(1, 1), "Display Range:"});
     // Without a memory depth there is no rate to give.
@@ -258,7 +228,7 @@ std::vector<ListTopText> CListTopPane::Texts()
     }
     out.push_back({LineRect(4, 1), rate});
     for (int box = 1; box <= kBoxCount; ++box)
-        out.push_back({BoxRect(box), BoxText(box)});
+        out.push_back({m_boxes.BoxRect(box, m_columns), BoxText(box)});
     return out;
 }
 
@@ -276,11 +246,9 @@ QImage CListTopPane::Render()
         return m_image;
     for (int box = 1; box <= kBoxCount; ++box) {
         const std::string text = BoxText(box);
-        ReadoutEdge edge = ReadoutEdge::None;
-        if (box == m_hotBox)
-            edge = m_hover && !IsRunning() ? ReadoutEdge::Raised : m_pressed ? ReadoutEdge::Sunken : ReadoutEdge::None;
-        DrawReadoutBox(dc, BoxRect(box), text, edge, m_boxColor, m_textColor);
-        m_boxTextWidth[box - 1] = static_cast<int>(text.size()) * kBoxCharWidth;
+        DrawReadoutBox(dc, m_boxes.BoxRect(box, m_columns), text, m_boxes.EdgeOf(box, IsRunning()), m_boxColor,
+                       m_textColor);
+        m_boxes.SetText(box, text);
     }
     const std::vector<ListTopText> texts = Texts();
     dc.SetFont("swiss", 90);
@@ -313,38 +281,16 @@ void CListTopPane::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- boxes and the mouse
 
-int CListTopPane::BoxAt(int x, int y) const
-{
-    for (int box = 1; box <= kBoxCount; ++box) {
-        const plat::PRect r = BoxRect(box);
-        if (r.left < x && x < r.right && r.top < y && y < r.bottom)
-            return box;
-    }
-    return -1;
-}
-
-void CListTopPane::GetBoxPair(int box, int& first, int& second) const
-{
-    first = second = -1;
-    if (box >= 3 && box <= 5) {
-        first = m_pair[box - 3][0];
-        second = m_pair[box - 3][1];
-    }
-}
+int CListTopPane::BoxAt(int x, int y) const { return m_boxes.BoxAt(x, y, m_columns); }
 
 QPoint CListTopPane::ChooserPosition(QPoint release) const
 {
-    int x = release.x();
-    if (width() < x + 200)
-        x = width() - 400;
-    return QPoint(x, release.y());
+    return CReadoutBoxSet::ChooserPosition(release, width());
 }
 
 void CListTopPane::MouseMoveAt(int x, int y)
 {
-    m_hotBox = BoxAt(x, y);
-    m_hover = m_hotBox > 0;
-    m_pressed = false;
+    m_boxes.MouseMove(x, y, m_columns);
     update();
 }
 
@@ -352,55 +298,36 @@ void CListTopPane::MouseDownAt(int x, int y)
 {
     if (IsRunning())
         return;
-    m_hotBox = BoxAt(x, y);
-    m_hover = false;
-    m_pressed = m_hotBox > 0;
+    m_boxes.MouseDown(x, y, m_columns);
     update();
 }
 
 void CListTopPane::MouseUpAt(int x, int y)
 {
     m_lastClick = QPoint(x, y);
-    if (m_hotBox == 1 || m_hotBox == 2)
-        ChooseBar(m_hotBox);
-    else if (m_hotBox >= 3 && m_hotBox <= 5)
-        ChooseBarPair(m_hotBox);
-    m_pressed = m_hover = false;
+    Choose(m_boxes.HotBox());
+    m_boxes.MouseUp();
     update();
 }
 
-void CListTopPane::ChooseBar(int box)
+void CListTopPane::Choose(int box)
 {
-    if (!m_doc || IsRunning())
+    if (!m_doc || IsRunning() || box < 1)
         return;
-    const QPoint at = mapToGlobal(ChooserPosition(m_lastClick));
-    int bar = -1;
-    bool ok = false;
-    if (m_choosers.chooseBar) {
-        ok = m_choosers.chooseBar(*m_doc, at, bar);
-    } else {
-        CSelectBarDlg dlg(this);
-        dlg.SetDocument(m_doc);
-        dlg.SetFlag(false);
-        dlg.SetLeft(at.x());
-        dlg.SetTop(at.y());
-        ok = dlg.exec() == QDialog::Accepted;
-        bar = dlg.GetSelBar();
-    }
-    if (ok && bar >= 0)
-        m_boxBar[box - 1] = bar;
-    update();
-}
-
-void CListTopPane::ChooseBarPair(int box)
-{
-    if (!m_doc || IsRunning() || !m_choosers.chooseBarPair)
-        return;
-    int a = -1, b = -1;
-    if (m_choosers.chooseBarPair(*m_doc, mapToGlobal(ChooserPosition(m_lastClick)), a, b)) {
-        m_pair[box - 3][0] = a;
-        m_pair[box - 3][1] = b;
-    }
+    TopPaneChoosers choosers = m_choosers;
+    // Without a hook of its own, one bar is chosen in the Select Bar dialog.
+    if (!choosers.chooseBar)
+        choosers.chooseBar = [this](CVelmoraDoc& doc, QPoint at, int& bar) {
+            CSelectBarDlg dlg(this);
+            dlg.SetDocument(&doc);
+            dlg.SetFlag(false);
+            dlg.SetLeft(at.x());
+            dlg.SetTop(at.y());
+            const bool ok = dlg.exec() == QDialog::Accepted;
+            bar = dlg.GetSelBar();
+            return ok;
+        };
+    m_boxes.Choose(box, *m_doc, mapToGlobal(ChooserPosition(m_lastClick)), choosers);
     update();
 }
 

@@ -5,6 +5,7 @@
 #include "doc_view.h"
 #include "platform/painter.h"
 #include "platform/ui_call.h"
+#include "readout_box.h"
 #include "select_bar_dialog.h"
 #include "top_pane_logic.h"
 
@@ -64,9 +65,9 @@ public:
     QImage Render();
 
     int BoxAt(int x, int y) const;
-    int GetHotBox() const { return m_hotBox; }
-    int GetBoxBar(int box) const { return box == 1 || box == 2 ? m_boxBar[box - 1] : -1; }
-    void GetBoxPair(int box, int& first, int& second) const;
+    int GetHotBox() const { return m_boxes.HotBox(); }
+    int GetBoxBar(int box) const { return m_boxes.GetBar(box); }
+    void GetBoxPair(int box, int& first, int& second) const { m_boxes.GetPair(box, first, second); }
     // Where a chooser opened by a release at a client point goes (client coordinates).
     QPoint ChooserPosition(QPoint release) const;
 
@@ -82,32 +83,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    TriggerFrame MakeTriggerFrame() const;
     bool TriggerUsable() const;
     bool IsRunning() const;
     std::string BarName(int bar) const;
     double Relative(int bar) const;
     plat::PRect LineRect(int slot, int line) const;
-    plat::PRect BoxRect(int box) const;
-    void ChooseBar(int box);
-    void ChooseBarPair(int box);
+    void Choose(int box);
 
     CVelmoraDoc* m_doc = nullptr;
     TopPaneChoosers m_choosers;
     int m_mode = 2;
     int m_page = 1;
     TopPaneColumns m_columns;
-    int m_boxTextWidth[kBoxCount] = {80, 80, 80, 80, 80};
-    int m_pair[3][2] = {{1, 0}, {2, 0}, {1, 2}};
-    int m_boxBar[2] = {1, 2};
+    CReadoutBoxSet m_boxes;
     plat::COLORREF m_paneColor = 0xF0F0F0;
     plat::COLORREF m_boxColor = 0xF0F0F0;
     plat::COLORREF m_textColor = 0;
     plat::COLORREF m_rangeColor = 0xFF8000;
     double m_displayPos = 0.0;
-    bool m_hover = false;
-    bool m_pressed = true;
-    int m_hotBox = -1;
     QPoint m_lastClick;
     QImage m_image;
     QScrollBar* m_vbar = nullptr;

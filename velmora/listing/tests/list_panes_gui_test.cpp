@@ -185,7 +185,7 @@ TEST_F(ListPanes, BarsDragInTheStripAndDsDpDropsAreChecked)
         const char* what;
         int bar;
         int rowsMoved;
-        double expected;
+        int expected;
     } cases[] = {
         {"Ds dropped after Dp goes back", 3, 12, first + 10},
         {"Ds before Dp stays", 3, 5, first + 15},
