@@ -456,6 +456,13 @@ TEST_F(ListPanes, DraggingAHeaderMovesTheChannelWithADropMark)
     QTest::mouseMove(vp, HeaderPoint(1));
     QTest::mouseMove(vp, HeaderPoint(3));
     EXPECT_TRUE(view->IsDragging());
+    // Held past the right edge the table scrolls that way; back inside it stops.
+    QTest::mouseMove(vp, QPoint(view->Geometry().clientWidth + 10, 12));
+    EXPECT_EQ(view->AutoScrollDirection(), 2);
+    QTest::mouseMove(vp, QPoint(-10, 12));
+    EXPECT_EQ(view->AutoScrollDirection(), 1);
+    QTest::mouseMove(vp, HeaderPoint(3));
+    EXPECT_EQ(view->AutoScrollDirection(), 0);
     EXPECT_EQ(view->DropMarkX(), view->ColumnLeft(3));
     vp->repaint();
     const QImage shot = vp->grab().toImage();
