@@ -44,6 +44,8 @@ const QColor kProbeColors[8] = {QColor(128, 64, 0), QColor(255, 0, 0), QColor(25
 
 }  // namespace
 
+QColor ListProbeColor(int channel) { return kProbeColors[((channel % 8) + 8) % 8]; }
+
 QColor ListColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 void EnsureDesktopImage(QImage& image, int minWidth, int minHeight)
@@ -162,6 +164,7 @@ CListDataView::~CListDataView()
 {
     m_ui.Cancel();
     m_autoScrollTimer.stop();
+    delete m_dragImage;
     if (m_doc)
         m_doc->RemoveView(this);
 }

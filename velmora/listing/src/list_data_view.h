@@ -181,6 +181,8 @@ public:
     // The drop mark's x while a column is dragged, -1 when none is shown.
     int DropMarkX() const { return m_dragStarted ? m_dropMarkX : -1; }
     bool IsDragging() const { return m_dragStarted; }
+    // The picture that follows the pointer while a column is dragged (null before the first drag).
+    QWidget* DragImage() const { return m_dragImage; }
     // Menu 187 "LISTITEM" for the selected column; runs the chosen command.
     void ShowContextMenu(QPoint client);
     // The enable rule and the action of the column menu's commands.
@@ -227,6 +229,7 @@ private:
     std::vector<int> ColumnWidths() const;
     void SyncPositionViews();
     void ShowDropMark(int x);
+    void BeginColumnDrag(int k, QPoint screen);
 
     CVelmoraDoc* m_doc = nullptr;
     const IListBusFields* m_fields = nullptr;
@@ -255,12 +258,15 @@ private:
     int m_dropMarkX = -1;
     std::mutex m_moveLock;
     std::function<std::string(unsigned)> m_shortcutText;
+    QWidget* m_dragImage = nullptr;
     std::atomic<int> m_dataRedraws{0};
     plat::UiCallReceiver m_ui;
 };
 
 // COLORREF (0x00BBGGRR) as a colour.
 QColor ListColor(uint32_t colorref);
+// The probe colour of a channel (channel mod 8).
+QColor ListProbeColor(int channel);
 // Makes the image at least as large as all screens together and the given size.
 void EnsureDesktopImage(QImage& image, int minWidth, int minHeight);
 // Whether bar T is drawn over the document's record (IsListTriggerBarDrawn of its settings).

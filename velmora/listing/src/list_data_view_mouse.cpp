@@ -7,7 +7,9 @@
 #include "platform/string_table.h"
 #include "velmora_doc.h"
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -290,6 +292,40 @@ void CListDataView::ShowDropMark(int x)
     }
 }
 
+void CListDataView::BeginColumnDrag(int k, QPoint screen)
+{
+    // A small picture of the column rides with the pointer: a channel's probe colour or a bus's
+    // bracket, and the name.
+    const CViewItem* row = m_doc ? m_doc->GetViewItem(GetColumnRowIndex(k)) : nullptr;
+    if (!row)
+        return;
+    if (!m_dragImage) {
+        auto* label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setObjectName("ListColumnDragImage");
+        m_dragImage = label;
+    }
+    const QString name = QString::fromLocal8Bit(row->GetName());
+    QPixmap pix(28 + QFontMetrics(font()).horizontalAdvance(name), 18);
+    pix.fill(QColor(186, 186, 186));
+    {
+        QPainter p(&pix);
+        if (row->IsBus()) {
+            p.setPen(Qt::black);
+            p.drawRect(2, 3, 20, 11);
+            p.drawLine(6, 8, 18, 8);
+        } else {
+            p.fillRect(4, 3, 16, 12, ListProbeColor(row->GetChannel()));
+        }
+        p.setPen(Qt::black);
+        p.drawText(QRect(26, 0, pix.width() - 26, 18), Qt::AlignVCenter | Qt::AlignLeft, name);
+    }
+    static_cast<QLabel*>(m_dragImage)->setPixmap(pix);
+    m_dragImage->resize(pix.size());
+    m_dragImage->move(screen);
+    m_dragImage->show();
+}
+
 void CListDataView::MouseMoveTo(int x, int y, bool leftHeld)
 {
     if (!m_doc || IsRunning() || m_doc->GetShownItemCount() == 0)
@@ -329,12 +365,16 @@ void CListDataView::MouseMoveTo(int x, int y, bool leftHeld)
     } else if (m_resizedColumn >= 0) {
         ResizeColumn(x);
     } else if (m_draggedColumn >= 0) {
+        const QPoint screen = viewport()->mapToGlobal(QPoint(x, y));
         if (m_dragStarted) {
+            if (m_dragImage)
+                m_dragImage->move(screen);
             SetAutoScroll(x > m_geo.clientWidth ? 2 : x < 0 ? 1 : 0);
             ShowDropMark(x);
         } else {
             m_dragStarted = true;
             viewport()->setCursor(Qt::DragMoveCursor);
+            BeginColumnDrag(m_draggedColumn, screen);
             ShowDropMark(x);
         }
     }
@@ -347,6 +387,8 @@ void CListDataView::LButtonUp(int x, int)
     if (m_dragStarted) {
         m_dropColumn = DropIndexFromX(x);
         SetAutoScroll(0);
+        if (m_dragImage)
+            m_dragImage->hide();
         m_dragStarted = false;
         m_dropMarkX = -1;
         viewport()->setCursor(Qt::ArrowCursor);

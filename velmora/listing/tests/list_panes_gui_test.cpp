@@ -456,6 +456,8 @@ TEST_F(ListPanes, DraggingAHeaderMovesTheChannelWithADropMark)
     QTest::mouseMove(vp, HeaderPoint(1));
     QTest::mouseMove(vp, HeaderPoint(3));
     EXPECT_TRUE(view->IsDragging());
+    ASSERT_NE(view->DragImage(), nullptr);
+    EXPECT_TRUE(view->DragImage()->isVisible()) << "the column's picture rides with the pointer";
     // Held past the right edge the table scrolls that way; back inside it stops.
     QTest::mouseMove(vp, QPoint(view->Geometry().clientWidth + 10, 12));
     EXPECT_EQ(view->AutoScrollDirection(), 2);
@@ -469,6 +471,7 @@ TEST_F(ListPanes, DraggingAHeaderMovesTheChannelWithADropMark)
     EXPECT_EQ(shot.pixelColor(view->ColumnLeft(3) + 1, 30), QColor(0, 0, 255)) << "the blue drop mark";
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, HeaderPoint(3));
     EXPECT_FALSE(view->IsDragging());
+    EXPECT_FALSE(view->DragImage()->isVisible());
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"A1", "A2", "A0", "A3"}));
     EXPECT_EQ(view->GetSelColumn(), 2);
 }
