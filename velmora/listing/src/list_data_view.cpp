@@ -193,9 +193,11 @@ bool CListDataView::IsRunning() const { return m_doc && m_doc->m_bRunning.load()
 void CListDataView::SetAutoScroll(int direction)
 {
     m_autoScroll = direction;
-    if (direction == 1 || direction == 2)
-        m_autoScrollTimer.start();
-    else
+    // Moves of the pointer past the edge keep the running beat (a restart would hold it back).
+    if (direction == 1 || direction == 2) {
+        if (!m_autoScrollTimer.isActive())
+            m_autoScrollTimer.start();
+    } else
         m_autoScrollTimer.stop();
 }
 
