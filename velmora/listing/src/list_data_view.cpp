@@ -106,6 +106,21 @@ void CBarMarker::Draw(QPainter& p, const CVelmoraDoc& doc, int first, int R, int
     p.drawLine(m_left, y1, clientWidth, y1);
 }
 
+void CBarMarker::DrawAll(QPainter& p, const CVelmoraDoc& doc, int first, int R, int clientWidth, int clientHeight,
+                         const std::function<void(int)>& each)
+{
+    const bool drawT = IsListTriggerBarDrawn(doc);
+    auto lock = doc.LockBars();
+    const CBarList& bars = doc.GetBars();
+    for (int i = drawT ? 0 : 1; i < bars.GetBarCount(); ++i) {
+        SetColor(bars.GetBarColor(i));
+        SetBar(i);
+        Draw(p, doc, first, R, clientWidth, clientHeight);
+        if (each)
+            each(i);
+    }
+}
+
 // ---------------------------------------------------------------- view
 
 CListDataView::CListDataView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -584,14 +599,7 @@ void CListDataView::DrawBarLines(QPainter& p)
 {
     if (!m_doc)
         return;
-    const bool drawT = IsListTriggerBarDrawn(*m_doc);
-    auto lock = m_doc->LockBars();
-    const CBarList& bars = m_doc->GetBars();
-    for (int i = drawT ? 0 : 1; i < bars.GetBarCount(); ++i) {
-        m_barPainter.SetColor(bars.GetBarColor(i));
-        m_barPainter.SetBar(i);
-        m_barPainter.Draw(p, *m_doc, m_first, m_geo.rowHeight, m_geo.clientWidth, m_geo.clientHeight);
-    }
+    m_barPainter.DrawAll(p, *m_doc, m_first, m_geo.rowHeight, m_geo.clientWidth, m_geo.clientHeight);
 }
 
 void CListDataView::EnsureBuffer() { EnsureDesktopImage(m_image, m_geo.clientWidth, m_geo.clientHeight); }

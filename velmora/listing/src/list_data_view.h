@@ -60,6 +60,9 @@ public:
     bool RowLines(double position, int first, int clientHeight, int R, int& y0, int& y1) const;
     // Draws bar m_bar of the document up to the right edge.
     void Draw(QPainter& p, const CVelmoraDoc& doc, int first, int R, int clientWidth, int clientHeight) const;
+    // Draws every bar the listing shows (T by its rule), telling each one drawn to `each`.
+    void DrawAll(QPainter& p, const CVelmoraDoc& doc, int first, int R, int clientWidth, int clientHeight,
+                 const std::function<void(int bar)>& each = {});
 
 private:
     int m_left = 0;

@@ -253,19 +253,13 @@ void CListPosView::DrawBarTags(QPainter& p)
 {
     if (!m_doc)
         return;
-    const bool drawT = IsListTriggerBarDrawn(*m_doc);
-    auto lock = m_doc->LockBars();
     const CBarList& bars = m_doc->GetBars();
-    for (int i = drawT ? 0 : 1; i < bars.GetBarCount(); ++i) {
-        const uint32_t colour = bars.GetBarColor(i);
-        m_barPainter.SetColor(colour);
-        m_barPainter.SetBar(i);
-        m_barPainter.Draw(p, *m_doc, m_first, m_geo.rowHeight, m_geo.clientWidth, m_geo.clientHeight);
-        m_tag.SetColor(colour);
+    m_barPainter.DrawAll(p, *m_doc, m_first, m_geo.rowHeight, m_geo.clientWidth, m_geo.clientHeight, [&](int i) {
+        m_tag.SetColor(bars.GetBarColor(i));
         m_tag.SetText(bars.GetBarName(i));
         m_tag.y = m_geo.BarY(bars.GetBarPosition(i), m_first);
         m_tag.Draw(p);
-    }
+    });
 }
 
 void CListPosView::EnsureBuffer() { EnsureDesktopImage(m_image, m_geo.clientWidth, m_geo.clientHeight); }
