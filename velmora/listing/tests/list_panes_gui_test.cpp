@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -209,6 +211,52 @@ TEST_F(ListPanes, BarsDragInTheStripAndDsDpDropsAreChecked)
     doc->GetBars().GetBar(autoBar)->SetAutoBar(true);
     pos->LButtonDown(5, TagY(autoBar));
     EXPECT_EQ(pos->GetDraggedBar(), -1);
+}
+
+TEST_F(ListPanes, TheMemoryAnalyzerFollowsItsDraggedBar)
+{
+    struct Analyzer : IListMemoryAnalyzer {
+        bool shown = true;
+        int validated = 0;
+        std::vector<double> moves;
+        bool IsShown() const override { return shown; }
+        void ValidateTrackedBar() override { ++validated; }
+        bool IsTrackedBar(int bar) const override { return bar == 1; }
+        void GoToPosition(double p) override { moves.push_back(p); }
+    } analyzer;
+    Open(1000, 2);
+    pos->SetMemoryAnalyzer(&analyzer);
+    const int first = view->GetFirstSample();
+    doc->SetBarPos(1, first + 5);
+    doc->SetBarPos(2, first + 9);
+    pos->LButtonDown(5, TagY(1));
+    pos->MouseMoveTo(5, TagY(1) + 12, true);
+    pos->LButtonUp();
+    EXPECT_EQ(analyzer.moves, (std::vector<double>{double(first + 6)}));
+    pos->LButtonDown(5, TagY(2));
+    pos->MouseMoveTo(5, TagY(2) + 12, true);
+    pos->LButtonUp();
+    EXPECT_EQ(analyzer.moves.size(), 1u) << "B is not the bar it follows";
+    EXPECT_EQ(analyzer.validated, 2);
+    analyzer.shown = false;
+    pos->LButtonDown(5, TagY(1));
+    pos->MouseMoveTo(5, TagY(1) + 12, true);
+    pos->LButtonUp();
+    EXPECT_EQ(analyzer.validated, 2) << "a hidden analyzer is left alone";
+}
+
+TEST_F(ListPanes, TheDisplayModeReloadedFromTheCaptureThreadLandsOnTheWindowThread)
+{
+    Open(1000, 2);
+    plat::CProfile::Default()->WriteInt("AreaDataMode", "IndexMode", 1);
+    std::thread t([&] {
+        pos->ReloadIndexMode();
+        top->SetIndexMode(1);
+    });
+    t.join();
+    EXPECT_EQ(pos->GetDisplayMode(), 2) << "not yet: the call waits for the window thread";
+    ASSERT_TRUE(plat::WaitPumping([&] { return pos->GetDisplayMode() == 1 && top->GetIndexMode() == 1; }, 3000));
+    EXPECT_EQ(pos->HeaderText(), "    Time");
 }
 
 TEST_F(ListPanes, DeleteRemovesOnlyAPressedUserBar)
