@@ -30,6 +30,20 @@ uint32_t ClipTo(int64_t position, uint32_t end)
 
 } // namespace
 
+void CopyPacketText(char* out, const std::string& text)
+{
+    CopyText(out, text.c_str());
+}
+
+int FindChannelIndex(const CBPOParamters& record, int64_t number)
+{
+    int found = -1;
+    for (int i = 0; i < record.GetChannelCount(); ++i)
+        if (const CBPOSubItem* ch = record.GetChannel(i); ch && ch->m_nChannel == number)
+            found = i;
+    return found;
+}
+
 void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -133,11 +147,9 @@ void BusModule::ShowMessage(const std::string& text) const
 
 const CBPOSubItem* BusModule::BindChannel(const CBPOParamters& record, int field, int fallback)
 {
-    const int64_t want = Codec().Int(Settings(), field);
-    const int n = record.GetChannelCount();
-    for (int c = 0; c < n; ++c)
-        if (const CBPOSubItem* ch = record.GetChannel(c); ch && ch->m_nChannel == want)
-            return ch;
+    const int found = FindChannelIndex(record, Codec().Int(Settings(), field));
+    if (found >= 0)
+        return record.GetChannel(found);
     const CBPOSubItem* ch = record.GetChannel(fallback);
     if (ch)
         Codec().SetInt(Settings(), field, ch->m_nChannel);

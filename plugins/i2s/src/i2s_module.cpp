@@ -85,8 +85,8 @@ int32_t I2sModule::AttachBusRecord(CBPOParamters* record)
 BusTruth I2sModule::GetPacketItemCaption(uint16_t k, char* out)
 {
     for (int r : {kLeftRow, kRightRow, kErrorRow, kLeftTextRow, kRightTextRow})
-        if (Items()[r].kind == k && out)
-            std::strcpy(out, kRows[r].name);
+        if (Items()[r].kind == k)
+            CopyPacketText(out, kRows[r].name);
     return 1;
 }
 
@@ -116,11 +116,7 @@ BusTruth I2sModule::GetItemDescription(uint16_t k, char* out)
 {
     if (k != kind::Error)
         return 0;
-    if (out) {
-        const std::string text = LoadStringById(kMessageUnsatisfied);
-        std::strncpy(out, text.c_str(), kPacketItemTextSize - 1);
-        out[kPacketItemTextSize - 1] = 0;
-    }
+    CopyPacketText(out, LoadStringById(kMessageUnsatisfied));
     return 1;
 }
 
@@ -157,16 +153,12 @@ CBusCodeLists* I2sModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
     const bool active = extended || Setting(RadixActive) == 1;
     const int64_t left = Setting(extended ? LeftFormat : LeftRadix);
     const int64_t right = Setting(extended ? RightFormat : RightRadix);
-    BusKindArray<uint16_t>* byBase[4] = {&lists->m_list1, &lists->m_list2, &lists->m_list3, &lists->m_list4};
-    for (int base = 0; base < 4; ++base) {
-        uint16_t chosen[2];
-        size_t n = 0;
-        if (active && left == base)
-            chosen[n++] = kind::Left;
-        if (active && right == base)
-            chosen[n++] = kind::Right;
-        byBase[base]->FillInPlace(std::span<const uint16_t>(chosen, n));
-    }
+    RadixKindsByBase byBase;
+    if (active && left >= 0 && left < 4)
+        byBase[static_cast<size_t>(left)].push_back(kind::Left);
+    if (active && right >= 0 && right < 4)
+        byBase[static_cast<size_t>(right)].push_back(kind::Right);
+    FillRadixLists(*lists, byBase);
     return lists;
 }
 

@@ -28,8 +28,8 @@ inline constexpr SettingField kFields[kFieldCount] = {
     NumberField(0, SettingType::I32, 0),             // WordSelectChannel (LRCK)
     NumberField(4, SettingType::I32, 1),             // ClockChannel (SCLK)
     NumberField(8, SettingType::I32, 2),             // DataChannel (SD)
-    NumberField(12, SettingType::U16, 0),            // DataLengthIndex: 0..3 16/20/24/32, else the custom length
-    RangeField(14, SettingType::U16, 0, 0, 3),       // Format: 0 I2S, 1 Left, 2 Right, 3 DSP
+    NumberField(12, SettingType::I16, 0),            // DataLengthIndex: 0..3 16/20/24/32, else the custom length
+    RangeField(14, SettingType::I16, 0, 0, 3),       // Format: 0 I2S, 1 Left, 2 Right, 3 DSP
     NumberField(16, SettingType::U32, 0xBE8AC5),     // LeftColor
     NumberField(20, SettingType::U32, 0xCAA758),     // RightColor
     NumberField(352, SettingType::I32, 0),           // SamplingEdge: 0 rising, 1 falling

@@ -248,7 +248,7 @@ TEST_F(I2sDecode, OutOfRangeSettingsAndMissingChannels)
 
 TEST_F(I2sDecode, HostileInputEndsWithinTheCapture)
 {
-    std::mt19937 rng(442);
+    std::mt19937_64 rng(442);
     const auto tune = [&] {
         if (rng() % 2) {
             m.SetSetting(WordSelectChannel, rng() % 4);
@@ -271,7 +271,7 @@ TEST_F(I2sDecode, HostileInputEndsWithinTheCapture)
                 return std::string("a text past its item");
         return std::string();
     };
-    EXPECT_EQ(testsignals::HostileDecodes(rng, 800, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
+    EXPECT_EQ(testsignals::HostileDecodes(rng, 800, testsignals::kHostileShape, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
                                           texts),
               "");
 }

@@ -25,15 +25,15 @@ enum Field : int {
 inline constexpr SettingField kFields[kFieldCount] = {
     TextField(0, 52, "MICRO-WIRE Bus1"),          // BusName
     NumberField(52, SettingType::I32, 0),         // ClockChannel (SK)
-    RangeField(56, SettingType::U16, 0, 0, 1),    // BitOrder: 0 "MSB->LSB", 1 "LSB->MSB"
-    NumberField(58, SettingType::U16, 0),         // Reserved58, kept as it is
+    RangeField(56, SettingType::I16, 0, 0, 1),    // BitOrder: 0 "MSB->LSB", 1 "LSB->MSB"
+    NumberField(58, SettingType::I16, 0),         // Reserved58, kept as it is
     NumberField(60, SettingType::I32, 1),         // SelectChannel (CS)
     NumberField(64, SettingType::I32, 1),         // UseSelectChannel: 1 CS, 0 "Virtual CS"
     NumberField(72, SettingType::F64, 5e-09),     // IdleTime, seconds
     RangeField(80, SettingType::I32, 0, 0, 1),    // SelectLevel: 0 low active, 1 high active
-    NumberField(84, SettingType::U16, 2),         // DataChannel
+    NumberField(84, SettingType::I16, 2),         // DataChannel
     NumberField(92, SettingType::U32, 0x33CC33),  // DataColor
-    NumberField(96, SettingType::U16, 8),         // WordLength (the decoder always uses 8)
+    NumberField(96, SettingType::I16, 8),         // WordLength (the decoder always uses 8)
     NumberField(124, SettingType::I32, 0),        // RadixActive
     RangeField(156, SettingType::I32, 2, 0, 3),   // Radix: 0 binary, 1 decimal, 2 hexadecimal, 3 ASCII
     NumberField(432, SettingType::I32, 0),        // WizardMode: the last RunSetupWizard argument
@@ -56,7 +56,7 @@ public:
 
     int64_t Setting(int f) const { return kCodec.Int(settingsBlock, f); }
     void SetSetting(int f, int64_t v) { kCodec.SetInt(settingsBlock, f, v); }
-    void SetIdleTime(double seconds) { kCodec.SetNumber(settingsBlock, IdleTime, seconds); }
+    void SetIdleTime(double seconds) { kCodec.SetDouble(settingsBlock, IdleTime, seconds); }
     // The signal list the setup leaves: Slk, SS and Data.
     void BuildMicrowireSignalList();
     // The Data rows as the settings give them: a byte's width and the data colour.

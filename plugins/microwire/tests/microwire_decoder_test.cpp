@@ -246,7 +246,7 @@ TEST(MicrowireWordKind, KindsAndAlignment)
 
 TEST_F(MicrowireDecode, HostileInputEndsWithinTheCapture)
 {
-    std::mt19937 rng(44);
+    std::mt19937_64 rng(44);
     const auto tune = [&] {
         if (rng() % 2) {
             m.SetSetting(ClockChannel, rng() % 4);
@@ -266,7 +266,7 @@ TEST_F(MicrowireDecode, HostileInputEndsWithinTheCapture)
             return got.empty() ? std::string() : std::string("records on a short bus");
         return !got.empty() && got[0].kind == U ? std::string() : std::string("no opening idle record");
     };
-    EXPECT_EQ(testsignals::HostileDecodes(rng, 600, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
+    EXPECT_EQ(testsignals::HostileDecodes(rng, 600, testsignals::kHostileShape, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
                                           opening),
               "");
 }

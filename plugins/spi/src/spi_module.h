@@ -25,19 +25,19 @@ enum Field : int {
 inline constexpr SettingField kFields[kFieldCount] = {
     TextField(0, 52, "SPI Bus1"),                 // BusName
     NumberField(52, SettingType::I32, 0),         // ClockChannel (SCLK)
-    NumberField(56, SettingType::U16, 0),         // BitOrder: 0 MSB first, 1 LSB first
+    NumberField(56, SettingType::I16, 0),         // BitOrder: 0 MSB first, 1 LSB first
     NumberField(60, SettingType::I32, 1),         // SelectChannel (SS)
     NumberField(64, SettingType::I32, 1),         // UseSelectChannel: 1 SS channel, 0 Virtual SS
     NumberField(72, SettingType::F64, 5e-09),     // IdleTime, nanoseconds
     NumberField(80, SettingType::I32, 1),         // IgnoreBitCount ("Don't care data bit")
     NumberField(84, SettingType::I32, 1),         // SelectLevel: 0 High, 1 Low
-    NumberField(88, SettingType::U16, 0),         // ClockMode: index of the mode table
-    NumberField(90, SettingType::U16, 2),         // DataChannel
+    NumberField(88, SettingType::I16, 0),         // ClockMode: index of the mode table
+    NumberField(90, SettingType::I16, 2),         // DataChannel
     NumberField(92, SettingType::U32, 0x33CC33),  // DataColor
-    RangeField(96, SettingType::U16, 8, 1, 64),   // DataLength, bits
+    RangeField(96, SettingType::I16, 8, 1, 64),   // DataLength, bits
     NumberField(124, SettingType::I32, 0),        // FillLsbZeros
     NumberField(128, SettingType::I32, 0),        // RadixActive
-    RangeField(432, SettingType::U16, 4, 0, 4),   // DisplayRadix: 0 bin, 1 dec, 2 hex, 3 ASCII, 4 none
+    RangeField(432, SettingType::I16, 4, 0, 4),   // DisplayRadix: 0 bin, 1 dec, 2 hex, 3 ASCII, 4 none
 };
 static_assert(SettingsTableFits(kFields, kSettingsSize));
 static_assert(ModuleSizesMatch("spimod", kSettingsSize, kItemRows));
@@ -59,7 +59,7 @@ public:
 
     int64_t Setting(int f) const { return kCodec.Int(settingsBlock, f); }
     void SetSetting(int f, int64_t v) { kCodec.SetInt(settingsBlock, f, v); }
-    void SetIdleTimeNs(double ns) { kCodec.SetNumber(settingsBlock, IdleTime, ns); }
+    void SetIdleTimeNs(double ns) { kCodec.SetDouble(settingsBlock, IdleTime, ns); }
     // The data length a decode uses: 1..64, else 8.
     int DataBits() const { return static_cast<int>(kCodec.IntOrDefault(settingsBlock, DataLength)); }
     // The signal list the setup leaves: SCLK, DATA and (with the select line) SS.

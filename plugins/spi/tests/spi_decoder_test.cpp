@@ -397,7 +397,7 @@ TEST(SpiAlign, PadsToWholeHexDigits)
 
 TEST_F(SpiDecode, HostileInputEndsWithinTheCapture)
 {
-    std::mt19937 rng(39);
+    std::mt19937_64 rng(39);
     // Small channel numbers often, so both framings meet their lines.
     const auto tune = [&] {
         if (rng() % 2) {
@@ -415,7 +415,7 @@ TEST_F(SpiDecode, HostileInputEndsWithinTheCapture)
     const auto opensWithUnknown = [](const std::vector<Rec>& got, const testsignals::SignalTrace&) {
         return !got.empty() && got[0].kind == U ? std::string() : std::string("no opening Unknown");
     };
-    EXPECT_EQ(testsignals::HostileDecodes(rng, 600, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
+    EXPECT_EQ(testsignals::HostileDecodes(rng, 600, testsignals::kHostileShape, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
                                           opensWithUnknown),
               "");
 }

@@ -70,8 +70,8 @@ int32_t SsiModule::AttachBusRecord(CBPOParamters* record)
 BusTruth SsiModule::GetPacketItemCaption(uint16_t k, char* out)
 {
     // RD and TD only; the description line has no caption.
-    if ((k == kind::Rd || k == kind::Td) && out)
-        std::strcpy(out, k == kind::Rd ? "RD" : "TD");
+    if (k == kind::Rd || k == kind::Td)
+        CopyPacketText(out, k == kind::Rd ? "RD" : "TD");
     return 1;
 }
 
@@ -95,16 +95,12 @@ CBusCodeLists* SsiModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
         return lists;
     const bool rd = extended ? Setting(RdFormatSet) != 0 : Setting(CustomFormat) != 0;
     const bool td = extended ? Setting(TdFormatSet) != 0 : Setting(CustomFormat) != 0;
-    BusKindArray<uint16_t>* byBase[4] = {&lists->m_list1, &lists->m_list2, &lists->m_list3, &lists->m_list4};
-    for (int base = 0; base < 4; ++base) {
-        uint16_t chosen[2];
-        size_t n = 0;
-        if (rd && Setting(RdRadix) == base)
-            chosen[n++] = kind::Rd;
-        if (td && Setting(TdRadix) == base)
-            chosen[n++] = kind::Td;
-        byBase[base]->FillInPlace(std::span<const uint16_t>(chosen, n));
-    }
+    RadixKindsByBase byBase;
+    if (rd && Setting(RdRadix) >= 0 && Setting(RdRadix) < 4)
+        byBase[static_cast<size_t>(Setting(RdRadix))].push_back(kind::Rd);
+    if (td && Setting(TdRadix) >= 0 && Setting(TdRadix) < 4)
+        byBase[static_cast<size_t>(Setting(TdRadix))].push_back(kind::Td);
+    FillRadixLists(*lists, byBase);
     return lists;
 }
 

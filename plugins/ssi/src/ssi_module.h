@@ -71,7 +71,7 @@ public:
 
     int64_t Setting(int f) const { return kCodec.Int(settingsBlock, f); }
     void SetSetting(int f, int64_t v) { kCodec.SetInt(settingsBlock, f, v); }
-    void SetIdleTime(double seconds) { kCodec.SetNumber(settingsBlock, IdleTime, seconds); }
+    void SetIdleTime(double seconds) { kCodec.SetDouble(settingsBlock, IdleTime, seconds); }
     // The word length a decode uses: 4..32, else 8.
     int DataBits() const { return static_cast<int>(kCodec.IntOrDefault(settingsBlock, DataLength)); }
     // The signal list: SLK, FS (with the FS line) and RD/TD; a two-channel bus

@@ -335,7 +335,7 @@ TEST_F(SsiDecode, OutOfRangeSettingsDecodeAsTheirDefaults)
 
 TEST_F(SsiDecode, HostileInputEndsWithinTheCapture)
 {
-    std::mt19937 rng(441);
+    std::mt19937_64 rng(441);
     const auto tune = [&] {
         if (rng() % 2) {
             m.SetSetting(ClockChannel, rng() % 4);
@@ -354,7 +354,7 @@ TEST_F(SsiDecode, HostileInputEndsWithinTheCapture)
     const auto opensWithIdle = [](const std::vector<Rec>& got, const testsignals::SignalTrace&) {
         return !got.empty() && got[0].kind == U ? std::string() : std::string("no opening idle record");
     };
-    EXPECT_EQ(testsignals::HostileDecodes(rng, 800, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
+    EXPECT_EQ(testsignals::HostileDecodes(rng, 800, testsignals::kHostileShape, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(), 4000,
                                           opensWithIdle),
               "");
 }

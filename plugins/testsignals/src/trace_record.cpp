@@ -19,60 +19,32 @@ TraceRecord::TraceRecord(const SignalTrace& trace) : m_trace(trace)
     m_record.m_dSampleFreq = m_trace.sampleRate;
 }
 
-SignalTrace RandomTrace(std::mt19937& rng)
+SignalTrace RandomTrace(std::mt19937_64& rng, const RandomTraceShape& shape)
 {
     SignalTrace t;
-    t.length = 1 + rng() % 3000;
-    t.sampleRate = (rng() % 5 == 0) ? 0.0 : 1e6 * (1 + rng() % 20);
-    const int channels = static_cast<int>(rng() % 5);
+    t.length = static_cast<uint32_t>(rng() % shape.maxLength);
+    t.sampleRate = shape.rates.empty() ? 1e6 : shape.rates[rng() % shape.rates.size()];
+    const int channels = static_cast<int>(rng() % static_cast<uint64_t>(shape.maxChannels));
     for (int c = 0; c < channels; ++c) {
-        std::vector<uint32_t> tr;
+        std::vector<uint32_t> transitions;
         uint32_t p = 0;
-        const int n = static_cast<int>(rng() % 200);
+        const int n = static_cast<int>(rng() % static_cast<uint64_t>(shape.maxTransitions));
         for (int i = 0; i < n; ++i) {
-            p += rng() % 4 == 0 ? 0 : rng() % 40; // repeats included
-            tr.push_back(p);
+            p += static_cast<uint32_t>(rng() % shape.maxStep);
+            transitions.push_back(p);
         }
-        t.channels.push_back(tr);
+        t.channels.push_back(transitions);
     }
     return t;
 }
 
-void RandomizeWindow(CBPOParamters& r, std::mt19937& rng, uint32_t rangeEndLimit)
+void RandomizeBars(CBPOParamters& record, std::mt19937_64& rng, uint32_t maxPosition)
 {
-    r.m_bHasUnknown = rng() % 2;
-    r.m_nUnknownSize = static_cast<int32_t>(rng() % 3000);
-    r.m_bDecodeRange = rng() % 2;
-    r.m_nRangeStart = rng() % 3000;
-    r.m_nRangeEnd = rng() % rangeEndLimit;
-}
-
-std::string HostileDecodes(std::mt19937& rng, int rounds, std::span<uint8_t> settings, const std::function<void()>& tune,
-                           const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
-                           uint32_t rangeEndLimit,
-                           const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra)
-{
-    for (int round = 0; round < rounds; ++round) {
-        const SignalTrace t = RandomTrace(rng);
-        for (uint8_t& b : settings)
-            b = static_cast<uint8_t>(rng());
-        if (tune)
-            tune();
-        TraceRecord bus(t);
-        CBPOParamters& r = bus.Record();
-        RandomizeWindow(r, rng, rangeEndLimit);
-        decode(r);
-        const std::vector<Rec> got = Records(store);
-        const uint32_t end = r.GetDecodeEnd() < t.length ? r.GetDecodeEnd() : t.length;
-        for (const Rec& rec : got)
-            if (rec.pos > end)
-                return "round " + std::to_string(round) + ": record at " + std::to_string(rec.pos) + " past " +
-                       std::to_string(end);
-        if (extra)
-            if (std::string fault = extra(got, t); !fault.empty())
-                return "round " + std::to_string(round) + ": " + fault;
-    }
-    return {};
+    record.m_bDecodeRange = rng() % 2;
+    record.m_nRangeStart = static_cast<uint32_t>(rng() % maxPosition);
+    record.m_nRangeEnd = static_cast<uint32_t>(rng() % maxPosition);
+    record.m_bHasUnknown = rng() % 2;
+    record.m_nUnknownSize = static_cast<int32_t>(rng() % (maxPosition / 2 + 1));
 }
 
 std::ostream& operator<<(std::ostream& os, const Rec& r)
@@ -86,6 +58,35 @@ std::vector<Rec> Records(const CBusDataArray& store)
     for (int i = 0; i < store.GetAryCount(); ++i)
         out.push_back({store.GetBusPosByAry(i), store.GetBusFlagByAry(i), store.GetBusDataByAry(i)});
     return out;
+}
+
+std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceShape& shape,
+                           std::span<uint8_t> settings, const std::function<void()>& tune,
+                           const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
+                           uint32_t maxPosition,
+                           const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra)
+{
+    for (int round = 0; round < rounds; ++round) {
+        const SignalTrace t = RandomTrace(rng, shape);
+        for (uint8_t& b : settings)
+            b = static_cast<uint8_t>(rng());
+        if (tune)
+            tune();
+        TraceRecord bus(t);
+        CBPOParamters& r = bus.Record();
+        RandomizeBars(r, rng, maxPosition);
+        decode(r);
+        const std::vector<Rec> got = Records(store);
+        const uint32_t end = r.GetDecodeEnd() < t.length ? r.GetDecodeEnd() : t.length;
+        for (const Rec& rec : got)
+            if (rec.pos > end)
+                return "round " + std::to_string(round) + ": record at " + std::to_string(rec.pos) + " past " +
+                       std::to_string(end);
+        if (extra)
+            if (std::string fault = extra(got, t); !fault.empty())
+                return "round " + std::to_string(round) + ": " + fault;
+    }
+    return {};
 }
 
 } // namespace testsignals

@@ -1,7 +1,7 @@
 // What the decoder libraries' slot tests share: the fixture that identifies
-// the host to the module, the check of the field-kind table a module serves,
-// and one decode of a generated trace through the host (plug-in folder,
-// module manager, bus item of a document).
+// the host to the module, the check of the field-kind table a module serves
+// (ServedItemRows), and one decode of a generated trace through the host
+// (HostBus).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/module_base.h"
-#include "fake_bus_document.h"
+#include "host_bus.h"
 #include "message_hook.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 // The slots of module M after SetHostIdentity and InitBusModule; a test's
@@ -50,19 +49,10 @@ struct ExpectedItem {
 
 inline void ExpectPacketItems(BusModuleInterface& i, const std::vector<ExpectedItem>& rows)
 {
-    ASSERT_EQ(i.GetPacketItemCount(), static_cast<int>(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r) {
-        SCOPED_TRACE(testing::Message() << "row " << r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(static_cast<int>(r), &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(flag, 1);
-    }
+    std::vector<testsignals::ItemRow> want;
+    for (const ExpectedItem& r : rows)
+        want.push_back({r.kind, r.name, r.colour, r.bits, r.shortName});
+    EXPECT_EQ(testsignals::ServedItemRows(i), want);
 }
 
 // The records of one decode through the host and the bus's block after it.
@@ -77,35 +67,17 @@ struct HostDecode {
 inline HostDecode DecodeThroughHost(const char* folder, const char* module, const testsignals::SignalTrace& t,
                                     int firstChannel, const std::function<void(FakeBusDocument&)>& prepare = {})
 {
-    HostDecode out;
-    CBusModuleManager manager;
-    manager.SetPluginFolder(folder);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    std::vector<int> channels;
-    for (size_t c = 0; c < t.channels.size(); ++c) {
-        doc.transitions[firstChannel + static_cast<int>(c)] = t.channels[c];
-        channels.push_back(firstChannel + static_cast<int>(c));
-    }
+    HostBus::Channels channels;
+    for (size_t c = 0; c < t.channels.size(); ++c)
+        channels.emplace_back(firstChannel + static_cast<int>(c), t.channels[c]);
+    HostBus host(folder, t.length, t.sampleRate, channels, module);
     if (prepare)
-        prepare(doc);
-    doc.AddBus(10, "BUS1", channels);
-    CBusDataItem bus(&doc, t.length, 10);
-    for (size_t c = 0; c < channels.size(); ++c) {
-        bus.SetChannel(static_cast<int>(c), channels[c]);
-        bus.AddChannelSlot();
-    }
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName(module);
-    EXPECT_TRUE(bus.ReloadModule()) << module;
-    EXPECT_TRUE(bus.Decode());
-    for (int r = 0; r < bus.GetRecordCount(); ++r)
-        out.records.push_back({bus.GetRecordPos(r), bus.GetRecordKind(r), bus.GetRecordValue(r)});
-    out.settings = bus.GetModuleSettings();
+        prepare(host.doc);
+    HostDecode out;
+    EXPECT_TRUE(host.bus->ReloadModule()) << module;
+    EXPECT_TRUE(host.bus->Decode());
+    for (int r = 0; r < host.bus->GetRecordCount(); ++r)
+        out.records.push_back({host.bus->GetRecordPos(r), host.bus->GetRecordKind(r), host.bus->GetRecordValue(r)});
+    out.settings = host.bus->GetModuleSettings();
     return out;
 }

@@ -31,7 +31,7 @@ inline float GetF32(const uint8_t* b, size_t at)
 
 inline double GetF64(const uint8_t* b, size_t at)
 {
-    const uint64_t bits = static_cast<uint64_t>(Get32(b, at)) | (static_cast<uint64_t>(Get32(b, at + 4)) << 32);
+    const uint64_t bits = Get32(b, at) | (static_cast<uint64_t>(Get32(b, at + 4)) << 32);
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;

@@ -27,6 +27,12 @@ struct PacketItemRow {
     int bits;
 };
 
+// Copies a text into a caller's 260-byte text field (cut, always terminated; nothing for a null field).
+void CopyPacketText(char* out, const std::string& text);
+
+// Index of the record's channel whose number is `number` (the last that matches), or -1.
+int FindChannelIndex(const CBPOParamters& record, int64_t number);
+
 // Fills records from rows (shown flag 1, marker "X", the rest zero).
 void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records);
 
@@ -100,9 +106,9 @@ public:
     // Shows a message through the host's message hook, titled with the module's name
     // (on standard error where no host provides the hook).
     void ShowMessage(const std::string& text) const;
-    // The bus channel whose number settings field `field` holds; else the
-    // channel at index `fallback`, whose number the field then takes (nullptr
-    // when the bus has neither).
+    // The bus channel whose number settings field `field` holds (FindChannelIndex);
+    // else the channel at index `fallback`, whose number the field then takes
+    // (nullptr when the bus has neither).
     const CBPOSubItem* BindChannel(const CBPOParamters& record, int field, int fallback);
     // Empties the signal list and adds one group with one signal; true.
     bool BuildBusSignalList(const char* group, const char* signal, int channel);

@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <span>
-#include <string>
 #include <memory>
 #include <ostream>
 #include <random>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "busmodule/bus_data_array.h"
@@ -35,26 +35,6 @@ private:
     CBPOParamters m_record;
 };
 
-// A hostile capture for decoder tests: 0 to 4 channels of random ascending
-// transition lists (repeats included, positions past the end too), a length
-// of 1 to 3000 samples and a sampling rate that is sometimes 0.
-SignalTrace RandomTrace(std::mt19937& rng);
-// A random unknown stretch and decode range (its end below rangeEndLimit) on a bus record.
-void RandomizeWindow(CBPOParamters& record, std::mt19937& rng, uint32_t rangeEndLimit = 3000);
-
-struct Rec;
-
-// Hostile decodes for the decoder tests: each round a RandomTrace, random
-// bytes over the whole settings block (then tune() may set a few fields), a
-// random window (range end below rangeEndLimit), then decode(record). Every
-// record of store must lie at or before the decode end and the capture's end,
-// and extra (when given) may add a check of its own; the first fault found is
-// described ("round 12: record at 40 past 30"), an empty text when none is.
-std::string HostileDecodes(std::mt19937& rng, int rounds, std::span<uint8_t> settings, const std::function<void()>& tune,
-                           const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
-                           uint32_t rangeEndLimit,
-                           const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra = {});
-
 // One record: position, kind and value.
 struct Rec {
     uint32_t pos;
@@ -64,7 +44,37 @@ struct Rec {
 };
 std::ostream& operator<<(std::ostream& os, const Rec& r);
 
+// The shape of a random capture for hostile-input tests.
+struct RandomTraceShape {
+    uint32_t maxLength;          // record length below this
+    int maxChannels;             // 0 .. maxChannels - 1 channels
+    int maxTransitions;          // per channel, below this
+    uint32_t maxStep;            // between transitions, below this (0 steps repeat a position)
+    std::span<const double> rates;
+};
+// A random capture: ascending transitions (repeats included) that may run past the length.
+SignalTrace RandomTrace(std::mt19937_64& rng, const RandomTraceShape& shape);
+// Random bars and range flag (positions below maxPosition) and a random unknown prefix.
+void RandomizeBars(CBPOParamters& record, std::mt19937_64& rng, uint32_t maxPosition);
+
 // Every record of a store, in order.
 std::vector<Rec> Records(const CBusDataArray& store);
+
+// The usual hostile capture: up to 3000 samples, 0 to 4 channels of up to 199
+// transitions 0 to 39 samples apart, sampled at 0 (no rate) to 20 MHz.
+inline constexpr double kHostileRates[] = {0.0, 1e6, 5e6, 10e6, 20e6};
+inline constexpr RandomTraceShape kHostileShape{3001, 5, 200, 40, kHostileRates};
+
+// Hostile decodes for the decoder tests: each round a RandomTrace of shape,
+// random bytes over the whole settings block (then tune() may set a few
+// fields), RandomizeBars below maxPosition, then decode(record). Every record
+// of store must lie at or before the decode end and the capture's end, and
+// extra (when given) may add a check of its own; the first fault found is
+// described ("round 12: record at 40 past 30"), an empty text when none is.
+std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceShape& shape,
+                           std::span<uint8_t> settings, const std::function<void()>& tune,
+                           const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
+                           uint32_t maxPosition,
+                           const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra = {});
 
 } // namespace testsignals
