@@ -96,6 +96,12 @@ CanModule::CanModule()
       m_page(kPageItems, kHiddenKinds)
 {
     FillPacketItems(kRows, image.items);
+    ResetSettings();
+}
+
+void CanModule::ResetSettings()
+{
+    std::memset(settingsBlock, 0, sizeof settingsBlock);
     kCodec.Reset(settingsBlock);
 }
 

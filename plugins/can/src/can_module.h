@@ -76,6 +76,8 @@ public:
     CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query, bool extended) override;
     CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists, bool extended) override;
     int32_t RunSetupWizard(int32_t mode) override;
+    // The defaults, every byte no field covers zero.
+    void ResetSettings() override;
 
     int64_t Setting(int f) const { return kCodec.Int(settingsBlock, f); }
     void SetSetting(int f, int64_t v) { kCodec.SetInt(settingsBlock, f, v); }

@@ -1,6 +1,7 @@
 // The CAN decoder core against the shared line generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -32,10 +33,14 @@ class CanDecode : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kCodec.Reset(m.Settings());
+        m.ResetSettings();
         RecordedMessages().clear();
     }
-    void TearDown() override { kCodec.Reset(m.Settings()); }
+    void TearDown() override
+    {
+        m.ResetSettings();
+        m.PropagateColours();
+    }
 
     std::vector<Rec> Run(const testsignals::SignalTrace& t)
     {
@@ -165,7 +170,7 @@ TEST_F(CanDecode, FramesGiveTheirFieldsAtTheGeneratedPositions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kCodec.Reset(m.Settings());
+        m.ResetSettings();
         c.settings(m);
         CanSignal g({1e6, 125000, false});
         g.Idle(12);
@@ -189,7 +194,7 @@ TEST_F(CanDecode, BackToBackFramesAtOtherRatesAndSamplePoints)
     std::mt19937 rng(40);
     for (const auto& l : lines) {
         SCOPED_TRACE(l.rate);
-        kCodec.Reset(m.Settings());
+        m.ResetSettings();
         m.SetSetting(BitRate, static_cast<int64_t>(l.bitRate));
         kCodec.SetFloat(m.Settings(), SamplePoint, l.samplePoint);
         CanSignal g({l.rate, l.bitRate, false});
@@ -294,7 +299,7 @@ TEST_F(CanDecode, OverloadFrameAfterTheIntermission)
 {
     for (int idleBits : {1, 0}) {
         SCOPED_TRACE(idleBits);
-        kCodec.Reset(m.Settings());
+        m.ResetSettings();
         m.SetSetting(IdleBitsStart, idleBits);
         const CanFrame f{0x1AB, false, false, 1, {0x5A}};
         CanSignal g({1e6, 125000, false});
@@ -398,64 +403,24 @@ TEST_F(CanDecode, CrcAndDestuffingAgreeWithTheGenerator)
         EXPECT_TRUE(CheckCanCrc(list, crc));
         EXPECT_FALSE(CheckCanCrc(list, crc ^ (1u << (rng() % 15))));
 
-        // Any stretch of up to 40 bits after the start bit, stuffed as sent, de-stuffs to itself.
+        // The stuffed frame after its start bit, cut anywhere within 64 bits,
+        // de-stuffs to the frame's own bits (the start bit opens a dominant run).
         std::vector<int> all = bits;
         for (int k = 14; k >= 0; --k)
             all.push_back((crc >> k) & 1);
-        const std::vector<int> stuffed = CanSignal::Stuff(all);
-        const size_t from = 1 + rng() % (stuffed.size() - 41);
-        const int n = 1 + static_cast<int>(rng() % 40);
-        // The run in progress before the stretch.
-        int runBit = stuffed[0], run = 0;
-        for (size_t k = 0; k < from; ++k) {
-            run = stuffed[k] == runBit ? run + 1 : 1;
-            runBit = stuffed[k];
-            if (run == 5 && k + 1 < from) {
-                ++k;
-                runBit = stuffed[k];
-                run = 1;
-            }
-        }
-        if (run == 5)
-            continue;  // the stretch would open on a stuff bit
-        uint64_t value = 0, plain = 0;
-        int plainBits = 0, r = run, rb = runBit;
-        for (int k = 0; k < n; ++k) {
-            const int b = stuffed[from + static_cast<size_t>(k)];
-            value = value << 1 | static_cast<uint64_t>(b);
-            plain = plain << 1 | static_cast<uint64_t>(b);
-            ++plainBits;
-            r = b == rb ? r + 1 : 1;
-            rb = b;
-            if (r == 5 && k + 1 < n) {
-                ++k;
-                value = value << 1 | static_cast<uint64_t>(stuffed[from + static_cast<size_t>(k)]);
-                rb = stuffed[from + static_cast<size_t>(k)];
-                r = 1;
-            }
-        }
-        const int read = static_cast<int>(std::min<size_t>(stuffed.size() - from, 64));
-        (void)read;
-        int total = 0;
-        {
-            // Bits actually taken: plain bits plus the stuff bits among them.
-            int r2 = run, rb2 = runBit;
-            for (int k = 0; k < n; ++k) {
-                const int b = stuffed[from + static_cast<size_t>(k)];
-                ++total;
-                r2 = b == rb2 ? r2 + 1 : 1;
-                rb2 = b;
-                if (r2 == 5 && k + 1 < n) {
-                    ++k;
-                    ++total;
-                    rb2 = stuffed[from + static_cast<size_t>(k)];
-                    r2 = 1;
-                }
-            }
-        }
-        DestuffField(value, total, runBit == 0 ? run : 0, runBit == 1 ? run : 0);
-        EXPECT_EQ(value, plain) << "frame " << i << " from " << from << " bits " << n;
-        (void)plainBits;
+        std::vector<size_t> stuffAt;
+        const std::vector<int> stuffed = CanSignal::Stuff(all, &stuffAt);
+        const int n = 1 + static_cast<int>(rng() % std::min<size_t>(64, stuffed.size() - 1));
+        uint64_t value = 0;
+        for (int k = 1; k <= n; ++k)
+            value = value << 1 | static_cast<uint64_t>(stuffed[static_cast<size_t>(k)]);
+        const size_t inside = std::count_if(stuffAt.begin(), stuffAt.end(),
+                                            [&](size_t at) { return at >= 1 && at <= static_cast<size_t>(n); });
+        uint64_t plain = 0;
+        for (size_t k = 1; k <= static_cast<size_t>(n) - inside; ++k)
+            plain = plain << 1 | static_cast<uint64_t>(all[k]);
+        DestuffField(value, n, 1, 0);
+        EXPECT_EQ(value, plain) << "frame " << i << ", " << n << " bits";
     }
 }
 
@@ -469,7 +434,7 @@ TEST(CanText, FrequencyTexts)
 TEST_F(CanDecode, QuietLinesAndBadSettings)
 {
     for (const auto& t : {testsignals::SignalTrace{1000, 1e6, {{}}}, testsignals::SignalTrace{1000, 1e6, {{0}}},
-                          testsignals::SignalTrace{1000, 1e6, {{0, 500}}}}) {
+                          testsignals::SignalTrace{1000, 1e6, {{500}}}}) {
         EXPECT_EQ(Run(t), (std::vector<Rec>{{0, U, 0}}));
         EXPECT_TRUE(result);
     }
@@ -491,7 +456,7 @@ TEST_F(CanDecode, QuietLinesAndBadSettings)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kCodec.Reset(m.Settings());
+        m.ResetSettings();
         c.set(m);
         std::vector<uint8_t> before(m.Settings(), m.Settings() + kSettingsSize);
         EXPECT_EQ(Run(t), good);

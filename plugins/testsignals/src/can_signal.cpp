@@ -78,7 +78,7 @@ uint16_t CanSignal::Crc15(const std::vector<int>& bits)
     return crc;
 }
 
-std::vector<int> CanSignal::Stuff(const std::vector<int>& bits)
+std::vector<int> CanSignal::Stuff(const std::vector<int>& bits, std::vector<size_t>* stuffAt)
 {
     std::vector<int> out;
     int last = -1, run = 0;
@@ -87,6 +87,8 @@ std::vector<int> CanSignal::Stuff(const std::vector<int>& bits)
         run = b == last ? run + 1 : 1;
         last = b;
         if (run == 5) {
+            if (stuffAt)
+                stuffAt->push_back(out.size());
             out.push_back(1 - b);
             last = 1 - b;
             run = 1;

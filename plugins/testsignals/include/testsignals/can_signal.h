@@ -63,8 +63,8 @@ public:
     static std::vector<int> FrameBits(const CanFrame& frame);
     // CRC-15 of bits as a transmitter's shift register forms it.
     static uint16_t Crc15(const std::vector<int>& bits);
-    // bits with a complementary bit after every five equal ones.
-    static std::vector<int> Stuff(const std::vector<int>& bits);
+    // bits with a complementary bit after every five equal ones (their indexes into stuffAt).
+    static std::vector<int> Stuff(const std::vector<int>& bits, std::vector<size_t>* stuffAt = nullptr);
 
 private:
     uint32_t Boundary(uint64_t bit) const;
