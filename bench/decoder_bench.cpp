@@ -15,7 +15,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "can_module.h"
 #include "i2c_module.h"
+#include "testsignals/can_signal.h"
 #include "testsignals/i2c_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/trace_record.h"
@@ -73,6 +75,25 @@ testsignals::SignalTrace UartCapture()
     while (g.Position() + 14 * g.SamplesPerBit() < kSamples) {
         g.Character(static_cast<uint8_t>(rng()));
         g.Idle(static_cast<uint32_t>((rng() % 4) * g.SamplesPerBit()));
+    }
+    return g.Finish(kSamples);
+}
+
+// CAN at 500 kbit/s sampled at 10 MHz: back-to-back frames of 0 to 8 bytes.
+testsignals::SignalTrace CanCapture()
+{
+    testsignals::CanSignal g({10e6, 500000, false});
+    std::mt19937_64 rng(40);
+    g.Idle(20);
+    while (g.Position() + 160 * g.SamplesPerBit() < kSamples) {
+        testsignals::CanFrame f;
+        f.extended = rng() % 2;
+        f.id = static_cast<uint32_t>(rng()) & (f.extended ? 0x1FFFFFFF : 0x7FF);
+        f.dlc = static_cast<int>(rng() % 9);
+        for (int b = 0; b < f.dlc; ++b)
+            f.data.push_back(static_cast<uint8_t>(rng()));
+        g.Frame(f);
+        g.Idle(3);
     }
     return g.Finish(kSamples);
 }
@@ -143,6 +164,9 @@ int main()
              u.SetSetting(uartmod::BaudRate, 115200);
          },
          "uart:rx=ch0:baudrate=115200", "uart=rx-data"},
+        {"CAN", CanCapture(), &canmod::CanModule::Instance(),
+         [](BusModule& m) { static_cast<canmod::CanModule&>(m).SetSetting(canmod::BitRate, 500000); },
+         "can:can_rx=ch0:nominal_bitrate=500000:sample_point=60", "can=sof:id:ext-id:dlc:data:eof"},
     };
     for (Row& r : rows)
         Measure(r, peer);

@@ -141,6 +141,13 @@ int32_t CanModule::AttachBusRecord(CBPOParamters* record)
     return 0;
 }
 
+void CanModule::GetPacketItemEx(int32_t index, int32_t* k, int32_t* colour, char* name, int32_t* bits,
+                                char* shortName, char* flag) const
+{
+    if (index >= 0 && index < kServedItems)
+        BusModule::GetPacketItemEx(index, k, colour, name, bits, shortName, flag);
+}
+
 BusTruth CanModule::GetPacketItemCaption(uint16_t k, char* out)
 {
     for (const auto& c : kCaptions)

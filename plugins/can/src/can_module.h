@@ -68,6 +68,9 @@ public:
 
     int32_t ShowSetupSheet() override;
     int32_t AttachBusRecord(CBPOParamters* record) override;
+    // Rows outside 0..18 leave the outputs as they are.
+    void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits,
+                         char* shortName, char* flag) const override;
     BusTruth GetPacketItemCaption(uint16_t kind, char* out) override;
     BusTruth IsPacketStart(uint16_t k) override { return k == kind::Start; }
     BusTruth IsPacketEnd(uint16_t k) override { return k == kind::Unknown || k == kind::End; }

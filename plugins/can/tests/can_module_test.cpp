@@ -90,10 +90,14 @@ TEST_F(CanSlots, TableRowsAndFixedAnswers)
     // The frame-type rows stay unserved: their records get colour 0.
     EXPECT_EQ(m.Items()[19].kind, 3502);
     EXPECT_EQ(m.GetFieldKindColour(3503), 0u);
-    for (int bad : {-1, 19, 22}) {
-        int32_t k = 77;
-        i.GetPacketItem(bad, &k, nullptr, nullptr, nullptr);
-        EXPECT_EQ(k, 0) << bad;
+    for (int bad : {-1, 19, 22, 100000}) {
+        int32_t k = 77, colour = 78, bits = 79;
+        char name[260] = "kept";
+        i.GetPacketItem(bad, &k, &colour, name, &bits);
+        EXPECT_EQ(k, 77) << bad;
+        EXPECT_EQ(colour, 78) << bad;
+        EXPECT_EQ(bits, 79) << bad;
+        EXPECT_STREQ(name, "kept") << bad;
     }
     const struct {
         const char* what;
