@@ -508,3 +508,32 @@ TEST_F(CanDecode, HostileInputEndsWithinTheCapture)
             ASSERT_LE(rec.pos, end);
     }
 }
+
+TEST_F(CanDecode, BrokenEndOfFrameAndStartAfterEnd)
+{
+    const CanFrame f{0x123, false, false, 1, {0x42}};
+    CanSignal g({1e6, 125000, false});
+    g.Idle(12);
+    g.Frame(f);
+    g.Idle(20);
+    testsignals::SignalTrace t = g.Finish(g.Position());
+    std::vector<Rec> frame = {{0, U, 0}};
+    AppendFrame(g, 0, f, {}, frame);
+    // One dominant bit inside the end of frame.
+    const uint32_t eof = frame[frame.size() - 2].pos;
+    t.channels[0].push_back(eof + 2 * 8);
+    t.channels[0].push_back(eof + 3 * 8);
+    frame.resize(frame.size() - 3);
+    for (int again : {0, 1}) {
+        SCOPED_TRACE(again);
+        m.SetSetting(StartAfterEnd, again);
+        std::vector<Rec> want = frame;
+        want.push_back({eof, kind::Error, 3100});
+        if (again) {
+            want.push_back({eof + 7 * 8, kind::Standard, 0});
+            want.push_back({eof + 7 * 8, kind::End, 3006});
+        }
+        want.push_back({eof + (again ? 14u : 7u) * 8, U, 1});
+        EXPECT_TRUE(SameRecords(Run(t), want));
+    }
+}
