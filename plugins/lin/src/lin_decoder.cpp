@@ -17,6 +17,8 @@ namespace linmod {
 
 namespace {
 
+constexpr double kEdgeSlack = 2.0;
+
 int64_t Trunc(double v)
 {
     if (!(v > -9e18 && v < 9e18))
@@ -64,6 +66,12 @@ private:
     void Add(int64_t p, int16_t k, int64_t data) { m_m.AddKindRecord(p, k, data); }
     void Mark(int64_t p, int16_t k) { Add(p, k, k); }
     bool LastIs(int16_t k) const { return m_store.MatchLastFlag(k); }
+    // Whether the line stays recessive for more than the stop bit that starts at
+    // st: the next edge lies more than a bit time on. Computed stop positions are
+    // truncated twice and edges land on the next sample, so a bit length that is
+    // not a whole number of samples puts back-to-back bytes up to kEdgeSlack
+    // samples more than a bit apart; that is no space.
+    bool Idle(int64_t st, int64_t next) { return static_cast<double>(next - st) > T() + kEdgeSlack; }
     // The value of n bits (first on the wire first) in the MsbFirst order.
     int Shown(const int* bits, int n) const
     {
@@ -198,7 +206,7 @@ int64_t LinRun::Sync(int i)
     }
     if (Level(Sample(p3, 8)) == 1) {
         Mark(Pos(j), kind::Stop);
-        if (static_cast<double>(Pos(j + 1) - Pos(j)) > T())
+        if (Idle(Pos(j), Pos(j + 1)))
             Mark(OneBitOn(Pos(j)), kind::Space);
         return ParseFrame(Pos(j + 1));
     }
@@ -248,9 +256,9 @@ int64_t LinRun::ParseFrame(int64_t s)
     const int n = DataLengthFromId(idMsb);
     if (m_lengthFromId && IsFrameTimedOut(n, static_cast<uint32_t>(pn - m_m.frameStart), T())) {
         m_store.SetBusAryFlag(m_store.GetAryCount() - 1, kind::TimeOut);
-        return static_cast<double>(pn - st) > T() ? OneBitOn(st) : pn - 1;
+        return Idle(st, pn) ? OneBitOn(st) : pn - 1;
     }
-    if (static_cast<double>(pn - st) > T())
+    if (Idle(st, pn))
         Mark(OneBitOn(st), kind::Space);
     return m_lengthFromId ? ByLength(pn, n, s) : ToBreak(pn, s);
 }
@@ -280,7 +288,7 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
             return Fail(Idx(st), st);
         Mark(st, kind::Stop);
         k = Idx(stopSample) + 1;
-        spaced = static_cast<double>(static_cast<int64_t>(Pos(k)) - st) > T();
+        spaced = Idle(st, Pos(k));
         if (spaced)
             Mark(OneBitOn(st), kind::Space);
     } while (left > 0 && st < m_end);
@@ -312,9 +320,9 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
     const int64_t nx = Pos(Idx(stopSample) + 1);
     if (IsFrameTimedOut(n, static_cast<uint32_t>(st - m_m.frameStart), T())) {
         m_store.SetBusAryFlag(m_store.GetAryCount() - 1, kind::TimeOut);
-        return static_cast<double>(nx - st) > T() ? OneBitOn(st) : nx - 1;
+        return Idle(st, nx) ? OneBitOn(st) : nx - 1;
     }
-    if (static_cast<double>(nx - st) > T()) {
+    if (Idle(st, nx)) {
         Mark(OneBitOn(st), kind::FrameEnd);
         Add(OneBitOn(st), kind::Unknown, 1);
     }
@@ -370,7 +378,7 @@ int64_t LinRun::ToBreak(int64_t pn, int64_t unchanged)
         Mark(st, kind::Stop);
         lastStop = st;
         const int next = std::max(Idx(stopSample) + 1, k + 1);
-        if (static_cast<double>(static_cast<int64_t>(Pos(next)) - st) > T())
+        if (Idle(st, Pos(next)))
             Mark(OneBitOn(st), kind::Space);
         k = next;
         if (at >= m_end)
