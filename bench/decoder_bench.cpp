@@ -17,8 +17,10 @@
 
 #include "can_module.h"
 #include "i2c_module.h"
+#include "lin_module.h"
 #include "testsignals/can_signal.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/lin_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/trace_record.h"
 #include "testsignals/uart_signal.h"
@@ -98,6 +100,24 @@ testsignals::SignalTrace CanCapture()
     return g.Finish(kSamples);
 }
 
+// LIN at 19200 bit/s sampled at 1 MHz: back-to-back frames of eight bytes.
+testsignals::SignalTrace LinCapture()
+{
+    testsignals::LinSignal g({1e6, 19200});
+    std::mt19937_64 rng(45);
+    g.Idle(20);
+    while (g.Position() + 140 * g.SamplesPerBit() < kSamples) {
+        testsignals::LinFrame f;
+        f.id = static_cast<uint8_t>(48 + rng() % 12);  // eight bytes by the identifier, never 60 or 61
+        for (int b = 0; b < 8; ++b)
+            f.data.push_back(static_cast<uint8_t>(rng()));
+        f.enhanced = true;
+        g.Frame(f);
+        g.Idle(1);
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -167,6 +187,9 @@ int main()
         {"CAN", CanCapture(), &canmod::CanModule::Instance(),
          [](BusModule& m) { static_cast<canmod::CanModule&>(m).SetSetting(canmod::BitRate, 500000); },
          "can:can_rx=ch0:nominal_bitrate=500000:sample_point=60", "can=sof:id:ext-id:dlc:data:eof"},
+        {"LIN", LinCapture(), &linmod::LinModule::Instance(),
+         [](BusModule& m) { static_cast<linmod::LinModule&>(m).SetSetting(linmod::ChecksumIncludesId, 1); },
+         "uart:rx=ch0:baudrate=19200,lin:version=2", "lin"},
     };
     for (Row& r : rows)
         Measure(r, peer);
