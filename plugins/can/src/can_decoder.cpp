@@ -658,17 +658,12 @@ bool DecodeCan(CanModule& m, CBPOParamters& record)
     // No record lies past the end of what is decoded.
     m.SetDecodeEnd(static_cast<uint32_t>(std::min(length, end)));
 
-    const int channels = record.GetChannelCount();
-    const CBPOSubItem* ch = nullptr;
-    for (int i = 0; i < channels; ++i)
-        if (const CBPOSubItem* c = record.GetChannel(i); c && c->m_nChannel == m.Setting(Channel))
-            ch = c;
-    if (!ch) {
-        ch = channels > 0 ? record.GetChannel(0) : nullptr;
-        if (!ch)
-            return true;
+    // The channel by number, else the first one, whose number the settings then take.
+    const CBPOSubItem* ch = FindBusChannel(record, m.Setting(Channel));
+    if (!ch)
+        return true;
+    if (ch->m_nChannel != m.Setting(Channel))
         m.SetSetting(Channel, ch->m_nChannel);
-    }
 
     // A saved block's bit rate and sample point outside their ranges decode at the defaults.
     const double rate = record.m_dSampleFreq;

@@ -59,34 +59,18 @@ TEST_F(CanSlots, TableRowsAndFixedAnswers)
     EXPECT_EQ(i.GetRequiredChannelCount(), 1);
     EXPECT_EQ(i.GetListColumnCount(1), 5);
     EXPECT_EQ(i.Null51, nullptr);
-    const struct {
-        int kind;
-        const char* name;
-        uint32_t colour;
-        int bits;
-        const char* shortName;
-    } rows[] = {{1, "Unknown", 0x333333, 0, "U"},      {3000, "Start", 0xCCCC66, 0, "S"},
-                {3001, "RTR", 0x02ADED, 0, "RTR"},      {3002, "IDE", 0x02ADED, 0, "IDE"},
-                {3003, "RB0", 0x02ADED, 0, "RB0"},      {3100, "Error", 0x9900CC, 0, "E"},
-                {3008, "Overload", 0xB13DFF, 0, "O"},   {4000, "Basic ID", 0xFF8000, 11, "BI"},
-                {4001, "ID", 0xFF8000, 18, "ID"},       {4002, "DLC", 0x02ADED, 4, "DLC"},
-                {4003, "Data", 0x33CC33, 8, "D"},       {4004, "CRC", 0x868686, 16, "CRC"},
-                {3005, "ACK", 0x8000FF, 0, "ACK"},      {3006, "End", 0x0000CC, 0, "E"},
-                {3009, "NACK", 0x8E75F9, 0, "NACK"},    {3010, "NCRC", 0x868686, 0, "NCRC"},
-                {3011, "SRR", 0x02ADED, 0, "SRR"},      {3012, "RB1", 0x02ADED, 0, "RB1"},
-                {4005, "Basic ID+ID", 0xFF8000, 29, "BI+ID"}};
-    for (int r = 0; r < 19; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(flag, 1);
-    }
+    const std::vector<testsignals::ItemRow> rows = {
+        {1, "Unknown", 0x333333, 0, "U"},      {3000, "Start", 0xCCCC66, 0, "S"},
+        {3001, "RTR", 0x02ADED, 0, "RTR"},      {3002, "IDE", 0x02ADED, 0, "IDE"},
+        {3003, "RB0", 0x02ADED, 0, "RB0"},      {3100, "Error", 0x9900CC, 0, "E"},
+        {3008, "Overload", 0xB13DFF, 0, "O"},   {4000, "Basic ID", 0xFF8000, 11, "BI"},
+        {4001, "ID", 0xFF8000, 18, "ID"},       {4002, "DLC", 0x02ADED, 4, "DLC"},
+        {4003, "Data", 0x33CC33, 8, "D"},       {4004, "CRC", 0x868686, 16, "CRC"},
+        {3005, "ACK", 0x8000FF, 0, "ACK"},      {3006, "End", 0x0000CC, 0, "E"},
+        {3009, "NACK", 0x8E75F9, 0, "NACK"},    {3010, "NCRC", 0x868686, 0, "NCRC"},
+        {3011, "SRR", 0x02ADED, 0, "SRR"},      {3012, "RB1", 0x02ADED, 0, "RB1"},
+        {4005, "Basic ID+ID", 0xFF8000, 29, "BI+ID"}};
+    EXPECT_EQ(testsignals::ServedItemRows(i), rows);
     // The frame-type rows stay unserved: their records get colour 0.
     EXPECT_EQ(m.Items()[19].kind, 3502);
     EXPECT_EQ(m.GetFieldKindColour(3503), 0u);

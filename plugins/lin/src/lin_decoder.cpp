@@ -507,16 +507,10 @@ bool DecodeLin(LinModule& m, CBPOParamters& record)
     }
     m.SetDecodeEnd(static_cast<uint32_t>(end));
 
-    const int channels = record.GetChannelCount();
-    const CBPOSubItem* ch = nullptr;
-    for (int i = 0; i < channels; ++i)
-        if (const CBPOSubItem* c = record.GetChannel(i); c && c->m_nChannel == m.Setting(Channel))
-            ch = c;
-    if (!ch) {
-        ch = channels > 0 ? record.GetChannel(0) : nullptr;
-        if (ch)
-            m.SetSetting(Channel, ch->m_nChannel);
-    }
+    // The channel by number, else the first one, whose number the settings then take.
+    const CBPOSubItem* ch = FindBusChannel(record, m.Setting(Channel));
+    if (ch && ch->m_nChannel != m.Setting(Channel))
+        m.SetSetting(Channel, ch->m_nChannel);
     m.AddKindRecord(s0, kind::Unknown, 1);
     const double rate = record.m_dSampleFreq;
     if (!ch || !(rate > 0) || !std::isfinite(rate))

@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 #include <random>
-#include <sstream>
 
 #include "lin_module.h"
 #include "testsignals/lin_signal.h"
@@ -120,21 +119,11 @@ std::vector<Rec> Marked(const std::vector<Rec>& r)
     return out;
 }
 
+// Equal record lists, or where they part.
 ::testing::AssertionResult SameRecords(const std::vector<Rec>& got, const std::vector<Rec>& want)
 {
-    for (size_t i = 0; i < got.size() || i < want.size(); ++i) {
-        if (i < got.size() && i < want.size() && got[i] == want[i])
-            continue;
-        std::ostringstream out;
-        out << "record " << i << " of " << got.size() << "/" << want.size() << ": got ";
-        if (i < got.size())
-            out << got[i];
-        out << " want ";
-        if (i < want.size())
-            out << want[i];
-        return ::testing::AssertionFailure() << out.str();
-    }
-    return ::testing::AssertionSuccess();
+    const std::string d = testsignals::FirstDifference(got, want);
+    return d.empty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << d;
 }
 
 } // namespace

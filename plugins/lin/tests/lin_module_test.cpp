@@ -48,31 +48,15 @@ TEST_F(LinSlots, TableRowsAndFixedAnswers)
     EXPECT_EQ(std::strlen(t.iface.identification), 19u);
     EXPECT_EQ(i.GetPacketItemCount(), 13);
     EXPECT_EQ(i.GetRequiredChannelCount(), 1);
-    const struct {
-        int kind;
-        const char* name;
-        uint32_t colour;
-        int bits;
-        const char* shortName;
-    } rows[] = {{3000, "Break", 0x75AF4C, 0, "B"},      {3001, "SYN DEL", 0x54B8FE, 0, "SD"},
-                {4000, "SYN Field", 0xD670DA, 8, "SF"}, {4001, "ID Bit", 0xFF8000, 6, "IDB"},
-                {4002, "Checksum", 0x868686, 8, "C"},   {3002, "Start", 0xCCCC66, 0, "S"},
-                {3003, "Stop", 0x0000CC, 0, "S"},       {3004, "Parity", 0xCC3299, 0, "P"},
-                {4004, "Data", 0x33CC33, 8, "D"},       {3005, "Error", 0x9900CC, 0, "E"},
-                {1, "Unknown", 0x333333, 0, "U"},       {3008, "Time Out", 0x9900CC, 0, "TO"},
-                {3009, "Wake Up", 0x35AC91, 0, "WU"}};
-    for (int r = 0; r < 13; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(flag, 1);
-    }
+    const std::vector<testsignals::ItemRow> rows = {
+        {3000, "Break", 0x75AF4C, 0, "B"},      {3001, "SYN DEL", 0x54B8FE, 0, "SD"},
+        {4000, "SYN Field", 0xD670DA, 8, "SF"}, {4001, "ID Bit", 0xFF8000, 6, "IDB"},
+        {4002, "Checksum", 0x868686, 8, "C"},   {3002, "Start", 0xCCCC66, 0, "S"},
+        {3003, "Stop", 0x0000CC, 0, "S"},       {3004, "Parity", 0xCC3299, 0, "P"},
+        {4004, "Data", 0x33CC33, 8, "D"},       {3005, "Error", 0x9900CC, 0, "E"},
+        {1, "Unknown", 0x333333, 0, "U"},       {3008, "Time Out", 0x9900CC, 0, "TO"},
+        {3009, "Wake Up", 0x35AC91, 0, "WU"}};
+    EXPECT_EQ(testsignals::ServedItemRows(i), rows);
     EXPECT_EQ(m.Items()[13].kind, 3007);
     EXPECT_EQ(m.GetFieldKindColour(3007), 0u);
     EXPECT_EQ(m.GetFieldKindColour(3006), 0u);

@@ -185,11 +185,7 @@ uint32_t CanSignal::Flag()
 
 SignalTrace CanSignal::Finish(uint32_t length) const
 {
-    SignalTrace t;
-    t.length = length < Position() ? Position() : length;
-    t.sampleRate = m_line.sampleRate;
-    t.channels.push_back(m_channel.Transitions());
-    return t;
+    return OneLineTrace(m_channel, Position(), length, m_line.sampleRate);
 }
 
 } // namespace testsignals

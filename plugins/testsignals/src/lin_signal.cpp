@@ -99,11 +99,7 @@ uint32_t LinSignal::WakeUp(double microseconds)
 
 SignalTrace LinSignal::Finish(uint32_t length) const
 {
-    SignalTrace t;
-    t.length = length < Position() ? Position() : length;
-    t.sampleRate = m_line.sampleRate;
-    t.channels.push_back(m_channel.Transitions());
-    return t;
+    return OneLineTrace(m_channel, Position(), length, m_line.sampleRate);
 }
 
 uint8_t LinSignal::ProtectedId(uint8_t id)
