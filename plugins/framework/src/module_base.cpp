@@ -1,6 +1,5 @@
 // The module object: state, framework slots, decode driver and appenders.
 #include "busmodule/module_base.h"
-#include "busmodule/serial_common.h"
 
 #include <dlfcn.h>
 
@@ -120,11 +119,6 @@ uint32_t BusModule::GetFieldKindColour(int kind) const
 std::string BusModule::LoadStringById(int id) const
 {
     return m_app.LoadString(id, m_record ? m_record->m_nLanguage : 0);
-}
-
-int32_t BusModule::TimeTextToSamples(std::string_view text) const
-{
-    return ::TimeTextToSamples(text, m_record ? m_record->m_dSampleFreq : 0.0);
 }
 
 void BusModule::ShowMessage(const std::string& text) const

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "busmodule/channel_cursor.h"
+#include "busmodule/serial_common.h"
 #include "lin_module.h"
 
 namespace linmod {
@@ -42,16 +43,17 @@ struct HeaderTracker {
 
 class LinRun {
 public:
-    LinRun(LinModule& m, const CBPOSubItem& ch, int64_t end, double sp)
+    LinRun(LinModule& m, const CBPOSubItem& ch, int64_t end, double sp, double rate)
         : m_m(m), m_store(m.MainStore()), m_ch(ch), m_line(ch, false), m_count(ch.GetAryCount()), m_end(end),
           m_sp(sp), m_useBaud(m.Setting(UseBaudRate) != 0), m_msbFirst(m.Setting(MsbFirst) != 0),
           m_lengthFromId(m.Setting(LengthFromId) != 0), m_includesId(m.Setting(ChecksumIncludesId) != 0)
     {
-        m_w1 = m.TimeTextToSamples("150US");
-        m_w2 = m.TimeTextToSamples("5MS");
-        m_g1 = m.TimeTextToSamples("100MS");
-        m_g2 = m.TimeTextToSamples("150MS");
-        m_g3 = m.TimeTextToSamples("250MS");
+        // The wake-up windows at the decoded record's sampling frequency.
+        m_w1 = TimeTextToSamples("150US", rate);
+        m_w2 = TimeTextToSamples("5MS", rate);
+        m_g1 = TimeTextToSamples("100MS", rate);
+        m_g2 = TimeTextToSamples("150MS", rate);
+        m_g3 = TimeTextToSamples("250MS", rate);
     }
 
     void Scan(int64_t p);
@@ -523,7 +525,7 @@ bool DecodeLin(LinModule& m, CBPOParamters& record)
         m.bitTime = (1.0 / static_cast<double>(kCodec.IntOrDefault(m.Settings(), BaudRate))) / (1.0 / rate);
     if (!std::isfinite(m.bitTime) || m.bitTime < 0)
         m.bitTime = 0;
-    LinRun run(m, *ch, end, sp);
+    LinRun run(m, *ch, end, sp, rate);
     run.Scan(s0);
     return true;
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "busmodule/bus_data_array.h"
 #include "busmodule/bus_lists.h"
@@ -98,8 +97,6 @@ public:
     // ---- services
     // Text of id in the attached record's language (English before any).
     std::string LoadStringById(int id) const;
-    // A time text as whole samples at the attached record's sampling frequency (0 before any).
-    int32_t TimeTextToSamples(std::string_view text) const;
     // Shows a message through the host's message hook, titled with the module's name
     // (on standard error where no host provides the hook).
     void ShowMessage(const std::string& text) const;
