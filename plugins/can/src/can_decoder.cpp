@@ -3,7 +3,10 @@
 //
 // Bit k of a field starting at sample F is read at trunc((F*P + (k+s)*B)/P)
 // (P the sample period, B the bit time, s the sample point); fields advance
-// by whole multiples of L = trunc(B/P). Stuff bits are followed as a
+// by whole multiples of L = B/P when that is a whole number of samples. When
+// it is not (800 kbit/s at 10 MHz), whole multiples of trunc(B/P) would lose
+// a sample a bit and no frame would decode: fields then advance by B/P
+// exactly and records sit at the sample that holds their start. Stuff bits are followed as a
 // receiver does: after five equal bits the next one is a stuff bit, and the
 // stuff bit opens the next run. A stuff bit that repeats a recessive run is a
 // stuff error. One that repeats a dominant run is taken as the sixth bit of
@@ -29,6 +32,15 @@ constexpr double kMaxSamplesPerBit = 4294967296.0;
 
 int64_t Trunc(double v) { return static_cast<int64_t>(std::trunc(v)); }
 
+// Samples from one bit's start to the next: the whole number when the bit
+// time is one (to rounding), else the exact fraction; at least one sample.
+double FieldStep(double samplesPerBit)
+{
+    const double whole = std::round(samplesPerBit);
+    const double step = std::fabs(samplesPerBit - whole) < 1e-6 ? whole : samplesPerBit;
+    return step < 1 ? 1 : step;
+}
+
 // How a field read ended.
 enum class Stop { None, Cut, StuffError, ErrorFrame };
 
@@ -37,20 +49,17 @@ struct FieldRead {
     int bits = 0;           // samples taken, stuff bits included
     Stop stop = Stop::None;
     int flagInField = 0;    // error frame: dominant bits of the flag inside this field
-    int64_t resume = 0;     // error frame: the end of its delimiter
+    double resume = 0;      // error frame: the end of its delimiter
 };
 
 class CanRun {
 public:
     CanRun(CanModule& m, const CBPOSubItem& ch, int64_t end, double period, double bitTime, double samplePoint)
         : m_m(m), m_store(m.MainStore()), m_line(ch, m.Setting(ReverseDecoding) != 0), m_end(end), m_p(period),
-          m_b(bitTime), m_l(Trunc(bitTime / period)), m_s(samplePoint),
-          m_offset(Trunc(samplePoint * bitTime / period)), m_idleBits(m.Setting(IdleBitsStart) != 0),
+          m_b(bitTime), m_step(FieldStep(bitTime / period)), m_s(samplePoint), m_idleBits(m.Setting(IdleBitsStart) != 0),
           m_afterEnd(m.Setting(StartAfterEnd) != 0), m_combine(m.Setting(CombineIds) != 0),
           m_withoutDelimiter(m.Setting(CrcWithoutDelimiter) == 1)
     {
-        if (m_l < 1)
-            m_l = 1;
     }
 
     void Scan(int64_t p);
@@ -62,13 +71,14 @@ private:
         int64_t at;
     };
 
-    void Add(int64_t p, int16_t k, int64_t data) { m_m.AddKindRecord(p, k, data); }
-    void Mark(int64_t p, int16_t k) { Add(p, k, k); }
+    // Records sit at the sample that holds the field's start.
+    void Add(double p, int16_t k, int64_t data) { m_m.AddKindRecord(Trunc(p), k, data); }
+    void Mark(double p, int16_t k) { Add(p, k, k); }
     bool LastIs(int16_t k) const { return m_store.MatchLastFlag(k); }
     int Last() const { return m_store.GetAryCount() - 1; }
     void MarkLastError() { m_store.SetBusAryFlag(Last(), kind::Error); }
 
-    int64_t Sample(int64_t field, double k) const
+    int64_t Sample(double field, double k) const
     {
         return Trunc((static_cast<double>(field) * m_p + (k + m_s) * m_b) / m_p);
     }
@@ -90,24 +100,25 @@ private:
             m_crc.push_back(static_cast<uint32_t>((value >> i) & 1));
     }
 
-    bool IsRecessiveRun(int64_t at);
-    bool ErrorFlagFrom(int64_t at, int dominant, int64_t& last);
-    FieldRead ReadField(int64_t f, int width, bool crcField);
-    Stop SkipStuff(int64_t& f, int64_t& resume);
-    bool SingleBit(int64_t& f, int16_t k, int& bit, FrameEnd& end);
-    FrameEnd ErrorFrameEnd(int64_t resume);
+    // Positions inside a frame are bit starts in samples, fractional where a
+    // bit is not a whole number of samples.
+    bool IsRecessiveRun(double bit);
+    bool ErrorFlagFrom(double bit, int dominant, double& last);
+    FieldRead ReadField(double f, int width, bool crcField);
+    Stop SkipStuff(double& f, double& resume);
+    bool SingleBit(double& f, int16_t k, int& bit, FrameEnd& end);
+    FrameEnd ErrorFrameEnd(double resume);
     FrameEnd Frame(int64_t c);
-    bool Trailer(int16_t expected, int64_t& w);
-    int64_t OverloadTest(int64_t v);
+    bool Trailer(int16_t expected, double& w);
+    double OverloadTest(double v);
 
     CanModule& m_m;
     CBusDataArray& m_store;
     ChannelCursor m_line;
     int64_t m_end;
     double m_p, m_b;
-    int64_t m_l;
+    double m_step;      // samples from one bit's start to the next
     double m_s;
-    int64_t m_offset;   // samples from a bit's start to its sample point
     bool m_idleBits, m_afterEnd, m_combine, m_withoutDelimiter;
 
     std::vector<uint32_t> m_crc;
@@ -116,29 +127,32 @@ private:
     bool m_remote = false, m_extended = false;
 };
 
-bool CanRun::IsRecessiveRun(int64_t at)
+bool CanRun::IsRecessiveRun(double bit)
 {
     for (int k = 1; k <= 8; ++k) {
-        const int64_t p = at + k * m_l;
-        if (p >= m_end || Bit(p) != 1)
+        const int64_t at = Sample(bit + k * m_step, 0);
+        if (at >= m_end || Bit(at) != 1)
             return false;
     }
     return true;
 }
 
-bool CanRun::ErrorFlagFrom(int64_t at, int dominant, int64_t& last)
+bool CanRun::ErrorFlagFrom(double bit, int dominant, double& last)
 {
     // The flag goes on while the line stays dominant (up to twelve bits when
     // flags of several nodes overlap); its delimiter must follow.
-    last = at;
-    while (dominant < 12 && last + m_l < m_end && Bit(last + m_l) == 0) {
-        last += m_l;
+    last = bit;
+    while (dominant < 12) {
+        const int64_t at = Sample(last + m_step, 0);
+        if (at >= m_end || Bit(at) != 0)
+            break;
+        last += m_step;
         ++dominant;
     }
     return dominant >= 6 && IsRecessiveRun(last);
 }
 
-FieldRead CanRun::ReadField(int64_t f, int width, bool crcField)
+FieldRead CanRun::ReadField(double f, int width, bool crcField)
 {
     FieldRead r;
     const int dominant0 = m_runBit == 0 ? m_run : 0;
@@ -162,11 +176,11 @@ FieldRead CanRun::ReadField(int64_t f, int width, bool crcField)
                 r.stop = Stop::StuffError;
                 return r;
             }
-            int64_t last;
-            if (b == m_runBit && b == 0 && ErrorFlagFrom(at, 6, last)) {
+            double last;
+            if (b == m_runBit && b == 0 && ErrorFlagFrom(f + (r.bits - 1) * m_step, 6, last)) {
                 r.stop = Stop::ErrorFrame;
                 r.flagInField = domInField;
-                r.resume = last - m_offset + 9 * m_l;
+                r.resume = last + 9 * m_step;
                 return r;
             }
             m_runBit = b;
@@ -181,7 +195,7 @@ FieldRead CanRun::ReadField(int64_t f, int width, bool crcField)
     return r;
 }
 
-Stop CanRun::SkipStuff(int64_t& f, int64_t& resume)
+Stop CanRun::SkipStuff(double& f, double& resume)
 {
     if (!m_pending)
         return Stop::None;
@@ -190,29 +204,29 @@ Stop CanRun::SkipStuff(int64_t& f, int64_t& resume)
         return Stop::Cut;
     const int b = Bit(at);
     m_pending = false;
-    int64_t last;
-    if (b == m_runBit && b == 0 && ErrorFlagFrom(at, 6, last)) {
-        resume = last - m_offset + 9 * m_l;
+    double last;
+    if (b == m_runBit && b == 0 && ErrorFlagFrom(f, 6, last)) {
+        resume = last + 9 * m_step;
         return Stop::ErrorFrame;
     }
     m_runBit = b;
     m_run = 1;
-    f += m_l;
+    f += m_step;
     return Stop::None;
 }
 
-CanRun::FrameEnd CanRun::ErrorFrameEnd(int64_t resume)
+CanRun::FrameEnd CanRun::ErrorFrameEnd(double resume)
 {
     Add(resume, kind::Unknown, 1);
-    return {false, resume};
+    return {false, Trunc(resume)};
 }
 
-bool CanRun::SingleBit(int64_t& f, int16_t k, int& bit, FrameEnd& end)
+bool CanRun::SingleBit(double& f, int16_t k, int& bit, FrameEnd& end)
 {
-    int64_t resume = 0;
+    double resume = 0;
     const Stop s = SkipStuff(f, resume);
     if (s == Stop::Cut) {
-        end = {true, f};
+        end = {true, Trunc(f)};
         return false;
     }
     if (s == Stop::ErrorFrame) {
@@ -222,14 +236,14 @@ bool CanRun::SingleBit(int64_t& f, int16_t k, int& bit, FrameEnd& end)
     }
     const int64_t at = Sample(f, 0);
     if (at >= m_end) {
-        end = {true, f};
+        end = {true, Trunc(f)};
         return false;
     }
     bit = Bit(at);
     m_crc.push_back(static_cast<uint32_t>(bit));
     CountBit(bit);
     Mark(f, k);
-    f += m_l;
+    f += m_step;
     return true;
 }
 
@@ -246,14 +260,14 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
     m_runBit = 0;
     m_run = 1;
     m_pending = false;
-    int64_t f = c + m_l;
+    double f = static_cast<double>(c) + m_step;
 
     // The field's outcome other than a value: the frame's end.
-    auto failed = [&](const FieldRead& r, int64_t at, FrameEnd& end) {
+    auto failed = [&](const FieldRead& r, double at, FrameEnd& end) {
         switch (r.stop) {
         case Stop::None: return false;
-        case Stop::Cut: end = {true, at}; return true;
-        case Stop::StuffError: Mark(at, kind::Error); end = {false, OverloadTest(at)}; return true;
+        case Stop::Cut: end = {true, Trunc(at)}; return true;
+        case Stop::StuffError: Mark(at, kind::Error); end = {false, Trunc(OverloadTest(at))}; return true;
         case Stop::ErrorFrame:
             if (r.flagInField >= 6)
                 Mark(at, kind::Error);
@@ -264,24 +278,24 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
         }
         return false;
     };
-    FrameEnd end{true, f};
+    FrameEnd end{true, Trunc(f)};
 
     // 2. Arbitration field.
     if (f >= m_end) {
         Mark(f, kind::Error);
-        return {true, f};
+        return {true, Trunc(f)};
     }
     FieldRead id = ReadField(f, 11, false);
     if (id.stop == Stop::Cut) {
         Mark(f, kind::Error);
-        return {true, f};
+        return {true, Trunc(f)};
     }
     if (failed(id, f, end))
         return end;
     AppendCrcBits(id.value, 11);
     const int baseIndex = m_store.GetAryCount();
     Add(f, kind::BasicId, static_cast<int64_t>(id.value));
-    f += id.bits * m_l;
+    f += id.bits * m_step;
 
     int bit = 0;
     const int rtrIndex = m_store.GetAryCount();
@@ -293,7 +307,7 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
     m_extended = bit == 1;
     if (m_extended) {
         m_store.SetBusAryFlag(rtrIndex, kind::Srr);
-        int64_t resume = 0;
+        double resume = 0;
         const Stop s = SkipStuff(f, resume);
         if (s == Stop::ErrorFrame) {
             MarkLastError();
@@ -301,12 +315,12 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
         }
         if (s == Stop::Cut || f >= m_end) {
             Mark(f, kind::Error);
-            return {true, f};
+            return {true, Trunc(f)};
         }
         FieldRead ext = ReadField(f, 18, false);
         if (ext.stop == Stop::Cut) {
             Mark(f, kind::Error);
-            return {true, f};
+            return {true, Trunc(f)};
         }
         if (failed(ext, f, end))
             return end;
@@ -319,7 +333,7 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
         } else {
             Add(f, kind::Id, static_cast<int64_t>(ext.value));
         }
-        f += ext.bits * m_l;
+        f += ext.bits * m_step;
         if (!SingleBit(f, kind::Rtr, bit, end))
             return end;
         m_remote = bit == 1;
@@ -330,27 +344,27 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
         return end;
 
     // 3. Control field: the data length code.
-    int64_t resume = 0;
+    double resume = 0;
     Stop s = SkipStuff(f, resume);
     if (s == Stop::ErrorFrame) {
         MarkLastError();
         return ErrorFrameEnd(resume);
     }
     if (s == Stop::Cut || f >= m_end)
-        return {true, f};
+        return {true, Trunc(f)};
     FieldRead dlc = ReadField(f, 4, false);
     if (dlc.stop == Stop::Cut) {
         Add(f, kind::Dlc, static_cast<int64_t>(dlc.value));
-        return {true, f};
+        return {true, Trunc(f)};
     }
     if (failed(dlc, f, end))
         return end;
     AppendCrcBits(dlc.value, 4);
     Add(f, kind::Dlc, static_cast<int64_t>(dlc.value));
-    f += dlc.bits * m_l;
+    f += dlc.bits * m_step;
     if (m_line.Count() == 0 || m_line.TransitionAt(m_line.Count() - 1) < f) {
         Add(f, kind::Unknown, 1);
-        return {true, f};
+        return {true, Trunc(f)};
     }
 
     // 4. Data field.
@@ -370,19 +384,19 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
         AppendCrcBits(d.value, 8);
         Add(f, kind::Data, static_cast<int64_t>(d.value));
         expected = kind::Data;
-        f += d.bits * m_l;
+        f += d.bits * m_step;
     }
 
     // 5. CRC, acknowledge, end of frame; then the overload test.
     if (!Trailer(expected, f))
-        return {true, f};
-    return {false, OverloadTest(f)};
+        return {true, Trunc(f)};
+    return {false, Trunc(OverloadTest(f))};
 }
 
-bool CanRun::Trailer(int16_t expected, int64_t& w)
+bool CanRun::Trailer(int16_t expected, double& w)
 {
     if (LastIs(expected)) {
-        int64_t resume = 0;
+        double resume = 0;
         const Stop s = SkipStuff(w, resume);
         if (s == Stop::ErrorFrame) {
             MarkLastError();
@@ -418,7 +432,7 @@ bool CanRun::Trailer(int16_t expected, int64_t& w)
             Mark(w, kind::Ncrc);
         if (cut)
             return false;
-        w += (r.bits + 1) * m_l;
+        w += (r.bits + 1) * m_step;
     }
 
     int carried = 0;
@@ -427,17 +441,17 @@ bool CanRun::Trailer(int16_t expected, int64_t& w)
         if (w > m_end || delimiterAt >= m_end)
             return false;
         const int slot = Bit(slotAt), delimiter = Bit(delimiterAt);
-        int64_t last;
-        if (delimiter == 0 && ErrorFlagFrom(delimiterAt, 1, last)) {
+        double last;
+        if (delimiter == 0 && ErrorFlagFrom(w + m_step, 1, last)) {
             // An error flag from the acknowledge delimiter on.
             MarkLastError();
-            w = last - m_offset + 9 * m_l;
+            w = last + 9 * m_step;
             ErrorFrameEnd(w);
             return true;
         }
         Mark(w, slot == 0 && delimiter == 1 ? kind::Ack : kind::Nack);
         carried = delimiter == 0 ? (slot == 0 ? 2 : 1) : 0;
-        w += 2 * m_l;
+        w += 2 * m_step;
         if (w > m_end)
             return false;
     }
@@ -446,7 +460,7 @@ bool CanRun::Trailer(int16_t expected, int64_t& w)
         return true;
     for (;;) {
         if (w > m_end || Sample(w, 6) >= m_end) {
-            Add(m_end, kind::Unknown, 1);
+            Add(static_cast<double>(m_end), kind::Unknown, 1);
             return false;
         }
         int leading = 0;
@@ -462,18 +476,18 @@ bool CanRun::Trailer(int16_t expected, int64_t& w)
         if (allRecessive) {
             Add(w, m_extended ? kind::Extend : (m_remote ? kind::Remote : kind::Standard), 0);
             Mark(w, kind::End);
-            w += 7 * m_l;
+            w += 7 * m_step;
         } else {
-            int64_t last;
+            double last;
             const bool flag = leading > 0 && leading + carried > 5 &&
-                              ErrorFlagFrom(Sample(w, leading - 1), leading + carried, last);
+                              ErrorFlagFrom(w + (leading - 1) * m_step, leading + carried, last);
             if (flag && leading <= 5) {
                 MarkLastError();
-                w += (14 - carried) * m_l;
+                w += (14 - carried) * m_step;
             } else {
                 if (!LastIs(kind::Error))
                     Mark(w, kind::Error);
-                w += (flag ? 14 : 7) * m_l;
+                w += (flag ? 14 : 7) * m_step;
             }
         }
         carried = 0;
@@ -484,16 +498,16 @@ bool CanRun::Trailer(int16_t expected, int64_t& w)
     return true;
 }
 
-int64_t CanRun::OverloadTest(int64_t v)
+double CanRun::OverloadTest(double v)
 {
-    int64_t f = v;
+    double f = v;
     if (m_idleBits) {
         for (int k = 0; k < 3; ++k) {
             const int64_t at = Sample(v, k);
             if (at >= m_end || Bit(at) != 1)
                 return v;
         }
-        f = v + 3 * m_l;
+        f = v + 3 * m_step;
     }
     uint32_t value = 0;
     for (int k = 0; k < 14; ++k) {
@@ -505,7 +519,7 @@ int64_t CanRun::OverloadTest(int64_t v)
     if (value != 0x00FF)
         return v;
     Mark(v, kind::Overload);
-    return f + 14 * m_l;
+    return f + 14 * m_step;
 }
 
 void CanRun::Scan(int64_t p)

@@ -64,7 +64,6 @@ struct Expect {
 void AppendFrame(const CanSignal& g, size_t from, const CanFrame& f, const Expect& e, std::vector<Rec>& out)
 {
     const auto& fields = g.Fields();
-    const int64_t l = static_cast<int64_t>(g.SamplesPerBit());
     size_t baseAt = 0;
     const uint32_t full = f.extended ? f.id & 0x1FFFFFFF : f.id & 0x7FF;
     for (size_t i = from; i < fields.size(); ++i) {
@@ -100,7 +99,7 @@ void AppendFrame(const CanSignal& g, size_t from, const CanFrame& f, const Expec
             const int16_t type = f.extended ? kind::Extend : (f.remote ? kind::Remote : kind::Standard);
             out.push_back({x.position, type, 0});
             out.push_back({x.position, kind::End, 3006});
-            out.push_back({static_cast<uint32_t>(x.position + 7 * l), U, 1});
+            out.push_back({static_cast<uint32_t>(x.position + 7 * g.SamplesPerBit()), U, 1});
             break;
         }
         case CanFieldKind::ErrorFlag: break;
@@ -205,6 +204,44 @@ TEST_F(CanDecode, BackToBackFramesAtOtherRatesAndSamplePoints)
     }
 }
 
+TEST_F(CanDecode, BitsOfAFractionalNumberOfSamples)
+{
+    // Fields advance by the exact bit time: the records sit on the generated
+    // fields to within the sample that holds each field's start.
+    const struct {
+        double rate, bitRate;
+    } lines[] = {{10e6, 800000}, {10e6, 300000}, {16e6, 666666}, {1e6, 83333}};
+    std::mt19937 rng(41);
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.bitRate);
+        m.ResetSettings();
+        m.SetSetting(BitRate, static_cast<int64_t>(l.bitRate));
+        CanSignal g({l.rate, l.bitRate, false});
+        g.Idle(11);
+        std::vector<Rec> want = {{0, U, 0}};
+        for (int i = 0; i < 20; ++i) {
+            CanFrame f;
+            f.extended = rng() % 2;
+            f.id = static_cast<uint32_t>(rng()) & (f.extended ? 0x1FFFFFFF : 0x7FF);
+            f.dlc = static_cast<int>(rng() % 9);
+            for (int b = 0; b < f.dlc; ++b)
+                f.data.push_back(static_cast<uint8_t>(rng()));
+            const size_t from = g.Fields().size();
+            g.Frame(f);
+            AppendFrame(g, from, f, {}, want);
+            g.Idle(3);
+        }
+        const std::vector<Rec> got = Run(g.Finish(g.Position() + 20));
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 1; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].kind, want[i].kind);
+            EXPECT_EQ(got[i].value, want[i].value);
+            EXPECT_LE(std::abs(static_cast<int64_t>(got[i].pos) - static_cast<int64_t>(want[i].pos)), 1);
+        }
+    }
+}
+
 TEST_F(CanDecode, StuffErrorsAndErrorFlags)
 {
     CanSignal plain({1e6, 125000, false});
@@ -230,8 +267,9 @@ TEST_F(CanDecode, StuffErrorsAndErrorFlags)
         EXPECT_EQ(got[1], (Rec{g.Fields()[0].position, kind::Start, 3000}));
         EXPECT_EQ(got[2], (Rec{g.Fields()[1].position, kind::Error, 3100}));
         // The rest of that frame is not read as its fields.
-        if (got.size() > 3)
+        if (got.size() > 3) {
             EXPECT_NE(got[3].kind, kind::Rtr);
+        }
     }
     {
         SCOPED_TRACE("error flag at the start of a data byte");
