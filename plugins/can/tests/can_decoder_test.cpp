@@ -495,20 +495,8 @@ TEST_F(CanDecode, HostileInputEndsWithinTheCapture)
     std::mt19937 rng(40);
     for (int round = 0; round < 500; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = 1 + rng() % 4000;
+        testsignals::SignalTrace t = testsignals::RandomTrace(rng, 4000, 2, 300);
         t.sampleRate = rng() % 6 == 0 ? 0.0 : (rng() % 7 == 0 ? -1e6 : 1e5 * (1 + rng() % 40));
-        const int channels = static_cast<int>(rng() % 3);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 300);
-            for (int i = 0; i < n; ++i) {
-                p += rng() % 4 == 0 ? 0 : rng() % 30;  // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
         for (int i = 0; i < kSettingsSize; ++i)
             m.Settings()[i] = static_cast<uint8_t>(rng());
         if (rng() % 2) {
@@ -519,11 +507,7 @@ TEST_F(CanDecode, HostileInputEndsWithinTheCapture)
         }
         bus = std::make_unique<testsignals::TraceRecord>(t);
         CBPOParamters& r = bus->Record();
-        r.m_bHasUnknown = rng() % 2;
-        r.m_nUnknownSize = static_cast<int32_t>(rng() % 4000);
-        r.m_bDecodeRange = rng() % 2;
-        r.m_nRangeStart = rng() % 4000;
-        r.m_nRangeEnd = rng() % 4000;
+        testsignals::RandomiseRange(r, rng, 4000);
         m.AttachBusRecord(&r);
         DecodeCan(m, r);
         const std::vector<Rec> got = testsignals::Records(m.MainStore());

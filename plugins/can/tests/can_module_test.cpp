@@ -3,11 +3,9 @@
 
 #include <cstring>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
 #include "can_module.h"
-#include "fake_bus_document.h"
+#include "one_line_bus.h"
 #include "message_hook.h"
 #include "testsignals/can_signal.h"
 #include "testsignals/trace_record.h"
@@ -298,28 +296,14 @@ TEST_F(CanSlots, WizardRebuildsTheSignalListAndExchangeKeepsBothWords)
 
 TEST(CanHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(CANMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::CanSignal g({1e6, 125000, false});
     g.Idle(12);
     g.Frame({0x123, false, false, 2, {0xA5, 0x3C}});
     g.Idle(12);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.transitions[3] = t.channels[0];
-    doc.AddBus(10, "CAN1", {3});
-    CBusDataItem bus(&doc, t.length, 10);
-    bus.SetChannel(0, 3);
-    bus.AddChannelSlot();
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("CanBusv10000");
-    ASSERT_TRUE(bus.ReloadModule());
+    OneLineBus host(CANMOD_DIR, "CanBusv10000", t.channels[0], t.length, t.sampleRate, 3);
+    ASSERT_TRUE(host.bound);
+    CBusDataItem& bus = *host.bus;
     // A saved block of the wrong size is not applied: the module decodes at its defaults.
     for (int n : {447, 449}) {
         SCOPED_TRACE(n);

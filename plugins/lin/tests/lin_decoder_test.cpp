@@ -383,9 +383,11 @@ TEST(LinRules, ParityOfEveryIdentifier)
         const int idMsb = ReverseBits(id, 6);
         const int parity = (pid >> 6) & 3;
         EXPECT_TRUE(CheckIdParity(idMsb, parity)) << id;
-        for (int wrong = 0; wrong < 4; ++wrong)
-            if (wrong != parity)
+        for (int wrong = 0; wrong < 4; ++wrong) {
+            if (wrong != parity) {
                 EXPECT_FALSE(CheckIdParity(idMsb, wrong)) << id << " " << wrong;
+            }
+        }
     }
     EXPECT_EQ(DataLengthFromId(ReverseBits(0x0F, 6)), 2);
     EXPECT_EQ(DataLengthFromId(ReverseBits(0x1F, 6)), 2);
@@ -427,8 +429,9 @@ TEST(LinRules, ChecksumsAgainstTheGenerator)
         const int classic = LinSignal::Checksum(data), enhanced = LinSignal::Checksum(data, pid);
         EXPECT_TRUE(VerifyLinChecksum(store, n, classic, 0, false, false));
         EXPECT_TRUE(VerifyLinChecksum(store, n, enhanced, pid, true, false));
-        if (classic != enhanced)
+        if (classic != enhanced) {
             EXPECT_FALSE(VerifyLinChecksum(store, n, classic, pid, true, false));
+        }
         // Records shown first bit most significant, the identifier as the decoder keeps it.
         CBusDataArray reversed;
         reversed.Add(0, 1, kind::Unknown, 0);
@@ -444,20 +447,8 @@ TEST_F(LinDecode, HostileInputEndsWithinTheCapture)
     std::mt19937 rng(45);
     for (int round = 0; round < 500; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = 1 + rng() % 6000;
+        testsignals::SignalTrace t = testsignals::RandomTrace(rng, 6000, 2, 300);
         t.sampleRate = rng() % 6 == 0 ? (rng() % 2 ? 0.0 : -1e6) : (rng() % 9 == 0 ? 1e18 : 1e5 * (1 + rng() % 40));
-        const int channels = static_cast<int>(rng() % 3);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 300);
-            for (int i = 0; i < n; ++i) {
-                p += rng() % 4 == 0 ? 0 : (rng() % 10 == 0 ? rng() % 400 : rng() % 30);  // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
         for (int i = 0; i < kSettingsSize; ++i)
             m.Settings()[i] = static_cast<uint8_t>(rng());
         if (rng() % 2) {
@@ -468,11 +459,7 @@ TEST_F(LinDecode, HostileInputEndsWithinTheCapture)
         m.bitTime = rng() % 5 == 0 ? 0.0 : static_cast<double>(rng() % 100);
         bus = std::make_unique<testsignals::TraceRecord>(t);
         CBPOParamters& r = bus->Record();
-        r.m_bHasUnknown = rng() % 2;
-        r.m_nUnknownSize = static_cast<int32_t>(rng() % 6000);
-        r.m_bDecodeRange = rng() % 2;
-        r.m_nRangeStart = rng() % 6000;
-        r.m_nRangeEnd = rng() % 6000;
+        testsignals::RandomiseRange(r, rng, 6000);
         m.AttachBusRecord(&r);
         DecodeLin(m, r);
         const std::vector<Rec> got = testsignals::Records(m.MainStore());

@@ -3,11 +3,9 @@
 
 #include <cstring>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
 #include "lin_module.h"
+#include "one_line_bus.h"
 #include "testsignals/lin_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -251,28 +249,14 @@ TEST_F(LinSlots, WizardRebuildsTheListInModeZero)
 
 TEST(LinHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(LINMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::LinSignal g({1e6, 19200});
     g.Idle(20);
     g.Frame({0x0A, {0x12, 0x34}});
     g.Idle(30);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.transitions[2] = t.channels[0];
-    doc.AddBus(10, "LIN1", {2});
-    CBusDataItem bus(&doc, t.length, 10);
-    bus.SetChannel(0, 2);
-    bus.AddChannelSlot();
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("LINv10000");
-    ASSERT_TRUE(bus.ReloadModule());
+    OneLineBus host(LINMOD_DIR, "LINv10000", t.channels[0], t.length, t.sampleRate, 2);
+    ASSERT_TRUE(host.bound);
+    CBusDataItem& bus = *host.bus;
     for (int n : {479, 481}) {
         SCOPED_TRACE(n);
         std::vector<uint8_t> wrong(static_cast<size_t>(n), 0xFF);

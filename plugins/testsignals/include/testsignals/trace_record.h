@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ std::ostream& operator<<(std::ostream& os, const Rec& r);
 
 // Every record of a store, in order.
 std::vector<Rec> Records(const CBusDataArray& store);
+
+// Hostile input for decoders: up to maxChannels channels of ascending
+// transitions (repeats included, now and then a long step), a length of 1 to
+// maxLength samples; the sampling rate is the caller's.
+SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions);
+// Random leading-unknown and decode-range fields below maxPosition.
+void RandomiseRange(CBPOParamters& record, std::mt19937& rng, uint32_t maxPosition);
 
 // Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
 std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
