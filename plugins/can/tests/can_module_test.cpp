@@ -34,6 +34,13 @@ protected:
     BusModuleInterface& i = m.Interface();
 };
 
+// The host sizes each radix list before the module fills it.
+void SizeLists(CBusCodeLists& lists)
+{
+    for (int l = 1; l <= 4; ++l)
+        lists.SetListSize(l, 4);
+}
+
 testsignals::SignalTrace OneFrame()
 {
     testsignals::CanSignal g({1e6, 125000, false});
@@ -212,10 +219,8 @@ TEST_F(CanSlots, RadixForms)
     EXPECT_EQ(q.m_nCount[0], 1);
     EXPECT_EQ(q.m_nCount[2], 1);
     EXPECT_EQ(q.m_nCount[3], 3);
-    // The host sizes each list by the counts before asking for the kinds.
     CBusCodeLists lists;
-    for (int l = 1; l <= 4; ++l)
-        lists.SetListSize(l, 4);
+    SizeLists(lists);
     i.GetRadixKindLists(&lists);
     ASSERT_EQ(lists.m_list4.Size(), 3);
     EXPECT_EQ(lists.m_list4.At(0), 4001u);
@@ -268,8 +273,7 @@ TEST_F(CanSlots, RadixForms)
     EXPECT_EQ(x.m_bOverride, 1);
     EXPECT_EQ(x.m_nCount[1], 4);
     CBusCodeLists ex;
-    for (int l = 1; l <= 4; ++l)
-        ex.SetListSize(l, 4);
+    SizeLists(ex);
     i.GetRadixKindListsEx(&ex);
     ASSERT_EQ(ex.m_list2.Size(), 4);
     EXPECT_EQ(ex.m_list2.At(0), 4003u);

@@ -34,6 +34,13 @@ protected:
     BusModuleInterface& i = m.Interface();
 };
 
+// The host sizes each radix list before the module fills it.
+void SizeLists(CBusCodeLists& lists)
+{
+    for (int l = 1; l <= 4; ++l)
+        lists.SetListSize(l, 4);
+}
+
 } // namespace
 
 TEST_F(LinSlots, TableRowsAndFixedAnswers)
@@ -179,8 +186,7 @@ TEST_F(LinSlots, RadixForms)
     // Before any GetDisplayRadix slot, the second-form lists stay empty.
     Set(DataRadixEx, 2);
     CBusCodeLists early;
-    for (int l = 1; l <= 4; ++l)
-        early.SetListSize(l, 4);
+    SizeLists(early);
     i.GetRadixKindListsEx(&early);
     for (int l = 1; l <= 4; ++l)
         EXPECT_EQ(early.List(l)->Size(), 0) << l;
@@ -192,8 +198,7 @@ TEST_F(LinSlots, RadixForms)
     EXPECT_EQ(q.m_bOverride, 1);
     EXPECT_EQ(q.m_nCount[2], 32);
     CBusCodeLists lists;
-    for (int l = 1; l <= 4; ++l)
-        lists.SetListSize(l, 4);
+    SizeLists(lists);
     i.GetRadixKindLists(&lists);
     ASSERT_EQ(lists.m_list3.Size(), 4);
     EXPECT_EQ(lists.m_list3.At(0), 4000u);
@@ -219,8 +224,7 @@ TEST_F(LinSlots, RadixForms)
     EXPECT_EQ(x.m_nCount[2], 8);  // DataRadixEx 2, the others 4
     Set(DataRadixEx, 1);
     CBusCodeLists ex;
-    for (int l = 1; l <= 4; ++l)
-        ex.SetListSize(l, 4);
+    SizeLists(ex);
     i.GetRadixKindListsEx(&ex);
     ASSERT_EQ(ex.m_list2.Size(), 1);
     EXPECT_EQ(ex.m_list2.At(0), 4004u);
