@@ -2,6 +2,7 @@
 #include "busmodule/packet_page.h"
 
 #include <cstring>
+#include <vector>
 
 PacketPage::PacketPage(std::span<const PacketPageItem> items, std::span<const uint16_t> hidden)
     : m_items(items.size() > kMaxItems ? items.first(kMaxItems) : items), m_hidden(hidden)
@@ -77,4 +78,26 @@ void AnswerRadixKindLists(const RadixChoice& choice, CBusCodeLists& lists)
         const bool chosen = choice.active && choice.base == base;
         byBase[base]->FillInPlace(chosen ? choice.kinds : std::span<const uint16_t>());
     }
+}
+
+void AnswerGroupedDisplayRadix(bool active, std::span<const RadixGroup> groups, CBusCodeQuery& query)
+{
+    query.m_bOverride = active ? 1 : 0;
+    if (!active)
+        return;
+    for (const RadixGroup& g : groups)
+        if (g.base >= 0 && g.base < 4)
+            query.m_nCount[g.base] += static_cast<int32_t>(g.kinds.size());
+}
+
+void AnswerGroupedRadixKindLists(bool active, std::span<const RadixGroup> groups, CBusCodeLists& lists)
+{
+    BusKindArray<uint16_t>* byBase[4] = {&lists.m_list1, &lists.m_list2, &lists.m_list3, &lists.m_list4};
+    std::vector<uint16_t> built[4];
+    if (active)
+        for (const RadixGroup& g : groups)
+            if (g.base >= 0 && g.base < 4)
+                built[g.base].insert(built[g.base].end(), g.kinds.begin(), g.kinds.end());
+    for (int base = 0; base < 4; ++base)
+        byBase[base]->FillInPlace(built[base]);
 }

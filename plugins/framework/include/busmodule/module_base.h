@@ -120,8 +120,12 @@ public:
     void LoadSettingsBlock(void* buffer, int32_t size) const;                  // 20, 22
     void* GetSettingsBlock(int32_t* size);                                     // 21, 23
     int32_t GetPacketItemCount() const { return m_desc.servedItems; }          // 24
+    virtual void GetPacketItem(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits) const
+    {
+        GetPacketItemEx(index, kind, colour, name, bits, nullptr, nullptr);
+    }                                                                          // 25
     virtual void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits,
-                                 char* shortName, char* flag) const;           // 25, 58
+                                 char* shortName, char* flag) const;           // 58 (and 25)
     virtual BusTruth IsPacketItemShown(uint16_t kind);                         // 29
     virtual BusTruth GetPacketItemCaption(uint16_t kind, char* out);           // 30
     virtual BusTruth GetPacketItemColor(uint16_t kind, int32_t* colour, int32_t direction); // 31
