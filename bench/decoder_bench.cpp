@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include "i2c_module.h"
+#include "modbus_module.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/modbus_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/trace_record.h"
 #include "testsignals/uart_signal.h"
@@ -77,6 +79,23 @@ testsignals::SignalTrace UartCapture()
     return g.Finish(kSamples);
 }
 
+// Modbus RTU at 115200 baud sampled at 10 MHz: requests and answers of
+// Read Holding Registers, one frame gap apart.
+testsignals::SignalTrace ModbusCapture()
+{
+    testsignals::ModbusSignal g({10e6, 115200, true, 2, true, false});
+    std::mt19937_64 rng(41);
+    g.IdleBits(40);
+    while (g.Position() + 40 * 11 * g.SamplesPerBit() < kSamples) {
+        std::vector<uint8_t> bytes = {static_cast<uint8_t>(1 + rng() % 247), 0x03, 0x08};
+        for (int i = 0; i < 8; ++i)
+            bytes.push_back(static_cast<uint8_t>(rng()));
+        g.RtuFrame(bytes);
+        g.IdleBits(30);
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -89,6 +108,7 @@ struct Row {
 void Measure(Row& row, bool peer)
 {
     testsignals::TraceRecord bus(row.trace);
+    bus.Record().m_nRangeEnd = row.trace.length; // the Dp bar at the capture's end, as the host sets it
     BusModule& m = *row.module;
     BusModuleInterface& i = m.Interface();
     i.SetHostIdentity(0x5A5A, 0x1234);
@@ -143,6 +163,14 @@ int main()
              u.SetSetting(uartmod::BaudRate, 115200);
          },
          "uart:rx=ch0:baudrate=115200", "uart=rx-data"},
+        {"Modbus", ModbusCapture(), &modbusmod::ModbusModule::Instance(),
+         [](BusModule& m) {
+             auto& b = static_cast<modbusmod::ModbusModule&>(m);
+             b.SetSetting(modbusmod::TransmissionMode, 1);
+             b.SetSetting(modbusmod::ParityMode, 2);
+             b.SetSetting(modbusmod::BaudRate, 115200);
+         },
+         "uart:rx=ch0:baudrate=115200:stop_bits=2,modbus", "modbus"},
     };
     for (Row& r : rows)
         Measure(r, peer);

@@ -507,7 +507,7 @@ TEST_F(ModbusDecode, PositionsNearTheEndOfAHugeCaptureDoNotWrap)
 TEST_F(ModbusDecode, HostileInputEndsWithinTheLimit)
 {
     std::mt19937 rng(41);
-    for (int round = 0; round < 500; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         SCOPED_TRACE(round);
         testsignals::SignalTrace t;
         t.length = 1 + rng() % 20000;
