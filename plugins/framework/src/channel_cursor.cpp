@@ -5,3 +5,27 @@ ChannelCursor::ChannelCursor(const CBPOSubItem& channel, bool inverted)
     : m_ch(&channel), m_inverted(inverted), m_count(channel.GetAryCount()), m_edge(inverted ? 0 : 1)
 {
 }
+
+uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime, int bits, int* ones)
+{
+    uint32_t value = 0;
+    const double b = static_cast<double>(firstBit);
+    for (int k = 0; k < bits && k < 32; ++k) {
+        const int bit = line.Level(TruncPosition(b + (2 * k + 1) * bitTime / 2));
+        value |= static_cast<uint32_t>(bit) << k;
+        if (ones)
+            *ones += bit;
+    }
+    return value;
+}
+
+const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number, int32_t* chosen)
+{
+    for (int i = 0; i < record.GetChannelCount(); ++i)
+        if (record.GetChannel(i)->m_nChannel == number)
+            return record.GetChannel(i);
+    const CBPOSubItem* first = record.GetChannel(0);
+    if (first && chosen)
+        *chosen = first->m_nChannel;
+    return first;
+}

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -296,4 +297,22 @@ DecodedTextList* BusModule::ResetTextList()
 {
     m_texts.RemoveAll();
     return &m_texts;
+}
+
+KindColours::KindColours(const BusModule& module)
+{
+    const PacketItemRecord* items = const_cast<BusModule&>(module).Items();
+    const int n = module.GetPacketItemCount();
+    for (int i = 0; items && i < n; ++i)
+        m_entries.push_back({static_cast<uint16_t>(items[i].kind), static_cast<uint16_t>(i), items[i].colour});
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const Entry& a, const Entry& b) { return a.kind != b.kind ? a.kind < b.kind : a.order < b.order; });
+}
+
+uint32_t KindColours::operator()(int kind) const
+{
+    const uint16_t k = static_cast<uint16_t>(kind);
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), k,
+                                     [](const Entry& e, uint16_t key) { return e.kind < key; });
+    return it != m_entries.end() && it->kind == k ? it->colour : 0;
 }

@@ -27,34 +27,10 @@ constexpr double kRtuGap = 11.0;         // RTU: frame gap and break length
 constexpr double kAsciiPause = 20.0;     // ASCII: a pause that abandons the frame
 constexpr int kAutoBaudPulses = 20;      // idle pulses the bit-time measurement needs
 
-int64_t Trunc(double v) { return static_cast<int64_t>(std::trunc(v)); }
+int64_t Trunc(double v) { return TruncPosition(v); }
 
 bool IsHexDigit(uint32_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 int HexValue(uint32_t c) { return c <= '9' ? static_cast<int>(c - '0') : static_cast<int>(c - 'A' + 10); }
-
-// The colour of every kind the decoder appends, looked up once a decode.
-class KindColours {
-public:
-    explicit KindColours(const ModbusModule& m)
-    {
-        for (int k = 0; k < kSlots; ++k)
-            m_colour[k] = m.GetFieldKindColour(KindOf(k));
-    }
-    uint32_t operator()(int16_t kind) const { return m_colour[SlotOf(kind)]; }
-
-private:
-    static constexpr int kSlots = 19; // 1, 3000..3007, 4000..4009
-    static int KindOf(int slot) { return slot == 0 ? 1 : (slot <= 8 ? 2999 + slot : 3991 + slot); }
-    static int SlotOf(int16_t kind)
-    {
-        if (kind >= 3000 && kind <= 3007)
-            return kind - 2999;
-        if (kind >= 4000 && kind <= 4009)
-            return kind - 3991;
-        return 0;
-    }
-    uint32_t m_colour[kSlots];
-};
 
 // One character read at a start edge.
 struct Character {
@@ -126,12 +102,7 @@ private:
     Character Read(int k)
     {
         Character c{k, At(k), Trunc(static_cast<double>(At(k)) + m_t), 0, 0};
-        const double b = static_cast<double>(c.b);
-        for (int i = 0; i < m_bits; ++i) {
-            const int bit = m_line.Level(Trunc(b + (2 * i + 1) * m_t / 2));
-            c.value |= static_cast<uint32_t>(bit) << i;
-            c.ones += bit;
-        }
+        c.value = SampleSerialBits(m_line, c.b, m_t, m_bits, &c.ones);
         return c;
     }
 
@@ -608,16 +579,12 @@ bool DecodeModbus(ModbusModule& m, const CBPOParamters& record)
     m.SetDecodeEnd(record.m_nRecordLength > 0 ? static_cast<uint32_t>(record.m_nRecordLength) : 0);
 
     // 1. Channel: the configured one, else the bus's first (written back).
-    const CBPOSubItem* ch = nullptr;
-    for (int i = 0; i < record.GetChannelCount() && !ch; ++i)
-        if (record.GetChannel(i)->m_nChannel == m.Setting(Channel))
-            ch = record.GetChannel(i);
-    if (!ch) {
-        ch = record.GetChannel(0);
-        if (!ch)
-            return false;
-        m.SetSetting(Channel, ch->m_nChannel);
-    }
+    int32_t chosen = static_cast<int32_t>(m.Setting(Channel));
+    const CBPOSubItem* ch = FindBusChannel(record, m.Setting(Channel), &chosen);
+    if (!ch)
+        return false;
+    if (chosen != m.Setting(Channel))
+        m.SetSetting(Channel, chosen);
 
     // 2. Range: records up to the limit, from the start on.
     int64_t limit = record.m_nRecordLength > 0 ? record.m_nRecordLength : 0;

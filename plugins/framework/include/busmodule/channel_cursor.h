@@ -3,6 +3,7 @@
 // are 64-bit so that sampling points computed past the capture stay exact;
 // they are clamped to the 32-bit sample range for the look-ups.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "busmodule/bus_module.h"
@@ -53,3 +54,18 @@ private:
     int m_interval = 0;
     int m_edge;
 };
+
+// Truncation toward zero of a computed sampling point (kept inside 64 bits).
+inline int64_t TruncPosition(double v)
+{
+    return v >= 9.0e18 ? INT64_MAX : (v <= -9.0e18 ? INT64_MIN : static_cast<int64_t>(std::trunc(v)));
+}
+
+// Samples `bits` data bits (first received in bit 0) in the middle of each
+// bit from firstBit on, at trunc(firstBit + (2k+1)·bitTime/2), in the cursor's
+// logical levels; ones counts the bits read as 1.
+uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime, int bits, int* ones);
+
+// The bus channel whose channel number is `number`, else the bus's first one
+// (its number then goes to *chosen); nullptr for a bus without channels.
+const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number, int32_t* chosen);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "busmodule/bus_data_array.h"
 #include "busmodule/bus_lists.h"
@@ -183,6 +184,23 @@ private:
     DecodedTextList m_texts;
     BusSignalList m_signals;
     void (*m_observer)(int) = nullptr;
+};
+
+// The colours of a module's served field kinds, taken once a decode so that
+// appending a record looks its colour up without walking the table.
+class KindColours {
+public:
+    explicit KindColours(const BusModule& module);
+    // The colour of the first served row with kind; 0 when none has it.
+    uint32_t operator()(int kind) const;
+
+private:
+    struct Entry {
+        uint16_t kind;
+        uint16_t order; // row order among equal kinds
+        uint32_t colour;
+    };
+    std::vector<Entry> m_entries; // by kind, then row
 };
 
 // Points the table's interface getter and every slot of its interface at
