@@ -15,8 +15,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "dmx_module.h"
 #include "i2c_module.h"
 #include "modbus_module.h"
+#include "testsignals/dmx_signal.h"
 #include "testsignals/i2c_signal.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/sigrok_peer.h"
@@ -96,6 +98,22 @@ testsignals::SignalTrace ModbusCapture()
     return g.Finish(kSamples);
 }
 
+// DMX512 at 250 kbit/s sampled at 10 MHz: full packets of 512 slots, the
+// capture beginning inside a break (as sigrok's decoder expects).
+testsignals::SignalTrace DmxCapture()
+{
+    testsignals::DmxSignal g({10e6, 250e3, 2, false});
+    std::mt19937_64 rng(43);
+    std::vector<uint8_t> data(512);
+    while (g.Position() + 530 * 11 * g.SamplesPerBit() < kSamples) {
+        for (uint8_t& b : data)
+            b = static_cast<uint8_t>(rng());
+        g.Packet(0x00, data, 22, 3, static_cast<double>(rng() % 2));
+        g.IdleBits(20);
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -171,6 +189,8 @@ int main()
              b.SetSetting(modbusmod::BaudRate, 115200);
          },
          "uart:rx=ch0:baudrate=115200:stop_bits=2,modbus", "modbus"},
+        {"DMX512", DmxCapture(), &dmxmod::DmxModule::Instance(), [](BusModule&) {}, "dmx512:dmx=ch0",
+         "dmx512=break:mab:startcode:data"},
     };
     for (Row& r : rows)
         Measure(r, peer);

@@ -11,6 +11,10 @@ int64_t SettingsCodec::Int(const uint8_t* b, int f) const
     case SettingType::I32: return le::GetI32(b, d.offset);
     case SettingType::U32: return le::Get32(b, d.offset);
     case SettingType::F32: return static_cast<int64_t>(le::GetF32(b, d.offset));
+    case SettingType::F64: {
+        const double v = le::GetF64(b, d.offset);
+        return std::fabs(v) < 9.0e18 ? static_cast<int64_t>(v) : 0;
+    }
     case SettingType::Text: return 0;
     }
     return 0;
@@ -18,6 +22,8 @@ int64_t SettingsCodec::Int(const uint8_t* b, int f) const
 
 double SettingsCodec::Number(const uint8_t* b, int f) const
 {
+    if (Field(f).type == SettingType::F64)
+        return Double(b, f);
     return Field(f).type == SettingType::F32 ? static_cast<double>(Float(b, f)) : static_cast<double>(Int(b, f));
 }
 
@@ -35,6 +41,7 @@ void SettingsCodec::SetInt(uint8_t* b, int f, int64_t v) const
     case SettingType::I32:
     case SettingType::U32: le::Put32(b, d.offset, static_cast<uint32_t>(v)); break;
     case SettingType::F32: le::PutF32(b, d.offset, static_cast<float>(v)); break;
+    case SettingType::F64: le::PutF64(b, d.offset, static_cast<double>(v)); break;
     case SettingType::Text: break;
     }
 }
@@ -56,6 +63,10 @@ bool SettingsCodec::InRange(const uint8_t* b, int f) const
         const float v = Float(b, f);
         return v >= static_cast<float>(d.min) && v <= static_cast<float>(d.max);
     }
+    if (d.type == SettingType::F64) {
+        const double v = Double(b, f);
+        return v >= d.min && v <= d.max;
+    }
     const double v = static_cast<double>(Int(b, f));
     return v >= d.min && v <= d.max;
 }
@@ -72,6 +83,8 @@ void SettingsCodec::ResetField(uint8_t* b, int f) const
         le::PutText(b, d.offset, d.defaultText ? d.defaultText : "", d.width);
     else if (d.type == SettingType::F32)
         SetFloat(b, f, static_cast<float>(d.defaultValue));
+    else if (d.type == SettingType::F64)
+        SetDouble(b, f, d.defaultValue);
     else
         SetInt(b, f, static_cast<int64_t>(d.defaultValue));
 }
