@@ -17,9 +17,11 @@
 
 #include "dmx_module.h"
 #include "i2c_module.h"
+#include "midi_module.h"
 #include "modbus_module.h"
 #include "testsignals/dmx_signal.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/midi_signal.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/trace_record.h"
@@ -114,6 +116,25 @@ testsignals::SignalTrace DmxCapture()
     return g.Finish(kSamples);
 }
 
+// MIDI sampled at 1 MHz: dense note, controller and program messages back to back.
+testsignals::SignalTrace MidiCapture()
+{
+    testsignals::UartSignal g(testsignals::MidiUartLine(1e6));
+    std::mt19937_64 rng(47);
+    g.Idle(100);
+    while (g.Position() + 40 * 10 * g.SamplesPerBit() < kSamples) {
+        const uint8_t channel = static_cast<uint8_t>(rng() % 16);
+        const uint8_t a = static_cast<uint8_t>(rng() % 128), b = static_cast<uint8_t>(rng() % 128);
+        switch (rng() % 4) {
+        case 0: testsignals::MidiBytes(g, {static_cast<uint8_t>(0x90 | channel), a, b}); break;
+        case 1: testsignals::MidiBytes(g, {static_cast<uint8_t>(0x80 | channel), a, b}); break;
+        case 2: testsignals::MidiBytes(g, {static_cast<uint8_t>(0xB0 | channel), a, b}); break;
+        default: testsignals::MidiBytes(g, {static_cast<uint8_t>(0xC0 | channel), a}); break;
+        }
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -134,8 +155,10 @@ void Measure(Row& row, bool peer)
     row.configure(m);
     i.AttachBusRecord(&i, &bus.Record());
     double best = 1e30;
-    for (int r = 0; r < kRuns; ++r)
+    for (int r = 0; r < kRuns; ++r) {
+        i.ResetTextList(); // as the host does after taking a decode's texts
         best = std::min(best, Seconds([&] { i.Decode(&i, 0); }));
+    }
     const int records = m.MainStore().GetAryCount();
     double theirs = 0;
     size_t rows = 0;
@@ -191,6 +214,8 @@ int main()
          "uart:rx=ch0:baudrate=115200:stop_bits=2,modbus", "modbus"},
         {"DMX512", DmxCapture(), &dmxmod::DmxModule::Instance(), [](BusModule&) {}, "dmx512:dmx=ch0",
          "dmx512=break:mab:startcode:data"},
+        {"MIDI", MidiCapture(), &midimod::MidiModule::Instance(), [](BusModule&) {},
+         "uart:rx=ch0:baudrate=31250:invert_rx=yes,midi", "midi"},
     };
     for (Row& r : rows)
         Measure(r, peer);

@@ -36,7 +36,7 @@ public:
     // Back to the defaults.
     void Reset();
 
-    static constexpr int kMaxItems = 16;
+    static constexpr int kMaxItems = 32;
 
 private:
     std::span<const PacketPageItem> m_items;
