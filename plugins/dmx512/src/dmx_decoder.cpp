@@ -16,8 +16,6 @@ namespace dmxmod {
 
 namespace {
 
-// A bit longer than this outlasts any capture.
-constexpr double kMaxBitSamples = 4294967296.0;
 // Timing in bit times.
 constexpr double kBreakMin = 11.0;      // a break is longer than this
 constexpr double kGapMax = 125000.0;    // breaks, marks and gaps are shorter than this
@@ -283,20 +281,11 @@ bool DecodeDmx(DmxModule& m, const CBPOParamters& record)
     // 3. Bit time; a rate from a damaged block decodes at the default.
     const double rate = record.m_dSampleFreq;
     double t = rate / (1000.0 * static_cast<double>(m.Checked(BitRate)));
-    if (!(t >= 1.0 && t < kMaxBitSamples))
+    if (!UsableBitTime(t))
         return true;
 
-    const int64_t rangeStart = record.m_nRangeStart, rangeEnd = record.m_nRangeEnd;
-    const int64_t unknown = std::max<int64_t>(0, static_cast<int64_t>(record.GetUnknowSize()));
-    int first = ch->GetAryIndexByPos(ChannelCursor::Clamp(unknown + 1));
-    if (ch->GetPosByAryIndex(first) < rangeStart) {
-        first = ch->GetAryIndexByPos(static_cast<uint32_t>(rangeStart));
-        if (ch->GetPosByAryIndex(first) < rangeStart)
-            ++first;
-    }
-    int end = ch->GetAryCount();
-    if (ch->GetPosByAryIndex(end) > rangeEnd)
-        end = ch->GetAryIndexByPos(static_cast<uint32_t>(rangeEnd));
+    const auto [first, end] = ScanRangeOf(*ch, record);
+    const int64_t rangeEnd = record.m_nRangeEnd;
 
     const bool inverted = m.Setting(Decoding) == 1;
     if (m.Setting(AutoRate) == 1 && m.Setting(Format) == 1 && MeasureDmxBitTime(t, first, end, *ch, inverted)) {

@@ -120,50 +120,18 @@ void DmxModule::GetPacketItem(int32_t index, int32_t* k, int32_t* colour, char* 
 
 BusTruth DmxModule::GetPacketItemCaption(uint16_t k, char* out)
 {
-    if (k == static_cast<uint16_t>(kind::Unknow) || !out)
-        return 1;
-    if (const PacketItemRecord* item = ItemOfKind(k)) {
-        std::strncpy(out, item->name, kPacketItemTextSize - 1);
-        out[kPacketItemTextSize - 1] = 0;
-    }
-    return 1;
+    return CaptionFromRows(k, out, static_cast<uint16_t>(kind::Unknow));
 }
 
-namespace {
-
-// Data first, then the start code; the second form only those the format dialog set.
-int ChosenGroups(const DmxModule& m, bool extended, RadixGroup (&groups)[2])
+bool DmxModule::GroupedRadix(bool extended, RadixGroups& groups)
 {
-    int n = 0;
-    if (!extended || m.Setting(DataRadixSet) != 0)
-        groups[n++] = {static_cast<int>(m.Checked(DataRadix)), kDataKinds};
-    if (!extended || m.Setting(ScRadixSet) != 0)
-        groups[n++] = {static_cast<int>(m.Checked(ScRadix)), kScKinds};
-    return n;
-}
-
-} // namespace
-
-CBusCodeQuery* DmxModule::GetDisplayRadix(CBusCodeQuery* query, bool extended)
-{
-    if (query) {
-        RadixGroup groups[2];
-        const int n = ChosenGroups(*this, extended, groups);
-        AnswerGroupedDisplayRadix(extended || Setting(RadixActive) != 0, std::span(groups, static_cast<size_t>(n)),
-                                  *query);
-    }
-    return query;
-}
-
-CBusCodeLists* DmxModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
-{
-    if (lists) {
-        RadixGroup groups[2];
-        const int n = ChosenGroups(*this, extended, groups);
-        AnswerGroupedRadixKindLists(extended || Setting(RadixActive) != 0,
-                                    std::span(groups, static_cast<size_t>(n)), *lists);
-    }
-    return lists;
+    // Data first, then the start code; the second form only those the format dialog set.
+    if (!extended || Setting(DataRadixSet) != 0)
+        groups.groups[groups.count++] = {static_cast<int>(Checked(DataRadix)), kDataKinds};
+    if (!extended || Setting(ScRadixSet) != 0)
+        groups.groups[groups.count++] = {static_cast<int>(Checked(ScRadix)), kScKinds};
+    groups.countsActive = groups.listsActive = extended || Setting(RadixActive) != 0;
+    return true;
 }
 
 void DmxModule::DecodeRecord(CBPOParamters& record)

@@ -73,8 +73,6 @@ public:
     void GetPacketItem(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits) const override;
     BusTruth GetPacketItemCaption(uint16_t kind, char* out) override;
     BusTruth IsPacketStart(uint16_t k) override { return k == static_cast<uint16_t>(kind::Break); }
-    CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query, bool extended) override;
-    CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists, bool extended) override;
     int32_t RunSetupWizard(int32_t arg) override;
     // Every field at its default, the other bytes 0.
     void ResetSettings() override;
@@ -91,6 +89,7 @@ public:
 protected:
     void DecodeRecord(CBPOParamters& record) override;
     PacketPage* Page() override { return &m_page; }
+    bool GroupedRadix(bool extended, RadixGroups& groups) override;
 
 private:
     PacketPage m_page;

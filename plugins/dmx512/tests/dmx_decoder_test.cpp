@@ -10,6 +10,7 @@
 
 #include "dmx_module.h"
 #include "testsignals/dmx_signal.h"
+#include "testsignals/hostile_input.h"
 #include "testsignals/trace_record.h"
 
 using testsignals::DmxLine;
@@ -319,22 +320,8 @@ TEST_F(DmxDecode, HostileInputEndsWithinTheLimit)
     std::mt19937 rng(43);
     for (int round = 0; round < 1500; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = 1 + rng() % 30000;
-        t.sampleRate = (rng() % 6 == 0) ? 0.0 : 1e6 * (1 + rng() % 20);
-        const int channels = static_cast<int>(rng() % 3);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 500);
-            for (int i = 0; i < n; ++i) {
-                p += rng() % 4 == 0 ? 0 : (rng() % 8 == 0 ? rng() % 2000 : rng() % 120); // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
-        for (int i = 0; i < kSettingsSize; ++i)
-            m.Settings()[i] = static_cast<uint8_t>(rng());
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {30000, 3, 500, 120, 1e6, 20});
+        testsignals::RandomBlock(rng, m.Settings(), kSettingsSize);
         if (rng() % 2) {
             m.SetSetting(BitRate, 50 + rng() % 400);
             m.SetSetting(Parity, rng() % 3);
@@ -342,11 +329,7 @@ TEST_F(DmxDecode, HostileInputEndsWithinTheLimit)
             m.SetSetting(SlotCount, rng() % 20);
         }
         const auto got = Run(t, [&](CBPOParamters& r) {
-            r.m_bHasUnknown = rng() % 2;
-            r.m_nUnknownSize = static_cast<int32_t>(rng() % 30000) - 100;
-            r.m_bDecodeRange = rng() % 2;
-            r.m_nRangeStart = rng() % 30000;
-            r.m_nRangeEnd = rng() % 3 == 0 ? 0xFFFFFFFFu : rng() % 35000;
+            testsignals::RandomRanges(rng, r, 30000);
         });
         for (const Rec& rec : got)
             ASSERT_LE(rec.pos, t.length);

@@ -3,11 +3,9 @@
 
 #include <cstring>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
 #include "dmx_module.h"
-#include "fake_bus_document.h"
+#include "one_channel_bus.h"
 #include "testsignals/dmx_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -218,39 +216,18 @@ TEST_F(DmxSlots, AttachCopiesTheColours)
 
 TEST(DmxHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(DMXMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::DmxSignal g({10e6, 250e3, 2, false});
     g.IdleBits(20);
     const testsignals::DmxPacketEdges e = g.Packet(0x00, {0x12, 0x34});
     g.IdleBits(40);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.bars[4] = t.length;
-    doc.transitions[2] = t.channels[0];
-    doc.AddBus(10, "DMX1", {2});
-    CBusDataItem bus(&doc, t.length, 10);
-    bus.SetChannel(0, 2);
-    bus.AddChannelSlot();
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("DMX512");
-    std::vector<uint8_t> wrong(425, 0xFF);
-    bus.SetModuleSettings(wrong.data(), 425);
-    ASSERT_TRUE(bus.ReloadModule());
-    ASSERT_TRUE(bus.Decode());
-    std::vector<std::pair<int16_t, int64_t>> got;
-    for (int r = 0; r < bus.GetRecordCount(); ++r)
-        if (bus.GetRecordKind(r) >= 4000 || bus.GetRecordKind(r) == 3003)
-            got.push_back({bus.GetRecordKind(r), bus.GetRecordValue(r)});
-    EXPECT_EQ(got, (std::vector<std::pair<int16_t, int64_t>>{{3003, 0}, {4003, 0}, {4002, 0x12}, {4002, 0x34}}));
-    EXPECT_EQ(bus.GetRecordPos(1), e.breakEdge);
-    const std::vector<uint8_t>& saved = bus.GetModuleSettings();
+    OneChannelBus host(DMXMOD_DIR, t.length, t.sampleRate, 2, t.channels[0]);
+    ASSERT_TRUE(host.Bind("DMX512", std::vector<uint8_t>(425, 0xFF)));
+    ASSERT_TRUE(host.Bus().Decode());
+    EXPECT_EQ(host.Fields([](int16_t k) { return k >= 4000 || k == 3003; }),
+              (std::vector<std::pair<int16_t, int64_t>>{{3003, 0}, {4003, 0}, {4002, 0x12}, {4002, 0x34}}));
+    EXPECT_EQ(host.Bus().GetRecordPos(1), e.breakEdge);
+    const std::vector<uint8_t>& saved = host.Bus().GetModuleSettings();
     ASSERT_EQ(saved.size(), 424u);
     EXPECT_EQ(le::Get32(saved.data(), 0), 2u);
     EXPECT_EQ(le::Get32(saved.data(), 12), 250u);

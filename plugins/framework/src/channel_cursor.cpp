@@ -1,6 +1,8 @@
 // Channel cursor.
 #include "busmodule/channel_cursor.h"
 
+#include <algorithm>
+
 ChannelCursor::ChannelCursor(const CBPOSubItem& channel, bool inverted)
     : m_ch(&channel), m_inverted(inverted), m_count(channel.GetAryCount()), m_edge(inverted ? 0 : 1)
 {
@@ -28,4 +30,20 @@ const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number, i
     if (first && chosen)
         *chosen = first->m_nChannel;
     return first;
+}
+
+SerialScanRange ScanRangeOf(const CBPOSubItem& ch, const CBPOParamters& record)
+{
+    const int64_t rangeStart = record.m_nRangeStart, rangeEnd = record.m_nRangeEnd;
+    const int64_t unknown = std::max<int64_t>(0, static_cast<int64_t>(record.GetUnknowSize()));
+    int first = ch.GetAryIndexByPos(ChannelCursor::Clamp(unknown + 1));
+    if (ch.GetPosByAryIndex(first) < rangeStart) {
+        first = ch.GetAryIndexByPos(static_cast<uint32_t>(rangeStart));
+        if (ch.GetPosByAryIndex(first) < rangeStart)
+            ++first;
+    }
+    int end = ch.GetAryCount();
+    if (rangeEnd < ch.m_nEnd)
+        end = std::min(end, ch.GetAryIndexByPos(static_cast<uint32_t>(rangeEnd)));
+    return {first, end};
 }

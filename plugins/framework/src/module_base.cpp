@@ -132,6 +132,19 @@ void BusModule::ShowMessage(const std::string& text) const
     std::fprintf(stderr, "%s: %s\n", m_app.GetAppName().c_str(), text.c_str());
 }
 
+BusTruth BusModule::CaptionFromRows(uint16_t kind, char* out, uint16_t idleKind)
+{
+    if (kind != idleKind)
+        if (const PacketItemRecord* item = ItemOfKind(kind))
+            CopyText(out, item->name);
+    return 1;
+}
+
+void BusModule::CopyString(int id, char* out) const
+{
+    CopyText(out, LoadStringById(id).c_str());
+}
+
 bool BusModule::BuildBusSignalList(const char* group, const char* signal, int channel)
 {
     m_signals.RemoveAll();
@@ -265,16 +278,26 @@ BusTruth BusModule::IsDescribeShown()
     return page && page->DescribeShown() ? 1 : 0;
 }
 
-CBusCodeQuery* BusModule::GetDisplayRadix(CBusCodeQuery* query, bool)
+CBusCodeQuery* BusModule::GetDisplayRadix(CBusCodeQuery* query, bool extended)
 {
-    if (query)
+    if (!query)
+        return query;
+    RadixGroups g;
+    if (GroupedRadix(extended, g))
+        AnswerGroupedDisplayRadix(g.countsActive, std::span(g.groups, static_cast<size_t>(g.count)), *query);
+    else
         AnswerDisplayRadix(Radix(), *query);
     return query;
 }
 
-CBusCodeLists* BusModule::GetRadixKindLists(CBusCodeLists* lists, bool)
+CBusCodeLists* BusModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
 {
-    if (lists)
+    if (!lists)
+        return lists;
+    RadixGroups g;
+    if (GroupedRadix(extended, g))
+        AnswerGroupedRadixKindLists(g.listsActive, std::span(g.groups, static_cast<size_t>(g.count)), *lists);
+    else
         AnswerRadixKindLists(Radix(), *lists);
     return lists;
 }

@@ -17,8 +17,6 @@ namespace midimod {
 
 namespace {
 
-// A bit longer than this outlasts any capture.
-constexpr double kMaxBitSamples = 4294967296.0;
 constexpr double kSamplePoints[] = {0.5, 0.6, 0.7, 0.8, 0.9};
 constexpr int kTextColumn = 50; // column A of a message record with its text
 
@@ -316,7 +314,8 @@ bool DecodeMidi(MidiModule& m, const CBPOParamters& record)
     if (record.m_bDecodeRange) {
         if (start < record.m_nRangeStart)
             start = record.m_nRangeStart;
-        limit = record.m_nRangeEnd;
+        // Dp, but never past the capture (a bar beyond it cannot stretch the record).
+        limit = std::min<int64_t>(limit, record.m_nRangeEnd);
     }
     m.SetDecodeEnd(ChannelCursor::Clamp(limit));
     m.AddBusRecordWithinLimit(start, 1, kind::Unknown, m.GetFieldKindColour(kind::Unknown));
@@ -331,7 +330,7 @@ bool DecodeMidi(MidiModule& m, const CBPOParamters& record)
 
     // The fixed bit time; a sampling rate that cannot hold a bit decodes nothing.
     const double t = ParseMidiTimeText(kMidiBitTime) * record.m_dSampleFreq;
-    if (!(t >= 1.0 && t < kMaxBitSamples) || ch->GetAryCount() <= 0)
+    if (!UsableBitTime(t) || ch->GetAryCount() <= 0)
         return true;
     const int64_t point = m.Setting(SamplePoint);
     const double f = point >= 0 && point < 5 ? kSamplePoints[point] : 0.0;

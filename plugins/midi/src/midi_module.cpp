@@ -185,28 +185,18 @@ BusTruth MidiModule::IsPacketItemShown(uint16_t k)
 
 BusTruth MidiModule::GetPacketItemCaption(uint16_t k, char* out)
 {
-    if (k == static_cast<uint16_t>(kind::Unknown) || !out)
-        return 1;
-    if (const PacketItemRecord* item = ItemOfKind(k)) {
-        std::strncpy(out, item->name, kPacketItemTextSize - 1);
-        out[kPacketItemTextSize - 1] = 0;
-    }
-    return 1;
+    return CaptionFromRows(k, out, static_cast<uint16_t>(kind::Unknown));
 }
 
 BusTruth MidiModule::GetItemDescription(uint16_t k, char* out)
 {
     if (k != kind::Error)
         return 0;
-    if (out) {
-        const std::string text = LoadStringById(kDescriptionString);
-        std::strncpy(out, text.c_str(), kPacketItemTextSize - 1);
-        out[kPacketItemTextSize - 1] = 0;
-    }
+    CopyString(kDescriptionString, out);
     return 1;
 }
 
-int MidiModule::ChosenGroups(bool extended, RadixGroup (&groups)[3])
+bool MidiModule::GroupedRadix(bool extended, RadixGroups& groups)
 {
     if (extended) {
         // Out-of-range choices are repaired first: none for data and Reserved, decimal for Channel.
@@ -223,35 +213,16 @@ int MidiModule::ChosenGroups(bool extended, RadixGroup (&groups)[3])
     } sources[] = {{extended ? DataRadixEx : DataRadix, kDataKinds},
                    {extended ? ChannelRadixEx : ChannelRadix, kChannelKinds},
                    {extended ? ReservedRadixEx : ReservedRadix, kReservedKinds}};
-    int n = 0;
     for (const auto& s : sources) {
         const int base = static_cast<int>(kCodec.IntOrDefault(settingsBlock, s.field));
         if (!extended || base != 4)
-            groups[n++] = {base, s.kinds};
+            groups.groups[groups.count++] = {base, s.kinds};
     }
-    return n;
-}
-
-CBusCodeQuery* MidiModule::GetDisplayRadix(CBusCodeQuery* query, bool extended)
-{
-    if (query) {
-        RadixGroup groups[3];
-        const int n = ChosenGroups(extended, groups);
-        const bool active = extended ? n > 0 : Setting(RadixActive) != 0;
-        AnswerGroupedDisplayRadix(active, std::span(groups, static_cast<size_t>(n)), *query);
-    }
-    return query;
-}
-
-CBusCodeLists* MidiModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
-{
-    if (lists) {
-        // The lists are filled whatever the "Activate" box says.
-        RadixGroup groups[3];
-        const int n = ChosenGroups(extended, groups);
-        AnswerGroupedRadixKindLists(true, std::span(groups, static_cast<size_t>(n)), *lists);
-    }
-    return lists;
+    // The first form fills the lists whatever the "Activate" box says; the
+    // second answers when any group has a base.
+    groups.countsActive = extended ? groups.count > 0 : Setting(RadixActive) != 0;
+    groups.listsActive = true;
+    return true;
 }
 
 double ParseMidiTimeText(const char* text)

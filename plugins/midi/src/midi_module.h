@@ -86,8 +86,6 @@ public:
     BusTruth IsPacketStart(uint16_t k) override { return k == static_cast<uint16_t>(kind::MessageStart); }
     BusTruth GetItemDescription(uint16_t kind, char* out) override;
     BusTruth IsDataKind(int32_t k) override { return k == kind::Data; }
-    CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query, bool extended) override;
-    CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists, bool extended) override;
     int32_t RunSetupWizard(int32_t arg) override;
     // Every field at its default, the other bytes 0.
     void ResetSettings() override;
@@ -105,11 +103,9 @@ public:
 protected:
     void DecodeRecord(CBPOParamters& record) override;
     PacketPage* Page() override { return &m_page; }
+    bool GroupedRadix(bool extended, RadixGroups& groups) override;
 
 private:
-    // The three radix groups of a slot's form (data, Channel, Reserved).
-    int ChosenGroups(bool extended, RadixGroup (&groups)[3]);
-
     PacketPage m_page;
 };
 

@@ -3,6 +3,7 @@
 // input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "midi_module.h"
 #include "testsignals/midi_signal.h"
+#include "testsignals/hostile_input.h"
 #include "testsignals/trace_record.h"
 
 using testsignals::Rec;
@@ -318,32 +320,14 @@ TEST_F(MidiDecode, HostileInputEndsWithinTheLimit)
     std::mt19937 rng(47);
     for (int round = 0; round < 1500; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = 1 + rng() % 40000;
-        t.sampleRate = (rng() % 6 == 0) ? 0.0 : 2.5e5 * (1 + rng() % 8);
-        const int channels = static_cast<int>(rng() % 3);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 500);
-            for (int i = 0; i < n; ++i) {
-                p += rng() % 4 == 0 ? 0 : rng() % 150; // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
-        for (int i = 0; i < kSettingsSize; ++i)
-            m.Settings()[i] = static_cast<uint8_t>(rng());
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {40000, 3, 500, 150, 2.5e5, 8});
+        testsignals::RandomBlock(rng, m.Settings(), kSettingsSize);
         if (rng() % 2)
             m.SetSetting(SamplePoint, rng() % 5);
         uint32_t limit = 0;
         const auto got = Run(t, [&](CBPOParamters& r) {
-            r.m_bHasUnknown = rng() % 2;
-            r.m_nUnknownSize = static_cast<int32_t>(rng() % 40000) - 100;
-            r.m_bDecodeRange = rng() % 2;
-            r.m_nRangeStart = rng() % 40000;
-            r.m_nRangeEnd = rng() % 3 == 0 ? 0xFFFFFFFFu : rng() % 45000;
-            limit = r.m_bDecodeRange ? r.m_nRangeEnd : t.length;
+            testsignals::RandomRanges(rng, r, 40000);
+            limit = r.m_bDecodeRange ? std::min(r.m_nRangeEnd, t.length) : t.length;
         });
         for (const Rec& rec : got)
             ASSERT_LE(rec.pos, limit);

@@ -3,12 +3,10 @@
 
 #include <cstring>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
 #include "message_hook.h"
 #include "midi_module.h"
+#include "one_channel_bus.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -242,40 +240,18 @@ TEST_F(MidiSlots, SetupSheetNeedsAChannelAndTheWizardRebuildsTheList)
 
 TEST(MidiHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(MIDIMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::UartSignal g(testsignals::MidiUartLine(1e6));
     g.Idle(300);
-    const auto s = testsignals::MidiBytes(g, {0x91, 0x40, 0x7F});
+    testsignals::MidiBytes(g, {0x91, 0x40, 0x7F});
     g.Idle(300);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.bars[4] = t.length;
-    doc.transitions[6] = t.channels[0];
-    doc.AddBus(10, "MIDI1", {6});
-    CBusDataItem bus(&doc, t.length, 10);
-    bus.SetChannel(0, 6);
-    bus.AddChannelSlot();
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("MIDIv10000");
-    std::vector<uint8_t> wrong(529, 0xFF);
-    bus.SetModuleSettings(wrong.data(), 529);
-    ASSERT_TRUE(bus.ReloadModule());
-    ASSERT_TRUE(bus.Decode());
-    std::vector<std::pair<int16_t, int64_t>> got;
-    for (int r = 0; r < bus.GetRecordCount(); ++r)
-        if (bus.GetRecordKind(r) >= 4000)
-            got.push_back({bus.GetRecordKind(r), bus.GetRecordValue(r)});
-    EXPECT_EQ(got, (std::vector<std::pair<int16_t, int64_t>>{{5002, 0}, {4016, 1}, {4001, 0x40}, {4002, 0x7F}}));
-    const std::vector<uint8_t>& saved = bus.GetModuleSettings();
+    OneChannelBus host(MIDIMOD_DIR, t.length, t.sampleRate, 6, t.channels[0]);
+    ASSERT_TRUE(host.Bind("MIDIv10000", std::vector<uint8_t>(529, 0xFF)));
+    ASSERT_TRUE(host.Bus().Decode());
+    EXPECT_EQ(host.Fields([](int16_t k) { return k >= 4000; }),
+              (std::vector<std::pair<int16_t, int64_t>>{{5002, 0}, {4016, 1}, {4001, 0x40}, {4002, 0x7F}}));
+    const std::vector<uint8_t>& saved = host.Bus().GetModuleSettings();
     ASSERT_EQ(saved.size(), 528u);
     EXPECT_EQ(le::Get32(saved.data(), 0), 6u);
     EXPECT_EQ(le::Get32(saved.data(), 4), 1u);
-    (void)s;
 }

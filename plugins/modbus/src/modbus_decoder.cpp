@@ -10,6 +10,7 @@
 // capture never wrap.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "busmodule/channel_cursor.h"
@@ -19,8 +20,6 @@ namespace modbusmod {
 
 namespace {
 
-// A bit longer than this outlasts any capture.
-constexpr double kMaxBitSamples = 4294967296.0;
 // Frame timing in bit times.
 constexpr double kCharacterRoom = 9.5;   // room a character needs before the range end
 constexpr double kRtuGap = 11.0;         // RTU: frame gap and break length
@@ -399,6 +398,15 @@ private:
             m_kept.push_back({f.field, value});
     }
 
+    // One RTU byte at transition k, noted as the last character attempted.
+    std::pair<Character, Finish> Attempt(int k, int16_t kind, bool& attempted, double& nominalEnd)
+    {
+        const Character c = Read(k);
+        attempted = true;
+        nominalEnd = static_cast<double>(c.q) + kRtuGap * m_t;
+        return {c, FinishCharacter(c, kind, c.value)};
+    }
+
     void RunRtu(int k)
     {
         m_crcCheck = m_m.Setting(CrcCheck) == 1;
@@ -417,10 +425,7 @@ private:
                         DropFrame();
                         break;
                     }
-                    const Character c = Read(k);
-                    attempted = true;
-                    nominalEnd = static_cast<double>(q) + kRtuGap * m_t;
-                    const Finish f = FinishCharacter(c, kind::Address8, c.value);
+                    const auto [c, f] = Attempt(k, kind::Address8, attempted, nominalEnd);
                     next = f.next;
                     if (f.ok) {
                         Keep(f, c.value);
@@ -436,10 +441,7 @@ private:
                         DropFrame();
                         break;
                     }
-                    const Character c = Read(k);
-                    attempted = true;
-                    nominalEnd = static_cast<double>(q) + kRtuGap * m_t;
-                    const Finish f = FinishCharacter(c, kind::Function8, c.value);
+                    const auto [c, f] = Attempt(k, kind::Function8, attempted, nominalEnd);
                     next = f.next;
                     if (f.ok) {
                         Keep(f, c.value);
@@ -453,10 +455,7 @@ private:
                     const double b = static_cast<double>(Trunc(static_cast<double>(q) + m_t));
                     if (static_cast<double>(m_rangeEnd) - b < kCharacterRoom * m_t)
                         return;
-                    const Character c = Read(k);
-                    attempted = true;
-                    nominalEnd = static_cast<double>(q) + kRtuGap * m_t;
-                    const Finish f = FinishCharacter(c, kind::Data8, c.value);
+                    const auto [c, f] = Attempt(k, kind::Data8, attempted, nominalEnd);
                     next = f.next;
                     if (!f.ok) {
                         if (m_dataBytes >= 2 && m_crcCheck)
@@ -601,25 +600,13 @@ bool DecodeModbus(ModbusModule& m, const CBPOParamters& record)
     // 3. Bit time; a rate from a damaged block decodes at the default.
     const double rate = record.m_dSampleFreq;
     double t = rate / static_cast<double>(m.Checked(BaudRate));
-    if (!(t >= 1.0 && t < kMaxBitSamples))
+    if (!UsableBitTime(t))
         return true;
 
-    // The transitions scanned: from the one after the unknown samples (not
-    // before the range start) to the one holding the range end.
-    const int count = ch->GetAryCount();
-    if (count <= 0)
+    if (ch->GetAryCount() <= 0)
         return true;
-    const int64_t rangeStart = record.m_nRangeStart, rangeEnd = record.m_nRangeEnd;
-    const int64_t unknown = std::max<int64_t>(0, static_cast<int64_t>(record.GetUnknowSize()));
-    int first = ch->GetAryIndexByPos(ChannelCursor::Clamp(unknown + 1));
-    if (ch->GetPosByAryIndex(first) < rangeStart) {
-        first = ch->GetAryIndexByPos(static_cast<uint32_t>(rangeStart));
-        if (ch->GetPosByAryIndex(first) < rangeStart)
-            ++first;
-    }
-    int last = count;
-    if (rangeEnd < ch->m_nEnd)
-        last = std::min(last, ch->GetAryIndexByPos(static_cast<uint32_t>(rangeEnd)));
+    const auto [first, last] = ScanRangeOf(*ch, record);
+    const int64_t rangeEnd = record.m_nRangeEnd;
 
     if (m.Setting(AutoBaud) == 1) {
         if (MeasureBitTime(t, first, last, *ch, m.Setting(InvertedLine) == 1)) {

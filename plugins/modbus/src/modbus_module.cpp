@@ -161,62 +161,26 @@ BusTruth ModbusModule::IsPacketItemShown(uint16_t k)
 
 BusTruth ModbusModule::GetPacketItemCaption(uint16_t k, char* out)
 {
-    if (k == static_cast<uint16_t>(kind::Unknown) || !out)
-        return 1;
-    if (const PacketItemRecord* item = ItemOfKind(k)) {
-        std::strncpy(out, item->name, kPacketItemTextSize - 1);
-        out[kPacketItemTextSize - 1] = 0;
-    }
-    return 1;
+    return CaptionFromRows(k, out, static_cast<uint16_t>(kind::Unknown));
 }
 
 BusTruth ModbusModule::GetItemDescription(uint16_t k, char* out)
 {
     if (k != kind::Error && k != kind::Error0 && k != kind::Error1)
         return 0;
-    if (out) {
-        const std::string text = LoadStringById(kDescriptionString);
-        std::strncpy(out, text.c_str(), kPacketItemTextSize - 1);
-        out[kPacketItemTextSize - 1] = 0;
-    }
+    CopyString(kDescriptionString, out);
     return 1;
 }
 
-namespace {
-
-// The groups as the slot's form takes them: the first form all six when
-// CustomFormat is set, the second form those the setup dialog chose.
-int ChosenGroups(const ModbusModule& m, bool extended, RadixGroup (&groups)[std::size(kRadixGroups)])
+bool ModbusModule::GroupedRadix(bool extended, RadixGroups& groups)
 {
-    int n = 0;
+    // The first form: all six groups when CustomFormat is set; the second:
+    // those the setup dialog chose, always answered.
     for (const GroupSource& g : kRadixGroups)
-        if (!extended || m.Setting(g.formatSet) != 0)
-            groups[n++] = {static_cast<int>(m.Checked(g.radix)), g.kinds};
-    return n;
-}
-
-} // namespace
-
-CBusCodeQuery* ModbusModule::GetDisplayRadix(CBusCodeQuery* query, bool extended)
-{
-    if (!query)
-        return query;
-    RadixGroup groups[std::size(kRadixGroups)];
-    const int n = ChosenGroups(*this, extended, groups);
-    AnswerGroupedDisplayRadix(extended || Setting(CustomFormat) != 0, std::span(groups, static_cast<size_t>(n)),
-                              *query);
-    return query;
-}
-
-CBusCodeLists* ModbusModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
-{
-    if (!lists)
-        return lists;
-    RadixGroup groups[std::size(kRadixGroups)];
-    const int n = ChosenGroups(*this, extended, groups);
-    AnswerGroupedRadixKindLists(extended || Setting(CustomFormat) != 0, std::span(groups, static_cast<size_t>(n)),
-                                *lists);
-    return lists;
+        if (!extended || Setting(g.formatSet) != 0)
+            groups.groups[groups.count++] = {static_cast<int>(Checked(g.radix)), g.kinds};
+    groups.countsActive = groups.listsActive = extended || Setting(CustomFormat) != 0;
+    return true;
 }
 
 void ModbusModule::DecodeRecord(CBPOParamters& record)

@@ -88,8 +88,6 @@ public:
     BusTruth IsPacketStart(uint16_t k) override { return k == static_cast<uint16_t>(kind::Start); }
     BusTruth IsPacketEnd(uint16_t k) override { return k == static_cast<uint16_t>(kind::Stop); }
     BusTruth GetItemDescription(uint16_t kind, char* out) override;
-    CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query, bool extended) override;
-    CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists, bool extended) override;
     int32_t RunSetupWizard(int32_t arg) override;
 
     int64_t Setting(int f) const { return kCodec.Int(settingsBlock, f); }
@@ -106,6 +104,7 @@ public:
 protected:
     void DecodeRecord(CBPOParamters& record) override;
     PacketPage* Page() override { return &m_page; }
+    bool GroupedRadix(bool extended, RadixGroups& groups) override;
 
 private:
     PacketPage m_page;

@@ -10,6 +10,7 @@
 
 #include "modbus_module.h"
 #include "testsignals/modbus_signal.h"
+#include "testsignals/hostile_input.h"
 #include "testsignals/trace_record.h"
 
 using testsignals::ModbusLine;
@@ -509,22 +510,8 @@ TEST_F(ModbusDecode, HostileInputEndsWithinTheLimit)
     std::mt19937 rng(41);
     for (int round = 0; round < 1500; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = 1 + rng() % 20000;
-        t.sampleRate = (rng() % 6 == 0) ? 0.0 : 1e5 * (1 + rng() % 40);
-        const int channels = static_cast<int>(rng() % 3);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 400);
-            for (int i = 0; i < n; ++i) {
-                p += rng() % 4 == 0 ? 0 : rng() % 120; // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
-        for (int i = 0; i < kSettingsSize; ++i)
-            m.Settings()[i] = static_cast<uint8_t>(rng());
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {20000, 3, 400, 120, 1e5, 40});
+        testsignals::RandomBlock(rng, m.Settings(), kSettingsSize);
         // Mostly plausible modes and rates, so that characters do get read.
         if (rng() % 2) {
             m.SetSetting(TransmissionMode, rng() % 2);
@@ -532,11 +519,7 @@ TEST_F(ModbusDecode, HostileInputEndsWithinTheLimit)
             m.SetSetting(ParityMode, rng() % 3);
         }
         const auto got = Run(t, [&](CBPOParamters& r) {
-            r.m_bHasUnknown = rng() % 2;
-            r.m_nUnknownSize = static_cast<int32_t>(rng() % 20000) - 100;
-            r.m_bDecodeRange = rng() % 2;
-            r.m_nRangeStart = rng() % 20000;
-            r.m_nRangeEnd = rng() % 3 == 0 ? 0xFFFFFFFFu : rng() % 25000;
+            testsignals::RandomRanges(rng, r, 20000);
         });
         for (const Rec& rec : got)
             ASSERT_LE(rec.pos, t.length);

@@ -3,11 +3,9 @@
 
 #include <cstring>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
 #include "modbus_module.h"
+#include "one_channel_bus.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -294,42 +292,20 @@ TEST_F(ModbusSlots, DecodeExPublishesTheColumns)
 
 TEST(ModbusHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(MODBUSMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::ModbusSignal g({1.92e6, 19200, false, 0, false, false});
     g.IdleBits(20);
     const auto starts = g.AsciiFrame({0x11, 0x03});
     g.IdleBits(40);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.bars[4] = t.length;
-    doc.transitions[3] = t.channels[0];
-    doc.AddBus(10, "MB1", {3});
-    CBusDataItem bus(&doc, t.length, 10);
-    bus.SetChannel(0, 3);
-    bus.AddChannelSlot();
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("MODv10000");
+    OneChannelBus host(MODBUSMOD_DIR, t.length, t.sampleRate, 3, t.channels[0]);
     // A saved block of another size is not applied.
-    std::vector<uint8_t> wrong(447, 0xFF);
-    bus.SetModuleSettings(wrong.data(), 447);
-    ASSERT_TRUE(bus.ReloadModule());
-    ASSERT_TRUE(bus.Decode());
-    std::vector<std::pair<int16_t, int64_t>> got;
-    for (int r = 0; r < bus.GetRecordCount(); ++r)
-        if (bus.GetRecordKind(r) >= 4000)
-            got.push_back({bus.GetRecordKind(r), bus.GetRecordValue(r)});
+    ASSERT_TRUE(host.Bind("MODv10000", std::vector<uint8_t>(447, 0xFF)));
+    ASSERT_TRUE(host.Bus().Decode());
     const std::vector<std::pair<int16_t, int64_t>> want = {
         {4000, '1'}, {4000, '1'}, {4001, '0'}, {4001, '3'}, {4003, 'E'}, {4003, 'C'}, {4004, 13}, {4004, 10}};
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(bus.GetRecordPos(1), starts[0]);
-    const std::vector<uint8_t>& saved = bus.GetModuleSettings();
+    EXPECT_EQ(host.Fields([](int16_t k) { return k >= 4000; }), want);
+    EXPECT_EQ(host.Bus().GetRecordPos(1), starts[0]);
+    const std::vector<uint8_t>& saved = host.Bus().GetModuleSettings();
     ASSERT_EQ(saved.size(), 448u);
     EXPECT_EQ(le::Get32(saved.data(), 0), 3u);   // the bus's channel, written back
     EXPECT_EQ(le::Get32(saved.data(), 8), 19200u);

@@ -69,3 +69,17 @@ uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime,
 // The bus channel whose channel number is `number`, else the bus's first one
 // (its number then goes to *chosen); nullptr for a bus without channels.
 const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number, int32_t* chosen);
+
+// A bit time (in samples) a serial decoder can work with: at least one
+// sample, and shorter than any capture.
+inline bool UsableBitTime(double samplesPerBit) { return samplesPerBit >= 1.0 && samplesPerBit < 4294967296.0; }
+
+// The transitions a single-line decoder scans: from the one after the unknown
+// samples (moved up to the range start) to, not including, the one holding
+// the range end when that lies before the channel's end. The bars' positions
+// count whether or not the range flag is set.
+struct SerialScanRange {
+    int first;
+    int end;
+};
+SerialScanRange ScanRangeOf(const CBPOSubItem& channel, const CBPOParamters& record);

@@ -101,6 +101,11 @@ public:
     // Shows a message through the host's message hook, titled with the module's name
     // (on standard error where no host provides the hook).
     void ShowMessage(const std::string& text) const;
+    // The caption slot from the field-kind table: the name of kind's served
+    // row into out (260 bytes); the idle kind and kinds without a row leave out alone; true.
+    BusTruth CaptionFromRows(uint16_t kind, char* out, uint16_t idleKind);
+    // String id in the attached record's language into out (260 bytes).
+    void CopyString(int id, char* out) const;
     // Empties the signal list and adds one group with one signal; true.
     bool BuildBusSignalList(const char* group, const char* signal, int channel);
     // Calls observer(slot) on entry to every slot (tests log the order).
@@ -163,6 +168,18 @@ protected:
     virtual PacketPage* Page() { return nullptr; }
     // The module's display-radix override (none by default).
     virtual RadixChoice Radix() { return {}; }
+    // Display bases by groups of kinds, for a module whose kinds take bases
+    // of their own: whether the counters and the lists are answered, and the
+    // groups in list order.
+    struct RadixGroups {
+        bool countsActive = false;
+        bool listsActive = false;
+        int count = 0;
+        RadixGroup groups[8];
+    };
+    // Fills groups for the slot's form and returns true; false (the default)
+    // answers the radix slots from Radix().
+    virtual bool GroupedRadix(bool /*extended*/, RadixGroups& /*groups*/) { return false; }
     // Which words of the exchange object the module keeps (both: the word at +12).
     virtual void KeepExchangeWords(const BusSignalExchange& object);
 
