@@ -89,13 +89,6 @@ void DmxModule::SyncItemColours()
             Items()[row].colour = static_cast<uint32_t>(Setting(c.field));
 }
 
-int32_t DmxModule::AttachBusRecord(CBPOParamters* record)
-{
-    BusModule::AttachBusRecord(record);
-    SyncItemColours();
-    return 0;
-}
-
 int32_t DmxModule::ShowSetupSheet()
 {
     // The setup sheet is not part of this library yet: closed as cancelled.

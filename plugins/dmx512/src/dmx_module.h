@@ -69,7 +69,6 @@ public:
 
     BusTruth InitBusModule(int32_t generation) override;
     int32_t ShowSetupSheet() override;
-    int32_t AttachBusRecord(CBPOParamters* record) override;
     void GetPacketItem(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits) const override;
     BusTruth GetPacketItemCaption(uint16_t kind, char* out) override;
     BusTruth IsPacketStart(uint16_t k) override { return k == static_cast<uint16_t>(kind::Break); }
@@ -82,7 +81,7 @@ public:
     // A ranged field as the decoder reads it: its default when the stored value lies outside.
     int64_t Checked(int f) const { return kCodec.IntOrDefault(settingsBlock, f); }
     // Copies the settings colours into the field-kind table.
-    void SyncItemColours();
+    void SyncItemColours() override;
 
     PacketPage& ListPage() { return m_page; }
 

@@ -148,18 +148,7 @@ TEST_F(DmxSlots, PacketListColoursCaptionsAndRadix)
     i.GetPacketItemColor(3010, &colour, 0);
     EXPECT_EQ(colour, 7);
 
-    auto lists = [&](bool extended) {
-        CBusCodeLists codes;
-        for (int l = 1; l <= 4; ++l)
-            codes.SetListSize(l, 4);
-        extended ? i.GetRadixKindListsEx(&codes) : i.GetRadixKindLists(&codes);
-        std::vector<std::vector<uint16_t>> out(4);
-        BusKindArray<uint16_t>* byBase[] = {&codes.m_list1, &codes.m_list2, &codes.m_list3, &codes.m_list4};
-        for (int b = 0; b < 4; ++b)
-            for (int j = 0; j < byBase[b]->Size(); ++j)
-                out[b].push_back(byBase[b]->At(j));
-        return out;
-    };
+    auto lists = [&](bool extended) { return testsignals::RadixKindLists(i, extended); };
     using L = std::vector<std::vector<uint16_t>>;
     CBusCodeQuery q;
     q.m_bOverride = 1;

@@ -181,6 +181,7 @@ void BusModule::ResetSettings()
 int32_t BusModule::AttachBusRecord(CBPOParamters* record)
 {
     m_record = record;
+    SyncItemColours();
     return 0;
 }
 

@@ -154,13 +154,6 @@ void MidiModule::SyncItemColours()
         items[kFirstMessageRow + i].colour = static_cast<uint32_t>(Setting(ColourFirst + kMessages[i].colour));
 }
 
-int32_t MidiModule::AttachBusRecord(CBPOParamters* record)
-{
-    BusModule::AttachBusRecord(record);
-    SyncItemColours();
-    return 0;
-}
-
 int32_t MidiModule::ShowSetupSheet()
 {
     if (!Record() || Record()->GetChannelCount() < 1) {

@@ -80,7 +80,6 @@ public:
     MidiModule();
 
     int32_t ShowSetupSheet() override;
-    int32_t AttachBusRecord(CBPOParamters* record) override;
     BusTruth IsPacketItemShown(uint16_t kind) override;
     BusTruth GetPacketItemCaption(uint16_t kind, char* out) override;
     BusTruth IsPacketStart(uint16_t k) override { return k == static_cast<uint16_t>(kind::MessageStart); }
@@ -93,7 +92,7 @@ public:
     int64_t Setting(int f) const { return kCodec.Int(settingsBlock, f); }
     void SetSetting(int f, int64_t v) { kCodec.SetInt(settingsBlock, f, v); }
     // Copies the settings colours into the field-kind table.
-    void SyncItemColours();
+    void SyncItemColours() override;
     // A time text ("250ns", "0.25us", "1s"; a bare number is nanoseconds) in
     // samples of the attached record.
     double TimeTextToSamples(const char* text) const;

@@ -34,20 +34,6 @@ protected:
     BusModuleInterface& i = m.Interface();
 };
 
-std::vector<std::vector<uint16_t>> Lists(BusModuleInterface& i, bool extended)
-{
-    CBusCodeLists codes;
-    for (int l = 1; l <= 4; ++l)
-        codes.SetListSize(l, 20);
-    extended ? i.GetRadixKindListsEx(&codes) : i.GetRadixKindLists(&codes);
-    std::vector<std::vector<uint16_t>> out(4);
-    BusKindArray<uint16_t>* byBase[] = {&codes.m_list1, &codes.m_list2, &codes.m_list3, &codes.m_list4};
-    for (int b = 0; b < 4; ++b)
-        for (int j = 0; j < byBase[b]->Size(); ++j)
-            out[b].push_back(byBase[b]->At(j));
-    return out;
-}
-
 const std::vector<uint16_t> kData = {4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008,
                                      4009, 4010, 4011, 4012, 4013, 4014, 4015};
 
@@ -181,7 +167,7 @@ TEST_F(MidiSlots, DisplayRadixGroups)
     // The lists are filled even while "Activate" is off; the counters only with it.
     std::vector<uint16_t> hex = kData;
     hex.push_back(4030);
-    EXPECT_EQ(Lists(i, false), (L{{}, {4016}, hex, {}}));
+    EXPECT_EQ(testsignals::RadixKindLists(i, false), (L{{}, {4016}, hex, {}}));
     CBusCodeQuery q;
     q.m_bOverride = 1;
     i.GetDisplayRadix(&q);
@@ -195,7 +181,7 @@ TEST_F(MidiSlots, DisplayRadixGroups)
     EXPECT_EQ(q1.m_nCount[1], 1);
 
     // The second form: only chosen bases (4: none); damaged fields repaired first.
-    EXPECT_EQ(Lists(i, true), (L{{}, {4016}, {}, {}}));
+    EXPECT_EQ(testsignals::RadixKindLists(i, true), (L{{}, {4016}, {}, {}}));
     Set(DataRadixEx, 9);
     Set(ReservedRadixEx, 0);
     Set(ChannelRadixEx, -3);
@@ -206,7 +192,7 @@ TEST_F(MidiSlots, DisplayRadixGroups)
     EXPECT_EQ(qx.m_bOverride, 1);
     EXPECT_EQ(qx.m_nCount[0], 1);
     EXPECT_EQ(qx.m_nCount[1], 1);
-    EXPECT_EQ(Lists(i, true), (L{{4030}, {4016}, {}, {}}));
+    EXPECT_EQ(testsignals::RadixKindLists(i, true), (L{{4030}, {4016}, {}, {}}));
     Set(ChannelRadixEx, 4);
     Set(ReservedRadixEx, 4);
     CBusCodeQuery qn;

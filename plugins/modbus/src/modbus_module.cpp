@@ -122,13 +122,6 @@ void ModbusModule::ResetSettings()
     SetSetting(WizardMode, wizard);
 }
 
-int32_t ModbusModule::AttachBusRecord(CBPOParamters* record)
-{
-    BusModule::AttachBusRecord(record);
-    SyncItemColours();
-    return 0;
-}
-
 int32_t ModbusModule::ShowSetupSheet()
 {
     // The setup sheet is not part of this library yet: closed as cancelled.

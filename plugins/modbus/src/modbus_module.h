@@ -81,7 +81,6 @@ public:
     ModbusModule();
 
     int32_t ShowSetupSheet() override;
-    int32_t AttachBusRecord(CBPOParamters* record) override;
     void GetPacketItem(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits) const override;
     BusTruth IsPacketItemShown(uint16_t kind) override;
     BusTruth GetPacketItemCaption(uint16_t kind, char* out) override;
@@ -95,7 +94,7 @@ public:
     // A ranged field as the decoder reads it: its default when the stored value lies outside.
     int64_t Checked(int f) const { return kCodec.IntOrDefault(settingsBlock, f); }
     // Copies the settings colours into the field-kind table.
-    void SyncItemColours();
+    void SyncItemColours() override;
     // Every field at its default and the reserved bytes 0; the wizard's argument stays.
     void ResetSettings() override;
 

@@ -206,21 +206,7 @@ TEST_F(ModbusSlots, AttachCopiesTheSettingsColours)
 
 TEST_F(ModbusSlots, DisplayRadixGroups)
 {
-    auto lists = [&](bool extended) {
-        CBusCodeLists codes;
-        for (int l = 1; l <= 4; ++l)
-            codes.SetListSize(l, 12);
-        if (extended)
-            i.GetRadixKindListsEx(&codes);
-        else
-            i.GetRadixKindLists(&codes);
-        std::vector<std::vector<uint16_t>> out(4);
-        BusKindArray<uint16_t>* byBase[] = {&codes.m_list1, &codes.m_list2, &codes.m_list3, &codes.m_list4};
-        for (int b = 0; b < 4; ++b)
-            for (int j = 0; j < byBase[b]->Size(); ++j)
-                out[b].push_back(byBase[b]->At(j));
-        return out;
-    };
+    auto lists = [&](bool extended) { return testsignals::RadixKindLists(i, extended); };
     using L = std::vector<std::vector<uint16_t>>;
     EXPECT_EQ(lists(false), (L{{}, {}, {}, {}}));
     Set(CustomFormat, 1);

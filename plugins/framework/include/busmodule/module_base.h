@@ -155,6 +155,9 @@ public:
 
     // Every field of the settings block back to its default.
     virtual void ResetSettings();
+    // Copies what the settings say of the field kinds (colours, widths) into
+    // the field-kind table; the framework's AttachBusRecord calls it.
+    virtual void SyncItemColours() {}
 
 protected:
     // Whether the running decode came through DecodeEx (slot 66).

@@ -43,4 +43,8 @@ std::ostream& operator<<(std::ostream& os, const Rec& r);
 // Every record of a store, in order.
 std::vector<Rec> Records(const CBusDataArray& store);
 
+// The four kind lists (binary, decimal, hexadecimal, ASCII) a module's radix
+// slot (50, or 65 when extended) leaves in host lists of `room` entries each.
+std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room = 20);
+
 } // namespace testsignals
