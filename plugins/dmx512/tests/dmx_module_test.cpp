@@ -75,6 +75,9 @@ TEST_F(DmxSlots, TableRowsAndFixedAnswers)
     EXPECT_FALSE(BusIsTrue(i.IsPacketStart(3007)));
     EXPECT_FALSE(BusIsTrue(i.IsPacketEnd(3002)));
     EXPECT_TRUE(BusIsTrue(i.IsDescribeShown()));
+    m.ListPage().ShownOf(7) = 0; // the description line's entry: the answer stays true
+    EXPECT_TRUE(BusIsTrue(i.IsDescribeShown()));
+    m.ListPage().Reset();
     char text[260] = "untouched";
     EXPECT_FALSE(BusIsTrue(i.GetItemDescription(3005, text)));
     EXPECT_EQ(i.ShowSetupSheet(&i), 2);
