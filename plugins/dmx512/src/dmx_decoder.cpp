@@ -259,10 +259,10 @@ bool DecodeDmx(DmxModule& m, const CBPOParamters& record)
     m.SetDecodeEnd(record.m_nRecordLength > 0 ? static_cast<uint32_t>(record.m_nRecordLength) : 0);
 
     // 1. Channel: the configured one, else the bus's first (written back).
-    int32_t chosen = static_cast<int32_t>(m.Setting(Channel));
-    const CBPOSubItem* ch = FindBusChannel(record, m.Setting(Channel), &chosen);
-    if (ch && chosen != m.Setting(Channel))
-        m.SetSetting(Channel, chosen);
+    const int index = FindChannelIndex(record, m.Setting(Channel));
+    const CBPOSubItem* ch = record.GetChannel(index >= 0 ? index : 0);
+    if (ch && index < 0)
+        m.SetSetting(Channel, ch->m_nChannel);
 
     // 2. Range and start.
     int64_t limit = record.m_nRecordLength > 0 ? record.m_nRecordLength : 0;

@@ -10,7 +10,6 @@
 
 #include "dmx_module.h"
 #include "testsignals/dmx_signal.h"
-#include "testsignals/hostile_input.h"
 #include "testsignals/trace_record.h"
 
 using testsignals::DmxLine;
@@ -80,9 +79,9 @@ void AddPacket(std::vector<Rec>& out, const DmxPacketEdges& e, const DmxLine& li
 {
     out.push_back({e.breakEdge, BRK, 0});
     out.push_back({e.mabEdge, MAB, 0});
-    for (size_t i = 0; i < e.slots.size(); ++i)
-        AddSlot(out, e.slots[i], line, i == 0 ? SC : D, i == 0 ? sc : data[i - 1],
-                i + 1 == e.slots.size() ? last : between);
+    for (size_t i = 0; i < e.slotStarts.size(); ++i)
+        AddSlot(out, e.slotStarts[i], line, i == 0 ? SC : D, i == 0 ? sc : data[i - 1],
+                i + 1 == e.slotStarts.size() ? last : between);
 }
 
 } // namespace
@@ -146,7 +145,7 @@ TEST_F(DmxDecode, BreakAndMarkLimitsAreStrict)
         g.IdleBits(10);
         const DmxPacketEdges e = g.Packet(0x00, {1, 2}, 22, 1);
         g.IdleBits(20);
-        const std::vector<Rec> want = {{0, UK, 0}, {e.breakEdge, BRK, 0}, {e.slots[0], UK, 0}};
+        const std::vector<Rec> want = {{0, UK, 0}, {e.breakEdge, BRK, 0}, {e.slotStarts[0], UK, 0}};
         EXPECT_EQ(Run(g.Finish(g.Position())), want);
     }
     // Traffic without any low pulse longer than 11 bits.
@@ -177,9 +176,9 @@ TEST_F(DmxDecode, StandardFormatEndsThePacketAfter512Slots)
     // Opening, Break, MAB, 513 slots of 4 records, the packet's end mark at
     // the last slot's end (beside its MTBF).
     ASSERT_EQ(got.size(), 3u + 513 * 4 + 1);
-    EXPECT_EQ(got[3 + 512 * 4 + 1], (Rec{e.slots[512] + kT, D, data[511]}));
-    EXPECT_EQ(got[got.size() - 2], (Rec{e.slots[512] + 11 * kT, MT, 0}));
-    EXPECT_EQ(got.back(), (Rec{e.slots[512] + 11 * kT, UK, 0}));
+    EXPECT_EQ(got[3 + 512 * 4 + 1], (Rec{e.slotStarts[512] + kT, D, data[511]}));
+    EXPECT_EQ(got[got.size() - 2], (Rec{e.slotStarts[512] + 11 * kT, MT, 0}));
+    EXPECT_EQ(got.back(), (Rec{e.slotStarts[512] + 11 * kT, UK, 0}));
 
     // The extension format ends it after the configured count; a count below 1 means 512.
     m.SetSetting(Format, 1);
@@ -317,11 +316,13 @@ TEST_F(DmxDecode, QuietLinesAndChannels)
 
 TEST_F(DmxDecode, HostileInputEndsWithinTheLimit)
 {
-    std::mt19937 rng(43);
+    static constexpr double kHostileRates[] = {0.0, 1e6, 2e6, 4e6, 1e7, 2e7};
+    std::mt19937_64 rng(43);
     for (int round = 0; round < 1500; ++round) {
         SCOPED_TRACE(round);
-        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {30000, 3, 500, 120, 1e6, 20});
-        testsignals::RandomBlock(rng, m.Settings(), kSettingsSize);
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {30000, 3, 500, 120, kHostileRates});
+        for (int i = 0; i < kSettingsSize; ++i)
+            m.Settings()[i] = static_cast<uint8_t>(rng());
         if (rng() % 2) {
             m.SetSetting(BitRate, 50 + rng() % 400);
             m.SetSetting(Parity, rng() % 3);
@@ -329,7 +330,9 @@ TEST_F(DmxDecode, HostileInputEndsWithinTheLimit)
             m.SetSetting(SlotCount, rng() % 20);
         }
         const auto got = Run(t, [&](CBPOParamters& r) {
-            testsignals::RandomRanges(rng, r, 30000);
+            testsignals::RandomizeBars(r, rng, 30000);
+            if (rng() % 3 == 0)
+                r.m_nRangeEnd = 0xFFFFFFFFu; // a bar far past the capture
         });
         for (const Rec& rec : got)
             ASSERT_LE(rec.pos, t.length);

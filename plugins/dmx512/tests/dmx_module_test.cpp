@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "busmodule/le_bytes.h"
+#include "host_bus.h"
 #include "dmx_module.h"
-#include "one_channel_bus.h"
 #include "testsignals/dmx_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -213,13 +213,16 @@ TEST(DmxHost, FoundBoundAndDecodedThroughTheHost)
     const testsignals::DmxPacketEdges e = g.Packet(0x00, {0x12, 0x34});
     g.IdleBits(40);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    OneChannelBus host(DMXMOD_DIR, t.length, t.sampleRate, 2, t.channels[0]);
-    ASSERT_TRUE(host.Bind("DMX512", std::vector<uint8_t>(425, 0xFF)));
-    ASSERT_TRUE(host.Bus().Decode());
+    HostBus host(DMXMOD_DIR, t.length, t.sampleRate, {{2, t.channels[0]}}, "DMX512");
+    host.doc.bars[4] = t.length; // the Dp bar at the capture's end
+    const std::vector<uint8_t> wrong(425, 0xFF);
+    host.bus->SetModuleSettings(wrong.data(), static_cast<int>(wrong.size()));
+    ASSERT_TRUE(host.bus->ReloadModule());
+    ASSERT_TRUE(host.bus->Decode());
     EXPECT_EQ(host.Fields([](int16_t k) { return k >= 4000 || k == 3003; }),
               (std::vector<std::pair<int16_t, int64_t>>{{3003, 0}, {4003, 0}, {4002, 0x12}, {4002, 0x34}}));
-    EXPECT_EQ(host.Bus().GetRecordPos(1), e.breakEdge);
-    const std::vector<uint8_t>& saved = host.Bus().GetModuleSettings();
+    EXPECT_EQ(host.bus->GetRecordPos(1), e.breakEdge);
+    const std::vector<uint8_t>& saved = host.bus->GetModuleSettings();
     ASSERT_EQ(saved.size(), 424u);
     EXPECT_EQ(le::Get32(saved.data(), 0), 2u);
     EXPECT_EQ(le::Get32(saved.data(), 12), 250u);

@@ -21,17 +21,6 @@ uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime,
     return value;
 }
 
-const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number, int32_t* chosen)
-{
-    for (int i = 0; i < record.GetChannelCount(); ++i)
-        if (record.GetChannel(i)->m_nChannel == number)
-            return record.GetChannel(i);
-    const CBPOSubItem* first = record.GetChannel(0);
-    if (first && chosen)
-        *chosen = first->m_nChannel;
-    return first;
-}
-
 SerialScanRange ScanRangeOf(const CBPOSubItem& ch, const CBPOParamters& record)
 {
     const int64_t rangeStart = record.m_nRangeStart, rangeEnd = record.m_nRangeEnd;

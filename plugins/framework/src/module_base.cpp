@@ -31,6 +31,20 @@ uint32_t ClipTo(int64_t position, uint32_t end)
 
 } // namespace
 
+void CopyPacketText(char* out, const std::string& text)
+{
+    CopyText(out, text.c_str());
+}
+
+int FindChannelIndex(const CBPOParamters& record, int64_t number)
+{
+    int found = -1;
+    for (int i = 0; i < record.GetChannelCount(); ++i)
+        if (const CBPOSubItem* ch = record.GetChannel(i); ch && ch->m_nChannel == number)
+            found = i;
+    return found;
+}
+
 void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -138,11 +152,6 @@ BusTruth BusModule::CaptionFromRows(uint16_t kind, char* out, uint16_t idleKind)
         if (const PacketItemRecord* item = ItemOfKind(kind))
             CopyText(out, item->name);
     return 1;
-}
-
-void BusModule::CopyString(int id, char* out) const
-{
-    CopyText(out, LoadStringById(id).c_str());
 }
 
 bool BusModule::BuildBusSignalList(const char* group, const char* signal, int channel)

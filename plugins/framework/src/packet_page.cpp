@@ -80,6 +80,13 @@ void AnswerRadixKindLists(const RadixChoice& choice, CBusCodeLists& lists)
     }
 }
 
+void FillRadixLists(CBusCodeLists& lists, const RadixKindsByBase& byBase)
+{
+    BusKindArray<uint16_t>* lists4[4] = {&lists.m_list1, &lists.m_list2, &lists.m_list3, &lists.m_list4};
+    for (int base = 0; base < 4; ++base)
+        lists4[base]->FillInPlace(byBase[static_cast<size_t>(base)]);
+}
+
 void AnswerGroupedDisplayRadix(bool active, std::span<const RadixGroup> groups, CBusCodeQuery& query)
 {
     query.m_bOverride = active ? 1 : 0;
@@ -92,12 +99,11 @@ void AnswerGroupedDisplayRadix(bool active, std::span<const RadixGroup> groups, 
 
 void AnswerGroupedRadixKindLists(bool active, std::span<const RadixGroup> groups, CBusCodeLists& lists)
 {
-    BusKindArray<uint16_t>* byBase[4] = {&lists.m_list1, &lists.m_list2, &lists.m_list3, &lists.m_list4};
-    std::vector<uint16_t> built[4];
+    RadixKindsByBase byBase;
     if (active)
         for (const RadixGroup& g : groups)
             if (g.base >= 0 && g.base < 4)
-                built[g.base].insert(built[g.base].end(), g.kinds.begin(), g.kinds.end());
-    for (int base = 0; base < 4; ++base)
-        byBase[base]->FillInPlace(built[base]);
+                byBase[static_cast<size_t>(g.base)].insert(byBase[static_cast<size_t>(g.base)].end(),
+                                                           g.kinds.begin(), g.kinds.end());
+    FillRadixLists(lists, byBase);
 }

@@ -76,3 +76,31 @@ TEST(SettingsCodec, FieldsRoundTripAndTablesAreChecked)
     b[12] = 'w', b[13] = 'x', b[14] = 'y', b[15] = 'z';
     EXPECT_EQ(codec.Text(b, 3), "wxy");
 }
+
+TEST(SettingsCodec, SixteenBitAndDoubleFields)
+{
+    constexpr SettingField kWide[] = {RangeField(0, SettingType::I16, 4, 0, 4), NumberField(2, SettingType::I16, -3),
+                                      RangeField(8, SettingType::F64, 25.0, 0, 1e6)};
+    static_assert(SettingsTableFits(kWide, 16));
+    static_assert(!SettingsTableFits(kWide, 15));
+    constexpr SettingField kOverlap[] = {NumberField(0, SettingType::F64, 0), NumberField(6, SettingType::I16, 0)};
+    static_assert(!SettingsTableFits(kOverlap, 16));
+    const SettingsCodec codec(kWide, 16);
+    uint8_t b[16];
+    std::fill(std::begin(b), std::end(b), 0xEE);
+    codec.Reset(b);
+    // 25.0 is 0x4039000000000000, little-endian.
+    const uint8_t want[16] = {4, 0, 0xFD, 0xFF, 0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0, 0, 0, 0, 0x39, 0x40};
+    EXPECT_EQ(std::vector<uint8_t>(b, b + 16), std::vector<uint8_t>(want, want + 16));
+    EXPECT_EQ(codec.Int(b, 1), -3);
+    EXPECT_EQ(codec.Double(b, 2), 25.0);
+    codec.SetInt(b, 0, 7);
+    EXPECT_FALSE(codec.InRange(b, 0));
+    EXPECT_EQ(codec.IntOrDefault(b, 0), 4);
+    codec.SetDouble(b, 2, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(codec.InRange(b, 2));
+    EXPECT_EQ(codec.NumberOrDefault(b, 2), 25.0);
+    EXPECT_EQ(codec.Int(b, 2), 0);
+    codec.SetDouble(b, 2, 1e300);
+    EXPECT_EQ(codec.Int(b, 2), INT64_MAX); // saturated, never converted out of range
+}

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "busmodule/channel_cursor.h"
+#include "busmodule/time_text.h"
 #include "midi_module.h"
 
 namespace midimod {
@@ -321,15 +322,15 @@ bool DecodeMidi(MidiModule& m, const CBPOParamters& record)
     m.AddBusRecordWithinLimit(start, 1, kind::Unknown, m.GetFieldKindColour(kind::Unknown));
 
     // 2. Channel.
-    int32_t chosen = static_cast<int32_t>(m.Setting(MidiChannel));
-    const CBPOSubItem* ch = FindBusChannel(record, m.Setting(MidiChannel), &chosen);
+    const int index = FindChannelIndex(record, m.Setting(MidiChannel));
+    const CBPOSubItem* ch = record.GetChannel(index >= 0 ? index : 0);
     if (!ch)
         return false;
-    if (chosen != m.Setting(MidiChannel))
-        m.SetSetting(MidiChannel, chosen);
+    if (index < 0)
+        m.SetSetting(MidiChannel, ch->m_nChannel);
 
     // The fixed bit time; a sampling rate that cannot hold a bit decodes nothing.
-    const double t = ParseMidiTimeText(kMidiBitTime) * record.m_dSampleFreq;
+    const double t = timetext::TimeTextToSampleCount(kMidiBitTime, record.m_dSampleFreq);
     if (!UsableBitTime(t) || ch->GetAryCount() <= 0)
         return true;
     const int64_t point = m.Setting(SamplePoint);

@@ -2,9 +2,8 @@
 #include "midi_module.h"
 
 #include <cstring>
-#include <limits>
 
-#include "busmodule/serial_common.h"
+#include "busmodule/time_text.h"
 
 namespace midimod {
 
@@ -185,7 +184,7 @@ BusTruth MidiModule::GetItemDescription(uint16_t k, char* out)
 {
     if (k != kind::Error)
         return 0;
-    CopyString(kDescriptionString, out);
+    CopyPacketText(out, LoadStringById(kDescriptionString));
     return 1;
 }
 
@@ -218,17 +217,9 @@ bool MidiModule::GroupedRadix(bool extended, RadixGroups& groups)
     return true;
 }
 
-double ParseMidiTimeText(const char* text)
-{
-    double seconds = 0;
-    const double huge = std::numeric_limits<double>::max();
-    ParseTimeText(text, 64, -huge, huge, &seconds);
-    return seconds;
-}
-
 double MidiModule::TimeTextToSamples(const char* text) const
 {
-    return ParseMidiTimeText(text) * (Record() ? Record()->m_dSampleFreq : 0.0);
+    return timetext::TimeTextToSampleCount(text ? text : "", Record() ? Record()->m_dSampleFreq : 0.0);
 }
 
 void MidiModule::DecodeRecord(CBPOParamters& record)

@@ -108,10 +108,6 @@ private:
     PacketPage m_page;
 };
 
-// A time text in seconds: "KS", "MS", "US", "NS", "PS" (any case) scale the
-// number before them, a final "S" is seconds, any other text nanoseconds.
-double ParseMidiTimeText(const char* text);
-
 // One decode of the attached record into the main store and the text list;
 // false when the bus has no channel.
 bool DecodeMidi(MidiModule& module, const CBPOParamters& record);

@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
+#include "busmodule/time_text.h"
 #include "midi_module.h"
 #include "testsignals/midi_signal.h"
-#include "testsignals/hostile_input.h"
 #include "testsignals/trace_record.h"
 
 using testsignals::Rec;
@@ -307,7 +307,7 @@ TEST(MidiTimeText, UnitsAndBareNumbers)
                  {"250", 250e-9},   {"1S", 1.0},       {"1s", 1.0},        {"32us", 32e-6},
                  {"2ms", 2e-3},     {"3ks", 3e3},      {"", 0.0}};
     for (const auto& c : cases)
-        EXPECT_NEAR(ParseMidiTimeText(c.text), c.seconds, c.seconds * 1e-12) << c.text;
+        EXPECT_NEAR(timetext::ParseTimeText(c.text), c.seconds, c.seconds * 1e-12) << c.text;
     MidiModule& m = MidiModule::Instance();
     testsignals::TraceRecord bus({100, 4e6, {}});
     m.AttachBusRecord(&bus.Record());
@@ -317,16 +317,20 @@ TEST(MidiTimeText, UnitsAndBareNumbers)
 
 TEST_F(MidiDecode, HostileInputEndsWithinTheLimit)
 {
-    std::mt19937 rng(47);
+    static constexpr double kHostileRates[] = {0.0, 2.5e5, 5e5, 1e6, 2e6};
+    std::mt19937_64 rng(47);
     for (int round = 0; round < 1500; ++round) {
         SCOPED_TRACE(round);
-        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {40000, 3, 500, 150, 2.5e5, 8});
-        testsignals::RandomBlock(rng, m.Settings(), kSettingsSize);
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {40000, 3, 500, 150, kHostileRates});
+        for (int i = 0; i < kSettingsSize; ++i)
+            m.Settings()[i] = static_cast<uint8_t>(rng());
         if (rng() % 2)
             m.SetSetting(SamplePoint, rng() % 5);
         uint32_t limit = 0;
         const auto got = Run(t, [&](CBPOParamters& r) {
-            testsignals::RandomRanges(rng, r, 40000);
+            testsignals::RandomizeBars(r, rng, 40000);
+            if (rng() % 3 == 0)
+                r.m_nRangeEnd = 0xFFFFFFFFu; // a bar far past the capture
             limit = r.m_bDecodeRange ? std::min(r.m_nRangeEnd, t.length) : t.length;
         });
         for (const Rec& rec : got)

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "busmodule/le_bytes.h"
+#include "host_bus.h"
 #include "message_hook.h"
 #include "midi_module.h"
-#include "one_channel_bus.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -231,12 +231,15 @@ TEST(MidiHost, FoundBoundAndDecodedThroughTheHost)
     testsignals::MidiBytes(g, {0x91, 0x40, 0x7F});
     g.Idle(300);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    OneChannelBus host(MIDIMOD_DIR, t.length, t.sampleRate, 6, t.channels[0]);
-    ASSERT_TRUE(host.Bind("MIDIv10000", std::vector<uint8_t>(529, 0xFF)));
-    ASSERT_TRUE(host.Bus().Decode());
+    HostBus host(MIDIMOD_DIR, t.length, t.sampleRate, {{6, t.channels[0]}}, "MIDIv10000");
+    host.doc.bars[4] = t.length; // the Dp bar at the capture's end
+    const std::vector<uint8_t> wrong(529, 0xFF);
+    host.bus->SetModuleSettings(wrong.data(), static_cast<int>(wrong.size()));
+    ASSERT_TRUE(host.bus->ReloadModule());
+    ASSERT_TRUE(host.bus->Decode());
     EXPECT_EQ(host.Fields([](int16_t k) { return k >= 4000; }),
               (std::vector<std::pair<int16_t, int64_t>>{{5002, 0}, {4016, 1}, {4001, 0x40}, {4002, 0x7F}}));
-    const std::vector<uint8_t>& saved = host.Bus().GetModuleSettings();
+    const std::vector<uint8_t>& saved = host.bus->GetModuleSettings();
     ASSERT_EQ(saved.size(), 528u);
     EXPECT_EQ(le::Get32(saved.data(), 0), 6u);
     EXPECT_EQ(le::Get32(saved.data(), 4), 1u);

@@ -161,7 +161,7 @@ BusTruth ModbusModule::GetItemDescription(uint16_t k, char* out)
 {
     if (k != kind::Error && k != kind::Error0 && k != kind::Error1)
         return 0;
-    CopyString(kDescriptionString, out);
+    CopyPacketText(out, LoadStringById(kDescriptionString));
     return 1;
 }
 

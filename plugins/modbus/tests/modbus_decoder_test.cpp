@@ -10,7 +10,6 @@
 
 #include "modbus_module.h"
 #include "testsignals/modbus_signal.h"
-#include "testsignals/hostile_input.h"
 #include "testsignals/trace_record.h"
 
 using testsignals::ModbusLine;
@@ -507,11 +506,13 @@ TEST_F(ModbusDecode, PositionsNearTheEndOfAHugeCaptureDoNotWrap)
 
 TEST_F(ModbusDecode, HostileInputEndsWithinTheLimit)
 {
-    std::mt19937 rng(41);
+    static constexpr double kHostileRates[] = {0.0, 1e5, 4e5, 1e6, 1.92e6, 2e6, 4e6};
+    std::mt19937_64 rng(41);
     for (int round = 0; round < 1500; ++round) {
         SCOPED_TRACE(round);
-        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {20000, 3, 400, 120, 1e5, 40});
-        testsignals::RandomBlock(rng, m.Settings(), kSettingsSize);
+        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {20000, 3, 400, 120, kHostileRates});
+        for (int i = 0; i < kSettingsSize; ++i)
+            m.Settings()[i] = static_cast<uint8_t>(rng());
         // Mostly plausible modes and rates, so that characters do get read.
         if (rng() % 2) {
             m.SetSetting(TransmissionMode, rng() % 2);
@@ -519,7 +520,9 @@ TEST_F(ModbusDecode, HostileInputEndsWithinTheLimit)
             m.SetSetting(ParityMode, rng() % 3);
         }
         const auto got = Run(t, [&](CBPOParamters& r) {
-            testsignals::RandomRanges(rng, r, 20000);
+            testsignals::RandomizeBars(r, rng, 20000);
+            if (rng() % 3 == 0)
+                r.m_nRangeEnd = 0xFFFFFFFFu; // a bar far past the capture
         });
         for (const Rec& rec : got)
             ASSERT_LE(rec.pos, t.length);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "busmodule/le_bytes.h"
+#include "host_bus.h"
 #include "modbus_module.h"
-#include "one_channel_bus.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -283,15 +283,18 @@ TEST(ModbusHost, FoundBoundAndDecodedThroughTheHost)
     const auto starts = g.AsciiFrame({0x11, 0x03});
     g.IdleBits(40);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    OneChannelBus host(MODBUSMOD_DIR, t.length, t.sampleRate, 3, t.channels[0]);
+    HostBus host(MODBUSMOD_DIR, t.length, t.sampleRate, {{3, t.channels[0]}}, "MODv10000");
+    host.doc.bars[4] = t.length; // the Dp bar at the capture's end
     // A saved block of another size is not applied.
-    ASSERT_TRUE(host.Bind("MODv10000", std::vector<uint8_t>(447, 0xFF)));
-    ASSERT_TRUE(host.Bus().Decode());
+    const std::vector<uint8_t> wrong(447, 0xFF);
+    host.bus->SetModuleSettings(wrong.data(), static_cast<int>(wrong.size()));
+    ASSERT_TRUE(host.bus->ReloadModule());
+    ASSERT_TRUE(host.bus->Decode());
     const std::vector<std::pair<int16_t, int64_t>> want = {
         {4000, '1'}, {4000, '1'}, {4001, '0'}, {4001, '3'}, {4003, 'E'}, {4003, 'C'}, {4004, 13}, {4004, 10}};
     EXPECT_EQ(host.Fields([](int16_t k) { return k >= 4000; }), want);
-    EXPECT_EQ(host.Bus().GetRecordPos(1), starts[0]);
-    const std::vector<uint8_t>& saved = host.Bus().GetModuleSettings();
+    EXPECT_EQ(host.bus->GetRecordPos(1), starts[0]);
+    const std::vector<uint8_t>& saved = host.bus->GetModuleSettings();
     ASSERT_EQ(saved.size(), 448u);
     EXPECT_EQ(le::Get32(saved.data(), 0), 3u);   // the bus's channel, written back
     EXPECT_EQ(le::Get32(saved.data(), 8), 19200u);

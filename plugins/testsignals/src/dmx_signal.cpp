@@ -38,11 +38,11 @@ DmxPacketEdges DmxSignal::Packet(uint8_t startCode, const std::vector<uint8_t>& 
     m_uart.Glitch(Samples(breakBits));
     e.mabEdge = m_uart.Position();
     m_uart.Idle(Samples(mabBits));
-    e.slots.push_back(m_uart.Character(startCode));
+    e.slotStarts.push_back(m_uart.Character(startCode));
     if (gapBits > 0)
         IdleBits(gapBits);
     for (uint8_t v : data) {
-        e.slots.push_back(m_uart.Character(v));
+        e.slotStarts.push_back(m_uart.Character(v));
         if (gapBits > 0)
             IdleBits(gapBits);
     }

@@ -19,6 +19,34 @@ TraceRecord::TraceRecord(const SignalTrace& trace) : m_trace(trace)
     m_record.m_dSampleFreq = m_trace.sampleRate;
 }
 
+SignalTrace RandomTrace(std::mt19937_64& rng, const RandomTraceShape& shape)
+{
+    SignalTrace t;
+    t.length = static_cast<uint32_t>(rng() % shape.maxLength);
+    t.sampleRate = shape.rates.empty() ? 1e6 : shape.rates[rng() % shape.rates.size()];
+    const int channels = static_cast<int>(rng() % static_cast<uint64_t>(shape.maxChannels));
+    for (int c = 0; c < channels; ++c) {
+        std::vector<uint32_t> transitions;
+        uint32_t p = 0;
+        const int n = static_cast<int>(rng() % static_cast<uint64_t>(shape.maxTransitions));
+        for (int i = 0; i < n; ++i) {
+            p += static_cast<uint32_t>(rng() % shape.maxStep);
+            transitions.push_back(p);
+        }
+        t.channels.push_back(transitions);
+    }
+    return t;
+}
+
+void RandomizeBars(CBPOParamters& record, std::mt19937_64& rng, uint32_t maxPosition)
+{
+    record.m_bDecodeRange = rng() % 2;
+    record.m_nRangeStart = static_cast<uint32_t>(rng() % maxPosition);
+    record.m_nRangeEnd = static_cast<uint32_t>(rng() % maxPosition);
+    record.m_bHasUnknown = rng() % 2;
+    record.m_nUnknownSize = static_cast<int32_t>(rng() % (maxPosition / 2 + 1));
+}
+
 std::ostream& operator<<(std::ostream& os, const Rec& r)
 {
     return os << "{" << r.pos << ", " << r.kind << ", " << r.value << "}";

@@ -226,8 +226,11 @@ bool CVelmoraDoc::InsertBusInRowOrder(const CViewItem* groupRow, std::unique_ptr
             ++k;
     }
     std::lock_guard<std::recursive_mutex> lock(m_busMutex);
+    // A place past the end of the list (buses that have not been made yet) appends the bus.
     if (static_cast<int>(m_buses.size()) >= k)
         m_buses.insert(m_buses.begin() + k, std::move(bus));
+    else
+        m_buses.push_back(std::move(bus));
     return false;
 }
 
@@ -276,7 +279,9 @@ bool CVelmoraDoc::ApplyChannelSetup(const CChannelSetupPage* page)
             for (int d = 0; d < kAllChannels; ++d) {
                 if (!g.members[static_cast<size_t>(d)])
                     continue;
-                std::unique_ptr<CViewItem> row = reuse(page->channels[static_cast<size_t>(d)].row);
+                std::unique_ptr<CViewItem> row = reuse(g.memberRows[static_cast<size_t>(d)]);
+                if (!row)
+                    row = reuse(page->channels[static_cast<size_t>(d)].row);
                 if (!row)
                     row = newChannelRow(d);
                 row->SetBusId(groupId);
@@ -288,7 +293,9 @@ bool CVelmoraDoc::ApplyChannelSetup(const CChannelSetupPage* page)
             int d = 0;
             while (!g.members[static_cast<size_t>(d)])
                 ++d;
-            std::unique_ptr<CViewItem> row = reuse(page->channels[static_cast<size_t>(d)].row);
+            std::unique_ptr<CViewItem> row = reuse(g.memberRows[static_cast<size_t>(d)]);
+            if (!row)
+                row = reuse(page->channels[static_cast<size_t>(d)].row);
             if (!row) {
                 row = newChannelRow(d);
                 row->SetIsBus(0);

@@ -5,6 +5,7 @@
 #include "doc_commands.h"
 #include "doc_dialogs.h"
 #include "doc_strings.h"
+#include "model_options_image.h"
 #include "port_threshold.h"
 
 #include "platform/command_router.h"
@@ -26,25 +27,7 @@ namespace {
 constexpr int kRunTimeoutMs = 60000;
 constexpr const char* kFileChangedText = "The file has changed!\r\nDo you want to save it before exiting?";
 
-// Model options with the given switches (index, value) and limits, loaded.
-CModelOptions MakeOptions(std::initializer_list<std::pair<int, int>> switches,
-                          std::initializer_list<std::pair<int, int>> limits = {})
-{
-    std::vector<uint8_t> image(kModelOptionFileSize, 0);
-    auto put = [&](size_t at, int32_t v) {
-        for (int b = 0; b < 4; ++b)
-            image[at + static_cast<size_t>(b)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b));
-    };
-    const size_t switchesAt = 4 + 4 + 2 + 8 * 4;
-    for (auto [i, v] : switches)
-        put(switchesAt + static_cast<size_t>(i) * 4, v);
-    for (auto [i, v] : limits)
-        put(switchesAt + kModelOptionCount * 4 + static_cast<size_t>(i) * 4, v);
-    CModelOptions options;
-    EXPECT_TRUE(options.ReadImage(image.data(), image.size()));
-    options.SetLoaded(true);
-    return options;
-}
+using velmora_test::MakeOptions;
 
 // Records, in one list, every call the document makes of its dialogs and of the main frame.
 struct CallLog {

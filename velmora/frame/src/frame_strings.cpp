@@ -6,6 +6,7 @@
 #include "doc_strings.h"
 #include "platform/string_table.h"
 #include "project_file.h"
+#include "toolbar_strings.h"
 
 namespace velmora {
 
@@ -31,8 +32,6 @@ const plat::StringEntry kFrameStrings[] = {
     {kIdsOpening, "Opening", nullptr, nullptr},
     {kIdsConnected, "Connected", nullptr, nullptr},
     {kIdsContrastBusy, "The waveform can't be changed during contrasting.", nullptr, nullptr},
-    {kIdsToolbarRunStop, "Run/Stop", nullptr, nullptr},
-    {kIdsToolbarStandard, "Standard", nullptr, nullptr},
 };
 
 } // namespace
@@ -41,6 +40,7 @@ void RegisterFrameStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] { plat::RegisterStrings(kFrameStrings); });
+    RegisterToolbarStrings();
 }
 
 void RegisterWindowStrings()

@@ -21,8 +21,6 @@ enum FrameString : unsigned {
     kIdsOpening = 61805,
     kIdsConnected = 65052,         // "Connected"
     kIdsContrastBusy = 65096,      // refused run during a contrast
-    kIdsToolbarRunStop = 61468,    // "Run/Stop"
-    kIdsToolbarStandard = 61466,   // "Standard"
 };
 
 // Text of the progress indicator at construction and of status pane 2 as stored.

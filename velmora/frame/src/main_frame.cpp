@@ -9,11 +9,14 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "bus_property_dlg.h"
 #include "doc_window.h"
 #include "file_dialogs.h"
 #include "frame_strings.h"
 #include "io_control.h"
 #include "list_split_frame.h"
+#include "frame_boxes.h"
+#include "main_toolbars.h"
 #include "tool_pipe.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -55,21 +58,21 @@ const MenuDef kMenus[] = {
       {nullptr, 0},
       {nullptr, 0},  // the recent files stand between these two
       {"E&xit", ID_APP_EXIT}}},
-    {"B&us/Signal", {{"Sampling Setup ...", kIdSamplingSetup}, {"Signal Filter Setup...", kIdSignalFilterSetup}}},
+    {"B&us/Signal",
+     {{"Sampling Setup ...", kIdSamplingSetup},
+      {"Channels Setup ...", kIdChannelsSetup},
+      {"Signal Filter Setup...", kIdSignalFilterSetup}}},
     {"T&rigger", {{"Channel Trigger Setup ...", kIdChannelTriggerSetup}}},
     {"Run/&Stop",
      {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
     {"&Tools",
-     {{"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
+     {{"Bus Property ...", kIdBusProperty},
+      {"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
       {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
     {"&Window",
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
       {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY}}},
 };
-
-// The buttons of toolbar t2 "Run/Stop".
-const MenuItem kRunStopButtons[] = {
-    {"Single Run", ID_SINGLE_RUN}, {"Repetitive Run", ID_REPETITIVE_RUN}, {"Stop", ID_STOP}};
 
 // The installed capture host: it outlives every frame, because the capture thread's last
 // call (the end of a run) is queued and may arrive after a frame has gone.
@@ -183,6 +186,7 @@ bool CMainFrame::Create(const std::string& title)
     m_mdi->setObjectName("MdiClient");
     setCentralWidget(m_mdi);
     RegisterCommands();
+    RegisterToolbarCommands();
     RegisterFileCommands();
     m_recent.Load(*m_setup.profile);
     BuildMenus();
@@ -194,6 +198,7 @@ bool CMainFrame::Create(const std::string& title)
     statusBar()->addPermanentWidget(m_panes[2]);
     statusBar()->addPermanentWidget(m_panes[3]);
     ShowConnectionState();
+    LoadToolbarState();
 
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
     m_pollTimer.start(FrameTimings::unitPollMs);
@@ -241,6 +246,13 @@ void CMainFrame::RegisterCommands()
             ui.SetCheck(bus && bus->IsBus() && (s == 0 ? bus->m_bSingleAnalog : bus->m_bMixedAnalog));
         });
     }
+    m_frameTarget.OnCommand(kIdBusProperty, [this] {
+        if (CFrameDocument* d = GetActiveDocument())
+            RunBusPropertyDialog(d->GetDoc(), this);
+    }, [this](plat::CCmdUI& ui) {
+        const CFrameDocument* d = GetActiveDocument();
+        ui.Enable(d && !d->IsRunning() && CanRunBusProperty(d->GetDoc()));
+    });
     m_frameTarget.OnCommand(ID_WAVEFORM_DISPLAY, [this] { OpenDisplay(0); }, notRunning);
     m_frameTarget.OnCommand(ID_LISTING_DISPLAY, [this] { OpenDisplay(1); }, notRunning);
     m_frameTarget.OnCommand(ID_SINGLE_RUN, [this] { OnSingleRun(); },
@@ -289,10 +301,12 @@ void CMainFrame::BuildMenus()
             }
         }
     }
-    QToolBar* runStop = addToolBar(QString::fromStdString(plat::LoadString(kIdsToolbarRunStop)));
-    runStop->setObjectName("RunStopToolBar");
-    for (const MenuItem& item : kRunStopButtons)
-        AddCommandAction(runStop, QString::fromStdString(plat::TranslateText(item.text)), item.id);
+    m_toolbars = std::make_unique<CMainToolbars>(*this, *m_setup.profile,
+                                                 [this](QWidget* owner, const QString& text, unsigned id) {
+                                                     return AddCommandAction(owner, text, id);
+                                                 });
+    m_toolbars->Create();
+    WireBoxes();
 }
 
 void CMainFrame::BuildStatusBar()
@@ -638,18 +652,6 @@ void CMainFrame::StartPendingRun()
         OnSingleRun();
         m_pendingSingleRun = false;
     });
-}
-
-void CMainFrame::SetTriggerCountChoice(int index, const std::string& editText)
-{
-    m_fields.triggerCountIndex = index;
-    m_fields.triggerCountText = editText;
-}
-
-void CMainFrame::SetTriggerPageChoice(int index, const std::string& editText)
-{
-    m_fields.triggerPageIndex = index;
-    m_fields.triggerPageText = editText;
 }
 
 void CMainFrame::OnRunEnd()

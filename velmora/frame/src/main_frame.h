@@ -24,6 +24,7 @@
 #include "wave_split_frame.h"
 
 class QLabel;
+class QContextMenuEvent;
 class QMdiArea;
 class QMenu;
 class QMdiSubWindow;
@@ -35,6 +36,8 @@ class CProfile;
 namespace velmora {
 
 class CIoControl;
+class CMainToolbars;
+class CBoxCommands;
 
 // Command ids of the frame's menus and toolbar.
 enum FrameCommand : unsigned {
@@ -172,7 +175,8 @@ public:
     // The program's File Open (memory check, then the chooser, then the file); unset: the frame's own.
     using FileOpenHandler = std::function<bool(const std::function<std::string()>& chooseFile)>;
     void SetFileOpenHandler(FileOpenHandler handler) { m_fileOpenHandler = std::move(handler); }
-    const FrameToolbarFields& GetToolbarFields() const { return m_fields; }
+    // What the toolbar boxes show now.
+    FrameToolbarFields GetToolbarFields() const;
     // Files dropped on the window open through the handler (unset: the frame's own opening).
     using DropHandler = std::function<bool(const std::string& path)>;
     void SetDropHandler(DropHandler handler) { m_dropHandler = std::move(handler); }
@@ -215,23 +219,41 @@ public:
     int ReadSycrun() const override;
     bool HasMainWindow() const override { return true; }
     int GetModelId() const override { return m_setup.modelId; }
-    bool RamSizeBoxHasSelection() const override { return true; }
-    void SelectRamSize(int index) override { m_fields.ramSizeIndex = index; }
+    bool RamSizeBoxHasSelection() const override;
+    void SelectRamSize(int index) override;
     void ClearContrastResults() override {}
-    void ShowTriggerSettings() override {}
-    void ShowItemHeight() override {}
-    void ShowFontSize() override {}
-    void SetTriggerPageText(const std::string& text) override { m_fields.triggerPageText = text; }
-    void SetTriggerCountText(const std::string& text) override { m_fields.triggerCountText = text; }
-    void SetRateText(const std::string& text) override { m_fields.frequencyText = text; }
+    void ShowTriggerSettings() override;
+    void ShowItemHeight() override;
+    void ShowFontSize() override;
+    void SetTriggerPageText(const std::string& text) override;
+    void SetTriggerCountText(const std::string& text) override;
+    void SetRateText(const std::string& text) override;
+
+    // ---- toolbars ----
+    CMainToolbars& Toolbars() const { return *m_toolbars; }
+    // What the value boxes do to the active document.
+    CBoxCommands& BoxCommands() const;
+    // Refills the RAM-size box (one fewer size without the top one).
+    void FillRamSizeList(bool withoutTop);
+    // Pages the active document's RAM size allows (1 without a document).
+    int GetMaxTriggerPages() const;
+    // Refills the trigger-page box for the active document; false without one.
+    bool FillTriggerPageList();
+    int GetHeightChoiceCount() const;
+    int GetPageChoiceCount() const;
+    // Shows and hides the toolbars by the profile.
+    void LoadToolbarState();
 
     // IWaveFrameHost (the navigator, statistics and list windows do not exist in this frame)
-    void SetFrequencyText(const std::string& text) override { m_fields.frequencyText = text; }
-    void SetRamSizeIndex(int index) override { m_fields.ramSizeIndex = index; }
-    void SetTriggerPositionText(const std::string& text) override { m_fields.triggerPositionText = text; }
+    void SetTriggerPageMode(CVelmoraDoc* doc) override;
+    void UpdateRateList() override;
+    void RefreshTriggerDelayBox(CVelmoraDoc* doc) override;
+    void SetFrequencyText(const std::string& text) override { SetRateText(text); }
+    void SetRamSizeIndex(int index) override;
+    void SetTriggerPositionText(const std::string& text) override;
     void SetTriggerCountChoice(int index, const std::string& editText) override;
     void SetTriggerPageChoice(int index, const std::string& editText) override;
-    void SetIndexMode(int mode) override { m_fields.indexMode = mode; }
+    void SetIndexMode(int mode) override { m_indexMode = mode; }
     bool IsRunPending() const override { return m_pendingSingleRun; }
     void StartPendingRun() override;
 
@@ -245,6 +267,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    QMenu* createPopupMenu() override { return nullptr; }
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -253,6 +278,9 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void RegisterCommands();
+    void RegisterToolbarCommands();
+    // The boxes' commands, update rules, choices and Enter keys.
+    void WireBoxes();
     std::vector<const plat::CCommandTarget*> CommandChain() const;
     void RestoreWindowPlacement();
     QAction* AddCommandAction(QWidget* owner, const QString& text, unsigned id);
@@ -290,7 +318,10 @@ private:
     CVelmoraDoc* m_captureDoc = nullptr;
     FrameFileDialogs m_dialogs;
     FileOpenHandler m_fileOpenHandler;
-    FrameToolbarFields m_fields;
+    std::unique_ptr<CMainToolbars> m_toolbars;
+    struct CBoxWiring;
+    std::unique_ptr<CBoxWiring> m_boxWiring;
+    int m_indexMode = 2;
     CRecentFileList m_recent;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentAnchor = nullptr;  // the separator before Exit

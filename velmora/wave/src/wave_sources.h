@@ -64,6 +64,8 @@ public:
     virtual bool IsChannelExpanded(int i) const = 0;
     virtual void SetChannelExpanded(int i, bool on) = 0;
     virtual int GetChannelHeight(int i) const = 0;
+    // A new panel height (the tree form's resize); a host without it keeps the old one.
+    virtual void SetChannelHeight(int /*i*/, int /*height*/) {}
     // Millivolts per division.
     virtual int GetChannelScale(int i) const = 0;
     virtual bool HasChannelData(int i) const = 0;

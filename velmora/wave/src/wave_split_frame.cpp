@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 #include "velmora_doc.h"
+#include "tree_form.h"
 #include "wave_view.h"
 
 #include <QCloseEvent>
@@ -73,8 +74,14 @@ bool CWaveSplitFrame::OnCreateClient()
     m_treeSplitter = tree;
     CBiSplitterWnd* buttons = tree->CreateNestedSplitter(kNestedId, kNestedStyle);
     ok = buttons && tree->SetPane(1, kSplitterPaneStyle, nullptr, buttons);
-    CBiSplitterWnd::PaneFactory makeTree = m_panes.treeForm ? m_panes.treeForm
-                                                            : [](QWidget* parent) { return new QWidget(parent); };
+    SignalTreeServices treeServices = m_panes.treeServices;
+    if (!treeServices.dso)
+        treeServices.dso = m_panes.sources.dso;
+    CBiSplitterWnd::PaneFactory makeTree = m_panes.treeForm ? m_panes.treeForm : [&](QWidget* parent) -> QWidget* {
+        auto* form = new CTreeForm(parent);
+        form->SetDocument(doc, treeServices);
+        return form;
+    };
     QWidget* treeForm = tree->CreateView(makeTree, kViewId);
     ok = ok && treeForm && tree->SetPane(0, kViewPaneStyle, "Tree view", treeForm);
     if (!ok) {
@@ -166,6 +173,11 @@ CDocView* CWaveSplitFrame::FindPaneView(int kind) const
     return found;
 }
 
+CTreeForm* CWaveSplitFrame::TreeForm() const
+{
+    return qobject_cast<CTreeForm*>(m_treeForm);
+}
+
 int CWaveSplitFrame::TriggerCountToIndex(int value)
 {
     return velmora::TriggerCountToIndex(value);
@@ -244,6 +256,8 @@ CWaveSplitFrame* CreateWaveSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFra
         area->addSubWindow(frame);
     if (CWaveView* view = frame->WaveView())
         view->OnInitialUpdate();
+    if (CTreeForm* form = frame->TreeForm())
+        form->OnInitialUpdate();
     if (CCTopPaneView* top = frame->TopPane())
         top->SetIndexMode(plat::CProfile::Default()->GetInt("AreaDataMode", "IndexMode", 2));
     frame->ActivateFrame();

@@ -7,6 +7,7 @@
 #include "bi_splitter.h"
 #include "frame_host.h"
 #include "button_pane.h"
+#include "signal_tree_services.h"
 #include "top_pane.h"
 #include "wave_sources.h"
 
@@ -20,12 +21,15 @@ class QMdiArea;
 namespace velmora {
 
 class CVelmoraDoc;
+class CTreeForm;
 class CWaveView;
 
 // Panes and neighbours the frame cannot make itself; missing ones get a plain stand-in.
 struct WaveFramePanes {
-    // The signal tree form (a plain window until the tree form exists).
+    // The signal tree pane (empty: the signal tree form on the document).
     CBiSplitterWnd::PaneFactory treeForm;
+    // What the signal tree form reaches through the frame.
+    SignalTreeServices treeServices;
     WaveSources sources;
     ButtonPaneServices buttonServices;
     TopPaneChoosers choosers;
@@ -67,6 +71,8 @@ public:
     CBiSplitterWnd* TriggerEnableSplitter() const { return m_triggerEnableSplitter; }
     CCTopPaneView* TopPane() const { return m_topPane; }
     CWaveView* WaveView() const { return m_waveView; }
+    // The signal tree form, null when the pane holds another window.
+    CTreeForm* TreeForm() const;
     CButtonView* TriggerPane() const { return m_triggerPane; }
     CButtonEnableView* FilterPane() const { return m_filterPane; }
 

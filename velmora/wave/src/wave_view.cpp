@@ -1,5 +1,7 @@
 #include "wave_view.h"
 
+#include "tree_form.h"
+
 #include "analog_painter.h"
 #include "device_identity.h"
 #include "doc_host.h"
@@ -373,12 +375,33 @@ void CWaveView::OnVScroll(int code, int thumbPos, bool fromControl)
     case kThumbPosition: pos = thumbPos; break;
     default: return;
     }
+    // What the tree is told: its own line steps, else the position counted without the scope rows.
+    int forwardCode = code;
+    int forwardPos = thumbPos;
+    const auto withoutScope = [osc](int p) { return osc > 0 ? std::max(0, p - osc) : p; };
+    if (code == kLineUp || code == kLineDown) {
+        if (osc > 0 && pos <= osc)
+            forwardCode = kLineUp, forwardPos = 0;
+    } else {
+        forwardCode = kThumbPosition;
+        forwardPos = code == kPageDown && osc > 0 && pos + osc + fit > m_vScroll.max ? pos : withoutScope(pos);
+    }
     pos = std::min(pos, shown + osc - fit);
     if (pos < 0)
         pos = 0;
     m_nVertPos = pos;
     ApplyVertScrollPos();
-    (void)fromControl;  // no tree form follows this window's rows yet
+    if (!fromControl)
+        ForwardVertScroll(forwardCode, forwardPos);
+}
+
+void CWaveView::ForwardVertScroll(int code, int pos)
+{
+    if (!m_doc)
+        return;
+    for (CDocView* view : m_doc->GetViews())
+        if (auto* form = dynamic_cast<CTreeForm*>(view))
+            form->Tree()->OnVScroll(code, pos);
 }
 
 bool CWaveView::ApplyVertScrollPos()
@@ -953,7 +976,7 @@ void CWaveView::OnDraw()
     DrawCursorLine(dc, colours.cursor);
     if (m_bSnapHighlight)
         DrawEdgeMarker(dc);
-    if (m_bCaptured && m_drag.zoomActive)
+    if (m_bCaptured && m_drag.IsDragging())
         DrawZoomBox(dc);
 }
 

@@ -7,6 +7,7 @@
 #include "bar_panel.h"
 #include "capture_host.h"
 #include "doc_view.h"
+#include "drag_line.h"
 #include "scroll_codes.h"
 #include "platform/painter.h"
 #include "platform/ui_call.h"
@@ -38,18 +39,6 @@ struct WaveScrollInfo {
 
 // The horizontal names of the scroll request codes.
 enum WaveScrollCode { kLineLeft = kLineUp, kLineRight = kLineDown, kPageLeft = kPageUp, kPageRight = kPageDown };
-
-// The drag tracker of a zoom box or a hand drag.
-struct CDragLine {
-    bool drawn = false;
-    bool zoomActive = false;
-    bool handActive = false;
-    QPoint start;
-    QPoint current;
-    int ticks = 1;
-    // 2 when dragged right to left, else 1.
-    int Direction() const { return current.x() < start.x() ? 2 : 1; }
-};
 
 // Program cursors of the view (by resource number).
 enum WaveCursor { kCursorZoom = 229, kCursorHand = 230, kCursorBarA = 139, kCursorBarB = 140, kCursorBarOther = 249,
@@ -111,8 +100,10 @@ public:
     const WaveScrollInfo& VertScroll() const { return m_vScroll; }
     bool UpdateVertScrollRange();
     int GetVertPageSize(int scrollMax);
-    // A vertical scroll request; fromControl: sent by the tree form's scroll bar (not forwarded back).
+    // A vertical scroll request; fromControl: it came from the tree form, so it is not sent back there.
     void OnVScroll(int code, int thumbPos = 0, bool fromControl = false);
+    // Passes a scroll request on to the signal tree of every tree form of the document.
+    void ForwardVertScroll(int code, int pos);
     // Moves the top row to the vertical position; false when it did not change.
     bool ApplyVertScrollPos();
     // The oscilloscope band's own vertical scrolling: variant 2 while every logic row fits,

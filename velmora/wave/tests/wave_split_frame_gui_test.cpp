@@ -3,6 +3,7 @@
 // the main frame's fields and closing during a run.
 #include "button_pane_fixture.h"
 #include "wave_fixture.h"
+#include "tree_form.h"
 #include "wave_split_frame.h"
 #include "wave_view.h"
 
@@ -229,7 +230,8 @@ TEST(CWaveSplitFrame, FocusHandsTheDocumentsFieldsToTheMainFrame)
     EXPECT_EQ(CViewItem::GetLastId(), f.doc->GetMaxViewItemId());
     EXPECT_EQ(f.frame->FindPaneView(CWaveSplitFrame::PaneKindWave), f.frame->WaveView());
     EXPECT_EQ(f.frame->FindPaneView(CWaveSplitFrame::PaneKindTrigger), f.frame->TriggerPane());
-    EXPECT_EQ(f.frame->FindPaneView(CWaveSplitFrame::PaneKindTree), nullptr);
+    EXPECT_EQ(f.frame->FindPaneView(CWaveSplitFrame::PaneKindTree), f.frame->TreeForm());
+    EXPECT_NE(f.frame->TreeForm(), nullptr);
 
     const std::pair<int, int> table[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {10, 5}, {15, 6}, {20, 7},
                                          {7, -1}, {0, -1}, {25, -1}};

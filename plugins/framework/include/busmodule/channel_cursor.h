@@ -66,10 +66,6 @@ inline int64_t TruncPosition(double v)
 // logical levels; ones counts the bits read as 1.
 uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime, int bits, int* ones);
 
-// The bus channel whose channel number is `number`, else the bus's first one
-// (its number then goes to *chosen); nullptr for a bus without channels.
-const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number, int32_t* chosen);
-
 // A bit time (in samples) a serial decoder can work with: at least one
 // sample, and shorter than any capture.
 inline bool UsableBitTime(double samplesPerBit) { return samplesPerBit >= 1.0 && samplesPerBit < 4294967296.0; }

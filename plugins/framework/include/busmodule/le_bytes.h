@@ -29,6 +29,14 @@ inline float GetF32(const uint8_t* b, size_t at)
     return f;
 }
 
+inline double GetF64(const uint8_t* b, size_t at)
+{
+    const uint64_t bits = Get32(b, at) | (static_cast<uint64_t>(Get32(b, at + 4)) << 32);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 inline void Put16(uint8_t* b, size_t at, uint16_t v)
 {
     b[at] = static_cast<uint8_t>(v);
@@ -50,15 +58,6 @@ inline void PutF32(uint8_t* b, size_t at, float f)
     Put32(b, at, bits);
 }
 
-// A zero-terminated text field of n bytes: read up to its terminator, never past the field.
-inline double GetF64(const uint8_t* b, size_t at)
-{
-    const uint64_t bits = static_cast<uint64_t>(Get32(b, at)) | (static_cast<uint64_t>(Get32(b, at + 4)) << 32);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
 inline void PutF64(uint8_t* b, size_t at, double d)
 {
     uint64_t bits;
@@ -67,6 +66,7 @@ inline void PutF64(uint8_t* b, size_t at, double d)
     Put32(b, at + 4, static_cast<uint32_t>(bits >> 32));
 }
 
+// A zero-terminated text field of n bytes: read up to its terminator, never past the field.
 inline std::string GetText(const uint8_t* b, size_t at, size_t n)
 {
     const void* end = std::memchr(b + at, 0, n);

@@ -28,6 +28,12 @@ struct PacketItemRow {
     int bits;
 };
 
+// Copies a text into a caller's 260-byte text field (cut, always terminated; nothing for a null field).
+void CopyPacketText(char* out, const std::string& text);
+
+// Index of the record's channel whose number is `number` (the last that matches), or -1.
+int FindChannelIndex(const CBPOParamters& record, int64_t number);
+
 // Fills records from rows (shown flag 1, marker "X", the rest zero).
 void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records);
 
@@ -104,8 +110,6 @@ public:
     // The caption slot from the field-kind table: the name of kind's served
     // row into out (260 bytes); the idle kind and kinds without a row leave out alone; true.
     BusTruth CaptionFromRows(uint16_t kind, char* out, uint16_t idleKind);
-    // String id in the attached record's language into out (260 bytes).
-    void CopyString(int id, char* out) const;
     // Empties the signal list and adds one group with one signal; true.
     bool BuildBusSignalList(const char* group, const char* signal, int channel);
     // Calls observer(slot) on entry to every slot (tests log the order).

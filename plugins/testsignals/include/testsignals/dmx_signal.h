@@ -24,7 +24,7 @@ UartLine DmxUartLine(const DmxLine& line);
 struct DmxPacketEdges {
     uint32_t breakEdge = 0;         // the start edge that opens the break
     uint32_t mabEdge = 0;           // the edge that ends it
-    std::vector<uint32_t> slots;    // start edge of each slot, the start code first
+    std::vector<uint32_t> slotStarts; // start edge of each slot, the start code first
 };
 
 class DmxSignal {

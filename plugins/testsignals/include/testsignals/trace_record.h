@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <random>
+#include <span>
 #include <vector>
 
 #include "busmodule/bus_data_array.h"
@@ -39,6 +41,19 @@ struct Rec {
     bool operator==(const Rec& o) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Rec& r);
+
+// The shape of a random capture for hostile-input tests.
+struct RandomTraceShape {
+    uint32_t maxLength;          // record length below this
+    int maxChannels;             // 0 .. maxChannels - 1 channels
+    int maxTransitions;          // per channel, below this
+    uint32_t maxStep;            // between transitions, below this (0 steps repeat a position)
+    std::span<const double> rates;
+};
+// A random capture: ascending transitions (repeats included) that may run past the length.
+SignalTrace RandomTrace(std::mt19937_64& rng, const RandomTraceShape& shape);
+// Random bars and range flag (positions below maxPosition) and a random unknown prefix.
+void RandomizeBars(CBPOParamters& record, std::mt19937_64& rng, uint32_t maxPosition);
 
 // Every record of a store, in order.
 std::vector<Rec> Records(const CBusDataArray& store);

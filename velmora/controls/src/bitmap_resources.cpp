@@ -1,0 +1,63 @@
+#include "bitmap_resources.h"
+
+#include <QFile>
+#include <cstdint>
+
+namespace velmora {
+
+namespace {
+
+uint32_t Le32(const QByteArray& b, int at)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+uint16_t Le16(const QByteArray& b, int at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+}  // namespace
+
+QByteArray LoadBitmapResource(unsigned id)
+{
+    QFile f(QString(":/bitmaps/%1.bmp").arg(id));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool SliceImageStrip(const QByteArray& bmp, int buttonWidth, ImageStrip& out)
+{
+    out = {};
+    // File header (14 bytes) and the information header's width, height and bit count.
+    if (buttonWidth <= 0 || bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+        return false;
+    const uint32_t pixelsAt = Le32(bmp, 10);
+    const int32_t width = static_cast<int32_t>(Le32(bmp, 18));
+    if (Le16(bmp, 28) != 24 || width < buttonWidth || pixelsAt > static_cast<uint32_t>(bmp.size()) - 3)
+        return false;
+    const QImage whole = QImage::fromData(bmp, "BMP");
+    if (whole.isNull())
+        return false;
+    // The first stored pixel, blue, green, red (bottom left in a bottom-up file).
+    const auto* p = reinterpret_cast<const uint8_t*>(bmp.constData()) + pixelsAt;
+    out.transparent = qRgb(p[2], p[1], p[0]);
+    const QImage argb = whole.convertToFormat(QImage::Format_ARGB32);
+    const int count = width / buttonWidth;
+    for (int i = 0; i < count; ++i) {
+        QImage img = argb.copy(i * buttonWidth, 0, buttonWidth, argb.height());
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == (out.transparent & 0xFFFFFF))
+                    line[x] = 0;
+        }
+        out.images.push_back(std::move(img));
+    }
+    return true;
+}
+
+}  // namespace velmora

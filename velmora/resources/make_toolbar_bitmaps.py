@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Writes the toolbar image strips of the main window as 24-bit bottom-up BMP files.
+
+Each strip holds one 16-pixel-wide picture per button of its toolbar, in button order; the
+picture is a short label drawn in a 3 x 5 pixel font on a rounded tile. The first stored pixel
+(bottom left) carries the transparent colour. Run it again after changing a table below:
+    python3 velmora/resources/make_toolbar_bitmaps.py velmora/resources/bitmaps
+"""
+import os
+import struct
+import sys
+
+FONT = {
+    'A': ["010", "101", "111", "101", "101"], 'B': ["110", "101", "110", "101", "110"],
+    'C': ["011", "100", "100", "100", "011"], 'D': ["110", "101", "101", "101", "110"],
+    'E': ["111", "100", "110", "100", "111"], 'F': ["111", "100", "110", "100", "100"],
+    'G': ["011", "100", "101", "101", "011"], 'H': ["101", "101", "111", "101", "101"],
+    'I': ["111", "010", "010", "010", "111"], 'K': ["101", "101", "110", "101", "101"],
+    'L': ["100", "100", "100", "100", "111"], 'M': ["101", "111", "111", "101", "101"],
+    'N': ["110", "101", "101", "101", "101"], 'O': ["010", "101", "101", "101", "010"],
+    'P': ["110", "101", "110", "100", "100"], 'R': ["110", "101", "110", "101", "101"],
+    'S': ["011", "100", "010", "001", "110"], 'T': ["111", "010", "010", "010", "010"],
+    'U': ["101", "101", "101", "101", "111"], 'V': ["101", "101", "101", "101", "010"],
+    'W': ["101", "101", "111", "111", "101"], 'X': ["101", "101", "010", "101", "101"],
+    'Z': ["111", "001", "010", "100", "111"], '1': ["010", "110", "010", "010", "111"],
+    '2': ["110", "001", "010", "100", "111"], '#': ["101", "111", "101", "111", "101"],
+    '+': ["000", "010", "111", "010", "000"], '-': ["000", "000", "111", "000", "000"],
+    '<': ["001", "010", "100", "010", "001"], '>': ["100", "010", "001", "010", "100"],
+    '^': ["010", "101", "000", "000", "000"], 'v': ["000", "000", "000", "101", "010"],
+    '?': ["110", "001", "010", "000", "010"], '|': ["010", "010", "010", "010", "010"],
+    '.': ["000", "000", "000", "000", "010"], '%': ["101", "001", "010", "100", "101"],
+    ' ': ["000", "000", "000", "000", "000"],
+}
+
+KEY = (255, 0, 255)        # transparent
+GREY = (128, 128, 128)
+
+# (normal bitmap, disabled bitmap or None, height, tile colour, button labels)
+STRIPS = [
+    (260, 259, 16, (40, 110, 200), ["NW", "OP", "SV", "PR"]),
+    (263, 262, 16, (200, 120, 20), ["SS", "CH", "SF", "BT", "CT", "TP", "CP"]),
+    (272, 271, 16, (30, 150, 70), ["RM", "^", "v", "CK", "^", "v"]),
+    (284, 283, 16, (120, 60, 170), ["AL", "ZM", "-", "+"]),
+    (287, 286, 16, (170, 40, 40), ["DB", "A", "B", "T", "AB", "FD", "<", ">"]),
+    (290, 289, 16, (20, 130, 140), ["WV", "LS", "PL"]),
+    (266, 265, 16, (30, 150, 30), ["1", "RR", "X"]),
+    (278, 277, 16, (90, 90, 160), ["NO", "ZM", "H", "ST"]),
+    (269, 268, 16, (190, 90, 30), ["TP", "^", "v", "PG", "PG", "CT", "CT"]),
+    (281, 280, 16, (60, 120, 60), ["BP", "RF", "H", "H"]),
+    (452, 451, 15, (150, 50, 120), ["^", "v", "22", "1", "2"]),
+    (299, None, 16, (110, 110, 110), ["TD", "  ", "TD"]),
+    (401, None, 16, (110, 110, 110), ["FS", "  ", "FS"]),
+    # the Display Mode button: time, sampling site, hidden column, frequency
+    (458, 464, 16, (0, 100, 180), ["T"]),
+    (459, 465, 16, (0, 100, 180), ["#"]),
+    (460, 466, 16, (0, 100, 180), ["|"]),
+    (461, 467, 16, (0, 100, 180), ["F"]),
+]
+
+
+def tile(label, colour, height):
+    """One 16-pixel-wide picture, rows from the top."""
+    rows = [[KEY] * 16 for _ in range(height)]
+    for y in range(1, height - 1):
+        for x in range(1, 15):
+            corner = (x in (1, 14)) and (y in (1, height - 2))
+            if not corner:
+                rows[y][x] = colour
+    text = label.strip() or ""
+    width = len(text) * 4 - 1 if text else 0
+    x0 = (16 - width) // 2
+    y0 = (height - 5) // 2
+    for i, ch in enumerate(text):
+        glyph = FONT.get(ch, FONT['?'])
+        for gy, line in enumerate(glyph):
+            for gx, bit in enumerate(line):
+                if bit == '1':
+                    rows[y0 + gy][x0 + i * 4 + gx] = (255, 255, 255)
+    return rows
+
+
+def write_bmp(path, rows):
+    height = len(rows)
+    width = len(rows[0])
+    stride = (width * 3 + 3) & ~3
+    pixels = bytearray()
+    for row in reversed(rows):            # bottom-up
+        line = bytearray()
+        for (r, g, b) in row:
+            line += bytes((b, g, r))
+        line += b"\0" * (stride - len(line))
+        pixels += line
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def strip(labels, colour, height):
+    tiles = [tile(label, colour, height) for label in labels]
+    return [sum((t[y] for t in tiles), []) for y in range(height)]
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "bitmaps")
+    os.makedirs(out, exist_ok=True)
+    for normal, disabled, height, colour, labels in STRIPS:
+        write_bmp(os.path.join(out, "%d.bmp" % normal), strip(labels, colour, height))
+        if disabled:
+            write_bmp(os.path.join(out, "%d.bmp" % disabled), strip(labels, GREY, height))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,77 @@
+#include "tree_doc_ops.h"
+
+#include "velmora_doc.h"
+
+namespace velmora::treeops {
+
+namespace {
+
+constexpr int kCompressed16Limit = 16;
+constexpr int kCompressed24Limit = 24;
+constexpr int kChannelStackMode = 2;
+
+}  // namespace
+
+bool IsBusy(const CVelmoraDoc& doc)
+{
+    return doc.IsRunning() || doc.IsSearchDialogOpen();
+}
+
+bool SelectRow(CVelmoraDoc& doc, int row)
+{
+    const CViewItem* item = doc.GetViewItem(row);
+    if (!item) {
+        doc.SetSelectedRow(-1);
+        return false;
+    }
+    if (!item->IsShown())
+        return false;
+    doc.SetSelectedRow(row);
+    return true;
+}
+
+bool WithinCompressionLimit(const CVelmoraDoc& doc, const CViewItem& row)
+{
+    const CParamClass& p = doc.GetParam();
+    if (!p.GetCompression())
+        return true;
+    return row.GetChannel() < (p.GetCompressionType() == 2 ? kCompressed16Limit : kCompressed24Limit);
+}
+
+void InvertChannel(CVelmoraDoc& doc, int dataChannel)
+{
+    std::vector<uint32_t>* list = doc.GetTransitionList(dataChannel);
+    if (list && !list->empty())
+        list->insert(list->begin(), 0u);
+}
+
+void RestoreChannel(CVelmoraDoc& doc, int dataChannel)
+{
+    std::vector<uint32_t>* list = doc.GetTransitionList(dataChannel);
+    if (list && !list->empty())
+        list->erase(list->begin());
+}
+
+bool IsDsoStacked(const CVelmoraDoc& doc)
+{
+    const CStackedUnits& s = doc.GetParam().GetStackedUnits();
+    return s.m_bEnabled != 0 && s.m_nMode == kChannelStackMode;
+}
+
+void ApplyDsoStackedTrigger(CVelmoraDoc& doc)
+{
+    if (!IsDsoStacked(doc))
+        return;
+    const CStackedUnits& s = doc.GetParam().GetStackedUnits();
+    for (int i = 0; CViewItem* row = doc.GetViewItem(i); ++i)
+        if (!row->IsBus())
+            row->SetTriggerCondition(row->GetChannel() == s.m_nSyncChannel ? s.m_nSyncCondition : 0);
+}
+
+int TriggerModuleOutChannel(const CVelmoraDoc& doc)
+{
+    const CViewItem* row = doc.FindViewItemById(doc.GetParam().GetTcOutItemId());
+    return row ? row->GetChannel() : 1;
+}
+
+}  // namespace velmora::treeops
