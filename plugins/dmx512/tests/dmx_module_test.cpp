@@ -7,6 +7,7 @@
 #include "host_bus.h"
 #include "dmx_module.h"
 #include "testsignals/dmx_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace dmxmod;
@@ -43,33 +44,21 @@ TEST_F(DmxSlots, TableRowsAndFixedAnswers)
     EXPECT_STREQ(t.internalName, "DMX512");
     EXPECT_EQ(i.GetPacketItemCount(), 12);
     EXPECT_EQ(i.GetRequiredChannelCount(), 1);
-    const struct {
-        int kind;
-        const char* name;
-        const char* shortName;
-        uint32_t colour;
-        int bits;
-    } rows[] = {
-        {3007, "Start", "S", 0xCCCC66, 0},       {3002, "Stop", "S", 0x0000CC, 0},
-        {3003, "Break", "B", 0x75AF4C, 0},       {4002, "Data", "D", 0x33CC33, 8},
-        {4003, "SC", "SC", 0x00CC00, 8},         {3008, "MAB", "MAB", 0xB880FF, 0},
-        {3009, "MTBF", "MTBF", 0xF27900, 0},     {3010, "Unknow", "UK", 0x333333, 0},
-        {3000, "Odd Parity", "OP", 0xCC3299, 0}, {3001, "Even Parity", "EP", 0xCC3299, 0},
-        {3006, "Error-1", "Err-1", 0x9900CC, 0}, {3005, "Error-0", "Err-0", 0x9900CC, 0},
+    using testsignals::ItemRow;
+    const std::vector<ItemRow> rows = {
+        {3007, "Start", 0xCCCC66, 0, "S"},       {3002, "Stop", 0x0000CC, 0, "S"},
+        {3003, "Break", 0x75AF4C, 0, "B"},       {4002, "Data", 0x33CC33, 8, "D"},
+        {4003, "SC", 0x00CC00, 8, "SC"},         {3008, "MAB", 0xB880FF, 0, "MAB"},
+        {3009, "MTBF", 0xF27900, 0, "MTBF"},     {3010, "Unknow", 0x333333, 0, "UK"},
+        {3000, "Odd Parity", 0xCC3299, 0, "OP"}, {3001, "Even Parity", 0xCC3299, 0, "EP"},
+        {3006, "Error-1", 0x9900CC, 0, "Err-1"}, {3005, "Error-0", 0x9900CC, 0, "Err-0"},
     };
+    EXPECT_EQ(testsignals::ServedItemRows(i), rows);
+    // Slot 25 reports Stop one bit wider than stored.
     for (int r = 0; r < 12; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1, bits25 = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_EQ(flag, 1);
+        int32_t bits25 = -1;
         i.GetPacketItem(r, nullptr, nullptr, nullptr, &bits25);
-        EXPECT_EQ(bits25, rows[r].bits + (r == 1 ? 1 : 0));
+        EXPECT_EQ(bits25, rows[static_cast<size_t>(r)].bits + (r == 1 ? 1 : 0)) << r;
     }
     EXPECT_TRUE(BusIsTrue(i.IsPacketStart(3003)));
     EXPECT_FALSE(BusIsTrue(i.IsPacketStart(3007)));
@@ -108,14 +97,7 @@ TEST_F(DmxSlots, SettingsBlockLayoutAndSizeChecks)
     EXPECT_EQ(le::GetF64(block, 392), 0.0);
     for (size_t at : {68u, 84u, 92u, 391u, 418u, 423u})
         EXPECT_EQ(block[at], 0) << at;
-    for (int n : {423, 425, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(424, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 424);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 424));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     // No model code: refused.
     i.SetHostIdentity(0x5A5A, 0);
     EXPECT_FALSE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));

@@ -8,6 +8,7 @@
 #include "message_hook.h"
 #include "midi_module.h"
 #include "testsignals/midi_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace midimod;
@@ -47,34 +48,28 @@ TEST_F(MidiSlots, TableRowsAndFixedAnswers)
     EXPECT_STREQ(t.shortName, "MIDI");
     EXPECT_STREQ(t.internalName, "MIDIv10000");
     EXPECT_EQ(i.GetPacketItemCount(), 43);
-    const struct {
-        int row, kind;
-        const char* name;
-        const char* shortName;
-        uint32_t colour;
-        int bits;
-    } rows[] = {
-        {0, 1, "Unknown", "U", 0x333333, 0},          {1, 4001, "Pitch", "P", 0x33CC33, 8},
-        {4, 4004, "Parameter Number", "PN", 0x33CC33, 8}, {8, 4008, "Data", "DTA", 0x33CC33, 8},
-        {12, 4012, "Omni Mode On", "OMO", 0x33CC33, 8}, {15, 4015, "Song Number", "SN", 0x33CC33, 8},
-        {16, 4016, "Channel", "CH", 0x8E80FF, 4},     {17, 4030, "Reserved", "RD", 0xC26DEB, 8},
-        {18, 4031, "Error", "Err", 0x9900CC, 8},      {19, 5001, "Note Off", "Note Off", 0xCCCC66, 8},
-        {20, 5002, "Note On", "Note On", 0x0000CC, 8}, {26, 5008, "Local control", "Local control", 0x02ADED, 8},
-        {28, 5010, "Omni on", "Omni on", 0xEE687B, 8}, {36, 5018, "MIDI Clock", "MIDI Clock", 0xB49892, 8},
-        {42, 5024, "System Exclusive", "System Exclusive", 0x686342, 8},
+    using testsignals::ItemRow;
+    const std::pair<size_t, ItemRow> rows[] = {
+        {0, {1, "Unknown", 0x333333, 0, "U"}},
+        {1, {4001, "Pitch", 0x33CC33, 8, "P"}},
+        {4, {4004, "Parameter Number", 0x33CC33, 8, "PN"}},
+        {8, {4008, "Data", 0x33CC33, 8, "DTA"}},
+        {12, {4012, "Omni Mode On", 0x33CC33, 8, "OMO"}},
+        {15, {4015, "Song Number", 0x33CC33, 8, "SN"}},
+        {16, {4016, "Channel", 0x8E80FF, 4, "CH"}},
+        {17, {4030, "Reserved", 0xC26DEB, 8, "RD"}},
+        {18, {4031, "Error", 0x9900CC, 8, "Err"}},
+        {19, {5001, "Note Off", 0xCCCC66, 8, "Note Off"}},
+        {20, {5002, "Note On", 0x0000CC, 8, "Note On"}},
+        {26, {5008, "Local control", 0x02ADED, 8, "Local control"}},
+        {28, {5010, "Omni on", 0xEE687B, 8, "Omni on"}},
+        {36, {5018, "MIDI Clock", 0xB49892, 8, "MIDI Clock"}},
+        {42, {5024, "System Exclusive", 0x686342, 8, "System Exclusive"}},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.row);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r.row, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, r.kind);
-        EXPECT_STREQ(name, r.name);
-        EXPECT_STREQ(shortName, r.shortName);
-        EXPECT_EQ(static_cast<uint32_t>(colour), r.colour);
-        EXPECT_EQ(bits, r.bits);
-        EXPECT_EQ(flag, 1);
-    }
+    const std::vector<ItemRow> served = testsignals::ServedItemRows(i);
+    ASSERT_EQ(served.size(), 43u);
+    for (const auto& [row, want] : rows)
+        EXPECT_EQ(served[row], want) << row;
     EXPECT_TRUE(BusIsTrue(i.IsPacketStart(5)));
     EXPECT_FALSE(BusIsTrue(i.IsPacketStart(5002)));
     EXPECT_FALSE(BusIsTrue(i.IsPacketEnd(2)));
@@ -108,14 +103,7 @@ TEST_F(MidiSlots, SettingsBlockLayoutAndSizeChecks)
     EXPECT_STREQ(reinterpret_cast<const char*>(block + 472), "BUS");
     for (size_t at : {117u, 144u, 300u, 471u, 527u})
         EXPECT_EQ(block[at], 0) << at;
-    for (int n : {527, 529, 0}) {
-        std::vector<uint8_t> buffer(600, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(600, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(528, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 528);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 528));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     i.SetHostIdentity(0, 0x1234);
     EXPECT_FALSE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
 }

@@ -7,6 +7,7 @@
 #include "host_bus.h"
 #include "modbus_module.h"
 #include "testsignals/modbus_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace modbusmod;
@@ -44,39 +45,25 @@ TEST_F(ModbusSlots, TableRowsAndFixedAnswers)
     EXPECT_EQ(std::strlen(t.iface.identification), 19u);
     EXPECT_EQ(i.GetPacketItemCount(), 19);
     EXPECT_EQ(i.GetRequiredChannelCount(), 1);
-    const struct {
-        int kind;
-        const char* name;
-        const char* shortName;
-        int bits;
-        uint32_t colour;
-    } rows[] = {
-        {3007, "Start", "S", 0, 0xCCCC66},      {3003, "Header", "H", 0, 0x2DBE73},
-        {4000, "Address7", "A7", 7, 0x1D72F9},  {4005, "Address8", "A8", 8, 0x1D72F9},
-        {4001, "Function7", "F7", 7, 0x6666FF}, {4006, "Function8", "F8", 8, 0x6666FF},
-        {4002, "Data7", "D7", 7, 0x33CC33},     {4007, "Data8", "D8", 8, 0x33CC33},
-        {4003, "LRC", "LRC", 7, 0xFF9191},      {4004, "End", "E", 7, 0x0000CC},
-        {4008, "CRC", "CRC", 8, 0x868686},      {4009, "CRCError", "CE", 8, 0x9900CC},
-        {3000, "Odd Parity", "OP", 0, 0xCC3299}, {3001, "Even Parity", "EP", 0, 0xCC3299},
-        {3002, "Stop", "S", 0, 0x0000CC},       {3004, "Error", "E", 0, 0x9900CC},
-        {3006, "Error-1", "E1", 0, 0x9900CC},   {3005, "Error-0", "E0", 0, 0x9900CC},
-        {1, "Unknown", "U", 0, 0x333333},
+    using testsignals::ItemRow;
+    const std::vector<ItemRow> rows = {
+        {3007, "Start", 0xCCCC66, 0, "S"},       {3003, "Header", 0x2DBE73, 0, "H"},
+        {4000, "Address7", 0x1D72F9, 7, "A7"},   {4005, "Address8", 0x1D72F9, 8, "A8"},
+        {4001, "Function7", 0x6666FF, 7, "F7"},  {4006, "Function8", 0x6666FF, 8, "F8"},
+        {4002, "Data7", 0x33CC33, 7, "D7"},      {4007, "Data8", 0x33CC33, 8, "D8"},
+        {4003, "LRC", 0xFF9191, 7, "LRC"},       {4004, "End", 0x0000CC, 7, "E"},
+        {4008, "CRC", 0x868686, 8, "CRC"},       {4009, "CRCError", 0x9900CC, 8, "CE"},
+        {3000, "Odd Parity", 0xCC3299, 0, "OP"}, {3001, "Even Parity", 0xCC3299, 0, "EP"},
+        {3002, "Stop", 0x0000CC, 0, "S"},        {3004, "Error", 0x9900CC, 0, "E"},
+        {3006, "Error-1", 0x9900CC, 0, "E1"},    {3005, "Error-0", 0x9900CC, 0, "E0"},
+        {1, "Unknown", 0x333333, 0, "U"},
     };
+    EXPECT_EQ(testsignals::ServedItemRows(i), rows);
+    // Slot 25 reports the header one bit wide, every other row as stored.
     for (int r = 0; r < 19; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(flag, 1);
-        // Slot 25 reports the header one bit wide, every other row as stored.
         int32_t bits25 = -1;
         i.GetPacketItem(r, nullptr, nullptr, nullptr, &bits25);
-        EXPECT_EQ(bits25, r == 1 ? 1 : rows[r].bits);
+        EXPECT_EQ(bits25, r == 1 ? 1 : rows[static_cast<size_t>(r)].bits) << r;
     }
     const struct {
         int slot;
@@ -127,14 +114,7 @@ TEST_F(ModbusSlots, SettingsBlockLayoutAndSizeChecks)
         EXPECT_EQ(block[at], 0) << at;
 
     // Only the module's own size is copied out.
-    for (int n : {447, 449, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(448, 0xEE);
-    i.LoadSettingsBlock2(buffer.data(), 448);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 448));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 
     // InitBusModule: defaults again, the wizard's argument kept; refused without identification.
     Set(BaudRate, 1200);
