@@ -16,16 +16,20 @@
 #include <string>
 #include <unistd.h>
 
+#include "can_module.h"
 #include "dmx_module.h"
 #include "hdq_module.h"
 #include "i2c_module.h"
+#include "lin_module.h"
 #include "midi_module.h"
 #include "modbus_module.h"
 #include "onewire_module.h"
 #include "ps2_module.h"
+#include "testsignals/can_signal.h"
 #include "testsignals/dmx_signal.h"
 #include "testsignals/hdq_signal.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/lin_signal.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/onewire_signal.h"
@@ -212,6 +216,43 @@ testsignals::SignalTrace HdqCapture()
     return g.Finish(kSamples);
 }
 
+// CAN at 500 kbit/s sampled at 10 MHz: back-to-back frames of 0 to 8 bytes.
+testsignals::SignalTrace CanCapture()
+{
+    testsignals::CanSignal g({10e6, 500000, false});
+    std::mt19937_64 rng(40);
+    g.Idle(20);
+    while (g.Position() + 160 * g.SamplesPerBit() < kSamples) {
+        testsignals::CanFrame f;
+        f.extended = rng() % 2;
+        f.id = static_cast<uint32_t>(rng()) & (f.extended ? 0x1FFFFFFF : 0x7FF);
+        f.dlc = static_cast<int>(rng() % 9);
+        for (int b = 0; b < f.dlc; ++b)
+            f.data.push_back(static_cast<uint8_t>(rng()));
+        g.Frame(f);
+        g.Idle(3);
+    }
+    return g.Finish(kSamples);
+}
+
+// LIN at 19200 bit/s sampled at 1 MHz: back-to-back frames of eight bytes.
+testsignals::SignalTrace LinCapture()
+{
+    testsignals::LinSignal g({1e6, 19200});
+    std::mt19937_64 rng(45);
+    g.Idle(20);
+    while (g.Position() + 140 * g.SamplesPerBit() < kSamples) {
+        testsignals::LinFrame f;
+        f.id = static_cast<uint8_t>(48 + rng() % 12);  // eight bytes by the identifier, never 60 or 61
+        for (int b = 0; b < 8; ++b)
+            f.data.push_back(static_cast<uint8_t>(rng()));
+        f.enhanced = true;
+        g.Frame(f);
+        g.Idle(1);
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -320,6 +361,12 @@ int main(int argc, char** argv)
          [](BusModule& m) { static_cast<onewire::OneWireModule&>(m).SetSetting(onewire::BitOrder, 1); },
          "onewire_link:owr=ch0", "onewire_link=bit"},
         {"HDQ", HdqCapture(), &hdq::HdqModule::Instance(), [](BusModule&) {}, "", "", PlainScan},
+        {"CAN", CanCapture(), &canmod::CanModule::Instance(),
+         [](BusModule& m) { static_cast<canmod::CanModule&>(m).SetSetting(canmod::BitRate, 500000); },
+         "can:can_rx=ch0:nominal_bitrate=500000:sample_point=60", "can=sof:id:ext-id:dlc:data:eof"},
+        {"LIN", LinCapture(), &linmod::LinModule::Instance(),
+         [](BusModule& m) { static_cast<linmod::LinModule&>(m).SetSetting(linmod::ChecksumIncludesId, 1); },
+         "uart:rx=ch0:baudrate=19200,lin:version=2", "lin"},
         {"Modbus", ModbusCapture(), &modbusmod::ModbusModule::Instance(),
          [](BusModule& m) {
              auto& b = static_cast<modbusmod::ModbusModule&>(m);

@@ -8,6 +8,16 @@ ChannelCursor::ChannelCursor(const CBPOSubItem& channel, bool inverted)
 {
 }
 
+const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number)
+{
+    const int channels = record.GetChannelCount();
+    const CBPOSubItem* found = nullptr;
+    for (int i = 0; i < channels; ++i)
+        if (const CBPOSubItem* c = record.GetChannel(i); c && c->m_nChannel == number)
+            found = c;
+    return found ? found : (channels > 0 ? record.GetChannel(0) : nullptr);
+}
+
 uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime, int bits, int* ones)
 {
     uint32_t value = 0;

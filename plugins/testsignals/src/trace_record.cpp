@@ -1,6 +1,8 @@
 // Bus records over generated traces.
 #include "testsignals/trace_record.h"
 
+#include <sstream>
+
 namespace testsignals {
 
 TraceRecord::TraceRecord(const SignalTrace& trace) : m_trace(trace)
@@ -58,6 +60,50 @@ std::vector<Rec> Records(const CBusDataArray& store)
     for (int i = 0; i < store.GetAryCount(); ++i)
         out.push_back({store.GetBusPosByAry(i), store.GetBusFlagByAry(i), store.GetBusDataByAry(i)});
     return out;
+}
+
+SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions)
+{
+    SignalTrace t;
+    t.length = 1 + rng() % maxLength;
+    const int channels = static_cast<int>(rng() % static_cast<uint32_t>(maxChannels + 1));
+    for (int c = 0; c < channels; ++c) {
+        std::vector<uint32_t> tr;
+        uint32_t p = 0;
+        const int n = static_cast<int>(rng() % static_cast<uint32_t>(maxTransitions + 1));
+        for (int i = 0; i < n; ++i) {
+            p += rng() % 4 == 0 ? 0 : (rng() % 10 == 0 ? rng() % 400 : rng() % 30);
+            tr.push_back(p);
+        }
+        t.channels.push_back(tr);
+    }
+    return t;
+}
+
+void RandomiseRange(CBPOParamters& r, std::mt19937& rng, uint32_t maxPosition)
+{
+    r.m_bHasUnknown = rng() % 2;
+    r.m_nUnknownSize = static_cast<int32_t>(rng() % maxPosition);
+    r.m_bDecodeRange = rng() % 2;
+    r.m_nRangeStart = rng() % maxPosition;
+    r.m_nRangeEnd = rng() % maxPosition;
+}
+
+std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want)
+{
+    for (size_t i = 0; i < got.size() || i < want.size(); ++i) {
+        if (i < got.size() && i < want.size() && got[i] == want[i])
+            continue;
+        std::ostringstream out;
+        out << "record " << i << " of " << got.size() << "/" << want.size() << ": got ";
+        if (i < got.size())
+            out << got[i];
+        out << " want ";
+        if (i < want.size())
+            out << want[i];
+        return out.str();
+    }
+    return {};
 }
 
 std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room)

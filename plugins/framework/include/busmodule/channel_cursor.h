@@ -55,6 +55,10 @@ private:
     int m_edge;
 };
 
+// The bus channel numbered `number` (the last of several with it), else the
+// bus's first channel; nullptr on a bus without channels.
+const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number);
+
 // Truncation toward zero of a computed sampling point (kept inside 64 bits).
 inline int64_t TruncPosition(double v)
 {

@@ -7,10 +7,12 @@
 #include <ostream>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "busmodule/bus_data_array.h"
 #include "busmodule/bus_module.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/signal_trace.h"
 
 namespace testsignals {
@@ -57,6 +59,16 @@ void RandomizeBars(CBPOParamters& record, std::mt19937_64& rng, uint32_t maxPosi
 
 // Every record of a store, in order.
 std::vector<Rec> Records(const CBusDataArray& store);
+
+// Hostile input for decoders: up to maxChannels channels of ascending
+// transitions (repeats included, now and then a long step), a length of 1 to
+// maxLength samples; the sampling rate is the caller's.
+SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions);
+// Random leading-unknown and decode-range fields below maxPosition.
+void RandomiseRange(CBPOParamters& record, std::mt19937& rng, uint32_t maxPosition);
+
+// Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
+std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
 
 // The four kind lists (binary, decimal, hexadecimal, ASCII) a module's radix
 // slot (50, or 65 when extended) leaves in host lists of `room` entries each.
