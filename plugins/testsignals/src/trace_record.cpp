@@ -106,4 +106,22 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
     return {};
 }
 
+std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room)
+{
+    CBusCodeLists codes;
+    for (int l = 1; l <= 4; ++l)
+        codes.SetListSize(l, room);
+    if (extended)
+        module.GetRadixKindListsEx(&codes);
+    else
+        module.GetRadixKindLists(&codes);
+    std::vector<std::vector<uint16_t>> out(4);
+    for (int b = 0; b < 4; ++b) {
+        BusKindArray<uint16_t>* list = codes.List(b + 1);
+        for (int j = 0; j < list->Size(); ++j)
+            out[static_cast<size_t>(b)].push_back(list->At(j));
+    }
+    return out;
+}
+
 } // namespace testsignals

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "busmodule/bus_data_array.h"
-#include "testsignals/module_rows.h"
 #include "busmodule/bus_module.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/signal_trace.h"
 
 namespace testsignals {
@@ -69,5 +69,9 @@ void RandomiseRange(CBPOParamters& record, std::mt19937& rng, uint32_t maxPositi
 
 // Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
 std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
+
+// The four kind lists (binary, decimal, hexadecimal, ASCII) a module's radix
+// slot (50, or 65 when extended) leaves in host lists of `room` entries each.
+std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room = 20);
 
 } // namespace testsignals
