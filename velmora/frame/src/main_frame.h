@@ -234,6 +234,8 @@ public:
     void SetIndexMode(int mode) override { m_fields.indexMode = mode; }
     bool IsRunPending() const override { return m_pendingSingleRun; }
     void StartPendingRun() override;
+    // The key the keyboard map gives a command ("Ctrl+F"), empty for none.
+    std::string GetShortcutText(unsigned command) const override;
 
     // ICaptureHost
     CIoControl* GetIoControl() override { return m_setup.io; }

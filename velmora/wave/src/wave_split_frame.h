@@ -6,14 +6,17 @@
 #pragma once
 #include "bi_splitter.h"
 #include "frame_host.h"
+#include "platform/command_router.h"
 #include "button_pane.h"
 #include "signal_tree_services.h"
 #include "top_pane.h"
+#include "wave_services.h"
 #include "wave_sources.h"
 
 #include <QMdiSubWindow>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QMdiArea;
@@ -75,6 +78,8 @@ public:
     CTreeForm* TreeForm() const;
     CButtonView* TriggerPane() const { return m_triggerPane; }
     CButtonEnableView* FilterPane() const { return m_filterPane; }
+    // The window's commands (its view's among them), routed before the document's.
+    const plat::CCommandTarget& GetCommandTarget() const { return m_commands; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -85,6 +90,8 @@ private:
     CVelmoraDoc* m_doc = nullptr;
     IWaveFrameHost* m_host = nullptr;
     WaveFramePanes m_panes;
+    std::unique_ptr<IWaveMainServices> m_ownServices;
+    plat::CCommandTarget m_commands;
     CBiSplitterWnd* m_outer = nullptr;
     CBiSplitterWnd* m_treeSplitter = nullptr;
     CBiSplitterWnd* m_buttonSplitter = nullptr;

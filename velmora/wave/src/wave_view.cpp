@@ -1082,8 +1082,12 @@ void CWaveView::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton)
         OnLButtonUp(e->position().toPoint().x(), y);
     const int band = GetDsoAreaHeight();
-    if (e->button() == Qt::RightButton && band > 0 && y > kLabelStrip && y < kLabelStrip + band)
+    if (e->button() == Qt::RightButton && y > band + kLabelStrip) {
+        if (m_doc && m_doc->GetSelectedViewItem())
+            ShowRowsContextMenu(e->position().toPoint());
+    } else if (e->button() == Qt::RightButton && band > 0 && y > kLabelStrip && y < kLabelStrip + band) {
         ShowDsoMenu(e->position().toPoint());
+    }
     QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
