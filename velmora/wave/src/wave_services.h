@@ -79,6 +79,11 @@ public:
     virtual void RefreshHeaderModule(bool /*full*/) {}
     // The navigator repaints the document.
     virtual void NavigatorRedraw() {}
+    // A running export stops (Esc).
+    virtual void CancelExport() {}
+    // The data contrast's (or else the header module's) step to the next or previous difference.
+    virtual bool CanStepDifference() const { return false; }
+    virtual void StepDifference(bool /*next*/) {}
 };
 
 class IWaveFrameHost;

@@ -117,6 +117,8 @@ bool CWaveSplitFrame::OnCreateClient()
         return false;
     }
     m_waveView = wave;
+    // The frame's own commands first; the view's fill in the ids the frame does not handle.
+    RegisterFrameCommands();
     wave->RegisterCommands(m_commands);
     buttons->SetSplitPos(kButtonBlockWidth);
 

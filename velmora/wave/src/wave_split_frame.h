@@ -36,6 +36,10 @@ struct WaveFramePanes {
     WaveSources sources;
     ButtonPaneServices buttonServices;
     TopPaneChoosers choosers;
+    // The close prompt of a modified document before it is replaced (false keeps it); unset: no prompt.
+    std::function<bool(CVelmoraDoc&)> saveModified;
+    // Print, direct print and print preview of the window (57607, 57608, 57609).
+    std::function<void(CVelmoraDoc&, unsigned)> print;
 };
 
 class CWaveSplitFrame : public QMdiSubWindow {
@@ -80,12 +84,23 @@ public:
     CButtonEnableView* FilterPane() const { return m_filterPane; }
     // The window's commands (its view's among them), routed before the document's.
     const plat::CCommandTarget& GetCommandTarget() const { return m_commands; }
+    // Finds the next (or previous) edge of the selected row from the view's centre and centres on it;
+    // a failed search says so.
+    bool OnEdgeCommand(bool next);
+    // The zoom list's entry (0..27) becomes the zoom scale.
+    void OnZoomPercentage(int index);
+    // Esc: the export stops; the view goes back to normal mode, or no bar stays highlighted.
+    void OnEscape();
+    // Ctrl+PageUp (1) and Ctrl+PageDown (2): the neighbouring capture of the auto-save series in this window.
+    bool OnOpenAdjacentCapture(int direction);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void OnDestroy();
+    void RegisterFrameCommands();
+    IWaveMainServices* Main() const { return m_panes.sources.main; }
 
     CVelmoraDoc* m_doc = nullptr;
     IWaveFrameHost* m_host = nullptr;

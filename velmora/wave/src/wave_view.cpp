@@ -900,9 +900,13 @@ void CWaveView::DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& ro
         if (bus && bus->GetChannelCount() > 0 && bus->IsValid())
             painter.PaintBusRow(dc, rc, row, L, P);
     } else if (row.GetChannel() < m_doc->GetChannelCount()) {
-        const CParamClass& prm = m_doc->GetParam();
-        (void)prm;
         painter.PaintChannelRow(dc, rc, row, L, P);
+        // While a data contrast runs, the channel's differing stretches are marked over its line.
+        const IWaveContrast* contrast = m_sources.contrast;
+        if (m_sources.main && contrast && m_doc->IsContrastShown() && contrast->HasBothDocuments())
+            if (const std::vector<uint32_t>* diffs = contrast->GetDifferences(row.GetDataChannel());
+                diffs && !diffs->empty())
+                painter.PaintContrastDifferences(dc, rc, *diffs, L, P);
     }
 }
 
