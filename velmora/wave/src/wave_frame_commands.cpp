@@ -47,15 +47,6 @@ bool OptionsLoaded()
     return host && host->GetModelOptions().IsLoaded();
 }
 
-bool AllRowsHidden(const CVelmoraDoc& doc)
-{
-    const int n = doc.GetViewItemCount();
-    for (int i = 0; i < n; ++i)
-        if (const CViewItem* row = doc.GetViewItem(i); row && row->IsShown())
-            return false;
-    return n > 0;
-}
-
 bool AnyProtocolBus(const CVelmoraDoc& doc)
 {
     for (int i = 0; i < doc.GetBusCount(); ++i)
@@ -146,7 +137,7 @@ void CWaveSplitFrame::RegisterFrameCommands()
         if (m_panes.treeServices.busPropertyDialog && m_panes.treeServices.busPropertyDialog(*d))
             d->UpdateAllViews(nullptr, HintDisplayChanged);
     }, [d](plat::CCmdUI& ui) {
-        ui.Enable(d->GetViewItemCount() > 0 && !AllRowsHidden(*d));
+        ui.Enable(d->GetViewItemCount() > 0 && !treeops::AllRowsHidden(*d));
         if (const CViewItem* row = d->GetSelectedViewItem())
             ui.Enable(!waveframe::IsEditLocked(*d) && (row->IsBus() || row->GetBusId() != -1));
     });
@@ -198,7 +189,7 @@ void CWaveSplitFrame::RegisterFrameCommands()
 
     // ---- searches
     const auto findRule = enable([d] {
-        return !AllRowsHidden(*d) && d->HasWaveData() && !d->m_bRunning.load() &&
+        return !treeops::AllRowsHidden(*d) && d->HasWaveData() && !d->m_bRunning.load() &&
                (!OptionsLoaded() || OptionOn(8));
     });
     t.OnCommand(kFrameCmdFind, [v] { v->OpenFindDialog(); }, findRule);

@@ -1,4 +1,5 @@
 #include "project_file.h"
+#include "tree_doc_ops.h"
 #include "velmora_doc.h"
 #include "wave_frame_commands.h"
 
@@ -37,15 +38,6 @@ void AfterMove(CVelmoraDoc& doc, int selection)
     doc.SetSelectedRow(selection);
     doc.UpdateAllViews(nullptr, HintRowsChanged);
     doc.UpdateAllViews(nullptr, HintSelectionChanged);
-}
-
-bool AllHidden(const CVelmoraDoc& doc)
-{
-    const int n = doc.GetViewItemCount();
-    for (int i = 0; i < n; ++i)
-        if (Shown(doc.GetViewItem(i)))
-            return false;
-    return n > 0;
 }
 
 constexpr double kZoomTable[28] = {0.001, 0.005, 0.01, 0.02,  0.05,   0.1,    0.125,   0.2,    0.25,    0.5,
@@ -91,7 +83,7 @@ bool CanShowAll(const CVelmoraDoc& doc)
 bool CanGroup(const CVelmoraDoc& doc)
 {
     const CViewItem* r = Selected(doc);
-    return !IsEditLocked(doc) && !AllHidden(doc) && r && !r->IsBus() && r->GetBusId() == -1;
+    return !IsEditLocked(doc) && !treeops::AllRowsHidden(doc) && r && !r->IsBus() && r->GetBusId() == -1;
 }
 
 bool CanUngroup(const CVelmoraDoc& doc)

@@ -8,7 +8,6 @@
 #include "doc_host.h"
 #include "frame_host.h"
 #include "platform/command_router.h"
-#include "platform/profile.h"
 #include "platform/string_table.h"
 #include "select_bar_dialog.h"
 #include "tree_doc_ops.h"
@@ -16,9 +15,7 @@
 #include "wave_menu_icons.h"
 #include "wave_view.h"
 
-#include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace velmora {
 
@@ -100,15 +97,6 @@ void SetChecked(WaveMenuStates& m, unsigned id, bool enabled, bool checked)
     m[id].checked = checked;
 }
 
-bool AllRowsHidden(const CVelmoraDoc& doc)
-{
-    const int n = doc.GetViewItemCount();
-    for (int i = 0; i < n; ++i)
-        if (const CViewItem* row = doc.GetViewItem(i); row && row->IsShown())
-            return false;
-    return n > 0;
-}
-
 // The bus item of a bus row, null for a channel row or a bus without one.
 CBusDataItem* BusItemOf(const CVelmoraDoc& doc, const CViewItem* row)
 {
@@ -116,8 +104,6 @@ CBusDataItem* BusItemOf(const CVelmoraDoc& doc, const CViewItem* row)
         return nullptr;
     return dynamic_cast<CBusDataItem*>(doc.GetBusById(row->GetId()));
 }
-
-constexpr const char* kColorSection = "CustomColor";
 
 }  // namespace
 
@@ -427,23 +413,9 @@ void CWaveView::OnBusSingleDataColor()
     if (!m_doc)
         return;
     CBusDataItem* bus = BusItemOf(*m_doc, m_doc->GetSelectedViewItem());
-    IDocumentDialogs* dialogs = GetDocumentDialogs();
-    if (!bus || !dialogs)
-        return;
-    plat::CProfile& profile = *plat::CProfile::Default();
-    std::array<uint32_t, 16> custom{};
-    char key[16];
-    for (size_t i = 0; i < custom.size(); ++i) {
-        std::snprintf(key, sizeof key, "clr%d", static_cast<int>(i));
-        custom[i] = static_cast<uint32_t>(profile.GetInt(kColorSection, key, 0xFFFFFF));
-    }
     uint32_t colour = 0;
-    if (!dialogs->RunColorDialog(colour, custom))
+    if (!bus || !RunColorDialogWithCustomColors(colour))
         return;
-    for (size_t i = 0; i < custom.size(); ++i) {
-        std::snprintf(key, sizeof key, "clr%d", static_cast<int>(i));
-        profile.WriteInt(kColorSection, key, static_cast<int>(custom[i]));
-    }
     const int p = Trunc(PixelToPosition(m_nContextX));
     if (p < m_doc->GetUnknowSize() || p > static_cast<int64_t>(m_doc->GetRecordLength()))
         return;
@@ -540,7 +512,7 @@ WaveMenuStates CWaveView::UpdateMenuStates() const
     const bool optionsLoaded = host && host->GetModelOptions().IsLoaded();
     const auto option = [host](int i) { return host->GetModelOptions().GetOption(i) != 0; };
 
-    const bool findOk = data && !running && !treeops::IsDsoStacked(d) && !AllRowsHidden(d) && optionsLoaded &&
+    const bool findOk = data && !running && !treeops::IsDsoStacked(d) && !treeops::AllRowsHidden(d) && optionsLoaded &&
                         option(8);
     Set(m, kViewCmdFindData, findOk);
     Set(m, kViewCmdFindPulseWidth, findOk);
