@@ -2,7 +2,6 @@
 // passes on to it) and the state an entry of that menu shows.
 #pragma once
 #include <map>
-#include <string>
 
 namespace velmora {
 
@@ -61,7 +60,5 @@ using WaveMenuStates = std::map<unsigned, WaveMenuState>;
 
 // Value format of a format command (1 hexadecimal ... 7 complement), 0 for another id.
 int ValueFormatOfCommand(unsigned id);
-// Name of a new bar for name index k: "A" .. "Z", then "AA" .. "ZZ" (k up to 701); empty past that.
-std::string MakeBarName(int k);
 
 }  // namespace velmora

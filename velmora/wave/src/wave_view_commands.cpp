@@ -115,15 +115,6 @@ int ValueFormatOfCommand(unsigned id)
     return 0;
 }
 
-std::string MakeBarName(int k)
-{
-    if (k < 0 || k > 701)
-        return std::string();
-    if (k < 26)
-        return std::string(1, static_cast<char>('A' + k));
-    return std::string(1, static_cast<char>('A' + k / 26 - 1)) + static_cast<char>('A' + k % 26);
-}
-
 // ---- services of the running program ----
 
 int CWaveDialogServices::RunSelectBarDialog(CVelmoraDoc* doc)
@@ -278,13 +269,7 @@ void CWaveView::OnPlaceBar(int bar)
 
 bool CWaveView::BarNameExists(const std::string& name) const
 {
-    if (!m_doc)
-        return false;
-    const CBarList& bars = m_doc->GetBars();
-    for (int i = 0; i < bars.GetBarCount(); ++i)
-        if (bars.GetBarName(i) == name)
-            return true;
-    return false;
+    return m_doc && m_doc->GetBars().HasBarName(name);
 }
 
 void CWaveView::OnAddBar()
@@ -297,7 +282,7 @@ void CWaveView::OnAddBar()
     std::string name = "A";
     int n = 0;
     while (BarNameExists(name)) {
-        name = MakeBarName(n);
+        name = CBarList::MakeBarName(n);
         n = n + 1;
         // Every name up to "ZZ" is taken: no more bars at the click.
         if (name.empty())

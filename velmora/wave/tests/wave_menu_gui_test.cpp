@@ -493,7 +493,7 @@ TEST(WaveBarNames, NameIndexTable)
     const std::pair<int, const char*> cases[] = {{0, "A"},  {25, "Z"},  {26, "AA"}, {27, "AB"},
                                                  {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, ""}};
     for (const auto& [k, name] : cases)
-        EXPECT_EQ(MakeBarName(k), name) << k;
+        EXPECT_EQ(CBarList::MakeBarName(k), name) << k;
 }
 
 TEST_F(WaveMenuTest, ABarShortcutCentresOnItsBarAndHighlightsIt)
