@@ -61,17 +61,6 @@ struct FakeContrast : IWaveContrast {
     }
 };
 
-CModelOptions MakeOptions(std::initializer_list<std::pair<int, int>> switches)
-{
-    std::vector<uint8_t> image(kModelOptionFileSize, 0);
-    const size_t at = 4 + 4 + 2 + 8 * 4;
-    for (auto [i, v] : switches)
-        image[at + static_cast<size_t>(i) * 4] = static_cast<uint8_t>(v);
-    CModelOptions options;
-    EXPECT_TRUE(options.ReadImage(image.data(), image.size()));
-    options.SetLoaded(true);
-    return options;
-}
 
 struct FrameFixture : panetest::PaneDocFixture {
     QMdiArea area;

@@ -4,6 +4,7 @@
 // the search windows, go to and place bars, add named bars at the click,
 // step back to the previous zoom and colour a bus.
 #include "bc_menu.h"
+#include "button_pane_fixture.h"
 #include "bus_data_item.h"
 #include "color_presets.h"
 #include "doc_bus_binding.h"
@@ -25,32 +26,12 @@
 using namespace velmora;
 using wavetest::FillClock;
 using wavetest::MakeDoc;
+using panetest::MakeOptions;
 
 namespace {
 
-CModelOptions MakeOptions(std::initializer_list<std::pair<int, int>> switches)
-{
-    std::vector<uint8_t> image(kModelOptionFileSize, 0);
-    const size_t switchesAt = 4 + 4 + 2 + 8 * 4;
-    for (auto [i, v] : switches)
-        for (int b = 0; b < 4; ++b)
-            image[switchesAt + static_cast<size_t>(i) * 4 + static_cast<size_t>(b)] =
-                static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b));
-    CModelOptions options;
-    EXPECT_TRUE(options.ReadImage(image.data(), image.size()));
-    options.SetLoaded(true);
-    return options;
-}
 
-class FakeHost : public IDocumentHost {
-public:
-    const CDeviceIdentity& GetIdentity() const override { return identity; }
-    const CModelOptions& GetModelOptions() const override { return options; }
-    bool IsUnitConnected() const override { return false; }
-    void SetChannelTriggerState(int, int) override {}
-    CDeviceIdentity identity;
-    CModelOptions options;
-};
+using panetest::FakeHost;
 
 // A search window that records what the view asks of it.
 struct FakeSearch : IWaveSearchWindow {
