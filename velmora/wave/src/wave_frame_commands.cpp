@@ -6,6 +6,7 @@
 #include "button_pane.h"
 #include "doc_host.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/string_table.h"
 #include "tree_doc_ops.h"
 #include "tree_form.h"
@@ -346,6 +347,16 @@ void CWaveSplitFrame::OnEscape()
         v->SelectBarForKeys(-1);
         v->ClearHighlightedBar();
     }
+}
+
+void CWaveSplitFrame::ToggleIndexModeShow()
+{
+    if (auto profile = plat::CProfile::Default())
+        profile->WriteInt("AreaDataMode", "IndexModeShow", 0);
+    if (!m_doc || !m_waveView)
+        return;
+    m_waveView->SetIndexModeShow(!m_waveView->IsIndexModeShow());
+    m_doc->UpdateAllViews(nullptr, HintDisplayChanged);
 }
 
 bool CWaveSplitFrame::OnOpenAdjacentCapture(int direction)

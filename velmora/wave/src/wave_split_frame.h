@@ -91,6 +91,8 @@ public:
     void OnZoomPercentage(int index);
     // Esc: the export stops; the view goes back to normal mode, or no bar stays highlighted.
     void OnEscape();
+    // The main frame's "Hide time of waveform": the profile's switch off, the view's time labels flipped.
+    void ToggleIndexModeShow();
     // Ctrl+PageUp (1) and Ctrl+PageDown (2): the neighbouring capture of the auto-save series in this window.
     bool OnOpenAdjacentCapture(int direction);
 

@@ -4,6 +4,7 @@
 // neighbouring auto-saved capture and the contrast marks over a channel.
 #include "button_pane_fixture.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "row_painter.h"
 #include "wave_fixture.h"
 #include "wave_frame_commands.h"
@@ -483,7 +484,11 @@ TEST(WaveFrameKeys, EscapeStopsTheExportAndLeavesZoomModeOrTheHighlight)
     f.Run(kFrameCmdHex);
     EXPECT_EQ(f.doc->GetValueFormat(), 1);
     EXPECT_FALSE(f.Enabled(kFrameCmdHex));  // no bus
-    GetDocumentHost();
+    // "Hide time of waveform" flips the view's time labels and clears the profile's switch.
+    const bool shown = v->IsIndexModeShow();
+    f.frame->ToggleIndexModeShow();
+    EXPECT_NE(v->IsIndexModeShow(), shown);
+    EXPECT_EQ(plat::CProfile::Default()->GetInt("AreaDataMode", "IndexModeShow", 5), 0);
 }
 
 TEST(WaveFrameRows, HideAndShowAllChangeTheTreeAndTheWaveformAlike)
