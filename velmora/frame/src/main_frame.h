@@ -263,7 +263,7 @@ private:
     void RegisterFileCommands();
     // Save or Save As through the dialog runner, then the new path's title and recent entry.
     bool SaveActiveDocument(bool saveAs);
-    void AddRecentFile(const std::string& path);
+    void AddRecentFile(const std::string& path) override;
     void RebuildRecentMenu();
     bool IsAnyDocumentRunning() const;
     void RemoveDocument(CFrameDocument* doc);

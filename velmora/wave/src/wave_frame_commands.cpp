@@ -373,6 +373,10 @@ bool CWaveSplitFrame::OnOpenAdjacentCapture(int direction)
     if (!d->OnOpenDocument(path))
         return false;
     d->SetPathName(path);
+    if (m_host)
+        m_host->AddRecentFile(path);
+    const size_t slash = path.find_last_of('/');
+    setWindowTitle(QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)));
     SyncMainFrameBars();
     d->UpdateAllViews(nullptr, HintRowsChanged);
     return true;

@@ -549,6 +549,7 @@ TEST(WaveFrameFiles, TheNextAutoSavedCaptureAsksFirstThenOpensInTheSameWindow)
     EXPECT_EQ(f.boxes, std::vector<std::string>{});
     EXPECT_EQ(f.doc->GetPathName(), five);
     EXPECT_EQ(f.frame->GetActiveDocument(), f.doc.get());
+    EXPECT_EQ(f.frame->windowTitle().toStdString(), "LA(5).qvc");
     std::filesystem::remove_all(dir);
 }
 
