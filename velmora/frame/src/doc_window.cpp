@@ -52,6 +52,8 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     panes.sources = doc.GetWaveBuses().Sources();
     panes.buttonServices.signalFilterDialog = RunSignalFilterDialog;
     panes.buttonServices.channelTriggerDialog = RunChannelTriggerDialog;
+    // Ctrl+PageUp and Ctrl+PageDown replace the capture: a modified one asks first.
+    panes.saveModified = [&doc](CVelmoraDoc&) { return doc.SaveModified(); };
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);
     if (!frame)
         return nullptr;

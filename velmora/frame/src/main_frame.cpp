@@ -369,8 +369,17 @@ std::vector<const plat::CCommandTarget*> CMainFrame::CommandChain() const
 {
     CFrameDocument* doc = GetActiveDocument();
     auto* list = m_mdi ? dynamic_cast<CListSplitFrame*>(m_mdi->currentSubWindow()) : nullptr;
-    return {list ? &list->GetCommandTarget() : nullptr, doc ? &doc->GetCommandTarget() : nullptr, &m_frameTarget,
-            m_appTarget};
+    auto* wave = m_mdi ? dynamic_cast<CWaveSplitFrame*>(m_mdi->currentSubWindow()) : nullptr;
+    return {list ? &list->GetCommandTarget() : nullptr, wave ? &wave->GetCommandTarget() : nullptr,
+            doc ? &doc->GetCommandTarget() : nullptr, &m_frameTarget, m_appTarget};
+}
+
+std::string CMainFrame::GetShortcutText(unsigned command) const
+{
+    for (const QAction* action : m_accelActions)
+        if (action->data().toUInt() == command && !action->shortcut().isEmpty())
+            return action->shortcut().toString(QKeySequence::PortableText).toStdString();
+    return std::string();
 }
 
 bool CMainFrame::HasCommandHandler(unsigned id) const

@@ -256,6 +256,8 @@ public:
     void SetIndexMode(int mode) override { m_indexMode = mode; }
     bool IsRunPending() const override { return m_pendingSingleRun; }
     void StartPendingRun() override;
+    // The key the keyboard map gives a command ("Ctrl+F"), empty for none.
+    std::string GetShortcutText(unsigned command) const override;
 
     // ICaptureHost
     CIoControl* GetIoControl() override { return m_setup.io; }
@@ -289,7 +291,7 @@ private:
     void RegisterFileCommands();
     // Save or Save As through the dialog runner, then the new path's title and recent entry.
     bool SaveActiveDocument(bool saveAs);
-    void AddRecentFile(const std::string& path);
+    void AddRecentFile(const std::string& path) override;
     void RebuildRecentMenu();
     bool IsAnyDocumentRunning() const;
     void RemoveDocument(CFrameDocument* doc);

@@ -174,10 +174,10 @@ TEST_F(MainFrameTest, ClosingTheWindowDuringARunDoesNothing)
     }, 2000));
 }
 
-TEST_F(MainFrameTest, KeysWithoutAHandlerReachTheFocusedPane)
+TEST_F(MainFrameTest, UpAndDownMoveTheSelectionOnceFromAnyPane)
 {
     CMainFrame& f = MakeFrame();
-    // Up and Down are default keys whose frame commands do not exist here.
+    // Up and Down are default keys the waveform window handles as its commands.
     f.SetAccelerators({{QKeySequence(Qt::Key_F5), ID_SINGLE_RUN},
                        {QKeySequence(Qt::Key_Up), 32884},
                        {QKeySequence(Qt::Key_Down), 32885}});
@@ -185,7 +185,7 @@ TEST_F(MainFrameTest, KeysWithoutAHandlerReachTheFocusedPane)
     ASSERT_NE(doc, nullptr);
     CWaveSplitFrame* w = f.FindDocumentWindow(doc);
     CVelmoraDoc& d = doc->GetDoc();
-    EXPECT_FALSE(f.HasCommandHandler(32885));
+    EXPECT_TRUE(f.HasCommandHandler(32885));
     EXPECT_TRUE(f.HasCommandHandler(ID_SINGLE_RUN));
 
     CButtonView* pane = w->TriggerPane();
