@@ -9,7 +9,9 @@
 namespace velmora {
 
 namespace {
-constexpr int kModuleTextSize = 128;
+// A module writes captions and descriptions of up to its packet-item text size (zero-padded
+// to it); the buffers are that large, and the cells keep the first 127 characters.
+constexpr int kModuleTextSize = kPacketItemTextSize;
 }
 
 bool CBusItemPacketBus::IsValid() const { return m_bus.IsValid(); }
