@@ -12,6 +12,7 @@
 #include "capture_host.h"
 #include "packet_list_doc.h"
 #include "platform/profile.h"
+#include "platform/string_table.h"
 #include "synch_param_dlg.h"
 #include "velmora_doc.h"
 
