@@ -63,7 +63,6 @@ void CMainFrame::CreatePacketList()
     m_packets->services = std::make_unique<CPacketWaveServices>(*this);
     m_frameTarget.OnCommand(ID_BUS_PACKET_LIST, [this] { OnBusPacketList(); }, [this](plat::CCmdUI& ui) {
         ui.Enable(GetActiveDocument() != nullptr);
-        ui.SetCheck(IsPacketListVisible());
     });
 }
 
