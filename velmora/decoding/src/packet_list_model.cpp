@@ -2,6 +2,7 @@
 #include "packet_list_model.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -24,16 +25,28 @@ const plat::StringEntry kPacketStrings[] = {
     {IDS_PACKET_DESCRIBE, "DESCRIBE", nullptr, nullptr},
 };
 
-std::string Text(unsigned id)
+// The texts of the rows, looked up once per rebuild.
+enum TextSlot { kName, kNumber, kTimeStamp, kLength, kData, kGap, kDescribe, kTextSlots };
+constexpr unsigned kTextIds[kTextSlots] = {IDS_PACKET_NAME, IDS_PACKET_NUMBER, IDS_PACKET_TIMESTAMP, IDS_PACKET_LENGTH,
+                                           IDS_PACKET_DATA, IDS_PACKET_GAP, IDS_PACKET_DESCRIBE};
+thread_local std::string t_texts[kTextSlots];
+
+void LoadTexts()
 {
-    return plat::LoadString(id);
+    for (int i = 0; i < kTextSlots; ++i)
+        t_texts[i] = plat::LoadString(kTextIds[i]);
 }
 
-std::string IntText(int v)
+const std::string& Text(TextSlot slot)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", v);
-    return buf;
+    return t_texts[slot];
+}
+
+std::string IntText(int64_t v)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::string(buf, end);
 }
 
 }  // namespace
@@ -100,6 +113,7 @@ bool CPacketListModel::BuildPackets()
     m_nRangeStart = start;
     m_nRangeEnd = static_cast<int>(m_doc->GetBarPosition(4));
     LoadSettings();
+    LoadTexts();
     m_shown.RemoveAll();
     m_all.DeleteAll();
     m_nPacketCounter = 0;
@@ -110,6 +124,7 @@ bool CPacketListModel::BuildPackets()
         IPacketBus* bus = m_doc->GetBus(i);
         if (!bus || !bus->IsValid() || !bus->IsInPacketList())
             continue;
+        m_busName = bus->GetDisplayName();
         if (bus->IsProtocolBus()) {
             bus->LockModule();
             PacketizeProtocolBus(*bus);
@@ -158,15 +173,15 @@ void CPacketListModel::FinishFixedCells(CPacketRow& row, IPacketBus& bus, bool g
     if (gap) {
         row.m_packet.SetTitle("");
         row.m_packet.SetText("");
-        row.m_name.SetTitle(Text(IDS_PACKET_NAME));
-        row.m_name.SetText(Text(IDS_PACKET_GAP));
+        row.m_name.SetTitle(Text(kName));
+        row.m_name.SetText(Text(kGap));
     } else {
-        row.m_packet.SetTitle(Text(IDS_PACKET_NUMBER));
-        row.m_packet.SetText(packetText);
-        row.m_name.SetTitle(Text(IDS_PACKET_NAME));
+        row.m_packet.SetTitle(Text(kNumber));
+        row.m_packet.SetText(packetText);  // replaced by the place in the list at the end of the rebuild
+        row.m_name.SetTitle(Text(kName));
         row.m_name.SetText(bus.GetDisplayName());
     }
-    row.m_timeStamp.SetTitle(Text(IDS_PACKET_TIMESTAMP));
+    row.m_timeStamp.SetTitle(Text(kTimeStamp));
     row.m_timeStamp.SetText(timeText);
     row.m_packet.m_crColor = m_settings.packetColor;
     row.m_name.m_crColor = m_settings.nameColor;
@@ -196,7 +211,7 @@ bool CPacketListModel::AddPlainPacketRow(IPacketBus& bus, int a, int b, int /*nu
         if (v < 0)
             continue;
         auto* f = new CPacketField;
-        f->SetTitle(Text(IDS_PACKET_DATA));
+        f->SetTitle(Text(kData));
         f->SetText(FormatValue(m_settings.radix, v, bus.GetChannelCount()));
         f->SetPosition(static_cast<int>(bus.GetRecordPos(i)));
         f->m_crColor = m_settings.dataColor;
@@ -212,10 +227,10 @@ bool CPacketListModel::AddPlainPacketRow(IPacketBus& bus, int a, int b, int /*nu
         if (m_doc->FindGapLength(bus.GetRecordPos(a), gapLength))
             lengthText = FormatPosition(gapLength);
     }
-    row->m_length.SetTitle(Text(IDS_PACKET_LENGTH));
+    row->m_length.SetTitle(Text(kLength));
     row->m_length.SetText(lengthText);
     row->m_bProtocol = 0;
-    FinishFixedCells(*row, bus, gap, IntText(m_nPacketCounter), FormatPosition(stamp));
+    FinishFixedCells(*row, bus, gap, std::string(), FormatPosition(stamp));
     InsertRow(row);
     return true;
 }
@@ -308,7 +323,7 @@ bool CPacketListModel::AddProtocolPacketRow(IPacketBus& bus, int a, int b, int /
     }
     if (described) {
         auto* f = new CPacketField;
-        f->SetTitle(Text(IDS_PACKET_DESCRIBE));
+        f->SetTitle(Text(kDescribe));
         f->SetText(description);
         f->SetKind(describedKind);
         f->m_crColor = bus.GetPacketItemColor(0);
@@ -324,7 +339,7 @@ bool CPacketListModel::AddProtocolPacketRow(IPacketBus& bus, int a, int b, int /
         row->m_bProtocol = 1;
         row->m_moduleName = bus.GetModuleName();
     }
-    FinishFixedCells(*row, bus, gap, IntText(m_nPacketCounter), FormatPosition(stamp));
+    FinishFixedCells(*row, bus, gap, std::string(), FormatPosition(stamp));
     if (row->GetFieldCount() == 0) {
         delete row;
         return false;
@@ -381,9 +396,18 @@ std::string CPacketListModel::FormatValue(int radix, int64_t value, int width) c
     const uint64_t u = static_cast<uint64_t>(value);
     switch (radix) {
     case 1: {
-        const int digits = width / 4 + (width % 4 ? 1 : 0);
-        std::snprintf(buf, sizeof buf, "%0*llX", digits, static_cast<unsigned long long>(u));
-        return buf;
+        const int digits = std::min(64, width / 4 + (width % 4 ? 1 : 0));
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        char* end = buf + sizeof buf;
+        char* p = end;
+        uint64_t rest = u;
+        do {
+            *--p = kHex[rest & 0xF];
+            rest >>= 4;
+        } while (rest);
+        while (end - p < digits)
+            *--p = '0';
+        return std::string(p, end);
     }
     case 2:
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
@@ -412,7 +436,10 @@ std::string CPacketListModel::FormatValue(int radix, int64_t value, int width) c
 std::string CPacketListModel::FormatPosition(double x) const
 {
     if (m_nPositionMode == 2) {
-        char buf[64];
+        // Whole numbers (every sample count) print as integers; "%0.0f" gives the same digits.
+        if (x == std::trunc(x) && std::fabs(x) < 9e15 && !(x == 0 && std::signbit(x)))
+            return IntText(static_cast<int64_t>(x));
+        char buf[400];
         std::snprintf(buf, sizeof buf, "%0.0f", x);
         return buf;
     }

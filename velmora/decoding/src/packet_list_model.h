@@ -237,6 +237,7 @@ private:
     CPacketRowList m_shown;
     CPacketRowList m_all;
     std::vector<CPacketRow*> m_busRows;  // rows of the bus being packetised, in its order
+    std::string m_busName;               // its display name
 
     int m_nClientWidth = 0;
     int m_nClientHeight = 0;
