@@ -23,6 +23,7 @@
 #include "program_hosts.h"
 #include "sim_unit.h"
 #include "velmora_doc.h"
+#include "view_item.h"
 
 namespace frametest {
 
@@ -92,6 +93,22 @@ protected:
             if (a->data().toUInt() == id && !a->text().isEmpty())
                 return a;
         return nullptr;
+    }
+    // A plain bus row on top over the unit's first `channels` channels (members "M0", "M1", ...).
+    static void AddPlainBus(CVelmoraDoc& d, const char* name, int channels)
+    {
+        auto busRow = std::make_unique<CViewItem>(name);
+        busRow->SetIsBus(1);
+        const int32_t busId = busRow->GetId();
+        ASSERT_TRUE(d.InsertViewItem(0, std::move(busRow)));
+        for (int c = 0; c < channels; ++c) {
+            auto m = std::make_unique<CViewItem>(("M" + std::to_string(c)).c_str());
+            m->SetChannel(c);
+            m->SetDataChannel(c);
+            m->SetBusId(busId);
+            ASSERT_TRUE(d.InsertViewItem(1 + c, std::move(m)));
+        }
+        d.CreateBusesFromRows();
     }
     std::vector<std::string> Boxes()
     {

@@ -7,7 +7,6 @@
 #include <QMdiSubWindow>
 
 #include "packet_list_dlg.h"
-#include "view_item.h"
 #include "wave_view.h"
 
 namespace frametest {
@@ -20,18 +19,7 @@ TEST_F(MainFrameTest, BusPacketListShowsTheCounterBusAndFollowsTheWaveform)
     ASSERT_NE(doc, nullptr);
     CVelmoraDoc& d = doc->GetDoc();
     // A plain bus over the counter channels 0-7 on top.
-    auto busRow = std::make_unique<CViewItem>("CNT");
-    busRow->SetIsBus(1);
-    const int32_t busId = busRow->GetId();
-    ASSERT_TRUE(d.InsertViewItem(0, std::move(busRow)));
-    for (int c = 0; c < 8; ++c) {
-        auto m = std::make_unique<CViewItem>(("M" + std::to_string(c)).c_str());
-        m->SetChannel(c);
-        m->SetDataChannel(c);
-        m->SetBusId(busId);
-        ASSERT_TRUE(d.InsertViewItem(1 + c, std::move(m)));
-    }
-    d.CreateBusesFromRows();
+    ASSERT_NO_FATAL_FAILURE(AddPlainBus(d, "CNT", 8));
     ASSERT_EQ(d.GetBusCount(), 1);
     QTest::keyClick(&f, Qt::Key_F5);
     ASSERT_TRUE(WaitIdle(*doc));
