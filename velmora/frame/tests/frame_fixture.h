@@ -94,19 +94,20 @@ protected:
                 return a;
         return nullptr;
     }
-    // A plain bus row on top over the unit's first `channels` channels (members "M0", "M1", ...).
-    static void AddPlainBus(CVelmoraDoc& d, const char* name, int channels)
+    // A plain bus row on top over `channels` channels from `first` (members "M<channel>").
+    static void AddPlainBus(CVelmoraDoc& d, const char* name, int channels, int first = 0)
     {
         auto busRow = std::make_unique<CViewItem>(name);
         busRow->SetIsBus(1);
         const int32_t busId = busRow->GetId();
         ASSERT_TRUE(d.InsertViewItem(0, std::move(busRow)));
-        for (int c = 0; c < channels; ++c) {
+        for (int i = 0; i < channels; ++i) {
+            const int c = first + i;
             auto m = std::make_unique<CViewItem>(("M" + std::to_string(c)).c_str());
             m->SetChannel(c);
             m->SetDataChannel(c);
             m->SetBusId(busId);
-            ASSERT_TRUE(d.InsertViewItem(1 + c, std::move(m)));
+            ASSERT_TRUE(d.InsertViewItem(1 + i, std::move(m)));
         }
         d.CreateBusesFromRows();
     }

@@ -6,8 +6,12 @@
 #include <QDockWidget>
 #include <QMdiSubWindow>
 
+#include "bus_data_item.h"
+#include "doc_bus_binding.h"
 #include "packet_list_dlg.h"
 #include "wave_view.h"
+
+#include <cstring>
 
 namespace frametest {
 namespace {
@@ -76,6 +80,75 @@ TEST_F(MainFrameTest, BusPacketListShowsTheCounterBusAndFollowsTheWaveform)
     EXPECT_EQ(list->Model().GetRowCount(), 0);
     EXPECT_EQ(list->GetDocument(), nullptr);
     EXPECT_FALSE(f.IsPacketListVisible());
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+// F5 with a UART bus on channel 8 (uartmod) and the counter bus: the merged list holds both.
+TEST_F(MainFrameTest, BusPacketListMergesUartAndCounterPackets)
+{
+    UninstallDecodingHost();
+    InstallDecodingHost(VELMORA_BIN_DIR, [this] { return m_io.GetModelId(); });
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CVelmoraDoc& d = doc->GetDoc();
+    ASSERT_NO_FATAL_FAILURE(AddPlainBus(d, "CNT", 8));
+    ASSERT_NO_FATAL_FAILURE(AddPlainBus(d, "UART", 1, hwproc::SimSignalPlan::kUartChannel));
+    CBusDataItem* uart = nullptr;
+    for (int i = 0; i < d.GetBusCount(); ++i) {
+        CBusDataItem* bus = AsBusItem(d.GetBusAt(i));
+        const CViewItem* row = bus ? d.FindViewItemById(bus->GetId()) : nullptr;
+        if (row && std::strcmp(row->GetName(), "UART") == 0)
+            uart = bus;
+    }
+    ASSERT_NE(uart, nullptr);
+    // Bound as the Bus Property dialog binds it: 8N1 at 115200 baud on channel 8.
+    uart->SetHasModule(true);
+    uart->SetProtocolBus(true);
+    uart->SetModuleName(kLegacyUartModule);
+    ASSERT_TRUE(uart->ReloadModule());
+    ASSERT_TRUE(uart->SaveModuleSettings());
+    std::vector<uint8_t> block = uart->GetModuleSettings();
+    ASSERT_EQ(block.size(), 496u);
+    auto put32 = [&block](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            block[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(20, hwproc::SimSignalPlan::kUartChannel);
+    put32(48, hwproc::SimSignalPlan::kUartBaud);
+    ASSERT_TRUE(uart->SetModuleSettings(block.data(), 496));
+    // 64K samples at 10 MHz hold a few dozen characters.
+    d.GetParam().SetRamSizeIndex(3);
+    d.GetParam().SetFrequencyIndex(11);
+    QTest::keyClick(&f, Qt::Key_F5);
+    ASSERT_TRUE(WaitIdle(*doc));
+
+    ASSERT_TRUE(f.ExecuteCommand(ID_BUS_PACKET_LIST));
+    const CPacketListModel& model = f.GetPacketList()->Model();
+    int uartRows = 0, counterRows = 0;
+    for (int r = 0; r < model.GetRowCount(); ++r) {
+        const CPacketRow* row = model.ShownRows().GetRow(r);
+        EXPECT_EQ(std::string(row->m_packet.GetText()), std::to_string(r + 1));
+        const std::string name = row->m_name.GetText();
+        if (name.rfind("UART", 0) == 0) {
+            ++uartRows;
+            EXPECT_STREQ(row->m_packet.GetTitle(), "Packet #");
+            EXPECT_STREQ(row->m_timeStamp.GetTitle(), "TimeStamp");
+            EXPECT_STREQ(row->m_length.GetText(), "");
+            ASSERT_GT(row->GetFieldCount(), 0);
+            for (int i = 0; i < row->GetFieldCount(); ++i)
+                EXPECT_STRNE(row->GetField(i)->GetTitle(), "Title") << "the module gives every caption";
+        } else if (name == "CNT(Bus)") {
+            ++counterRows;
+            EXPECT_STREQ(row->m_length.GetTitle(), "Length");
+            ASSERT_GT(row->GetFieldCount(), 0);
+            EXPECT_STREQ(row->GetField(0)->GetTitle(), "Data");
+        }
+        if (r > 0)
+            EXPECT_LE(model.ShownRows().GetRow(r - 1)->m_nStart, row->m_nStart) << r;
+    }
+    EXPECT_GT(uartRows, 10);
+    EXPECT_GT(counterRows, 10);
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
