@@ -1,4 +1,5 @@
-// Decoder speed, one row per decoder: a 16 M-sample generated capture through
+// Decoder speed, one row per decoder (decoder_bench [ROW...] runs the rows
+// named): a 16 M-sample generated capture through
 // the module's Decode slot (best of a few runs), and the same capture through
 // sigrok-cli's decoder once in the same run (left out when sigrok-cli is not
 // installed); the ratio of the two times is the speed-up. Times are CPU
@@ -15,8 +16,18 @@
 #include <string>
 #include <unistd.h>
 
+#include "can_module.h"
 #include "i2c_module.h"
+#include "lin_module.h"
+#include "hdq_module.h"
+#include "onewire_module.h"
+#include "ps2_module.h"
+#include "testsignals/can_signal.h"
+#include "testsignals/hdq_signal.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/lin_signal.h"
+#include "testsignals/onewire_signal.h"
+#include "testsignals/ps2_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/trace_record.h"
 #include "testsignals/uart_signal.h"
@@ -77,6 +88,113 @@ testsignals::SignalTrace UartCapture()
     return g.Finish(kSamples);
 }
 
+// PS/2 keyboard traffic, 12.5 kHz clock sampled at 1 MHz: key presses and
+// releases (plain and extended) with typing gaps. Each frame is followed by
+// one clock pulse with data high, which sigrok's decoder needs to see the
+// next frame's start (ours ignores it), so both decode the same frames.
+testsignals::SignalTrace Ps2Capture()
+{
+    testsignals::Ps2Signal g({1e6, 12.5e3, true, -1});
+    std::mt19937_64 rng(46);
+    static constexpr uint8_t kCodes[] = {0x1C, 0x32, 0x21, 0x23, 0x24, 0x2B, 0x29, 0x5A, 0x66, 0x12};
+    auto send = [&](std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) {
+            g.DeviceByte(b);
+            g.Idle(200);
+            g.ClockPulse();
+            g.Idle(200);
+        }
+    };
+    g.Idle(200);
+    while (g.Position() + 60000 < kSamples) {
+        const uint8_t code = kCodes[rng() % std::size(kCodes)];
+        if (rng() % 5 == 0)
+            send({0xE0, code});
+        else
+            send({code});
+        g.Idle(static_cast<uint32_t>(2000 + rng() % 20000));
+        if (rng() % 5 == 0)
+            send({0xE0, 0xF0, code});
+        else
+            send({0xF0, code});
+        g.Idle(static_cast<uint32_t>(2000 + rng() % 20000));
+    }
+    return g.Finish(kSamples);
+}
+
+// 1-Wire at standard speed sampled at 10 MHz: reset, presence, a ROM
+// command and a few bytes per transaction.
+testsignals::SignalTrace OneWireCapture()
+{
+    testsignals::OneWireTiming timing;
+    timing.recoveryUs = 400;
+    testsignals::OneWireSignal g(10e6, timing);
+    std::mt19937_64 rng(47);
+    g.IdleUs(500);
+    while (g.Position() + 200000 < kSamples) {
+        g.Reset();
+        g.Byte(0xCC);
+        for (int b = 0, n = 1 + static_cast<int>(rng() % 4); b < n; ++b)
+            g.Byte(static_cast<uint8_t>(rng()));
+        g.IdleUs(static_cast<double>(200 + rng() % 1000));
+    }
+    return g.Finish(kSamples);
+}
+
+// HDQ reads and writes sampled at 10 MHz: break, command, one or two bytes.
+testsignals::SignalTrace HdqCapture()
+{
+    testsignals::HdqSignal g({10e6});
+    std::mt19937_64 rng(7);
+    g.IdleUs(100);
+    while (g.Position() + 100000 < kSamples) {
+        g.Break(200, 50);
+        g.Command(static_cast<uint8_t>(rng() % 128), rng() % 2, 250);
+        g.Byte(static_cast<uint8_t>(rng()));
+        if (rng() % 2)
+            g.Byte(static_cast<uint8_t>(rng()));
+        g.IdleUs(static_cast<double>(300 + rng() % 500));
+    }
+    return g.Finish(kSamples);
+}
+
+// CAN at 500 kbit/s sampled at 10 MHz: back-to-back frames of 0 to 8 bytes.
+testsignals::SignalTrace CanCapture()
+{
+    testsignals::CanSignal g({10e6, 500000, false});
+    std::mt19937_64 rng(40);
+    g.Idle(20);
+    while (g.Position() + 160 * g.SamplesPerBit() < kSamples) {
+        testsignals::CanFrame f;
+        f.extended = rng() % 2;
+        f.id = static_cast<uint32_t>(rng()) & (f.extended ? 0x1FFFFFFF : 0x7FF);
+        f.dlc = static_cast<int>(rng() % 9);
+        for (int b = 0; b < f.dlc; ++b)
+            f.data.push_back(static_cast<uint8_t>(rng()));
+        g.Frame(f);
+        g.Idle(3);
+    }
+    return g.Finish(kSamples);
+}
+
+// LIN at 19200 bit/s sampled at 1 MHz: back-to-back frames of eight bytes.
+testsignals::SignalTrace LinCapture()
+{
+    testsignals::LinSignal g({1e6, 19200});
+    std::mt19937_64 rng(45);
+    g.Idle(20);
+    while (g.Position() + 140 * g.SamplesPerBit() < kSamples) {
+        testsignals::LinFrame f;
+        f.id = static_cast<uint8_t>(48 + rng() % 12);  // eight bytes by the identifier, never 60 or 61
+        for (int b = 0; b < 8; ++b)
+            f.data.push_back(static_cast<uint8_t>(rng()));
+        f.enhanced = true;
+        g.Frame(f);
+        g.Idle(1);
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -84,7 +202,26 @@ struct Row {
     std::function<void(BusModule&)> configure;
     std::string peerDecoder;
     std::string peerAnnotations;
+    // Rows without a peer decoder: a baseline over the same transitions instead.
+    std::function<void(const testsignals::SignalTrace&)> baseline = nullptr;
 };
+
+// Keeps the plain scan's result alive.
+volatile uint64_t g_scanSink = 0;
+
+// The baseline of a decoder without a peer: one pass over the transitions,
+// measuring every low pulse and its cycle against fixed limits.
+void PlainScan(const testsignals::SignalTrace& t)
+{
+    const std::vector<uint32_t>& x = t.channels[0];
+    uint64_t shortLows = 0, longLows = 0;
+    for (size_t k = 1; k + 2 < x.size(); k += 2) {
+        const uint32_t low = x[k + 1] - x[k], cycle = x[k + 2] - x[k];
+        shortLows += low < cycle / 4;
+        longLows += low >= cycle / 4;
+    }
+    g_scanSink = shortLows + longLows;
+}
 
 void Measure(Row& row, bool peer)
 {
@@ -101,6 +238,15 @@ void Measure(Row& row, bool peer)
     const int records = m.MainStore().GetAryCount();
     double theirs = 0;
     size_t rows = 0;
+    if (row.baseline) {
+        double scan = 1e30;
+        for (int r = 0; r < kRuns; ++r)
+            scan = std::min(scan, Seconds([&] { row.baseline(row.trace); }));
+        std::printf("%-6s %10u %10.1f %10d %12.2f %10s %8.1fx slower than the scan\n", row.name, row.trace.length,
+                    best * 1e3, records, scan * 1e3, "scan", best / scan);
+        std::fflush(stdout);
+        return;
+    }
     if (peer) {
         const std::string vcd = (std::filesystem::temp_directory_path() /
                                  ("decoder_bench_" + std::to_string(getpid()) + ".vcd")).string();
@@ -126,7 +272,7 @@ void Measure(Row& row, bool peer)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const bool peer = testsignals::SigrokCliFound();
     if (!peer)
@@ -143,8 +289,31 @@ int main()
              u.SetSetting(uartmod::BaudRate, 115200);
          },
          "uart:rx=ch0:baudrate=115200", "uart=rx-data"},
+        {"PS/2", Ps2Capture(), &ps2mod::Ps2Module::Instance(),
+         [](BusModule& m) {
+             auto& p = static_cast<ps2mod::Ps2Module&>(m);
+             p.SetSetting(ps2mod::DeviceDecoding, 1);
+             p.SetSetting(ps2mod::DeviceKind, 1);
+         },
+         "ps2:clk=ch0:data=ch1", "ps2=word"},
+        {"1-Wire", OneWireCapture(), &onewire::OneWireModule::Instance(),
+         [](BusModule& m) { static_cast<onewire::OneWireModule&>(m).SetSetting(onewire::BitOrder, 1); },
+         "onewire_link:owr=ch0", "onewire_link=bit"},
+        {"HDQ", HdqCapture(), &hdq::HdqModule::Instance(), [](BusModule&) {}, "", "", PlainScan},
+        {"CAN", CanCapture(), &canmod::CanModule::Instance(),
+         [](BusModule& m) { static_cast<canmod::CanModule&>(m).SetSetting(canmod::BitRate, 500000); },
+         "can:can_rx=ch0:nominal_bitrate=500000:sample_point=60", "can=sof:id:ext-id:dlc:data:eof"},
+        {"LIN", LinCapture(), &linmod::LinModule::Instance(),
+         [](BusModule& m) { static_cast<linmod::LinModule&>(m).SetSetting(linmod::ChecksumIncludesId, 1); },
+         "uart:rx=ch0:baudrate=19200,lin:version=2", "lin"},
     };
-    for (Row& r : rows)
-        Measure(r, peer);
+    // Rows named on the command line only (all without arguments).
+    for (Row& r : rows) {
+        bool wanted = argc < 2;
+        for (int a = 1; a < argc; ++a)
+            wanted = wanted || std::string(argv[a]) == r.name;
+        if (wanted)
+            Measure(r, peer);
+    }
     return 0;
 }

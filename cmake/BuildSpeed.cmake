@@ -4,9 +4,15 @@
 # (~/.cache/ccache), so a second clone of the tree reuses the first one's
 # objects (test.sh sets CCACHE_BASEDIR to the source folder).
 find_program(VELMORA_CCACHE ccache)
-if(VELMORA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_C_COMPILER_LAUNCHER ${VELMORA_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMORA_CCACHE})
+# The shared precompiled headers (cmake/PrecompiledHeaders.cmake) are cached
+# too once ccache may take their macros and time stamps as they are.
+find_program(VELMORA_ENV env)
+if(VELMORA_CCACHE AND VELMORA_ENV AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(_launcher ${VELMORA_ENV}
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${VELMORA_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
 # A fast linker: mold, else lld, else the default one.
@@ -21,12 +27,14 @@ if(VELMORA_FAST_LINKER)
   endif()
 endif()
 
-# The CI build type: optimised like RelWithDebInfo, without the debug
-# information that nobody reads there.
+# The CI build type: optimised at -O1, which compiles faster than -O2 and
+# runs the tests about as fast, without the debug information that nobody
+# reads there. (Test code and the sanitizer programs go lower still; see
+# PrecompiledHeaders.cmake and Sanitizers.cmake.)
 # (Enabling the languages leaves these empty in the cache for a type of our
 # own, so an empty value takes the default.)
 foreach(kind C CXX)
   if(NOT CMAKE_${kind}_FLAGS_CI)
-    set(CMAKE_${kind}_FLAGS_CI "-O2 -DNDEBUG")
+    set(CMAKE_${kind}_FLAGS_CI "-O1 -DNDEBUG")
   endif()
 endforeach()

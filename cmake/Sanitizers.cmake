@@ -30,10 +30,14 @@ function(velmora_sanitized_test name)
     target_link_libraries(${name} PRIVATE $<TARGET_PROPERTY:${t},LINK_LIBRARIES>)
   endforeach()
   target_link_libraries(${name} PRIVATE ${S_LIBS} velmora_test_main GTest::gtest Threads::Threads)
-  target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-      -fno-sanitize-recover=all)
+  # Unoptimised in the CI build: the reports stay exact and the instrumented
+  # copies compile in a third of the time of -O2.
+  target_compile_options(${name} PRIVATE ${VELMORA_SANITIZED_COMPILE_OPTIONS})
   target_link_options(${name} PRIVATE -fsanitize=address,undefined)
+  velmora_register_pch(${name} SANITIZED)
 endfunction()
+set(VELMORA_SANITIZED_COMPILE_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=all $<$<CONFIG:CI>:-O0> -fPIC)
 # VELMORA_FUZZ (clang only): every target gets libFuzzer's coverage hooks and
 # both sanitizers, so the targets in fuzz/ see the code they call.
 option(VELMORA_FUZZ "Build the libFuzzer targets in fuzz/ (clang)" OFF)

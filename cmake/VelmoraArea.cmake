@@ -14,6 +14,9 @@ function(velmora_area_library target)
       $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
       $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/src>)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
+  velmora_register_pch(${target} LIBRARY)
+  file(GLOB_RECURSE headers ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h)
+  velmora_automoc_if_needed(${target} ${sources} ${headers})
   velmora_area_tests(${target} LIBS ${target} ${A_TEST_LIBS} TEST_GROUP ${A_TEST_GROUP})
 endfunction()
 

@@ -18,6 +18,19 @@ function(velmora_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_test_main GTest::gtest Threads::Threads)
   endif()
+  # -fPIC after CMake's -fPIE, as Qt asks anyway: one flag for every test
+  # program, so they can share a precompiled header.
+  target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} -fPIC)
+  velmora_register_pch(${name} TEST)
+  set(scan ${T_SOURCES})
+  foreach(f ${T_SOURCES})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(d ${f} DIRECTORY)
+    file(GLOB h ${d}/*.h)
+    list(APPEND scan ${h})
+  endforeach()
+  list(REMOVE_DUPLICATES scan)
+  velmora_automoc_if_needed(${name} ${scan})
   # One variable only: a list here would reach the discovered tests as
   # separate property names. The test mains choose the offscreen platform.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

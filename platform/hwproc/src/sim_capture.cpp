@@ -220,7 +220,7 @@ void Capture::Backward(int64_t end, size_t max, std::vector<Entry> &out) const
 int64_t Capture::Forward(int64_t begin, int64_t skip, size_t max, std::vector<Entry> &out) const
 {
     out.clear();
-    auto emit = [&](const Entry &e) {
+    auto emitEntry = [&](const Entry &e) {
         if (skip > 0)
             --skip;
         else
@@ -248,7 +248,7 @@ int64_t Capture::Forward(int64_t begin, int64_t skip, size_t max, std::vector<En
             uint32_t run = 1;
             while (run < kMaxRun && (Levels(n + run) & kRunChannelMask) == v)
                 ++run;
-            emit({v, n, run});
+            emitEntry({v, n, run});
             n += run;
         }
         return n;
@@ -257,12 +257,12 @@ int64_t Capture::Forward(int64_t begin, int64_t skip, size_t max, std::vector<En
         const uint32_t marker = uint32_t(cfg_.insertFlag[0]) | uint32_t(cfg_.insertFlag[1]) << 8 |
                                 uint32_t(cfg_.insertFlag[2]) << 16 | uint32_t(cfg_.insertFlag[3]) << 24;
         int64_t n = begin;
-        emit({Levels(n), n});  // the trigger sample is stored whatever the filter says
+        emitEntry({Levels(n), n});  // the trigger sample is stored whatever the filter says
         ++n;
         while (out.size() < max) {
             const uint32_t v = Levels(n);
             if (Kept(v)) {
-                emit({v, n});
+                emitEntry({v, n});
                 ++n;
                 continue;
             }
@@ -277,14 +277,14 @@ int64_t Capture::Forward(int64_t begin, int64_t skip, size_t max, std::vector<En
                 if (skip > 0 && skip < 3) {
                     skip = 0;  // never start the record inside a gap record
                 } else {
-                    emit({marker, n});
-                    emit({marker, n});
-                    emit({uint32_t(gap - 1), n});
+                    emitEntry({marker, n});
+                    emitEntry({marker, n});
+                    emitEntry({uint32_t(gap - 1), n});
                 }
                 n = g;
             } else {
                 for (; n < g && out.size() < max; ++n)
-                    emit({Levels(n), n});
+                    emitEntry({Levels(n), n});
             }
         }
         return n;

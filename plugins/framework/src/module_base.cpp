@@ -30,6 +30,20 @@ uint32_t ClipTo(int64_t position, uint32_t end)
 
 } // namespace
 
+void CopyPacketText(char* out, const std::string& text)
+{
+    CopyText(out, text.c_str());
+}
+
+int FindChannelIndex(const CBPOParamters& record, int64_t number)
+{
+    int found = -1;
+    for (int i = 0; i < record.GetChannelCount(); ++i)
+        if (const CBPOSubItem* ch = record.GetChannel(i); ch && ch->m_nChannel == number)
+            found = i;
+    return found;
+}
+
 void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records)
 {
     for (size_t i = 0; i < rows.size(); ++i) {

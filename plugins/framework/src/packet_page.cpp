@@ -78,3 +78,10 @@ void AnswerRadixKindLists(const RadixChoice& choice, CBusCodeLists& lists)
         byBase[base]->FillInPlace(chosen ? choice.kinds : std::span<const uint16_t>());
     }
 }
+
+void FillRadixLists(CBusCodeLists& lists, const RadixKindsByBase& byBase)
+{
+    BusKindArray<uint16_t>* lists4[4] = {&lists.m_list1, &lists.m_list2, &lists.m_list3, &lists.m_list4};
+    for (int base = 0; base < 4; ++base)
+        lists4[base]->FillInPlace(byBase[static_cast<size_t>(base)]);
+}

@@ -380,16 +380,8 @@ bool DecodeI2c(I2cModule& m, CBPOParamters& record)
     const int n = record.GetChannelCount();
     if (n < 2)
         return false;
-    int sda = -1, scl = -1;
-    for (int i = 0; i < n; ++i) {
-        const CBPOSubItem* ch = record.GetChannel(i);
-        if (!ch)
-            continue;
-        if (ch->m_nChannel == m.Setting(SdaChannel))
-            sda = i;
-        if (ch->m_nChannel == m.Setting(SclChannel))
-            scl = i;
-    }
+    int sda = FindChannelIndex(record, m.Setting(SdaChannel));
+    int scl = FindChannelIndex(record, m.Setting(SclChannel));
     if (sda < 0 || scl < 0) {
         sda = 0;
         scl = 1;

@@ -69,12 +69,6 @@ constexpr RowColour kRowColours[] = {
     {kStopRow, StopColor},        {kRegAddrRow, RegAddrColor},
 };
 
-void SetName(char* out, const std::string& text)
-{
-    std::strncpy(out, text.c_str(), kPacketItemTextSize - 1);
-    out[kPacketItemTextSize - 1] = 0;
-}
-
 std::string Upper(std::string s)
 {
     for (char& c : s)
@@ -124,11 +118,11 @@ void I2cModule::SyncItemTable()
 {
     PacketItemRecord* items = Items();
     items[kAddressRow].bits = Width(AddressBits);
-    SetName(items[kAddressRow].name, kCodec.Text(settingsBlock, AddressName));
+    CopyPacketText(items[kAddressRow].name, kCodec.Text(settingsBlock, AddressName));
     items[kDataRow].bits = Width(DataBits);
-    SetName(items[kDataRow].name, kCodec.Text(settingsBlock, DataName));
+    CopyPacketText(items[kDataRow].name, kCodec.Text(settingsBlock, DataName));
     items[kRegAddrRow].bits = Width(RegAddrBits);
-    SetName(items[kRegAddrRow].name, kCodec.Text(settingsBlock, RegAddrName));
+    CopyPacketText(items[kRegAddrRow].name, kCodec.Text(settingsBlock, RegAddrName));
     CopyColours();
 }
 
@@ -172,7 +166,7 @@ BusTruth I2cModule::GetPacketItemCaption(uint16_t k, char* out)
 {
     if (k == kind::Address || k == kind::Data || k == kind::RegAddr) {
         if (const PacketItemRecord* item = ItemOfKind(k); item && out)
-            SetName(out, item->name);
+            CopyPacketText(out, item->name);
         return 1;
     }
     return BusModule::GetPacketItemCaption(k, out);
@@ -184,7 +178,7 @@ BusTruth I2cModule::GetItemDescription(uint16_t k, char* out)
     if (id == 0)
         return 0;
     if (out)
-        SetName(out, LoadStringById(id));
+        CopyPacketText(out, LoadStringById(id));
     return 1;
 }
 
@@ -298,10 +292,10 @@ void I2cModule::AfterDecode(CBPOParamters&)
     PacketItemRecord* items = Items();
     const bool reg = Setting(RegAddrEnabled) != 0;
     const std::string address = kCodec.Text(settingsBlock, AddressName);
-    SetName(items[kAddressRow].shortName,
+    CopyPacketText(items[kAddressRow].shortName,
             reg ? ShortName(address, "SLAVE ADDR", "SA") : ShortName(address, "ADDRESS", "ADDR"));
-    SetName(items[kDataRow].shortName, ShortName(kCodec.Text(settingsBlock, DataName), "DATA", "D"));
-    SetName(items[kRegAddrRow].shortName, ShortName(kCodec.Text(settingsBlock, RegAddrName), "REG ADDR", "RA"));
+    CopyPacketText(items[kDataRow].shortName, ShortName(kCodec.Text(settingsBlock, DataName), "DATA", "D"));
+    CopyPacketText(items[kRegAddrRow].shortName, ShortName(kCodec.Text(settingsBlock, RegAddrName), "REG ADDR", "RA"));
     SyncItemTable();
 }
 

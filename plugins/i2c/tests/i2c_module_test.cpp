@@ -4,13 +4,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "busmodule/le_bytes.h"
-#include "fake_bus_document.h"
+#include "host_bus.h"
 #include "i2c_module.h"
 #include "message_hook.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace i2cmod;
@@ -43,30 +42,12 @@ TEST_F(I2cSlots, TableAndFixedAnswers)
     EXPECT_STREQ(t.internalName, "iicv10000");
     EXPECT_EQ(i.GetPacketItemCount(), 12);
     EXPECT_EQ(i.GetRequiredChannelCount(), 2);
-    const struct {
-        int kind;
-        const char* name;
-        uint32_t colour;
-        int bits;
-        const char* shortName;
-    } rows[] = {{3000, "Start", 0xCCCC66, 0, "S"},   {4000, "Address", 0x1D72F9, 7, "ADDR"},
-                {3001, "Read", 0xFD7D3C, 0, "RD"},   {3002, "Write", 0x5949E6, 0, "WR"},
-                {3003, "A-ACK", 0x8000FF, 0, "AA"},  {3004, "A-NACK", 0x8E75F9, 0, "AN"},
-                {4001, "Data", 0x33CC33, 8, "D"},    {3005, "D-ACK", 0x89CE8A, 0, "DA"},
-                {3006, "D-NACK", 0x5FCBAB, 0, "DN"}, {3007, "Stop", 0x0000CC, 0, "S"},
-                {1, "Unknown", 0x333333, 0, "U"},    {4002, "Reg Addr", 0xFFCF2B, 8, "RA"}};
-    for (int r = 0; r < 12; ++r) {
-        SCOPED_TRACE(r);
-        int32_t k = 0, colour = 0, bits = -1;
-        char name[260] = {}, shortName[260] = {}, flag = 0;
-        i.GetPacketItemEx(r, &k, &colour, name, &bits, shortName, &flag);
-        EXPECT_EQ(k, rows[r].kind);
-        EXPECT_STREQ(name, rows[r].name);
-        EXPECT_EQ(static_cast<uint32_t>(colour), rows[r].colour);
-        EXPECT_EQ(bits, rows[r].bits);
-        EXPECT_STREQ(shortName, rows[r].shortName);
-        EXPECT_EQ(flag, 1);
-    }
+    const std::vector<testsignals::ItemRow> rows = {
+        {3000, "Start", 0xCCCC66, 0, "S"},   {4000, "Address", 0x1D72F9, 7, "ADDR"}, {3001, "Read", 0xFD7D3C, 0, "RD"},
+        {3002, "Write", 0x5949E6, 0, "WR"},  {3003, "A-ACK", 0x8000FF, 0, "AA"},     {3004, "A-NACK", 0x8E75F9, 0, "AN"},
+        {4001, "Data", 0x33CC33, 8, "D"},    {3005, "D-ACK", 0x89CE8A, 0, "DA"},     {3006, "D-NACK", 0x5FCBAB, 0, "DN"},
+        {3007, "Stop", 0x0000CC, 0, "S"},    {1, "Unknown", 0x333333, 0, "U"},       {4002, "Reg Addr", 0xFFCF2B, 8, "RA"}};
+    EXPECT_EQ(testsignals::ServedItemRows(i), rows);
     const struct {
         int slot;
         int32_t got;
@@ -285,29 +266,12 @@ TEST_F(I2cSlots, DecodeSlotsPublishAndDecodeExSetsShortNames)
 
 TEST(I2cHost, FoundBoundAndDecodedThroughTheHost)
 {
-    CBusModuleManager manager;
-    manager.SetPluginFolder(I2CMOD_DIR);
-    manager.SetModelIdSource([] { return uint16_t{0x1234}; });
-    manager.Scan();
-    FakeBusDocument doc;
-    doc.manager = &manager;
     testsignals::I2cSignal g;
     g.Idle(100);
     g.Transaction(0x50, false, {0x12, 0x34});
     const testsignals::SignalTrace t = g.Finish(g.Position() + 100);
-    doc.recordLength = doc.sampleCount = t.length;
-    doc.frequency = t.sampleRate;
-    doc.transitions[4] = t.channels[0];
-    doc.transitions[5] = t.channels[1];
-    doc.AddBus(10, "I2C1", {4, 5});
-    CBusDataItem bus(&doc, t.length, 10);
-    bus.SetChannel(0, 4);
-    bus.AddChannelSlot();
-    bus.SetChannel(1, 5);
-    bus.AddChannelSlot();
-    bus.SetHasModule(true);
-    bus.SetProtocolBus(true);
-    bus.SetModuleName("iicv10000");
+    HostBus host(I2CMOD_DIR, t.length, t.sampleRate, {{4, t.channels[0]}, {5, t.channels[1]}}, "iicv10000");
+    CBusDataItem& bus = *host.bus;
     ASSERT_TRUE(bus.ReloadModule());
     ASSERT_TRUE(bus.Decode());
     std::vector<testsignals::Rec> got;

@@ -59,9 +59,9 @@ std::string Hex(int64_t v)
 
 // Our records in sigrok's terms (start sample and text); our Read/Write
 // records and Unknown marks have no counterpart.
-std::vector<std::pair<uint64_t, std::string>> OurRows(const CBusDataArray& store)
+std::vector<testsignals::PeerCell> OurRows(const CBusDataArray& store)
 {
-    std::vector<std::pair<uint64_t, std::string>> rows;
+    std::vector<testsignals::PeerCell> rows;
     bool open = false, read = false;
     for (int i = 0; i < store.GetAryCount(); ++i) {
         const uint32_t pos = store.GetBusPosByAry(i);
@@ -134,29 +134,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        std::vector<std::pair<uint64_t, std::string>> theirs;
+        std::vector<testsignals::PeerCell> theirs;
         // The read/write bit is a row of its own there, a record of ours not compared.
         for (const testsignals::PeerRow& r : peer)
             if (r.text != "Read" && r.text != "Write")
                 theirs.emplace_back(r.start, r.text);
-        if (ours != theirs) {
+        if (!testsignals::ComparePeerRows(std::string("i2cmod, ") + f.format, ours, theirs))
             ++failures;
-            std::fprintf(stderr, "%s: i2cmod %zu rows, sigrok-cli %zu rows\n", f.format, ours.size(), theirs.size());
-            for (size_t i = 0; i < ours.size() || i < theirs.size(); ++i) {
-                const bool same = i < ours.size() && i < theirs.size() && ours[i] == theirs[i];
-                if (same)
-                    continue;
-                std::fprintf(stderr, "  row %zu: ours %llu %s / theirs %llu %s\n", i,
-                             i < ours.size() ? static_cast<unsigned long long>(ours[i].first) : 0ull,
-                             i < ours.size() ? ours[i].second.c_str() : "-",
-                             i < theirs.size() ? static_cast<unsigned long long>(theirs[i].first) : 0ull,
-                             i < theirs.size() ? theirs[i].second.c_str() : "-");
-                if (++failures > 10)
-                    break;
-            }
-        } else {
-            std::printf("%s: i2cmod and sigrok-cli agree on %zu rows\n", f.format, ours.size());
-        }
     }
     return failures == 0 ? 0 : 1;
 }

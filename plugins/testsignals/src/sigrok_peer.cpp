@@ -120,6 +120,27 @@ bool RunSigrokDecoder(const std::string& capturePath, PeerFormat format, const S
     return true;
 }
 
+bool ComparePeerRows(const std::string& label, const std::vector<PeerCell>& ours, const std::vector<PeerCell>& theirs)
+{
+    if (ours == theirs) {
+        std::printf("%s and sigrok-cli agree on %zu rows\n", label.c_str(), ours.size());
+        return true;
+    }
+    std::fprintf(stderr, "%s: %zu rows, sigrok-cli %zu rows\n", label.c_str(), ours.size(), theirs.size());
+    int shown = 0;
+    for (size_t i = 0; (i < ours.size() || i < theirs.size()) && shown <= 10; ++i) {
+        if (i < ours.size() && i < theirs.size() && ours[i] == theirs[i])
+            continue;
+        std::fprintf(stderr, "  row %zu: ours %llu %s / theirs %llu %s\n", i,
+                     i < ours.size() ? static_cast<unsigned long long>(ours[i].first) : 0ull,
+                     i < ours.size() ? ours[i].second.c_str() : "-",
+                     i < theirs.size() ? static_cast<unsigned long long>(theirs[i].first) : 0ull,
+                     i < theirs.size() ? theirs[i].second.c_str() : "-");
+        ++shown;
+    }
+    return false;
+}
+
 std::vector<PeerRow> ParsePeerRows(const std::string& text)
 {
     std::vector<PeerRow> rows;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "key_names.h"
+
 namespace velmora {
 
 // Accelerator flags of the window system's accelerator records.
@@ -19,16 +21,6 @@ struct CAccelEntry {
     uint16_t command = 0;
     bool operator==(const CAccelEntry&) const = default;
 };
-
-// The name of a virtual-key code from the 120-row key-name table, or nullptr.
-const char* FindKeyName(uint16_t key);
-
-// The key-name table itself (code, name), in its search order.
-struct CKeyName {
-    uint16_t code;
-    const char* name;
-};
-const std::vector<CKeyName>& KeyNameTable();
 
 class CAccelKey {
 public:

@@ -9,8 +9,6 @@
 
 namespace velmora {
 
-// The Qt key of a virtual-key code, Qt::Key_unknown when it has none.
-Qt::Key VirtualKeyToQtKey(uint16_t key);
 // The key sequence of one accelerator; empty when its key has no Qt key.
 QKeySequence ToKeySequence(uint8_t flags, uint16_t key);
 // Each table row as (key sequence, command id), rows without a Qt key left out.

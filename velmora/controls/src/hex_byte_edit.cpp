@@ -1,13 +1,20 @@
 #include "hex_byte_edit.h"
 
-#include <QRegularExpressionValidator>
-
 namespace velmora {
 
-CHexByteEdit::CHexByteEdit(QWidget* parent) : QLineEdit(parent)
+CHexByteEdit::CHexByteEdit(QWidget* parent) : CFilterEdit(parent)
 {
-    setMaxLength(2);
-    setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9A-Fa-f]{0,2}"), this));
+    SetRightButtonIgnored(true);
+}
+
+void CHexByteEdit::OnChar(QChar c, QKeyEvent* e)
+{
+    if (hasSelectedText())
+        del();
+    const bool hex = IsAsciiDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+                     (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    if (c == QChar(8) || (hex && text().size() < 2))
+        PassOn(e);
 }
 
 }  // namespace velmora

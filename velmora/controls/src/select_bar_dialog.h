@@ -2,6 +2,9 @@
 // Place More of the waveform and listing windows and the header panes use it.
 #pragma once
 #include <QDialog>
+#include <QPoint>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -27,6 +30,14 @@ struct SelectBarEntries {
 // place: bars 1.. except 3 and 4 and automatic bars; skipAuto: bars from start that are not
 // automatic; otherwise every bar from start (0, or 1 when the trigger bar is not shown).
 SelectBarEntries ListSelectableBars(const CVelmoraDoc& doc, bool place, bool skipAuto);
+
+// The bar choosers a header band's read-out boxes open; null hooks open nothing.
+struct TopPaneChoosers {
+    // Asks for one bar at a screen point; true with a bar index chosen.
+    std::function<bool(CVelmoraDoc&, QPoint topLeft, int& bar)> chooseBar;
+    // Asks for a pair of bars; true with both chosen.
+    std::function<bool(CVelmoraDoc&, QPoint topLeft, int& first, int& second)> chooseBarPair;
+};
 
 class CSelectBarDlg : public QDialog {
     Q_OBJECT

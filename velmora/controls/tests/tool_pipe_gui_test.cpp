@@ -62,7 +62,10 @@ protected:
         const std::string path = dir.filePath(name).toStdString();
         std::ofstream f(path);
         f << "#!/bin/sh\ncat > '" << dir.filePath("input.bin").toStdString() << "'\n"
-          << "echo done > '" << dir.filePath("eof").toStdString() << "'\nsleep " << hold << "\n";
+          << "echo done > '" << dir.filePath("eof").toStdString() << "'\n"
+          // Away from the test's own output: once the tool is ended nothing
+          // holds it open, so the test ends when the tool does.
+          << "sleep " << hold << " </dev/null >/dev/null 2>&1\n";
         f.close();
         QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

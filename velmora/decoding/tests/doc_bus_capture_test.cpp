@@ -4,6 +4,7 @@
 // Also the buses of old projects, the decoder's message hook and the
 // waveform view's bus sources.
 #include "capture_fixture.h"
+#include "sim_bus_expectation.h"
 #include "hwproc_sim.h"
 #include "sim_unit.h"
 
@@ -29,12 +30,12 @@
 #include <tuple>
 
 using namespace capture_test;
+using namespace sim_expect;
 
 namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 constexpr int kUartChannel = hwproc::SimSignalPlan::kUartChannel;
-using Field = std::tuple<uint32_t, int16_t, int64_t>;
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
 {
@@ -48,19 +49,6 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 std::string TextAt(const std::vector<uint8_t>& b, size_t at, size_t width)
 {
     return std::string(reinterpret_cast<const char*>(b.data() + at), strnlen(reinterpret_cast<const char*>(b.data() + at), width));
-}
-
-// The UART fields of a bus (start, data, parity, stop and their errors).
-std::vector<Field> UartFields(const CBusDataItem& bus, uint32_t from)
-{
-    std::vector<Field> out;
-    for (int i = 0; i < bus.GetRecordCount(); ++i) {
-        const int16_t k = bus.GetRecordKind(i);
-        const bool uart = k == 3000 || k == 3001 || k == 3002 || k == 3003 || k == 3901 || k == 3902 || k == 4000;
-        if (uart && bus.GetRecordPos(i) >= from)
-            out.emplace_back(bus.GetRecordPos(i), k, bus.GetRecordValue(i));
-    }
-    return out;
 }
 
 class DocBusTest : public CaptureFixture {
@@ -158,50 +146,6 @@ protected:
     std::unique_ptr<HandshakeWaveView> m_view;
 };
 
-// What the simulator sent, read from its plan: the capture's sample times and levels.
-struct SimExpectation {
-    std::vector<Field> uart;                     // fields of every frame that ends inside the record
-    uint32_t firstFrame = 0;                     // start sample of the first whole frame
-    std::vector<std::pair<uint32_t, int64_t>> counter; // plain bus records
-};
-
-SimExpectation Expect(const hwproc::SimCaptureInfo& info, uint32_t unknown, uint32_t n)
-{
-    const hwproc::SimSignalPlan plan = hwproc::SimGetSignalPlan();
-    auto timeOf = [&](uint32_t i) {
-        return hwproc::SimSignalPlan::SampleTimeNs(info.armTimeNs, info.firstSample + int64_t(i) - int64_t(unknown),
-                                                   info.rateHz);
-    };
-    SimExpectation e;
-    int64_t last = -1;
-    for (uint32_t i = unknown; i < n; ++i) {
-        const int64_t v = plan.LevelsAt(timeOf(i), 0) & 0xFF;
-        if (v != last)
-            e.counter.emplace_back(i, v);
-        last = v;
-    }
-    // Bit b of a character begins b x (rate / baud) samples after its start edge, rounded down.
-    const double spb = double(info.rateHz) / hwproc::SimSignalPlan::kUartBaud;
-    auto sampleAt = [&](uint64_t ns) {
-        uint32_t i = unknown;
-        while (i < n && timeOf(i) < ns)
-            ++i;
-        return i;
-    };
-    uint64_t k = hwproc::SimSignalPlan::FrameAt(hwproc::SimBus::Uart, timeOf(unknown)) + 1;
-    e.firstFrame = sampleAt(hwproc::SimSignalPlan::FrameStartNs(hwproc::SimBus::Uart, k));
-    for (;; ++k) {
-        const uint32_t s = sampleAt(hwproc::SimSignalPlan::FrameStartNs(hwproc::SimBus::Uart, k));
-        const uint32_t stop = s + static_cast<uint32_t>(9 * spb);
-        if (s + static_cast<uint32_t>(10 * spb) >= n)
-            break;
-        e.uart.emplace_back(s, 3000, 3000);
-        e.uart.emplace_back(s + static_cast<uint32_t>(spb), 4000, plan.StreamByte(hwproc::SimStream::Uart, k));
-        e.uart.emplace_back(stop, 3001, 3001);
-    }
-    return e;
-}
-
 } // namespace
 
 TEST_F(DocBusTest, SingleRunDecodesUartAndCounterBusesAndAReopenedProjectDecodesTheSame)
@@ -216,17 +160,10 @@ TEST_F(DocBusTest, SingleRunDecodesUartAndCounterBusesAndAReopenedProjectDecodes
     EXPECT_EQ(counter->GetChannelMask(), 0xFFu);
     BindUart(*uart);
 
-    hwproc::SimCaptureInfo info;
-    m_host.onProgress = [&info](int code) {
-        if (code == kProgressProcessing)
-            info = hwproc::SimGetCaptureInfo(0);
-    };
-    RunOnce(*m_doc);
+    bool complete = false;
+    const SimExpectation want = CaptureAndExpect(*m_doc, m_host, [&] { RunOnce(*m_doc); }, complete);
     ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
-    ASSERT_TRUE(info.complete);
-    const uint32_t n = m_doc->GetRecordLength();
-    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
-    const SimExpectation want = Expect(info, a, n);
+    ASSERT_TRUE(complete);
     ASSERT_GT(want.uart.size(), 3u * 40);
 
     // The buses are the ones the document holds after the run (a rebuild keeps them).

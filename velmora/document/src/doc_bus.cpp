@@ -279,7 +279,9 @@ bool CVelmoraDoc::ApplyChannelSetup(const CChannelSetupPage* page)
             for (int d = 0; d < kAllChannels; ++d) {
                 if (!g.members[static_cast<size_t>(d)])
                     continue;
-                std::unique_ptr<CViewItem> row = reuse(page->channels[static_cast<size_t>(d)].row);
+                std::unique_ptr<CViewItem> row = reuse(g.memberRows[static_cast<size_t>(d)]);
+                if (!row)
+                    row = reuse(page->channels[static_cast<size_t>(d)].row);
                 if (!row)
                     row = newChannelRow(d);
                 row->SetBusId(groupId);
@@ -291,7 +293,9 @@ bool CVelmoraDoc::ApplyChannelSetup(const CChannelSetupPage* page)
             int d = 0;
             while (!g.members[static_cast<size_t>(d)])
                 ++d;
-            std::unique_ptr<CViewItem> row = reuse(page->channels[static_cast<size_t>(d)].row);
+            std::unique_ptr<CViewItem> row = reuse(g.memberRows[static_cast<size_t>(d)]);
+            if (!row)
+                row = reuse(page->channels[static_cast<size_t>(d)].row);
             if (!row) {
                 row = newChannelRow(d);
                 row->SetIsBus(0);

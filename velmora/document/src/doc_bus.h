@@ -81,6 +81,8 @@ struct CChannelSetupPage {
         std::array<bool, kChannels> members{};
         bool groupFlag = false;       // a bus even with one member
         CViewItem* row = nullptr;     // the group row it was made from, or none
+        // this group's own row of each member channel, before the channel's shared row
+        std::array<CViewItem*, kChannels> memberRows{};
     };
     struct Channel {
         std::string name;

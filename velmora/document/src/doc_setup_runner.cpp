@@ -83,4 +83,22 @@ bool CVelmoraDoc::OnSignalFilter()
     return true;
 }
 
+bool CVelmoraDoc::AcceptChannelSetup(const CChannelSetupPage& page, bool reserveWaveform)
+{
+    if (!reserveWaveform) {
+        const uint32_t depth = static_cast<uint32_t>(m_param.GetRecordDepth());
+        SetMemoryDepth(depth);
+        SetRecordLength(depth);
+        AllocSampleBuffer();
+        SetHasData(false);
+    }
+    ApplyChannelSetup(&page);
+    m_param.GetSpiParameter().ClearRowReferences();
+    AutoAdjustColors();
+    if (IDocumentHost* host = GetDocumentHost())
+        host->UpdateStatistics(*this);
+    UpdateAllViews(nullptr, 1);
+    return true;
+}
+
 }  // namespace velmora

@@ -139,6 +139,14 @@ bool CVelmoraDoc::DoSetupDialog(int kind)
         return true;
     }
     ICaptureHost* host = GetCaptureHost();
+    if (kind != kSamplingSetup && GetSetupDialogHost()) {
+        // the program's Channels Setup dialog; it applies its lines on OK
+        if (host && !host->HasMainFrame())
+            return false;
+        if (GetSetupDialogHost()->RunChannelsSetup(*this))
+            SetModifiedFlag(true);
+        return true;
+    }
     IDocumentDialogs* dialogs = GetDocumentDialogs();
     if (!host || !host->HasMainFrame() || !dialogs)
         return false;

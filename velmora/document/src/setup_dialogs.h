@@ -14,6 +14,9 @@ public:
     virtual bool RunSamplingSetup(CVelmoraDoc& doc) = 0;
     // Runs the Signal Filter Setup dialog on the document; true on OK.
     virtual bool RunSignalFilter(CVelmoraDoc& doc) = 0;
+    // Runs the Channels Setup dialog on the document; true on OK (the dialog has then
+    // handed its lines to CVelmoraDoc::AcceptChannelSetup).
+    virtual bool RunChannelsSetup(CVelmoraDoc& doc) { return false; }
 };
 
 // The installed dialogs, or null (the commands then do nothing).

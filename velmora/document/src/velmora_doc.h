@@ -309,6 +309,9 @@ public:
     bool InsertBusInRowOrder(const CViewItem* groupRow, std::unique_ptr<IDocBus> bus);
     // Rebuilds the row list from the Channels Setup page's result.
     bool ApplyChannelSetup(const CChannelSetupPage* page);
+    // The steps after the Channels Setup dialog's OK: the captured data dropped unless it
+    // is kept, the rows rebuilt, the SPI record's row references cleared, colours, views.
+    bool AcceptChannelSetup(const CChannelSetupPage& page, bool reserveWaveform);
 
     // ---- run preparation and trigger readback (run_prep.cpp) ----
     // Takes the new depth and rate, sizes the buffer and places the trigger bar.

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "bus_property_dlg.h"
 #include "doc_window.h"
 #include "file_dialogs.h"
 #include "frame_strings.h"
@@ -57,12 +58,16 @@ const MenuDef kMenus[] = {
       {nullptr, 0},
       {nullptr, 0},  // the recent files stand between these two
       {"E&xit", ID_APP_EXIT}}},
-    {"B&us/Signal", {{"Sampling Setup ...", kIdSamplingSetup}, {"Signal Filter Setup...", kIdSignalFilterSetup}}},
+    {"B&us/Signal",
+     {{"Sampling Setup ...", kIdSamplingSetup},
+      {"Channels Setup ...", kIdChannelsSetup},
+      {"Signal Filter Setup...", kIdSignalFilterSetup}}},
     {"T&rigger", {{"Channel Trigger Setup ...", kIdChannelTriggerSetup}}},
     {"Run/&Stop",
      {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
     {"&Tools",
-     {{"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
+     {{"Bus Property ...", kIdBusProperty},
+      {"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
       {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
     {"&Window",
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
@@ -253,6 +258,13 @@ void CMainFrame::RegisterCommands()
             ui.SetCheck(bus && bus->IsBus() && (s == 0 ? bus->m_bSingleAnalog : bus->m_bMixedAnalog));
         });
     }
+    m_frameTarget.OnCommand(kIdBusProperty, [this] {
+        if (CFrameDocument* d = GetActiveDocument())
+            RunBusPropertyDialog(d->GetDoc(), this);
+    }, [this](plat::CCmdUI& ui) {
+        const CFrameDocument* d = GetActiveDocument();
+        ui.Enable(d && !d->IsRunning() && CanRunBusProperty(d->GetDoc()));
+    });
     m_frameTarget.OnCommand(ID_WAVEFORM_DISPLAY, [this] { OpenDisplay(0); }, notRunning);
     m_frameTarget.OnCommand(ID_LISTING_DISPLAY, [this] { OpenDisplay(1); }, notRunning);
     m_frameTarget.OnCommand(ID_SINGLE_RUN, [this] { OnSingleRun(); },

@@ -1,8 +1,11 @@
 // The listing window on the simulated unit: F5, "Listing Display" from the
 // Window menu, the counter's cells and the trigger bar's line as a person sees
-// them, the display switch both ways and a repetitive run with the listing open.
+// them, the display switch both ways, a repetitive run with the listing open and
+// a column dragged in the listing that the waveform follows.
 #include "frame_fixture.h"
 #include "list_split_frame.h"
+#include "wave_split_frame.h"
+#include "wave_view.h"
 
 #include <QMdiSubWindow>
 
@@ -106,4 +109,49 @@ TEST_F(MainFrameTest, RepetitiveRunGoesOnWithTheListingOpen)
     QTest::keyClick(&f, Qt::Key_F7);
     ASSERT_TRUE(WaitIdle(*doc));
     EXPECT_TRUE(list->close());
+}
+
+TEST_F(MainFrameTest, DraggingAListingColumnReordersTheWaveformToo)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    QTest::keyClick(&f, Qt::Key_F5);
+    ASSERT_TRUE(WaitIdle(*doc));
+    CVelmoraDoc& d = doc->GetDoc();
+    CWaveSplitFrame* wave = f.FindDocumentWindow(doc);
+    ASSERT_NE(wave, nullptr);
+    ASSERT_TRUE(f.ExecuteCommand(ID_LISTING_DISPLAY));
+    CListSplitFrame* list = ActiveListing(f);
+    ASSERT_NE(list, nullptr);
+    CListDataView* view = list->DataView();
+    QApplication::processEvents();
+    view->RedrawBuffer();
+    const std::string moved = d.GetViewItem(view->GetColumnRowIndex(0))->GetName();
+
+    // Column 0's header is dragged with the mouse past column 2 and dropped before column 3.
+    QWidget* vp = view->viewport();
+    const QPoint from(view->ColumnLeft(0) + 10, 12), to(view->ColumnLeft(3) + 4, 12);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(vp, QPoint(view->ColumnLeft(1) + 4, 12));
+    QTest::mouseMove(vp, to);
+    EXPECT_EQ(view->DropMarkX(), view->ColumnLeft(3));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(d.GetViewItem(2)->GetName(), moved);
+    EXPECT_EQ(d.GetSelectedRow(), 2) << "the moved column's row is the selected one";
+
+    // The waveform lists its rows in the document's new order, top to bottom.
+    CWaveView* w = wave->WaveView();
+    ASSERT_NE(w, nullptr);
+    std::vector<int> order;
+    for (int y = 0; y < w->height(); ++y) {
+        const int r = w->RowAtPoint(10, y);
+        if (r >= 0 && (order.empty() || order.back() != r))
+            order.push_back(r);
+    }
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], 0);
+    EXPECT_EQ(order[1], 1);
+    EXPECT_EQ(order[2], 2);
+    EXPECT_EQ(d.GetViewItem(order[2])->GetName(), moved);
 }

@@ -1,6 +1,7 @@
 #include "list_data_view.h"
 
 #include "list_bus_source.h"
+#include "list_pos_view.h"
 #include "platform/profile.h"
 #include "value_format.h"
 #include "velmora_doc.h"
@@ -43,7 +44,41 @@ const QColor kProbeColors[8] = {QColor(128, 64, 0), QColor(255, 0, 0), QColor(25
 
 }  // namespace
 
+QColor ListProbeColor(int channel) { return kProbeColors[((channel % 8) + 8) % 8]; }
+
 QColor ListColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+void EnsureDesktopImage(QImage& image, int minWidth, int minHeight)
+{
+    int w = minWidth, h = minHeight, screens = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        screens += s->geometry().width();
+        h = std::max(h, s->geometry().height());
+    }
+    w = std::max(w, screens);
+    if (image.width() < w || image.height() < h)
+        image = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+}
+
+bool IsListTriggerBarDrawn(const CVelmoraDoc& doc)
+{
+    const CParamClass& p = doc.GetParam();
+    return IsListTriggerBarDrawn(doc.IsTriggered(), p.IsRunTriggerPageMode(), p.GetTriggerPageInEffect(),
+                                 doc.GetRecordLength(), p.GetTriggerPercent(), p.GetTriggerDelay());
+}
+
+TriggerFrame ListRunTriggerFrame(const CVelmoraDoc& doc)
+{
+    const CParamClass& p = doc.GetParam();
+    TriggerFrame f;
+    f.recordLength = doc.GetRecordLength();
+    f.triggerPos = doc.GetBars().GetBarPositionAt(0);
+    f.pageMode = p.IsRunTriggerPageMode();
+    f.pages = p.GetRunTriggerPage();
+    f.percent = p.GetTriggerPercent();
+    f.delay = p.GetRunTriggerDelay();
+    return f;
+}
 
 struct CListDataView::Colors {
     QColor background, grid, selectedHeader, header, even, odd, text;
@@ -71,6 +106,21 @@ void CBarMarker::Draw(QPainter& p, const CVelmoraDoc& doc, int first, int R, int
     p.drawLine(m_left, y1, clientWidth, y1);
 }
 
+void CBarMarker::DrawAll(QPainter& p, const CVelmoraDoc& doc, int first, int R, int clientWidth, int clientHeight,
+                         const std::function<void(int)>& each)
+{
+    const bool drawT = IsListTriggerBarDrawn(doc);
+    auto lock = doc.LockBars();
+    const CBarList& bars = doc.GetBars();
+    for (int i = drawT ? 0 : 1; i < bars.GetBarCount(); ++i) {
+        SetColor(bars.GetBarColor(i));
+        SetBar(i);
+        Draw(p, doc, first, R, clientWidth, clientHeight);
+        if (each)
+            each(i);
+    }
+}
+
 // ---------------------------------------------------------------- view
 
 CListDataView::CListDataView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -80,6 +130,7 @@ CListDataView::CListDataView(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
     m_charWidth = std::max(1, QFontMetrics(ListFont()).horizontalAdvance(QLatin1Char('0')));
     m_barPainter.SetLeft(0);
     m_barPainter.SetTop(m_geo.headerHeight + m_geo.topMargin);
@@ -128,6 +179,7 @@ CListDataView::~CListDataView()
 {
     m_ui.Cancel();
     m_autoScrollTimer.stop();
+    delete m_dragImage;
     if (m_doc)
         m_doc->RemoveView(this);
 }
@@ -156,9 +208,11 @@ bool CListDataView::IsRunning() const { return m_doc && m_doc->m_bRunning.load()
 void CListDataView::SetAutoScroll(int direction)
 {
     m_autoScroll = direction;
-    if (direction == 1 || direction == 2)
-        m_autoScrollTimer.start();
-    else
+    // Moves of the pointer past the edge keep the running beat (a restart would hold it back).
+    if (direction == 1 || direction == 2) {
+        if (!m_autoScrollTimer.isActive())
+            m_autoScrollTimer.start();
+    } else
         m_autoScrollTimer.stop();
 }
 
@@ -545,30 +599,10 @@ void CListDataView::DrawBarLines(QPainter& p)
 {
     if (!m_doc)
         return;
-    const CParamClass& prm = m_doc->GetParam();
-    const bool drawT = IsListTriggerBarDrawn(m_doc->IsTriggered(), prm.IsRunTriggerPageMode(), prm.GetTriggerPageInEffect(),
-                                             m_doc->GetRecordLength(), prm.GetTriggerPercent(), prm.GetTriggerDelay());
-    auto lock = m_doc->LockBars();
-    const CBarList& bars = m_doc->GetBars();
-    for (int i = drawT ? 0 : 1; i < bars.GetBarCount(); ++i) {
-        m_barPainter.SetColor(bars.GetBarColor(i));
-        m_barPainter.SetBar(i);
-        m_barPainter.Draw(p, *m_doc, m_first, m_geo.rowHeight, m_geo.clientWidth, m_geo.clientHeight);
-    }
+    m_barPainter.DrawAll(p, *m_doc, m_first, m_geo.rowHeight, m_geo.clientWidth, m_geo.clientHeight);
 }
 
-void CListDataView::EnsureBuffer()
-{
-    int w = 0, h = 0;
-    for (QScreen* s : QGuiApplication::screens()) {
-        w += s->geometry().width();
-        h = std::max(h, s->geometry().height());
-    }
-    w = std::max(w, m_geo.clientWidth);
-    h = std::max(h, m_geo.clientHeight);
-    if (m_image.width() < w || m_image.height() < h)
-        m_image = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
-}
+void CListDataView::EnsureBuffer() { EnsureDesktopImage(m_image, m_geo.clientWidth, m_geo.clientHeight); }
 
 bool CListDataView::RedrawBuffer()
 {
@@ -586,6 +620,7 @@ bool CListDataView::RedrawRows()
 {
     RedrawBuffer();
     viewport()->update(0, m_geo.headerHeight, m_geo.clientWidth, m_geo.clientHeight - m_geo.bottomMargin);
+    SyncPositionViews();
     if (m_doc)
         m_doc->UpdateAllViews(this, HintListingModeChanged, nullptr);
     return true;
@@ -614,6 +649,8 @@ void CListDataView::paintEvent(QPaintEvent*)
     }
     p.drawImage(0, 0, m_image);
     DrawBarLines(p);
+    if (m_dragStarted && m_dropMarkX != -1)
+        p.fillRect(m_dropMarkX, 0, 3, m_geo.headerHeight, QColor(0, 0, 255));
 }
 
 void CListDataView::resizeEvent(QResizeEvent* e)
@@ -810,6 +847,7 @@ void CListDataView::keyPressEvent(QKeyEvent* e)
     case Qt::Key_A: if (plain) m_keys->SelectBarA(); return;
     case Qt::Key_B: if (plain) m_keys->SelectBarB(); return;
     case Qt::Key_T: if (plain) m_keys->SelectBarT(); return;
+    case Qt::Key_H: if (plain) m_keys->ToggleHandMode(); return;
     case Qt::Key_Left: m_keys->ScrollLeft(); return;
     case Qt::Key_Right: m_keys->ScrollRight(); return;
     case Qt::Key_Up: m_keys->StepUp(); return;
@@ -823,14 +861,5 @@ void CListDataView::keyPressEvent(QKeyEvent* e)
     QAbstractScrollArea::keyPressEvent(e);
 }
 
-void CListDataView::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::RightButton && m_keys) {
-        const QPoint g = viewport()->mapToGlobal(e->position().toPoint());
-        m_keys->ContextMenuAt(g.x(), g.y());
-        return;
-    }
-    QAbstractScrollArea::mouseReleaseEvent(e);
-}
 
 }  // namespace velmora

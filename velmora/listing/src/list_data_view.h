@@ -8,11 +8,13 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPoint>
 #include <QTimer>
 
 #include <atomic>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +41,8 @@ public:
     virtual void StepUp() {}
     virtual void StepDown() {}
     virtual void ScrollCommand(int code) {}
+    // The H key: the hand tool on or off.
+    virtual void ToggleHandMode() {}
     // A right click at a screen point.
     virtual void ContextMenuAt(int x, int y) {}
 };
@@ -56,6 +60,9 @@ public:
     bool RowLines(double position, int first, int clientHeight, int R, int& y0, int& y1) const;
     // Draws bar m_bar of the document up to the right edge.
     void Draw(QPainter& p, const CVelmoraDoc& doc, int first, int R, int clientWidth, int clientHeight) const;
+    // Draws every bar the listing shows (T by its rule), telling each one drawn to `each`.
+    void DrawAll(QPainter& p, const CVelmoraDoc& doc, int first, int R, int clientWidth, int clientHeight,
+                 const std::function<void(int bar)>& each = {});
 
 private:
     int m_left = 0;
@@ -146,12 +153,62 @@ public:
     void SetAutoScroll(int direction);
     int AutoScrollDirection() const { return m_autoScroll; }
 
+    // ---- columns with the mouse (list_data_view_mouse.cpp)
+    // Cursor kinds of SetToolCursor.
+    enum ToolCursor { kCursorWait = 2, kCursorHand = 5 };
+    // Column of a client x, -1 for none.
+    int ColumnFromX(int x) const;
+    // Column whose border is near (x, y) in the header band, -1 for none; sets the border cursor.
+    int HitColumnBorder(int x, int y);
+    // Drop index for a client x: before that column, or the column count for after the last.
+    int DropIndexFromX(int x) const;
+    // Column of a row-list index, -1 when the row forms no column.
+    int GetColumnOfRow(int index) const;
+    int GetSelColumn() const { return m_selectedColumn; }
+    // Makes column k the selected one and its row the document's selected row.
+    void SelectColumn(int k);
+    // Moves the selected column before the drop column; false with fewer than two rows.
+    bool MoveColumn();
+    void SetDragColumns(int dragged, int drop) { m_selectedColumn = dragged; m_dropColumn = drop; }
+    void MoveColumnLeft(int k);
+    int MoveColumnRight(int k);
+    bool ToggleBusExpansion(CViewItem* bus);
+    void ResizeColumn(int x);
+    void SetResizedColumn(int k) { m_resizedColumn = k; }
+    // Column table entry k's width (user widths last until the next auto-size).
+    void SetColumnWidth(int k, int width);
+    bool IsHandMode() const { return m_handMode; }
+    bool IsNormalMode() const { return !m_handMode; }
+    void SetHandMode(bool on) { m_handMode = on; }
+    void SetToolCursor(int kind);
+    // The drop mark's x while a column is dragged, -1 when none is shown.
+    int DropMarkX() const { return m_dragStarted ? m_dropMarkX : -1; }
+    bool IsDragging() const { return m_dragStarted; }
+    // The picture that follows the pointer while a column is dragged (null before the first drag).
+    QWidget* DragImage() const { return m_dragImage; }
+    // Menu 187 "LISTITEM" for the selected column; runs the chosen command.
+    void ShowContextMenu(QPoint client);
+    // The enable rule and the action of the column menu's commands.
+    bool IsColumnCommandEnabled(unsigned id) const;
+    bool RunColumnCommand(unsigned id);
+    // Shortcut text shown beside Group into Bus / Ungroup from Bus (the program's key map).
+    void SetShortcutTextSource(std::function<std::string(unsigned)> source) { m_shortcutText = std::move(source); }
+    // The mouse at client points (the event handlers call these).
+    void LButtonDown(int x, int y);
+    void MouseMoveTo(int x, int y, bool leftHeld);
+    void LButtonUp(int x, int y);
+    void LButtonDblClk(int x, int y);
+    void RButtonDown(int x, int y);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void scrollContentsBy(int, int) override {}
 
 private:
@@ -171,6 +228,11 @@ private:
     void EnsureBuffer();
     void SyncScrollBars();
     bool IsRunning() const;
+    bool IsSearchOpen() const;
+    std::vector<int> ColumnWidths() const;
+    void SyncPositionViews();
+    void ShowDropMark(int x);
+    void BeginColumnDrag(int k, QPoint screen);
 
     CVelmoraDoc* m_doc = nullptr;
     const IListBusFields* m_fields = nullptr;
@@ -190,11 +252,29 @@ private:
     QTimer m_autoScrollTimer;
     int m_autoScroll = 0;
     bool m_syncing = false;
+    int m_draggedColumn = -1;
+    int m_resizedColumn = -1;
+    int m_dropColumn = -1;
+    bool m_dragStarted = false;
+    bool m_handMode = false;
+    QPoint m_lastPoint;
+    int m_dropMarkX = -1;
+    std::mutex m_moveLock;
+    std::function<std::string(unsigned)> m_shortcutText;
+    QWidget* m_dragImage = nullptr;
     std::atomic<int> m_dataRedraws{0};
     plat::UiCallReceiver m_ui;
 };
 
 // COLORREF (0x00BBGGRR) as a colour.
 QColor ListColor(uint32_t colorref);
+// The probe colour of a channel (channel mod 8).
+QColor ListProbeColor(int channel);
+// Makes the image at least as large as all screens together and the given size.
+void EnsureDesktopImage(QImage& image, int minWidth, int minHeight);
+// Whether bar T is drawn over the document's record (IsListTriggerBarDrawn of its settings).
+bool IsListTriggerBarDrawn(const CVelmoraDoc& doc);
+// The trigger settings of the document's last run that listing positions are counted from.
+TriggerFrame ListRunTriggerFrame(const CVelmoraDoc& doc);
 
 }  // namespace velmora

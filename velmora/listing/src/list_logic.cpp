@@ -3,6 +3,7 @@
 #include "value_format.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 namespace velmora {
@@ -137,6 +138,100 @@ std::string BarNameFromIndex(int n)
     if (n < 26)
         return std::string(1, static_cast<char>('A' + n));
     return std::string(1, static_cast<char>('A' + n / 26 - 1)) + static_cast<char>('A' + n % 26);
+}
+
+// ---------------------------------------------------------------- position column
+
+double ListTriggerRelative(const TriggerFrame& f, double p)
+{
+    return p + SinglePositionOffset(f);
+}
+
+std::string ListFormatPosition(double x, int mode, bool allowFrequency, double samplePeriod)
+{
+    if (mode == 2) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(x));
+        return buf;
+    }
+    return FormatReadout(x, mode, allowFrequency, samplePeriod);
+}
+
+uint32_t BarTagTextColor(uint32_t c)
+{
+    const auto v = static_cast<int32_t>(c);
+    return v < 6579301 || v > 11184809 ? 16777215u - c : 0u;
+}
+
+int PosGeometry::VisibleRows() const
+{
+    return std::max((clientHeight - headerHeight - topMargin - bottomMargin) / rowHeight, 0);
+}
+
+int PosGeometry::BarY(double p, int first) const
+{
+    const int64_t y = headerHeight + topMargin + rowHeight / 2 + (static_cast<int64_t>(p) - first) * rowHeight;
+    return static_cast<int>(std::clamp<int64_t>(y, headerHeight + topMargin, clientHeight - bottomMargin));
+}
+
+int PosGeometry::SampleAtY(int y, int first) const
+{
+    if (y < headerHeight + topMargin || y > clientHeight - bottomMargin)
+        return -1;
+    return (y - headerHeight - topMargin) / rowHeight + first;
+}
+
+// ---------------------------------------------------------------- data view columns
+
+int ListColumnFromX(const std::vector<int>& widths, int p)
+{
+    int s = 0;
+    for (size_t k = 0; k < widths.size(); ++k) {
+        if (p >= s && p < s + widths[k])
+            return static_cast<int>(k);
+        s += widths[k];
+    }
+    return -1;
+}
+
+int ListDropIndex(const std::vector<int>& widths, int p)
+{
+    const int k = ListColumnFromX(widths, p);
+    if (k >= 0)
+        return k;
+    return p < 0 && !widths.empty() ? 0 : static_cast<int>(widths.size());
+}
+
+int ListHitColumnBorder(const std::vector<int>& widths, const std::vector<bool>& shown, int p, bool* zeroWidthNext)
+{
+    int s = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (i >= shown.size() || !shown[i])
+            return -1;
+        s += widths[i];
+        if (std::abs(p - s) < 5) {
+            const bool last = i + 1 == widths.size();
+            const bool pull = p >= s - 1 && !last && widths[i + 1] <= 0;
+            if (zeroWidthNext)
+                *zeroWidthNext = pull;
+            return static_cast<int>(pull ? i + 1 : i);
+        }
+    }
+    return -1;
+}
+
+int ListHandDragFirstRow(int first, int d, int64_t recordLength, int visibleRows)
+{
+    // Upwards (d < 0) the first row grows by |d|, downwards it shrinks by d.
+    int64_t row = static_cast<int64_t>(first) - d;
+    row = std::min<int64_t>(row, recordLength - visibleRows);
+    return static_cast<int>(std::max<int64_t>(row, 0));
+}
+
+int ListCollapseOffset(int offset, int oldWidth, int collapsedWidth)
+{
+    const int d = oldWidth - collapsedWidth;
+    return d > 0 ? std::max(offset - d, 0) : offset;
 }
 
 }  // namespace velmora

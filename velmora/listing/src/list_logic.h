@@ -3,9 +3,11 @@
 // centring and bar names.
 #pragma once
 #include "scroll_codes.h"
+#include "top_pane_logic.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -67,5 +69,48 @@ int ListCentreFirstRow(int64_t s, int c, int64_t recordLength);
 
 // Name of bar number n among user bars: 0..25 "A".."Z", then two letters (n/26 - 1, n mod 26).
 std::string BarNameFromIndex(int n);
+
+// ---- position column and header pane
+
+// A listing position relative to the trigger point: p plus the offset of the last run's trigger.
+double ListTriggerRelative(const TriggerFrame& f, double p);
+// A position as the listing writes it: mode 2 the integer part ("%d"), 1 (and 3 without
+// frequency) a time, 3 with frequency allowed the frequency of the span ("0 Hz" for none).
+std::string ListFormatPosition(double x, int mode, bool allowFrequency, double samplePeriod);
+// Text colour of a bar tag on back colour c: the inverse below 6579301 or above 11184809, else black.
+uint32_t BarTagTextColor(uint32_t c);
+
+// Geometry of the position column: header H, margins m and m2, rows R, client height.
+struct PosGeometry {
+    int headerHeight = 50;
+    int topMargin = 3;
+    int bottomMargin = 0;
+    int rowHeight = 12;
+    int tagStrip = 18;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    int VisibleRows() const;
+    // y of a bar at sample p, limited to the rows area.
+    int BarY(double p, int first) const;
+    // The sample under y inside the rows area, -1 outside it.
+    int SampleAtY(int y, int first) const;
+};
+
+// ---- data view columns (widths in table order; the horizontal offset is added to x)
+
+// Column whose span holds p = x + offset, -1 for none.
+int ListColumnFromX(const std::vector<int>& widths, int p);
+// Drop index for p (offset already added, x limited to the client by the caller): the column that
+// holds it, the column count at or past the end.
+int ListDropIndex(const std::vector<int>& widths, int p);
+// Border under p: the column whose right edge is within 4 pixels; the next column instead when
+// p is at the edge or right of it and that column has no width (it can be pulled open).
+// shown[i] false stops the walk. zeroWidthNext tells which of the two cursors applies.
+int ListHitColumnBorder(const std::vector<int>& widths, const std::vector<bool>& shown, int p,
+                        bool* zeroWidthNext = nullptr);
+// The first row after a hand drag of d rows (d > 0 down): the rows follow the hand.
+int ListHandDragFirstRow(int first, int d, int64_t recordLength, int visibleRows);
+// The horizontal offset after a bus column of oldWidth collapsed to the collapsed width.
+int ListCollapseOffset(int offset, int oldWidth, int collapsedWidth);
 
 }  // namespace velmora

@@ -74,16 +74,20 @@ bool CListSplitFrame::OnCreateClient()
     m_outer = outer;
     CBiSplitterWnd* nested = outer->CreateNestedSplitter(kNestedId, kNestedStyle);
     bool ok = nested && outer->SetPane(1, kBiSplitterPaneStyle, nullptr, nested);
-    // The header pane's read-outs come with their own window; until then the pane stays empty.
-    QWidget* top = outer->CreateView([](QWidget* parent) { return new QWidget(parent); }, kViewId);
+    QWidget* top = outer->CreateView(
+        [&](QWidget* parent) {
+            auto* pane = new CListTopPane(parent);
+            pane->SetDocument(m_doc, m_choosers);
+            return pane;
+        },
+        kViewId);
     ok = ok && top && outer->SetPane(0, kBiViewPaneStyle, "Top view", top);
     if (!ok) {
         outer->DestroyWindow();
         m_outer = nullptr;
         return false;
     }
-    m_topPane = top;
-    m_topPane->setObjectName("ListTopPane");
+    m_topPane = static_cast<CListTopPane*>(top);
     outer->SetSplitPos(kTopPaneHeight);
 
     m_nested = nested;
@@ -96,7 +100,16 @@ bool CListSplitFrame::OnCreateClient()
         },
         kViewId));
     ok = data && nested->SetPane(1, kBiViewPaneStyle, "Wave view", data);
-    QWidget* pos = nested->CreateView([](QWidget* parent) { return new QWidget(parent); }, kViewId);
+    QWidget* pos = nested->CreateView(
+        [&](QWidget* parent) {
+            auto* v = new CListPosView(parent);
+            v->SetDocument(m_doc);
+            v->SetDataView(data);
+            v->SetFrameKeys(this);
+            v->SetMemoryAnalyzer(m_analyzer);
+            return v;
+        },
+        kViewId);
     ok = ok && pos && nested->SetPane(0, kBiViewPaneStyle, "Tree view", pos);
     if (!ok) {
         nested->DestroyWindow();
@@ -104,8 +117,7 @@ bool CListSplitFrame::OnCreateClient()
         return false;
     }
     m_dataView = data;
-    m_posColumn = pos;
-    m_posColumn->setObjectName("ListPosView");
+    m_posColumn = static_cast<CListPosView*>(pos);
     nested->SetSplitPos(kPositionWidth);
     return true;
 }
@@ -175,6 +187,10 @@ void CListSplitFrame::OnDestroy()
     m_destroyed = true;
     if (m_dataView)
         m_dataView->SetDocument(nullptr);
+    if (m_posColumn)
+        m_posColumn->SetDocument(nullptr);
+    if (m_topPane)
+        m_topPane->SetDocument(nullptr);
     if (m_doc) {
         m_doc->SetFrameId(1, 0);
         if (m_doc->GetListFrame() == this)
@@ -189,6 +205,8 @@ void CListSplitFrame::GoToBar(int bar)
     if (!m_doc || !m_dataView)
         return;
     const double position = m_doc->GetBars().GetBarPosition(bar);
+    if (m_posColumn)
+        m_posColumn->CenterOnSample(static_cast<int64_t>(position));
     m_dataView->CenterOnSample(static_cast<int64_t>(position));
 }
 
@@ -336,6 +354,15 @@ void CListSplitFrame::StepUp()
         return;
     }
     SetFirstSample(m_dataView->GetFirstSample() - 1);
+}
+
+void CListSplitFrame::ToggleHandMode()
+{
+    if (!m_dataView || IsRunning())
+        return;
+    const bool on = !m_dataView->IsHandMode();
+    m_dataView->SetHandMode(on);
+    m_dataView->SetToolCursor(on ? CListDataView::kCursorHand : 0);
 }
 
 void CListSplitFrame::ScrollLeft()
@@ -526,7 +553,29 @@ void CListSplitFrame::RegisterCommands()
     m_commands.OnCommand(ID_LIST_CAPTURE_WINDOW, [this] { OnCaptureWindow(); }, notRunning);
     m_commands.OnCommand(ID_KEY_ESC, [this] {
         m_steppedBar = -1;
+        if (m_dataView && m_dataView->IsHandMode()) {
+            m_dataView->SetHandMode(false);
+            m_dataView->SetToolCursor(0);
+        }
     });
+    auto handUpdate = [this](plat::CCmdUI& ui) {
+        ui.Enable(!IsRunning());
+        ui.SetCheck(!IsRunning() && m_dataView && m_dataView->IsHandMode());
+    };
+    auto normalUpdate = [this](plat::CCmdUI& ui) {
+        ui.Enable(!IsRunning());
+        ui.SetCheck(m_dataView && m_dataView->IsNormalMode());
+    };
+    auto normal = [this] {
+        if (m_dataView) {
+            m_dataView->SetHandMode(false);
+            m_dataView->SetToolCursor(0);
+        }
+    };
+    m_commands.OnCommand(ID_LIST_HAND, [this] { ToggleHandMode(); }, handUpdate);
+    m_commands.OnCommand(ID_POP_HAND, [this] { ToggleHandMode(); }, handUpdate);
+    m_commands.OnCommand(ID_LIST_NORMAL, normal, normalUpdate);
+    m_commands.OnCommand(ID_POP_NORMAL, normal, normalUpdate);
     m_commands.OnCommand(ID_KEY_CTRL_A, [this] {
         if (m_dataView) {
             m_doc->SetBarPos(1, m_dataView->GetCentreSample());
@@ -554,17 +603,23 @@ void CListSplitFrame::RegisterCommands()
         });
 }
 
-CListSplitFrame* CreateListSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFrameHost* host)
+CListSplitFrame* CreateListSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFrameHost* host,
+                                      const TopPaneChoosers& choosers)
 {
     auto* frame = new CListSplitFrame(doc, host);
+    frame->SetTopPaneChoosers(choosers);
     if (!frame->OnCreateClient()) {
         delete frame;
         return nullptr;
     }
     if (area)
         area->addSubWindow(frame);
+    if (CListPosView* pos = frame->PositionColumn())
+        pos->OnInitialUpdate();
     if (CListDataView* view = frame->DataView())
         view->OnInitialUpdate();
+    if (CListTopPane* top = frame->TopPane())
+        top->OnUpdate(nullptr, 0, nullptr);
     frame->ActivateFrame();
     return frame;
 }

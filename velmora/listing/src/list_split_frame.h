@@ -6,6 +6,8 @@
 #include "bi_splitter.h"
 #include "frame_host.h"
 #include "list_data_view.h"
+#include "list_pos_view.h"
+#include "list_top_pane.h"
 #include "platform/command_router.h"
 #include "tool_pipe.h"
 
@@ -38,6 +40,7 @@ enum ListCommand : unsigned {
     ID_KEY_HOME = 32880, ID_KEY_END = 32881, ID_KEY_PAGEUP = 32883, ID_KEY_PAGEDOWN = 32882,
     ID_KEY_DOWN = 32885, ID_KEY_UP = 32884,
     ID_USER_BAR_FIRST = 61656, ID_USER_BAR_LAST = 61727,
+    ID_LIST_HAND = 33055, ID_POP_HAND = 33058, ID_LIST_NORMAL = 32995, ID_POP_NORMAL = 33059,
 };
 
 class CListSplitFrame : public QMdiSubWindow, public IListFrameKeys {
@@ -51,6 +54,10 @@ public:
     static constexpr unsigned kUserBarCommandBase = 61653;
 
     CListSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, QWidget* parent = nullptr);
+    // The header pane's bar choosers and the memory analyzer the position column keeps in step;
+    // set before OnCreateClient.
+    void SetTopPaneChoosers(const TopPaneChoosers& choosers) { m_choosers = choosers; }
+    void SetMemoryAnalyzer(IListMemoryAnalyzer* analyzer) { m_analyzer = analyzer; }
     ~CListSplitFrame() override;
 
     bool OnCreateClient();
@@ -89,6 +96,7 @@ public:
     void StepDown() override;
     void ScrollCommand(int code) override;
     void ContextMenuAt(int x, int y) override { ShowContextMenu(x, y); }
+    void ToggleHandMode() override;
 
     // The listing's commands (routed by the main frame while this window is active).
     const plat::CCommandTarget& GetCommandTarget() const { return m_commands; }
@@ -99,8 +107,8 @@ public:
     CListDataView* DataView() const { return m_dataView; }
     CBiSplitterWnd* OuterSplitter() const { return m_outer; }
     CBiSplitterWnd* NestedSplitter() const { return m_nested; }
-    QWidget* TopPane() const { return m_topPane; }
-    QWidget* PositionColumn() const { return m_posColumn; }
+    CListTopPane* TopPane() const { return m_topPane; }
+    CListPosView* PositionColumn() const { return m_posColumn; }
     int SteppedBar() const { return m_steppedBar; }
     const ToolPipeHeader& PipeHeader() const { return m_pipeHeader; }
     // Where Capture Window looks for the tool (tests point it elsewhere).
@@ -131,8 +139,10 @@ private:
     IWaveFrameHost* m_host = nullptr;
     CBiSplitterWnd* m_outer = nullptr;
     CBiSplitterWnd* m_nested = nullptr;
-    QWidget* m_topPane = nullptr;
-    QWidget* m_posColumn = nullptr;
+    CListTopPane* m_topPane = nullptr;
+    CListPosView* m_posColumn = nullptr;
+    TopPaneChoosers m_choosers;
+    IListMemoryAnalyzer* m_analyzer = nullptr;
     CListDataView* m_dataView = nullptr;
     QPoint m_click;
     bool m_hasClick = false;
@@ -146,6 +156,7 @@ private:
 };
 
 // Makes, builds and shows the listing window of a document in an MDI area; null when it fails.
-CListSplitFrame* CreateListSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFrameHost* host = nullptr);
+CListSplitFrame* CreateListSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFrameHost* host = nullptr,
+                                      const TopPaneChoosers& choosers = TopPaneChoosers());
 
 }  // namespace velmora

@@ -155,3 +155,110 @@ TEST(ListBars, NamesFromIndex)
     for (const auto& [n, name] : cases)
         EXPECT_EQ(BarNameFromIndex(n), name);
 }
+
+TEST(ListPositions, TriggerRelativeByRunSettings)
+{
+    struct Case {
+        const char* what;
+        TriggerFrame f;
+        double p;
+        double relative;
+    } cases[] = {
+        // 50 %, no delay, record 1000: the trigger row is 499.
+        {"row 499", {1000, 500, false, 1, 50, 0}, 499, 0},
+        {"row 500", {1000, 500, false, 1, 50, 0}, 500, 1},
+        {"row 0", {1000, 500, false, 1, 50, 0}, 0, -499},
+        // A delay that puts the trigger past the record counts on from its end.
+        {"delay past the record", {1000, 500, false, 1, 50, 600}, 10, 10 + 100},
+        // Page mode, 3 pages, T at 1500: row 0 reads 3000 - 1000 - 1500.
+        {"three pages", {1000, 1500, true, 3, 50, 0}, 0, 500},
+        {"one page", {1000, 300, true, 1, 50, 0}, 100, -200},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListTriggerRelative(c.f, c.p), c.relative) << c.what;
+}
+
+TEST(ListPositions, TextsByDisplayMode)
+{
+    EXPECT_EQ(ListFormatPosition(-499, 2, false, 1e-6), "-499");
+    EXPECT_EQ(ListFormatPosition(12.9, 2, false, 1e-6), "12") << "the integer part";
+    EXPECT_EQ(ListFormatPosition(-0.5, 2, false, 1e-6), "0");
+    EXPECT_EQ(ListFormatPosition(1500, 1, false, 1e-6), "1.5ms");
+    EXPECT_EQ(ListFormatPosition(1500, 3, false, 1e-6), "1.5ms") << "frequency not allowed: a time";
+    EXPECT_EQ(ListFormatPosition(0, 3, true, 1e-6), "0 Hz");
+    EXPECT_NE(ListFormatPosition(1000, 3, true, 1e-6).find("KHz"), std::string::npos);
+}
+
+TEST(ListPositions, TagTextColourAgainstItsBack)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0, 0xFFFFFF},                  // black tag, white text
+        {0x808080, 0},                  // mid grey, black text
+        {6579300, 16777215 - 6579300},  // just below the band
+        {6579301, 0},        {11184809, 0},
+        {11184810, 16777215 - 11184810},
+        {0xFFFFFF, 0},       // white tag: the inverse is black
+    };
+    for (const auto& [back, text] : cases)
+        EXPECT_EQ(BarTagTextColor(back), text) << back;
+}
+
+TEST(ListPositions, ColumnGeometry)
+{
+    PosGeometry g;
+    g.clientHeight = 533;
+    EXPECT_EQ(g.VisibleRows(), 40);
+    EXPECT_EQ(g.BarY(10, 10), 50 + 3 + 6);
+    EXPECT_EQ(g.BarY(12, 10), 50 + 3 + 6 + 24);
+    EXPECT_EQ(g.BarY(0, 10), 53) << "above the rows: the top edge";
+    EXPECT_EQ(g.BarY(500, 10), 533) << "below them: the bottom edge";
+    EXPECT_EQ(g.SampleAtY(52, 10), -1);
+    EXPECT_EQ(g.SampleAtY(53, 10), 10);
+    EXPECT_EQ(g.SampleAtY(533, 10), 10 + 40);
+    EXPECT_EQ(g.SampleAtY(534, 10), -1);
+}
+
+TEST(ListColumns, HitsBordersAndDropIndexes)
+{
+    const std::vector<int> widths = {30, 40, 0, 50};
+    const std::vector<bool> shown = {true, true, true, true};
+    EXPECT_EQ(ListColumnFromX(widths, 0), 0);
+    EXPECT_EQ(ListColumnFromX(widths, 29), 0);
+    EXPECT_EQ(ListColumnFromX(widths, 30), 1);
+    EXPECT_EQ(ListColumnFromX(widths, 70), 3) << "a column of no width is never under the pointer";
+    EXPECT_EQ(ListColumnFromX(widths, 120), -1);
+    EXPECT_EQ(ListDropIndex(widths, 35), 1);
+    EXPECT_EQ(ListDropIndex(widths, 120), 4) << "at the end: after the last column";
+    EXPECT_EQ(ListDropIndex(widths, 500), 4);
+
+    bool pull = true;
+    struct Case {
+        int p, border;
+        bool pull;
+    } cases[] = {
+        {26, 0, false}, {34, 0, false},   // 4 pixels either side of 30 are caught
+        {25, -1, false}, {35, -1, false}, // 5 are not
+        {68, 1, false},                   // left of the edge at 70: column 1 itself
+        {70, 2, true},  {73, 2, true},    // at or right of it: the width-0 column 2 is pulled open
+        {120, 3, false},                  // the last column's edge
+    };
+    for (const Case& c : cases) {
+        pull = !c.pull;
+        EXPECT_EQ(ListHitColumnBorder(widths, shown, c.p, &pull), c.border) << c.p;
+        if (c.border >= 0)
+            EXPECT_EQ(pull, c.pull) << c.p;
+    }
+    EXPECT_EQ(ListHitColumnBorder(widths, {true, false, true, true}, 70), -1) << "the walk stops at a hidden row";
+}
+
+TEST(ListColumns, HandDragAndCollapseOffset)
+{
+    // Dragging three rows upwards brings three later samples into view.
+    EXPECT_EQ(ListHandDragFirstRow(100, -3, 1000, 40), 103);
+    EXPECT_EQ(ListHandDragFirstRow(100, 3, 1000, 40), 97);
+    EXPECT_EQ(ListHandDragFirstRow(1, 3, 1000, 40), 0);
+    EXPECT_EQ(ListHandDragFirstRow(958, -5, 1000, 40), 960);
+    EXPECT_EQ(ListCollapseOffset(200, 127, 27), 100);
+    EXPECT_EQ(ListCollapseOffset(50, 127, 27), 0);
+    EXPECT_EQ(ListCollapseOffset(50, 27, 27), 50);
+}

@@ -4,6 +4,7 @@
 #include "modal_run.h"
 #include "sampling_setup_dlg.h"
 #include "signal_filter_dlg.h"
+#include "signal_page.h"
 
 #include "doc_view.h"
 #include "velmora_doc.h"
@@ -20,6 +21,11 @@ bool CSetupDialogHost::RunSamplingSetup(CVelmoraDoc& doc)
 bool CSetupDialogHost::RunSignalFilter(CVelmoraDoc& doc)
 {
     return RunSignalFilterDialog(doc);
+}
+
+bool CSetupDialogHost::RunChannelsSetup(CVelmoraDoc& doc)
+{
+    return RunChannelsSetupDialog(doc);
 }
 
 bool OpenChannelTriggerSetup(CVelmoraDoc& doc)

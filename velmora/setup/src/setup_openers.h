@@ -11,6 +11,7 @@ enum SetupCommandId : unsigned {
     kIdSamplingSetup = 32798,        // "Sampling Setup ..."
     kIdSignalFilterSetup = 32934,    // "Signal Filter Setup..."
     kIdChannelTriggerSetup = 32857,  // "Channel Trigger Setup ..." of the T&rigger menu
+    kIdChannelsSetup = 32773,        // "Channels Setup ..." of the B&us/Signal menu
 };
 
 // Runs Sampling Setup and Signal Filter Setup for the document's set-up commands.
@@ -18,6 +19,7 @@ class CSetupDialogHost : public ISetupDialogHost {
 public:
     bool RunSamplingSetup(CVelmoraDoc& doc) override;
     bool RunSignalFilter(CVelmoraDoc& doc) override;
+    bool RunChannelsSetup(CVelmoraDoc& doc) override;
 };
 
 // Channel Trigger Setup from a window's command; after OK the trigger panes are redrawn.

@@ -12,6 +12,11 @@ const plat::StringEntry kSetupStrings[] = {
     {kIdsTriggerCondition, "Trigger Condition", nullptr, nullptr},
     {kIdsPort, "Port", nullptr, nullptr},
     {kIdsExternalRange, "Input Range of External Clock:", nullptr, nullptr},
+    {kIdsTrCondition, " Tr.Condition", nullptr, nullptr},
+    {kIdsFiCondition, " Fi.Condition", nullptr, nullptr},
+    {kIdsAssignment, "Assignment", nullptr, nullptr},
+    {kIdsCount, "  Count", nullptr, nullptr},
+    {kIdsBusTooWide, "Each Bus allows 64 signal channels at most.", nullptr, nullptr},
 };
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "bar_list.h"
 #include "platform/profile.h"
+#include "readout_box.h"
 #include "time_text.h"
 #include "ui_thread_check.h"
 #include "velmora_doc.h"
@@ -26,18 +27,11 @@ namespace {
 constexpr const char* kModeSection = "AreaDataMode";
 constexpr const char* kModeKey = "IndexMode";
 constexpr int kDefaultMode = 2;
-constexpr int kBoxCharWidth = 6;
 
 int ProfileMode()
 {
     return plat::CProfile::Default()->GetInt(kModeSection, kModeKey, kDefaultMode);
 }
-
-// Column and row of box k (1..5).
-struct BoxPlace {
-    int column, row;
-};
-const BoxPlace kBoxPlaces[CCTopPaneView::kBoxCount] = {{2, 0}, {2, 1}, {3, 0}, {3, 1}, {4, 0}};
 
 int FirstMonitorWidth()
 {
@@ -200,15 +194,15 @@ std::string CCTopPaneView::BoxText(int box)
     const double period = m_doc->ComputeSamplePeriod();
     const TriggerFrame f = MakeTriggerFrame();
     if (box <= 2) {
-        const int bar = m_boxBar[box - 1];
+        const int bar = m_boxes.GetBar(box);
         std::string text = BarName(bar) + " Pos" + ":";
         if (bar == 0 && !TriggerUsable())
             return text;
         const double pos = bar == 0 ? 0.0 : m_doc->GetBars().GetBarPosition(bar) + SinglePositionOffset(f);
         return text + FormatReadout(pos, m_nMode, false, period);
     }
-    const int a = m_pair[box - 3][0];
-    const int b = m_pair[box - 3][1];
+    int a = -1, b = -1;
+    m_boxes.GetPair(box, a, b);
     std::string text = BarName(a) + " - " + BarName(b);
     if ((a == 0 || b == 0) && !TriggerUsable())
         return text;
@@ -258,14 +252,6 @@ plat::PRect CCTopPaneView::PlainRect(int column, int row) const
     return {x, y, x + kTopPaneReadoutWidth, y + 15};
 }
 
-plat::PRect CCTopPaneView::BoxRect(int box) const
-{
-    const BoxPlace& p = kBoxPlaces[box - 1];
-    const int x = m_columns.x[p.column];
-    const int y = m_columns.y[p.column] + p.row * 17;
-    return {x, y, x + m_boxTextWidth[box - 1] + 20, y + 16};
-}
-
 std::vector<TopPaneReadout> CCTopPaneView::Readouts()
 {
     std::vector<TopPaneReadout> out(10);
@@ -289,7 +275,7 @@ std::vector<TopPaneReadout> CCTopPaneView::Readouts()
                                                               period)};
     out[3] = {PlainRect(1, 1), RangeText(nullptr)};
     for (int box = 1; box <= kBoxCount; ++box) {
-        out[3 + box] = {BoxRect(box), BoxText(box)};
+        out[3 + box] = {m_boxes.BoxRect(box, m_columns), BoxText(box)};
     }
     const CParamClass& p = m_doc->GetParam();
     std::string compression = "Compr-Rate:No";
@@ -306,32 +292,8 @@ std::vector<TopPaneReadout> CCTopPaneView::Readouts()
 void CCTopPaneView::DrawBox(plat::CPainter& dc, int box)
 {
     const std::string text = BoxText(box);
-    m_boxTextWidth[box - 1] = static_cast<int>(text.size()) * kBoxCharWidth;
-    const plat::PRect r = BoxRect(box);
-    dc.FillRect(r, m_boxBack);
-    if (box == m_nSelectedBox && (m_bHover || m_bPressed)) {
-        const plat::COLORREF light = m_bHover ? 0xFFFFFF : 0x000000;
-        const plat::COLORREF dark = m_bHover ? 0x000000 : 0xFFFFFF;
-        dc.FillRect({r.left, r.top, r.right, r.top + 1}, light);
-        dc.FillRect({r.left, r.top, r.left + 1, r.bottom}, light);
-        dc.FillRect({r.left, r.bottom - 1, r.right, r.bottom}, dark);
-        dc.FillRect({r.right - 1, r.top, r.right, r.bottom}, dark);
-    }
-    dc.SetFont("swiss", 90);
-    dc.SetBkMode(plat::BkMode::Opaque);
-    dc.SetBkColor(m_boxBack);
-    dc.SetTextColor(m_text);
-    dc.TextOut(r.left + 3, r.top + 1, text);
-    const int x = r.right - 10;
-    dc.SetPen(plat::PenStyle::Solid, 1, 0xA0A0A0);
-    dc.MoveTo(x - 2, r.top + 1);
-    dc.LineTo(x - 2, r.bottom - 1);
-    dc.SetPen(plat::PenStyle::Solid, 1, 0xFFFFFF);
-    dc.MoveTo(x - 1, r.top + 1);
-    dc.LineTo(x - 1, r.bottom - 1);
-    dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
-    dc.SetBrush(0x000000);
-    dc.Polygon({{x + 2, r.top + 6}, {r.right - 2, r.top + 6}, {x + 5, r.bottom - 7}});
+    m_boxes.SetText(box, text);
+    DrawReadoutBox(dc, m_boxes.BoxRect(box, m_columns), text, m_boxes.EdgeOf(box, false), m_boxBack, m_text);
 }
 
 QImage CCTopPaneView::Render()
@@ -381,51 +343,26 @@ void CCTopPaneView::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, m_image);
 }
 
-int CCTopPaneView::BoxAt(int x, int y) const
-{
-    for (int box = 1; box <= kBoxCount; ++box) {
-        const plat::PRect r = BoxRect(box);
-        if (r.left < x && x < r.right && r.top < y && y < r.bottom)
-            return box;
-    }
-    return -1;
-}
+int CCTopPaneView::BoxAt(int x, int y) const { return m_boxes.BoxAt(x, y, m_columns); }
 
-int CCTopPaneView::GetBoxBar(int box) const
-{
-    return box == 1 || box == 2 ? m_boxBar[box - 1] : -1;
-}
+int CCTopPaneView::GetBoxBar(int box) const { return m_boxes.GetBar(box); }
 
-void CCTopPaneView::GetBoxPair(int box, int& first, int& second) const
-{
-    first = second = -1;
-    if (box >= 3 && box <= 5) {
-        first = m_pair[box - 3][0];
-        second = m_pair[box - 3][1];
-    }
-}
+void CCTopPaneView::GetBoxPair(int box, int& first, int& second) const { m_boxes.GetPair(box, first, second); }
 
 QPoint CCTopPaneView::ChooserPosition(QPoint release) const
 {
-    int x = release.x();
-    if (x + 200 > width())
-        x = width() - 400;
-    return QPoint(x, release.y());
+    return CReadoutBoxSet::ChooserPosition(release, width());
 }
 
 void CCTopPaneView::MouseMoveAt(int x, int y)
 {
-    m_bPressed = false;
-    m_nSelectedBox = BoxAt(x, y);
-    m_bHover = m_nSelectedBox > 0;
+    m_boxes.MouseMove(x, y, m_columns);
     update();
 }
 
 void CCTopPaneView::MouseDownAt(int x, int y)
 {
-    m_bHover = false;
-    m_nSelectedBox = BoxAt(x, y);
-    m_bPressed = m_nSelectedBox > 0;
+    m_boxes.MouseDown(x, y, m_columns);
     update();
 }
 
@@ -433,26 +370,15 @@ void CCTopPaneView::MouseUpAt(int x, int y)
 {
     m_lastUp = QPoint(x, y);
     OnProperties();
-    m_bHover = m_bPressed = false;
+    m_boxes.MouseUp();
     update();
 }
 
 void CCTopPaneView::OnProperties()
 {
-    const int box = m_nSelectedBox;
+    const int box = m_boxes.HotBox();
     if (m_doc && box >= 1) {
-        const QPoint at = mapToGlobal(ChooserPosition(m_lastUp));
-        if (box <= 2) {
-            int bar = -1;
-            if (m_choosers.chooseBar && m_choosers.chooseBar(*m_doc, at, bar) && bar >= 0)
-                m_boxBar[box - 1] = bar;
-        } else {
-            int a = -1, b = -1;
-            if (m_choosers.chooseBarPair && m_choosers.chooseBarPair(*m_doc, at, a, b)) {
-                m_pair[box - 3][0] = a;
-                m_pair[box - 3][1] = b;
-            }
-        }
+        m_boxes.Choose(box, *m_doc, mapToGlobal(ChooserPosition(m_lastUp)), m_choosers);
         update();
     }
 }

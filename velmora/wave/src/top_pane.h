@@ -5,6 +5,8 @@
 #include "doc_view.h"
 #include "platform/painter.h"
 #include "platform/ui_call.h"
+#include "readout_box.h"
+#include "select_bar_dialog.h"
 #include "top_pane_logic.h"
 
 #include <QImage>
@@ -18,14 +20,6 @@ class QScrollBar;
 namespace velmora {
 
 class CVelmoraDoc;
-
-// The bar choosers the pane opens; null hooks open nothing.
-struct TopPaneChoosers {
-    // Asks for one bar at a screen point; true with a bar index chosen.
-    std::function<bool(CVelmoraDoc&, QPoint topLeft, int& bar)> chooseBar;
-    // Asks for a pair of bars; true with both chosen.
-    std::function<bool(CVelmoraDoc&, QPoint topLeft, int& first, int& second)> chooseBarPair;
-};
 
 // One drawn read-out: its rectangle and text.
 struct TopPaneReadout {
@@ -69,7 +63,7 @@ public:
 
     // Box k (1..5) under a client point, -1 for none.
     int BoxAt(int x, int y) const;
-    int GetSelectedBox() const { return m_nSelectedBox; }
+    int GetSelectedBox() const { return m_boxes.HotBox(); }
     // Bars of the boxes, for the print table and tests.
     int GetBoxBar(int box) const;
     void GetBoxPair(int box, int& first, int& second) const;
@@ -105,7 +99,6 @@ private:
     std::string BarName(int bar) const;
     std::string BoxText(int box);
     std::string RangeText(std::string* tooltip);
-    plat::PRect BoxRect(int box) const;
     plat::PRect PlainRect(int column, int row) const;
     bool TriggerUsable() const;
     void DrawBox(plat::CPainter& dc, int box);
@@ -117,17 +110,12 @@ private:
     int m_nClientHeight = 0;
     int m_nColumnSet = 1;
     TopPaneColumns m_columns;
-    int m_boxTextWidth[kBoxCount] = {80, 80, 80, 80, 80};
-    int m_pair[3][2] = {{1, 0}, {2, 0}, {1, 2}};
-    int m_boxBar[2] = {1, 2};
+    CReadoutBoxSet m_boxes;
     plat::COLORREF m_boxBack = 0xF0F0F0;
     plat::COLORREF m_text = 0x000000;
     plat::COLORREF m_highlight = plat::Rgb(0, 128, 255);
     plat::COLORREF m_back = 0xF0F0F0;
     double m_dCentre = 0.0;
-    bool m_bHover = false;
-    bool m_bPressed = true;
-    int m_nSelectedBox = -1;
     QPoint m_lastUp;
     QImage m_image;
     QScrollBar* m_vbar = nullptr;

@@ -193,13 +193,14 @@ void CWaveView::OnLButtonDown(int x, int y)
     }
     if (m_bZoomMode && y > kLabelStrip) {
         SetToolCursor(1);
-        m_drag.start = m_drag.current = QPoint(x, y);
-        m_drag.zoomActive = true;
+        m_drag.SetStart(x, y);
+        m_drag.SetEnd(x, y);
+        m_drag.SetDragging(true);
         m_bCaptured = true;
         m_barPanel.SetCurrentBar(b);
     } else if (m_bHandMode && y > kLabelStrip) {
         SetToolCursor(5);
-        m_drag.handActive = true;
+        m_drag.SetPanning(true);
         m_bCaptured = true;
         m_barPanel.SetCurrentBar(b);
     } else {
@@ -300,7 +301,7 @@ void CWaveView::OnMouseMove(int x, int y, bool leftHeld)
         SetHoverCursor(x, y);
     }
     if (m_bCaptured && m_bZoomMode) {
-        m_drag.current = QPoint(x, y);
+        m_drag.SetEnd(x, y);
         InvalidateView();
     }
     if (leftHeld && m_bHandMode && y > kLabelStrip) {
@@ -334,11 +335,11 @@ void CWaveView::OnLButtonUp(int x, int y)
     const int U = m_doc->HasUnknowSamples() ? m_doc->GetUnknowSize() : 0;
     m_bButtonDown = false;
     m_bSnapHighlight = false;
-    if (m_bCaptured && m_drag.zoomActive) {
+    if (m_bCaptured && m_drag.IsDragging()) {
         if (m_bZoomMode) {
-            m_drag.ticks = GetZoomBoxTicks();
+            m_drag.SetValue(GetZoomBoxTicks());
             const double p = PixelToPosition(GetZoomBoxCentreX());
-            if (m_drag.Direction() == 1)
+            if (m_drag.GetDirection() == 1)
                 ZoomInToBox();
             else
                 ZoomOutByBox();
@@ -346,7 +347,7 @@ void CWaveView::OnLButtonUp(int x, int y)
             SyncPacketList(p);
         }
         SetToolCursor(1);
-        m_drag.zoomActive = false;
+        m_drag.SetDragging(false);
         m_bCaptured = false;
         InvalidateView();
     } else {
@@ -403,9 +404,9 @@ void CWaveView::OnLButtonUp(int x, int y)
             InvalidateView();
         }
     }
-    if (m_bCaptured && m_drag.handActive) {
+    if (m_bCaptured && m_drag.IsPanning()) {
         SetToolCursor(5);
-        m_drag.handActive = false;
+        m_drag.SetPanning(false);
         m_bCaptured = false;
         InvalidateView();
     }
@@ -574,7 +575,7 @@ bool CWaveView::DrawZoomBox(plat::CPainter& dc)
 {
     const WaveColours colours = LoadWaveColours(m_doc && m_doc->m_bPrinting.load());
     dc.SetPen(plat::PenStyle::Dot, 0, ZoomBoxColour(colours.background));
-    const QPoint s = m_drag.start, c = m_drag.current;
+    const QPoint s = m_drag.GetStart(), c = m_drag.GetEnd();
     dc.MoveTo(s.x(), s.y());
     dc.LineTo(s.x(), c.y());
     dc.MoveTo(c.x(), s.y());
@@ -595,12 +596,12 @@ bool CWaveView::DrawZoomBox(plat::CPainter& dc)
 int CWaveView::GetZoomBoxTicks() const
 {
     const int W = GetDivisionWidth();
-    return W > 0 ? std::abs(m_drag.current.x() - m_drag.start.x()) / W : 0;
+    return W > 0 ? std::abs(m_drag.GetEnd().x() - m_drag.GetStart().x()) / W : 0;
 }
 
 int CWaveView::GetZoomBoxCentreX() const
 {
-    return std::min(m_drag.start.x(), m_drag.current.x()) + std::abs(m_drag.current.x() - m_drag.start.x()) / 2;
+    return std::min(m_drag.GetStart().x(), m_drag.GetEnd().x()) + std::abs(m_drag.GetEnd().x() - m_drag.GetStart().x()) / 2;
 }
 
 bool CWaveView::ZoomByBox(bool in)
@@ -609,7 +610,7 @@ bool CWaveView::ZoomByBox(bool in)
     if (!m_doc)
         return false;
     CParamClass& prm = m_doc->GetParam();
-    if (!(in ? ZoomInRule : ZoomOutRule)(m_drag.ticks, prm.GetZoomScale(), s2))
+    if (!(in ? ZoomInRule : ZoomOutRule)(m_drag.GetValue(), prm.GetZoomScale(), s2))
         return false;
     prm.SetPreviousZoomScale(prm.GetZoomScale());
     prm.SetZoomScale(s2);

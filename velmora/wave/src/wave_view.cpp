@@ -976,7 +976,7 @@ void CWaveView::OnDraw()
     DrawCursorLine(dc, colours.cursor);
     if (m_bSnapHighlight)
         DrawEdgeMarker(dc);
-    if (m_bCaptured && m_drag.zoomActive)
+    if (m_bCaptured && m_drag.IsDragging())
         DrawZoomBox(dc);
 }
 

@@ -7,6 +7,7 @@
 #include "bar_panel.h"
 #include "capture_host.h"
 #include "doc_view.h"
+#include "drag_line.h"
 #include "scroll_codes.h"
 #include "platform/painter.h"
 #include "platform/ui_call.h"
@@ -38,18 +39,6 @@ struct WaveScrollInfo {
 
 // The horizontal names of the scroll request codes.
 enum WaveScrollCode { kLineLeft = kLineUp, kLineRight = kLineDown, kPageLeft = kPageUp, kPageRight = kPageDown };
-
-// The drag tracker of a zoom box or a hand drag.
-struct CDragLine {
-    bool drawn = false;
-    bool zoomActive = false;
-    bool handActive = false;
-    QPoint start;
-    QPoint current;
-    int ticks = 1;
-    // 2 when dragged right to left, else 1.
-    int Direction() const { return current.x() < start.x() ? 2 : 1; }
-};
 
 // Program cursors of the view (by resource number).
 enum WaveCursor { kCursorZoom = 229, kCursorHand = 230, kCursorBarA = 139, kCursorBarB = 140, kCursorBarOther = 249,

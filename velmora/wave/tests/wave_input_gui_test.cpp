@@ -312,7 +312,7 @@ TEST_F(WaveInputTest, TheHandPullsThePictureAndTheRows)
     EXPECT_DOUBLE_EQ(view->GetCenterPosition(), 49950);
     EXPECT_DOUBLE_EQ(main.packetPositions.back(), 49950);
     Release(*view, 450, 146);
-    EXPECT_FALSE(view->DragLine().handActive);
+    EXPECT_FALSE(view->DragLine().IsPanning());
 }
 
 TEST_F(WaveInputTest, WheelAndRightClicksWaitWhileTheLeftButtonIsHeld)

@@ -53,3 +53,7 @@ private:
     int m_interval = 0;
     int m_edge;
 };
+
+// The bus channel numbered `number` (the last of several with it), else the
+// bus's first channel; nullptr on a bus without channels.
+const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number);

@@ -29,6 +29,14 @@ inline float GetF32(const uint8_t* b, size_t at)
     return f;
 }
 
+inline double GetF64(const uint8_t* b, size_t at)
+{
+    const uint64_t bits = Get32(b, at) | (static_cast<uint64_t>(Get32(b, at + 4)) << 32);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 inline void Put16(uint8_t* b, size_t at, uint16_t v)
 {
     b[at] = static_cast<uint8_t>(v);
@@ -48,6 +56,14 @@ inline void PutF32(uint8_t* b, size_t at, float f)
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     Put32(b, at, bits);
+}
+
+inline void PutF64(uint8_t* b, size_t at, double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    Put32(b, at, static_cast<uint32_t>(bits));
+    Put32(b, at + 4, static_cast<uint32_t>(bits >> 32));
 }
 
 // A zero-terminated text field of n bytes: read up to its terminator, never past the field.

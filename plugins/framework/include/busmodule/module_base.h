@@ -27,6 +27,12 @@ struct PacketItemRow {
     int bits;
 };
 
+// Copies a text into a caller's 260-byte text field (cut, always terminated; nothing for a null field).
+void CopyPacketText(char* out, const std::string& text);
+
+// Index of the record's channel whose number is `number` (the last that matches), or -1.
+int FindChannelIndex(const CBPOParamters& record, int64_t number);
+
 // Fills records from rows (shown flag 1, marker "X", the rest zero).
 void FillPacketItems(std::span<const PacketItemRow> rows, PacketItemRecord* records);
 

@@ -3,8 +3,10 @@
 // only, so every load starts from the defaults), plus the kinds the list never
 // shows. The display-radix answers come from one choice of base and kinds.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "busmodule/bus_module.h"
 
@@ -55,5 +57,8 @@ struct RadixChoice {
 
 // GetDisplayRadix: the override flag, and the count of the chosen base raised by the kinds.
 void AnswerDisplayRadix(const RadixChoice& choice, CBusCodeQuery& query);
+// Radix kind lists by base: each of the four lists (0 binary .. 3 ASCII) receives its codes.
+using RadixKindsByBase = std::array<std::vector<uint16_t>, 4>;
+void FillRadixLists(CBusCodeLists& lists, const RadixKindsByBase& byBase);
 // GetRadixKindLists: the chosen base's list receives the kinds, the other lists are emptied.
 void AnswerRadixKindLists(const RadixChoice& choice, CBusCodeLists& lists);

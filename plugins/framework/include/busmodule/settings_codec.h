@@ -9,7 +9,13 @@
 
 #include "busmodule/le_bytes.h"
 
-enum class SettingType : uint8_t { U8, I32, U32, F32, Text };
+enum class SettingType : uint8_t { U8, I16, I32, U32, F32, F64, Text };
+
+// Bytes a numeric field of type takes (a text field's width is its own).
+constexpr uint16_t SettingWidth(SettingType type)
+{
+    return type == SettingType::U8 ? 1 : type == SettingType::I16 ? 2 : type == SettingType::F64 ? 8 : 4;
+}
 
 // Flags of a field.
 inline constexpr uint8_t kSettingKeptOnReset = 1; // a reset leaves the field as it is
@@ -28,12 +34,12 @@ struct SettingField {
 // A numeric field with no range.
 constexpr SettingField NumberField(uint16_t offset, SettingType type, double def, uint8_t flags = 0)
 {
-    return {offset, type, static_cast<uint16_t>(type == SettingType::U8 ? 1 : 4), def, nullptr, 1, 0, flags};
+    return {offset, type, SettingWidth(type), def, nullptr, 1, 0, flags};
 }
 // A numeric field valid from min to max.
 constexpr SettingField RangeField(uint16_t offset, SettingType type, double def, double min, double max)
 {
-    return {offset, type, static_cast<uint16_t>(type == SettingType::U8 ? 1 : 4), def, nullptr, min, max, 0};
+    return {offset, type, SettingWidth(type), def, nullptr, min, max, 0};
 }
 // A zero-terminated text field of width bytes.
 constexpr SettingField TextField(uint16_t offset, uint16_t width, const char* def)
@@ -47,7 +53,7 @@ constexpr bool SettingsTableFits(std::span<const SettingField> fields, size_t si
 {
     size_t next = 0;
     for (const SettingField& f : fields) {
-        const size_t w = f.type == SettingType::Text ? f.width : (f.type == SettingType::U8 ? 1u : 4u);
+        const size_t w = f.type == SettingType::Text ? f.width : SettingWidth(f.type);
         if (f.width != w || f.offset < next || f.offset + w > size)
             return false;
         next = f.offset + w;
@@ -62,19 +68,23 @@ public:
     int Size() const { return m_size; }
     const SettingField& Field(int f) const { return m_fields[static_cast<size_t>(f)]; }
 
-    // A numeric field as stored (U8, I32 and U32 exactly; F32 widened).
+    // A numeric field as stored (U8, I16, I32 and U32 exactly; F32 and F64 truncated).
     int64_t Int(const uint8_t* block, int f) const;
     double Number(const uint8_t* block, int f) const;
     float Float(const uint8_t* block, int f) const { return le::GetF32(block, Field(f).offset); }
+    double Double(const uint8_t* block, int f) const { return le::GetF64(block, Field(f).offset); }
     std::string Text(const uint8_t* block, int f) const;
     void SetInt(uint8_t* block, int f, int64_t v) const;
     void SetFloat(uint8_t* block, int f, float v) const { le::PutF32(block, Field(f).offset, v); }
+    void SetDouble(uint8_t* block, int f, double v) const { le::PutF64(block, Field(f).offset, v); }
     void SetText(uint8_t* block, int f, const char* text) const;
 
     // Whether a field's stored value lies in its range (a NaN never does).
     bool InRange(const uint8_t* block, int f) const;
     // The stored value when it lies in range, else the field's default.
     int64_t IntOrDefault(const uint8_t* block, int f) const;
+    // The same for any numeric field, as a double.
+    double NumberOrDefault(const uint8_t* block, int f) const;
     // Writes one field's default.
     void ResetField(uint8_t* block, int f) const;
     // Writes every field's default except those kept on reset; bytes outside

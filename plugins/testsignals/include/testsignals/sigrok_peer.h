@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsignals/signal_trace.h"
@@ -42,6 +43,11 @@ bool WritePeerCapture(const SignalTrace& trace, const std::string& path, PeerFor
 bool RunSigrokDecoder(const std::string& capturePath, PeerFormat format, const SignalTrace& trace,
                       const std::string& decoder, const std::string& annotations, std::vector<PeerRow>& rows,
                       std::string* error = nullptr);
+// One row of a comparison: start sample and text in sigrok's terms.
+using PeerCell = std::pair<uint64_t, std::string>;
+// Compares a decoder's rows with sigrok-cli's; prints "<label>: <ours> and
+// sigrok-cli agree on N rows" or the first rows that differ. True when equal.
+bool ComparePeerRows(const std::string& label, const std::vector<PeerCell>& ours, const std::vector<PeerCell>& theirs);
 // The rows of sigrok-cli's output; other lines are skipped.
 std::vector<PeerRow> ParsePeerRows(const std::string& text);
 

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <random>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "busmodule/bus_data_array.h"
@@ -40,7 +43,45 @@ struct Rec {
 };
 std::ostream& operator<<(std::ostream& os, const Rec& r);
 
+// The shape of a random capture for hostile-input tests.
+struct RandomTraceShape {
+    uint32_t maxLength;          // record length below this
+    int maxChannels;             // 0 .. maxChannels - 1 channels
+    int maxTransitions;          // per channel, below this
+    uint32_t maxStep;            // between transitions, below this (0 steps repeat a position)
+    std::span<const double> rates;
+};
+// A random capture: ascending transitions (repeats included) that may run past the length.
+SignalTrace RandomTrace(std::mt19937_64& rng, const RandomTraceShape& shape);
+// Random bars and range flag (positions below maxPosition) and a random unknown prefix.
+void RandomizeBars(CBPOParamters& record, std::mt19937_64& rng, uint32_t maxPosition);
+
 // Every record of a store, in order.
 std::vector<Rec> Records(const CBusDataArray& store);
+
+// Hostile input for decoders: up to maxChannels channels of ascending
+// transitions (repeats included, now and then a long step), a length of 1 to
+// maxLength samples; the sampling rate is the caller's.
+SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions);
+// Random leading-unknown and decode-range fields below maxPosition.
+void RandomiseRange(CBPOParamters& record, std::mt19937& rng, uint32_t maxPosition);
+
+// Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
+std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
+
+// One served row of a module's field-kind table as GetPacketItemEx gives it.
+struct ItemRow {
+    int kind;
+    std::string name;
+    uint32_t colour;
+    int bits;
+    std::string shortName;
+    int shown = 1;
+    bool operator==(const ItemRow& o) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const ItemRow& r);
+
+// Rows 0 .. GetPacketItemCount - 1 of a module, through its interface.
+std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface);
 
 } // namespace testsignals

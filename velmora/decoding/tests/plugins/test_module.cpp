@@ -1,6 +1,7 @@
 // A small decoder library for the host's tests. TEST_MODULE_VARIANT picks:
 // 0 good module, 1 same internal name as 0, 2 empty description,
-// 3 another version word, 4 no export, 5 null table.
+// 3 another version word, 4 no export, 5 null table, 6 a module of its own
+// names that needs three channels.
 #include <cstdio>
 #include <cstring>
 
@@ -58,9 +59,15 @@ constexpr SettingField kFieldTable[kFields] = {
 constexpr SettingsCodec kCodec{kFieldTable, 16};
 static_assert(SettingsTableFits(kFieldTable, 16));
 
+#if TEST_MODULE_VARIANT == 6
+constexpr BusModuleIdentity kIdentity = {
+    "threemod", "THREE WIRE MODULE V1.00.00(CN01)", "THREE", "threev10000", 16, 2, 3, 0, false, false,
+    DescribeAnswer::ByPage, false};
+#else
 constexpr BusModuleIdentity kIdentity = {
     "testmod", TEST_MODULE_VARIANT == 1 ? "TEST MODULE DUPLICATE" : TEST_MODULE_VARIANT == 2 ? "" : "TEST MODULE V1.00.00(CN01)",
     "TEST", "testv10000", 16, 2, 1, 0, false, false, DescribeAnswer::ByPage, false};
+#endif
 constexpr PacketItemRow kRows[] = {{4000, "Data", "D", 0x00FF00, 8}, {1, "Unknown", "U", 0x0000FF, 0}};
 
 // One data record per edge of the chosen kind on channel 0, then an idle record past the end.
@@ -84,6 +91,7 @@ public:
     BusTruth InitBusModule(int32_t generation) override
     {
         g_control.generation = generation;
+        ++g_control.inits;
         // Only the low byte counts: 0x100 is false.
         return BusIsTrue(BusModule::InitBusModule(generation)) && g_control.initAnswer ? 1 : 0x100;
     }

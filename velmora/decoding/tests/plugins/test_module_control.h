@@ -7,6 +7,7 @@ struct TestModuleControl {
     uint16_t hostCode = 0;         // as SetHostIdentity received them
     uint16_t modelId = 0;
     int32_t generation = 0;        // as InitBusModule received it
+    int inits = 0;                 // InitBusModule calls: one per load
     bool logging = true;           // slot calls are logged
     char log[2048] = {};           // slot names (or numbers) called, each followed by ';'
 };

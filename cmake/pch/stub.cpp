@@ -1,0 +1,1 @@
+// Nothing of its own: the target only carries a shared precompiled header.

@@ -1,0 +1,25 @@
+// Field-kind rows read through a module's interface.
+#include "testsignals/module_rows.h"
+
+namespace testsignals {
+
+std::ostream& operator<<(std::ostream& os, const ItemRow& r)
+{
+    return os << "{" << r.kind << ", \"" << r.name << "\", 0x" << std::hex << r.colour << std::dec << ", " << r.bits
+              << ", \"" << r.shortName << "\", " << r.shown << "}";
+}
+
+std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface)
+{
+    std::vector<ItemRow> rows;
+    const int32_t n = iface.GetPacketItemCount();
+    for (int32_t r = 0; r < n; ++r) {
+        int32_t kind = 0, colour = 0, bits = 0;
+        char name[kPacketItemTextSize] = {}, shortName[kPacketItemTextSize] = {}, flag = 0;
+        iface.GetPacketItemEx(r, &kind, &colour, name, &bits, shortName, &flag);
+        rows.push_back({kind, name, static_cast<uint32_t>(colour), bits, shortName, flag});
+    }
+    return rows;
+}
+
+} // namespace testsignals

@@ -1,0 +1,113 @@
+// Input fields that pass on only the characters they accept: the base that
+// looks at each typed character, and the plain character filters.
+#pragma once
+#include <QLineEdit>
+
+namespace velmora {
+
+// '0'..'9' only (no other script's digits).
+inline bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// A line edit that sees every typed character before the edit does. Keys that type
+// no character (arrows, Home, Delete) go to the edit unchanged; backspace counts as
+// the character 8 and Ctrl with a letter as its control character (so Ctrl+C, V and X
+// are characters that a filter may swallow).
+class CFilterEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CFilterEdit(QWidget* parent = nullptr);
+    // Whether the right button is swallowed (no context menu, no selection change).
+    void SetRightButtonIgnored(bool on);
+    bool IsRightButtonIgnored() const { return m_ignoreRight; }
+    // The character a key event types, 0 when it types none.
+    static QChar TypedChar(const QKeyEvent* e);
+
+protected:
+    // Handles one typed character; the default lets the edit process it.
+    virtual void OnChar(QChar c, QKeyEvent* e);
+    // Lets the edit process the key now.
+    void PassOn(QKeyEvent* e) { QLineEdit::keyPressEvent(e); }
+    // Puts a fixed text back, selects it all and, when asked, takes the focus.
+    void PutBack(const QString& text, bool takeFocus);
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    bool m_ignoreRight = false;
+};
+
+// A field that passes on a fixed set of characters and, optionally, holds a length limit.
+class CCharSetEdit : public CFilterEdit {
+    Q_OBJECT
+public:
+    CCharSetEdit(QString accepted, bool rightIgnored, int maxLength, QWidget* parent);
+    // Whether the character would be passed on.
+    bool Accepts(QChar c) const;
+
+protected:
+    void OnChar(QChar c, QKeyEvent* e) override;
+
+private:
+    QString m_accepted;  // characters passed on besides backspace; empty: all but m_refused
+    QString m_refused;
+
+protected:
+    void SetRefused(QString refused) { m_refused = std::move(refused); }
+};
+
+// A file name: every character but \ / : * ? " < > |.
+class CFileNameEdit : public CCharSetEdit {
+    Q_OBJECT
+public:
+    explicit CFileNameEdit(QWidget* parent = nullptr);
+};
+
+// Digits, letters, '+' and '-' (bar keys, search values); right button ignored.
+class CAlnumEdit : public CCharSetEdit {
+    Q_OBJECT
+public:
+    explicit CAlnumEdit(QWidget* parent = nullptr);
+};
+
+// A time with its unit letters ("10.5us"), at most 14 characters.
+class CTimeValueEdit : public CCharSetEdit {
+    Q_OBJECT
+public:
+    explicit CTimeValueEdit(QWidget* parent = nullptr);
+};
+
+// Digits only, at most 9; right button ignored.
+class CDigitsEdit : public CCharSetEdit {
+    Q_OBJECT
+public:
+    explicit CDigitsEdit(QWidget* parent = nullptr);
+};
+
+// The owner of a bus-width field: how it shows the width (2 a sample count).
+class IBusWidthOwner {
+public:
+    virtual ~IBusWidthOwner() = default;
+    virtual int GetDisplayMode() const = 0;
+};
+
+// The bus width of the width filter: digits only while the owner shows a sample
+// count, every character while it shows a time. The mode is read at the first character.
+class CBusWidthEdit : public CFilterEdit {
+    Q_OBJECT
+public:
+    explicit CBusWidthEdit(QWidget* parent = nullptr);
+    void SetOwner(IBusWidthOwner* owner) { m_owner = owner; }
+
+protected:
+    void OnChar(QChar c, QKeyEvent* e) override;
+
+private:
+    IBusWidthOwner* m_owner = nullptr;
+    bool m_modeRead = false;
+    int m_mode = 0;
+};
+
+}  // namespace velmora

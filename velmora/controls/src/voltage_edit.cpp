@@ -1,0 +1,40 @@
+#include "voltage_edit.h"
+
+#include "input_strings.h"
+
+#include <cstdlib>
+
+namespace velmora {
+
+CVoltageEdit::CVoltageEdit(QWidget* parent) : CFilterEdit(parent)
+{
+    RegisterInputStrings();
+}
+
+void CVoltageEdit::OnChar(QChar c, QKeyEvent* e)
+{
+    if (c.unicode() > 127)
+        return;
+    const bool backspace = c == QChar(8);
+    if (!(IsAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('.') || backspace))
+        return;
+    const QString before = text();
+    if (c == QLatin1Char('.') && before.contains(QLatin1Char('.')))
+        return;
+    if (c == QLatin1Char('-') && before.contains(QLatin1Char('-')))
+        return;
+    // The length limit of this key; the edit refuses a character past it, as it would
+    // with the limit set, but keeps a longer text the owner put in.
+    const int limit = c == QLatin1Char('-') ? 4 : (before.startsWith(QLatin1Char('-')) ? 4 : 3);
+    const int after = before.size() - selectedText().size() + 1;
+    if (backspace || after <= limit)
+        PassOn(e);
+    const QString now = text().left(7);
+    const double value = std::atof(now.toLatin1().constData());
+    if (!now.isEmpty() && value >= -6.0 && value <= 6.0)
+        return;
+    ShowFieldWarning(this, kIdsVoltageRange);
+    PutBack(QString::fromLatin1(kRestoreText), true);
+}
+
+}  // namespace velmora

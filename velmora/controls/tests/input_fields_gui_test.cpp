@@ -1,0 +1,272 @@
+// The filtered input fields: what each passes on, the values it refuses with
+// the program's warning and the text it puts back, and what the owner is told.
+#include "filter_edit.h"
+#include "hex_byte_edit.h"
+#include "in_place_edit.h"
+#include "input_strings.h"
+#include "module_filter_edit.h"
+#include "run_limit_edit.h"
+#include "voltage_edit.h"
+
+#include "platform/message_box.h"
+#include "platform/string_table.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// Records the warning boxes instead of showing them.
+struct BoxRecorder {
+    std::vector<plat::MessageBoxRequest> boxes;
+    plat::MessageBoxHandler previous;
+    BoxRecorder()
+    {
+        previous = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return plat::IDOK;
+        });
+    }
+    ~BoxRecorder() { plat::SetMessageBoxHandler(previous); }
+};
+
+struct FakeRunLimitPage : IRunLimitOwner {
+    int kind = 0, unit = 0, count = -1, time = -1;
+    int GetRangeKind() const override { return kind; }
+    int GetRangeTimeUnit() const override { return unit; }
+    void SetRangeCount(int c) override { count = c; }
+    void SetRangeTime(int t) override { time = t; }
+};
+
+struct FakeFilterOwner : IModuleFilterOwner {
+    std::vector<std::string> calls;
+    void FilterModuleList(const std::string& text) override { calls.push_back(text); }
+};
+
+// Typing: plain characters, '\b' backspace, '\x7f' the Delete key, '\x03' Ctrl+C.
+void Type(QWidget* w, const std::string& keys)
+{
+    for (char c : keys) {
+        if (c == '\b')
+            QTest::keyClick(w, Qt::Key_Backspace);
+        else if (c == '\x7f')
+            QTest::keyClick(w, Qt::Key_Delete);
+        else if (c == '\x03')
+            QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+        else
+            QTest::keyClick(w, c);
+    }
+}
+
+}  // namespace
+
+TEST(InputFields, EachFieldPassesItsCharactersAndRefusesItsBadValues)
+{
+    struct Case {
+        const char* name;
+        std::function<CFilterEdit*()> make;
+        const char* start;   // text before typing
+        bool selectAll;      // the start text selected
+        const char* keys;
+        const char* text;    // text afterwards
+        unsigned message;    // warning shown (0 none)
+        bool allSelected;    // the text afterwards selected
+    };
+    auto voltage = [] { return new CVoltageEdit; };
+    auto hex = [] { return new CHexByteEdit; };
+    const Case cases[] = {
+        {"voltage -5.5 passes", voltage, "", false, "-5.5", "-5.5", 0, false},
+        {"voltage 7 refused", voltage, "", false, "7", "1.5", kIdsVoltageRange, true},
+        {"voltage second point swallowed", voltage, "", false, "1..5", "1.5", 0, false},
+        {"voltage length limit 3", voltage, "1.5", false, "2", "1.5", 0, false},
+        {"voltage limit 4 after a minus", voltage, "-1.", false, "5", "-1.5", 0, false},
+        {"voltage letters and a second minus swallowed", voltage, "", false, "-a-1", "-1", 0, false},
+        {"voltage emptied refused", voltage, "5", false, "\b", "1.5", kIdsVoltageRange, true},
+        {"hex typing over a selected pair", hex, "3F", true, "A", "A", 0, false},
+        {"hex two digits at most, no other letter", hex, "", false, "1g2z3", "12", 0, false},
+        {"hex a refused key still clears the selection", hex, "3F", true, "x", "", 0, false},
+        {"file name refuses path characters", [] { return new CFileNameEdit; }, "", false, "a/b:c*d?e\"f<g>h|i\\j",
+         "abcdefghij", 0, false},
+        {"alnum: digits, letters, + and -", [] { return new CAlnumEdit; }, "", false, "A1+b-.,_", "A1+b-", 0, false},
+        {"alnum swallows Ctrl+C", [] { return new CAlnumEdit; }, "ab", true, "\x03", "ab", 0, true},
+        {"time value letters and length 14", [] { return new CTimeValueEdit; }, "", false, "12.5usXq1234567890123",
+         "12.5us12345678", 0, false},
+        {"digits: 9 at most", [] { return new CDigitsEdit; }, "", false, "12a34567890", "123456789", 0, false},
+    };
+    for (const Case& c : cases) {
+        BoxRecorder rec;
+        std::unique_ptr<CFilterEdit> edit(c.make());
+        edit->show();
+        edit->setText(QString::fromLatin1(c.start));
+        if (c.selectAll)
+            edit->selectAll();
+        else
+            edit->end(false);
+        Type(edit.get(), c.keys);
+        EXPECT_EQ(edit->text().toStdString(), c.text) << c.name;
+        ASSERT_EQ(rec.boxes.size(), c.message ? 1u : 0u) << c.name;
+        if (c.message) {
+            EXPECT_EQ(rec.boxes[0].text, InputText(c.message).toStdString()) << c.name;
+            EXPECT_EQ(rec.boxes[0].caption, "Vexora Logic Analyzer") << c.name;
+            EXPECT_EQ(rec.boxes[0].flags & plat::MB_ICONMASK, plat::MB_ICONWARNING) << c.name;
+        }
+        EXPECT_EQ(edit->hasSelectedText() && edit->selectedText() == edit->text(), c.allSelected) << c.name;
+    }
+    EXPECT_EQ(InputText(kIdsVoltageRange).toStdString(), "Please enter a number between -6.0 and 6.0!");
+}
+
+TEST(InputFields, RunLimitHoldsEachUnitToThirtyDaysAndTellsThePage)
+{
+    struct Case {
+        int kind, unit;
+        const char* start;
+        const char* keys;
+        const char* text;
+        unsigned message;
+        int time, count;  // what the page was given last (-1 nothing)
+    };
+    const Case cases[] = {
+        {0, 3, "", "31", "1", kIdsRunDaysRange, 1, -1},
+        {0, 3, "", "30", "30", 0, 30, -1},
+        {0, 2, "", "721", "1", kIdsRunHoursRange, 1, -1},
+        {0, 1, "", "43200", "43200", 0, 43200, -1},
+        {0, 0, "", "2592001", "1", kIdsRunSecondsRange, 1, -1},
+        {1, 0, "", "100000001", "10", kIdsRunCountRange, -1, 10},
+        {1, 0, "", "5x", "5", 0, -1, 5},
+        // backspace is checked like a digit: the emptied field is refused
+        {1, 0, "7", "\b", "10", kIdsRunCountRange, -1, 10},
+        // the Delete key does nothing
+        {0, 0, "45", "\x7f", "45", 0, -1, -1},
+        // a number far past the int range is refused, not wrapped
+        {0, 0, "9999999999999", "9", "1", kIdsRunSecondsRange, 1, -1},
+    };
+    for (const Case& c : cases) {
+        BoxRecorder rec;
+        FakeRunLimitPage page;
+        page.kind = c.kind;
+        page.unit = c.unit;
+        CRunLimitEdit edit;
+        edit.SetOwner(&page);
+        edit.show();
+        edit.setText(c.start);
+        edit.home(false);
+        if (c.keys[0] == '\b')
+            edit.end(false);
+        Type(&edit, c.keys);
+        const std::string what = std::to_string(c.kind) + "/" + std::to_string(c.unit) + " " + c.keys;
+        EXPECT_EQ(edit.text().toStdString(), c.text) << what;
+        ASSERT_EQ(rec.boxes.size(), c.message ? 1u : 0u) << what;
+        if (c.message)
+            EXPECT_EQ(rec.boxes[0].text, InputText(c.message).toStdString()) << what;
+        EXPECT_EQ(page.time, c.time) << what;
+        EXPECT_EQ(page.count, c.count) << what;
+    }
+    EXPECT_EQ(InputText(kIdsRunDaysRange).toStdString(), "Please enter the data between 1 and 30!");
+}
+
+TEST(InputFields, ModuleFilterHandsTrimmedTextAndEscapeEmptiesItWithoutClosingTheDialog)
+{
+    QDialog dialog;
+    auto* edit = new CModuleFilterEdit(&dialog);
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setDefault(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addWidget(ok);
+    FakeFilterOwner owner;
+    edit->SetOwner(&owner);
+    dialog.show();
+    edit->setFocus();
+    Type(edit, " ua");
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"", "u", "ua"}));
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Left);
+    Type(edit, "\x7f");  // Delete does nothing
+    EXPECT_EQ(edit->text().toStdString(), " ua");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text().toStdString(), "");
+    EXPECT_EQ(owner.calls.back(), "");
+    EXPECT_EQ(owner.calls.size(), 4u);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(InputFields, BusWidthTakesOnlyDigitsWhileItsOwnerShowsSamples)
+{
+    struct Owner : IBusWidthOwner {
+        int mode;
+        mutable int reads = 0;
+        int GetDisplayMode() const override { ++reads; return mode; }
+    };
+    for (int mode : {1, 2}) {
+        Owner owner;
+        owner.mode = mode;
+        CBusWidthEdit edit;
+        edit.SetOwner(&owner);
+        edit.show();
+        Type(&edit, "12us");
+        owner.mode = 3 - mode;  // read once, at the first character
+        Type(&edit, "5n");
+        EXPECT_EQ(edit.text().toStdString(), mode == 2 ? "125" : "12us5n") << mode;
+        EXPECT_EQ(owner.reads, 1);
+    }
+}
+
+namespace {
+struct FakeSignalPage : INameEditOwner {
+    CInPlaceEdit* edit = nullptr;
+    std::vector<std::string> names;
+    bool CommitNameEdit() override
+    {
+        names.push_back(edit->text().toStdString());
+        edit->Show(nullptr, 0);
+        return true;
+    }
+};
+}  // namespace
+
+TEST(InputFields, InPlaceEditCommitsOnceOnEnterAndNotOnFocusLoss)
+{
+    QWidget page;
+    page.resize(300, 200);
+    auto* edit = new CInPlaceEdit(&page);
+    auto* other = new QPushButton("x", &page);
+    other->move(0, 150);
+    FakeSignalPage owner;
+    owner.edit = edit;
+    edit->Attach(&owner);
+    page.show();
+    EXPECT_FALSE(edit->isVisible());
+
+    const QRect cell(10, 20, 120, 18);
+    EXPECT_EQ(edit->Show(&cell, 1), 1);
+    EXPECT_EQ(edit->Show(&cell, 1), 1);  // shown again: only moved
+    EXPECT_EQ(CInPlaceEdit::Current(), edit);
+    EXPECT_EQ(edit->geometry(), cell);
+    edit->SetText("Bus1");
+    EXPECT_EQ(edit->cursorPosition(), 4);
+    edit->setFocus();
+    Type(edit, "x");
+    // focus moves away: nothing committed, the edit stays
+    other->setFocus();
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_TRUE(owner.names.empty());
+    EXPECT_TRUE(edit->isVisible());
+    // Enter, even with the focus elsewhere, commits once and hides the edit
+    QTest::keyClick(other, Qt::Key_Return);
+    EXPECT_EQ(owner.names, (std::vector<std::string>{"Bus1x"}));
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_FALSE(edit->IsShown());
+    QTest::keyClick(other, Qt::Key_Return);
+    EXPECT_EQ(owner.names.size(), 1u);
+}
