@@ -71,7 +71,8 @@ const MenuDef kMenus[] = {
       {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
     {"&Window",
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
-      {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY}}},
+      {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY},
+      {"Bus Packet List...", ID_BUS_PACKET_LIST}}},
 };
 
 // The installed capture host: it outlives every frame, because the capture thread's last
@@ -96,6 +97,16 @@ public:
     {
         if (frame)
             frame->SetCaptureDoc(doc);
+    }
+    void RefreshPacketList() override
+    {
+        if (frame)
+            frame->RefreshPacketList();
+    }
+    void SetPacketListDoc(CVelmoraDoc& doc) override
+    {
+        if (frame)
+            frame->SetPacketListDoc(&doc);
     }
     void NotifyRunState(int code) override
     {
@@ -189,6 +200,7 @@ bool CMainFrame::Create(const std::string& title)
     RegisterToolbarCommands();
     RegisterFileCommands();
     m_recent.Load(*m_setup.profile);
+    CreatePacketList();
     BuildMenus();
     RebuildRecentMenu();
     BuildStatusBar();
@@ -595,7 +607,7 @@ bool CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
         return m_dialogs.runSaveDialog ? m_dialogs.runSaveDialog(data) : RunSaveDialog(this, data);
     });
     m_docs.push_back(std::move(doc));
-    CWaveSplitFrame* child = CreateDocumentChild(m_mdi, *raw, this, FrameTimings::closeWaitMs);
+    CWaveSplitFrame* child = CreateDocumentChild(m_mdi, *raw, this, FrameTimings::closeWaitMs, WaveServices());
     if (!child) {
         m_docs.pop_back();
         return false;
@@ -615,6 +627,7 @@ void CMainFrame::RemoveDocument(CFrameDocument* doc)
 {
     if (&doc->GetDoc() == m_captureDoc)
         m_captureDoc = nullptr;
+    ReleasePacketListDoc(doc);
     std::erase_if(m_docs, [doc](const auto& d) { return d.get() == doc; });
     UpdateCommandStates();
 }

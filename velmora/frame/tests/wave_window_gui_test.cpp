@@ -348,18 +348,7 @@ TEST_F(MainFrameTest, ToolsAnalogWaveformDrawsTheSelectedBusAsACurve)
     ASSERT_NE(doc, nullptr);
     CVelmoraDoc& d = doc->GetDoc();
     // A plain bus over the counter's first four channels, on top.
-    auto busRow = std::make_unique<CViewItem>("CNT");
-    busRow->SetIsBus(1);
-    const int32_t busId = busRow->GetId();
-    ASSERT_TRUE(d.InsertViewItem(0, std::move(busRow)));
-    for (int c = 0; c < 4; ++c) {
-        auto m = std::make_unique<CViewItem>(("M" + std::to_string(c)).c_str());
-        m->SetChannel(c);
-        m->SetDataChannel(c);
-        m->SetBusId(busId);
-        ASSERT_TRUE(d.InsertViewItem(1 + c, std::move(m)));
-    }
-    d.CreateBusesFromRows();
+    ASSERT_NO_FATAL_FAILURE(AddPlainBus(d, "CNT", 4));
     d.SetCurrentRow(0);
     d.SetSelectedRow(0);
     QTest::keyClick(&f, Qt::Key_F5);
