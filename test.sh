@@ -25,7 +25,9 @@ t2=$(now)
 # the document and archive code instrumented, the libraries below them reused.
 ASAN_TESTS="velmora/document/velmora_document_files_asan_tests plugins/uart/uartmod_decoder_asan_tests
     plugins/i2c/i2cmod_asan_tests plugins/ps2/ps2mod_asan_tests
-    plugins/hdq/hdqmod_asan_tests plugins/onewire/onewiremod_asan_tests
+    plugins/hdq/hdqmod_asan_tests plugins/onewire/onewiremod_asan_tests plugins/can/canmod_asan_tests
+    plugins/lin/linmod_asan_tests plugins/modbus/modbusmod_asan_tests plugins/dmx512/dmxmod_asan_tests
+    plugins/midi/midimod_asan_tests
     plugins/spi/spimod_asan_tests plugins/microwire/microwiremod_asan_tests
     plugins/ssi/ssimod_asan_tests plugins/i2s/i2smod_asan_tests"
 cmake --build "$BUILD" -j"$JOBS" --target $(for t in $ASAN_TESTS; do basename "$t"; done)

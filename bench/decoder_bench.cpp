@@ -16,18 +16,28 @@
 #include <string>
 #include <unistd.h>
 
+#include "can_module.h"
+#include "dmx_module.h"
 #include "hdq_module.h"
 #include "i2c_module.h"
 #include "i2s_module.h"
+#include "lin_module.h"
 #include "microwire_module.h"
+#include "midi_module.h"
+#include "modbus_module.h"
 #include "onewire_module.h"
 #include "ps2_module.h"
 #include "spi_module.h"
 #include "ssi_module.h"
+#include "testsignals/can_signal.h"
+#include "testsignals/dmx_signal.h"
 #include "testsignals/hdq_signal.h"
 #include "testsignals/i2c_signal.h"
 #include "testsignals/i2s_signal.h"
+#include "testsignals/lin_signal.h"
 #include "testsignals/microwire_signal.h"
+#include "testsignals/midi_signal.h"
+#include "testsignals/modbus_signal.h"
 #include "testsignals/onewire_signal.h"
 #include "testsignals/ps2_signal.h"
 #include "testsignals/sigrok_peer.h"
@@ -88,6 +98,58 @@ testsignals::SignalTrace UartCapture()
     while (g.Position() + 14 * g.SamplesPerBit() < kSamples) {
         g.Character(static_cast<uint8_t>(rng()));
         g.Idle(static_cast<uint32_t>((rng() % 4) * g.SamplesPerBit()));
+    }
+    return g.Finish(kSamples);
+}
+
+// Modbus RTU at 115200 baud sampled at 10 MHz: requests and answers of
+// Read Holding Registers, one frame gap apart.
+testsignals::SignalTrace ModbusCapture()
+{
+    testsignals::ModbusSignal g({10e6, 115200, true, 2, true, false});
+    std::mt19937_64 rng(41);
+    g.IdleBits(40);
+    while (g.Position() + 40 * 11 * g.SamplesPerBit() < kSamples) {
+        std::vector<uint8_t> bytes = {static_cast<uint8_t>(1 + rng() % 247), 0x03, 0x08};
+        for (int i = 0; i < 8; ++i)
+            bytes.push_back(static_cast<uint8_t>(rng()));
+        g.RtuFrame(bytes);
+        g.IdleBits(30);
+    }
+    return g.Finish(kSamples);
+}
+
+// DMX512 at 250 kbit/s sampled at 10 MHz: full packets of 512 slots, the
+// capture beginning inside a break (as sigrok's decoder expects).
+testsignals::SignalTrace DmxCapture()
+{
+    testsignals::DmxSignal g({10e6, 250e3, 2, false});
+    std::mt19937_64 rng(43);
+    std::vector<uint8_t> data(512);
+    while (g.Position() + 530 * 11 * g.SamplesPerBit() < kSamples) {
+        for (uint8_t& b : data)
+            b = static_cast<uint8_t>(rng());
+        g.Packet(0x00, data, 22, 3, static_cast<double>(rng() % 2));
+        g.IdleBits(20);
+    }
+    return g.Finish(kSamples);
+}
+
+// MIDI sampled at 1 MHz: dense note, controller and program messages back to back.
+testsignals::SignalTrace MidiCapture()
+{
+    testsignals::UartSignal g(testsignals::MidiUartLine(1e6));
+    std::mt19937_64 rng(47);
+    g.Idle(100);
+    while (g.Position() + 40 * 10 * g.SamplesPerBit() < kSamples) {
+        const uint8_t channel = static_cast<uint8_t>(rng() % 16);
+        const uint8_t a = static_cast<uint8_t>(rng() % 128), b = static_cast<uint8_t>(rng() % 128);
+        switch (rng() % 4) {
+        case 0: testsignals::MidiBytes(g, {static_cast<uint8_t>(0x90 | channel), a, b}); break;
+        case 1: testsignals::MidiBytes(g, {static_cast<uint8_t>(0x80 | channel), a, b}); break;
+        case 2: testsignals::MidiBytes(g, {static_cast<uint8_t>(0xB0 | channel), a, b}); break;
+        default: testsignals::MidiBytes(g, {static_cast<uint8_t>(0xC0 | channel), a}); break;
+        }
     }
     return g.Finish(kSamples);
 }
@@ -158,6 +220,43 @@ testsignals::SignalTrace HdqCapture()
         if (rng() % 2)
             g.Byte(static_cast<uint8_t>(rng()));
         g.IdleUs(static_cast<double>(300 + rng() % 500));
+    }
+    return g.Finish(kSamples);
+}
+
+// CAN at 500 kbit/s sampled at 10 MHz: back-to-back frames of 0 to 8 bytes.
+testsignals::SignalTrace CanCapture()
+{
+    testsignals::CanSignal g({10e6, 500000, false});
+    std::mt19937_64 rng(40);
+    g.Idle(20);
+    while (g.Position() + 160 * g.SamplesPerBit() < kSamples) {
+        testsignals::CanFrame f;
+        f.extended = rng() % 2;
+        f.id = static_cast<uint32_t>(rng()) & (f.extended ? 0x1FFFFFFF : 0x7FF);
+        f.dlc = static_cast<int>(rng() % 9);
+        for (int b = 0; b < f.dlc; ++b)
+            f.data.push_back(static_cast<uint8_t>(rng()));
+        g.Frame(f);
+        g.Idle(3);
+    }
+    return g.Finish(kSamples);
+}
+
+// LIN at 19200 bit/s sampled at 1 MHz: back-to-back frames of eight bytes.
+testsignals::SignalTrace LinCapture()
+{
+    testsignals::LinSignal g({1e6, 19200});
+    std::mt19937_64 rng(45);
+    g.Idle(20);
+    while (g.Position() + 140 * g.SamplesPerBit() < kSamples) {
+        testsignals::LinFrame f;
+        f.id = static_cast<uint8_t>(48 + rng() % 12);  // eight bytes by the identifier, never 60 or 61
+        for (int b = 0; b < 8; ++b)
+            f.data.push_back(static_cast<uint8_t>(rng()));
+        f.enhanced = true;
+        g.Frame(f);
+        g.Idle(1);
     }
     return g.Finish(kSamples);
 }
@@ -260,6 +359,7 @@ void PlainScan(const testsignals::SignalTrace& t)
 void Measure(Row& row, bool peer)
 {
     testsignals::TraceRecord bus(row.trace);
+    bus.Record().m_nRangeEnd = row.trace.length; // the Dp bar at the capture's end, as the host sets it
     BusModule& m = *row.module;
     BusModuleInterface& i = m.Interface();
     i.SetHostIdentity(0x5A5A, 0x1234);
@@ -267,8 +367,10 @@ void Measure(Row& row, bool peer)
     row.configure(m);
     i.AttachBusRecord(&i, &bus.Record());
     double best = 1e30;
-    for (int r = 0; r < kRuns; ++r)
+    for (int r = 0; r < kRuns; ++r) {
+        i.ResetTextList(); // as the host does after taking a decode's texts
         best = std::min(best, Seconds([&] { i.Decode(&i, 0); }));
+    }
     const int records = m.MainStore().GetAryCount();
     double theirs = 0;
     size_t rows = 0;
@@ -334,6 +436,24 @@ int main(int argc, char** argv)
          [](BusModule& m) { static_cast<onewire::OneWireModule&>(m).SetSetting(onewire::BitOrder, 1); },
          "onewire_link:owr=ch0", "onewire_link=bit"},
         {"HDQ", HdqCapture(), &hdq::HdqModule::Instance(), [](BusModule&) {}, "", "", PlainScan},
+        {"CAN", CanCapture(), &canmod::CanModule::Instance(),
+         [](BusModule& m) { static_cast<canmod::CanModule&>(m).SetSetting(canmod::BitRate, 500000); },
+         "can:can_rx=ch0:nominal_bitrate=500000:sample_point=60", "can=sof:id:ext-id:dlc:data:eof"},
+        {"LIN", LinCapture(), &linmod::LinModule::Instance(),
+         [](BusModule& m) { static_cast<linmod::LinModule&>(m).SetSetting(linmod::ChecksumIncludesId, 1); },
+         "uart:rx=ch0:baudrate=19200,lin:version=2", "lin"},
+        {"Modbus", ModbusCapture(), &modbusmod::ModbusModule::Instance(),
+         [](BusModule& m) {
+             auto& b = static_cast<modbusmod::ModbusModule&>(m);
+             b.SetSetting(modbusmod::TransmissionMode, 1);
+             b.SetSetting(modbusmod::ParityMode, 2);
+             b.SetSetting(modbusmod::BaudRate, 115200);
+         },
+         "uart:rx=ch0:baudrate=115200:stop_bits=2,modbus", "modbus"},
+        {"DMX512", DmxCapture(), &dmxmod::DmxModule::Instance(), [](BusModule&) {}, "dmx512:dmx=ch0",
+         "dmx512=break:mab:startcode:data"},
+        {"MIDI", MidiCapture(), &midimod::MidiModule::Instance(), [](BusModule&) {},
+         "uart:rx=ch0:baudrate=31250:invert_rx=yes,midi", "midi"},
         {"SPI", SpiCapture(), &spimod::SpiModule::Instance(), [](BusModule&) {}, "spi:clk=ch0:cs=ch1:mosi=ch2",
          "spi=mosi-data"},
         {"MW", MicrowireCapture(), &microwiremod::MicrowireModule::Instance(),

@@ -54,28 +54,36 @@ std::string FormatFrequencyText(double hz)
     return t + kFrequencyUnits[divisions];
 }
 
-bool ParseTimeText(const char* text, size_t maxLength, double minSeconds, double maxSeconds, double* seconds)
+bool ParseTimeText(std::string_view t, double* seconds)
 {
-    const std::string t = text ? std::string(text, strnlen(text, maxLength)) : std::string();
     double value = 0;
     bool done = false;
     if (t.size() >= 2) {
-        std::string last2 = t.substr(t.size() - 2);
+        std::string last2(t.substr(t.size() - 2));
         for (char& c : last2)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         for (const UnitSuffix& u : kTwoLetterUnits)
             if (last2 == u.suffix) {
-                value = LeadingNumber(t.substr(0, t.size() - 2)) * u.scale;
+                value = LeadingNumber(std::string(t.substr(0, t.size() - 2))) * u.scale;
                 done = true;
                 break;
             }
     }
     if (!done && !t.empty() && std::toupper(static_cast<unsigned char>(t.back())) == 'S') {
-        value = LeadingNumber(t.substr(0, t.size() - 1));
+        value = LeadingNumber(std::string(t.substr(0, t.size() - 1)));
         done = true;
     }
     if (!done)
-        value = LeadingNumber(t) * 1e-9;
+        value = LeadingNumber(std::string(t)) * 1e-9;
+    if (seconds)
+        *seconds = value;
+    return true;
+}
+
+bool ParseTimeText(const char* text, size_t maxLength, double minSeconds, double maxSeconds, double* seconds)
+{
+    double value = 0;
+    ParseTimeText(text ? std::string_view(text, strnlen(text, maxLength)) : std::string_view(), &value);
     if (!(value <= maxSeconds && value >= minSeconds))
         return false;
     if (seconds)
@@ -88,4 +96,23 @@ uint32_t IdleSampleCount(double samples, uint32_t limit)
     if (!std::isfinite(samples) || samples < 0)
         return 0;
     return samples >= static_cast<double>(limit) ? limit : static_cast<uint32_t>(samples);
+}
+
+int32_t TimeTextToSamples(std::string_view text, double sampleRate)
+{
+    double seconds = 0;
+    ParseTimeText(text, &seconds);
+    const double samples = std::trunc(seconds * sampleRate);
+    if (!std::isfinite(samples))
+        return 0;
+    // The low 32 bits of the whole number (taken modulo 2^64 first where it is larger).
+    constexpr double kTwo64 = 18446744073709551616.0, kTwo63 = 9223372036854775808.0;
+    if (samples > -kTwo63 && samples < kTwo63)
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(samples))));
+    double wrapped = std::fmod(samples, kTwo64);
+    if (wrapped < 0)
+        wrapped += kTwo64;
+    const uint64_t bits = wrapped >= kTwo63 ? static_cast<uint64_t>(wrapped - kTwo63) + (uint64_t{1} << 63)
+                                            : static_cast<uint64_t>(wrapped);
+    return static_cast<int32_t>(static_cast<uint32_t>(bits));
 }

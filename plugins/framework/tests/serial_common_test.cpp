@@ -43,6 +43,43 @@ TEST(SerialTexts, TimeTextsByUnitSuffix)
     EXPECT_FALSE(ParseTimeText("5ms", 2, 1e-8, 10.0, &s));
 }
 
+TEST(SerialTexts, TimeTextsNeverRefused)
+{
+    // The number read times the unit's factor, in double precision.
+    const struct {
+        const char* text;
+        double number, factor;
+    } cases[] = {
+        {"10us", 10, 1e-6}, {"10US", 10, 1e-6}, {"10uS", 10, 1e-6},  {"10 us", 10, 1e-6}, {"2ms", 2, 1e-3},
+        {"1.5ks", 1.5, 1e3}, {"3ps", 3, 1e-12}, {"5s", 5, 1},        {"5S", 5, 1},        {"5", 5, 1e-9},
+        {"S", 0, 1},        {"US", 0, 1},       {"", 0, 1},          {"5 us ", 5, 1e-9},  {"-4us", -4, 1e-6},
+        {"7abcns", 7, 1e-9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double s = -1;
+        EXPECT_TRUE(ParseTimeText(std::string_view(c.text), &s));
+        EXPECT_EQ(s, c.number * c.factor);
+    }
+}
+
+TEST(SerialTexts, TimeTextsToSamplesTruncate)
+{
+    const struct {
+        const char* text;
+        double rate;
+        int32_t samples;
+    } cases[] = {
+        {"70US", 100e6, 6999},         {"80US", 100e6, 7999},  {"1000000US", 100e6, 100000000},
+        {"0US", 100e6, 0},             {"0US", 1e9, 0},        {"190US", 100e6, 19000},
+        {"190US", 1e9, 189999},        {"150US", 1e6, 150},    {"5MS", 1e6, 5000},
+        {"-3US", 1e6, static_cast<int32_t>(std::trunc(-3 * 1e-6 * 1e6))},             {"5000S", 1e6, 705032704},  // 5e9 keeps its low 32 bits
+        {"inf", 1e6, 0},               {"10us", 0.0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeTextToSamples(c.text, c.rate), c.samples) << c.text << " at " << c.rate;
+}
+
 namespace {
 constexpr SettingField kFields[] = {NumberField(0, SettingType::U8, 7), RangeField(4, SettingType::I32, -2, -5, 5),
                                     RangeField(8, SettingType::F32, 0.25, 0, 1), TextField(12, 4, "abcdef")};

@@ -35,6 +35,15 @@ bool ChannelLine::LevelAt(uint32_t position) const
     return ((it - m_transitions.begin() - 1) % 2) == 0;
 }
 
+SignalTrace OneLineTrace(const ChannelLine& line, uint32_t generated, uint32_t length, double sampleRate)
+{
+    SignalTrace trace;
+    trace.length = length < generated ? generated : length;
+    trace.sampleRate = sampleRate;
+    trace.channels.push_back(line.Transitions());
+    return trace;
+}
+
 std::vector<uint8_t> RawSamples(const SignalTrace& trace, int bytesPerSample)
 {
     std::vector<uint8_t> raw(static_cast<size_t>(trace.length) * static_cast<size_t>(bytesPerSample), 0);

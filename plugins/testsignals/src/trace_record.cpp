@@ -1,6 +1,8 @@
 // Bus records over generated traces.
 #include "testsignals/trace_record.h"
 
+#include <sstream>
+
 namespace testsignals {
 
 TraceRecord::TraceRecord(const SignalTrace& trace) : m_trace(trace)
@@ -87,6 +89,68 @@ std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceSh
                 return "round " + std::to_string(round) + ": " + fault;
     }
     return {};
+}
+
+SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions)
+{
+    SignalTrace t;
+    t.length = 1 + rng() % maxLength;
+    const int channels = static_cast<int>(rng() % static_cast<uint32_t>(maxChannels + 1));
+    for (int c = 0; c < channels; ++c) {
+        std::vector<uint32_t> tr;
+        uint32_t p = 0;
+        const int n = static_cast<int>(rng() % static_cast<uint32_t>(maxTransitions + 1));
+        for (int i = 0; i < n; ++i) {
+            p += rng() % 4 == 0 ? 0 : (rng() % 10 == 0 ? rng() % 400 : rng() % 30);
+            tr.push_back(p);
+        }
+        t.channels.push_back(tr);
+    }
+    return t;
+}
+
+void RandomiseRange(CBPOParamters& r, std::mt19937& rng, uint32_t maxPosition)
+{
+    r.m_bHasUnknown = rng() % 2;
+    r.m_nUnknownSize = static_cast<int32_t>(rng() % maxPosition);
+    r.m_bDecodeRange = rng() % 2;
+    r.m_nRangeStart = rng() % maxPosition;
+    r.m_nRangeEnd = rng() % maxPosition;
+}
+
+std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want)
+{
+    for (size_t i = 0; i < got.size() || i < want.size(); ++i) {
+        if (i < got.size() && i < want.size() && got[i] == want[i])
+            continue;
+        std::ostringstream out;
+        out << "record " << i << " of " << got.size() << "/" << want.size() << ": got ";
+        if (i < got.size())
+            out << got[i];
+        out << " want ";
+        if (i < want.size())
+            out << want[i];
+        return out.str();
+    }
+    return {};
+}
+
+std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room)
+{
+    CBusCodeLists codes;
+    for (int l = 1; l <= 4; ++l)
+        codes.SetListSize(l, room);
+    if (extended)
+        module.GetRadixKindListsEx(&codes);
+    else
+        module.GetRadixKindLists(&codes);
+    std::vector<std::vector<uint16_t>> out(4);
+    for (int b = 0; b < 4; ++b) {
+        BusKindArray<uint16_t>* list = codes.List(b + 1);
+        for (int j = 0; j < list->Size(); ++j)
+            out[static_cast<size_t>(b)].push_back(list->At(j));
+    }
+    return out;
 }
 
 } // namespace testsignals

@@ -79,11 +79,7 @@ uint32_t UartSignal::Emit(uint64_t value, bool badParity, bool badStop)
 
 SignalTrace UartSignal::Finish(uint32_t length) const
 {
-    SignalTrace trace;
-    trace.length = length < m_pos ? m_pos : length;
-    trace.sampleRate = m_line.sampleRate;
-    trace.channels.push_back(m_channel.Transitions());
-    return trace;
+    return OneLineTrace(m_channel, m_pos, length, m_line.sampleRate);
 }
 
 } // namespace testsignals

@@ -13,6 +13,7 @@
 #include "bus_module_manager.h"
 #include "decoding_host.h"
 #include "doc_bus_binding.h"
+#include "packet_list_doc.h"
 #include "wave_bus_sources.h"
 
 #include "platform/ui_call.h"
@@ -654,4 +655,60 @@ TEST_F(DocBusTest, EditsWithoutUpdateLeaveTheChannelsButNoStalePointers)
     CViewItem* raw = group.get();
     ASSERT_TRUE(m_doc->InsertViewItemNoUpdate(cnt, std::move(group)));
     EXPECT_EQ(bus->GetGroupRow(), raw);
+}
+
+// The packet list after a Single Run: the UART packets' data cells are the simulator's bytes,
+// the counter packets carry "Data" cells, and the merged list is numbered 1..N.
+TEST_F(DocBusTest, PacketListAfterASingleRunShowsTheSimulatorsBytes)
+{
+    UseUnit();
+    MakeBusRows(*m_doc);
+    CBusDataItem* uart = BusNamed(*m_doc, "UART");
+    ASSERT_TRUE(uart);
+    BindUart(*uart);
+    hwproc::SimCaptureInfo info;
+    m_host.onProgress = [&info](int code) {
+        if (code == kProgressProcessing)
+            info = hwproc::SimGetCaptureInfo(0);
+    };
+    RunOnce(*m_doc);
+    ASSERT_TRUE(info.complete);
+    const uint32_t n = m_doc->GetRecordLength();
+    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+    const SimExpectation want = Expect(info, a, n);
+    std::vector<std::string> sent;
+    for (const auto& [pos, kind, value] : want.uart)
+        if (kind == 4000) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(value));
+            sent.push_back(buf);
+        }
+    ASSERT_GT(sent.size(), 10u);
+
+    velmora::CDocPacketSource source(*m_doc);
+    velmora::CPacketListModel model;
+    model.SetDocument(&source);
+    model.BuildPackets();
+    std::vector<std::string> shown;
+    int counterRows = 0;
+    for (int r = 0; r < model.GetRowCount(); ++r) {
+        const velmora::CPacketRow* row = model.ShownRows().GetRow(r);
+        EXPECT_EQ(std::string(row->m_packet.GetText()), std::to_string(r + 1));
+        const std::string name = row->m_name.GetText();
+        if (name.rfind("UART", 0) == 0) {
+            EXPECT_EQ(row->m_bProtocol, 1);
+            EXPECT_FALSE(row->m_moduleName.empty());
+            for (int i = 0; i < row->GetFieldCount(); ++i)
+                if (row->GetField(i)->GetKind() == 4000 && row->GetField(i)->GetPosition() >= int(want.firstFrame))
+                    shown.push_back(row->GetField(i)->GetText());
+        } else if (name == "CNT(Bus)") {
+            ++counterRows;
+            ASSERT_GT(row->GetFieldCount(), 0);
+            EXPECT_STREQ(row->GetField(0)->GetTitle(), "Data");
+        }
+        if (r > 0)
+            EXPECT_LE(model.ShownRows().GetRow(r - 1)->m_nStart, row->m_nStart);
+    }
+    EXPECT_GT(counterRows, 0);
+    EXPECT_EQ(shown, sent);
 }

@@ -34,6 +34,9 @@ struct SignalTrace {
     std::vector<std::vector<uint32_t>> channels; // transition lists by channel index
 };
 
+// A capture of one line: at least `length` samples, never shorter than `generated`.
+SignalTrace OneLineTrace(const ChannelLine& line, uint32_t generated, uint32_t length, double sampleRate);
+
 // Raw sample bytes: bytesPerSample bytes per sample, channel c is bit c % 8
 // of byte c / 8 of its sample.
 std::vector<uint8_t> RawSamples(const SignalTrace& trace, int bytesPerSample);

@@ -13,6 +13,7 @@
 
 #include "busmodule/bus_data_array.h"
 #include "busmodule/bus_module.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/signal_trace.h"
 
 namespace testsignals {
@@ -76,5 +77,19 @@ std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceSh
                            const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
                            uint32_t maxPosition,
                            const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra = {});
+
+// Hostile input for decoders: up to maxChannels channels of ascending
+// transitions (repeats included, now and then a long step), a length of 1 to
+// maxLength samples; the sampling rate is the caller's.
+SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions);
+// Random leading-unknown and decode-range fields below maxPosition.
+void RandomiseRange(CBPOParamters& record, std::mt19937& rng, uint32_t maxPosition);
+
+// Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
+std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
+
+// The four kind lists (binary, decimal, hexadecimal, ASCII) a module's radix
+// slot (50, or 65 when extended) leaves in host lists of `room` entries each.
+std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room = 20);
 
 } // namespace testsignals
