@@ -20,21 +20,29 @@
 #include "dmx_module.h"
 #include "hdq_module.h"
 #include "i2c_module.h"
+#include "i2s_module.h"
 #include "lin_module.h"
+#include "microwire_module.h"
 #include "midi_module.h"
 #include "modbus_module.h"
 #include "onewire_module.h"
 #include "ps2_module.h"
+#include "spi_module.h"
+#include "ssi_module.h"
 #include "testsignals/can_signal.h"
 #include "testsignals/dmx_signal.h"
 #include "testsignals/hdq_signal.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/i2s_signal.h"
 #include "testsignals/lin_signal.h"
+#include "testsignals/microwire_signal.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/onewire_signal.h"
 #include "testsignals/ps2_signal.h"
 #include "testsignals/sigrok_peer.h"
+#include "testsignals/spi_signal.h"
+#include "testsignals/ssi_signal.h"
 #include "testsignals/trace_record.h"
 #include "testsignals/uart_signal.h"
 #include "uart_module.h"
@@ -253,6 +261,73 @@ testsignals::SignalTrace LinCapture()
     return g.Finish(kSamples);
 }
 
+// SPI mode 0 at 1 MHz sampled at 10 MHz: select frames of one to four bytes.
+testsignals::SignalTrace SpiCapture()
+{
+    testsignals::SpiSignal g;
+    std::mt19937_64 rng(39);
+    g.Idle(100);
+    while (g.Position() + 60 * g.BitSamples() < kSamples) {
+        std::vector<uint64_t> words(1 + rng() % 4);
+        for (uint64_t& w : words)
+            w = static_cast<uint8_t>(rng());
+        g.Frame(words);
+        g.Idle(static_cast<uint32_t>(5 + rng() % 40));
+    }
+    return g.Finish(kSamples);
+}
+
+// Microwire at 1 MHz sampled at 10 MHz: CS frames of a start bit and 8 to 32 more bits.
+testsignals::SignalTrace MicrowireCapture()
+{
+    testsignals::MicrowireSignal g;
+    std::mt19937_64 rng(44);
+    g.Idle(100);
+    while (g.Position() + 60 * g.BitSamples() < kSamples) {
+        std::vector<bool> bits = {true};
+        const int n = 8 + static_cast<int>(rng() % 25);
+        for (int b = 0; b < n; ++b)
+            bits.push_back(rng() % 2 != 0);
+        g.Frame(bits);
+        g.Idle(static_cast<uint32_t>(5 + rng() % 40));
+    }
+    testsignals::SignalTrace t = g.Finish(kSamples);
+    t.channels.push_back(t.channels[2]); // Data again, as the peer's SO line
+    return t;
+}
+
+// SSI network mode, 2 MHz clock sampled at 20 MHz: frames of four 16-bit words.
+testsignals::SignalTrace SsiCapture()
+{
+    testsignals::SsiSignal g;
+    std::mt19937_64 rng(441);
+    g.Idle(40);
+    g.Clocks(2);
+    while (g.Position() + 80 * g.BitSamples() < kSamples) {
+        std::vector<uint64_t> words(4);
+        for (uint64_t& w : words)
+            w = static_cast<uint16_t>(rng());
+        g.Frame(words);
+        g.Clocks(2 + static_cast<int>(rng() % 3));
+    }
+    testsignals::SignalTrace t = g.Finish(kSamples);
+    testsignals::PlaceTdmFrameSync(t, g);
+    return t;
+}
+
+// I2S stereo 32-bit words, 3.072 MHz clock sampled at 25 MHz.
+testsignals::SignalTrace I2sCapture()
+{
+    testsignals::I2sSignal g({25e6, 3.072e6, 32, 0, testsignals::I2sFormat::Standard});
+    std::mt19937_64 rng(442);
+    std::vector<std::vector<bool>> words;
+    const uint64_t frames = kSamples / (64 * g.BitSamples()) - 2;
+    for (uint64_t f = 0; f < 2 * frames; ++f)
+        words.push_back(testsignals::I2sSignal::BitsOf(rng(), 32));
+    g.Stream(words);
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -379,6 +454,22 @@ int main(int argc, char** argv)
          "dmx512=break:mab:startcode:data"},
         {"MIDI", MidiCapture(), &midimod::MidiModule::Instance(), [](BusModule&) {},
          "uart:rx=ch0:baudrate=31250:invert_rx=yes,midi", "midi"},
+        {"SPI", SpiCapture(), &spimod::SpiModule::Instance(), [](BusModule&) {}, "spi:clk=ch0:cs=ch1:mosi=ch2",
+         "spi=mosi-data"},
+        {"MW", MicrowireCapture(), &microwiremod::MicrowireModule::Instance(),
+         [](BusModule& m) { static_cast<microwiremod::MicrowireModule&>(m).SetSetting(microwiremod::SelectLevel, 1); },
+         "microwire:cs=ch1:sk=ch0:si=ch2:so=ch3", "microwire=start-bit:si-bit"},
+        {"SSI", SsiCapture(), &ssimod::SsiModule::Instance(),
+         [](BusModule& m) {
+             auto& s = static_cast<ssimod::SsiModule&>(m);
+             s.SetSetting(ssimod::NetworkMode, 1);
+             s.SetSetting(ssimod::DataLength, 16);
+             s.SetSetting(ssimod::DataRole, 1); // TD words: recorded whatever the range end
+         },
+         "tdm_audio:clock=ch0:frame=ch1:data=ch2:bps=16:channels=4:edge=falling", ""},
+        {"I2S", I2sCapture(), &i2smod::I2sModule::Instance(),
+         [](BusModule& m) { static_cast<i2smod::I2sModule&>(m).SetSetting(i2smod::DataLengthIndex, 3); },
+         "i2s:sck=ch1:ws=ch0:sd=ch2", "i2s=left:right"},
     };
     // Rows named on the command line only (all without arguments).
     for (Row& r : rows) {

@@ -146,6 +146,17 @@ void BusModule::ShowMessage(const std::string& text) const
     std::fprintf(stderr, "%s: %s\n", m_app.GetAppName().c_str(), text.c_str());
 }
 
+const CBPOSubItem* BusModule::BindChannel(const CBPOParamters& record, int field, int fallback)
+{
+    const int found = FindChannelIndex(record, Codec().Int(Settings(), field));
+    if (found >= 0)
+        return record.GetChannel(found);
+    const CBPOSubItem* ch = record.GetChannel(fallback);
+    if (ch)
+        Codec().SetInt(Settings(), field, ch->m_nChannel);
+    return ch;
+}
+
 BusTruth BusModule::CaptionFromRows(uint16_t kind, char* out, uint16_t idleKind)
 {
     if (kind != idleKind)

@@ -18,8 +18,14 @@ public:
     bool Inverted() const { return m_inverted; }
     // Number of transitions.
     int Count() const { return m_count; }
-    // Position of transition k (0 below, the channel's end at or past the count).
-    int64_t TransitionAt(int k) const { return m_ch->GetPosByAryIndex(k); }
+    // Position of transition k (0 below, the channel's end at or past the count),
+    // as GetPosByAryIndex answers, read in place.
+    int64_t TransitionAt(int k) const
+    {
+        if (k < 0)
+            return 0;
+        return k < m_count ? m_ch->m_pTransitions[k] : m_ch->m_nEnd;
+    }
 
     // The level at p with the inversion applied.
     int Level(int64_t p) { return m_inverted ? 1 - RawLevel(p) : RawLevel(p); }

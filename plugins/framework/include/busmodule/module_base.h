@@ -107,6 +107,10 @@ public:
     // Shows a message through the host's message hook, titled with the module's name
     // (on standard error where no host provides the hook).
     void ShowMessage(const std::string& text) const;
+    // The bus channel whose number settings field `field` holds (FindChannelIndex);
+    // else the channel at index `fallback`, whose number the field then takes
+    // (nullptr when the bus has neither).
+    const CBPOSubItem* BindChannel(const CBPOParamters& record, int field, int fallback);
     // The caption slot from the field-kind table: the name of kind's served
     // row into out (260 bytes); the idle kind and kinds without a row leave out alone; true.
     BusTruth CaptionFromRows(uint16_t kind, char* out, uint16_t idleKind);
