@@ -436,16 +436,16 @@ bool DecodeProfibus(ProfibusModule& m, CBPOParamters& record)
         limit = std::min<int64_t>(record.m_nRangeEnd, length);
     }
 
-    // 2. Channel.
+    // 2. Start.
+    m.SetDecodeEnd(static_cast<uint32_t>(limit));
+    m.MainStore().Clear();
+    m.AddKindRecord(s0, kind::Unknown, 1);
+
+    // 3. Channel (a bus without one reads nothing).
     const CBPOSubItem* ch = FindBusChannel(record, m.Setting(Channel));
     if (!ch)
         return false;
     m.SetSetting(Channel, ch->m_nChannel);
-
-    // 3. Start.
-    m.SetDecodeEnd(static_cast<uint32_t>(limit));
-    m.MainStore().Clear();
-    m.AddKindRecord(s0, kind::Unknown, 1);
 
     // 4. Rate. A rate below 1 bit/s (from a loaded block, or an estimate
     // from no qualifying pulse) gives no usable bit time: nothing more.
