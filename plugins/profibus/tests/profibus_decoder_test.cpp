@@ -3,6 +3,7 @@
 // packet rules, the bit-time measurement, and hostile input.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -57,6 +58,8 @@ protected:
     void SetUp() override { kCodec.Reset(m.Settings()); }
     void TearDown() override
     {
+        // The reserved bytes too: a reset keeps them.
+        std::memset(m.Settings(), 0, kSettingsSize);
         kCodec.Reset(m.Settings());
         m.RefreshColours();
     }

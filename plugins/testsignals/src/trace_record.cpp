@@ -106,23 +106,18 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
     return {};
 }
 
-std::ostream& operator<<(std::ostream& os, const ItemRow& r)
+void SizeRadixLists(CBusCodeLists& lists, int n)
 {
-    return os << "{" << r.kind << ", \"" << r.name << "\", 0x" << std::hex << r.colour << std::dec << ", " << r.bits
-              << ", \"" << r.shortName << "\", " << r.shown << "}";
+    for (int l = 1; l <= 4; ++l)
+        lists.SetListSize(l, n);
 }
 
-std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface)
+std::vector<uint16_t> RadixListCodes(const BusKindArray<uint16_t>& list)
 {
-    std::vector<ItemRow> rows;
-    const int n = iface.GetPacketItemCount ? iface.GetPacketItemCount() : 0;
-    for (int r = 0; r < n; ++r) {
-        int32_t kind = 0, colour = 0, bits = 0;
-        char name[kPacketItemTextSize] = {}, shortName[kPacketItemTextSize] = {}, flag = 0;
-        iface.GetPacketItemEx(r, &kind, &colour, name, &bits, shortName, &flag);
-        rows.push_back({kind, name, static_cast<uint32_t>(colour), bits, shortName, flag});
-    }
-    return rows;
+    std::vector<uint16_t> codes;
+    for (int k = 0; k < list.Size(); ++k)
+        codes.push_back(list.At(k));
+    return codes;
 }
 
 } // namespace testsignals
