@@ -21,12 +21,14 @@
 #include "lin_module.h"
 #include "hdq_module.h"
 #include "onewire_module.h"
+#include "profibus_module.h"
 #include "ps2_module.h"
 #include "testsignals/can_signal.h"
 #include "testsignals/hdq_signal.h"
 #include "testsignals/i2c_signal.h"
 #include "testsignals/lin_signal.h"
 #include "testsignals/onewire_signal.h"
+#include "testsignals/profibus_signal.h"
 #include "testsignals/ps2_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/trace_record.h"
@@ -195,6 +197,33 @@ testsignals::SignalTrace LinCapture()
     return g.Finish(kSamples);
 }
 
+// PROFIBUS at 500 kbit/s sampled at 10 MHz: SD1, SD2 (up to 32 data bytes),
+// SD3 and SD4 telegrams, an SC behind some, sync gaps between them.
+testsignals::SignalTrace ProfibusCapture()
+{
+    testsignals::ProfibusSignal g({10e6, 500000, false, false});
+    std::mt19937_64 rng(42);
+    auto byte = [&] { return static_cast<uint8_t>(rng()); };
+    g.IdleBits(40);
+    while (g.Position() + 600 * g.SamplesPerBit() < kSamples) {
+        std::vector<uint8_t> data(rng() % 4 == 2 ? 8 : rng() % 33);
+        for (uint8_t& d : data)
+            d = byte();
+        switch (rng() % 4) {
+        case 0: g.Telegram(testsignals::ProfibusSd1(byte(), byte(), byte())); break;
+        case 1: g.Telegram(testsignals::ProfibusSd2(byte(), byte(), byte(), data)); break;
+        case 2: g.Telegram(testsignals::ProfibusSd3(byte(), byte(), byte(), data)); break;
+        default: g.Telegram(testsignals::ProfibusSd4(byte(), byte())); break;
+        }
+        if (rng() % 3 == 0) {
+            g.IdleBits(11);
+            g.Telegram(testsignals::ProfibusSc());
+        }
+        g.IdleBits(33 + static_cast<double>(rng() % 20));
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -306,6 +335,9 @@ int main(int argc, char** argv)
         {"LIN", LinCapture(), &linmod::LinModule::Instance(),
          [](BusModule& m) { static_cast<linmod::LinModule&>(m).SetSetting(linmod::ChecksumIncludesId, 1); },
          "uart:rx=ch0:baudrate=19200,lin:version=2", "lin"},
+        {"PROFIBUS", ProfibusCapture(), &profibus::ProfibusModule::Instance(),
+         [](BusModule& m) { static_cast<profibus::ProfibusModule&>(m).SetSetting(profibus::BaudRate, 500000); },
+         "uart:rx=ch0:baudrate=500000:parity=even", "uart=rx-data"},
     };
     // Rows named on the command line only (all without arguments).
     for (Row& r : rows) {
