@@ -93,18 +93,35 @@ bool CBusDataArray::RemoveFromPos(uint32_t position)
         const uint32_t before = i == 0 ? 0 : m_positions[i - 1];
         const uint32_t at = m_positions[i];
         if ((before < position && position < at) || position == at) {
-            m_positions.Truncate(i);
-            m_data.Truncate(i);
-            m_kinds.Truncate(i);
-            m_colours.Truncate(i);
-            m_a.Truncate(i);
-            m_b.Truncate(i);
-            m_c.Truncate(i);
-            m_d.Truncate(i);
+            Truncate(i);
             return true;
         }
     }
     return false;
+}
+
+bool CBusDataArray::RemoveTailFromPos(uint32_t position)
+{
+    const int n = m_positions.GetSize();
+    int i = n;
+    while (i > 0 && m_positions[i - 1] >= position)
+        --i;
+    if (i == n)
+        return false;
+    Truncate(i);
+    return true;
+}
+
+void CBusDataArray::Truncate(int count)
+{
+    m_positions.Truncate(count);
+    m_data.Truncate(count);
+    m_kinds.Truncate(count);
+    m_colours.Truncate(count);
+    m_a.Truncate(count);
+    m_b.Truncate(count);
+    m_c.Truncate(count);
+    m_d.Truncate(count);
 }
 
 int CBusDataArray::BinarySearch(uint32_t position, int low, int high, int last) const

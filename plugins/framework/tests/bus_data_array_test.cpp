@@ -134,15 +134,19 @@ TEST(CBusDataArray, RemoveFromPosition)
         bool removed;
         int left;
     } cases[] = {{50, true, 0}, {100, true, 0}, {150, true, 1}, {200, true, 1}, {300, true, 2}, {301, false, 3}};
-    for (const Case& c : cases) {
-        CBusDataArray s;
-        for (uint32_t p : {100u, 200u, 300u})
-            s.Add(p, 0, 0, 0);
-        EXPECT_EQ(s.RemoveFromPos(c.position), c.removed) << c.position;
-        ExpectColumnsEqualLength(s, c.left);
-    }
+    // The search from the end gives the same on ascending positions.
+    for (bool fromEnd : {false, true})
+        for (const Case& c : cases) {
+            CBusDataArray s;
+            for (uint32_t p : {100u, 200u, 300u})
+                s.Add(p, 0, 0, 0);
+            EXPECT_EQ(fromEnd ? s.RemoveTailFromPos(c.position) : s.RemoveFromPos(c.position), c.removed)
+                << c.position << " " << fromEnd;
+            ExpectColumnsEqualLength(s, c.left);
+        }
     CBusDataArray empty;
     EXPECT_FALSE(empty.RemoveFromPos(5));
+    EXPECT_FALSE(empty.RemoveTailFromPos(5));
 }
 
 TEST(CBusDataArray, MillionsOfRecords)
