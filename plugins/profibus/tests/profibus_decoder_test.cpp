@@ -429,9 +429,7 @@ TEST_F(ProfibusDecode, HostileInput)
         const std::vector<Rec> got = testsignals::Records(m.MainStore());
         ASSERT_GE(got.size(), 1u);
         EXPECT_EQ(got[0].kind, U);
-        const uint32_t end = r.m_bDecodeRange ? std::min<uint32_t>(r.m_nRangeEnd, t.length) : t.length;
-        for (const Rec& rec : got)
-            ASSERT_LE(rec.pos, end);
+        ASSERT_EQ(testsignals::RecordPastTheEnd(got, r, t.length), "");
     }
     kCodec.Reset(m.Settings());
 }
@@ -459,8 +457,7 @@ TEST_F(ProfibusDecode, RandomBlocksOverRealTraffic)
         testsignals::RandomiseRange(bus->Record(), rng, t.length + 100);
         m.AttachBusRecord(&bus->Record());
         DecodeProfibus(m, bus->Record());
-        for (const Rec& rec : testsignals::Records(m.MainStore()))
-            ASSERT_LE(rec.pos, t.length);
+        ASSERT_EQ(testsignals::RecordPastTheEnd(testsignals::Records(m.MainStore()), bus->Record(), t.length), "");
     }
     kCodec.Reset(m.Settings());
 }

@@ -1,6 +1,7 @@
 // Bus records over generated traces.
 #include "testsignals/trace_record.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace testsignals {
@@ -103,6 +104,18 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
             out << want[i];
         return out.str();
     }
+    return {};
+}
+
+std::string RecordPastTheEnd(const std::vector<Rec>& got, const CBPOParamters& record, uint32_t length)
+{
+    const uint32_t end = record.m_bDecodeRange ? std::min<uint32_t>(record.m_nRangeEnd, length) : length;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i].pos > end) {
+            std::ostringstream out;
+            out << "record " << i << " " << got[i] << " lies past the end " << end;
+            return out.str();
+        }
     return {};
 }
 

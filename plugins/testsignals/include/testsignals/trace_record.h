@@ -67,6 +67,11 @@ SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, 
 // Random leading-unknown and decode-range fields below maxPosition.
 void RandomiseRange(CBPOParamters& record, std::mt19937& rng, uint32_t maxPosition);
 
+// The first record that lies past a hostile decode's end (the record
+// length, or the decode range's end where that is shorter), as text; empty
+// when none does.
+std::string RecordPastTheEnd(const std::vector<Rec>& got, const CBPOParamters& record, uint32_t length);
+
 // Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
 std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
 
