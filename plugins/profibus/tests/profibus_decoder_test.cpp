@@ -184,6 +184,19 @@ TEST_F(ProfibusDecode, TelegramsAndTheirRules)
              Telegram(w, s, 3, kSd1Fields);
              w.After(s.back());
          }},
+        {"a telegram cut short: the next Sync lies where it stopped",
+         [](ProfibusSignal& g, Want& w) {
+             g.IdleBits(40);
+             g.Telegram({0x10, 0x02, 0x01});
+             g.IdleBits(40);
+             g.Telegram(testsignals::ProfibusSd4(0x03, 0x04));
+             w.Sync(1);
+             const auto& s = g.Sent();
+             Telegram(w, s, 0, {SD1, DA, SA});
+             w.After(s[2]).Sync(s[2].stopPos + kBit);
+             Telegram(w, s, 3, kSd4Fields);
+             w.After(s.back());
+         }},
         {"LER unlike LE ends the telegram at the LER",
          [](ProfibusSignal& g, Want& w) {
              g.IdleBits(40);
@@ -242,6 +255,38 @@ TEST_F(ProfibusDecode, TelegramsAndTheirRules)
         // A short idle tail: no sync gap at the end.
         const std::vector<Rec> got = Run(g.Finish(g.Position() + 5 * kBit));
         EXPECT_EQ(testsignals::FirstDifference(got, w.r), "");
+    }
+}
+
+TEST_F(ProfibusDecode, StartEdgesBeforeAndAfterTheComputedEnd)
+{
+    // A line 2 % fast puts each start edge 4 samples before the computed end:
+    // it is pulled back onto the edge and the telegram stays one packet. A
+    // line 2 % slow starts each character after it: every character opens a
+    // packet of its own, behind the Unknown record.
+    const struct {
+        double lineBaud;
+        int packets;
+        int unknowns;
+    } cases[] = {{510000, 1, 2}, {490000, 6, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineBaud);
+        m.SetSetting(BaudRate, 500000);
+        ProfibusSignal g({10e6, c.lineBaud, false, false});
+        g.IdleBits(40);
+        g.Telegram(testsignals::ProfibusSd1(0x02, 0x01, 0x49));
+        const std::vector<Rec> got = Run(g.Finish(g.Position() + 5 * kBit));
+        std::vector<int64_t> values;
+        int packets = 0, unknowns = 0;
+        for (const Rec& r : got) {
+            packets += r.kind == TS;
+            unknowns += r.kind == U;
+            if (r.kind >= 4000)
+                values.push_back(r.value);
+        }
+        EXPECT_EQ(values, (std::vector<int64_t>{0x10, 0x02, 0x01, 0x49, 0x4C, 0x16}));
+        EXPECT_EQ(packets, c.packets);
+        EXPECT_EQ(unknowns, c.unknowns);
     }
 }
 
