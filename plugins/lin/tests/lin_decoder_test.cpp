@@ -465,6 +465,8 @@ TEST_F(LinDecode, HostileInputEndsWithinTheCapture)
         const std::vector<Rec> got = testsignals::Records(m.MainStore());
         ASSERT_GE(got.size(), 1u);
         EXPECT_EQ(got[0].kind, U);
-        ASSERT_EQ(testsignals::RecordPastTheEnd(got, r, t.length), "");
+        const uint32_t end = r.m_bDecodeRange ? std::min<uint32_t>(r.m_nRangeEnd, t.length) : t.length;
+        for (const Rec& rec : got)
+            ASSERT_LE(rec.pos, end);
     }
 }

@@ -63,8 +63,8 @@ private:
     void Add(int64_t p, int16_t k, int64_t value) { m_m.AddKindRecord(p, k, value); }
     void Mark(int64_t p, int16_t k) { Add(p, k, k); }
     bool LastIs(int16_t k) const { return m_store.MatchLastFlag(k); }
-    // The records at or after p (they ascend: the search runs from the end).
-    void RemoveFrom(int64_t p) { m_store.RemoveTailFromPos(ChannelCursor::Clamp(p)); }
+    // The records at or after p (they never go down: a binary search finds the cut).
+    void RemoveFrom(int64_t p) { m_store.RemoveFromPosAscending(ChannelCursor::Clamp(p)); }
     // Unknown at p unless the last record is one, a format error before it after a Sync.
     void CloseAt(int64_t p)
     {

@@ -452,31 +452,29 @@ TEST_F(ProfibusDecode, GapsPastThe32BitRangeAreNoSync)
 
 TEST_F(ProfibusDecode, HostileInput)
 {
-    std::mt19937 rng(42);
-    for (int round = 0; round < 600; ++round) {
-        SCOPED_TRACE(round);
-        testsignals::SignalTrace t = testsignals::RandomTrace(rng, 6000, 2, 400);
-        t.sampleRate = rng() % 8 == 0 ? 0.0 : (rng() % 9 == 0 ? 1e9 : 1e5 * (1 + rng() % 100));
-        for (int i = 0; i < kSettingsSize; ++i)
-            m.Settings()[i] = static_cast<uint8_t>(rng());
-        if (rng() % 2) {
-            // Mostly sane settings, so that characters get read.
-            m.SetSetting(BaudRate, 5000 + rng() % 200000);
-            m.SetSetting(Channel, 0);
-            m.SetSetting(Inverted, rng() % 2);
-            m.SetSetting(AutoBaud, rng() % 3 == 0);
-        }
-        bus = std::make_unique<testsignals::TraceRecord>(t);
-        CBPOParamters& r = bus->Record();
-        testsignals::RandomiseRange(r, rng, 6000);
-        m.AttachBusRecord(&r);
-        DecodeProfibus(m, r);
-        const std::vector<Rec> got = testsignals::Records(m.MainStore());
-        ASSERT_GE(got.size(), 1u);
-        EXPECT_EQ(got[0].kind, U);
-        ASSERT_EQ(testsignals::RecordPastTheEnd(got, r, t.length), "");
-    }
-    kCodec.Reset(m.Settings());
+    std::mt19937_64 rng(42);
+    static constexpr double kRates[] = {0.0, 1e5, 1e6, 2.5e6, 10e6, 1e9};
+    const testsignals::RandomTraceShape shape{6001, 3, 400, 60, kRates};
+    const std::string fault = testsignals::HostileDecodes(
+        rng, 600, shape, {m.Settings(), static_cast<size_t>(kSettingsSize)},
+        [&] {
+            if (rng() % 2) {
+                // Mostly sane settings, so that characters get read.
+                m.SetSetting(BaudRate, 5000 + rng() % 200000);
+                m.SetSetting(Channel, 0);
+                m.SetSetting(Inverted, rng() % 2);
+                m.SetSetting(AutoBaud, rng() % 3 == 0);
+            }
+        },
+        [&](CBPOParamters& r) {
+            m.AttachBusRecord(&r);
+            DecodeProfibus(m, r);
+        },
+        m.MainStore(), 6000,
+        [](const std::vector<Rec>& got, const testsignals::SignalTrace&) {
+            return !got.empty() && got[0].kind == U ? std::string() : std::string("no Unknown first");
+        });
+    EXPECT_EQ(fault, "");
 }
 
 // A real telegram stream under random settings blocks and random records.
@@ -502,7 +500,8 @@ TEST_F(ProfibusDecode, RandomBlocksOverRealTraffic)
         testsignals::RandomiseRange(bus->Record(), rng, t.length + 100);
         m.AttachBusRecord(&bus->Record());
         DecodeProfibus(m, bus->Record());
-        ASSERT_EQ(testsignals::RecordPastTheEnd(testsignals::Records(m.MainStore()), bus->Record(), t.length), "");
+        for (const Rec& rec : testsignals::Records(m.MainStore()))
+            ASSERT_LE(rec.pos, std::min(bus->Record().GetDecodeEnd(), t.length));
     }
     kCodec.Reset(m.Settings());
 }

@@ -12,7 +12,6 @@
 #include "testsignals/trace_record.h"
 
 using namespace profibus;
-using testsignals::RadixListCodes;
 
 namespace {
 
@@ -199,16 +198,14 @@ TEST_F(ProfibusSlots, ListOptionsCaptionsAndDescriptions)
 TEST_F(ProfibusSlots, RadixFormsAndTheirTwoArrayOrders)
 {
     // First form, override off: no counts, yet the lists follow the radix array.
+    auto lists = [&](bool extended) { return testsignals::RadixKindLists(i, extended); };
+    using Codes = std::vector<uint16_t>;
     CBusCodeQuery q;
     i.GetDisplayRadix(&q);
     EXPECT_EQ(q.m_bOverride, 0);
     EXPECT_EQ(q.m_nCount[2], 0);
-    CBusCodeLists lists;
-    testsignals::SizeRadixLists(lists, 16);
-    i.GetRadixKindLists(&lists);
-    EXPECT_EQ(RadixListCodes(lists.m_list3),
-              (std::vector<uint16_t>{4015, 4016, 4017, 4018, 4005, 4007, 4008, 4009, 4010, 4013, 4014, 4012, 4006}));
-    EXPECT_TRUE(RadixListCodes(lists.m_list1).empty());
+    EXPECT_EQ(lists(false),
+              (std::vector<Codes>{{}, {}, {4015, 4016, 4017, 4018, 4005, 4007, 4008, 4009, 4010, 4013, 4014, 4012, 4006}, {}}));
 
     // The ninth radix entry is SA, the third format entry is SA.
     Set(RadixActive, 1);
@@ -222,10 +219,7 @@ TEST_F(ProfibusSlots, RadixFormsAndTheirTwoArrayOrders)
     EXPECT_EQ(r.m_nCount[2], 4 + 1 + 1 + 1 + 1 + 1);
     EXPECT_EQ(r.m_nCount[3], 2);
     EXPECT_EQ(le::Get16(m.Settings(), 418), 0);
-    testsignals::SizeRadixLists(lists, 16);
-    i.GetRadixKindLists(&lists);
-    EXPECT_EQ(RadixListCodes(lists.m_list1), (std::vector<uint16_t>{4006}));
-    EXPECT_EQ(RadixListCodes(lists.m_list4), (std::vector<uint16_t>{4013, 4014}));
+    EXPECT_EQ(lists(false), (std::vector<Codes>{{4006}, {}, {4015, 4016, 4017, 4018, 4005, 4007, 4008, 4009, 4010}, {4013, 4014}}));
 
     // Second form: all nine 4 is no override and adds nothing.
     CBusCodeQuery x;
@@ -246,12 +240,7 @@ TEST_F(ProfibusSlots, RadixFormsAndTheirTwoArrayOrders)
     EXPECT_EQ(y.m_nCount[0], 1);
     EXPECT_EQ(y.m_nCount[1], 1);
     EXPECT_EQ(y.m_nCount[2], 0);
-    CBusCodeLists ex;
-    testsignals::SizeRadixLists(ex, 16);
-    i.GetRadixKindListsEx(&ex);
-    EXPECT_EQ(RadixListCodes(ex.m_list1), (std::vector<uint16_t>{4006}));
-    EXPECT_EQ(RadixListCodes(ex.m_list2), (std::vector<uint16_t>{4007}));
-    EXPECT_TRUE(RadixListCodes(ex.m_list3).empty());
+    EXPECT_EQ(lists(true), (std::vector<Codes>{{4006}, {4007}, {}, {}}));
 }
 
 TEST_F(ProfibusSlots, SetupSheetWithoutChannelsAndTheWizard)

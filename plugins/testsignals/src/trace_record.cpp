@@ -1,7 +1,6 @@
 // Bus records over generated traces.
 #include "testsignals/trace_record.h"
 
-#include <algorithm>
 #include <sstream>
 
 namespace testsignals {
@@ -63,6 +62,35 @@ std::vector<Rec> Records(const CBusDataArray& store)
     return out;
 }
 
+std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceShape& shape,
+                           std::span<uint8_t> settings, const std::function<void()>& tune,
+                           const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
+                           uint32_t maxPosition,
+                           const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra)
+{
+    for (int round = 0; round < rounds; ++round) {
+        const SignalTrace t = RandomTrace(rng, shape);
+        for (uint8_t& b : settings)
+            b = static_cast<uint8_t>(rng());
+        if (tune)
+            tune();
+        TraceRecord bus(t);
+        CBPOParamters& r = bus.Record();
+        RandomizeBars(r, rng, maxPosition);
+        decode(r);
+        const std::vector<Rec> got = Records(store);
+        const uint32_t end = r.GetDecodeEnd() < t.length ? r.GetDecodeEnd() : t.length;
+        for (const Rec& rec : got)
+            if (rec.pos > end)
+                return "round " + std::to_string(round) + ": record at " + std::to_string(rec.pos) + " past " +
+                       std::to_string(end);
+        if (extra)
+            if (std::string fault = extra(got, t); !fault.empty())
+                return "round " + std::to_string(round) + ": " + fault;
+    }
+    return {};
+}
+
 SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions)
 {
     SignalTrace t;
@@ -107,30 +135,22 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
     return {};
 }
 
-std::string RecordPastTheEnd(const std::vector<Rec>& got, const CBPOParamters& record, uint32_t length)
+std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room)
 {
-    const uint32_t end = record.m_bDecodeRange ? std::min<uint32_t>(record.m_nRangeEnd, length) : length;
-    for (size_t i = 0; i < got.size(); ++i)
-        if (got[i].pos > end) {
-            std::ostringstream out;
-            out << "record " << i << " " << got[i] << " lies past the end " << end;
-            return out.str();
-        }
-    return {};
-}
-
-void SizeRadixLists(CBusCodeLists& lists, int n)
-{
+    CBusCodeLists codes;
     for (int l = 1; l <= 4; ++l)
-        lists.SetListSize(l, n);
-}
-
-std::vector<uint16_t> RadixListCodes(const BusKindArray<uint16_t>& list)
-{
-    std::vector<uint16_t> codes;
-    for (int k = 0; k < list.Size(); ++k)
-        codes.push_back(list.At(k));
-    return codes;
+        codes.SetListSize(l, room);
+    if (extended)
+        module.GetRadixKindListsEx(&codes);
+    else
+        module.GetRadixKindLists(&codes);
+    std::vector<std::vector<uint16_t>> out(4);
+    for (int b = 0; b < 4; ++b) {
+        BusKindArray<uint16_t>* list = codes.List(b + 1);
+        for (int j = 0; j < list->Size(); ++j)
+            out[static_cast<size_t>(b)].push_back(list->At(j));
+    }
+    return out;
 }
 
 } // namespace testsignals
