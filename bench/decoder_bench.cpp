@@ -26,6 +26,7 @@
 #include "midi_module.h"
 #include "modbus_module.h"
 #include "onewire_module.h"
+#include "profibus_module.h"
 #include "ps2_module.h"
 #include "spi_module.h"
 #include "ssi_module.h"
@@ -39,6 +40,7 @@
 #include "testsignals/midi_signal.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/onewire_signal.h"
+#include "testsignals/profibus_signal.h"
 #include "testsignals/ps2_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/spi_signal.h"
@@ -328,6 +330,33 @@ testsignals::SignalTrace I2sCapture()
     return g.Finish(kSamples);
 }
 
+// PROFIBUS at 500 kbit/s sampled at 10 MHz: SD1, SD2 (up to 32 data bytes),
+// SD3 and SD4 telegrams, an SC behind some, sync gaps between them.
+testsignals::SignalTrace ProfibusCapture()
+{
+    testsignals::ProfibusSignal g({10e6, 500000, false, false});
+    std::mt19937_64 rng(42);
+    auto byte = [&] { return static_cast<uint8_t>(rng()); };
+    g.IdleBits(40);
+    while (g.Position() + 600 * g.SamplesPerBit() < kSamples) {
+        std::vector<uint8_t> data(rng() % 4 == 2 ? 8 : rng() % 33);
+        for (uint8_t& d : data)
+            d = byte();
+        switch (rng() % 4) {
+        case 0: g.Telegram(testsignals::ProfibusSd1(byte(), byte(), byte())); break;
+        case 1: g.Telegram(testsignals::ProfibusSd2(byte(), byte(), byte(), data)); break;
+        case 2: g.Telegram(testsignals::ProfibusSd3(byte(), byte(), byte(), data)); break;
+        default: g.Telegram(testsignals::ProfibusSd4(byte(), byte())); break;
+        }
+        if (rng() % 3 == 0) {
+            g.IdleBits(11);
+            g.Telegram(testsignals::ProfibusSc());
+        }
+        g.IdleBits(33 + static_cast<double>(rng() % 20));
+    }
+    return g.Finish(kSamples);
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -470,6 +499,9 @@ int main(int argc, char** argv)
         {"I2S", I2sCapture(), &i2smod::I2sModule::Instance(),
          [](BusModule& m) { static_cast<i2smod::I2sModule&>(m).SetSetting(i2smod::DataLengthIndex, 3); },
          "i2s:sck=ch1:ws=ch0:sd=ch2", "i2s=left:right"},
+        {"PROFIBUS", ProfibusCapture(), &profibus::ProfibusModule::Instance(),
+         [](BusModule& m) { static_cast<profibus::ProfibusModule&>(m).SetSetting(profibus::BaudRate, 500000); },
+         "uart:rx=ch0:baudrate=500000:parity=even", "uart=rx-data"},
     };
     // Rows named on the command line only (all without arguments).
     for (Row& r : rows) {
