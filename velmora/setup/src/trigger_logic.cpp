@@ -42,6 +42,17 @@ std::string PresetText(int preset)
     return plat::LoadString(kIdsUserDefined);
 }
 
+std::array<bool, 4> PresetBoxesEnabled(int modelFamily, bool compression, int compressionType)
+{
+    if (modelFamily == 3 || modelFamily == 4 || modelFamily == 7 || modelFamily == 8)
+        return {true, true, false, false};
+    if (compression && compressionType == 1)
+        return {true, true, true, false};
+    if (compression && compressionType == 2)
+        return {true, true, false, false};
+    return {true, true, true, true};
+}
+
 int TriggerCountIndex(int count)
 {
     for (size_t i = 0; i < kTriggerCountList.size(); ++i)

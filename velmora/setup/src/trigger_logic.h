@@ -18,6 +18,9 @@ double PresetVoltage(int preset);
 // The text of a preset in the port boxes (string 142 for "User Defined").
 std::string PresetText(int preset);
 
+// Which port preset boxes the model and the compression leave enabled (ports A..D).
+std::array<bool, 4> PresetBoxesEnabled(int modelFamily, bool compression, int compressionType);
+
 // The counts of the count list, in list order.
 inline constexpr std::array<int, 8> kTriggerCountList = {1, 2, 3, 4, 5, 10, 15, 20};
 // The list index of a count, -1 when it is not a list value.

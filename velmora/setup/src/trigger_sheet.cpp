@@ -140,19 +140,12 @@ void CPropertyPageOne::OnInitDialog()
         m_boxes[i]->setCurrentIndex(preset);
         m_dVoltage[i] = param.GetPortVoltage(p);
     }
-    // model limits on the boxes
-    const int family = CurrentIdentity().GetModelFamily();
-    if (family == 3 || family == 4 || family == 7 || family == 8) {
-        m_boxes[2]->setEnabled(false);
-        m_boxes[3]->setEnabled(false);
-    } else if (param.GetCompression()) {
-        if (param.GetCompressionType() == 1)
-            m_boxes[3]->setEnabled(false);
-        else if (param.GetCompressionType() == 2) {
-            m_boxes[2]->setEnabled(false);
-            m_boxes[3]->setEnabled(false);
-        }
-    }
+    // model limits on the boxes (a port edit enabled above stays enabled)
+    const auto enabled = PresetBoxesEnabled(CurrentIdentity().GetModelFamily(), param.GetCompression() != 0,
+                                            param.GetCompressionType());
+    for (size_t i = 0; i < 4; ++i)
+        if (!enabled[i])
+            m_boxes[i]->setEnabled(false);
     FillEdits();
     // count
     for (int n : kTriggerCountList)
