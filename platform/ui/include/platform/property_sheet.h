@@ -16,8 +16,8 @@ namespace plat {
 // The ids of the sheet's buttons (also their object names).
 inline constexpr int kSheetOkId = 1, kSheetCancelId = 2, kSheetHelpId = 9, kSheetApplyId = 12321;
 
+// (no meta-object of its own: the pages and sheets built on it declare theirs)
 class CPropertyPage : public QWidget {
-    Q_OBJECT
 public:
     explicit CPropertyPage(const QString& caption, QWidget* parent = nullptr);
     const QString& Caption() const { return m_caption; }
@@ -41,7 +41,6 @@ private:
 };
 
 class CPropertySheet : public QDialog {
-    Q_OBJECT
 public:
     // The sheet opens on the page of that index.
     CPropertySheet(const QString& caption, QWidget* parent = nullptr, int startPage = 0);
