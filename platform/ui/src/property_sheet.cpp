@@ -93,7 +93,13 @@ void CPropertySheet::SetButtonTexts(const QString& ok, const QString& cancel, co
     m_apply->setText(apply);
 }
 
-void CPropertySheet::OnOK() { done(IDOK); }
+void CPropertySheet::OnOK()
+{
+    for (CPropertyPage* page : m_pages)
+        if (page->IsInitialised())
+            page->OnOK();
+    done(IDOK);
+}
 
 void CPropertySheet::OnApplyButton()
 {

@@ -6,6 +6,7 @@
 #include "signal_filter_dlg.h"
 #include "signal_page.h"
 #include "trigger_sheet.h"
+#include "trigger_sheet_opener.h"
 
 #include "platform/message_box.h"
 

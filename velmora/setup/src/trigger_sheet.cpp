@@ -266,6 +266,14 @@ void CPropertyPageOne::OnThresholdChanged(int port)
     m_filling = false;
 }
 
+void CPropertyPageOne::OnOK()
+{
+    m_filling = true;
+    RepairUserTexts();
+    ReadEdits();
+    m_filling = false;
+}
+
 void CPropertyPageOne::OnCountChosen(int index)
 {
     if (index < 0 || index >= static_cast<int>(kTriggerCountList.size()))

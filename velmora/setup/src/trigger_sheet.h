@@ -56,6 +56,8 @@ public:
     int GetPortCLevelType() const { return m_nPreset[2]; }
     int GetPortDLevelType() const { return m_nPreset[3]; }
     void OnDefault() override;
+    // The thresholds typed into the edits become the page's voltages.
+    void OnOK() override;
 
     // Handlers (the controls' signals run the same).
     void OnPresetChanged(int port);

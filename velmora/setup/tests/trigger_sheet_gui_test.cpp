@@ -2,6 +2,7 @@
 // shows, its handlers and Default, and what the document stores after OK.
 #include "setup_fixture.h"
 #include "setup_openers.h"
+#include "trigger_sheet_opener.h"
 #include "trigger_logic.h"
 #include "trigger_sheet.h"
 
@@ -185,6 +186,22 @@ TEST_F(TriggerSheetTest, OkOnTheContentPageStoresOnlyCountAndThresholds)
     EXPECT_EQ(Param().m_nStopCount, 55);
     EXPECT_EQ(m_boxes.position, "-");
     EXPECT_EQ(m_boxes.delay, "-");
+}
+
+TEST_F(TriggerSheetTest, TypedThresholdIsStoredOnOk)
+{
+    RunSheet({[](CTriggerPropertySheet& s) {
+        PresetBox(s.m_pageOne, 0)->setCurrentIndex(kUserDefinedPreset);
+        CVoltageEdit* edit = VoltageEdit(s.m_pageOne, 0);
+        edit->clear();
+        QTest::keyClicks(edit, "3.3");
+        PresetBox(s.m_pageOne, 1)->setCurrentIndex(kUserDefinedPreset);
+        VoltageEdit(s.m_pageOne, 1)->setText("--");  // a partial number goes as 1.5
+        return true;
+    }});
+    EXPECT_EQ(Param().GetPortLevelType(0), kUserDefinedPreset);
+    EXPECT_DOUBLE_EQ(Param().GetPortVoltage(0), 3.3);
+    EXPECT_DOUBLE_EQ(Param().GetPortVoltage(1), 1.5);
 }
 
 TEST_F(TriggerSheetTest, PresetChoiceFillsAndLocksTheEdit)

@@ -34,6 +34,8 @@ protected:
 public:
     // The sheet's Default button while this page is active.
     virtual void OnDefault() {}
+    // OK of the sheet, for a page that was shown: takes the controls' values into the page.
+    virtual void OnOK() {}
 
 private:
     QString m_caption;
