@@ -169,13 +169,26 @@ TriggerSpan SpanByPages(double length, double barT, int pages)
     return {total - length - barT, total - barT};
 }
 
-TriggerSpan SpanByDelay(double length, int delay, int percent)
+namespace {
+
+// The span of a record that ends s samples after the trigger (one more while the delay is edited).
+TriggerSpan SpanAfterTrigger(double length, double s, bool editing)
 {
-    const auto post = static_cast<double>(static_cast<int64_t>(100 - percent) * static_cast<int64_t>(length) / 100);
-    const double s = delay + post;
     if (s < length)
         return {-(length - s - 1), s + 1};
-    return {s - length, s};
+    return {s - length, editing ? s + 1 : s};
+}
+
+double PostTrigger(double length, int percent)
+{
+    return static_cast<double>(static_cast<int64_t>(100 - percent) * static_cast<int64_t>(length) / 100);
+}
+
+}  // namespace
+
+TriggerSpan SpanByDelay(double length, int delay, int percent)
+{
+    return SpanAfterTrigger(length, delay + PostTrigger(length, percent), false);
 }
 
 TriggerSpan SpanByPosition(double length, int percent, int pages)
@@ -189,11 +202,7 @@ TriggerSpan SpanByPosition(double length, int percent, int pages)
 
 TriggerSpan SpanWhileEditing(double length, double delay, int percent)
 {
-    const auto post = static_cast<double>(static_cast<int64_t>(100 - percent) * static_cast<int64_t>(length) / 100);
-    const double e = delay + post;
-    if (length > e)
-        return {-(length - e - 1), e + 1};
-    return {e - length, e + 1};
+    return SpanAfterTrigger(length, delay + PostTrigger(length, percent), true);
 }
 
 std::string PeriodsText(double periods, double period)

@@ -2,32 +2,17 @@
 // the trigger position and the read-out of the record's span.
 #include "trigger_logic.h"
 
-#include "model_options.h"
+#include "model_options_image.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
 #include <vector>
 
 using namespace velmora;
 
 namespace {
 
-// An option record with the given switches and limits (everything else 0).
-CModelOptions Options(const std::map<int, int>& switches, const std::map<int, int>& limits)
-{
-    std::vector<uint8_t> image(kModelOptionFileSize, 0);
-    auto put = [&image](size_t offset, int32_t v) { std::memcpy(&image[offset], &v, 4); };
-    for (const auto& [i, v] : switches)
-        put(42 + 4 * static_cast<size_t>(i), v);
-    for (const auto& [i, v] : limits)
-        put(242 + 4 * static_cast<size_t>(i), v);
-    CModelOptions o;
-    EXPECT_TRUE(o.ReadImage(image.data(), image.size()));
-    o.SetLoaded(true);
-    return o;
-}
+using velmora_test::MakeOptions;
 
 TEST(TriggerLogic, PortLabelsFollowTheStackedUnits)
 {
@@ -100,7 +85,7 @@ TEST(TriggerLogic, PageLimitByRamIndexAndFamily)
 TEST(TriggerLogic, PageAndPositionLists)
 {
     EXPECT_TRUE(TriggerPageList(8192, nullptr).empty());
-    const CModelOptions o = Options({}, {{0, 4}});
+    const CModelOptions o = MakeOptions({}, {{0, 4}});
     EXPECT_EQ(TriggerPageList(8192, &o), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(TriggerPageList(2, &o), (std::vector<int>{1, 2}));
     EXPECT_EQ(ShownPageLimit(8192, &o), 4);
@@ -109,12 +94,12 @@ TEST(TriggerLogic, PageAndPositionLists)
     const std::vector<int> all = TriggerPositionList(nullptr);
     ASSERT_EQ(all.size(), 11u);
     EXPECT_EQ(PositionOfIndex(all, 5), 50);
-    const CModelOptions inside = Options({{10, 0}}, {});
+    const CModelOptions inside = MakeOptions({{10, 0}}, {});
     const std::vector<int> nine = TriggerPositionList(&inside);
     EXPECT_EQ(nine, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
     EXPECT_EQ(PositionOfIndex(nine, 4), 50);
     EXPECT_EQ(PositionOfIndex(nine, 9), 5);
-    const CModelOptions free = Options({{10, 1}}, {});
+    const CModelOptions free = MakeOptions({{10, 1}}, {});
     EXPECT_EQ(TriggerPositionList(&free).size(), 11u);
 }
 
@@ -138,7 +123,7 @@ TEST(TriggerLogic, DelayTopAndLimit)
         EXPECT_EQ(DelayTop(ram), 16777215) << ram;
     EXPECT_EQ(PostTriggerSamples(50, 2048), 1024);
     EXPECT_EQ(DelayLimit(16777215, 1024, nullptr), 16777215 - 1024);
-    const CModelOptions o = Options({}, {{2, 100000}});
+    const CModelOptions o = MakeOptions({}, {{2, 100000}});
     EXPECT_EQ(DelayLimit(16777215, 1024, &o), 100000 - 1024);
     // a model limit not above the samples after the trigger is not used
     EXPECT_EQ(DelayLimit(16777215, 100000, &o), 16777215 - 100000);

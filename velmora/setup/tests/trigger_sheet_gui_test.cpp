@@ -1,5 +1,6 @@
 // The Trigger Property sheet on a document of the known model: what each page
 // shows, its handlers and Default, and what the document stores after OK.
+#include "model_options_image.h"
 #include "setup_fixture.h"
 #include "setup_openers.h"
 #include "trigger_sheet_opener.h"
@@ -15,7 +16,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <cstring>
 
 using namespace setup_test;
 
@@ -82,16 +82,10 @@ protected:
                 return id;
         return -1;
     }
-    void UseOptions(const std::map<int, int>& switches, const std::map<int, int>& limits)
+    void UseOptions(std::initializer_list<std::pair<int, int>> switches,
+                    std::initializer_list<std::pair<int, int>> limits)
     {
-        std::vector<uint8_t> image(kModelOptionFileSize, 0);
-        auto put = [&image](size_t offset, int32_t v) { std::memcpy(&image[offset], &v, 4); };
-        for (const auto& [i, v] : switches)
-            put(42 + 4 * static_cast<size_t>(i), v);
-        for (const auto& [i, v] : limits)
-            put(242 + 4 * static_cast<size_t>(i), v);
-        ASSERT_TRUE(m_unitHost.options.ReadImage(image.data(), image.size()));
-        m_unitHost.options.SetLoaded(true);
+        m_unitHost.options = velmora_test::MakeOptions(switches, limits);
     }
     std::string Last() { return Boxes().empty() ? std::string() : Boxes().back(); }
 
