@@ -10,6 +10,8 @@
 #include "filter_edit.h"
 #include "voltage_edit.h"
 
+#include "platform/string_table.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -134,6 +136,20 @@ TEST_F(TriggerSheetTest, SheetButtonsAndPagesMadeWhenShown)
     EXPECT_FALSE(onDelay->SetDocument(nullptr));
     EXPECT_FALSE(onDelay->m_pageOne.SetDocument(nullptr));
     EXPECT_FALSE(onDelay->m_pageTwo.SetDocument(nullptr));
+}
+
+TEST_F(TriggerSheetTest, HelpOpensTheTriggerTopic)
+{
+    auto sheet = Sheet(0);
+    const std::string english = "/help/Eng/Velmora/User Interface/Menu/Menu/Trigger.htm";
+    sheet->Button(plat::kSheetHelpId)->click();  // no help is shipped: the page is named
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Last().substr(Last().size() - english.size()), english);
+    plat::StringTable::Instance().SetLanguage(plat::langSimplified);
+    sheet->OnHelp();
+    plat::StringTable::Instance().SetLanguage(plat::langEnglish);
+    const std::string chinese = "/help/Si/Velmora/Reference/Dialog/TriggerPropertiesD.htm";
+    EXPECT_EQ(Last().substr(Last().size() - chinese.size()), chinese);
 }
 
 TEST_F(TriggerSheetTest, CancelLeavesEverythingAsItWas)
