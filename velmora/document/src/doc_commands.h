@@ -53,7 +53,13 @@ struct CTriggerSheetValues {
     int triggerPercent = 50;
     int triggerPages = 1;
     int delay = 1;
-    // (the Trigger Range page is not read here)
+    // Trigger Range
+    bool rangeChanged = false;
+    bool rangeActive = false;
+    int rangeKind = 0;
+    int rangeTimeUnit = 1;
+    int rangeTime = 1;
+    int rangeCount = 10;
 };
 
 } // namespace velmora

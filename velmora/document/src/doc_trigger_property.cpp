@@ -48,6 +48,7 @@ bool CVelmoraDoc::RunTriggerPropertySheet(int startPage)
     if (mode < 0)
         mode = 1;
     CTriggerSheetValues v;
+    bool reopen = false; // after a delay out of range, once this run's pages are all stored
     if (!dialogs->RunTriggerPropertySheet(*this, plat::LoadString(IDS_TRIGGER_PROPERTY), startPage, v))
         return true;
 
@@ -90,11 +91,19 @@ bool CVelmoraDoc::RunTriggerPropertySheet(int startPage)
                 const int nearer = v.delay > maxDelay ? maxDelay : 1;
                 m_param.SetTriggerDelay(nearer);
                 host->SetTriggerDelayText(delayText(nearer));
-                RunTriggerPropertySheet(kTriggerDelayPage);
+                reopen = true;
             }
         }
     }
-    // The Trigger Range page's values have no place in the parameter block yet; they are not kept.
+    if (v.rangeChanged) {
+        m_param.m_bRepetitiveStop = v.rangeActive ? 1 : 0;
+        m_param.m_nStopByCount = v.rangeKind;
+        m_param.m_nStopTimeUnit = v.rangeTimeUnit;
+        m_param.m_nStopTime = v.rangeTime;
+        m_param.m_nStopCount = v.rangeCount;
+    }
+    if (reopen)
+        RunTriggerPropertySheet(kTriggerDelayPage);
     return true;
 }
 

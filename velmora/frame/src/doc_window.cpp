@@ -54,6 +54,7 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     panes.sources.main = main;
     panes.buttonServices.signalFilterDialog = RunSignalFilterDialog;
     panes.buttonServices.channelTriggerDialog = RunChannelTriggerDialog;
+    panes.buttonServices.triggerPropertyDialog = [](CVelmoraDoc& d) { d.RunTriggerPropertySheet(0); };
     // Ctrl+PageUp and Ctrl+PageDown replace the capture: a modified one asks first.
     panes.saveModified = [&doc](CVelmoraDoc&) { return doc.SaveModified(); };
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);

@@ -62,7 +62,7 @@ const MenuDef kMenus[] = {
      {{"Sampling Setup ...", kIdSamplingSetup},
       {"Channels Setup ...", kIdChannelsSetup},
       {"Signal Filter Setup...", kIdSignalFilterSetup}}},
-    {"T&rigger", {{"Channel Trigger Setup ...", kIdChannelTriggerSetup}}},
+    {"T&rigger", {{"Channel Trigger Setup ...", kIdChannelTriggerSetup}, {"Trigger Property ...", kIdTriggerProperty}}},
     {"Run/&Stop",
      {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
     {"&Tools",

@@ -12,6 +12,7 @@ enum SetupCommandId : unsigned {
     kIdSignalFilterSetup = 32934,    // "Signal Filter Setup..."
     kIdChannelTriggerSetup = 32857,  // "Channel Trigger Setup ..." of the T&rigger menu
     kIdChannelsSetup = 32773,        // "Channels Setup ..." of the B&us/Signal menu
+    kIdTriggerProperty = 32897,      // "Trigger Property ..." of the T&rigger menu (the document's command)
 };
 
 // Runs Sampling Setup and Signal Filter Setup for the document's set-up commands.
@@ -25,7 +26,7 @@ public:
 // Channel Trigger Setup from a window's command; after OK the trigger panes are redrawn.
 bool OpenChannelTriggerSetup(CVelmoraDoc& doc);
 
-// The program's set-up dialogs, installed for every document (idempotent).
+// The program's set-up dialogs and the Trigger Property sheet, installed for every document (idempotent).
 void InstallSetupDialogs();
 
 }  // namespace velmora

@@ -17,6 +17,23 @@ const plat::StringEntry kSetupStrings[] = {
     {kIdsAssignment, "Assignment", nullptr, nullptr},
     {kIdsCount, "  Count", nullptr, nullptr},
     {kIdsBusTooWide, "Each Bus allows 64 signal channels at most.", nullptr, nullptr},
+    {kIdsUserDefined, "User Defined", nullptr, nullptr},
+    {kIdsTriggerDelayCaption, "Trigger Delay", nullptr, nullptr},
+    {kIdsTriggerContentCaption, "Trigger Content", nullptr, nullptr},
+    {kIdsTriggerRangeCaption, "Trigger Range", nullptr, nullptr},
+    {kIdsSheetOk, "OK", nullptr, nullptr},
+    {kIdsSheetCancel, "Cancel", nullptr, nullptr},
+    {kIdsSheetHelp, "Help", nullptr, nullptr},
+    {kIdsSheetDefault, "Default", nullptr, nullptr},
+    {kIdsStartPos, "Start Pos", nullptr, nullptr},
+    {kIdsEndPos, "End Pos", nullptr, nullptr},
+    {kIdsRangeTimes, "times", nullptr, nullptr},
+    {kIdsRangeSecond, "second", nullptr, nullptr},
+    {kIdsRangeSecond + 1, "minute", nullptr, nullptr},
+    {kIdsRangeSecond + 2, "hour", nullptr, nullptr},
+    {kIdsRangeSecond + 3, "day", nullptr, nullptr},
+    {kIdsRangeTimeSample, "Time Sample", nullptr, nullptr},
+    {kIdsRangeFrequencySample, "Frequency Sample", nullptr, nullptr},
 };
 }  // namespace
 
