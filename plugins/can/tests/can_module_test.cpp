@@ -8,6 +8,7 @@
 #include "one_line_bus.h"
 #include "message_hook.h"
 #include "testsignals/can_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace canmod;

@@ -7,6 +7,7 @@
 #include "lin_module.h"
 #include "one_line_bus.h"
 #include "testsignals/lin_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace linmod;

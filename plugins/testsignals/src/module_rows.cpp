@@ -12,7 +12,7 @@ std::ostream& operator<<(std::ostream& os, const ItemRow& r)
 std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface)
 {
     std::vector<ItemRow> rows;
-    const int32_t n = iface.GetPacketItemCount();
+    const int32_t n = iface.GetPacketItemCount ? iface.GetPacketItemCount() : 0;
     for (int32_t r = 0; r < n; ++r) {
         int32_t kind = 0, colour = 0, bits = 0;
         char name[kPacketItemTextSize] = {}, shortName[kPacketItemTextSize] = {}, flag = 0;

@@ -32,7 +32,12 @@ SignalTrace RandomTrace(std::mt19937_64& rng, const RandomTraceShape& shape)
         uint32_t p = 0;
         const int n = static_cast<int>(rng() % static_cast<uint64_t>(shape.maxTransitions));
         for (int i = 0; i < n; ++i) {
-            p += static_cast<uint32_t>(rng() % shape.maxStep);
+            if (shape.repeats && rng() % 4 == 0)
+                ; // the same position again
+            else if (shape.longStep != 0 && rng() % 10 == 0)
+                p += static_cast<uint32_t>(rng() % shape.longStep);
+            else
+                p += static_cast<uint32_t>(rng() % shape.maxStep);
             transitions.push_back(p);
         }
         t.channels.push_back(transitions);
@@ -62,33 +67,6 @@ std::vector<Rec> Records(const CBusDataArray& store)
     return out;
 }
 
-SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions)
-{
-    SignalTrace t;
-    t.length = 1 + rng() % maxLength;
-    const int channels = static_cast<int>(rng() % static_cast<uint32_t>(maxChannels + 1));
-    for (int c = 0; c < channels; ++c) {
-        std::vector<uint32_t> tr;
-        uint32_t p = 0;
-        const int n = static_cast<int>(rng() % static_cast<uint32_t>(maxTransitions + 1));
-        for (int i = 0; i < n; ++i) {
-            p += rng() % 4 == 0 ? 0 : (rng() % 10 == 0 ? rng() % 400 : rng() % 30);
-            tr.push_back(p);
-        }
-        t.channels.push_back(tr);
-    }
-    return t;
-}
-
-void RandomiseRange(CBPOParamters& r, std::mt19937& rng, uint32_t maxPosition)
-{
-    r.m_bHasUnknown = rng() % 2;
-    r.m_nUnknownSize = static_cast<int32_t>(rng() % maxPosition);
-    r.m_bDecodeRange = rng() % 2;
-    r.m_nRangeStart = rng() % maxPosition;
-    r.m_nRangeEnd = rng() % maxPosition;
-}
-
 std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want)
 {
     for (size_t i = 0; i < got.size() || i < want.size(); ++i) {
@@ -104,25 +82,6 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
         return out.str();
     }
     return {};
-}
-
-std::ostream& operator<<(std::ostream& os, const ItemRow& r)
-{
-    return os << "{" << r.kind << ", \"" << r.name << "\", 0x" << std::hex << r.colour << std::dec << ", " << r.bits
-              << ", \"" << r.shortName << "\", " << r.shown << "}";
-}
-
-std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface)
-{
-    std::vector<ItemRow> rows;
-    const int n = iface.GetPacketItemCount ? iface.GetPacketItemCount() : 0;
-    for (int r = 0; r < n; ++r) {
-        int32_t kind = 0, colour = 0, bits = 0;
-        char name[kPacketItemTextSize] = {}, shortName[kPacketItemTextSize] = {}, flag = 0;
-        iface.GetPacketItemEx(r, &kind, &colour, name, &bits, shortName, &flag);
-        rows.push_back({kind, name, static_cast<uint32_t>(colour), bits, shortName, flag});
-    }
-    return rows;
 }
 
 } // namespace testsignals
