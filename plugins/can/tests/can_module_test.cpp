@@ -5,7 +5,7 @@
 
 #include "busmodule/le_bytes.h"
 #include "can_module.h"
-#include "one_line_bus.h"
+#include "host_bus.h"
 #include "message_hook.h"
 #include "testsignals/can_signal.h"
 #include "testsignals/module_rows.h"
@@ -306,9 +306,9 @@ TEST(CanHost, FoundBoundAndDecodedThroughTheHost)
     g.Frame({0x123, false, false, 2, {0xA5, 0x3C}});
     g.Idle(12);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    OneLineBus host(CANMOD_DIR, "CanBusv10000", t.channels[0], t.length, t.sampleRate, 3);
-    ASSERT_TRUE(host.bound);
+    HostBus host(CANMOD_DIR, t.length, t.sampleRate, {{3, t.channels[0]}}, "CanBusv10000");
     CBusDataItem& bus = *host.bus;
+    ASSERT_TRUE(bus.ReloadModule());
     // A saved block of the wrong size is not applied: the module decodes at its defaults.
     for (int n : {447, 449}) {
         SCOPED_TRACE(n);

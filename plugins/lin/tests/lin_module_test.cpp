@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "busmodule/le_bytes.h"
+#include "host_bus.h"
 #include "lin_module.h"
-#include "one_line_bus.h"
 #include "testsignals/lin_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -259,9 +259,9 @@ TEST(LinHost, FoundBoundAndDecodedThroughTheHost)
     g.Frame({0x0A, {0x12, 0x34}});
     g.Idle(30);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    OneLineBus host(LINMOD_DIR, "LINv10000", t.channels[0], t.length, t.sampleRate, 2);
-    ASSERT_TRUE(host.bound);
+    HostBus host(LINMOD_DIR, t.length, t.sampleRate, {{2, t.channels[0]}}, "LINv10000");
     CBusDataItem& bus = *host.bus;
+    ASSERT_TRUE(bus.ReloadModule());
     for (int n : {479, 481}) {
         SCOPED_TRACE(n);
         std::vector<uint8_t> wrong(static_cast<size_t>(n), 0xFF);
