@@ -35,13 +35,6 @@ protected:
     BusModuleInterface& i = m.Interface();
 };
 
-// The host sizes each radix list before the module fills it.
-void SizeLists(CBusCodeLists& lists)
-{
-    for (int l = 1; l <= 4; ++l)
-        lists.SetListSize(l, 4);
-}
-
 testsignals::SignalTrace OneFrame()
 {
     testsignals::CanSignal g({1e6, 125000, false});
@@ -221,7 +214,7 @@ TEST_F(CanSlots, RadixForms)
     EXPECT_EQ(q.m_nCount[2], 1);
     EXPECT_EQ(q.m_nCount[3], 3);
     CBusCodeLists lists;
-    SizeLists(lists);
+    testsignals::SizeRadixLists(lists, 4);
     i.GetRadixKindLists(&lists);
     ASSERT_EQ(lists.m_list4.Size(), 3);
     EXPECT_EQ(lists.m_list4.At(0), 4001u);
@@ -274,7 +267,7 @@ TEST_F(CanSlots, RadixForms)
     EXPECT_EQ(x.m_bOverride, 1);
     EXPECT_EQ(x.m_nCount[1], 4);
     CBusCodeLists ex;
-    SizeLists(ex);
+    testsignals::SizeRadixLists(ex, 4);
     i.GetRadixKindListsEx(&ex);
     ASSERT_EQ(ex.m_list2.Size(), 4);
     EXPECT_EQ(ex.m_list2.At(0), 4003u);

@@ -35,13 +35,6 @@ protected:
     BusModuleInterface& i = m.Interface();
 };
 
-// The host sizes each radix list before the module fills it.
-void SizeLists(CBusCodeLists& lists)
-{
-    for (int l = 1; l <= 4; ++l)
-        lists.SetListSize(l, 4);
-}
-
 } // namespace
 
 TEST_F(LinSlots, TableRowsAndFixedAnswers)
@@ -187,7 +180,7 @@ TEST_F(LinSlots, RadixForms)
     // Before any GetDisplayRadix slot, the second-form lists stay empty.
     Set(DataRadixEx, 2);
     CBusCodeLists early;
-    SizeLists(early);
+    testsignals::SizeRadixLists(early, 4);
     i.GetRadixKindListsEx(&early);
     for (int l = 1; l <= 4; ++l)
         EXPECT_EQ(early.List(l)->Size(), 0) << l;
@@ -199,7 +192,7 @@ TEST_F(LinSlots, RadixForms)
     EXPECT_EQ(q.m_bOverride, 1);
     EXPECT_EQ(q.m_nCount[2], 32);
     CBusCodeLists lists;
-    SizeLists(lists);
+    testsignals::SizeRadixLists(lists, 4);
     i.GetRadixKindLists(&lists);
     ASSERT_EQ(lists.m_list3.Size(), 4);
     EXPECT_EQ(lists.m_list3.At(0), 4000u);
@@ -225,7 +218,7 @@ TEST_F(LinSlots, RadixForms)
     EXPECT_EQ(x.m_nCount[2], 8);  // DataRadixEx 2, the others 4
     Set(DataRadixEx, 1);
     CBusCodeLists ex;
-    SizeLists(ex);
+    testsignals::SizeRadixLists(ex, 4);
     i.GetRadixKindListsEx(&ex);
     ASSERT_EQ(ex.m_list2.Size(), 1);
     EXPECT_EQ(ex.m_list2.At(0), 4004u);

@@ -22,4 +22,10 @@ std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface)
     return rows;
 }
 
+void SizeRadixLists(CBusCodeLists& lists, int n)
+{
+    for (int l = 1; l <= 4; ++l)
+        lists.SetListSize(l, n);
+}
+
 } // namespace testsignals
