@@ -1,6 +1,8 @@
 // Field-kind rows read through a module's interface.
 #include "testsignals/module_rows.h"
 
+#include <cstring>
+
 namespace testsignals {
 
 std::ostream& operator<<(std::ostream& os, const ItemRow& r)
@@ -26,6 +28,28 @@ void SizeRadixLists(CBusCodeLists& lists, int n)
 {
     for (int l = 1; l <= 4; ++l)
         lists.SetListSize(l, n);
+}
+
+bool SettingsCopiedOnlyAtTheirSize(BusModuleInterface& iface)
+{
+    int32_t size = 0;
+    const void* block = iface.GetSettingsBlock(&size);
+    if (!block || size <= 0)
+        return false;
+    for (int32_t n : {size - 1, size + 1, 0})
+        for (LoadSettingsBlockFn load : {iface.LoadSettingsBlock, iface.LoadSettingsBlock2}) {
+            std::vector<uint8_t> buffer(static_cast<size_t>(size) + 16, 0xEE);
+            load(buffer.data(), n);
+            if (buffer != std::vector<uint8_t>(buffer.size(), 0xEE))
+                return false;
+        }
+    for (LoadSettingsBlockFn load : {iface.LoadSettingsBlock, iface.LoadSettingsBlock2}) {
+        std::vector<uint8_t> buffer(static_cast<size_t>(size), 0xEE);
+        load(buffer.data(), size);
+        if (std::memcmp(buffer.data(), block, static_cast<size_t>(size)) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace testsignals

@@ -27,4 +27,9 @@ std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface);
 // The host sizes each of the four radix lists (to n entries) before the module fills them.
 void SizeRadixLists(CBusCodeLists& lists, int n);
 
+// Whether LoadSettingsBlock (slots 20 and 22) copies the block GetSettingsBlock
+// gives exactly when asked for its size, and leaves a buffer asked for one
+// byte less, one more or none untouched.
+bool SettingsCopiedOnlyAtTheirSize(BusModuleInterface& iface);
+
 } // namespace testsignals
