@@ -68,14 +68,11 @@ constexpr uint16_t kHiddenKinds[] = {kind::Unknown, kind::Start,    kind::End,  
                                      kind::Standard, kind::Extend,  kind::Remote};
 
 // Settings colour of each propagated row.
-constexpr struct {
-    int row;
-    int field;
-} kRowColours[] = {{1, StartColor},   {2, ControlColor}, {3, ControlColor},  {4, ControlColor},
-                   {9, ControlColor}, {16, ControlColor}, {17, ControlColor}, {5, ErrorColor},
-                   {6, OverloadColor}, {7, IdColor},     {8, IdColor},       {18, IdColor},
-                   {10, DataColor},   {11, CrcColor},    {15, CrcColor},     {12, AckColor},
-                   {13, EndColor},    {14, NackColor}};
+constexpr RowColour kRowColours[] = {
+    {1, StartColor},    {2, ControlColor}, {3, ControlColor},  {4, ControlColor}, {9, ControlColor},
+    {16, ControlColor}, {17, ControlColor}, {5, ErrorColor},   {6, OverloadColor}, {7, IdColor},
+    {8, IdColor},       {18, IdColor},     {10, DataColor},    {11, CrcColor},    {15, CrcColor},
+    {12, AckColor},     {13, EndColor},    {14, NackColor}};
 
 // The radix kinds: CRC, identifiers, data.
 constexpr uint16_t kCrcRadixKinds[] = {kind::Crc};
@@ -107,8 +104,7 @@ void CanModule::ResetSettings()
 
 void CanModule::PropagateColours()
 {
-    for (const auto& rc : kRowColours)
-        Items()[rc.row].colour = static_cast<uint32_t>(Setting(rc.field));
+    CopyRowColours(kRowColours);
     Items()[kCrcRow].bits = Setting(CrcWithoutDelimiter) == 1 ? 15 : 16;
 }
 

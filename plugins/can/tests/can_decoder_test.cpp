@@ -492,10 +492,13 @@ TEST_F(CanDecode, QuietLinesAndBadSettings)
 
 TEST_F(CanDecode, HostileInputEndsWithinTheCapture)
 {
-    std::mt19937 rng(40);
+    std::mt19937_64 rng(40);
+    // Up to two channels of mostly short steps with repeats and now and then a long one.
+    const testsignals::RandomTraceShape shape{.maxLength = 4001, .maxChannels = 3, .maxTransitions = 301,
+                                              .maxStep = 30, .rates = {}, .repeats = true, .longStep = 400};
     for (int round = 0; round < 500; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t = testsignals::RandomTrace(rng, 4000, 2, 300);
+        testsignals::SignalTrace t = testsignals::RandomTrace(rng, shape);
         t.sampleRate = rng() % 6 == 0 ? 0.0 : (rng() % 7 == 0 ? -1e6 : 1e5 * (1 + rng() % 40));
         for (int i = 0; i < kSettingsSize; ++i)
             m.Settings()[i] = static_cast<uint8_t>(rng());
@@ -507,7 +510,7 @@ TEST_F(CanDecode, HostileInputEndsWithinTheCapture)
         }
         bus = std::make_unique<testsignals::TraceRecord>(t);
         CBPOParamters& r = bus->Record();
-        testsignals::RandomiseRange(r, rng, 4000);
+        testsignals::RandomizeBars(r, rng, 4000);
         m.AttachBusRecord(&r);
         DecodeCan(m, r);
         const std::vector<Rec> got = testsignals::Records(m.MainStore());

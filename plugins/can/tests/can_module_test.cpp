@@ -5,9 +5,10 @@
 
 #include "busmodule/le_bytes.h"
 #include "can_module.h"
-#include "one_line_bus.h"
+#include "host_bus.h"
 #include "message_hook.h"
 #include "testsignals/can_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace canmod;
@@ -33,13 +34,6 @@ protected:
     CanModule& m = CanModule::Instance();
     BusModuleInterface& i = m.Interface();
 };
-
-// The host sizes each radix list before the module fills it.
-void SizeLists(CBusCodeLists& lists)
-{
-    for (int l = 1; l <= 4; ++l)
-        lists.SetListSize(l, 4);
-}
 
 testsignals::SignalTrace OneFrame()
 {
@@ -220,7 +214,7 @@ TEST_F(CanSlots, RadixForms)
     EXPECT_EQ(q.m_nCount[2], 1);
     EXPECT_EQ(q.m_nCount[3], 3);
     CBusCodeLists lists;
-    SizeLists(lists);
+    testsignals::SizeRadixLists(lists, 4);
     i.GetRadixKindLists(&lists);
     ASSERT_EQ(lists.m_list4.Size(), 3);
     EXPECT_EQ(lists.m_list4.At(0), 4001u);
@@ -273,7 +267,7 @@ TEST_F(CanSlots, RadixForms)
     EXPECT_EQ(x.m_bOverride, 1);
     EXPECT_EQ(x.m_nCount[1], 4);
     CBusCodeLists ex;
-    SizeLists(ex);
+    testsignals::SizeRadixLists(ex, 4);
     i.GetRadixKindListsEx(&ex);
     ASSERT_EQ(ex.m_list2.Size(), 4);
     EXPECT_EQ(ex.m_list2.At(0), 4003u);
@@ -305,9 +299,9 @@ TEST(CanHost, FoundBoundAndDecodedThroughTheHost)
     g.Frame({0x123, false, false, 2, {0xA5, 0x3C}});
     g.Idle(12);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    OneLineBus host(CANMOD_DIR, "CanBusv10000", t.channels[0], t.length, t.sampleRate, 3);
-    ASSERT_TRUE(host.bound);
+    HostBus host(CANMOD_DIR, t.length, t.sampleRate, {{3, t.channels[0]}}, "CanBusv10000");
     CBusDataItem& bus = *host.bus;
+    ASSERT_TRUE(bus.ReloadModule());
     // A saved block of the wrong size is not applied: the module decodes at its defaults.
     for (int n : {447, 449}) {
         SCOPED_TRACE(n);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "busmodule/module_base.h"
+
 ChannelCursor::ChannelCursor(const CBPOSubItem& channel, bool inverted)
     : m_ch(&channel), m_inverted(inverted), m_count(channel.GetAryCount()), m_edge(inverted ? 0 : 1)
 {
@@ -10,12 +12,10 @@ ChannelCursor::ChannelCursor(const CBPOSubItem& channel, bool inverted)
 
 const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number)
 {
-    const int channels = record.GetChannelCount();
-    const CBPOSubItem* found = nullptr;
-    for (int i = 0; i < channels; ++i)
-        if (const CBPOSubItem* c = record.GetChannel(i); c && c->m_nChannel == number)
-            found = c;
-    return found ? found : (channels > 0 ? record.GetChannel(0) : nullptr);
+    if (record.GetChannelCount() < 1)
+        return nullptr;
+    const int found = FindChannelIndex(record, number);
+    return record.GetChannel(found < 0 ? 0 : found);
 }
 
 uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime, int bits, int* ones)

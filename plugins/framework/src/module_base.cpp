@@ -123,6 +123,12 @@ PacketItemRecord* BusModule::ItemOfKind(int kind)
     return nullptr;
 }
 
+void BusModule::CopyRowColours(std::span<const RowColour> rows)
+{
+    for (const RowColour& r : rows)
+        Items()[r.row].colour = static_cast<uint32_t>(Codec().Int(Settings(), r.field));
+}
+
 uint32_t BusModule::GetFieldKindColour(int kind) const
 {
     const PacketItemRecord* item = const_cast<BusModule*>(this)->ItemOfKind(kind);

@@ -6,6 +6,7 @@
 // falling edge.
 #include <algorithm>
 
+#include "busmodule/channel_cursor.h"
 #include "hdq_module.h"
 
 namespace hdq {
@@ -302,12 +303,10 @@ bool DecodeHdq(HdqModule& m, CBPOParamters& record)
     // Without a channel there is nothing to decode.
     if (n < 1 || !record.GetChannel(0))
         return true;
-    int chosen = FindChannelIndex(record, m.Setting(Channel));
-    if (chosen < 0) {
-        chosen = 0;
-        m.SetSetting(Channel, record.GetChannel(0)->m_nChannel);
-    }
-    HdqWalk walk(m, record, *record.GetChannel(chosen), end);
+    const CBPOSubItem* chosen = FindBusChannel(record, m.Setting(Channel));
+    if (chosen->m_nChannel != m.Setting(Channel))
+        m.SetSetting(Channel, chosen->m_nChannel);
+    HdqWalk walk(m, record, *chosen, end);
     walk.Run(start);
     return true;
 }

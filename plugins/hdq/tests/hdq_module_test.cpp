@@ -153,17 +153,13 @@ TEST_F(HdqSlots, ListOptionsCaptionsAndDescriptions)
 TEST_F(HdqSlots, RadixBothForms)
 {
     CBusCodeLists lists;
-    auto size = [&] {
-        for (int l = 1; l <= 4; ++l)
-            lists.SetListSize(l, 4);
-    };
     // RadixActive clear: empty lists in the first form, the overrides decide the second.
     Set(AddressRadixOverride, 1);
     Set(AddressRadix, 1);
-    size();
+    testsignals::SizeRadixLists(lists, 4);
     i.GetRadixKindLists(&lists);
     EXPECT_EQ(lists.m_list1.Size() + lists.m_list2.Size() + lists.m_list3.Size() + lists.m_list4.Size(), 0);
-    size();
+    testsignals::SizeRadixLists(lists, 4);
     i.GetRadixKindListsEx(&lists);
     ASSERT_EQ(lists.m_list2.Size(), 1);
     EXPECT_TRUE(lists.ContainsInList2(4000));
@@ -182,7 +178,7 @@ TEST_F(HdqSlots, RadixBothForms)
     EXPECT_EQ(q.m_bOverride, 1);
     EXPECT_EQ(q.m_nCount[0] + q.m_nCount[1] + q.m_nCount[2], 0);
     EXPECT_EQ(q.m_nCount[3], 1);
-    size();
+    testsignals::SizeRadixLists(lists, 4);
     i.GetRadixKindLists(&lists);
     EXPECT_TRUE(lists.ContainsInList4(4001));
     EXPECT_EQ(lists.m_list4.Size(), 1);

@@ -58,10 +58,6 @@ constexpr PacketPageItem kPageItems[] = {
 constexpr uint16_t kHiddenKinds[] = {kind::Unknown, kind::Start, kind::Stop};
 
 // Colour field of each synced row.
-struct RowColour {
-    int row;
-    int field;
-};
 constexpr RowColour kRowColours[] = {
     {kStartRow, StartColor},      {kAddressRow, AddressColor},   {kReadRow, ReadColor},
     {kWriteRow, WriteColor},      {kAddrAckRow, AddrAckColor},   {kAddrNackRow, AddrNackColor},
@@ -110,8 +106,7 @@ TimingLimit I2cModule::Limit(int checkField) const
 
 void I2cModule::CopyColours()
 {
-    for (const RowColour& rc : kRowColours)
-        Items()[rc.row].colour = static_cast<uint32_t>(Setting(rc.field));
+    CopyRowColours(kRowColours);
 }
 
 void I2cModule::SyncItemTable()

@@ -363,32 +363,19 @@ TEST_F(I2cDecode, BadSettingsDecodeAtTheirDefaults)
 
 TEST_F(I2cDecode, HostileInputEndsWithinTheCapture)
 {
-    std::mt19937 rng(38);
+    std::mt19937_64 rng(38);
+    // Up to four channels of short steps, repeats included.
+    const testsignals::RandomTraceShape shape{
+        .maxLength = 3001, .maxChannels = 5, .maxTransitions = 200, .maxStep = 40, .rates = {}, .repeats = true};
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t;
-        t.length = 1 + rng() % 3000;
+        testsignals::SignalTrace t = testsignals::RandomTrace(rng, shape);
         t.sampleRate = (rng() % 5 == 0) ? 0.0 : 1e6 * (1 + rng() % 20);
-        const int channels = static_cast<int>(rng() % 5);
-        for (int c = 0; c < channels; ++c) {
-            std::vector<uint32_t> tr;
-            uint32_t p = 0;
-            const int n = static_cast<int>(rng() % 200);
-            for (int i = 0; i < n; ++i) {
-                p += rng() % 4 == 0 ? 0 : rng() % 40;  // repeats included
-                tr.push_back(p);
-            }
-            t.channels.push_back(tr);
-        }
         for (int i = 0; i < kSettingsSize; ++i)
             m.Settings()[i] = static_cast<uint8_t>(rng());
         bus = std::make_unique<testsignals::TraceRecord>(t);
         CBPOParamters& r = bus->Record();
-        r.m_bHasUnknown = rng() % 2;
-        r.m_nUnknownSize = static_cast<int32_t>(rng() % 3000);
-        r.m_bDecodeRange = rng() % 2;
-        r.m_nRangeStart = rng() % 3000;
-        r.m_nRangeEnd = rng() % 3000;
+        testsignals::RandomizeBars(r, rng, 3000);
         m.AttachBusRecord(&r);
         m.SyncItemTable();
         DecodeI2c(m, r);

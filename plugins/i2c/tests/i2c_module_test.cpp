@@ -183,8 +183,7 @@ TEST_F(I2cSlots, MemoryKindListsAndRadix)
     EXPECT_EQ(q.m_nCount[1], 1);
     EXPECT_EQ(q.m_nCount[2], 1);
     CBusCodeLists codes;
-    for (int l = 1; l <= 4; ++l)
-        codes.SetListSize(l, 3);
+    testsignals::SizeRadixLists(codes, 3);
     i.GetRadixKindLists(&codes);
     EXPECT_TRUE(codes.ContainsInList1(4001));
     EXPECT_TRUE(codes.ContainsInList2(4000));

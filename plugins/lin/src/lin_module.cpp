@@ -51,11 +51,9 @@ constexpr uint16_t kHiddenKinds[] = {kind::Unknown, kind::Start, kind::Stop, kin
                                      kind::FrameEnd, kind::Space, kind::TimeOut};
 
 // Settings colour of rows 0-8 and 12.
-constexpr struct {
-    int row;
-    int field;
-} kRowColours[] = {{0, BreakColor}, {1, SynDelColor}, {2, SynFieldColor}, {3, IdColor},   {4, ChecksumColor},
-                   {5, StartColor}, {6, StopColor},   {7, ParityColor},   {8, DataColor}, {12, WakeUpColor}};
+constexpr RowColour kRowColours[] = {{0, BreakColor}, {1, SynDelColor}, {2, SynFieldColor}, {3, IdColor},
+                                     {4, ChecksumColor}, {5, StartColor}, {6, StopColor},   {7, ParityColor},
+                                     {8, DataColor},     {12, WakeUpColor}};
 
 // The four radix kinds and their fields, in counting order.
 constexpr struct {
@@ -92,8 +90,7 @@ void LinModule::ResetSettings()
 
 void LinModule::CopyColours()
 {
-    for (const auto& rc : kRowColours)
-        Items()[rc.row].colour = static_cast<uint32_t>(Setting(rc.field));
+    CopyRowColours(kRowColours);
 }
 
 void LinModule::BuildSignalList()

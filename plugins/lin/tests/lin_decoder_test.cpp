@@ -444,10 +444,13 @@ TEST(LinRules, ChecksumsAgainstTheGenerator)
 
 TEST_F(LinDecode, HostileInputEndsWithinTheCapture)
 {
-    std::mt19937 rng(45);
+    std::mt19937_64 rng(45);
+    // Up to two channels of mostly short steps with repeats and now and then a long one.
+    const testsignals::RandomTraceShape shape{.maxLength = 6001, .maxChannels = 3, .maxTransitions = 301,
+                                              .maxStep = 30, .rates = {}, .repeats = true, .longStep = 400};
     for (int round = 0; round < 500; ++round) {
         SCOPED_TRACE(round);
-        testsignals::SignalTrace t = testsignals::RandomTrace(rng, 6000, 2, 300);
+        testsignals::SignalTrace t = testsignals::RandomTrace(rng, shape);
         t.sampleRate = rng() % 6 == 0 ? (rng() % 2 ? 0.0 : -1e6) : (rng() % 9 == 0 ? 1e18 : 1e5 * (1 + rng() % 40));
         for (int i = 0; i < kSettingsSize; ++i)
             m.Settings()[i] = static_cast<uint8_t>(rng());
@@ -459,7 +462,7 @@ TEST_F(LinDecode, HostileInputEndsWithinTheCapture)
         m.bitTime = rng() % 5 == 0 ? 0.0 : static_cast<double>(rng() % 100);
         bus = std::make_unique<testsignals::TraceRecord>(t);
         CBPOParamters& r = bus->Record();
-        testsignals::RandomiseRange(r, rng, 6000);
+        testsignals::RandomizeBars(r, rng, 6000);
         m.AttachBusRecord(&r);
         DecodeLin(m, r);
         const std::vector<Rec> got = testsignals::Records(m.MainStore());

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "busmodule/le_bytes.h"
+#include "host_bus.h"
 #include "lin_module.h"
-#include "one_line_bus.h"
 #include "testsignals/lin_signal.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
 
 using namespace linmod;
@@ -33,13 +34,6 @@ protected:
     LinModule& m = LinModule::Instance();
     BusModuleInterface& i = m.Interface();
 };
-
-// The host sizes each radix list before the module fills it.
-void SizeLists(CBusCodeLists& lists)
-{
-    for (int l = 1; l <= 4; ++l)
-        lists.SetListSize(l, 4);
-}
 
 } // namespace
 
@@ -186,7 +180,7 @@ TEST_F(LinSlots, RadixForms)
     // Before any GetDisplayRadix slot, the second-form lists stay empty.
     Set(DataRadixEx, 2);
     CBusCodeLists early;
-    SizeLists(early);
+    testsignals::SizeRadixLists(early, 4);
     i.GetRadixKindListsEx(&early);
     for (int l = 1; l <= 4; ++l)
         EXPECT_EQ(early.List(l)->Size(), 0) << l;
@@ -198,7 +192,7 @@ TEST_F(LinSlots, RadixForms)
     EXPECT_EQ(q.m_bOverride, 1);
     EXPECT_EQ(q.m_nCount[2], 32);
     CBusCodeLists lists;
-    SizeLists(lists);
+    testsignals::SizeRadixLists(lists, 4);
     i.GetRadixKindLists(&lists);
     ASSERT_EQ(lists.m_list3.Size(), 4);
     EXPECT_EQ(lists.m_list3.At(0), 4000u);
@@ -224,7 +218,7 @@ TEST_F(LinSlots, RadixForms)
     EXPECT_EQ(x.m_nCount[2], 8);  // DataRadixEx 2, the others 4
     Set(DataRadixEx, 1);
     CBusCodeLists ex;
-    SizeLists(ex);
+    testsignals::SizeRadixLists(ex, 4);
     i.GetRadixKindListsEx(&ex);
     ASSERT_EQ(ex.m_list2.Size(), 1);
     EXPECT_EQ(ex.m_list2.At(0), 4004u);
@@ -258,9 +252,9 @@ TEST(LinHost, FoundBoundAndDecodedThroughTheHost)
     g.Frame({0x0A, {0x12, 0x34}});
     g.Idle(30);
     const testsignals::SignalTrace t = g.Finish(g.Position());
-    OneLineBus host(LINMOD_DIR, "LINv10000", t.channels[0], t.length, t.sampleRate, 2);
-    ASSERT_TRUE(host.bound);
+    HostBus host(LINMOD_DIR, t.length, t.sampleRate, {{2, t.channels[0]}}, "LINv10000");
     CBusDataItem& bus = *host.bus;
+    ASSERT_TRUE(bus.ReloadModule());
     for (int n : {479, 481}) {
         SCOPED_TRACE(n);
         std::vector<uint8_t> wrong(static_cast<size_t>(n), 0xFF);

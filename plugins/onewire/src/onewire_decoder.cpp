@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "busmodule/channel_cursor.h"
 #include "busmodule/time_text.h"
 #include "onewire_module.h"
 
@@ -336,16 +337,14 @@ bool DecodeOneWire(OneWireModule& m, CBPOParamters& record)
     const int n = record.GetChannelCount();
     if (n < 1 || !record.GetChannel(0))
         return true;
-    int chosen = FindChannelIndex(record, m.Setting(Channel));
-    if (chosen < 0) {
-        chosen = 0;
-        m.SetSetting(Channel, record.GetChannel(0)->m_nChannel);
-    }
+    const CBPOSubItem* chosen = FindBusChannel(record, m.Setting(Channel));
+    if (chosen->m_nChannel != m.Setting(Channel))
+        m.SetSetting(Channel, chosen->m_nChannel);
     if (S >= E)
         return true;
     // A reset's rising edge is measured from the Ds bar only while the range is in use.
     const int64_t base = record.m_bDecodeRange ? record.m_nRangeStart : S;
-    OneWireWalk walk(m, record, *record.GetChannel(chosen), E);
+    OneWireWalk walk(m, record, *chosen, E);
     return walk.Run(S, base);
 }
 

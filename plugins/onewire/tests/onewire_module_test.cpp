@@ -154,13 +154,9 @@ TEST_F(OneWireSlots, CaptionsColoursDescriptionAndRadix)
     EXPECT_FALSE(BusIsTrue(i.GetItemDescription(4000, text)));
 
     CBusCodeLists lists;
-    auto size = [&] {
-        for (int l = 1; l <= 4; ++l)
-            lists.SetListSize(l, 4);
-    };
     Set(RadixActive, 1);
     Set(DataRadix, 1);
-    size();
+    testsignals::SizeRadixLists(lists, 4);
     i.GetRadixKindLists(&lists);
     EXPECT_EQ(lists.m_list1.Size() + lists.m_list3.Size() + lists.m_list4.Size(), 0);
     ASSERT_EQ(lists.m_list2.Size(), 1);
@@ -170,7 +166,7 @@ TEST_F(OneWireSlots, CaptionsColoursDescriptionAndRadix)
     EXPECT_EQ(q.m_bOverride, 1);
     EXPECT_EQ(q.m_nCount[1], 1);
     Set(RadixActive, 0);
-    size();
+    testsignals::SizeRadixLists(lists, 4);
     i.GetRadixKindListsEx(&lists);
     EXPECT_EQ(lists.m_list1.Size() + lists.m_list2.Size() + lists.m_list3.Size() + lists.m_list4.Size(), 0);
     CBusCodeQuery off;

@@ -8,6 +8,7 @@
 #include "host_bus.h"
 #include "message_hook.h"
 #include "ps2_module.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/ps2_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -271,8 +272,7 @@ TEST_F(Ps2Slots, RadixCountsAndListsInBothForms)
     EXPECT_EQ(q.m_nCount[1], 4);
     EXPECT_EQ(q.m_nCount[3], 107);
     CBusCodeLists lists;
-    for (int l = 1; l <= 4; ++l)
-        lists.SetListSize(l, 300);
+    testsignals::SizeRadixLists(lists, 300);
     i.GetRadixKindLists(&lists);
     EXPECT_EQ(lists.m_list1.Size(), 107);  // the press kinds, base 0
     EXPECT_TRUE(lists.ContainsInList1(4307));
@@ -301,8 +301,7 @@ TEST_F(Ps2Slots, RadixCountsAndListsInBothForms)
     EXPECT_EQ(qx.m_bOverride, 1);
     EXPECT_EQ(qx.m_nCount[2], 107);
     CBusCodeLists lx;
-    for (int l = 1; l <= 4; ++l)
-        lx.SetListSize(l, 300);
+    testsignals::SizeRadixLists(lx, 300);
     i.GetRadixKindListsEx(&lx);
     EXPECT_EQ(lx.m_list3.Size(), 107);
     EXPECT_EQ(lx.m_list1.Size() + lx.m_list2.Size() + lx.m_list4.Size(), 0);

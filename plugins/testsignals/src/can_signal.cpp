@@ -25,8 +25,7 @@ uint32_t CanSignal::Boundary(uint64_t bit) const
 void CanSignal::Send(int bit)
 {
     const bool high = (bit != 0) != m_line.inverted;
-    if (m_channel.Level() != high)
-        m_channel.SetLevel(Boundary(m_bit), high);
+    m_channel.SetLevel(Boundary(m_bit), high);
     ++m_bit;
 }
 

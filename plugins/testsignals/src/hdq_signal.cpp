@@ -60,11 +60,7 @@ void HdqSignal::Byte(uint8_t value, double lastCycleUs)
 
 SignalTrace HdqSignal::Finish(uint32_t length) const
 {
-    SignalTrace t;
-    t.length = length < m_pos ? m_pos : length;
-    t.sampleRate = m_line.sampleRate;
-    t.channels = {m_wire.Transitions()};
-    return t;
+    return OneLineTrace(m_wire, m_pos, length, m_line.sampleRate);
 }
 
 } // namespace testsignals

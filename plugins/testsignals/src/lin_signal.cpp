@@ -14,8 +14,7 @@ uint32_t LinSignal::Position() const
 
 void LinSignal::Level(bool high, double bits)
 {
-    if (m_channel.Level() != high)
-        m_channel.SetLevel(Position(), high);
+    m_channel.SetLevel(Position(), high);
     m_t += bits * SamplesPerBit();
 }
 

@@ -24,6 +24,12 @@ std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface)
     return rows;
 }
 
+void SizeRadixLists(CBusCodeLists& lists, int n)
+{
+    for (int l = 1; l <= 4; ++l)
+        lists.SetListSize(l, n);
+}
+
 bool SettingsCopiedOnlyAtTheirSize(BusModuleInterface& iface)
 {
     int32_t size = 0;

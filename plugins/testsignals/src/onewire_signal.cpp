@@ -62,11 +62,7 @@ void OneWireSignal::Bits(uint64_t value, int bits)
 
 SignalTrace OneWireSignal::Finish(uint32_t length) const
 {
-    SignalTrace t;
-    t.length = length < m_pos ? m_pos : length;
-    t.sampleRate = m_rate;
-    t.channels = {m_wire.Transitions()};
-    return t;
+    return OneLineTrace(m_wire, m_pos, length, m_rate);
 }
 
 } // namespace testsignals

@@ -6,16 +6,6 @@
 
 namespace testsignals {
 
-namespace {
-
-void Drive(ChannelLine& line, uint32_t position, bool high)
-{
-    if (line.Level() != high)
-        line.SetLevel(position, high);
-}
-
-} // namespace
-
 int Ps2ParityBit(uint8_t value)
 {
     return (std::popcount(value) % 2) == 0 ? 1 : 0;
@@ -56,15 +46,15 @@ uint32_t Ps2Signal::DeviceByte(uint8_t value, bool badParity, bool badStop)
     // The start bit shows one setup time before the first falling edge.
     const uint32_t setup = m_high - m_hold;
     uint32_t fall = m_pos + setup;
-    Drive(m_data, m_pos, false);
+    m_data.SetLevel(m_pos, false);
     const uint32_t first = fall;
     for (size_t k = 0; k < bits.size(); ++k) {
-        Drive(m_clk, fall, false);
+        m_clk.SetLevel(fall, false);
         uint32_t low = m_low;
         if (m_stretchBit >= 0 && k == static_cast<size_t>(m_stretchBit) + 1)
             low += m_stretch;
         const uint32_t rise = fall + low;
-        Drive(m_clk, rise, true);
+        m_clk.SetLevel(rise, true);
         if (k == 0)
             Field(Ps2FieldKind::Start, fall);
         else if (k == 1)
@@ -76,10 +66,10 @@ uint32_t Ps2Signal::DeviceByte(uint8_t value, bool badParity, bool badStop)
             Field(badStop ? Ps2FieldKind::BadStop : Ps2FieldKind::Stop, fall);
         // The next bit shows while the clock is high.
         if (k + 1 < bits.size())
-            Drive(m_data, rise + m_hold, bits[k + 1]);
+            m_data.SetLevel(rise + m_hold, bits[k + 1]);
         fall = rise + m_high;
         if (k + 1 == bits.size()) {
-            Drive(m_data, rise + m_hold, true);
+            m_data.SetLevel(rise + m_hold, true);
             Field(Ps2FieldKind::DeviceToHost, rise);
             m_pos = rise + m_hold;
         }
@@ -103,18 +93,18 @@ uint32_t Ps2Signal::HostByte(uint8_t value, Ps2Ack ack, bool badParity)
     const uint32_t inhibit = static_cast<uint32_t>(std::lround(m_line.inhibitUs * 1e-6 * m_line.sampleRate));
     // Request to send: clock low, then data low, then the clock released.
     const uint32_t clockLow = m_pos;
-    Drive(m_clk, clockLow, false);
+    m_clk.SetLevel(clockLow, false);
     const uint32_t release = clockLow + (inhibit < 4 ? 4 : inhibit);
-    Drive(m_data, release - (release - clockLow) / 4, false);
-    Drive(m_clk, release, true);
+    m_data.SetLevel(release - (release - clockLow) / 4, false);
+    m_clk.SetLevel(release, true);
     Field(Ps2FieldKind::Start, release);
     // The device clocks: the host changes data while the clock is low.
     uint32_t fall = release + m_high;
     for (size_t k = 1; k < bits.size(); ++k) {
-        Drive(m_clk, fall, false);
-        Drive(m_data, fall + m_hold, bits[k]);
+        m_clk.SetLevel(fall, false);
+        m_data.SetLevel(fall + m_hold, bits[k]);
         const uint32_t rise = fall + m_low;
-        Drive(m_clk, rise, true);
+        m_clk.SetLevel(rise, true);
         if (k == 1)
             Field(Ps2FieldKind::Data, rise, value);
         else if (k == 9)
@@ -130,12 +120,12 @@ uint32_t Ps2Signal::HostByte(uint8_t value, Ps2Ack ack, bool badParity)
     // The acknowledge: the device pulls data low after the stop bit and clocks once more.
     const uint32_t stopRise = fall - m_high;
     if (ack == Ps2Ack::Ack)
-        Drive(m_data, stopRise + m_hold, false);
-    Drive(m_clk, fall, false);
+        m_data.SetLevel(stopRise + m_hold, false);
+    m_clk.SetLevel(fall, false);
     Field(ack == Ps2Ack::Ack ? Ps2FieldKind::Ack : Ps2FieldKind::Nack, fall);
     const uint32_t rise = fall + m_low;
-    Drive(m_clk, rise, true);
-    Drive(m_data, rise + m_hold, true);
+    m_clk.SetLevel(rise, true);
+    m_data.SetLevel(rise + m_hold, true);
     Field(Ps2FieldKind::HostToDevice, rise);
     m_pos = rise + m_hold;
     return release;
@@ -144,8 +134,8 @@ uint32_t Ps2Signal::HostByte(uint8_t value, Ps2Ack ack, bool badParity)
 void Ps2Signal::ClockPulse()
 {
     const uint32_t fall = m_pos + m_high;
-    Drive(m_clk, fall, false);
-    Drive(m_clk, fall + m_low, true);
+    m_clk.SetLevel(fall, false);
+    m_clk.SetLevel(fall + m_low, true);
     m_pos = fall + m_low;
 }
 

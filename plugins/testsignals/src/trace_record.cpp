@@ -3,6 +3,8 @@
 
 #include <sstream>
 
+#include "testsignals/module_rows.h"
+
 namespace testsignals {
 
 TraceRecord::TraceRecord(const SignalTrace& trace) : m_trace(trace)
@@ -32,7 +34,12 @@ SignalTrace RandomTrace(std::mt19937_64& rng, const RandomTraceShape& shape)
         uint32_t p = 0;
         const int n = static_cast<int>(rng() % static_cast<uint64_t>(shape.maxTransitions));
         for (int i = 0; i < n; ++i) {
-            p += static_cast<uint32_t>(rng() % shape.maxStep);
+            if (shape.repeats && rng() % 4 == 0)
+                ; // the same position again
+            else if (shape.longStep != 0 && rng() % 10 == 0)
+                p += static_cast<uint32_t>(rng() % shape.longStep);
+            else
+                p += static_cast<uint32_t>(rng() % shape.maxStep);
             transitions.push_back(p);
         }
         t.channels.push_back(transitions);
@@ -91,33 +98,6 @@ std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceSh
     return {};
 }
 
-SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions)
-{
-    SignalTrace t;
-    t.length = 1 + rng() % maxLength;
-    const int channels = static_cast<int>(rng() % static_cast<uint32_t>(maxChannels + 1));
-    for (int c = 0; c < channels; ++c) {
-        std::vector<uint32_t> tr;
-        uint32_t p = 0;
-        const int n = static_cast<int>(rng() % static_cast<uint32_t>(maxTransitions + 1));
-        for (int i = 0; i < n; ++i) {
-            p += rng() % 4 == 0 ? 0 : (rng() % 10 == 0 ? rng() % 400 : rng() % 30);
-            tr.push_back(p);
-        }
-        t.channels.push_back(tr);
-    }
-    return t;
-}
-
-void RandomiseRange(CBPOParamters& r, std::mt19937& rng, uint32_t maxPosition)
-{
-    r.m_bHasUnknown = rng() % 2;
-    r.m_nUnknownSize = static_cast<int32_t>(rng() % maxPosition);
-    r.m_bDecodeRange = rng() % 2;
-    r.m_nRangeStart = rng() % maxPosition;
-    r.m_nRangeEnd = rng() % maxPosition;
-}
-
 std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want)
 {
     for (size_t i = 0; i < got.size() || i < want.size(); ++i) {
@@ -138,8 +118,7 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
 std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room)
 {
     CBusCodeLists codes;
-    for (int l = 1; l <= 4; ++l)
-        codes.SetListSize(l, room);
+    SizeRadixLists(codes, room);
     if (extended)
         module.GetRadixKindListsEx(&codes);
     else

@@ -28,6 +28,12 @@ struct PacketItemRow {
     int bits;
 };
 
+// A field-kind row and the settings field that holds its colour.
+struct RowColour {
+    int row;
+    int field;
+};
+
 // Copies a text into a caller's 260-byte text field (cut, always terminated; nothing for a null field).
 void CopyPacketText(char* out, const std::string& text);
 
@@ -100,6 +106,8 @@ public:
     uint32_t GetFieldKindColour(int kind) const;
     // The first served row with kind, or nullptr.
     PacketItemRecord* ItemOfKind(int kind);
+    // Each listed row takes the colour its settings field holds.
+    void CopyRowColours(std::span<const RowColour> rows);
 
     // ---- services
     // Text of id in the attached record's language (English before any).

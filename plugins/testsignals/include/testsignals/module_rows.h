@@ -1,5 +1,5 @@
 // A module's served field-kind rows as the host reads them (GetPacketItemEx),
-// in a form tests compare and print.
+// in a form tests compare and print, and the radix lists as the host hands them over.
 #pragma once
 #include <cstdint>
 #include <ostream>
@@ -23,6 +23,9 @@ std::ostream& operator<<(std::ostream& os, const ItemRow& r);
 
 // Rows 0 .. GetPacketItemCount-1 through the interface.
 std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface);
+
+// The host sizes each of the four radix lists (to n entries) before the module fills them.
+void SizeRadixLists(CBusCodeLists& lists, int n);
 
 // Whether LoadSettingsBlock (slots 20 and 22) copies the block GetSettingsBlock
 // gives exactly when asked for its size, and leaves a buffer asked for one

@@ -13,7 +13,8 @@ class ChannelLine {
 public:
     // A line at level `high` from sample 0.
     explicit ChannelLine(bool high = true);
-    // Sets the level from position on (positions never go back).
+    // Sets the level from position on (positions never go back); the level it
+    // already has changes nothing.
     void SetLevel(uint32_t position, bool high);
     // The level at position.
     bool LevelAt(uint32_t position) const;

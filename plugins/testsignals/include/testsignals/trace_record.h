@@ -1,6 +1,7 @@
 // A generated trace as a decoder sees it: one channel accessor per channel, the
 // channel list and the bus record, plus the records of a result store in a
-// form tests compare and print.
+// form tests compare and print, and random traces and bars for hostile-input
+// tests.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -51,7 +52,9 @@ struct RandomTraceShape {
     int maxChannels;             // 0 .. maxChannels - 1 channels
     int maxTransitions;          // per channel, below this
     uint32_t maxStep;            // between transitions, below this (0 steps repeat a position)
-    std::span<const double> rates;
+    std::span<const double> rates; // the sampling rate, one of these (1 MHz when empty)
+    bool repeats = false;        // one step in four is 0 (a position given twice)
+    uint32_t longStep = 0;       // when set, one other step in ten is below this instead
 };
 // A random capture: ascending transitions (repeats included) that may run past the length.
 SignalTrace RandomTrace(std::mt19937_64& rng, const RandomTraceShape& shape);
@@ -77,13 +80,6 @@ std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceSh
                            const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
                            uint32_t maxPosition,
                            const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra = {});
-
-// Hostile input for decoders: up to maxChannels channels of ascending
-// transitions (repeats included, now and then a long step), a length of 1 to
-// maxLength samples; the sampling rate is the caller's.
-SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions);
-// Random leading-unknown and decode-range fields below maxPosition.
-void RandomiseRange(CBPOParamters& record, std::mt19937& rng, uint32_t maxPosition);
 
 // Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
 std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
