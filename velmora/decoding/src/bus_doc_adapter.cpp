@@ -34,7 +34,9 @@ uint32_t CBusDocAdapter::GetSampleCount() const
 
 double CBusDocAdapter::GetSamplingFrequency() const
 {
-    return m_doc.GetSamplingFrequency();
+    // The rate of the capture settings: a module set up before the first capture (or after the
+    // rate changed) checks its timing against the rate the next capture samples at.
+    return m_doc.GetParam().GetSamplingFrequency();
 }
 
 bool CBusDocAdapter::HasUnknowSamples() const

@@ -19,7 +19,7 @@ public:
     // Capture.
     virtual uint32_t GetRecordLength() const = 0;               // samples of the record
     virtual uint32_t GetSampleCount() const = 0;                // raw samples in the buffer
-    virtual double GetSamplingFrequency() const = 0;            // Hz
+    virtual double GetSamplingFrequency() const = 0;            // Hz, of the capture settings
     virtual bool HasUnknowSamples() const = 0;                  // leading samples unknown
     virtual uint32_t GetUnknowSize() const = 0;                 // how many
     virtual BusTransitionList GetChannelAry(int channel) const = 0;

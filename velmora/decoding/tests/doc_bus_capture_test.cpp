@@ -546,6 +546,21 @@ TEST_F(DocBusTest, FactoryMakesBoundBusItemsAndUninstallTakesThemBack)
     EXPECT_EQ(velmora::MakeDocBus(*m_doc, 100, 1), nullptr);
 }
 
+// The bus record carries the sampling rate of the capture settings: a rate typed before the first
+// capture reaches the module (its setup sheet checks the baud rate against it).
+TEST_F(DocBusTest, TheBusRecordCarriesTheRateOfTheCaptureSettings)
+{
+    MakeBusRows(*m_doc);
+    CBusDataItem* uart = BusNamed(*m_doc, "UART");
+    ASSERT_NE(uart, nullptr);
+    CParamClass& p = m_doc->GetParam();
+    p.SetFrequencyIndex(11);
+    ASSERT_EQ(p.GetSamplingFrequency(), 10e6);
+    ASSERT_NE(m_doc->GetSamplingFrequency(), 10e6) << "no capture took the new rate yet";
+    ASSERT_TRUE(uart->FillBusRecord());
+    EXPECT_EQ(uart->GetBusRecord().m_dSampleFreq, 10e6);
+}
+
 // Row edits after the buses were built and decoded: every bus keeps exactly the
 // member channels of its group's rows and points at a group row of the list;
 // rows taken out and deleted leave nothing behind (the build with

@@ -1,5 +1,6 @@
 #include "doc_window.h"
 
+#include "bus_property_dlg.h"
 #include "channel_trigger_dlg.h"
 #include "signal_filter_dlg.h"
 
@@ -55,6 +56,10 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     panes.buttonServices.signalFilterDialog = RunSignalFilterDialog;
     panes.buttonServices.channelTriggerDialog = RunChannelTriggerDialog;
     panes.buttonServices.triggerPropertyDialog = [](CVelmoraDoc& d) { d.RunTriggerPropertySheet(0); };
+    // The window's Bus Property command (menu, toolbar) and the signal tree's entry both come
+    // here: the waveform window takes the command before the frame does.
+    QWidget* owner = area ? area->window() : nullptr;
+    panes.treeServices.busPropertyDialog = [owner](CVelmoraDoc& d) { return RunBusPropertyDialog(d, owner); };
     // Ctrl+PageUp and Ctrl+PageDown replace the capture: a modified one asks first.
     panes.saveModified = [&doc](CVelmoraDoc&) { return doc.SaveModified(); };
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);

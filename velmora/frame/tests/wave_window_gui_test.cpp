@@ -6,8 +6,12 @@
 #include "file_dialogs.h"
 #include <QScrollBar>
 #include <QThread>
+#include <QToolBar>
 
+#include "bus_property_dlg.h"
 #include "button_pane.h"
+#include "modal_run.h"
+#include "signal_tree.h"
 #include "frame_fixture.h"
 #include "platform/painter.h"
 #include "ui_thread_check.h"
@@ -375,4 +379,54 @@ TEST_F(MainFrameTest, ToolsAnalogWaveformDrawsTheSelectedBusAsACurve)
     EXPECT_FALSE(f.UpdateCommand(ID_SINGLE_ANALOG).IsChecked());
     EXPECT_TRUE(f.UpdateCommand(ID_MIXED_ANALOG).IsChecked());
     EXPECT_EQ(fillShown(), 0) << "the mixed style draws over the rows";
+}
+
+// Bus Property on the selected bus with the waveform window active: the Tools menu, the toolbar's
+// button and the signal tree's menu entry all open the dialog over the main window.
+TEST_F(MainFrameTest, BusPropertyOpensFromTheMenuTheToolbarAndTheSignalTree)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CVelmoraDoc& d = doc->GetDoc();
+    ASSERT_NO_FATAL_FAILURE(AddPlainBus(d, "New0", 1));
+    d.SetCurrentRow(0);
+    d.SetSelectedRow(0);
+    CWaveSplitFrame* w = f.FindDocumentWindow(doc);
+    ASSERT_NE(w, nullptr);
+    auto* tree = w->findChild<CSignalTreeCtrl*>();
+    ASSERT_NE(tree, nullptr);
+    f.UpdateCommandStates();
+
+    QAction* menuItem = nullptr;
+    QAction* button = nullptr;
+    for (QAction* a : f.findChildren<QAction*>()) {
+        if (a->data().toUInt() != kIdBusProperty)
+            continue;
+        if (qobject_cast<QMenu*>(a->parent()))
+            menuItem = a;
+        else if (qobject_cast<QToolBar*>(a->parent()))
+            button = a;
+    }
+    ASSERT_NE(menuItem, nullptr);
+    ASSERT_NE(button, nullptr);
+
+    std::vector<std::string> opened;
+    const ModalRunner previous = SetModalRunner([&](QDialog& dlg) {
+        opened.push_back(dlg.metaObject()->className());
+        EXPECT_EQ(dlg.parentWidget(), &f) << "the dialog stands over the main window";
+        return static_cast<int>(QDialog::Rejected);
+    });
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"Tools menu", [&] { menuItem->trigger(); }},
+        {"toolbar button", [&] { button->trigger(); }},
+        {"signal tree menu", [&] { EXPECT_TRUE(tree->OnCommand(kCmdBusProperty)); }},
+    };
+    for (const auto& [name, run] : roads) {
+        opened.clear();
+        EXPECT_TRUE(f.UpdateCommand(kIdBusProperty).IsEnabled()) << name;
+        run();
+        EXPECT_EQ(opened, std::vector<std::string>{"velmora::CBusPropertyDlg"}) << name;
+    }
+    SetModalRunner(previous);
 }
