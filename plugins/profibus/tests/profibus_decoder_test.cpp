@@ -481,7 +481,7 @@ TEST_F(ProfibusDecode, HostileInput)
 TEST_F(ProfibusDecode, RandomBlocksOverRealTraffic)
 {
     ProfibusSignal g(Line());
-    std::mt19937 rng(7);
+    std::mt19937_64 rng(7);
     g.IdleBits(40);
     for (int i = 0; i < 20; ++i) {
         g.Telegram(testsignals::ProfibusSd2(static_cast<uint8_t>(rng()), 1, 2,
@@ -497,7 +497,7 @@ TEST_F(ProfibusDecode, RandomBlocksOverRealTraffic)
         if (rng() % 2)
             m.SetSetting(BaudRate, 400000 + rng() % 200000);
         bus = std::make_unique<testsignals::TraceRecord>(t);
-        testsignals::RandomiseRange(bus->Record(), rng, t.length + 100);
+        testsignals::RandomizeBars(bus->Record(), rng, t.length + 100);
         m.AttachBusRecord(&bus->Record());
         DecodeProfibus(m, bus->Record());
         for (const Rec& rec : testsignals::Records(m.MainStore()))

@@ -6,7 +6,7 @@
 
 #include "busmodule/le_bytes.h"
 #include "message_hook.h"
-#include "one_line_bus.h"
+#include "host_bus.h"
 #include "profibus_module.h"
 #include "testsignals/profibus_signal.h"
 #include "testsignals/trace_record.h"
@@ -269,9 +269,9 @@ TEST_F(ProfibusSlots, SetupSheetWithoutChannelsAndTheWizard)
 TEST(ProfibusHost, FoundBoundAndDecodedThroughTheHost)
 {
     const testsignals::SignalTrace t = OneTelegram();
-    OneLineBus host(PROFIBUSMOD_DIR, "PROFIBUSv10000", t.channels[0], t.length, t.sampleRate, 3);
-    ASSERT_TRUE(host.bound);
+    HostBus host(PROFIBUSMOD_DIR, t.length, t.sampleRate, {{3, t.channels[0]}}, "PROFIBUSv10000");
     CBusDataItem& bus = *host.bus;
+    ASSERT_TRUE(bus.ReloadModule());
     // A saved block of the wrong size is not applied: the module decodes at 9600 bit/s.
     for (int n : {455, 457}) {
         SCOPED_TRACE(n);
