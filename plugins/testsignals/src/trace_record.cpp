@@ -106,23 +106,4 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
     return {};
 }
 
-std::ostream& operator<<(std::ostream& os, const ItemRow& r)
-{
-    return os << "{" << r.kind << ", \"" << r.name << "\", 0x" << std::hex << r.colour << std::dec << ", " << r.bits
-              << ", \"" << r.shortName << "\", " << r.shown << "}";
-}
-
-std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface)
-{
-    std::vector<ItemRow> rows;
-    const int n = iface.GetPacketItemCount ? iface.GetPacketItemCount() : 0;
-    for (int r = 0; r < n; ++r) {
-        int32_t kind = 0, colour = 0, bits = 0;
-        char name[kPacketItemTextSize] = {}, shortName[kPacketItemTextSize] = {}, flag = 0;
-        iface.GetPacketItemEx(r, &kind, &colour, name, &bits, shortName, &flag);
-        rows.push_back({kind, name, static_cast<uint32_t>(colour), bits, shortName, flag});
-    }
-    return rows;
-}
-
 } // namespace testsignals

@@ -12,6 +12,7 @@
 
 #include "busmodule/bus_data_array.h"
 #include "busmodule/bus_module.h"
+#include "testsignals/module_rows.h"
 #include "testsignals/signal_trace.h"
 
 namespace testsignals {
@@ -68,20 +69,5 @@ void RandomiseRange(CBPOParamters& record, std::mt19937& rng, uint32_t maxPositi
 
 // Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
 std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
-
-// One served row of a module's field-kind table as GetPacketItemEx gives it.
-struct ItemRow {
-    int kind;
-    std::string name;
-    uint32_t colour;
-    int bits;
-    std::string shortName;
-    int shown = 1;
-    bool operator==(const ItemRow& o) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const ItemRow& r);
-
-// Rows 0 .. GetPacketItemCount - 1 of a module, through its interface.
-std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface);
 
 } // namespace testsignals

@@ -1,0 +1,548 @@
+// The parallel-port decoder: line binding, scan ranges, the SPP conflict test
+// and the SPP, EPP and ECP scanners. It works on transition lists only.
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "lpt_module.h"
+
+namespace lpt {
+
+namespace {
+
+constexpr int kRising = 0, kFalling = 1;
+
+// One line of a mode: its settings field and whether the decode needs it.
+struct LineSpec {
+    int field;
+    bool required;
+};
+
+// The bound lines of one decode; nullptr where a line is unbound.
+struct Bound {
+    std::array<const CBPOSubItem*, 8> data{};
+    std::array<const CBPOSubItem*, 10> lines{};
+};
+
+// Binds DB0..DB7 and the mode's lines by channel number, else falls back to
+// bus order and writes the channel numbers back; false when the bus is too
+// small for the fallback.
+bool BindLines(LptModule& m, const CBPOParamters& r, int db0Field, int db7Field, std::span<const LineSpec> specs,
+               Bound& b)
+{
+    auto channel = [&](int64_t number) -> const CBPOSubItem* {
+        const int i = FindChannelIndex(r, number);
+        return i < 0 ? nullptr : r.GetChannel(i);
+    };
+    const int64_t db0 = m.Setting(db0Field);
+    bool complete = true;
+    for (int bit = 0; bit < 8; ++bit) {
+        b.data[bit] = channel(bit == 7 ? m.Setting(db7Field) : db0 + bit);
+        complete = complete && b.data[bit];
+    }
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const int64_t number = m.Setting(specs[i].field);
+        b.lines[i] = channel(number);
+        if (!b.lines[i] && (specs[i].required || number != -1))
+            complete = false;
+    }
+    if (complete)
+        return true;
+    size_t required = 0;
+    for (const LineSpec& s : specs)
+        required += s.required ? 1 : 0;
+    if (static_cast<size_t>(r.GetChannelCount()) < 8 + required)
+        return false;
+    for (int bit = 0; bit < 8; ++bit)
+        b.data[bit] = r.GetChannel(bit);
+    m.SetSetting(db0Field, b.data[0]->m_nChannel);
+    m.SetSetting(db7Field, b.data[7]->m_nChannel);
+    int next = 8;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        if (specs[i].required) {
+            b.lines[i] = r.GetChannel(next++);
+            m.SetSetting(specs[i].field, b.lines[i]->m_nChannel);
+        } else if (!b.lines[i] && m.Setting(specs[i].field) != -1) {
+            m.SetSetting(specs[i].field, -1);
+        }
+    }
+    return true;
+}
+
+// One decode's frame: the bound record, its start and the range it keeps to.
+struct Frame {
+    LptModule& m;
+    const CBPOParamters& r;
+    int64_t unknownStart;  // GetUnknowSize() + 1
+    int64_t rangeStart;
+    int64_t rangeEnd;
+    bool stop = false;
+
+    int64_t Pos(const CBPOSubItem* x, int index) const { return x->GetPosByAryIndex(index); }
+    static uint32_t At(int64_t p) { return static_cast<uint32_t>(std::clamp<int64_t>(p, 0, UINT32_MAX)); }
+    int Interval(const CBPOSubItem* x, int64_t p) const { return x->GetAryIndexByPos(At(p)); }
+    int Edge(const CBPOSubItem* x, int64_t p) const { return x->GetEdgeType(At(p)); }
+    int Level(const CBPOSubItem* x, int64_t p) const { return x->GetPerSignal(At(p)); }
+    bool High(const CBPOSubItem* x, int64_t p) const { return Level(x, p) == 1; }
+    bool HighOrUnbound(const CBPOSubItem* x, int64_t p) const { return !x || High(x, p); }
+
+    // The byte of the eight data lines at p, DB0 least significant.
+    int64_t Byte(const Bound& b, int64_t p) const
+    {
+        int64_t v = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            v |= static_cast<int64_t>(Level(b.data[bit], p)) << bit;
+        return v;
+    }
+    // The position of the transition after the interval holding p, no later than the range end.
+    int64_t NextAfter(const CBPOSubItem* x, int64_t p) const
+    {
+        return std::min(Pos(x, Interval(x, p) + 1), rangeEnd);
+    }
+    // end, or the line's next transition after p where that comes first (not past the range end).
+    int64_t Clip(const CBPOSubItem* x, int64_t end, int64_t p) const
+    {
+        if (!x)
+            return end;
+        const int64_t n = Pos(x, Interval(x, p) + 1);
+        return (n <= rangeEnd && n > p && n < end) ? n : end;
+    }
+    void Add(int64_t position, int16_t k, int64_t data) const
+    {
+        m.AddBusRecordWithinLimit(position, data, k, m.GetFieldKindColour(k));
+    }
+};
+
+// The walk over one line's transitions.
+struct Scanner {
+    const CBPOSubItem* line = nullptr;
+    int edge = kFalling;  // the event edge
+    int cursor = 0;
+    int last = -1;
+    bool active = false;
+};
+
+// The visited transition indexes of a line: from the interval of start + 1 to
+// the transition count, kept inside the decode range.
+Scanner ScanRange(const Frame& f, const CBPOSubItem* line, int edge)
+{
+    Scanner s;
+    s.line = line;
+    s.edge = edge;
+    if (!line || line->GetAryCount() == 0)
+        return s;
+    s.cursor = f.Interval(line, f.unknownStart);
+    s.last = line->GetAryCount();
+    if (f.Pos(line, s.last) > f.rangeEnd)
+        s.last = f.Interval(line, f.rangeEnd);
+    if (f.Pos(line, s.cursor) < f.rangeStart) {
+        s.cursor = f.Interval(line, f.rangeStart);
+        if (f.Pos(line, s.cursor) < f.rangeStart)
+            ++s.cursor;
+    }
+    s.active = s.cursor <= s.last;
+    return s;
+}
+
+// What a scanner's turn did.
+enum class Turn { Moved, Blocked, Idle };
+
+// Runs turns of the scanners in order while any is active. A round in which
+// every active scanner stayed blocked (input no capture gives, such as many
+// transitions at one sample) lets the first blocked one skip its transition,
+// so that no input holds the decode forever.
+template <class TurnFn>
+void RunScanners(Frame& f, std::span<Scanner> scanners, TurnFn turn)
+{
+    for (;;) {
+        bool any = false, moved = false;
+        int blocked = -1;
+        for (size_t i = 0; i < scanners.size() && !f.stop; ++i) {
+            if (!scanners[i].active)
+                continue;
+            any = true;
+            const Turn t = turn(static_cast<int>(i), false);
+            moved = moved || t != Turn::Blocked;
+            if (t == Turn::Blocked && blocked < 0)
+                blocked = static_cast<int>(i);
+        }
+        if (!any || f.stop)
+            return;
+        if (!moved && blocked >= 0)
+            turn(blocked, true);
+    }
+}
+
+// Moves a scanner past its current transition; it ends after its last index.
+void Advance(Scanner& s)
+{
+    if (s.cursor >= s.last)
+        s.active = false;
+    else
+        ++s.cursor;
+}
+
+// ------------------------------------------------------------ SPP
+
+enum SppLine { SStrobe, SAck, SPaperEnd, SSelect, SAutofeed, SError, SInit, SBusy, SSelin, kSppLines };
+constexpr LineSpec kSppSpecs[kSppLines] = {
+    {SppStrobeChannel, true},    {SppAckChannel, true},   {SppPaperEndChannel, false},
+    {SppSelectChannel, false},   {SppAutofeedChannel, false}, {SppErrorChannel, false},
+    {SppInitChannel, false},     {SppBusyChannel, true},  {SppSelinChannel, false},
+};
+// Bus-order fallback order of the required lines: /Strobe, /ACK, Busy (the order of kSppSpecs).
+
+constexpr int kSppScanners = 7;
+constexpr int kSppEdges[kSppScanners] = {kFalling, kFalling, kRising, kFalling, kFalling, kFalling, kFalling};
+constexpr int16_t kSppKinds[kSppScanners] = {kind::Write,    kind::Ack,   kind::PaperEnd, kind::Unselect,
+                                            kind::Autofeed, kind::Error, kind::Initial};
+
+// The conflict test of each scanner (row) against each other line (column):
+// idle level and whether the window is open.
+struct Conflict {
+    int idle;
+    bool open;
+};
+constexpr Conflict C1{1, false}, O1{1, true}, C0{0, false}, O0{0, true}, NA{1, false};
+constexpr Conflict kSppConflicts[kSppScanners][kSppScanners] = {
+    {NA, C1, C0, C1, C1, C1, C1},  // /Strobe
+    {O1, NA, C0, C1, C1, C1, C1},  // /ACK
+    {O1, O1, NA, C1, O1, C1, C1},  // PE
+    {O1, O1, O0, NA, O1, O1, O1},  // Select
+    {O1, O1, C0, C1, NA, C1, C1},  // /Autofeed
+    {O1, O1, O0, C1, O1, NA, O1},  // /Error
+    {O1, O1, O0, C1, O1, C1, NA},  // /Init
+};
+
+} // namespace
+
+// Whether line x has no pending activity conflicting with an event at p,
+// given the last record end h, x's idle level, the window and x's scanner cursor.
+bool IsLineQuiet(const CBPOSubItem& x, int64_t p, int64_t h, int idle, bool open, int cursor)
+{
+    const int k = x.GetAryIndexByPos(Frame::At(p));
+    if (k < cursor)
+        return true;
+    const int activeEdge = idle == 1 ? kFalling : kRising;
+    const int returnEdge = 1 - activeEdge;
+    const int64_t t = x.GetPosByAryIndex(k);
+    const int et = x.GetEdgeType(Frame::At(t));
+    auto previousPasses = [&] {
+        const int64_t t2 = x.GetPosByAryIndex(k - 1);
+        return t2 <= h || x.GetEdgeType(Frame::At(t2)) != activeEdge || t2 >= p;
+    };
+    if (!open) {
+        if (t < h)
+            return true;
+        if (et == activeEdge && t <= p)
+            return false;
+        if (t <= h)
+            return true;
+        if (et != returnEdge || t > p)
+            return true;
+        return previousPasses();
+    }
+    if (idle == 1 && t == p && k - cursor > 1)
+        return false;
+    if (t <= h)
+        return true;
+    if (et == activeEdge && t < p)
+        return false;
+    if (et != returnEdge || t >= p)
+        return true;
+    return previousPasses();
+}
+
+namespace {
+
+void DecodeSppMode(Frame& f)
+{
+    Bound b;
+    if (!BindLines(f.m, f.r, SppDataChannel, SppDataEndChannel, kSppSpecs, b))
+        return;
+    std::array<Scanner, kSppScanners> s;
+    for (int i = 0; i < kSppScanners; ++i)
+        s[i] = ScanRange(f, b.lines[i], kSppEdges[i]);
+    const CBPOSubItem* busy = b.lines[SBusy];
+    const CBPOSubItem* selin = b.lines[SSelin];
+    int64_t h = 0;
+    RunScanners(f, s, [&](int i, bool forceSkip) {
+        Scanner& sc = s[i];
+        bool moved = false;
+        while (sc.active && !f.stop) {
+            const int64_t p = f.Pos(sc.line, sc.cursor);
+            if (p >= f.rangeEnd) {
+                sc.active = false;
+                return Turn::Moved;
+            }
+            bool skip = forceSkip || f.Edge(sc.line, p) != sc.edge || p < h || (i == SStrobe && f.High(busy, p));
+            forceSkip = false;
+            if (!skip) {
+                for (int x = 0; x < kSppScanners; ++x) {
+                    if (x == i || !s[x].line)
+                        continue;
+                    const Conflict c = kSppConflicts[i][x];
+                    if (!IsLineQuiet(*s[x].line, p, h, c.idle, c.open, s[x].cursor))
+                        return moved ? Turn::Moved : Turn::Blocked;
+                }
+                const int64_t end = std::min(f.Pos(sc.line, sc.cursor + 1), f.rangeEnd);
+                const int64_t at = std::max(p, f.unknownStart);
+                if (i == SStrobe) {
+                    if (!selin || f.High(selin, at))
+                        f.Add(at, kind::Write, f.Byte(b, at));
+                    else
+                        f.Add(at, kind::Read, f.Byte(b, end));
+                } else {
+                    f.Add(at, kSppKinds[i], 0);
+                }
+                f.Add(end, kind::Unknown, 0);
+                h = end;
+                if (end >= f.rangeEnd) {
+                    f.stop = true;
+                    return Turn::Moved;
+                }
+            }
+            Advance(sc);
+            moved = true;
+        }
+        return moved ? Turn::Moved : Turn::Idle;
+    });
+}
+
+// ------------------------------------------------------------ EPP and ECP
+
+// The edge test of line x at an event p (EPP: against the last record end h;
+// ECP: against x's scanner cursor).
+bool EdgeQuiet(const Frame& f, const CBPOSubItem* x, int64_t p, int activeEdge, bool open, const int64_t* h,
+               int cursor)
+{
+    if (!x)
+        return true;
+    const int k = f.Interval(x, p);
+    const int64_t t = f.Pos(x, k);
+    if (h ? t <= *h : k < cursor)
+        return true;
+    const bool before = open ? t < p : t <= p;
+    const int et = f.Edge(x, t);
+    if (et == activeEdge && before)
+        return false;
+    if (et == 1 - activeEdge && before) {
+        const int64_t t2 = f.Pos(x, k - 1);
+        if (t2 > f.rangeStart && f.Edge(x, t2) == activeEdge && (!h || t2 > *h))
+            return false;
+    }
+    return true;
+}
+
+enum EppLine { EWait, EInterrupt, EInit, EWrite, EDataStb, EAddrStb, kEppLines };
+constexpr LineSpec kEppSpecs[kEppLines] = {
+    {EppWaitChannel, true}, {EppInterruptChannel, false}, {EppInitChannel, false},
+    {EppWriteChannel, true}, {EppDataStrobeChannel, true}, {EppAddrStrobeChannel, true},
+};
+// Bus-order fallback order of the required lines: /Write, /Wait, /Datastb, /Addstb.
+constexpr LineSpec kEppFallback[] = {
+    {EppWriteChannel, true}, {EppWaitChannel, true}, {EppDataStrobeChannel, true}, {EppAddrStrobeChannel, true},
+    {EppInterruptChannel, false}, {EppInitChannel, false},
+};
+
+// Binds with the fallback order, then gives the lines in the decoder's order.
+template <size_t N>
+bool BindInOrder(Frame& f, int db0, int db7, std::span<const LineSpec> order, const LineSpec (&specs)[N], Bound& b)
+{
+    Bound ordered;
+    if (!BindLines(f.m, f.r, db0, db7, order, ordered))
+        return false;
+    b.data = ordered.data;
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = 0; j < order.size(); ++j)
+            if (order[j].field == specs[i].field)
+                b.lines[i] = ordered.lines[j];
+    return true;
+}
+
+void DecodeEppMode(Frame& f)
+{
+    Bound b;
+    if (!BindInOrder(f, EppDataChannel, EppDataEndChannel, kEppFallback, kEppSpecs, b))
+        return;
+    const auto* wait = b.lines[EWait];
+    const auto* irq = b.lines[EInterrupt];
+    const auto* init = b.lines[EInit];
+    const auto* write = b.lines[EWrite];
+    const auto* dstb = b.lines[EDataStb];
+    const auto* astb = b.lines[EAddrStb];
+    std::array<Scanner, 3> s = {ScanRange(f, wait, kRising), ScanRange(f, irq, kRising), ScanRange(f, init, kFalling)};
+    int64_t h = 0;
+    RunScanners(f, s, [&](int i, bool forceSkip) {
+        Scanner& sc = s[i];
+        bool moved = false;
+        while (sc.active) {
+            const int64_t p = f.Pos(sc.line, sc.cursor);
+            if (p >= f.rangeEnd) {
+                sc.active = false;
+                return Turn::Moved;
+            }
+            const bool skip = forceSkip || f.Edge(sc.line, p) != sc.edge || p <= h;
+            forceSkip = false;
+            if (!skip) {
+                bool quiet;
+                if (i == 0)
+                    quiet = EdgeQuiet(f, irq, p, kRising, false, &h, 0) && EdgeQuiet(f, init, p, kFalling, false, &h, 0);
+                else if (i == 1)
+                    quiet = EdgeQuiet(f, wait, p, kRising, true, &h, 0) && EdgeQuiet(f, init, p, kFalling, true, &h, 0);
+                else
+                    quiet = EdgeQuiet(f, irq, p, kRising, false, &h, 0) && EdgeQuiet(f, wait, p, kRising, true, &h, 0);
+                if (!quiet)
+                    return moved ? Turn::Moved : Turn::Blocked;
+                int64_t end = std::min(f.Pos(sc.line, sc.cursor + 1), f.rangeEnd);
+                if (i == 0) {
+                    const int w = f.Level(write, p), d = f.Level(dstb, p), a = f.Level(astb, p);
+                    int16_t k = 0;
+                    if (d == 0 && a == 1)
+                        k = w == 0 ? kind::WriteData : kind::ReadData;
+                    else if (d == 1 && a == 0)
+                        k = w == 0 ? kind::WriteAddress : kind::ReadAddress;
+                    if (k)
+                        f.Add(p, k, f.Byte(b, p));
+                    for (const CBPOSubItem* x : {write, dstb, astb})
+                        end = f.Clip(x, end, p);
+                } else if (i == 1) {
+                    f.Add(p, kind::Interrupt, 0);
+                    for (const CBPOSubItem* x : {write, wait, dstb, astb, init})
+                        end = f.Clip(x, end, p);
+                } else {
+                    f.Add(p, kind::Initial, 0);
+                }
+                f.Add(end, kind::Unknown, 0);
+                h = end;
+                if (end >= f.rangeEnd) {
+                    sc.active = false;
+                    return Turn::Moved;
+                }
+            }
+            Advance(sc);
+            moved = true;
+        }
+        return moved ? Turn::Moved : Turn::Idle;
+    });
+}
+
+enum EcpLine { PHostClk, PPeriphClk, PPeriphAck, PAckReverse, PHostAck, PXFlag, PPeriphRequest, PReverseRequest,
+               PActive1284, kEcpLines };
+// Also the bus-order fallback order of the required lines.
+constexpr LineSpec kEcpSpecs[kEcpLines] = {
+    {EcpHostClkChannel, true},         {EcpPeriphClkChannel, true},     {EcpPeriphAckChannel, true},
+    {EcpAckReverseChannel, true},      {EcpHostAckChannel, true},       {EcpXFlagChannel, false},
+    {EcpPeriphRequestChannel, false},  {EcpReverseRequestChannel, false}, {Ecp1284ActiveChannel, false},
+};
+
+void DecodeEcpMode(Frame& f)
+{
+    Bound b;
+    if (!BindLines(f.m, f.r, EcpDataChannel, EcpDataEndChannel, kEcpSpecs, b))
+        return;
+    const auto& l = b.lines;
+    std::array<Scanner, 2> s = {ScanRange(f, l[PHostClk], kRising), ScanRange(f, l[PPeriphClk], kRising)};
+    bool phase = false;
+    // The record end of a transfer: the scanner line's next transition, clipped by the other lines.
+    auto transferEnd = [&](int i, int64_t p) {
+        int64_t end = std::min(f.Pos(s[i].line, s[i].cursor + 1), f.rangeEnd);
+        for (int x : {i == 0 ? PPeriphClk : PHostClk, PPeriphAck, PAckReverse, PXFlag, PHostAck, PPeriphRequest,
+                      PReverseRequest, PActive1284})
+            end = f.Clip(l[x], end, p);
+        return end;
+    };
+    RunScanners(f, s, [&](int i, bool forceSkip) {
+        Scanner& sc = s[i];
+        bool moved = false;
+        while (sc.active && !f.stop) {
+            const int64_t p = f.Pos(sc.line, sc.cursor);
+            if (p >= f.rangeEnd) {
+                sc.active = false;
+                return Turn::Moved;
+            }
+            const bool skip = forceSkip || f.Edge(sc.line, p) != kRising;
+            forceSkip = false;
+            if (!skip) {
+                const int other = 1 - i;
+                if (!EdgeQuiet(f, s[other].line, p, kRising, i == 0, nullptr, s[other].cursor))
+                    return moved ? Turn::Moved : Turn::Blocked;
+                const int64_t end = transferEnd(i, p);
+                int16_t k = 0;
+                if (i == 0) {
+                    const int64_t a = f.NextAfter(l[PHostAck], p), bb = f.NextAfter(l[PPeriphAck], p),
+                                  c = f.NextAfter(l[PPeriphClk], p);
+                    phase = !((bb < c && p < bb && bb < a) || (c < bb && p < c && c < a));
+                    if (phase) {
+                        if (f.HighOrUnbound(l[PActive1284], p) && !f.High(l[PPeriphClk], p) &&
+                            f.HighOrUnbound(l[PPeriphRequest], p) && f.HighOrUnbound(l[PXFlag], p) &&
+                            f.High(l[PAckReverse], p))
+                            k = kind::EcpActive;
+                        else
+                            phase = false;
+                    } else if (f.High(l[PAckReverse], p) && f.High(l[PPeriphAck], p) &&
+                               f.HighOrUnbound(l[PReverseRequest], p)) {
+                        if (end >= f.rangeEnd) {
+                            f.stop = true;
+                            return Turn::Moved;
+                        }
+                        k = kind::Forward;
+                    }
+                } else if (f.High(l[PHostAck], p) && !f.High(l[PAckReverse], p)) {
+                    if (phase)
+                        k = kind::Initial;
+                    else if (!l[PReverseRequest] || !f.High(l[PReverseRequest], p))
+                        k = kind::Reverse;
+                }
+                if (k) {
+                    f.Add(p, k, k == kind::Initial ? 0 : f.Byte(b, p));
+                    f.Add(end, kind::Unknown, 0);
+                    if (end >= f.rangeEnd) {
+                        sc.active = false;
+                        return Turn::Moved;
+                    }
+                }
+            }
+            Advance(sc);
+            moved = true;
+        }
+        return moved ? Turn::Moved : Turn::Idle;
+    });
+}
+
+} // namespace
+
+bool DecodeLpt(LptModule& m, CBPOParamters& r)
+{
+    m.SetDecodeEnd(r.m_nRecordLength > 0 ? static_cast<uint32_t>(r.m_nRecordLength) : 0);
+    const int64_t unknownStart = static_cast<int64_t>(r.GetUnknowSize()) + 1;
+    int64_t start = unknownStart;
+    int64_t end = std::max<int64_t>(r.m_nRecordLength, 0);
+    // The range the mode decoders keep to: the bars with the range flag;
+    // without it the decode start and the sample limit, not the bars.
+    int64_t rangeStart = start;
+    if (r.m_bDecodeRange) {
+        start = std::max<int64_t>(start, r.m_nRangeStart);
+        end = r.m_nRangeEnd;
+        rangeStart = r.m_nRangeStart;
+    }
+    // The store is emptied first, also for a bus that is too small.
+    m.MainStore().Clear();
+    if (r.GetChannelCount() < kMinChannels) {
+        m.AddBusRecordWithinLimit(start, 0, kind::Unknown, m.GetFieldKindColour(kind::Unknown));
+        return false;
+    }
+    if (start > end)
+        return false;
+    m.AddBusRecordWithinLimit(start, 0, kind::Unknown, m.GetFieldKindColour(kind::Unknown));
+    Frame f{m, r, unknownStart, rangeStart, end};
+    switch (m.Setting(Mode)) {
+    case 0: DecodeSppMode(f); break;
+    case 1: DecodeEppMode(f); break;
+    case 2: DecodeEcpMode(f); break;
+    default: break;
+    }
+    return true;
+}
+
+} // namespace lpt
