@@ -2,6 +2,7 @@
 // and the SPP, EPP and ECP scanners. It works on transition lists only.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "lpt_module.h"
@@ -18,10 +19,32 @@ struct LineSpec {
     bool required;
 };
 
+// A bound line and the search hint its queries go through: the positions
+// asked about mostly grow, so each search starts where the last one ended
+// (the answers are those of the plain searches).
+struct Line {
+    const CBPOSubItem* sub = nullptr;
+    mutable int hint = 0;
+};
+
 // The bound lines of one decode; nullptr where a line is unbound.
 struct Bound {
-    std::array<const CBPOSubItem*, 8> data{};
-    std::array<const CBPOSubItem*, 10> lines{};
+    std::array<const Line*, 8> data{};
+    std::array<const Line*, 10> lines{};
+    std::array<Line, 18> storage{};
+    size_t used = 0;
+
+    Bound() = default;
+    Bound(const Bound&) = delete;  // the line pointers point into storage
+    Bound& operator=(const Bound&) = delete;
+
+    const Line* Hold(const CBPOSubItem* sub)
+    {
+        if (!sub)
+            return nullptr;
+        storage[used] = {sub, 0};
+        return &storage[used++];
+    }
 };
 
 // Binds DB0..DB7 and the mode's lines by channel number, else falls back to
@@ -30,9 +53,10 @@ struct Bound {
 bool BindLines(LptModule& m, const CBPOParamters& r, int db0Field, int db7Field, std::span<const LineSpec> specs,
                Bound& b)
 {
-    auto channel = [&](int64_t number) -> const CBPOSubItem* {
+    b.used = 0;
+    auto channel = [&](int64_t number) -> const Line* {
         const int i = FindChannelIndex(r, number);
-        return i < 0 ? nullptr : r.GetChannel(i);
+        return i < 0 ? nullptr : b.Hold(r.GetChannel(i));
     };
     const int64_t db0 = m.Setting(db0Field);
     bool complete = true;
@@ -53,16 +77,24 @@ bool BindLines(LptModule& m, const CBPOParamters& r, int db0Field, int db7Field,
         required += s.required ? 1 : 0;
     if (static_cast<size_t>(r.GetChannelCount()) < 8 + required)
         return false;
+    // Optional lines bound by number stay bound; everything else is taken afresh.
+    std::array<const CBPOSubItem*, 10> kept{};
+    for (size_t i = 0; i < specs.size(); ++i)
+        kept[i] = !specs[i].required && b.lines[i] ? b.lines[i]->sub : nullptr;
+    b.used = 0;
+    b.lines.fill(nullptr);
     for (int bit = 0; bit < 8; ++bit)
-        b.data[bit] = r.GetChannel(bit);
-    m.SetSetting(db0Field, b.data[0]->m_nChannel);
-    m.SetSetting(db7Field, b.data[7]->m_nChannel);
+        b.data[bit] = b.Hold(r.GetChannel(bit));
+    m.SetSetting(db0Field, b.data[0]->sub->m_nChannel);
+    m.SetSetting(db7Field, b.data[7]->sub->m_nChannel);
     int next = 8;
     for (size_t i = 0; i < specs.size(); ++i) {
         if (specs[i].required) {
-            b.lines[i] = r.GetChannel(next++);
-            m.SetSetting(specs[i].field, b.lines[i]->m_nChannel);
-        } else if (!b.lines[i] && m.Setting(specs[i].field) != -1) {
+            b.lines[i] = b.Hold(r.GetChannel(next++));
+            m.SetSetting(specs[i].field, b.lines[i]->sub->m_nChannel);
+        } else if (kept[i]) {
+            b.lines[i] = b.Hold(kept[i]);
+        } else if (m.Setting(specs[i].field) != -1) {
             m.SetSetting(specs[i].field, -1);
         }
     }
@@ -78,13 +110,75 @@ struct Frame {
     int64_t rangeEnd;
     bool stop = false;
 
-    int64_t Pos(const CBPOSubItem* x, int index) const { return x->GetPosByAryIndex(index); }
+    // The line's transitions as GetAryCount and GetPosByAryIndex give them, read in place.
+    static int Count(const CBPOSubItem& sub) { return sub.m_pTransitions ? sub.m_nTransitions : 0; }
+    int64_t Pos(const Line* x, int index) const
+    {
+        const CBPOSubItem& sub = *x->sub;
+        return index < 0 ? 0 : index >= Count(sub) ? sub.m_nEnd : sub.m_pTransitions[index];
+    }
     static uint32_t At(int64_t p) { return static_cast<uint32_t>(std::clamp<int64_t>(p, 0, UINT32_MAX)); }
-    int Interval(const CBPOSubItem* x, int64_t p) const { return x->GetAryIndexByPos(At(p)); }
-    int Edge(const CBPOSubItem* x, int64_t p) const { return x->GetEdgeType(At(p)); }
-    int Level(const CBPOSubItem* x, int64_t p) const { return x->GetPerSignal(At(p)); }
-    bool High(const CBPOSubItem* x, int64_t p) const { return Level(x, p) == 1; }
-    bool HighOrUnbound(const CBPOSubItem* x, int64_t p) const { return !x || High(x, p); }
+    // The interval holding p: the hint's interval or a neighbour of it
+    // answered here, any other position by the line's own search.
+    int Interval(const Line* x, int64_t p) const
+    {
+        const CBPOSubItem& sub = *x->sub;
+        const uint32_t* t = sub.m_pTransitions;
+        const int n = Count(sub);
+        const uint32_t at = At(p);
+        int h = x->hint;
+        if (n >= 2 && h >= 0 && h < n) {
+            if (t[h] > at && h >= 1 && t[h - 1] <= at)
+                return x->hint = h - 1;
+            if (t[h] <= at) {
+                if (h + 1 == n || t[h + 1] > at)
+                    return h;
+                if (h + 2 == n || t[h + 2] > at)
+                    return x->hint = h + 1;
+            }
+        }
+        return sub.GetAryIndexByPosFrom(at, x->hint);
+    }
+    // 0 rising, 1 falling, -1 no edge at p (the level at p against p - 1).
+    int Edge(const Line* x, int64_t p) const
+    {
+        if (p <= 0 || Count(*x->sub) == 0)
+            return -1;
+        const int now = Level(x, p), before = Level(x, p - 1);
+        return now == before ? -1 : now == 1 ? kRising : kFalling;
+    }
+    // The edge type at transition index of x (as Edge at its position): a
+    // transition apart from both neighbours is rising at an even index and
+    // falling at an odd one; any other asks the line.
+    int EdgeOfTransition(const Line* x, int index) const
+    {
+        const int n = Count(*x->sub);
+        if (n >= 2 && index >= 1 && index < n) {
+            const uint32_t* t = x->sub->m_pTransitions;
+            if (t[index - 1] < t[index] && (index + 1 == n || t[index + 1] > t[index]))
+                return index % 2 == 0 ? kRising : kFalling;
+        }
+        return Edge(x, Pos(x, index));
+    }
+    int Level(const Line* x, int64_t p) const
+    {
+        // The common case without a branch on the data: the hint's interval or the next one.
+        const CBPOSubItem& sub = *x->sub;
+        const uint32_t* t = sub.m_pTransitions;
+        const uint32_t at = At(p);
+        const int h = x->hint;
+        if (h >= 0 && h + 2 < Count(sub) && t[h] <= at) {
+            const int g = h + static_cast<int>(t[h + 1] <= at);
+            if (t[g + 1] > at) {
+                x->hint = g;
+                return (g & 1) ^ 1;
+            }
+        }
+        const int i = Interval(x, p);
+        return i >= 0 && i % 2 == 0 ? 1 : 0;
+    }
+    bool High(const Line* x, int64_t p) const { return Level(x, p) == 1; }
+    bool HighOrUnbound(const Line* x, int64_t p) const { return !x || High(x, p); }
 
     // The byte of the eight data lines at p, DB0 least significant.
     int64_t Byte(const Bound& b, int64_t p) const
@@ -95,12 +189,12 @@ struct Frame {
         return v;
     }
     // The position of the transition after the interval holding p, no later than the range end.
-    int64_t NextAfter(const CBPOSubItem* x, int64_t p) const
+    int64_t NextAfter(const Line* x, int64_t p) const
     {
         return std::min(Pos(x, Interval(x, p) + 1), rangeEnd);
     }
     // end, or the line's next transition after p where that comes first (not past the range end).
-    int64_t Clip(const CBPOSubItem* x, int64_t end, int64_t p) const
+    int64_t Clip(const Line* x, int64_t end, int64_t p) const
     {
         if (!x)
             return end;
@@ -109,13 +203,23 @@ struct Frame {
     }
     void Add(int64_t position, int16_t k, int64_t data) const
     {
-        m.AddBusRecordWithinLimit(position, data, k, m.GetFieldKindColour(k));
+        m.AddBusRecordWithinLimit(position, data, k, colours[KindSlot(k)]);
     }
+    // The kinds' colours from the field-kind table, taken once per decode.
+    static int KindSlot(int16_t k) { return k == kind::Unknown ? 0 : k < kind::Write ? k - kind::Ack + 1 : k - kind::Write + 8; }
+    void TakeColours()
+    {
+        for (int16_t k : {kind::Unknown, kind::Ack, kind::PaperEnd, kind::Unselect, kind::Autofeed, kind::Error,
+                          kind::Initial, kind::Interrupt, kind::Write, kind::Read, kind::WriteData, kind::ReadData,
+                          kind::WriteAddress, kind::ReadAddress, kind::EcpActive, kind::Forward, kind::Reverse})
+            colours[KindSlot(k)] = m.GetFieldKindColour(k);
+    }
+    std::array<uint32_t, 17> colours{};
 };
 
 // The walk over one line's transitions.
 struct Scanner {
-    const CBPOSubItem* line = nullptr;
+    const Line* line = nullptr;
     int edge = kFalling;  // the event edge
     int cursor = 0;
     int last = -1;
@@ -124,17 +228,18 @@ struct Scanner {
 
 // The visited transition indexes of a line: from the interval of start + 1 to
 // the transition count, kept inside the decode range.
-Scanner ScanRange(const Frame& f, const CBPOSubItem* line, int edge)
+Scanner ScanRange(const Frame& f, const Line* line, int edge)
 {
     Scanner s;
     s.line = line;
     s.edge = edge;
-    if (!line || line->GetAryCount() == 0)
+    if (!line || line->sub->GetAryCount() == 0)
         return s;
-    s.cursor = f.Interval(line, f.unknownStart);
-    s.last = line->GetAryCount();
+    s.last = line->sub->GetAryCount();
     if (f.Pos(line, s.last) > f.rangeEnd)
         s.last = f.Interval(line, f.rangeEnd);
+    // Last the start, so that the line's search hint stays there.
+    s.cursor = f.Interval(line, f.unknownStart);
     if (f.Pos(line, s.cursor) < f.rangeStart) {
         s.cursor = f.Interval(line, f.rangeStart);
         if (f.Pos(line, s.cursor) < f.rangeStart)
@@ -154,6 +259,14 @@ enum class Turn { Moved, Blocked, Idle };
 template <class TurnFn>
 void RunScanners(Frame& f, std::span<Scanner> scanners, TurnFn turn)
 {
+    // Each event takes at least one visited transition and gives two records:
+    // room for that many up front (within reason), so the store grows without moves.
+    constexpr int64_t kReserveLimit = int64_t{1} << 22;
+    int64_t records = f.m.MainStore().GetAryCount();
+    for (const Scanner& s : scanners)
+        if (s.active)
+            records += int64_t{s.last} - s.cursor + 2;
+    f.m.MainStore().Reserve(std::min(records, kReserveLimit));
     for (;;) {
         bool any = false, moved = false;
         int blocked = -1;
@@ -214,22 +327,20 @@ constexpr Conflict kSppConflicts[kSppScanners][kSppScanners] = {
     {O1, O1, O0, C1, O1, C1, NA},  // /Init
 };
 
-} // namespace
-
 // Whether line x has no pending activity conflicting with an event at p,
 // given the last record end h, x's idle level, the window and x's scanner cursor.
-bool IsLineQuiet(const CBPOSubItem& x, int64_t p, int64_t h, int idle, bool open, int cursor)
+bool IsLineQuiet(const Frame& f, const Line* x, int64_t p, int64_t h, int idle, bool open, int cursor)
 {
-    const int k = x.GetAryIndexByPos(Frame::At(p));
+    const int k = f.Interval(x, p);
     if (k < cursor)
         return true;
     const int activeEdge = idle == 1 ? kFalling : kRising;
     const int returnEdge = 1 - activeEdge;
-    const int64_t t = x.GetPosByAryIndex(k);
-    const int et = x.GetEdgeType(Frame::At(t));
+    const int64_t t = f.Pos(x, k);
+    const int et = f.Edge(x, t);
     auto previousPasses = [&] {
-        const int64_t t2 = x.GetPosByAryIndex(k - 1);
-        return t2 <= h || x.GetEdgeType(Frame::At(t2)) != activeEdge || t2 >= p;
+        const int64_t t2 = f.Pos(x, k - 1);
+        return t2 <= h || f.Edge(x, t2) != activeEdge || t2 >= p;
     };
     if (!open) {
         if (t < h)
@@ -253,8 +364,6 @@ bool IsLineQuiet(const CBPOSubItem& x, int64_t p, int64_t h, int idle, bool open
     return previousPasses();
 }
 
-namespace {
-
 void DecodeSppMode(Frame& f)
 {
     Bound b;
@@ -263,8 +372,8 @@ void DecodeSppMode(Frame& f)
     std::array<Scanner, kSppScanners> s;
     for (int i = 0; i < kSppScanners; ++i)
         s[i] = ScanRange(f, b.lines[i], kSppEdges[i]);
-    const CBPOSubItem* busy = b.lines[SBusy];
-    const CBPOSubItem* selin = b.lines[SSelin];
+    const Line* busy = b.lines[SBusy];
+    const Line* selin = b.lines[SSelin];
     int64_t h = 0;
     RunScanners(f, s, [&](int i, bool forceSkip) {
         Scanner& sc = s[i];
@@ -275,14 +384,15 @@ void DecodeSppMode(Frame& f)
                 sc.active = false;
                 return Turn::Moved;
             }
-            bool skip = forceSkip || f.Edge(sc.line, p) != sc.edge || p < h || (i == SStrobe && f.High(busy, p));
+            bool skip = forceSkip || f.EdgeOfTransition(sc.line, sc.cursor) != sc.edge || p < h ||
+                        (i == SStrobe && f.High(busy, p));
             forceSkip = false;
             if (!skip) {
                 for (int x = 0; x < kSppScanners; ++x) {
                     if (x == i || !s[x].line)
                         continue;
                     const Conflict c = kSppConflicts[i][x];
-                    if (!IsLineQuiet(*s[x].line, p, h, c.idle, c.open, s[x].cursor))
+                    if (!IsLineQuiet(f, s[x].line, p, h, c.idle, c.open, s[x].cursor))
                         return moved ? Turn::Moved : Turn::Blocked;
                 }
                 const int64_t end = std::min(f.Pos(sc.line, sc.cursor + 1), f.rangeEnd);
@@ -313,7 +423,7 @@ void DecodeSppMode(Frame& f)
 
 // The edge test of line x at an event p (EPP: against the last record end h;
 // ECP: against x's scanner cursor).
-bool EdgeQuiet(const Frame& f, const CBPOSubItem* x, int64_t p, int activeEdge, bool open, const int64_t* h,
+bool EdgeQuiet(const Frame& f, const Line* x, int64_t p, int activeEdge, bool open, const int64_t* h,
                int cursor)
 {
     if (!x)
@@ -349,14 +459,14 @@ constexpr LineSpec kEppFallback[] = {
 template <size_t N>
 bool BindInOrder(Frame& f, int db0, int db7, std::span<const LineSpec> order, const LineSpec (&specs)[N], Bound& b)
 {
-    Bound ordered;
-    if (!BindLines(f.m, f.r, db0, db7, order, ordered))
+    if (!BindLines(f.m, f.r, db0, db7, order, b))
         return false;
-    b.data = ordered.data;
+    const std::array<const Line*, 10> ordered = b.lines;
+    b.lines.fill(nullptr);
     for (size_t i = 0; i < N; ++i)
         for (size_t j = 0; j < order.size(); ++j)
             if (order[j].field == specs[i].field)
-                b.lines[i] = ordered.lines[j];
+                b.lines[i] = ordered[j];
     return true;
 }
 
@@ -382,7 +492,7 @@ void DecodeEppMode(Frame& f)
                 sc.active = false;
                 return Turn::Moved;
             }
-            const bool skip = forceSkip || f.Edge(sc.line, p) != sc.edge || p <= h;
+            const bool skip = forceSkip || f.EdgeOfTransition(sc.line, sc.cursor) != sc.edge || p <= h;
             forceSkip = false;
             if (!skip) {
                 bool quiet;
@@ -404,11 +514,11 @@ void DecodeEppMode(Frame& f)
                         k = w == 0 ? kind::WriteAddress : kind::ReadAddress;
                     if (k)
                         f.Add(p, k, f.Byte(b, p));
-                    for (const CBPOSubItem* x : {write, dstb, astb})
+                    for (const Line* x : {write, dstb, astb})
                         end = f.Clip(x, end, p);
                 } else if (i == 1) {
                     f.Add(p, kind::Interrupt, 0);
-                    for (const CBPOSubItem* x : {write, wait, dstb, astb, init})
+                    for (const Line* x : {write, wait, dstb, astb, init})
                         end = f.Clip(x, end, p);
                 } else {
                     f.Add(p, kind::Initial, 0);
@@ -461,7 +571,7 @@ void DecodeEcpMode(Frame& f)
                 sc.active = false;
                 return Turn::Moved;
             }
-            const bool skip = forceSkip || f.Edge(sc.line, p) != kRising;
+            const bool skip = forceSkip || f.EdgeOfTransition(sc.line, sc.cursor) != kRising;
             forceSkip = false;
             if (!skip) {
                 const int other = 1 - i;
@@ -536,6 +646,7 @@ bool DecodeLpt(LptModule& m, CBPOParamters& r)
         return false;
     m.AddBusRecordWithinLimit(start, 0, kind::Unknown, m.GetFieldKindColour(kind::Unknown));
     Frame f{m, r, unknownStart, rangeStart, end};
+    f.TakeColours();
     switch (m.Setting(Mode)) {
     case 0: DecodeSppMode(f); break;
     case 1: DecodeEppMode(f); break;
