@@ -295,6 +295,41 @@ void Advance(Scanner& s)
         ++s.cursor;
 }
 
+// What an event test made of the transition at a scanner's cursor.
+enum class Step {
+    Next,     // accepted or skipped: the cursor moves on
+    Blocked,  // another line is busy: retried on a later turn
+    End,      // the record reached the range end: this scanner ends
+    Stop,     // the decode ends
+};
+
+// One turn of a scanner: its transitions in order until one is blocked or
+// the scanner ends; transitions at or past the range end end it. onEvent(p)
+// judges the transition at p; forceSkip skips the first one unjudged.
+template <class OnEvent>
+Turn Walk(Frame& f, Scanner& sc, bool forceSkip, OnEvent onEvent)
+{
+    bool moved = false;
+    while (sc.active && !f.stop) {
+        const int64_t p = f.Pos(sc.line, sc.cursor);
+        if (p >= f.rangeEnd) {
+            sc.active = false;
+            return Turn::Moved;
+        }
+        const Step step = forceSkip ? Step::Next : onEvent(p);
+        forceSkip = false;
+        switch (step) {
+        case Step::Blocked: return moved ? Turn::Moved : Turn::Blocked;
+        case Step::End: sc.active = false; return Turn::Moved;
+        case Step::Stop: f.stop = true; return Turn::Moved;
+        case Step::Next: break;
+        }
+        Advance(sc);
+        moved = true;
+    }
+    return moved ? Turn::Moved : Turn::Idle;
+}
+
 // ------------------------------------------------------------ SPP
 
 enum SppLine { SStrobe, SAck, SPaperEnd, SSelect, SAutofeed, SError, SInit, SBusy, SSelin, kSppLines };
@@ -377,45 +412,30 @@ void DecodeSppMode(Frame& f)
     int64_t h = 0;
     RunScanners(f, s, [&](int i, bool forceSkip) {
         Scanner& sc = s[i];
-        bool moved = false;
-        while (sc.active && !f.stop) {
-            const int64_t p = f.Pos(sc.line, sc.cursor);
-            if (p >= f.rangeEnd) {
-                sc.active = false;
-                return Turn::Moved;
+        return Walk(f, sc, forceSkip, [&](int64_t p) {
+            if (f.EdgeOfTransition(sc.line, sc.cursor) != sc.edge || p < h || (i == SStrobe && f.High(busy, p)))
+                return Step::Next;
+            for (int x = 0; x < kSppScanners; ++x) {
+                if (x == i || !s[x].line)
+                    continue;
+                const Conflict c = kSppConflicts[i][x];
+                if (!IsLineQuiet(f, s[x].line, p, h, c.idle, c.open, s[x].cursor))
+                    return Step::Blocked;
             }
-            bool skip = forceSkip || f.EdgeOfTransition(sc.line, sc.cursor) != sc.edge || p < h ||
-                        (i == SStrobe && f.High(busy, p));
-            forceSkip = false;
-            if (!skip) {
-                for (int x = 0; x < kSppScanners; ++x) {
-                    if (x == i || !s[x].line)
-                        continue;
-                    const Conflict c = kSppConflicts[i][x];
-                    if (!IsLineQuiet(f, s[x].line, p, h, c.idle, c.open, s[x].cursor))
-                        return moved ? Turn::Moved : Turn::Blocked;
-                }
-                const int64_t end = std::min(f.Pos(sc.line, sc.cursor + 1), f.rangeEnd);
-                const int64_t at = std::max(p, f.unknownStart);
-                if (i == SStrobe) {
-                    if (!selin || f.High(selin, at))
-                        f.Add(at, kind::Write, f.Byte(b, at));
-                    else
-                        f.Add(at, kind::Read, f.Byte(b, end));
-                } else {
-                    f.Add(at, kSppKinds[i], 0);
-                }
-                f.Add(end, kind::Unknown, 0);
-                h = end;
-                if (end >= f.rangeEnd) {
-                    f.stop = true;
-                    return Turn::Moved;
-                }
+            const int64_t end = std::min(f.Pos(sc.line, sc.cursor + 1), f.rangeEnd);
+            const int64_t at = std::max(p, f.unknownStart);
+            if (i == SStrobe) {
+                if (!selin || f.High(selin, at))
+                    f.Add(at, kind::Write, f.Byte(b, at));
+                else
+                    f.Add(at, kind::Read, f.Byte(b, end));
+            } else {
+                f.Add(at, kSppKinds[i], 0);
             }
-            Advance(sc);
-            moved = true;
-        }
-        return moved ? Turn::Moved : Turn::Idle;
+            f.Add(end, kind::Unknown, 0);
+            h = end;
+            return end >= f.rangeEnd ? Step::Stop : Step::Next;
+        });
     });
 }
 
@@ -485,55 +505,41 @@ void DecodeEppMode(Frame& f)
     int64_t h = 0;
     RunScanners(f, s, [&](int i, bool forceSkip) {
         Scanner& sc = s[i];
-        bool moved = false;
-        while (sc.active) {
-            const int64_t p = f.Pos(sc.line, sc.cursor);
-            if (p >= f.rangeEnd) {
-                sc.active = false;
-                return Turn::Moved;
+        return Walk(f, sc, forceSkip, [&](int64_t p) {
+            if (f.EdgeOfTransition(sc.line, sc.cursor) != sc.edge || p <= h)
+                return Step::Next;
+            bool quiet;
+            if (i == 0)
+                quiet = EdgeQuiet(f, irq, p, kRising, false, &h, 0) && EdgeQuiet(f, init, p, kFalling, false, &h, 0);
+            else if (i == 1)
+                quiet = EdgeQuiet(f, wait, p, kRising, true, &h, 0) && EdgeQuiet(f, init, p, kFalling, true, &h, 0);
+            else
+                quiet = EdgeQuiet(f, irq, p, kRising, false, &h, 0) && EdgeQuiet(f, wait, p, kRising, true, &h, 0);
+            if (!quiet)
+                return Step::Blocked;
+            int64_t end = std::min(f.Pos(sc.line, sc.cursor + 1), f.rangeEnd);
+            if (i == 0) {
+                const int w = f.Level(write, p), d = f.Level(dstb, p), a = f.Level(astb, p);
+                int16_t k = 0;
+                if (d == 0 && a == 1)
+                    k = w == 0 ? kind::WriteData : kind::ReadData;
+                else if (d == 1 && a == 0)
+                    k = w == 0 ? kind::WriteAddress : kind::ReadAddress;
+                if (k)
+                    f.Add(p, k, f.Byte(b, p));
+                for (const Line* x : {write, dstb, astb})
+                    end = f.Clip(x, end, p);
+            } else if (i == 1) {
+                f.Add(p, kind::Interrupt, 0);
+                for (const Line* x : {write, wait, dstb, astb, init})
+                    end = f.Clip(x, end, p);
+            } else {
+                f.Add(p, kind::Initial, 0);
             }
-            const bool skip = forceSkip || f.EdgeOfTransition(sc.line, sc.cursor) != sc.edge || p <= h;
-            forceSkip = false;
-            if (!skip) {
-                bool quiet;
-                if (i == 0)
-                    quiet = EdgeQuiet(f, irq, p, kRising, false, &h, 0) && EdgeQuiet(f, init, p, kFalling, false, &h, 0);
-                else if (i == 1)
-                    quiet = EdgeQuiet(f, wait, p, kRising, true, &h, 0) && EdgeQuiet(f, init, p, kFalling, true, &h, 0);
-                else
-                    quiet = EdgeQuiet(f, irq, p, kRising, false, &h, 0) && EdgeQuiet(f, wait, p, kRising, true, &h, 0);
-                if (!quiet)
-                    return moved ? Turn::Moved : Turn::Blocked;
-                int64_t end = std::min(f.Pos(sc.line, sc.cursor + 1), f.rangeEnd);
-                if (i == 0) {
-                    const int w = f.Level(write, p), d = f.Level(dstb, p), a = f.Level(astb, p);
-                    int16_t k = 0;
-                    if (d == 0 && a == 1)
-                        k = w == 0 ? kind::WriteData : kind::ReadData;
-                    else if (d == 1 && a == 0)
-                        k = w == 0 ? kind::WriteAddress : kind::ReadAddress;
-                    if (k)
-                        f.Add(p, k, f.Byte(b, p));
-                    for (const Line* x : {write, dstb, astb})
-                        end = f.Clip(x, end, p);
-                } else if (i == 1) {
-                    f.Add(p, kind::Interrupt, 0);
-                    for (const Line* x : {write, wait, dstb, astb, init})
-                        end = f.Clip(x, end, p);
-                } else {
-                    f.Add(p, kind::Initial, 0);
-                }
-                f.Add(end, kind::Unknown, 0);
-                h = end;
-                if (end >= f.rangeEnd) {
-                    sc.active = false;
-                    return Turn::Moved;
-                }
-            }
-            Advance(sc);
-            moved = true;
-        }
-        return moved ? Turn::Moved : Turn::Idle;
+            f.Add(end, kind::Unknown, 0);
+            h = end;
+            return end >= f.rangeEnd ? Step::End : Step::Next;
+        });
     });
 }
 
@@ -564,59 +570,44 @@ void DecodeEcpMode(Frame& f)
     };
     RunScanners(f, s, [&](int i, bool forceSkip) {
         Scanner& sc = s[i];
-        bool moved = false;
-        while (sc.active && !f.stop) {
-            const int64_t p = f.Pos(sc.line, sc.cursor);
-            if (p >= f.rangeEnd) {
-                sc.active = false;
-                return Turn::Moved;
-            }
-            const bool skip = forceSkip || f.EdgeOfTransition(sc.line, sc.cursor) != kRising;
-            forceSkip = false;
-            if (!skip) {
-                const int other = 1 - i;
-                if (!EdgeQuiet(f, s[other].line, p, kRising, i == 0, nullptr, s[other].cursor))
-                    return moved ? Turn::Moved : Turn::Blocked;
-                const int64_t end = transferEnd(i, p);
-                int16_t k = 0;
-                if (i == 0) {
-                    const int64_t a = f.NextAfter(l[PHostAck], p), bb = f.NextAfter(l[PPeriphAck], p),
-                                  c = f.NextAfter(l[PPeriphClk], p);
-                    phase = !((bb < c && p < bb && bb < a) || (c < bb && p < c && c < a));
-                    if (phase) {
-                        if (f.HighOrUnbound(l[PActive1284], p) && !f.High(l[PPeriphClk], p) &&
-                            f.HighOrUnbound(l[PPeriphRequest], p) && f.HighOrUnbound(l[PXFlag], p) &&
-                            f.High(l[PAckReverse], p))
-                            k = kind::EcpActive;
-                        else
-                            phase = false;
-                    } else if (f.High(l[PAckReverse], p) && f.High(l[PPeriphAck], p) &&
-                               f.HighOrUnbound(l[PReverseRequest], p)) {
-                        if (end >= f.rangeEnd) {
-                            f.stop = true;
-                            return Turn::Moved;
-                        }
-                        k = kind::Forward;
-                    }
-                } else if (f.High(l[PHostAck], p) && !f.High(l[PAckReverse], p)) {
-                    if (phase)
-                        k = kind::Initial;
-                    else if (!l[PReverseRequest] || !f.High(l[PReverseRequest], p))
-                        k = kind::Reverse;
+        return Walk(f, sc, forceSkip, [&](int64_t p) {
+            if (f.EdgeOfTransition(sc.line, sc.cursor) != kRising)
+                return Step::Next;
+            const int other = 1 - i;
+            if (!EdgeQuiet(f, s[other].line, p, kRising, i == 0, nullptr, s[other].cursor))
+                return Step::Blocked;
+            const int64_t end = transferEnd(i, p);
+            int16_t k = 0;
+            if (i == 0) {
+                const int64_t a = f.NextAfter(l[PHostAck], p), bb = f.NextAfter(l[PPeriphAck], p),
+                              c = f.NextAfter(l[PPeriphClk], p);
+                phase = !((bb < c && p < bb && bb < a) || (c < bb && p < c && c < a));
+                if (phase) {
+                    if (f.HighOrUnbound(l[PActive1284], p) && !f.High(l[PPeriphClk], p) &&
+                        f.HighOrUnbound(l[PPeriphRequest], p) && f.HighOrUnbound(l[PXFlag], p) &&
+                        f.High(l[PAckReverse], p))
+                        k = kind::EcpActive;
+                    else
+                        phase = false;
+                } else if (f.High(l[PAckReverse], p) && f.High(l[PPeriphAck], p) &&
+                           f.HighOrUnbound(l[PReverseRequest], p)) {
+                    // A forward transfer that reaches the range end ends the decode unrecorded.
+                    if (end >= f.rangeEnd)
+                        return Step::Stop;
+                    k = kind::Forward;
                 }
-                if (k) {
-                    f.Add(p, k, k == kind::Initial ? 0 : f.Byte(b, p));
-                    f.Add(end, kind::Unknown, 0);
-                    if (end >= f.rangeEnd) {
-                        sc.active = false;
-                        return Turn::Moved;
-                    }
-                }
+            } else if (f.High(l[PHostAck], p) && !f.High(l[PAckReverse], p)) {
+                if (phase)
+                    k = kind::Initial;
+                else if (!l[PReverseRequest] || !f.High(l[PReverseRequest], p))
+                    k = kind::Reverse;
             }
-            Advance(sc);
-            moved = true;
-        }
-        return moved ? Turn::Moved : Turn::Idle;
+            if (!k)
+                return Step::Next;
+            f.Add(p, k, k == kind::Initial ? 0 : f.Byte(b, p));
+            f.Add(end, kind::Unknown, 0);
+            return end >= f.rangeEnd ? Step::End : Step::Next;
+        });
     });
 }
 
