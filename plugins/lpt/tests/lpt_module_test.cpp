@@ -281,3 +281,21 @@ TEST(LptHost, FoundBoundAndDecodedThroughTheHost)
         EXPECT_EQ(le::Get32(saved.data(), 0x10), 10u);
     }
 }
+
+// The Decode slot on a bus below eleven channels publishes the opening record alone.
+TEST_F(LptSlots, DecodeSlotOnASmallBus)
+{
+    testsignals::SignalTrace t;
+    t.length = 50;
+    t.channels.assign(10, std::vector<uint32_t>{0, 10, 20});
+    testsignals::TraceRecord bus(t);
+    bus.Record().m_bHasUnknown = true;
+    bus.Record().m_nUnknownSize = 4;
+    i.AttachBusRecord(&i, &bus.Record());
+    ASSERT_TRUE(BusIsTrue(i.DecodeEx(&i, 0)));
+    ASSERT_NE(bus.Record().m_pPositions, nullptr);
+    ASSERT_EQ(bus.Record().m_pPositions->GetSize(), 1);
+    EXPECT_EQ((*bus.Record().m_pPositions)[0], 5u);
+    EXPECT_EQ((*bus.Record().m_pKinds)[0], kind::Unknown);
+    EXPECT_EQ((*bus.Record().m_pColours)[0], 0x00333333u);
+}
