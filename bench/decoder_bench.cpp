@@ -17,20 +17,36 @@
 #include <unistd.h>
 
 #include "can_module.h"
+#include "dmx_module.h"
+#include "hdq_module.h"
 #include "i2c_module.h"
+#include "i2s_module.h"
 #include "lin_module.h"
 #include "lpt_module.h"
-#include "hdq_module.h"
+#include "microwire_module.h"
+#include "midi_module.h"
+#include "modbus_module.h"
 #include "onewire_module.h"
+#include "profibus_module.h"
 #include "ps2_module.h"
+#include "spi_module.h"
+#include "ssi_module.h"
 #include "testsignals/can_signal.h"
+#include "testsignals/dmx_signal.h"
 #include "testsignals/hdq_signal.h"
 #include "testsignals/i2c_signal.h"
+#include "testsignals/i2s_signal.h"
 #include "testsignals/lin_signal.h"
 #include "testsignals/lpt_signal.h"
+#include "testsignals/microwire_signal.h"
+#include "testsignals/midi_signal.h"
+#include "testsignals/modbus_signal.h"
 #include "testsignals/onewire_signal.h"
+#include "testsignals/profibus_signal.h"
 #include "testsignals/ps2_signal.h"
 #include "testsignals/sigrok_peer.h"
+#include "testsignals/spi_signal.h"
+#include "testsignals/ssi_signal.h"
 #include "testsignals/trace_record.h"
 #include "testsignals/uart_signal.h"
 #include "uart_module.h"
@@ -86,6 +102,58 @@ testsignals::SignalTrace UartCapture()
     while (g.Position() + 14 * g.SamplesPerBit() < kSamples) {
         g.Character(static_cast<uint8_t>(rng()));
         g.Idle(static_cast<uint32_t>((rng() % 4) * g.SamplesPerBit()));
+    }
+    return g.Finish(kSamples);
+}
+
+// Modbus RTU at 115200 baud sampled at 10 MHz: requests and answers of
+// Read Holding Registers, one frame gap apart.
+testsignals::SignalTrace ModbusCapture()
+{
+    testsignals::ModbusSignal g({10e6, 115200, true, 2, true, false});
+    std::mt19937_64 rng(41);
+    g.IdleBits(40);
+    while (g.Position() + 40 * 11 * g.SamplesPerBit() < kSamples) {
+        std::vector<uint8_t> bytes = {static_cast<uint8_t>(1 + rng() % 247), 0x03, 0x08};
+        for (int i = 0; i < 8; ++i)
+            bytes.push_back(static_cast<uint8_t>(rng()));
+        g.RtuFrame(bytes);
+        g.IdleBits(30);
+    }
+    return g.Finish(kSamples);
+}
+
+// DMX512 at 250 kbit/s sampled at 10 MHz: full packets of 512 slots, the
+// capture beginning inside a break (as sigrok's decoder expects).
+testsignals::SignalTrace DmxCapture()
+{
+    testsignals::DmxSignal g({10e6, 250e3, 2, false});
+    std::mt19937_64 rng(43);
+    std::vector<uint8_t> data(512);
+    while (g.Position() + 530 * 11 * g.SamplesPerBit() < kSamples) {
+        for (uint8_t& b : data)
+            b = static_cast<uint8_t>(rng());
+        g.Packet(0x00, data, 22, 3, static_cast<double>(rng() % 2));
+        g.IdleBits(20);
+    }
+    return g.Finish(kSamples);
+}
+
+// MIDI sampled at 1 MHz: dense note, controller and program messages back to back.
+testsignals::SignalTrace MidiCapture()
+{
+    testsignals::UartSignal g(testsignals::MidiUartLine(1e6));
+    std::mt19937_64 rng(47);
+    g.Idle(100);
+    while (g.Position() + 40 * 10 * g.SamplesPerBit() < kSamples) {
+        const uint8_t channel = static_cast<uint8_t>(rng() % 16);
+        const uint8_t a = static_cast<uint8_t>(rng() % 128), b = static_cast<uint8_t>(rng() % 128);
+        switch (rng() % 4) {
+        case 0: testsignals::MidiBytes(g, {static_cast<uint8_t>(0x90 | channel), a, b}); break;
+        case 1: testsignals::MidiBytes(g, {static_cast<uint8_t>(0x80 | channel), a, b}); break;
+        case 2: testsignals::MidiBytes(g, {static_cast<uint8_t>(0xB0 | channel), a, b}); break;
+        default: testsignals::MidiBytes(g, {static_cast<uint8_t>(0xC0 | channel), a}); break;
+        }
     }
     return g.Finish(kSamples);
 }
@@ -197,6 +265,100 @@ testsignals::SignalTrace LinCapture()
     return g.Finish(kSamples);
 }
 
+// SPI mode 0 at 1 MHz sampled at 10 MHz: select frames of one to four bytes.
+testsignals::SignalTrace SpiCapture()
+{
+    testsignals::SpiSignal g;
+    std::mt19937_64 rng(39);
+    g.Idle(100);
+    while (g.Position() + 60 * g.BitSamples() < kSamples) {
+        std::vector<uint64_t> words(1 + rng() % 4);
+        for (uint64_t& w : words)
+            w = static_cast<uint8_t>(rng());
+        g.Frame(words);
+        g.Idle(static_cast<uint32_t>(5 + rng() % 40));
+    }
+    return g.Finish(kSamples);
+}
+
+// Microwire at 1 MHz sampled at 10 MHz: CS frames of a start bit and 8 to 32 more bits.
+testsignals::SignalTrace MicrowireCapture()
+{
+    testsignals::MicrowireSignal g;
+    std::mt19937_64 rng(44);
+    g.Idle(100);
+    while (g.Position() + 60 * g.BitSamples() < kSamples) {
+        std::vector<bool> bits = {true};
+        const int n = 8 + static_cast<int>(rng() % 25);
+        for (int b = 0; b < n; ++b)
+            bits.push_back(rng() % 2 != 0);
+        g.Frame(bits);
+        g.Idle(static_cast<uint32_t>(5 + rng() % 40));
+    }
+    testsignals::SignalTrace t = g.Finish(kSamples);
+    t.channels.push_back(t.channels[2]); // Data again, as the peer's SO line
+    return t;
+}
+
+// SSI network mode, 2 MHz clock sampled at 20 MHz: frames of four 16-bit words.
+testsignals::SignalTrace SsiCapture()
+{
+    testsignals::SsiSignal g;
+    std::mt19937_64 rng(441);
+    g.Idle(40);
+    g.Clocks(2);
+    while (g.Position() + 80 * g.BitSamples() < kSamples) {
+        std::vector<uint64_t> words(4);
+        for (uint64_t& w : words)
+            w = static_cast<uint16_t>(rng());
+        g.Frame(words);
+        g.Clocks(2 + static_cast<int>(rng() % 3));
+    }
+    testsignals::SignalTrace t = g.Finish(kSamples);
+    testsignals::PlaceTdmFrameSync(t, g);
+    return t;
+}
+
+// I2S stereo 32-bit words, 3.072 MHz clock sampled at 25 MHz.
+testsignals::SignalTrace I2sCapture()
+{
+    testsignals::I2sSignal g({25e6, 3.072e6, 32, 0, testsignals::I2sFormat::Standard});
+    std::mt19937_64 rng(442);
+    std::vector<std::vector<bool>> words;
+    const uint64_t frames = kSamples / (64 * g.BitSamples()) - 2;
+    for (uint64_t f = 0; f < 2 * frames; ++f)
+        words.push_back(testsignals::I2sSignal::BitsOf(rng(), 32));
+    g.Stream(words);
+    return g.Finish(kSamples);
+}
+
+// PROFIBUS at 500 kbit/s sampled at 10 MHz: SD1, SD2 (up to 32 data bytes),
+// SD3 and SD4 telegrams, an SC behind some, sync gaps between them.
+testsignals::SignalTrace ProfibusCapture()
+{
+    testsignals::ProfibusSignal g({10e6, 500000, false, false});
+    std::mt19937_64 rng(42);
+    auto byte = [&] { return static_cast<uint8_t>(rng()); };
+    g.IdleBits(40);
+    while (g.Position() + 600 * g.SamplesPerBit() < kSamples) {
+        std::vector<uint8_t> data(rng() % 4 == 2 ? 8 : rng() % 33);
+        for (uint8_t& d : data)
+            d = byte();
+        switch (rng() % 4) {
+        case 0: g.Telegram(testsignals::ProfibusSd1(byte(), byte(), byte())); break;
+        case 1: g.Telegram(testsignals::ProfibusSd2(byte(), byte(), byte(), data)); break;
+        case 2: g.Telegram(testsignals::ProfibusSd3(byte(), byte(), byte(), data)); break;
+        default: g.Telegram(testsignals::ProfibusSd4(byte(), byte())); break;
+        }
+        if (rng() % 3 == 0) {
+            g.IdleBits(11);
+            g.Telegram(testsignals::ProfibusSc());
+        }
+        g.IdleBits(33 + static_cast<double>(rng() % 20));
+    }
+    return g.Finish(kSamples);
+}
+
 // SPP writes on 11 channels sampled at 10 MHz: 1 us strobes (Busy low),
 // random bytes and gaps.
 testsignals::SignalTrace LptCapture()
@@ -253,6 +415,7 @@ void PlainScan(const testsignals::SignalTrace& t)
 void Measure(Row& row, bool peer)
 {
     testsignals::TraceRecord bus(row.trace);
+    bus.Record().m_nRangeEnd = row.trace.length; // the Dp bar at the capture's end, as the host sets it
     BusModule& m = *row.module;
     BusModuleInterface& i = m.Interface();
     i.SetHostIdentity(0x5A5A, 0x1234);
@@ -260,8 +423,10 @@ void Measure(Row& row, bool peer)
     row.configure(m);
     i.AttachBusRecord(&i, &bus.Record());
     double best = 1e30;
-    for (int r = 0; r < kRuns; ++r)
+    for (int r = 0; r < kRuns; ++r) {
+        i.ResetTextList(); // as the host does after taking a decode's texts
         best = std::min(best, Seconds([&] { i.Decode(&i, 0); }));
+    }
     const int records = m.MainStore().GetAryCount();
     double theirs = 0;
     size_t rows = 0;
@@ -333,6 +498,37 @@ int main(int argc, char** argv)
         {"LIN", LinCapture(), &linmod::LinModule::Instance(),
          [](BusModule& m) { static_cast<linmod::LinModule&>(m).SetSetting(linmod::ChecksumIncludesId, 1); },
          "uart:rx=ch0:baudrate=19200,lin:version=2", "lin"},
+        {"Modbus", ModbusCapture(), &modbusmod::ModbusModule::Instance(),
+         [](BusModule& m) {
+             auto& b = static_cast<modbusmod::ModbusModule&>(m);
+             b.SetSetting(modbusmod::TransmissionMode, 1);
+             b.SetSetting(modbusmod::ParityMode, 2);
+             b.SetSetting(modbusmod::BaudRate, 115200);
+         },
+         "uart:rx=ch0:baudrate=115200:stop_bits=2,modbus", "modbus"},
+        {"DMX512", DmxCapture(), &dmxmod::DmxModule::Instance(), [](BusModule&) {}, "dmx512:dmx=ch0",
+         "dmx512=break:mab:startcode:data"},
+        {"MIDI", MidiCapture(), &midimod::MidiModule::Instance(), [](BusModule&) {},
+         "uart:rx=ch0:baudrate=31250:invert_rx=yes,midi", "midi"},
+        {"SPI", SpiCapture(), &spimod::SpiModule::Instance(), [](BusModule&) {}, "spi:clk=ch0:cs=ch1:mosi=ch2",
+         "spi=mosi-data"},
+        {"MW", MicrowireCapture(), &microwiremod::MicrowireModule::Instance(),
+         [](BusModule& m) { static_cast<microwiremod::MicrowireModule&>(m).SetSetting(microwiremod::SelectLevel, 1); },
+         "microwire:cs=ch1:sk=ch0:si=ch2:so=ch3", "microwire=start-bit:si-bit"},
+        {"SSI", SsiCapture(), &ssimod::SsiModule::Instance(),
+         [](BusModule& m) {
+             auto& s = static_cast<ssimod::SsiModule&>(m);
+             s.SetSetting(ssimod::NetworkMode, 1);
+             s.SetSetting(ssimod::DataLength, 16);
+             s.SetSetting(ssimod::DataRole, 1); // TD words: recorded whatever the range end
+         },
+         "tdm_audio:clock=ch0:frame=ch1:data=ch2:bps=16:channels=4:edge=falling", ""},
+        {"I2S", I2sCapture(), &i2smod::I2sModule::Instance(),
+         [](BusModule& m) { static_cast<i2smod::I2sModule&>(m).SetSetting(i2smod::DataLengthIndex, 3); },
+         "i2s:sck=ch1:ws=ch0:sd=ch2", "i2s=left:right"},
+        {"PROFIBUS", ProfibusCapture(), &profibus::ProfibusModule::Instance(),
+         [](BusModule& m) { static_cast<profibus::ProfibusModule&>(m).SetSetting(profibus::BaudRate, 500000); },
+         "uart:rx=ch0:baudrate=500000:parity=even", "uart=rx-data"},
         {"LPT", LptCapture(), &lpt::LptModule::Instance(), [](BusModule&) {}, ParallelPeer(), "parallel=items"},
     };
     // Rows named on the command line only (all without arguments).

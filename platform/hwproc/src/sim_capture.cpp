@@ -94,7 +94,9 @@ Capture::Capture(const SimSignalPlan &plan, const UnitConfig &cfg, int deviceInd
         else if (cfg_.filterState[c] == HWPROC_FILTER_LOW)
             filterLow_ |= 1u << c;
     }
-    entries_ = form_ == Form::Halves ? ramSamples_ / 2 : ramSamples_;
+    // Every form fills the memory; the double mode packs two 16-channel
+    // samples into each word, so its record is twice as deep.
+    entries_ = ramSamples_;
 
     const int64_t last = int64_t(entries_) - 1;
     triggerIndex_ = cfg_.positionFromBar ? std::clamp<int64_t>(cfg_.position, 0, last)

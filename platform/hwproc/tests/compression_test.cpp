@@ -49,7 +49,7 @@ TEST_F(SimCompressionTest, TypeTwoHoldsTwoSixteenBitSamplesPerWord)
     SetRate(50, 2);
     rec.Compression = 1;
     rec.CompressionType = 2;
-    rec.RamSizeCode = 1;  // 16K samples in 8K words
+    rec.RamSizeCode = 1;  // 16K words: 32K samples of 16 channels
     // UART edges are 434.03 samples apart at 50 MHz: they fall on both halves of a word
     const int ch = SimSignalPlan::kUartChannel;
     rec.ChannelTriggerState[ch] = HWPROC_TRIG_FALLING;
@@ -60,19 +60,17 @@ TEST_F(SimCompressionTest, TypeTwoHoldsTwoSixteenBitSamplesPerWord)
         rec.TriggerCount = uint16_t(count);
         ASSERT_GE(Capture(), 0);
         const SimCaptureInfo info = SimGetCaptureInfo(0);
-        ASSERT_EQ(info.entries, Ram() / 2);
-        // the host's type 2 prefix: (R/2 - S - 1) x 2 samples
-        const int64_t unknown = (int64_t(Ram()) / 2 - int64_t(rec.TriggerStopAddress) - 1) * 2;
+        ASSERT_EQ(info.entries, Ram());
+        // the host's type 2 prefix for R samples: (R/2 - S - 1) x 2 samples
+        const int64_t unknown = (int64_t(Ram()) - int64_t(rec.TriggerStopAddress) - 1) * 2;
         ASSERT_EQ(unknown, 2 * int64_t(info.unknownEntries));
-        for (uint32_t s = 0; s < Ram(); ++s) {
+        for (uint32_t s = 0; s < 2 * Ram(); ++s) {
             if (s < unknown) {
                 ASSERT_EQ(Half(s), 0) << s;
             } else {
                 ASSERT_EQ(Half(s), Expected(info, info.firstSample + (s - unknown)) & 0xFFFF) << s;
             }
         }
-        for (size_t w = Ram() / 2; w < Ram(); w += 111)
-            ASSERT_EQ(Word(w), 0u) << "the second half of the memory stays empty";
         // trigger word, and the flag that says which half holds the edge
         const uint32_t address = rec.TriggerAddress;
         const int64_t t = 2 * int64_t(halved) + ((address & HWPROC_TRIGGER_ADDRESS_ODD) ? 1 : 0);

@@ -98,13 +98,24 @@ bool CBusDataArray::Read(int index, uint32_t& position, int64_t& data, int16_t& 
     return true;
 }
 
+namespace {
+
+// Whether row i is where RemoveFromPos cuts: at the position, or the first
+// row past it whose predecessor lies below it (row 0 counts a predecessor at 0).
+bool CutsAt(const BusArray<uint32_t>& positions, int i, uint32_t position)
+{
+    const uint32_t before = i == 0 ? 0 : positions[i - 1];
+    const uint32_t at = positions[i];
+    return (before < position && position < at) || position == at;
+}
+
+} // namespace
+
 bool CBusDataArray::RemoveFromPos(uint32_t position)
 {
     const int n = m_positions.GetSize();
-    for (int i = 0; i < n; ++i) {
-        const uint32_t before = i == 0 ? 0 : m_positions[i - 1];
-        const uint32_t at = m_positions[i];
-        if ((before < position && position < at) || position == at) {
+    for (int i = 0; i < n; ++i)
+        if (CutsAt(m_positions, i, position)) {
             m_positions.Truncate(i);
             m_data.Truncate(i);
             m_kinds.Truncate(i);
@@ -115,8 +126,31 @@ bool CBusDataArray::RemoveFromPos(uint32_t position)
             m_d.Truncate(i);
             return true;
         }
-    }
     return false;
+}
+
+bool CBusDataArray::RemoveFromPosAscending(uint32_t position)
+{
+    // The first row at or past the position is the only candidate.
+    int low = 0, high = m_positions.GetSize();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (m_positions[mid] < position)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low >= m_positions.GetSize() || !CutsAt(m_positions, low, position))
+        return false;
+    m_positions.Truncate(low);
+    m_data.Truncate(low);
+    m_kinds.Truncate(low);
+    m_colours.Truncate(low);
+    m_a.Truncate(low);
+    m_b.Truncate(low);
+    m_c.Truncate(low);
+    m_d.Truncate(low);
+    return true;
 }
 
 int CBusDataArray::BinarySearch(uint32_t position, int low, int high, int last) const

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -145,6 +146,25 @@ void BusModule::ShowMessage(const std::string& text) const
     std::fprintf(stderr, "%s: %s\n", m_app.GetAppName().c_str(), text.c_str());
 }
 
+const CBPOSubItem* BusModule::BindChannel(const CBPOParamters& record, int field, int fallback)
+{
+    const int found = FindChannelIndex(record, Codec().Int(Settings(), field));
+    if (found >= 0)
+        return record.GetChannel(found);
+    const CBPOSubItem* ch = record.GetChannel(fallback);
+    if (ch)
+        Codec().SetInt(Settings(), field, ch->m_nChannel);
+    return ch;
+}
+
+BusTruth BusModule::CaptionFromRows(uint16_t kind, char* out, uint16_t idleKind)
+{
+    if (kind != idleKind)
+        if (const PacketItemRecord* item = ItemOfKind(kind))
+            CopyText(out, item->name);
+    return 1;
+}
+
 bool BusModule::BuildBusSignalList(const char* group, const char* signal, int channel)
 {
     m_signals.RemoveAll();
@@ -181,6 +201,7 @@ void BusModule::ResetSettings()
 int32_t BusModule::AttachBusRecord(CBPOParamters* record)
 {
     m_record = record;
+    SyncItemColours();
     return 0;
 }
 
@@ -278,16 +299,26 @@ BusTruth BusModule::IsDescribeShown()
     return page && page->DescribeShown() ? 1 : 0;
 }
 
-CBusCodeQuery* BusModule::GetDisplayRadix(CBusCodeQuery* query, bool)
+CBusCodeQuery* BusModule::GetDisplayRadix(CBusCodeQuery* query, bool extended)
 {
-    if (query)
+    if (!query)
+        return query;
+    RadixGroups g;
+    if (GroupedRadix(extended, g))
+        AnswerGroupedDisplayRadix(g.countsActive, std::span(g.groups, static_cast<size_t>(g.count)), *query);
+    else
         AnswerDisplayRadix(Radix(), *query);
     return query;
 }
 
-CBusCodeLists* BusModule::GetRadixKindLists(CBusCodeLists* lists, bool)
+CBusCodeLists* BusModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
 {
-    if (lists)
+    if (!lists)
+        return lists;
+    RadixGroups g;
+    if (GroupedRadix(extended, g))
+        AnswerGroupedRadixKindLists(g.listsActive, std::span(g.groups, static_cast<size_t>(g.count)), *lists);
+    else
         AnswerRadixKindLists(Radix(), *lists);
     return lists;
 }
@@ -310,4 +341,22 @@ DecodedTextList* BusModule::ResetTextList()
 {
     m_texts.RemoveAll();
     return &m_texts;
+}
+
+KindColours::KindColours(const BusModule& module)
+{
+    const PacketItemRecord* items = const_cast<BusModule&>(module).Items();
+    const int n = module.GetPacketItemCount();
+    for (int i = 0; items && i < n; ++i)
+        m_entries.push_back({static_cast<uint16_t>(items[i].kind), static_cast<uint16_t>(i), items[i].colour});
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const Entry& a, const Entry& b) { return a.kind != b.kind ? a.kind < b.kind : a.order < b.order; });
+}
+
+uint32_t KindColours::operator()(int kind) const
+{
+    const uint16_t k = static_cast<uint16_t>(kind);
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), k,
+                                     [](const Entry& e, uint16_t key) { return e.kind < key; });
+    return it != m_entries.end() && it->kind == k ? it->colour : 0;
 }

@@ -2,6 +2,7 @@
 #include "busmodule/packet_page.h"
 
 #include <cstring>
+#include <vector>
 
 PacketPage::PacketPage(std::span<const PacketPageItem> items, std::span<const uint16_t> hidden)
     : m_items(items.size() > kMaxItems ? items.first(kMaxItems) : items), m_hidden(hidden)
@@ -84,4 +85,25 @@ void FillRadixLists(CBusCodeLists& lists, const RadixKindsByBase& byBase)
     BusKindArray<uint16_t>* lists4[4] = {&lists.m_list1, &lists.m_list2, &lists.m_list3, &lists.m_list4};
     for (int base = 0; base < 4; ++base)
         lists4[base]->FillInPlace(byBase[static_cast<size_t>(base)]);
+}
+
+void AnswerGroupedDisplayRadix(bool active, std::span<const RadixGroup> groups, CBusCodeQuery& query)
+{
+    query.m_bOverride = active ? 1 : 0;
+    if (!active)
+        return;
+    for (const RadixGroup& g : groups)
+        if (g.base >= 0 && g.base < 4)
+            query.m_nCount[g.base] += static_cast<int32_t>(g.kinds.size());
+}
+
+void AnswerGroupedRadixKindLists(bool active, std::span<const RadixGroup> groups, CBusCodeLists& lists)
+{
+    RadixKindsByBase byBase;
+    if (active)
+        for (const RadixGroup& g : groups)
+            if (g.base >= 0 && g.base < 4)
+                byBase[static_cast<size_t>(g.base)].insert(byBase[static_cast<size_t>(g.base)].end(),
+                                                           g.kinds.begin(), g.kinds.end());
+    FillRadixLists(lists, byBase);
 }

@@ -91,6 +91,13 @@ bool ParseTimeText(const char* text, size_t maxLength, double minSeconds, double
     return true;
 }
 
+uint32_t IdleSampleCount(double samples, uint32_t limit)
+{
+    if (!std::isfinite(samples) || samples < 0)
+        return 0;
+    return samples >= static_cast<double>(limit) ? limit : static_cast<uint32_t>(samples);
+}
+
 int32_t TimeTextToSamples(std::string_view text, double sampleRate)
 {
     double seconds = 0;

@@ -184,7 +184,14 @@ int CBPOSubItem::GetAryIndexByPosFrom(uint32_t position, int& cursor) const
         cursor = i;
         return i;
     }
-    // t[i] <= position: gallop forward, then search the last bracket.
+    // t[i] <= position: the same interval or the next one mostly; else gallop
+    // forward and search the last bracket.
+    if (i + 1 >= n || t[i + 1] > position)
+        return i;
+    if (i + 2 >= n || t[i + 2] > position) {
+        cursor = i + 1;
+        return i + 1;
+    }
     int lo = i;
     int step = 1;
     int hi = lo + 1;

@@ -133,16 +133,22 @@ TEST(CBusDataArray, RemoveFromPosition)
         uint32_t position;
         bool removed;
         int left;
-    } cases[] = {{50, true, 0}, {100, true, 0}, {150, true, 1}, {200, true, 1}, {300, true, 2}, {301, false, 3}};
-    for (const Case& c : cases) {
-        CBusDataArray s;
-        for (uint32_t p : {100u, 200u, 300u})
-            s.Add(p, 0, 0, 0);
-        EXPECT_EQ(s.RemoveFromPos(c.position), c.removed) << c.position;
-        ExpectColumnsEqualLength(s, c.left);
-    }
+    } cases[] = {{50, true, 0},  {100, true, 0}, {150, true, 1}, {200, true, 1},
+                 {300, true, 2}, {301, false, 4}, {0, false, 4}};
+    // Equal positions in a row: the cut starts at the first of them. The
+    // binary-search form cuts where the scan does on ascending positions.
+    for (const Case& c : cases)
+        for (bool ascending : {false, true}) {
+            CBusDataArray s;
+            for (uint32_t p : {100u, 200u, 300u, 300u})
+                s.Add(p, 0, 0, 0);
+            EXPECT_EQ(ascending ? s.RemoveFromPosAscending(c.position) : s.RemoveFromPos(c.position), c.removed)
+                << c.position << (ascending ? " ascending" : "");
+            ExpectColumnsEqualLength(s, c.left);
+        }
     CBusDataArray empty;
     EXPECT_FALSE(empty.RemoveFromPos(5));
+    EXPECT_FALSE(empty.RemoveFromPosAscending(5));
 }
 
 TEST(CBusDataArray, MillionsOfRecords)

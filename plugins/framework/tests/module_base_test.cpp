@@ -297,7 +297,7 @@ TEST(BusModuleIdentities, FixedAnswersOfTheTwentyModules)
         {"segmod", {7, 0, false, false, false, true}},     {"ps2mod", {2, 4, false, false, false, false}},
         {"knxmod", {2, 7, false, false, false, false}},    {"canmod", {1, 5, false, false, false, false}},
         {"i2cmod", {2, 0, true, true, false, false}},      {"lptmod", {11, 0, true, false, false, false}},
-        {"profibusmod", {1, 0, false, false, false, false}}, {"dmxmod", {1, 0, false, false, false, false}},
+        {"profibusmod", {1, 0, false, false, false, false}}, {"dmxmod", {1, 0, false, false, true, false}},
         {"uartmod", {1, 0, false, false, false, false}},   {"modbusmod", {1, 0, false, false, false, false}},
         {"midimod", {1, 0, false, false, false, false}},   {"HDQ", {1, 0, true, false, false, false}},
         {"spimod", {2, 0, false, false, false, false}},    {"Manchester", {1, 0, false, false, false, false}},

@@ -630,7 +630,9 @@ bool DecodeLpt(LptModule& m, CBPOParamters& r)
     // The store is emptied first, also for a bus that is too small.
     m.MainStore().Clear();
     if (r.GetChannelCount() < kMinChannels) {
-        m.AddBusRecordWithinLimit(start, 0, kind::Unknown, m.GetFieldKindColour(kind::Unknown));
+        // Its opening record too keeps inside the decode range.
+        if (start <= end)
+            m.AddBusRecordWithinLimit(start, 0, kind::Unknown, m.GetFieldKindColour(kind::Unknown));
         return false;
     }
     if (start > end)

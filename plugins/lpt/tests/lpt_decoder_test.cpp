@@ -472,24 +472,21 @@ TEST_F(LptDecode, HostileTransitionListsAndSettings)
 {
     std::mt19937_64 rng(48);
     static constexpr double kRates[] = {1e6, 10e6};
-    for (int round = 0; round < 600; ++round) {
-        SCOPED_TRACE(round);
-        const testsignals::SignalTrace t = testsignals::RandomTrace(rng, {3000, 15, 200, 30, kRates});
-        uint8_t* block = m.Settings();
-        for (int i = 0; i < kSettingsSize; ++i)
-            block[i] = static_cast<uint8_t>(rng());
+    const testsignals::RandomTraceShape shape{3000, 15, 200, 30, kRates};
+    auto tune = [&] {
+        // Half the rounds keep the defaults (bus-order binding) and a random mode.
         if (rng() % 2) {
-            kCodec.Reset(block);
+            kCodec.Reset(m.Settings());
             m.SetSetting(Mode, static_cast<int64_t>(rng() % 4));
         }
-        bus = std::make_unique<testsignals::TraceRecord>(t);
-        CBPOParamters& r = bus->Record();
-        testsignals::RandomizeBars(r, rng, 4000);
+    };
+    auto decode = [&](CBPOParamters& r) {
         m.AttachBusRecord(&r);
         DecodeLpt(m, r);
-        for (const Rec& rec : testsignals::Records(m.MainStore()))
-            ASSERT_LE(rec.pos, t.length);
-    }
+    };
+    EXPECT_EQ(testsignals::HostileDecodes(rng, 600, shape, {m.Settings(), kSettingsSize}, tune, decode, m.MainStore(),
+                                          4000),
+              "");
     // Lines without edges: the opening record only.
     for (int transitions : {0, 1}) {
         testsignals::SignalTrace t;

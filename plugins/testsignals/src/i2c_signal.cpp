@@ -5,16 +5,6 @@
 
 namespace testsignals {
 
-namespace {
-
-void Drive(ChannelLine& line, uint32_t position, bool high)
-{
-    if (line.Level() != high)
-        line.SetLevel(position, high);
-}
-
-} // namespace
-
 I2cSignal::I2cSignal(const I2cLine& line) : m_line(line), m_sda(true), m_scl(true)
 {
     const double bit = std::round(line.sampleRate / line.clockHz);
@@ -34,25 +24,25 @@ uint32_t I2cSignal::Start(uint32_t hold)
     if (hold == 0)
         hold = m_bit / 2;
     if (!m_scl.Level()) {
-        Drive(m_sda, m_pos + m_delay, true);
-        Drive(m_scl, m_pos + m_bit / 2, true);
+        m_sda.SetLevel(m_pos + m_delay, true);
+        m_scl.SetLevel(m_pos + m_bit / 2, true);
         m_pos += m_bit / 2;
     }
     const uint32_t fall = m_pos + m_bit / 2;
-    Drive(m_sda, fall, false);
+    m_sda.SetLevel(fall, false);
     Field(I2cFieldKind::Start, fall);
-    Drive(m_scl, fall + hold, false);
+    m_scl.SetLevel(fall + hold, false);
     m_pos = fall + hold;
     return fall;
 }
 
 uint32_t I2cSignal::Bit(bool level)
 {
-    Drive(m_sda, m_pos + m_delay, level);
+    m_sda.SetLevel(m_pos + m_delay, level);
     const uint32_t rise = m_pos + m_bit / 2;
-    Drive(m_scl, rise, true);
+    m_scl.SetLevel(rise, true);
     m_pos = rise + (m_bit - m_bit / 2);
-    Drive(m_scl, m_pos, false);
+    m_scl.SetLevel(m_pos, false);
     return rise;
 }
 
@@ -87,10 +77,10 @@ uint32_t I2cSignal::Stop(uint32_t setup)
 {
     if (setup == 0)
         setup = m_bit / 2;
-    Drive(m_sda, m_pos + m_delay, false);
+    m_sda.SetLevel(m_pos + m_delay, false);
     const uint32_t rise = m_pos + m_bit / 2;
-    Drive(m_scl, rise, true);
-    Drive(m_sda, rise + setup, true);
+    m_scl.SetLevel(rise, true);
+    m_sda.SetLevel(rise + setup, true);
     Field(I2cFieldKind::Stop, rise + setup);
     m_pos = rise + setup;
     return m_pos;

@@ -62,6 +62,35 @@ std::vector<Rec> Records(const CBusDataArray& store)
     return out;
 }
 
+std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceShape& shape,
+                           std::span<uint8_t> settings, const std::function<void()>& tune,
+                           const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
+                           uint32_t maxPosition,
+                           const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra)
+{
+    for (int round = 0; round < rounds; ++round) {
+        const SignalTrace t = RandomTrace(rng, shape);
+        for (uint8_t& b : settings)
+            b = static_cast<uint8_t>(rng());
+        if (tune)
+            tune();
+        TraceRecord bus(t);
+        CBPOParamters& r = bus.Record();
+        RandomizeBars(r, rng, maxPosition);
+        decode(r);
+        const std::vector<Rec> got = Records(store);
+        const uint32_t end = r.GetDecodeEnd() < t.length ? r.GetDecodeEnd() : t.length;
+        for (const Rec& rec : got)
+            if (rec.pos > end)
+                return "round " + std::to_string(round) + ": record at " + std::to_string(rec.pos) + " past " +
+                       std::to_string(end);
+        if (extra)
+            if (std::string fault = extra(got, t); !fault.empty())
+                return "round " + std::to_string(round) + ": " + fault;
+    }
+    return {};
+}
+
 SignalTrace RandomTrace(std::mt19937& rng, uint32_t maxLength, int maxChannels, int maxTransitions)
 {
     SignalTrace t;
@@ -104,6 +133,24 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
         return out.str();
     }
     return {};
+}
+
+std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room)
+{
+    CBusCodeLists codes;
+    for (int l = 1; l <= 4; ++l)
+        codes.SetListSize(l, room);
+    if (extended)
+        module.GetRadixKindListsEx(&codes);
+    else
+        module.GetRadixKindLists(&codes);
+    std::vector<std::vector<uint16_t>> out(4);
+    for (int b = 0; b < 4; ++b) {
+        BusKindArray<uint16_t>* list = codes.List(b + 1);
+        for (int j = 0; j < list->Size(); ++j)
+            out[static_cast<size_t>(b)].push_back(list->At(j));
+    }
+    return out;
 }
 
 } // namespace testsignals

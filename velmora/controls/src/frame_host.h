@@ -39,6 +39,10 @@ public:
     virtual void NavigatorSetWaveView(CWaveView* view) {}
     // Redraw request to the navigator.
     virtual void NavigatorRedraw() {}
+    // A file the window opened goes to the recent-file list.
+    virtual void AddRecentFile(const std::string& /*path*/) {}
+    // The current keyboard shortcut of a main-frame command as menu text ("Ctrl+F"); empty for none.
+    virtual std::string GetShortcutText(unsigned /*command*/) const { return {}; }
 };
 
 // The main frame's panels follow the document: trigger-page mode, statistics, packet list,

@@ -168,6 +168,8 @@ public:
     bool GetKindWidth(int kind, int& width) const;
     bool GetKindName(int kind, std::string& name) const;
     bool GetKindRadix(int kind, int& base) const;
+    // Whether the module overrides the display radix of some kinds.
+    bool OverridesRadix() const { return m_codeQuery.m_bOverride != 0; }
 
     // ---- colour rules and data marks
     bool AddFlagRule(int condition, int64_t a, int64_t b, uint32_t colour);

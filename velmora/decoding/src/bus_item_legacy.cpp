@@ -1,4 +1,4 @@
-// Built-in UART and I2C bus blocks of old projects.
+// Built-in UART, I2C and SPI bus blocks of old projects.
 #include "bus_item_legacy.h"
 
 #include <cstring>
@@ -53,5 +53,19 @@ std::vector<uint8_t> ConvertLegacyIicBlock(const uint8_t* block, int size, const
         return {};
     std::vector<uint8_t> out(defaults, defaults + defaultsSize);
     std::memcpy(out.data(), block, static_cast<size_t>(size));
+    return out;
+}
+
+std::vector<uint8_t> ConvertLegacySpiBlock(const uint8_t* block, int size, const uint8_t* defaults, int defaultsSize)
+{
+    constexpr size_t kIdleTime = 72;
+    if (!block || !defaults || size != velmora::kLegacySpiBlockSize || defaultsSize <= size)
+        return {};
+    std::vector<uint8_t> out(defaults, defaults + defaultsSize);
+    std::memcpy(out.data(), block, static_cast<size_t>(size));
+    double seconds = 0;
+    std::memcpy(&seconds, block + kIdleTime, sizeof seconds);
+    const double ns = seconds * 1e9;
+    std::memcpy(out.data() + kIdleTime, &ns, sizeof ns);
     return out;
 }

@@ -1,4 +1,4 @@
-// Settings blocks of the built-in UART and I2C buses of old projects, converted
+// Settings blocks of the built-in UART, I2C and SPI buses of old projects, converted
 // into the blocks their modules read (so the modules apply them).
 #pragma once
 #include <cstdint>
@@ -18,3 +18,9 @@ std::vector<uint8_t> ConvertLegacyUartBlock(const uint8_t* block, int size);
 // the legacy bytes over its first 212 bytes, the fields they share lying at
 // the same offsets. Empty when either size does not fit.
 std::vector<uint8_t> ConvertLegacyIicBlock(const uint8_t* block, int size, const uint8_t* defaults, int defaultsSize);
+
+// The SPI module's block from a 104-byte built-in SPI block: the module's
+// defaults with the legacy bytes over its first 104 bytes, the idle time at
+// offset 72 turned from seconds into the module's nanoseconds. Empty when
+// either size does not fit.
+std::vector<uint8_t> ConvertLegacySpiBlock(const uint8_t* block, int size, const uint8_t* defaults, int defaultsSize);

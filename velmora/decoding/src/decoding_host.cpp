@@ -59,18 +59,21 @@ void CDecodingProjectHost::BindLoadedBus(CVelmoraDoc& doc, int busIndex)
     // A module that is not installed leaves a plain bus; its saved block is kept.
     if (!bus->ReloadModule())
         return;
-    // The built-in I2C bus of an old project: its block over the module's defaults.
+    // The built-in I2C and SPI buses of an old project: their blocks over the module's defaults.
     BusModuleInterface* iface = bus->GetModuleInterface();
     const std::vector<uint8_t> legacy = bus->GetModuleSettings();
-    if (!iface || bus->GetModuleName() != kLegacyIicModule || legacy.size() != kLegacyIicBlockSize)
+    const bool iic = bus->GetModuleName() == kLegacyIicModule && legacy.size() == kLegacyIicBlockSize;
+    const bool spi = bus->GetModuleName() == kLegacySpiModule && legacy.size() == kLegacySpiBlockSize;
+    if (!iface || !(iic || spi))
         return;
     std::lock_guard<std::mutex> lock(BusModuleMutex(bus->GetModuleTable()));
     if (!iface->InitBusModule || !iface->GetSettingsBlock || !BusIsTrue(iface->InitBusModule(iface, kBusHostGeneration)))
         return;
     int32_t size = 0;
     const auto* defaults = static_cast<const uint8_t*>(iface->GetSettingsBlock(&size));
-    const std::vector<uint8_t> block =
-        ConvertLegacyIicBlock(legacy.data(), static_cast<int>(legacy.size()), defaults, size);
+    const int n = static_cast<int>(legacy.size());
+    const std::vector<uint8_t> block = iic ? ConvertLegacyIicBlock(legacy.data(), n, defaults, size)
+                                           : ConvertLegacySpiBlock(legacy.data(), n, defaults, size);
     if (!block.empty())
         bus->SetModuleSettings(block.data(), static_cast<int>(block.size()));
 }

@@ -13,6 +13,7 @@
 #include "bus_module_manager.h"
 #include "decoding_host.h"
 #include "doc_bus_binding.h"
+#include "packet_list_doc.h"
 #include "wave_bus_sources.h"
 
 #include "platform/ui_call.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -130,6 +132,82 @@ protected:
         Put32(block, 20, kUartChannel);
         Put32(block, 48, hwproc::SimSignalPlan::kUartBaud);
         ASSERT_TRUE(bus.SetModuleSettings(block.data(), 496));
+    }
+    // A group row over the given channels whose bus is bound to a module, with
+    // the module's block changed by edit.
+    CBusDataItem* MakeModuleBus(const char* name, std::initializer_list<int> channels, const char* module,
+                                size_t blockSize, const std::function<void(std::vector<uint8_t>&)>& edit)
+    {
+        CChannelSetupPage page;
+        CChannelSetupPage::Group group;
+        group.name = name;
+        group.groupFlag = true;
+        for (int c : channels)
+            group.members[static_cast<size_t>(c)] = true;
+        page.groups = {group};
+        for (int c = 0; c < CChannelSetupPage::kChannels; ++c)
+            page.channels[static_cast<size_t>(c)].name = "CH" + std::to_string(c);
+        EXPECT_TRUE(m_doc->ApplyChannelSetup(&page));
+        CBusDataItem* bus = BusNamed(*m_doc, name);
+        if (!bus)
+            return nullptr;
+        bus->SetHasModule(true);
+        bus->SetProtocolBus(true);
+        bus->SetModuleName(module);
+        EXPECT_TRUE(bus->ReloadModule());
+        EXPECT_TRUE(bus->SaveModuleSettings());
+        std::vector<uint8_t> block = bus->GetModuleSettings();
+        EXPECT_EQ(block.size(), blockSize);
+        if (block.size() != blockSize)
+            return nullptr;
+        edit(block);
+        EXPECT_TRUE(bus->SetModuleSettings(block.data(), static_cast<int>(blockSize)));
+        return bus;
+    }
+    // The simulator's view of the last capture: sample times and the sample of a time.
+    struct SimTimeline {
+        hwproc::SimCaptureInfo info;
+        uint32_t first = 0; // first known sample
+        uint32_t n = 0;     // record length
+        uint64_t TimeOf(uint32_t i) const
+        {
+            return hwproc::SimSignalPlan::SampleTimeNs(info.armTimeNs, info.firstSample + int64_t(i) - int64_t(first),
+                                                       info.rateHz);
+        }
+        // The first sample taken at or after ns.
+        uint32_t SampleAt(uint64_t ns) const
+        {
+            uint32_t i = first;
+            while (i < n && TimeOf(i) < ns)
+                ++i;
+            return i;
+        }
+    };
+    // One Single Run on the simulated unit, with its timeline.
+    SimTimeline RunTimed()
+    {
+        SimTimeline t;
+        m_host.onProgress = [&t](int code) {
+            if (code == kProgressProcessing)
+                t.info = hwproc::SimGetCaptureInfo(0);
+        };
+        RunOnce(*m_doc);
+        EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+        EXPECT_TRUE(t.info.complete);
+        t.n = m_doc->GetRecordLength();
+        t.first = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+        return t;
+    }
+    // The records of a bus from sample `from` to before `to`.
+    static std::vector<Field> FieldsBetween(const CBusDataItem& bus, uint32_t from, uint32_t to)
+    {
+        std::vector<Field> got;
+        for (int i = 0; i < bus.GetRecordCount(); ++i) {
+            const uint32_t pos = bus.GetRecordPos(i);
+            if (pos >= from && pos < to)
+                got.emplace_back(pos, bus.GetRecordKind(i), bus.GetRecordValue(i));
+        }
+        return got;
     }
     void RunOnce(CVelmoraDoc& doc)
     {
@@ -305,9 +383,10 @@ TEST_F(DocBusTest, BuiltInBusesOfOldProjectsBecomeModuleBusesWithTheirBlocks)
     EXPECT_EQ(miso[90] | (miso[91] << 8), 13);
     EXPECT_EQ(Get32(mosi, 92), 0x0032C832u);
     EXPECT_EQ(mosi[96], 8);
+    const std::vector<uint8_t> mosiLegacy = mosi;
 
-    // Binding after the load: uartmod takes the converted block; the missing modules leave
-    // plain buses that still carry their blocks into the next save.
+    // Binding after the load: uartmod takes the converted block; a missing module would
+    // leave a plain bus that still carries its block into the next save.
     for (int i = 0; i < 6; ++i)
         velmora::GetProjectFileHost().BindLoadedBus(doc, i);
     CBusDataItem* rxBus = velmora::AsBusItem(doc.GetBusAt(1));
@@ -335,45 +414,34 @@ TEST_F(DocBusTest, BuiltInBusesOfOldProjectsBecomeModuleBusesWithTheirBlocks)
     // And it decodes: SDA and SCL are the legacy channels 6 and 7, which this bus lacks,
     // so its two-channel need is not met and only the opening Unknown comes back.
     EXPECT_TRUE(iicBus->Decode());
+    // The SPI buses are bound to spimod: its defaults with the 104 legacy bytes at their own
+    // offsets, the idle time in nanoseconds.
+    CBusDataItem* mosiBus = velmora::AsBusItem(doc.GetBusAt(3));
+    EXPECT_TRUE(mosiBus->IsProtocolBus());
+    const std::vector<uint8_t>& spiBlock = mosiBus->GetModuleSettings();
+    ASSERT_EQ(spiBlock.size(), 440u);
+    EXPECT_TRUE(std::equal(mosiLegacy.begin(), mosiLegacy.begin() + 72, spiBlock.begin()));
+    EXPECT_TRUE(std::equal(mosiLegacy.begin() + 80, mosiLegacy.end(), spiBlock.begin() + 80));
+    double idleNs = 0;
+    std::memcpy(&idleNs, spiBlock.data() + 72, 8);
+    EXPECT_DOUBLE_EQ(idleNs, 2500.0);
+    EXPECT_EQ(spiBlock[432] | (spiBlock[433] << 8), 4); // the display radix default, past the legacy bytes
+    EXPECT_EQ(TextAt(velmora::AsBusItem(doc.GetBusAt(4))->GetModuleSettings(), 0, 52), "MISO BUS");
+    EXPECT_TRUE(mosiBus->RestoreModuleSettings());
+    EXPECT_TRUE(mosiBus->Decode());
 }
 
 TEST_F(DocBusTest, SingleRunDecodesI2cFromTheSimulatedUnit)
 {
     using hwproc::SimSignalPlan;
     UseUnit();
-    CChannelSetupPage page;
-    CChannelSetupPage::Group i2c;
-    i2c.name = "I2C";
-    i2c.groupFlag = true;
-    i2c.members[SimSignalPlan::kI2cSclChannel] = true;
-    i2c.members[SimSignalPlan::kI2cSdaChannel] = true;
-    page.groups = {i2c};
-    for (int c = 0; c < CChannelSetupPage::kChannels; ++c)
-        page.channels[static_cast<size_t>(c)].name = "CH" + std::to_string(c);
-    ASSERT_TRUE(m_doc->ApplyChannelSetup(&page));
-    CBusDataItem* bus = BusNamed(*m_doc, "I2C");
+    CBusDataItem* bus = MakeModuleBus("I2C", {SimSignalPlan::kI2cSclChannel, SimSignalPlan::kI2cSdaChannel},
+                                      velmora::kLegacyIicModule, 624, [](std::vector<uint8_t>& block) {
+                                          Put32(block, 28, SimSignalPlan::kI2cSdaChannel);
+                                          Put32(block, 32, SimSignalPlan::kI2cSclChannel);
+                                      });
     ASSERT_NE(bus, nullptr);
-    bus->SetHasModule(true);
-    bus->SetProtocolBus(true);
-    bus->SetModuleName(velmora::kLegacyIicModule);
-    ASSERT_TRUE(bus->ReloadModule());
-    ASSERT_TRUE(bus->SaveModuleSettings());
-    std::vector<uint8_t> block = bus->GetModuleSettings();
-    ASSERT_EQ(block.size(), 624u);
-    Put32(block, 28, SimSignalPlan::kI2cSdaChannel);
-    Put32(block, 32, SimSignalPlan::kI2cSclChannel);
-    ASSERT_TRUE(bus->SetModuleSettings(block.data(), 624));
-
-    hwproc::SimCaptureInfo info;
-    m_host.onProgress = [&info](int code) {
-        if (code == kProgressProcessing)
-            info = hwproc::SimGetCaptureInfo(0);
-    };
-    RunOnce(*m_doc);
-    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
-    ASSERT_TRUE(info.complete);
-    const uint32_t n = m_doc->GetRecordLength();
-    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+    const SimTimeline t = RunTimed();
     bus = BusNamed(*m_doc, "I2C");
     ASSERT_NE(bus, nullptr);
 
@@ -381,22 +449,13 @@ TEST_F(DocBusTest, SingleRunDecodesI2cFromTheSimulatedUnit)
     // four quarters of 2.5 us), STOP at quarter 80; a field shows at the first
     // sample taken at or after its time.
     const SimSignalPlan plan = hwproc::SimGetSignalPlan();
-    auto timeOf = [&](uint32_t i) {
-        return SimSignalPlan::SampleTimeNs(info.armTimeNs, info.firstSample + int64_t(i) - int64_t(a), info.rateHz);
-    };
-    auto sampleAt = [&](uint64_t ns) {
-        uint32_t i = a;
-        while (i < n && timeOf(i) < ns)
-            ++i;
-        return i;
-    };
     std::vector<Field> want;
-    uint64_t k = SimSignalPlan::FrameAt(hwproc::SimBus::I2c, timeOf(a)) + 1;
-    const uint32_t first = sampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::I2c, k));
+    uint64_t k = SimSignalPlan::FrameAt(hwproc::SimBus::I2c, t.TimeOf(t.first)) + 1;
+    const uint32_t first = t.SampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::I2c, k));
     for (;; ++k) {
         const uint64_t t0 = SimSignalPlan::FrameStartNs(hwproc::SimBus::I2c, k);
-        auto at = [&](int quarter) { return sampleAt(t0 + uint64_t(quarter) * SimSignalPlan::kI2cQuarterNs); };
-        if (at(84) >= n)
+        auto at = [&](int quarter) { return t.SampleAt(t0 + uint64_t(quarter) * SimSignalPlan::kI2cQuarterNs); };
+        if (at(84) >= t.n)
             break;
         want.emplace_back(at(4), 3000, 3000);
         want.emplace_back(at(8), 4000, SimSignalPlan::kI2cAddress);
@@ -407,13 +466,46 @@ TEST_F(DocBusTest, SingleRunDecodesI2cFromTheSimulatedUnit)
         want.emplace_back(at(80), 3007, 3007);
     }
     ASSERT_GT(want.size(), 7u * 10);
-    std::vector<Field> got;
-    for (int i = 0; i < bus->GetRecordCount(); ++i) {
-        const uint32_t pos = bus->GetRecordPos(i);
-        if (pos >= first && pos < sampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::I2c, k)))
-            got.emplace_back(pos, bus->GetRecordKind(i), bus->GetRecordValue(i));
+    EXPECT_EQ(FieldsBetween(*bus, first, t.SampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::I2c, k))), want);
+}
+
+TEST_F(DocBusTest, SingleRunDecodesSpiFromTheSimulatedUnit)
+{
+    using hwproc::SimSignalPlan;
+    UseUnit();
+    // SCLK, SS and DATA; mode 0 and SS active low are the module's defaults.
+    CBusDataItem* bus = MakeModuleBus(
+        "SPI", {SimSignalPlan::kSpiSckChannel, SimSignalPlan::kSpiMosiChannel, SimSignalPlan::kSpiCsChannel},
+        velmora::kLegacySpiModule, 440, [](std::vector<uint8_t>& block) {
+            Put32(block, 52, SimSignalPlan::kSpiSckChannel);
+            Put32(block, 60, SimSignalPlan::kSpiCsChannel);
+            block[90] = SimSignalPlan::kSpiMosiChannel;
+            block[91] = 0;
+        });
+    ASSERT_NE(bus, nullptr);
+    const SimTimeline t = RunTimed();
+    bus = BusNamed(*m_doc, "SPI");
+    ASSERT_NE(bus, nullptr);
+
+    // Each frame of 24 half periods: CS falls at half 4, the bits rise at halves 5, 7, .. 19,
+    // CS rises at half 22; a field shows at the first sample taken at or after its time.
+    const SimSignalPlan plan = hwproc::SimGetSignalPlan();
+    std::vector<Field> want;
+    uint64_t k = SimSignalPlan::FrameAt(hwproc::SimBus::Spi, t.TimeOf(t.first)) + 1;
+    const uint32_t first = t.SampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::Spi, k));
+    for (;; ++k) {
+        const uint64_t t0 = SimSignalPlan::FrameStartNs(hwproc::SimBus::Spi, k);
+        auto at = [&](int half) { return t.SampleAt(t0 + uint64_t(half) * SimSignalPlan::kSpiHalfNs); };
+        if (at(24) >= t.n)
+            break;
+        want.emplace_back(at(4), 2, 2);
+        want.emplace_back(at(4), 3, 3);
+        want.emplace_back(at(5), 4000, plan.StreamByte(hwproc::SimStream::SpiMosi, k));
+        want.emplace_back(at(19), 3, 3);
+        want.emplace_back(at(22), 1, 1);
     }
-    EXPECT_EQ(got, want);
+    ASSERT_GT(want.size(), 5u * 100);
+    EXPECT_EQ(FieldsBetween(*bus, first, t.SampleAt(SimSignalPlan::FrameStartNs(hwproc::SimBus::Spi, k))), want);
 }
 
 TEST_F(DocBusTest, DecoderMessageBoxIsQueuedToTheUiThread)
@@ -563,4 +655,60 @@ TEST_F(DocBusTest, EditsWithoutUpdateLeaveTheChannelsButNoStalePointers)
     CViewItem* raw = group.get();
     ASSERT_TRUE(m_doc->InsertViewItemNoUpdate(cnt, std::move(group)));
     EXPECT_EQ(bus->GetGroupRow(), raw);
+}
+
+// The packet list after a Single Run: the UART packets' data cells are the simulator's bytes,
+// the counter packets carry "Data" cells, and the merged list is numbered 1..N.
+TEST_F(DocBusTest, PacketListAfterASingleRunShowsTheSimulatorsBytes)
+{
+    UseUnit();
+    MakeBusRows(*m_doc);
+    CBusDataItem* uart = BusNamed(*m_doc, "UART");
+    ASSERT_TRUE(uart);
+    BindUart(*uart);
+    hwproc::SimCaptureInfo info;
+    m_host.onProgress = [&info](int code) {
+        if (code == kProgressProcessing)
+            info = hwproc::SimGetCaptureInfo(0);
+    };
+    RunOnce(*m_doc);
+    ASSERT_TRUE(info.complete);
+    const uint32_t n = m_doc->GetRecordLength();
+    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+    const SimExpectation want = Expect(info, a, n);
+    std::vector<std::string> sent;
+    for (const auto& [pos, kind, value] : want.uart)
+        if (kind == 4000) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(value));
+            sent.push_back(buf);
+        }
+    ASSERT_GT(sent.size(), 10u);
+
+    velmora::CDocPacketSource source(*m_doc);
+    velmora::CPacketListModel model;
+    model.SetDocument(&source);
+    model.BuildPackets();
+    std::vector<std::string> shown;
+    int counterRows = 0;
+    for (int r = 0; r < model.GetRowCount(); ++r) {
+        const velmora::CPacketRow* row = model.ShownRows().GetRow(r);
+        EXPECT_EQ(std::string(row->m_packet.GetText()), std::to_string(r + 1));
+        const std::string name = row->m_name.GetText();
+        if (name.rfind("UART", 0) == 0) {
+            EXPECT_EQ(row->m_bProtocol, 1);
+            EXPECT_FALSE(row->m_moduleName.empty());
+            for (int i = 0; i < row->GetFieldCount(); ++i)
+                if (row->GetField(i)->GetKind() == 4000 && row->GetField(i)->GetPosition() >= int(want.firstFrame))
+                    shown.push_back(row->GetField(i)->GetText());
+        } else if (name == "CNT(Bus)") {
+            ++counterRows;
+            ASSERT_GT(row->GetFieldCount(), 0);
+            EXPECT_STREQ(row->GetField(0)->GetTitle(), "Data");
+        }
+        if (r > 0)
+            EXPECT_LE(model.ShownRows().GetRow(r - 1)->m_nStart, row->m_nStart);
+    }
+    EXPECT_GT(counterRows, 0);
+    EXPECT_EQ(shown, sent);
 }

@@ -41,6 +41,17 @@ struct HostBus {
         bus->SetModuleName(internalName);
     }
 
+    // Kind and value of every decoded record whose kind `keep` accepts.
+    template <class Keep>
+    std::vector<std::pair<int16_t, int64_t>> Fields(Keep keep) const
+    {
+        std::vector<std::pair<int16_t, int64_t>> out;
+        for (int r = 0; r < bus->GetRecordCount(); ++r)
+            if (keep(bus->GetRecordKind(r)))
+                out.push_back({bus->GetRecordKind(r), bus->GetRecordValue(r)});
+        return out;
+    }
+
     CBusModuleManager manager;
     FakeBusDocument doc;
     std::unique_ptr<CBusDataItem> bus;

@@ -35,6 +35,24 @@ int64_t PostTrigger(int64_t length, int32_t percent) { return length * (100 - pe
 
 } // namespace
 
+bool CBarList::HasBarName(const std::string& name) const
+{
+    const Guard lock(m_mutex);
+    for (const auto& bar : m_bars)
+        if (bar && bar->GetName() == name)
+            return true;
+    return false;
+}
+
+std::string CBarList::MakeBarName(int k)
+{
+    if (k < 0 || k > 701)
+        return std::string();
+    if (k < 26)
+        return std::string(1, static_cast<char>('A' + k));
+    return std::string(1, static_cast<char>('A' + k / 26 - 1)) + static_cast<char>('A' + k % 26);
+}
+
 int CBarList::GetBarCount() const
 {
     const Guard lock(m_mutex);

@@ -51,6 +51,11 @@ public:
     // Colour of the bar GetBar gives; 0 for none.
     uint32_t GetBarColor(int index) const;
 
+    // True when some bar has exactly that name.
+    bool HasBarName(const std::string& name) const;
+    // Name of a new bar for name index k: "A" .. "Z", then "AA" .. "ZZ" (k up to 701); empty past that.
+    static std::string MakeBarName(int k);
+
     // A default bar (empty name, colour 0, position 0.0); NULL when allocation fails.
     static std::unique_ptr<CBarItem> NewBar();
     // Appends T, A, B, Ds and Dp at position 0; stops at the first allocation failure.

@@ -110,6 +110,10 @@ public:
     virtual void PlaceAllBarLabels() {}
     // The sample at the centre of the view.
     virtual double GetCenterPosition() const { return 0.0; }
+    // Makes a sample position the centre (clamped into the record).
+    virtual bool SetCenterPosition(double position) { return false; }
+    // Half the number of samples the view shows.
+    virtual double GetHalfScreenSamples() const { return 0.0; }
     // Rebuilds the bar labels from the document's bars and updates all views with hint 11.
     virtual void RebuildBarLabels() {}
     // Repaints the whole waveform.

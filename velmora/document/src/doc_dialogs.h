@@ -63,6 +63,9 @@ public:
 
 // The installed dialogs, or null.
 IDocumentDialogs* GetDocumentDialogs();
+// The colour dialog with the profile's 16 custom colours ("CustomColor"/"clr0".."clr15", white by
+// default), written back after OK; false on Cancel or without dialogs.
+bool RunColorDialogWithCustomColors(uint32_t& color);
 // Installs the dialogs (null removes them); gives the previous ones.
 IDocumentDialogs* SetDocumentDialogs(IDocumentDialogs* dialogs);
 

@@ -159,7 +159,7 @@ bool CVelmoraDoc::DoSetupDialog(int kind)
     return true;
 }
 
-bool CVelmoraDoc::ChooseRowColor()
+bool RunColorDialogWithCustomColors(uint32_t& color)
 {
     IDocumentDialogs* dialogs = GetDocumentDialogs();
     if (!dialogs)
@@ -171,14 +171,21 @@ bool CVelmoraDoc::ChooseRowColor()
         std::snprintf(key, sizeof key, "clr%d", static_cast<int>(i));
         custom[i] = static_cast<uint32_t>(profile.GetInt(kColorSection, key, 0xFFFFFF));
     }
-    CViewItem* row = GetSelectedViewItem();
-    uint32_t color = row ? row->GetColor() : 0;
     if (!dialogs->RunColorDialog(color, custom))
         return false;
     for (size_t i = 0; i < custom.size(); ++i) {
         std::snprintf(key, sizeof key, "clr%d", static_cast<int>(i));
         profile.WriteInt(kColorSection, key, static_cast<int>(custom[i]));
     }
+    return true;
+}
+
+bool CVelmoraDoc::ChooseRowColor()
+{
+    CViewItem* row = GetSelectedViewItem();
+    uint32_t color = row ? row->GetColor() : 0;
+    if (!RunColorDialogWithCustomColors(color))
+        return false;
     if (!row)
         return false;
     row->SetColor(color);

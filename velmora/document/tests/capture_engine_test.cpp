@@ -216,6 +216,49 @@ TEST_F(EngineTest, UnitSingleRunMatchesTheSimulatedSignals)
         EXPECT_EQ(bytes[i], plan.StreamByte(hwproc::SimStream::Uart, k0 + i)) << i;
 }
 
+// The double mode at the largest RAM size: the unit is told the size below it
+// and packs two 16-channel samples into each word, so the record is full
+// from its first sample (no unknown half) and follows the signals.
+TEST_F(EngineTest, DoubleModeFillsTheWholeRecordWithSixteenChannels)
+{
+    velmora_test::ClearSimulatorEnvironment();
+    m_io = std::make_unique<CIoControl>();
+    ASSERT_NO_FATAL_FAILURE(velmora_test::OpenSimulatedUnit(*m_io));
+    m_host.io = m_io.get();
+    CParamClass& p = m_doc->GetParam();
+    p.SetRamSizeIndex(p.GetRamSizeCount() - 1);
+    p.SetFrequencyIndex(11);
+    ASSERT_TRUE(m_doc->SetChannelCountForMode(2));
+    p.SetCompression(1);
+    p.SetCompressionType(2);
+    p.SetTriggerBarPos(p.GetRecordDepth() / 2);
+    ASSERT_TRUE(m_doc->PrepareRun());
+    hwproc::SimCaptureInfo info;
+    m_host.onProgress = [&info](int code) {
+        if (code == kProgressProcessing)
+            info = hwproc::SimGetCaptureInfo(0);
+    };
+    ASSERT_TRUE(m_doc->StartSingleRun());
+    WaitRunEnd();
+    ASSERT_TRUE(Boxes().empty());
+    ASSERT_TRUE(info.complete);
+    const uint32_t n = m_doc->GetMemoryDepth();
+    EXPECT_EQ(n, static_cast<uint32_t>(p.GetRamSizeSamples()));
+    EXPECT_EQ(n, 2 * info.entries) << "two samples a word";
+    const uint32_t a = m_doc->HasUnknowSamples() ? static_cast<uint32_t>(m_doc->GetUnknowSize()) : 0;
+    EXPECT_EQ(a, 2 * info.unknownEntries);
+    EXPECT_LT(a, n / 4) << "the part before the trigger holds data";
+    const hwproc::SimSignalPlan plan = hwproc::SimGetSignalPlan();
+    for (int c = 0; c < 8; ++c) {
+        std::vector<int> levels(n, 1);
+        for (uint32_t i = a; i < n; ++i)
+            levels[i] = (plan.LevelsAt(hwproc::SimSignalPlan::SampleTimeNs(
+                                           info.armTimeNs, info.firstSample + int64_t(i) - int64_t(a), info.rateHz),
+                                       0) >> c) & 1;
+        EXPECT_EQ(m_doc->GetChannelAry(c), ListOf(levels, a)) << c;
+    }
+}
+
 TEST_F(EngineTest, RepetitiveRunStopsAtTheCountLimit)
 {
     CParamClass& p = m_doc->GetParam();

@@ -46,12 +46,16 @@ private:
 
 } // namespace
 
-CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveFrameHost* host, int waitMs)
+CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveFrameHost* host, int waitMs,
+                                     IWaveMainServices* main)
 {
     WaveFramePanes panes;
     panes.sources = doc.GetWaveBuses().Sources();
+    panes.sources.main = main;
     panes.buttonServices.signalFilterDialog = RunSignalFilterDialog;
     panes.buttonServices.channelTriggerDialog = RunChannelTriggerDialog;
+    // Ctrl+PageUp and Ctrl+PageDown replace the capture: a modified one asks first.
+    panes.saveModified = [&doc](CVelmoraDoc&) { return doc.SaveModified(); };
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);
     if (!frame)
         return nullptr;

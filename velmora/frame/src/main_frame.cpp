@@ -71,7 +71,8 @@ const MenuDef kMenus[] = {
       {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
     {"&Window",
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
-      {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY}}},
+      {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY},
+      {"Bus Packet List...", ID_BUS_PACKET_LIST}}},
 };
 
 // The installed capture host: it outlives every frame, because the capture thread's last
@@ -96,6 +97,16 @@ public:
     {
         if (frame)
             frame->SetCaptureDoc(doc);
+    }
+    void RefreshPacketList() override
+    {
+        if (frame)
+            frame->RefreshPacketList();
+    }
+    void SetPacketListDoc(CVelmoraDoc& doc) override
+    {
+        if (frame)
+            frame->SetPacketListDoc(&doc);
     }
     void NotifyRunState(int code) override
     {
@@ -189,6 +200,7 @@ bool CMainFrame::Create(const std::string& title)
     RegisterToolbarCommands();
     RegisterFileCommands();
     m_recent.Load(*m_setup.profile);
+    CreatePacketList();
     BuildMenus();
     RebuildRecentMenu();
     BuildStatusBar();
@@ -369,8 +381,17 @@ std::vector<const plat::CCommandTarget*> CMainFrame::CommandChain() const
 {
     CFrameDocument* doc = GetActiveDocument();
     auto* list = m_mdi ? dynamic_cast<CListSplitFrame*>(m_mdi->currentSubWindow()) : nullptr;
-    return {list ? &list->GetCommandTarget() : nullptr, doc ? &doc->GetCommandTarget() : nullptr, &m_frameTarget,
-            m_appTarget};
+    auto* wave = m_mdi ? dynamic_cast<CWaveSplitFrame*>(m_mdi->currentSubWindow()) : nullptr;
+    return {list ? &list->GetCommandTarget() : nullptr, wave ? &wave->GetCommandTarget() : nullptr,
+            doc ? &doc->GetCommandTarget() : nullptr, &m_frameTarget, m_appTarget};
+}
+
+std::string CMainFrame::GetShortcutText(unsigned command) const
+{
+    for (const QAction* action : m_accelActions)
+        if (action->data().toUInt() == command && !action->shortcut().isEmpty())
+            return action->shortcut().toString(QKeySequence::PortableText).toStdString();
+    return std::string();
 }
 
 bool CMainFrame::HasCommandHandler(unsigned id) const
@@ -586,7 +607,7 @@ bool CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
         return m_dialogs.runSaveDialog ? m_dialogs.runSaveDialog(data) : RunSaveDialog(this, data);
     });
     m_docs.push_back(std::move(doc));
-    CWaveSplitFrame* child = CreateDocumentChild(m_mdi, *raw, this, FrameTimings::closeWaitMs);
+    CWaveSplitFrame* child = CreateDocumentChild(m_mdi, *raw, this, FrameTimings::closeWaitMs, WaveServices());
     if (!child) {
         m_docs.pop_back();
         return false;
@@ -606,6 +627,7 @@ void CMainFrame::RemoveDocument(CFrameDocument* doc)
 {
     if (&doc->GetDoc() == m_captureDoc)
         m_captureDoc = nullptr;
+    ReleasePacketListDoc(doc);
     std::erase_if(m_docs, [doc](const auto& d) { return d.get() == doc; });
     UpdateCommandStates();
 }

@@ -38,6 +38,8 @@ namespace velmora {
 class CIoControl;
 class CMainToolbars;
 class CBoxCommands;
+class CPacketListDlg;
+class IWaveMainServices;
 
 // Command ids of the frame's menus and toolbar.
 enum FrameCommand : unsigned {
@@ -59,6 +61,7 @@ enum FrameCommand : unsigned {
     ID_STOP = 32797,
     ID_SINGLE_ANALOG = 33179,
     ID_MIXED_ANALOG = 33180,
+    ID_BUS_PACKET_LIST = 33126,
 };
 
 // Private message 0x43C: wParam 0 asks for a Single Run.
@@ -256,6 +259,8 @@ public:
     void SetIndexMode(int mode) override { m_indexMode = mode; }
     bool IsRunPending() const override { return m_pendingSingleRun; }
     void StartPendingRun() override;
+    // The key the keyboard map gives a command ("Ctrl+F"), empty for none.
+    std::string GetShortcutText(unsigned command) const override;
 
     // ICaptureHost
     CIoControl* GetIoControl() override { return m_setup.io; }
@@ -264,6 +269,18 @@ public:
     void SetCaptureDoc(CVelmoraDoc* doc) override { m_captureDoc = doc; }
     void NotifyRunState(int) override { UpdateCommandStates(); }
     void ShowDisconnectedStatus() override { ShowDisconnected(); }
+
+    // ---- the bus packet list (main_frame_packets.cpp) ----
+    // "Bus Packet List...": the active document's packets, and the bar shown or hidden.
+    void OnBusPacketList();
+    CPacketListDlg* GetPacketList() const;
+    bool IsPacketListVisible() const;
+    // After a capture: the shown list rebuilt (in step with the waveform while synch is on).
+    void RefreshPacketList() override;
+    void SetPacketListDoc(CVelmoraDoc& doc) override { SetPacketListDoc(&doc); }
+    void SetPacketListDoc(CVelmoraDoc* doc) override;
+    // What the waveform views ask of the packet list.
+    IWaveMainServices* WaveServices() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -289,7 +306,7 @@ private:
     void RegisterFileCommands();
     // Save or Save As through the dialog runner, then the new path's title and recent entry.
     bool SaveActiveDocument(bool saveAs);
-    void AddRecentFile(const std::string& path);
+    void AddRecentFile(const std::string& path) override;
     void RebuildRecentMenu();
     bool IsAnyDocumentRunning() const;
     void RemoveDocument(CFrameDocument* doc);
@@ -298,6 +315,10 @@ private:
     // The active document's settings are marked changed by every event that reaches the frame.
     void MarkSettingsChanged();
     void SetPaneText(int pane, const std::string& text);
+    // The packet list's bar, its command and menu item.
+    void CreatePacketList();
+    // A document goes: the list forgets its rows, and the bar hides when no document remains.
+    void ReleasePacketListDoc(CFrameDocument* doc);
 
     CMainFrameSetup m_setup;
     QMdiArea* m_mdi = nullptr;
@@ -330,6 +351,11 @@ private:
     QMenu* m_languageMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
     std::vector<QAction*> m_windowListActions;
+    struct CPacketListBar;
+    struct CPacketListBarDeleter {
+        void operator()(CPacketListBar* bar) const;
+    };
+    std::unique_ptr<CPacketListBar, CPacketListBarDeleter> m_packets;
 };
 
 }  // namespace velmora

@@ -23,6 +23,7 @@
 #include "program_hosts.h"
 #include "sim_unit.h"
 #include "velmora_doc.h"
+#include "view_item.h"
 
 namespace frametest {
 
@@ -92,6 +93,23 @@ protected:
             if (a->data().toUInt() == id && !a->text().isEmpty())
                 return a;
         return nullptr;
+    }
+    // A plain bus row on top over `channels` channels from `first` (members "M<channel>").
+    static void AddPlainBus(CVelmoraDoc& d, const char* name, int channels, int first = 0)
+    {
+        auto busRow = std::make_unique<CViewItem>(name);
+        busRow->SetIsBus(1);
+        const int32_t busId = busRow->GetId();
+        ASSERT_TRUE(d.InsertViewItem(0, std::move(busRow)));
+        for (int i = 0; i < channels; ++i) {
+            const int c = first + i;
+            auto m = std::make_unique<CViewItem>(("M" + std::to_string(c)).c_str());
+            m->SetChannel(c);
+            m->SetDataChannel(c);
+            m->SetBusId(busId);
+            ASSERT_TRUE(d.InsertViewItem(1 + i, std::move(m)));
+        }
+        d.CreateBusesFromRows();
     }
     std::vector<std::string> Boxes()
     {

@@ -174,10 +174,10 @@ TEST_F(MainFrameTest, ClosingTheWindowDuringARunDoesNothing)
     }, 2000));
 }
 
-TEST_F(MainFrameTest, KeysWithoutAHandlerReachTheFocusedPane)
+TEST_F(MainFrameTest, UpAndDownMoveTheSelectionOnceFromAnyPane)
 {
     CMainFrame& f = MakeFrame();
-    // Up and Down are default keys whose frame commands do not exist here.
+    // Up and Down are default keys the waveform window handles as its commands.
     f.SetAccelerators({{QKeySequence(Qt::Key_F5), ID_SINGLE_RUN},
                        {QKeySequence(Qt::Key_Up), 32884},
                        {QKeySequence(Qt::Key_Down), 32885}});
@@ -185,7 +185,7 @@ TEST_F(MainFrameTest, KeysWithoutAHandlerReachTheFocusedPane)
     ASSERT_NE(doc, nullptr);
     CWaveSplitFrame* w = f.FindDocumentWindow(doc);
     CVelmoraDoc& d = doc->GetDoc();
-    EXPECT_FALSE(f.HasCommandHandler(32885));
+    EXPECT_TRUE(f.HasCommandHandler(32885));
     EXPECT_TRUE(f.HasCommandHandler(ID_SINGLE_RUN));
 
     CButtonView* pane = w->TriggerPane();
@@ -348,18 +348,7 @@ TEST_F(MainFrameTest, ToolsAnalogWaveformDrawsTheSelectedBusAsACurve)
     ASSERT_NE(doc, nullptr);
     CVelmoraDoc& d = doc->GetDoc();
     // A plain bus over the counter's first four channels, on top.
-    auto busRow = std::make_unique<CViewItem>("CNT");
-    busRow->SetIsBus(1);
-    const int32_t busId = busRow->GetId();
-    ASSERT_TRUE(d.InsertViewItem(0, std::move(busRow)));
-    for (int c = 0; c < 4; ++c) {
-        auto m = std::make_unique<CViewItem>(("M" + std::to_string(c)).c_str());
-        m->SetChannel(c);
-        m->SetDataChannel(c);
-        m->SetBusId(busId);
-        ASSERT_TRUE(d.InsertViewItem(1 + c, std::move(m)));
-    }
-    d.CreateBusesFromRows();
+    ASSERT_NO_FATAL_FAILURE(AddPlainBus(d, "CNT", 4));
     d.SetCurrentRow(0);
     d.SetSelectedRow(0);
     QTest::keyClick(&f, Qt::Key_F5);

@@ -1,5 +1,6 @@
 #include "list_logic.h"
 
+#include "bar_list.h"
 #include "value_format.h"
 
 #include <algorithm>
@@ -133,11 +134,7 @@ int ListCentreFirstRow(int64_t s, int c, int64_t recordLength)
 
 std::string BarNameFromIndex(int n)
 {
-    if (n < 0)
-        return std::string();
-    if (n < 26)
-        return std::string(1, static_cast<char>('A' + n));
-    return std::string(1, static_cast<char>('A' + n / 26 - 1)) + static_cast<char>('A' + n % 26);
+    return CBarList::MakeBarName(n);
 }
 
 // ---------------------------------------------------------------- position column

@@ -236,11 +236,7 @@ void CListSplitFrame::PlaceBarAtClick(int bar)
 
 bool CListSplitFrame::BarNameExists(const std::string& name) const
 {
-    const CBarList& bars = m_doc->GetBars();
-    for (int i = 0; i < bars.GetBarCount(); ++i)
-        if (bars.GetBarName(i) == name)
-            return true;
-    return false;
+    return m_doc->GetBars().HasBarName(name);
 }
 
 bool CListSplitFrame::OnAddBar()

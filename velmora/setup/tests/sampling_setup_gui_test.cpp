@@ -232,7 +232,9 @@ TEST_F(SamplingTest, CompressionAndDoubleModeCaptureTwentyFourAndSixteenChannels
         ASSERT_EQ(dlg->result(), QDialog::Accepted);
         const hwproc::SimCaptureInfo info = Capture();
         EXPECT_EQ(info.compressionType, c.type);
-        EXPECT_EQ(info.entries, c.type == 2 ? info.ramSamples / 2 : info.ramSamples);
+        // every word of the memory is used; in the double mode each holds two samples
+        EXPECT_EQ(info.entries, info.ramSamples);
+        EXPECT_EQ(m_doc->GetMemoryDepth(), (c.type == 2 ? 2u : 1u) * info.ramSamples);
         EXPECT_EQ(m_doc->GetParam().GetCompressionType(), c.type);
         // the kept channels still carry their signals: the 1 us clock of channel 15
         EXPECT_GT(m_doc->GetChannelAry(15).size(), 100u);

@@ -135,6 +135,54 @@ bool CRowPainter::StartRow(const CViewItem* channelRow, plat::CPainter& dc, cons
     return true;
 }
 
+bool CRowPainter::DrawDifferenceMark(plat::CPainter& dc, const PRect& area)
+{
+    const int ym = area.top + (area.bottom - area.top) / 2;
+    dc.SetPen(plat::PenStyle::Solid, 1, kDifferenceColour);
+    int x = area.left + 1;
+    bool down = true;
+    dc.MoveTo(x, ym);
+    while (x < area.right - 1) {
+        // Each leg runs 3 pixels at 45 degrees; the last one stops at right - 1 on the same slope.
+        const int step = std::min(3, area.right - 1 - x);
+        const int y = down ? ym + step : ym + 3 - step;
+        x += step;
+        dc.LineTo(x, y);
+        if (step < 3)
+            break;
+        down = !down;
+    }
+    return true;
+}
+
+bool CRowPainter::PaintContrastDifferences(plat::CPainter& dc, const PRect& rc, const std::vector<uint32_t>& differences,
+                                           double L, double P)
+{
+    const CChannelSpans spans(&differences, static_cast<uint32_t>(m_doc.GetRecordLength()));
+    const int count = spans.Count();
+    if (count == 0 || P <= 0)
+        return true;
+    const int K = std::max(count - 1, 0);
+    // The unknown prefix and a start left of the record push the first span right, as for the channel.
+    int64_t x = 0;
+    const double unknown = m_p.hasUnknown ? m_p.unknownSize : 0.0;
+    if (L < unknown) {
+        x = std::min<int64_t>(static_cast<int64_t>((unknown - L) * P), kMaxStartOffset);
+        L = unknown;
+    }
+    const int x0 = static_cast<int>(x);
+    const int budget = m_p.budget - x0;
+    const int first = std::max(spans.IndexByPos(std::trunc(L)), 0);
+    SpanWalkSetup setup{L, P, x0, budget, first, K};
+    // In range mode the last difference span is given no width.
+    ChannelSource src{spans, K, m_p.rangeMode, static_cast<double>(spans.PosByIndex(K))};
+    WalkSpans(setup, src, [&](const DrawnSpan& d) {
+        if (d.k % 2 == 1)
+            DrawDifferenceMark(dc, PRect{d.x, rc.top + 5, d.x + d.n, rc.bottom - 5});
+    });
+    return true;
+}
+
 bool CRowPainter::PaintChannelRow(plat::CPainter& dc, const PRect& rc, const CViewItem& row, double L, double P)
 {
     const CChannelSpans spans(m_doc, row.GetDataChannel());

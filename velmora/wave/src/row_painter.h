@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -25,6 +26,12 @@ public:
     bool PaintChannelRow(plat::CPainter& dc, const plat::PRect& rc, const CViewItem& row, double L, double P);
     // A bus row from its decoded values.
     bool PaintBusRow(plat::CPainter& dc, const plat::PRect& rc, const CViewItem& row, double L, double P);
+    // The odd spans of a channel's contrast differences marked with a zigzag over the row.
+    bool PaintContrastDifferences(plat::CPainter& dc, const plat::PRect& rc, const std::vector<uint32_t>& differences,
+                                  double L, double P);
+    // The 1-pixel zigzag between the area's middle line and 3 pixels below it.
+    static bool DrawDifferenceMark(plat::CPainter& dc, const plat::PRect& area);
+    static constexpr plat::COLORREF kDifferenceColour = 0x0096FF;
     // The leading stretch without valid data; may move L to its end and sets x to where rows start.
     void DrawUnknownSpan(const CViewItem* channelRow, plat::CPainter& dc, const plat::PRect& rc, double& L, double P,
                          double R, int64_t wc, int64_t& x);

@@ -68,6 +68,15 @@ void ApplyDsoStackedTrigger(CVelmoraDoc& doc)
             row->SetTriggerCondition(row->GetChannel() == s.m_nSyncChannel ? s.m_nSyncCondition : 0);
 }
 
+bool AllRowsHidden(const CVelmoraDoc& doc)
+{
+    const int n = doc.GetViewItemCount();
+    for (int i = 0; i < n; ++i)
+        if (const CViewItem* row = doc.GetViewItem(i); row && row->IsShown())
+            return false;
+    return n > 0;
+}
+
 int TriggerModuleOutChannel(const CVelmoraDoc& doc)
 {
     const CViewItem* row = doc.FindViewItemById(doc.GetParam().GetTcOutItemId());

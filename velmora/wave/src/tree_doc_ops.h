@@ -23,6 +23,8 @@ void RestoreChannel(CVelmoraDoc& doc, int dataChannel);
 bool IsDsoStacked(const CVelmoraDoc& doc);
 // In that mode the stacking's sync channel rows get its condition, every other channel row none.
 void ApplyDsoStackedTrigger(CVelmoraDoc& doc);
+// Rows exist and none of them is shown.
+bool AllRowsHidden(const CVelmoraDoc& doc);
 // Unit channel of the trigger module's output row (1 when no row has its id).
 int TriggerModuleOutChannel(const CVelmoraDoc& doc);
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -109,12 +110,23 @@ public:
     virtual bool GetInsertInfo(int i, int& start, int& gap) const = 0;
 };
 
+// The main frame's data contrast as the view marks its differences.
+class IWaveContrast {
+public:
+    virtual ~IWaveContrast() = default;
+    // The engine has both compared documents.
+    virtual bool HasBothDocuments() const = 0;
+    // The ascending positions where a channel's compared records start and stop differing; null for none.
+    virtual const std::vector<uint32_t>* GetDifferences(int dataChannel) const = 0;
+};
+
 // The neighbours of one waveform view; any of them may be missing.
 struct WaveSources {
     const IWaveBusProvider* buses = nullptr;
     IWaveDsoHost* dso = nullptr;
     const IWaveInsertRecords* inserts = nullptr;
     IWaveMainServices* main = nullptr;
+    const IWaveContrast* contrast = nullptr;
 };
 
 }  // namespace velmora

@@ -29,6 +29,13 @@ constexpr uint32_t kButtonBlockPaneStyle = 0x500;
 CWaveSplitFrame::CWaveSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, const WaveFramePanes& panes, QWidget* parent)
     : QMdiSubWindow(parent), m_doc(doc), m_host(host), m_panes(panes)
 {
+    // Without a main frame's own services the view gets the program's dialogs.
+    if (!m_panes.sources.main) {
+        m_ownServices = std::make_unique<CWaveDialogServices>(host);
+        m_panes.sources.main = m_ownServices.get();
+    }
+    if (!m_panes.treeServices.shortcutText && host)
+        m_panes.treeServices.shortcutText = [host](unsigned id) { return host->GetShortcutText(id); };
     setObjectName("CWaveSplitFrame");
     setAttribute(Qt::WA_DeleteOnClose);
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnSetFocus(); });
@@ -110,6 +117,9 @@ bool CWaveSplitFrame::OnCreateClient()
         return false;
     }
     m_waveView = wave;
+    // The frame's own commands first; the view's fill in the ids the frame does not handle.
+    RegisterFrameCommands();
+    wave->RegisterCommands(m_commands);
     buttons->SetSplitPos(kButtonBlockWidth);
 
     // 5. Trigger and filter columns.

@@ -6,14 +6,17 @@
 #pragma once
 #include "bi_splitter.h"
 #include "frame_host.h"
+#include "platform/command_router.h"
 #include "button_pane.h"
 #include "signal_tree_services.h"
 #include "top_pane.h"
+#include "wave_services.h"
 #include "wave_sources.h"
 
 #include <QMdiSubWindow>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QMdiArea;
@@ -33,6 +36,10 @@ struct WaveFramePanes {
     WaveSources sources;
     ButtonPaneServices buttonServices;
     TopPaneChoosers choosers;
+    // The close prompt of a modified document before it is replaced (false keeps it); unset: no prompt.
+    std::function<bool(CVelmoraDoc&)> saveModified;
+    // Print, direct print and print preview of the window (57607, 57608, 57609).
+    std::function<void(CVelmoraDoc&, unsigned)> print;
 };
 
 class CWaveSplitFrame : public QMdiSubWindow {
@@ -75,16 +82,33 @@ public:
     CTreeForm* TreeForm() const;
     CButtonView* TriggerPane() const { return m_triggerPane; }
     CButtonEnableView* FilterPane() const { return m_filterPane; }
+    // The window's commands (its view's among them), routed before the document's.
+    const plat::CCommandTarget& GetCommandTarget() const { return m_commands; }
+    // Finds the next (or previous) edge of the selected row from the view's centre and centres on it;
+    // a failed search says so.
+    bool OnEdgeCommand(bool next);
+    // The zoom list's entry (0..27) becomes the zoom scale.
+    void OnZoomPercentage(int index);
+    // Esc: the export stops; the view goes back to normal mode, or no bar stays highlighted.
+    void OnEscape();
+    // The main frame's "Hide time of waveform": the profile's switch off, the view's time labels flipped.
+    void ToggleIndexModeShow();
+    // Ctrl+PageUp (1) and Ctrl+PageDown (2): the neighbouring capture of the auto-save series in this window.
+    bool OnOpenAdjacentCapture(int direction);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void OnDestroy();
+    void RegisterFrameCommands();
+    IWaveMainServices* Main() const { return m_panes.sources.main; }
 
     CVelmoraDoc* m_doc = nullptr;
     IWaveFrameHost* m_host = nullptr;
     WaveFramePanes m_panes;
+    std::unique_ptr<IWaveMainServices> m_ownServices;
+    plat::CCommandTarget m_commands;
     CBiSplitterWnd* m_outer = nullptr;
     CBiSplitterWnd* m_treeSplitter = nullptr;
     CBiSplitterWnd* m_buttonSplitter = nullptr;

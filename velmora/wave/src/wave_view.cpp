@@ -900,9 +900,13 @@ void CWaveView::DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& ro
         if (bus && bus->GetChannelCount() > 0 && bus->IsValid())
             painter.PaintBusRow(dc, rc, row, L, P);
     } else if (row.GetChannel() < m_doc->GetChannelCount()) {
-        const CParamClass& prm = m_doc->GetParam();
-        (void)prm;
         painter.PaintChannelRow(dc, rc, row, L, P);
+        // While a data contrast runs, the channel's differing stretches are marked over its line.
+        const IWaveContrast* contrast = m_sources.contrast;
+        if (m_sources.main && contrast && m_doc->IsContrastShown() && contrast->HasBothDocuments())
+            if (const std::vector<uint32_t>* diffs = contrast->GetDifferences(row.GetDataChannel());
+                diffs && !diffs->empty())
+                painter.PaintContrastDifferences(dc, rc, *diffs, L, P);
     }
 }
 
@@ -1082,8 +1086,12 @@ void CWaveView::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton)
         OnLButtonUp(e->position().toPoint().x(), y);
     const int band = GetDsoAreaHeight();
-    if (e->button() == Qt::RightButton && band > 0 && y > kLabelStrip && y < kLabelStrip + band)
+    if (e->button() == Qt::RightButton && y > band + kLabelStrip) {
+        if (m_doc && m_doc->GetSelectedViewItem())
+            ShowRowsContextMenu(e->position().toPoint());
+    } else if (e->button() == Qt::RightButton && band > 0 && y > kLabelStrip && y < kLabelStrip + band) {
         ShowDsoMenu(e->position().toPoint());
+    }
     QAbstractScrollArea::mouseReleaseEvent(e);
 }
 

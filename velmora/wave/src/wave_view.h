@@ -13,6 +13,7 @@
 #include "platform/ui_call.h"
 #include "scroll_event.h"
 #include "time_ruler.h"
+#include "wave_commands.h"
 #include "wave_paint_params.h"
 #include "wave_services.h"
 #include "wave_sources.h"
@@ -24,7 +25,13 @@
 #include <memory>
 #include <string>
 
+namespace plat {
+class CCommandTarget;
+}
+
 namespace velmora {
+
+class BCMenu;
 
 class CVelmoraDoc;
 class CViewItem;
@@ -248,9 +255,12 @@ public:
     void SetPrintPage(int page) { m_nPrintPage = page; }
     double GetPrintPageStart();
     int GetPrintPageCount();
-    void SetWaveformMode(int mode) { m_nWaveformMode = mode; }
+    // Square (1) or sawtooth (2) lines, redrawn; a negative mode is ignored (false).
+    bool SetWaveformMode(int mode);
     int GetWaveformMode() const { return m_nWaveformMode; }
-    void SetValueFormat(int f) { m_nValueFormat = f; }
+    // View and document take the bus value format (1..7), redrawn; true.
+    bool SetValueFormat(int format);
+    int GetValueFormat() const { return m_nValueFormat; }
     bool SetIndexModeShow(bool on) { m_bIndexModeShow = on; return true; }
     bool IsIndexModeShow() const { return m_bIndexModeShow; }
     // Single (0) or mixed (1) analog display of the selected bus.
@@ -262,6 +272,47 @@ public:
     void ShowDsoMenu(const QPoint& client);
     // Where the view's menu commands go (the document's commands); unset: nowhere.
     void SetCommandHandler(std::function<void(unsigned)> handler) { m_commandHandler = std::move(handler); }
+
+    // ---- commands of the rows menu (and of the frame, which passes them on) ----
+    // Carries out a view command; false when the view has none of that id.
+    bool OnCommand(unsigned id);
+    // Gives the target the view's commands with their states.
+    void RegisterCommands(plat::CCommandTarget& target);
+    // The entry states of the rows menu for the current state.
+    WaveMenuStates UpdateMenuStates() const;
+    // Builds the rows menu (menu 147) with its icons, shortcut texts and states.
+    void BuildRowsMenu(BCMenu& menu) const;
+    // Opens it at a client point; the chosen entry runs.
+    void ShowRowsContextMenu(const QPoint& client);
+    // The value-format commands (the Find window, when shown, takes formats 1..4).
+    void OnValueFormatCommand(int format);
+    void OpenFindDialog();
+    void OpenPulseWidthDialog();
+    // Shows the search windows again whose document flags are set (after the frame is restored).
+    void ReshowSearchWindows();
+    IWaveSearchWindow* FindWindow() const { return m_findDlg.get(); }
+    IWaveSearchWindow* PulseWidthWindow() const { return m_pulseDlg.get(); }
+    void GoToMore();
+    // A user bar's shortcut command: centre on its bar and highlight it; false for no such bar.
+    bool OnBarShortcut(unsigned id);
+    void OnPlaceBar(int bar);
+    void OnAddBar();
+    void OnPlaceMore();
+    void OnPlaceDsBar();
+    // The previous zoom scale comes back once; true.
+    bool PreviousZoom();
+    void OnBusDataColor();
+    void OnBusSingleDataColor();
+    // The bar's position becomes the centre; labels re-placed; true.
+    bool PlaceBarAtCentre(int bar);
+    // The bar panel's highlighted bar becomes -1; true.
+    bool ClearHighlightedBar();
+    // Labels rebuilt from the document's bars, then every view and the navigator told.
+    void RebuildBarLabels();
+    // Bar A becomes the selected and current bar again (after a range bar moved).
+    void ResetCurrentBar();
+    bool BarNameExists(const std::string& name) const;
+    int GetContextX() const { return m_nContextX; }
 
     // ---- document view ----
     DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
@@ -327,6 +378,9 @@ private:
     int m_nPrintWidth = 760;
     bool m_bSyncing = false;
     std::function<void(unsigned)> m_commandHandler;
+    std::unique_ptr<IWaveSearchWindow> m_findDlg;
+    std::unique_ptr<IWaveSearchWindow> m_pulseDlg;
+    void OpenSearchWindow(int kind);
     CScrollEvent m_autoScroll;
     plat::UiCallReceiver m_uiCalls;  // cancelled first when the view goes away
     std::unique_ptr<CScrollWorker> m_autoScrollWorker;  // stopped and joined before the event goes

@@ -29,6 +29,21 @@ public:
     std::vector<std::pair<int, int>> states;
 };
 
+// Model options loaded from an option image with the given feature switches.
+inline CModelOptions MakeOptions(std::initializer_list<std::pair<int, int>> switches)
+{
+    std::vector<uint8_t> image(kModelOptionFileSize, 0);
+    const size_t at = 4 + 4 + 2 + 8 * 4;
+    for (auto [i, v] : switches)
+        for (int b = 0; b < 4; ++b)
+            image[at + static_cast<size_t>(i) * 4 + static_cast<size_t>(b)] =
+                static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b));
+    CModelOptions options;
+    options.ReadImage(image.data(), image.size());
+    options.SetLoaded(true);
+    return options;
+}
+
 // A bus that only keeps its members and trigger value.
 class FakeBus : public IDocBus {
 public:

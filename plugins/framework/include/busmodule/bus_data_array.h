@@ -29,6 +29,8 @@ public:
     bool Read(int index, uint32_t& position, int64_t& data, int16_t& kind, uint32_t& colour) const;
     // Removes the records from the one whose span reaches position to the end.
     bool RemoveFromPos(uint32_t position);
+    // The same cut for a store whose positions never go down, found by binary search.
+    bool RemoveFromPosAscending(uint32_t position);
 
     // Index i with p[i] <= position < p[i+1] between low and high, never past last or the end.
     int BinarySearch(uint32_t position, int low, int high, int last) const;

@@ -3,6 +3,7 @@
 // are 64-bit so that sampling points computed past the capture stay exact;
 // they are clamped to the 32-bit sample range for the look-ups.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "busmodule/bus_module.h"
@@ -17,8 +18,14 @@ public:
     bool Inverted() const { return m_inverted; }
     // Number of transitions.
     int Count() const { return m_count; }
-    // Position of transition k (0 below, the channel's end at or past the count).
-    int64_t TransitionAt(int k) const { return m_ch->GetPosByAryIndex(k); }
+    // Position of transition k (0 below, the channel's end at or past the count),
+    // as GetPosByAryIndex answers, read in place.
+    int64_t TransitionAt(int k) const
+    {
+        if (k < 0)
+            return 0;
+        return k < m_count ? m_ch->m_pTransitions[k] : m_ch->m_nEnd;
+    }
 
     // The level at p with the inversion applied.
     int Level(int64_t p) { return m_inverted ? 1 - RawLevel(p) : RawLevel(p); }
@@ -57,3 +64,28 @@ private:
 // The bus channel numbered `number` (the last of several with it), else the
 // bus's first channel; nullptr on a bus without channels.
 const CBPOSubItem* FindBusChannel(const CBPOParamters& record, int64_t number);
+
+// Truncation toward zero of a computed sampling point (kept inside 64 bits).
+inline int64_t TruncPosition(double v)
+{
+    return v >= 9.0e18 ? INT64_MAX : (v <= -9.0e18 ? INT64_MIN : static_cast<int64_t>(std::trunc(v)));
+}
+
+// Samples `bits` data bits (first received in bit 0) in the middle of each
+// bit from firstBit on, at trunc(firstBit + (2k+1)·bitTime/2), in the cursor's
+// logical levels; ones counts the bits read as 1.
+uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime, int bits, int* ones);
+
+// A bit time (in samples) a serial decoder can work with: at least one
+// sample, and shorter than any capture.
+inline bool UsableBitTime(double samplesPerBit) { return samplesPerBit >= 1.0 && samplesPerBit < 4294967296.0; }
+
+// The transitions a single-line decoder scans: from the one after the unknown
+// samples (moved up to the range start) to, not including, the one holding
+// the range end when that lies before the channel's end. The bars' positions
+// count whether or not the range flag is set.
+struct SerialScanRange {
+    int first;
+    int end;
+};
+SerialScanRange ScanRangeOf(const CBPOSubItem& channel, const CBPOParamters& record);

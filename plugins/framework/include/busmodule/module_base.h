@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "busmodule/bus_data_array.h"
 #include "busmodule/bus_lists.h"
@@ -106,6 +107,13 @@ public:
     // Shows a message through the host's message hook, titled with the module's name
     // (on standard error where no host provides the hook).
     void ShowMessage(const std::string& text) const;
+    // The bus channel whose number settings field `field` holds (FindChannelIndex);
+    // else the channel at index `fallback`, whose number the field then takes
+    // (nullptr when the bus has neither).
+    const CBPOSubItem* BindChannel(const CBPOParamters& record, int field, int fallback);
+    // The caption slot from the field-kind table: the name of kind's served
+    // row into out (260 bytes); the idle kind and kinds without a row leave out alone; true.
+    BusTruth CaptionFromRows(uint16_t kind, char* out, uint16_t idleKind);
     // Empties the signal list and adds one group with one signal; true.
     bool BuildBusSignalList(const char* group, const char* signal, int channel);
     // Calls observer(slot) on entry to every slot (tests log the order).
@@ -126,8 +134,12 @@ public:
     void LoadSettingsBlock(void* buffer, int32_t size) const;                  // 20, 22
     void* GetSettingsBlock(int32_t* size);                                     // 21, 23
     int32_t GetPacketItemCount() const { return m_desc.servedItems; }          // 24
+    virtual void GetPacketItem(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits) const
+    {
+        GetPacketItemEx(index, kind, colour, name, bits, nullptr, nullptr);
+    }                                                                          // 25
     virtual void GetPacketItemEx(int32_t index, int32_t* kind, int32_t* colour, char* name, int32_t* bits,
-                                 char* shortName, char* flag) const;           // 25, 58
+                                 char* shortName, char* flag) const;           // 58 (and 25)
     virtual BusTruth IsPacketItemShown(uint16_t kind);                         // 29
     virtual BusTruth GetPacketItemCaption(uint16_t kind, char* out);           // 30
     virtual BusTruth GetPacketItemColor(uint16_t kind, int32_t* colour, int32_t direction); // 31
@@ -151,6 +163,9 @@ public:
 
     // Every field of the settings block back to its default.
     virtual void ResetSettings();
+    // Copies what the settings say of the field kinds (colours, widths) into
+    // the field-kind table; the framework's AttachBusRecord calls it.
+    virtual void SyncItemColours() {}
 
 protected:
     // Whether the running decode came through DecodeEx (slot 66).
@@ -164,6 +179,18 @@ protected:
     virtual PacketPage* Page() { return nullptr; }
     // The module's display-radix override (none by default).
     virtual RadixChoice Radix() { return {}; }
+    // Display bases by groups of kinds, for a module whose kinds take bases
+    // of their own: whether the counters and the lists are answered, and the
+    // groups in list order.
+    struct RadixGroups {
+        bool countsActive = false;
+        bool listsActive = false;
+        int count = 0;
+        RadixGroup groups[8];
+    };
+    // Fills groups for the slot's form and returns true; false (the default)
+    // answers the radix slots from Radix().
+    virtual bool GroupedRadix(bool /*extended*/, RadixGroups& /*groups*/) { return false; }
     // Which words of the exchange object the module keeps (both: the word at +12).
     virtual void KeepExchangeWords(const BusSignalExchange& object);
 
@@ -185,6 +212,23 @@ private:
     DecodedTextList m_texts;
     BusSignalList m_signals;
     void (*m_observer)(int) = nullptr;
+};
+
+// The colours of a module's served field kinds, taken once a decode so that
+// appending a record looks its colour up without walking the table.
+class KindColours {
+public:
+    explicit KindColours(const BusModule& module);
+    // The colour of the first served row with kind; 0 when none has it.
+    uint32_t operator()(int kind) const;
+
+private:
+    struct Entry {
+        uint16_t kind;
+        uint16_t order; // row order among equal kinds
+        uint32_t colour;
+    };
+    std::vector<Entry> m_entries; // by kind, then row
 };
 
 // Points the table's interface getter and every slot of its interface at

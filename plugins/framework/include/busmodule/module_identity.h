@@ -27,7 +27,7 @@ inline constexpr BusModuleIdentity kBusModuleIdentities[] = {
     {"i2cmod", "I2C MODULE V2.03.01(CN01)", "I2C", "iicv10000", 624, 12, 2, 0, true, true, DescribeAnswer::ByPage, false},
     {"lptmod", "LPT MODULE V1.01.00(CN01)", "LPT", "LPTv10000", 600, 17, 11, 0, true, false, DescribeAnswer::ByPage, false},
     {"profibusmod", "PROFIBUS MODULE V1.01.00(CN01)", "PROFIBUS", "PROFIBUSv10000", 456, 19, 1, 0, false, false, DescribeAnswer::ByPage, false},
-    {"dmxmod", "DMX512 MODULE V1.31.00(CN02)", "DMX512", "DMX512", 424, 12, 1, 0, false, false, DescribeAnswer::ByPage, false},
+    {"dmxmod", "DMX512 MODULE V1.31.00(CN02)", "DMX512", "DMX512", 424, 12, 1, 0, false, false, DescribeAnswer::Always, false},
     {"uartmod", "UART MODULE V2.13.03(CN01)", "UART", "uartv10000", 496, 8, 1, 0, false, false, DescribeAnswer::ByPage, false},
     {"modbusmod", "ModBus MODULE V1.22.00(CN01)", "ModBus", "MODv10000", 448, 19, 1, 0, false, false, DescribeAnswer::ByPage, false},
     {"midimod", "MIDI MODULE V1.00.00(CN01)", "MIDI", "MIDIv10000", 528, 43, 1, 0, false, false, DescribeAnswer::ByPage, false},

@@ -27,7 +27,7 @@ void InstallBusSlots(BusModuleTable& table)
     i.GetSettingsBlock2 = i.GetSettingsBlock;
     i.GetPacketItemCount = [] { return Get().Observe(24), Get().GetPacketItemCount(); };
     i.GetPacketItem = [](int32_t x, int32_t* k, int32_t* c, char* n, int32_t* b) {
-        Get().Observe(25), Get().GetPacketItemEx(x, k, c, n, b, nullptr, nullptr);
+        Get().Observe(25), Get().GetPacketItem(x, k, c, n, b);
     };
     i.Reserved26 = Zero;
     i.Reserved27 = Zero;

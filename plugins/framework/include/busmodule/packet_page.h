@@ -38,7 +38,7 @@ public:
     // Back to the defaults.
     void Reset();
 
-    static constexpr int kMaxItems = 16;
+    static constexpr int kMaxItems = 32;
 
 private:
     std::span<const PacketPageItem> m_items;
@@ -62,3 +62,17 @@ using RadixKindsByBase = std::array<std::vector<uint16_t>, 4>;
 void FillRadixLists(CBusCodeLists& lists, const RadixKindsByBase& byBase);
 // GetRadixKindLists: the chosen base's list receives the kinds, the other lists are emptied.
 void AnswerRadixKindLists(const RadixChoice& choice, CBusCodeLists& lists);
+
+// One group of field kinds shown in one base (0 binary, 1 decimal, 2
+// hexadecimal, 3 ASCII); a group whose base lies outside 0..3 counts nowhere.
+struct RadixGroup {
+    int base;
+    std::span<const uint16_t> kinds;
+};
+
+// GetDisplayRadix over groups: the override flag, and each group's kinds added
+// to the count of its base (only when active).
+void AnswerGroupedDisplayRadix(bool active, std::span<const RadixGroup> groups, CBusCodeQuery& query);
+// GetRadixKindLists over groups: each base's list receives the kinds of its
+// groups in group order (all lists empty when not active).
+void AnswerGroupedRadixKindLists(bool active, std::span<const RadixGroup> groups, CBusCodeLists& lists);

@@ -1,5 +1,5 @@
-// Texts the serial decoders share: frequencies with their unit and time texts
-// with a unit suffix.
+// What the serial decoders share: frequencies with their unit, time texts
+// with a unit suffix, and idle times as sample counts.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,11 @@ bool ParseTimeText(std::string_view text, double* seconds);
 // The same rule over at most maxLength characters of text; false, with
 // seconds untouched, when the result lies outside minSeconds..maxSeconds.
 bool ParseTimeText(const char* text, size_t maxLength, double minSeconds, double maxSeconds, double* seconds);
+
+// An idle time already scaled to samples, as a whole count: truncated, 0 for a
+// value that is not finite or below 0, at most limit (the capture's length).
+uint32_t IdleSampleCount(double samples, uint32_t limit);
+
 // A time text as whole samples at sampleRate: seconds times the rate,
 // truncated toward zero, its low 32 bits.
 int32_t TimeTextToSamples(std::string_view text, double sampleRate);

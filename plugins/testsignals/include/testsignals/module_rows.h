@@ -24,4 +24,9 @@ std::ostream& operator<<(std::ostream& os, const ItemRow& r);
 // Rows 0 .. GetPacketItemCount-1 through the interface.
 std::vector<ItemRow> ServedItemRows(BusModuleInterface& iface);
 
+// Whether LoadSettingsBlock (slots 20 and 22) copies the block GetSettingsBlock
+// gives exactly when asked for its size, and leaves a buffer asked for one
+// byte less, one more or none untouched.
+bool SettingsCopiedOnlyAtTheirSize(BusModuleInterface& iface);
+
 } // namespace testsignals

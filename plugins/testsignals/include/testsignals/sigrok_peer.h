@@ -3,6 +3,8 @@
 // numbers, sigrok-cli run on it, and its annotation lines read back as rows.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,5 +53,28 @@ using PeerCell = std::pair<uint64_t, std::string>;
 bool ComparePeerRows(const std::string& label, const std::vector<PeerCell>& ours, const std::vector<PeerCell>& theirs);
 // The rows of sigrok-cli's output; other lines are skipped.
 std::vector<PeerRow> ParsePeerRows(const std::string& text);
+
+// Compares our rows with the peer's: on a difference prints the counts and the
+// first differing rows (show gives a row's text), else one line of agreement.
+// True when both are equal and not empty.
+template <class T>
+bool ReportPeerComparison(const std::string& what, const std::vector<T>& ours, const std::vector<T>& theirs,
+                          const std::function<std::string(const T&)>& show)
+{
+    if (ours == theirs && !ours.empty()) {
+        std::printf("%s: we and sigrok-cli agree on %zu rows\n", what.c_str(), ours.size());
+        return true;
+    }
+    std::fprintf(stderr, "%s: ours %zu rows, sigrok-cli %zu rows\n", what.c_str(), ours.size(), theirs.size());
+    int shown = 0;
+    for (size_t i = 0; (i < ours.size() || i < theirs.size()) && shown < 10; ++i) {
+        if (i < ours.size() && i < theirs.size() && ours[i] == theirs[i])
+            continue;
+        std::fprintf(stderr, "  row %zu: ours %s / theirs %s\n", i, i < ours.size() ? show(ours[i]).c_str() : "-",
+                     i < theirs.size() ? show(theirs[i]).c_str() : "-");
+        ++shown;
+    }
+    return false;
+}
 
 } // namespace testsignals

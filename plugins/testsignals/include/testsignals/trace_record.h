@@ -3,6 +3,7 @@
 // form tests compare and print.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -60,6 +61,23 @@ void RandomizeBars(CBPOParamters& record, std::mt19937_64& rng, uint32_t maxPosi
 // Every record of a store, in order.
 std::vector<Rec> Records(const CBusDataArray& store);
 
+// The usual hostile capture: up to 3000 samples, 0 to 4 channels of up to 199
+// transitions 0 to 39 samples apart, sampled at 0 (no rate) to 20 MHz.
+inline constexpr double kHostileRates[] = {0.0, 1e6, 5e6, 10e6, 20e6};
+inline constexpr RandomTraceShape kHostileShape{3001, 5, 200, 40, kHostileRates};
+
+// Hostile decodes for the decoder tests: each round a RandomTrace of shape,
+// random bytes over the whole settings block (then tune() may set a few
+// fields), RandomizeBars below maxPosition, then decode(record). Every record
+// of store must lie at or before the decode end and the capture's end, and
+// extra (when given) may add a check of its own; the first fault found is
+// described ("round 12: record at 40 past 30"), an empty text when none is.
+std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceShape& shape,
+                           std::span<uint8_t> settings, const std::function<void()>& tune,
+                           const std::function<void(CBPOParamters&)>& decode, const CBusDataArray& store,
+                           uint32_t maxPosition,
+                           const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra = {});
+
 // Hostile input for decoders: up to maxChannels channels of ascending
 // transitions (repeats included, now and then a long step), a length of 1 to
 // maxLength samples; the sampling rate is the caller's.
@@ -69,5 +87,9 @@ void RandomiseRange(CBPOParamters& record, std::mt19937& rng, uint32_t maxPositi
 
 // Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
 std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
+
+// The four kind lists (binary, decimal, hexadecimal, ASCII) a module's radix
+// slot (50, or 65 when extended) leaves in host lists of `room` entries each.
+std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room = 20);
 
 } // namespace testsignals

@@ -1,0 +1,304 @@
+// The DMX512 decoder: Break, Mark After Break, the start-code slot and the
+// data slots of one channel.
+//
+// T is the bit time in samples (sampling rate over the bit rate, or measured).
+// A slot's start edge is a; its first data bit starts at b = a + T and data
+// bit k is sampled at b + (2k+1)·T/2. Parity and stop bits follow at whole
+// bit times from b; positions are truncated toward zero and kept in 64 bits.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "busmodule/channel_cursor.h"
+#include "dmx_module.h"
+
+namespace dmxmod {
+
+namespace {
+
+// Timing in bit times.
+constexpr double kBreakMin = 11.0;      // a break is longer than this
+constexpr double kGapMax = 125000.0;    // breaks, marks and gaps are shorter than this
+constexpr double kSlotRoom = 9.5;       // room a slot needs before the range end
+constexpr int kAutoRatePulses = 20;     // space pulses the bit-time measurement needs
+
+int64_t Trunc(double v) { return TruncPosition(v); }
+
+class DmxDecoder {
+public:
+    DmxDecoder(DmxModule& m, const CBPOSubItem& ch, double bitTime, int64_t rangeEnd, int end)
+        : m_m(m), m_line(ch, m.Setting(Decoding) == 1), m_colour(m), m_t(bitTime), m_rangeEnd(rangeEnd),
+          m_end(end), m_parity(static_cast<int>(m.Checked(Parity))),
+          m_slotLimit(m.Setting(Format) == 0 ? kStandardSlots : m.Checked(SlotCount))
+    {
+    }
+
+    void Run(int i)
+    {
+        bool brk = false, mab = false;
+        int sc = 0;
+        int64_t slots = 0, frameEnd = 0;
+        // Each index is examined at most a few times (a failed slot hands its
+        // low span back once); the bound only guards against a fault.
+        int64_t budget = 8 * static_cast<int64_t>(m_end - std::min(i, m_end)) + 64;
+        while (i < m_end && budget-- > 0) {
+            if (!m_line.IsActiveEdge(P(i))) {
+                ++i;
+                continue;
+            }
+            // a. Break.
+            if (!brk) {
+                const double w = static_cast<double>(P(i + 1) - P(i));
+                if (w > kBreakMin * m_t && w < kGapMax * m_t) {
+                    Add(P(i), kind::Break);
+                    brk = true;
+                    if (++i >= m_end) {
+                        Add(P(i), kind::Unknow);
+                        return;
+                    }
+                }
+            }
+            // b. Mark after break.
+            bool skip = false;
+            if (brk && !mab) {
+                const int64_t p = P(i);
+                const double w = static_cast<double>(P(i + 1) - p);
+                if (static_cast<double>(m_rangeEnd) < static_cast<double>(p) + m_t) {
+                    Add(p, kind::Unknow);
+                    return;
+                }
+                if (w > m_t && w < kGapMax * m_t) {
+                    Add(p, kind::Mab);
+                    mab = true;
+                    if (++i >= m_end) {
+                        Add(P(i), kind::Unknow);
+                        return;
+                    }
+                } else {
+                    brk = mab = false;
+                    ++i;
+                    Add(P(i), kind::Unknow);
+                    if (i >= m_end)
+                        return;
+                    skip = true; // the edge there is not examined as a break
+                }
+            }
+            // c. Start code.
+            if (!skip && mab && sc == 0) {
+                const int64_t p = P(i);
+                if (StartsSlot(p)) {
+                    sc = ReadSlot(p, kind::StartCode, i, frameEnd);
+                    if (sc == 0) {
+                        if (i < m_end)
+                            Add(p, kind::Unknow);
+                        brk = mab = false;
+                    }
+                }
+            }
+            // d. Data slots.
+            if (!skip && sc == 1) {
+                const int64_t p = P(i);
+                if (StartsSlot(p)) {
+                    if (ReadSlot(p, kind::Data, i, frameEnd) == 1) {
+                        if (++slots == m_slotLimit) {
+                            if (i + 1 >= m_end)
+                                return;
+                            Add(frameEnd, kind::Unknow);
+                            brk = mab = false;
+                            sc = 0;
+                            slots = 0;
+                        }
+                    } else {
+                        if (i < m_end)
+                            Add(p, kind::Unknow);
+                        brk = mab = false;
+                        sc = 0;
+                        slots = 0;
+                    }
+                }
+            }
+            ++i;
+        }
+    }
+
+private:
+    int64_t P(int i) const { return m_line.TransitionAt(i); }
+    void Add(int64_t position, int16_t kind, int64_t value = 0)
+    {
+        m_m.AddBusRecordWithinLimit(position, value, kind, m_colour(kind));
+    }
+    bool StartsSlot(int64_t p) { return m_line.IsActiveEdge(p) && m_line.Level(Trunc(p + m_t / 2)) == 0; }
+
+    // One slot from its start edge a: 1 when its stop bits are right (records
+    // appended, the scan index and the frame end moved), 0 when not.
+    int ReadSlot(int64_t a, int16_t kind, int& i, int64_t& frameEnd)
+    {
+        const int64_t b = Trunc(static_cast<double>(a) + m_t);
+        if (static_cast<double>(m_rangeEnd) < static_cast<double>(b) + kSlotRoom * m_t)
+            return 0;
+        int ones = 0;
+        const uint32_t value = SampleSerialBits(m_line, b, m_t, 8, &ones);
+        const int64_t t = Trunc(static_cast<double>(b) + 8 * m_t);
+        int64_t stop, u;
+        double stopMiddle;
+        int16_t parityKind = 0;
+        bool ok;
+        if (m_parity == 2) {
+            ok = m_line.Level(Trunc(t + m_t / 2)) == 1 && m_line.Level(Trunc(t + 1.5 * m_t)) == 1;
+            stop = t;
+            u = Trunc(t + 2 * m_t);
+            stopMiddle = static_cast<double>(t) + 1.5 * m_t;
+        } else {
+            const int bit = m_line.Level(Trunc(t + m_t / 2));
+            const bool odd = (ones + bit) % 2 == 1;
+            if (odd == (m_parity == 0))
+                parityKind = m_parity == 0 ? kind::OddParity : kind::EvenParity;
+            else
+                parityKind = bit == 0 ? kind::Error1 : kind::Error0;
+            stop = Trunc(t + m_t);
+            ok = m_line.Level(Trunc(stop + m_t / 2)) == 1;
+            u = Trunc(stop + m_t);
+            stopMiddle = static_cast<double>(stop) + m_t / 2;
+        }
+        if (!ok) {
+            // Back one, so that a low span there is examined again as a break.
+            const int at = m_line.Interval(stop);
+            i = m_line.IsActiveEdge(stop) || m_line.Level(stop) == 0 ? at - 1 : at;
+            return 0;
+        }
+        Add(a, kind::Start);
+        Add(b, kind, value);
+        if (parityKind)
+            Add(t, parityKind, parityKind);
+        Add(stop, kind::Stop);
+
+        // The gap after the slot.
+        const int k = m_line.Interval(u);
+        int64_t o = P(k + 1), d = u;
+        if (o > m_rangeEnd)
+            o = d = m_rangeEnd;
+        const double gap = static_cast<double>(o - u);
+        if (gap > 0 && gap < kGapMax * m_t && m_line.IsActiveEdge(o)) {
+            Add(u, kind::Mtbf);
+            frameEnd = u;
+            i = k;
+            if (k + 1 >= m_line.Interval(m_rangeEnd))
+                Add(o, kind::Unknow);
+            return 1;
+        }
+        const int at = m_line.Interval(d);
+        const int64_t g = P(at);
+        if (m_line.Level(d) == 0 && m_line.IsActiveEdge(g) && g < d && static_cast<double>(g) > stopMiddle) {
+            Add(g, kind::Unknow);
+            frameEnd = g;
+            i = at - 1;
+        } else {
+            Add(d, kind::Unknow);
+            frameEnd = d;
+            i = m_line.IsActiveEdge(d) ? at - 1 : at;
+        }
+        return 1;
+    }
+
+    DmxModule& m_m;
+    ChannelCursor m_line;
+    KindColours m_colour;
+    double m_t;
+    int64_t m_rangeEnd;
+    int m_end;
+    int m_parity;
+    int64_t m_slotLimit;
+};
+
+// The bit time from the space pulses between first + 2 and end - 2 (whole
+// samples); t unchanged with fewer than 20 one- or two-bit pulses. False when
+// the measurement comes out below one sample (t unchanged then too).
+bool MeasureDmxBitTime(double& t, int first, int end, const CBPOSubItem& ch, bool inverted)
+{
+    ChannelCursor line(ch, inverted);
+    const int lo = first + 2, hi = end - 2;
+    auto length = [&](int k) { return line.TransitionAt(k + 1) - line.TransitionAt(k); };
+    auto space = [&](int k) { return line.Level(line.TransitionAt(k) + length(k) / 2) == 0; };
+    int64_t shortest = -1;
+    for (int k = lo; k < hi; ++k)
+        if (space(k) && (shortest < 0 || length(k) < shortest))
+            shortest = length(k);
+    if (shortest < 0)
+        return true;
+    const double c = static_cast<double>(shortest);
+    int64_t sum = 0, bits = 0;
+    int counted = 0;
+    for (int k = lo; k < hi && counted < kAutoRatePulses; ++k) {
+        if (!space(k))
+            continue;
+        const double w = static_cast<double>(length(k));
+        if (w >= c && w <= 1.15 * c)
+            bits += 1;
+        else if (w >= 2 * c && w <= 2.3 * c)
+            bits += 2;
+        else
+            continue;
+        sum += length(k);
+        ++counted;
+    }
+    if (counted < kAutoRatePulses)
+        return true;
+    const int64_t measured = sum / bits;
+    if (measured < 1)
+        return false;
+    t = static_cast<double>(measured);
+    return true;
+}
+
+} // namespace
+
+bool DecodeDmx(DmxModule& m, const CBPOParamters& record)
+{
+    m.MainStore().Clear();
+    // Records past the sample limit are dropped, whatever the range.
+    m.SetDecodeEnd(record.m_nRecordLength > 0 ? static_cast<uint32_t>(record.m_nRecordLength) : 0);
+
+    // 1. Channel: the configured one, else the bus's first (written back).
+    const int index = FindChannelIndex(record, m.Setting(Channel));
+    const CBPOSubItem* ch = record.GetChannel(index >= 0 ? index : 0);
+    if (ch && index < 0)
+        m.SetSetting(Channel, ch->m_nChannel);
+
+    // 2. Range and start.
+    int64_t limit = record.m_nRecordLength > 0 ? record.m_nRecordLength : 0;
+    int64_t start = 0;
+    if (record.m_bDecodeRange) {
+        limit = record.m_nRangeEnd;
+        if (record.m_nRangeStart > 0)
+            start = record.m_nRangeStart;
+    }
+    if (start > limit)
+        return false;
+    m.AddBusRecordWithinLimit(start, 0, kind::Unknow, m.GetFieldKindColour(kind::Unknow));
+    if (!ch || ch->GetAryCount() <= 0)
+        return true;
+
+    // 3. Bit time; a rate from a damaged block decodes at the default.
+    const double rate = record.m_dSampleFreq;
+    double t = rate / (1000.0 * static_cast<double>(m.Checked(BitRate)));
+    if (!UsableBitTime(t))
+        return true;
+
+    const auto [first, end] = ScanRangeOf(*ch, record);
+    const int64_t rangeEnd = record.m_nRangeEnd;
+
+    const bool inverted = m.Setting(Decoding) == 1;
+    if (m.Setting(AutoRate) == 1 && m.Setting(Format) == 1 && MeasureDmxBitTime(t, first, end, *ch, inverted)) {
+        // The rate in kbit/s as "%f" shows it.
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", rate / (t * 1000.0));
+        const double shown = std::strtod(text, nullptr);
+        if (shown != kCodec.Double(m.Settings(), MeasuredRate))
+            kCodec.SetDouble(m.Settings(), MeasuredRate, shown);
+    }
+
+    DmxDecoder(m, *ch, t, rangeEnd, end).Run(first);
+    return true;
+}
+
+} // namespace dmxmod

@@ -1,0 +1,83 @@
+// What the decoder libraries' slot tests share: the fixture that identifies
+// the host to the module, the check of the field-kind table a module serves
+// (ServedItemRows), and one decode of a generated trace through the host
+// (HostBus).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "busmodule/module_base.h"
+#include "host_bus.h"
+#include "message_hook.h"
+#include "testsignals/module_rows.h"
+#include "testsignals/trace_record.h"
+
+// The slots of module M after SetHostIdentity and InitBusModule; a test's
+// settings are put back to their defaults afterwards.
+template <class M>
+class ModuleSlotsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        i.SetHostIdentity(0x5A5A, 0x1234);
+        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        RecordedMessages().clear();
+    }
+    void TearDown() override
+    {
+        m.Codec().Reset(m.Settings());
+        m.ListPage().Reset();
+        m.Signals().RemoveAll();
+    }
+
+    M& m = M::Instance();
+    BusModuleInterface& i = m.Interface();
+};
+
+// One row of a served field-kind table as GetPacketItemEx gives it (shown flag 1).
+struct ExpectedItem {
+    int kind;
+    const char* name;
+    uint32_t colour;
+    int bits;
+    const char* shortName;
+};
+
+inline void ExpectPacketItems(BusModuleInterface& i, const std::vector<ExpectedItem>& rows)
+{
+    std::vector<testsignals::ItemRow> want;
+    for (const ExpectedItem& r : rows)
+        want.push_back({r.kind, r.name, r.colour, r.bits, r.shortName});
+    EXPECT_EQ(testsignals::ServedItemRows(i), want);
+}
+
+// The records of one decode through the host and the bus's block after it.
+struct HostDecode {
+    std::vector<testsignals::Rec> records;
+    std::vector<uint8_t> settings;
+};
+
+// The library with internal name `module` from `folder` bound to a bus over
+// trace channel c on document channel firstChannel + c, decoded once;
+// prepare may change the document first (bars, ranges).
+inline HostDecode DecodeThroughHost(const char* folder, const char* module, const testsignals::SignalTrace& t,
+                                    int firstChannel, const std::function<void(FakeBusDocument&)>& prepare = {})
+{
+    HostBus::Channels channels;
+    for (size_t c = 0; c < t.channels.size(); ++c)
+        channels.emplace_back(firstChannel + static_cast<int>(c), t.channels[c]);
+    HostBus host(folder, t.length, t.sampleRate, channels, module);
+    if (prepare)
+        prepare(host.doc);
+    HostDecode out;
+    EXPECT_TRUE(host.bus->ReloadModule()) << module;
+    EXPECT_TRUE(host.bus->Decode());
+    for (int r = 0; r < host.bus->GetRecordCount(); ++r)
+        out.records.push_back({host.bus->GetRecordPos(r), host.bus->GetRecordKind(r), host.bus->GetRecordValue(r)});
+    out.settings = host.bus->GetModuleSettings();
+    return out;
+}
