@@ -36,14 +36,6 @@ protected:
     BusModuleInterface& i = m.Interface();
 };
 
-std::vector<uint16_t> Codes(const BusKindArray<uint16_t>& list)
-{
-    std::vector<uint16_t> v;
-    for (int32_t k = 0; k < list.Size(); ++k)
-        v.push_back(list.At(k));
-    return v;
-}
-
 } // namespace
 
 TEST_F(LptSlots, TableRowsAndFixedAnswers)
@@ -169,17 +161,9 @@ TEST_F(LptSlots, DisplayRadixBothForms)
     i.GetDisplayRadix(&q);
     EXPECT_EQ(q.m_bOverride, 1);
     EXPECT_EQ(q.m_nCount[2], 14);
-    // The host sizes each list from the counts before it asks for the codes.
-    auto sized = [] {
-        CBusCodeLists l;
-        for (int n = 1; n <= 4; ++n)
-            l.SetListSize(n, 9);
-        return l;
-    };
-    CBusCodeLists lists = sized();
-    i.GetRadixKindLists(&lists);
-    EXPECT_EQ(Codes(lists.m_list3), (std::vector<uint16_t>{4000, 4002, 4004, 4001, 4003, 4005, 4006, 4007, 4008}));
-    EXPECT_TRUE(Codes(lists.m_list1).empty());
+    using Lists = std::vector<std::vector<uint16_t>>;
+    EXPECT_EQ(testsignals::RadixKindLists(i, false),
+              (Lists{{}, {}, {4000, 4002, 4004, 4001, 4003, 4005, 4006, 4007, 4008}, {}}));
 
     // Out-of-range bases count nowhere; the Ex form skips "Default" (4).
     m.SetSetting(WriteRadix, 7);
@@ -198,10 +182,7 @@ TEST_F(LptSlots, DisplayRadixBothForms)
     EXPECT_EQ(q3.m_bOverride, 1);
     EXPECT_EQ(q3.m_nCount[3], 3);
     EXPECT_EQ(q3.m_nCount[0] + q3.m_nCount[1] + q3.m_nCount[2], 0);
-    CBusCodeLists ex = sized();
-    i.GetRadixKindListsEx(&ex);
-    EXPECT_EQ(Codes(ex.m_list4), (std::vector<uint16_t>{4001, 4003, 4005}));
-    EXPECT_TRUE(Codes(ex.m_list3).empty());
+    EXPECT_EQ(testsignals::RadixKindLists(i, true), (Lists{{}, {}, {}, {4001, 4003, 4005}}));
 }
 
 TEST_F(LptSlots, WizardStoresItsArgumentAndBuildsTheListPerMode)
