@@ -22,6 +22,7 @@
 #include "i2c_module.h"
 #include "i2s_module.h"
 #include "lin_module.h"
+#include "lpt_module.h"
 #include "microwire_module.h"
 #include "midi_module.h"
 #include "modbus_module.h"
@@ -36,6 +37,7 @@
 #include "testsignals/i2c_signal.h"
 #include "testsignals/i2s_signal.h"
 #include "testsignals/lin_signal.h"
+#include "testsignals/lpt_signal.h"
 #include "testsignals/microwire_signal.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/modbus_signal.h"
@@ -357,6 +359,31 @@ testsignals::SignalTrace ProfibusCapture()
     return g.Finish(kSamples);
 }
 
+// SPP writes on 11 channels sampled at 10 MHz: 1 us strobes (Busy low),
+// random bytes and gaps.
+testsignals::SignalTrace LptCapture()
+{
+    using testsignals::LptLine;
+    testsignals::LptSignal g(11, testsignals::ConsecutiveLptChannels(
+                                     0, {LptLine::Strobe, LptLine::Ack, LptLine::Busy}));
+    std::mt19937_64 rng(48);
+    g.Idle(20);
+    while (g.Position() + 100 < kSamples) {
+        g.SppWrite(static_cast<uint8_t>(rng()), 10);
+        g.Idle(static_cast<uint32_t>(10 + rng() % 20));
+    }
+    return g.Finish(kSamples, 10e6);
+}
+
+// The parallel decoder's clock and data lines as the LPT row binds them.
+std::string ParallelPeer()
+{
+    std::string d = "parallel:clk=ch8";
+    for (int b = 0; b < 8; ++b)
+        d += ":d" + std::to_string(b) + "=ch" + std::to_string(b);
+    return d + ":clock_edge=falling";
+}
+
 struct Row {
     const char* name;
     testsignals::SignalTrace trace;
@@ -502,6 +529,7 @@ int main(int argc, char** argv)
         {"PROFIBUS", ProfibusCapture(), &profibus::ProfibusModule::Instance(),
          [](BusModule& m) { static_cast<profibus::ProfibusModule&>(m).SetSetting(profibus::BaudRate, 500000); },
          "uart:rx=ch0:baudrate=500000:parity=even", "uart=rx-data"},
+        {"LPT", LptCapture(), &lpt::LptModule::Instance(), [](BusModule&) {}, ParallelPeer(), "parallel=items"},
     };
     // Rows named on the command line only (all without arguments).
     for (Row& r : rows) {

@@ -77,6 +77,18 @@ bool CBusDataArray::Clear()
     return true;
 }
 
+void CBusDataArray::Reserve(int64_t n)
+{
+    m_positions.Reserve(n);
+    m_data.Reserve(n);
+    m_kinds.Reserve(n);
+    m_colours.Reserve(n);
+    m_a.Reserve(n);
+    m_b.Reserve(n);
+    m_c.Reserve(n);
+    m_d.Reserve(n);
+}
+
 bool CBusDataArray::Read(int index, uint32_t& position, int64_t& data, int16_t& kind, uint32_t& colour) const
 {
     position = GetBusPosByAry(index);

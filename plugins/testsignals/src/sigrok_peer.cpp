@@ -19,7 +19,8 @@ namespace testsignals {
 
 namespace {
 
-// Runs argv (no shell) and collects its standard output; the exit status, or -1.
+// Runs argv (no shell) and collects its standard output; the exit status,
+// 128 + the signal for a program ended by a signal, or -1.
 int RunCapture(const std::vector<std::string>& args, std::string& out)
 {
     int fds[2];
@@ -48,9 +49,11 @@ int RunCapture(const std::vector<std::string>& args, std::string& out)
         out.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    if (waitpid(pid, &status, 0) != pid)
         return -1;
-    return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
@@ -111,12 +114,13 @@ bool RunSigrokDecoder(const std::string& capturePath, PeerFormat format, const S
         args.insert(args.end(), {"-A", annotations});
     std::string out;
     const int rc = RunCapture(args, out);
+    // The rows it wrote are kept even when it fails, for a caller that knows a failure of its own.
+    rows = ParsePeerRows(out);
     if (rc != 0) {
         if (error)
             *error = rc < 0 ? "sigrok-cli could not be run" : "sigrok-cli ended with " + std::to_string(rc);
         return false;
     }
-    rows = ParsePeerRows(out);
     return true;
 }
 

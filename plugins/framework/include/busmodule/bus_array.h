@@ -90,7 +90,7 @@ struct BusArray {
         m_nSize = m_nMaxSize = 0;
     }
 
-private:
+    // Room for at least n elements without a move (n beyond the int32 range throws).
     void Reserve(int64_t n)
     {
         if (n <= m_nMaxSize)
@@ -109,6 +109,8 @@ private:
         m_pData = static_cast<T*>(block);
         m_nMaxSize = static_cast<int32_t>(cap);
     }
+
+private:
     void Copy(const BusArray& other)
     {
         SetSize(other.m_nSize);

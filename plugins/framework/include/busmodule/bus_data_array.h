@@ -22,6 +22,9 @@ public:
     bool Delete(int index);
     // Empties every column and frees its storage; true.
     bool Clear();
+    // Room for n records in every column, so that a decoder that knows its
+    // count in advance appends without moving the columns.
+    void Reserve(int64_t n);
     // Reads the four main cells of record index (zeros outside); true.
     bool Read(int index, uint32_t& position, int64_t& data, int16_t& kind, uint32_t& colour) const;
     // Removes the records from the one whose span reaches position to the end.

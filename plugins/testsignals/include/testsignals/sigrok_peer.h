@@ -41,7 +41,8 @@ bool WritePeerCapture(const SignalTrace& trace, const std::string& path, PeerFor
 // Runs sigrok-cli on a capture written by WritePeerCapture with one decoder
 // ("i2c:scl=ch1:sda=ch0:address_format=shifted") and an annotation filter
 // ("i2c=start:stop"), sample numbers on; rows in output order. False (and
-// the reason in error) when sigrok-cli cannot be run or fails.
+// the reason in error, "sigrok-cli ended with N", 128 + signal for a signal)
+// when sigrok-cli cannot be run or fails; rows then hold what it wrote.
 bool RunSigrokDecoder(const std::string& capturePath, PeerFormat format, const SignalTrace& trace,
                       const std::string& decoder, const std::string& annotations, std::vector<PeerRow>& rows,
                       std::string* error = nullptr);
