@@ -34,7 +34,8 @@ QFont ListFont()
 {
     QFont f(QStringLiteral("Helvetica"));
     f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(9.5);
+    // In pixels, so a cell's text fits its 12-pixel row at any screen resolution.
+    f.setPixelSize(11);
     return f;
 }
 
@@ -226,7 +227,11 @@ void CListDataView::OnInitialUpdate()
 
 int CListDataView::NameWidth(const CViewItem& row) const
 {
-    return static_cast<int>(std::string(row.GetName()).size()) * m_charWidth;
+    // A character per digit width, or the name's own width where its letters are wider, so
+    // the header shows the whole name.
+    const std::string name = row.GetName();
+    const int byCount = static_cast<int>(name.size()) * m_charWidth;
+    return std::max(byCount, QFontMetrics(ListFont()).horizontalAdvance(QString::fromLocal8Bit(name.c_str())));
 }
 
 int CListDataView::MemberStep(const CViewItem& member) const
