@@ -31,6 +31,9 @@ public:
             list->UpdateScrollBar();
     }
 
+    CNavigatorDlg* GetNavigator() const override { return m_frame.GetNavigator(); }
+    void ShowNavigatorBar(bool show) override { const_cast<CMainFrame&>(m_frame).ShowNavigator(show, false); }
+
 private:
     const CMainFrame& m_frame;
 };
