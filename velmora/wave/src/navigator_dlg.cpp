@@ -274,9 +274,11 @@ bool CNavigatorDlg::OnNavigatorMessage(int code)
 void CNavigatorDlg::UpdateBoxFromView(int clientRight)
 {
     double centre = 0;
-    if (m_doc)
-        if (auto* view = dynamic_cast<CWaveView*>(m_doc->GetWaveView()))
-            centre = view->GetCenterPosition();
+    const CWaveView* view = m_doc ? dynamic_cast<CWaveView*>(m_doc->GetWaveView()) : nullptr;
+    if (!view && m_view && m_doc && m_view->GetDocument() == m_doc)
+        view = m_view;
+    if (view)
+        centre = view->GetCenterPosition();
     const double zoom = m_doc ? m_doc->GetParam().GetZoomScale() : 1.0;
     m_box = NavSpanFromView(centre, RecordLength(), m_nViewWidth, zoom, clientRight, m_dVisible);
 }
