@@ -273,6 +273,13 @@ TEST_F(NavigatorTest, NoticesIgnoredWhileDecodingAndAfterReset)
     EXPECT_TRUE(nav->OnNavigatorMessage(kNavCentre));
     EXPECT_EQ(nav->RepaintCount(), before);
     EXPECT_FALSE(CNavigatorDlg().SetDocument(nullptr));
+    // Its window closed: the strip forgets the document and shows its background only.
+    nav->ForgetDocument(doc.get());
+    EXPECT_EQ(nav->GetDocument(), nullptr);
+    EXPECT_FALSE(nav->OnNavigatorMessage(kNavRedraw));
+    const QImage img = nav->Render();
+    EXPECT_EQ(Pixel(img, 50, 5), kBack);
+    EXPECT_EQ(Pixel(img, 50, 30), kBack);
 }
 
 namespace {
