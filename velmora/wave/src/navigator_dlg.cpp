@@ -441,20 +441,38 @@ void CNavigatorDlg::DrawBusLane(plat::CPainter& dc, const CViewItem& row, int to
         return;
     }
     CNavCarry carry;
+    const double scale = lw / R;
+    uint32_t next = n > 0 ? bus->GetValueStart(0) : 0;
     for (int i = 0; i < n && x < right; ++i) {
-        double start = bus->GetValueStart(i);
+        // A run of values under a pixel each: their widths carried at once.
+        if (next != 0 && !(unknown && next < static_cast<uint32_t>(u))) {
+            int k = i;
+            uint32_t at = next, following = 0;
+            while (k + 1 < n && (following = bus->GetValueStart(k + 1)) >= at && (following - at) * scale < 1.0) {
+                at = following;
+                ++k;
+            }
+            if (k > i) {
+                for (int lines = carry.Run((at - next) * scale); lines > 0; --lines)
+                    NarrowLines(dc, x, 0, true, top, bottom, pen);
+                i = k;
+                next = at;
+            }
+        }
+        double start = next;
         if (start == 0)
             start = ds;
-        const double end = i + 1 < n ? static_cast<double>(bus->GetValueStart(i + 1)) : R;
+        next = i + 1 < n ? bus->GetValueStart(i + 1) : 0;
+        const double end = i + 1 < n ? static_cast<double>(next) : R;
         if (unknown && start < u)
             start = u;
         if (end < start)
             continue;
         bool extra = false;
-        const int w = carry.Step(lw * (end - start) / R, extra);
+        const int w = carry.Step((end - start) * scale, extra);
         if (w >= 3)
             cell(w + (extra ? 1 : 0), i);
-        else
+        else if (w > 0 || extra)
             NarrowLines(dc, x, w, extra, top, bottom, pen);
     }
 }
@@ -495,8 +513,22 @@ void CNavigatorDlg::DrawChannelLane(plat::CPainter& dc, const CViewItem& row, in
         return;
     }
     CNavCarry carry;
+    const double scale = lw / R;
     const uint32_t* pos = list->data();
+    const int runEnd = std::min(last, count - 2);  // segments that end at a transition
     for (int j = first; j <= last && j < count && x < right; ++j) {
+        // A run of segments under a pixel each: their widths carried at once.
+        if (!(unknown && pos[j] < unknownSize)) {
+            int k = j;
+            while (k <= runEnd && (pos[k + 1] - pos[k]) * scale < 1.0)
+                ++k;
+            if (k > j) {
+                for (int lines = carry.Run((pos[k] - pos[j]) * scale); lines > 0; --lines)
+                    NarrowLines(dc, x, 0, true, top, bottom, pen);
+                j = k - 1;
+                continue;
+            }
+        }
         double start = pos[j];
         const double end = j + 1 < count ? static_cast<double>(pos[j + 1]) : R;
         if (unknown && start < unknownSize)
@@ -504,7 +536,9 @@ void CNavigatorDlg::DrawChannelLane(plat::CPainter& dc, const CViewItem& row, in
         if (end < start)
             continue;
         bool extra = false;
-        const int w = carry.Step(lw * (end - start) / R, extra);
+        const int w = carry.Step((end - start) * scale, extra);
+        if (w == 0 && !extra)
+            continue;
         if (w >= 3) {
             const int width = w + (extra ? 1 : 0);
             const bool high = (j & 1) == 0;

@@ -76,6 +76,16 @@ public:
         return w;
     }
 
+    // A run of sub-pixel stretches of `pixels` in all: their fractions added at once; gives the
+    // lines they complete (what stepping through them one by one gives).
+    int Run(double pixels)
+    {
+        m_carry += pixels;
+        const int n = static_cast<int>(m_carry);
+        m_carry -= n;
+        return n;
+    }
+
 private:
     double m_carry = 0;
 };
