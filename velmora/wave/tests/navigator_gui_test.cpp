@@ -401,3 +401,20 @@ TEST_F(NavigatorTest, ChooserTextsAndChecks)
         EXPECT_EQ(doc->GetViewItem(i)->IsInNavigator(), i == 1 || i == 5) << i;
     plat::SetMessageBoxHandler(previous);
 }
+
+TEST_F(NavigatorTest, UnknownLeadingSamplesComeFirst)
+{
+    // 200 unknown samples of 1000 on 100 pixels: the unknown line over x 0 ... 20, then the
+    // transitions from the one at the unknown size (span 2, high).
+    auto doc = MakeDoc(1000, 1);
+    wavetest::FillClock(*doc, 0, 100);
+    doc->SetHasUnknowSamples(true);
+    doc->m_nUnknownSize = 200;
+    auto nav = MakeNav(*doc);
+    nav->SetViewInfo(150, 0x333333, kBack);  // a box over x 0 ... 16 only
+    const QImage img = nav->Render();
+    EXPECT_EQ(Pixel(img, 10, 53), 0x333333u) << "unknown line at bottom - 5";
+    EXPECT_EQ(Pixel(img, 10, 13), kBack);
+    EXPECT_EQ(Pixel(img, 25, 13), kPen) << "span 2 is high";
+    EXPECT_EQ(Pixel(img, 35, 57), kPen) << "span 3 is low, at bottom - 1";
+}
