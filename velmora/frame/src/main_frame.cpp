@@ -72,7 +72,7 @@ const MenuDef kMenus[] = {
     {"&Window",
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
       {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY},
-      {"Bus Packet List...", ID_BUS_PACKET_LIST}}},
+      {"Navigator", ID_NAVIGATOR}, {"Bus Packet List...", ID_BUS_PACKET_LIST}}},
 };
 
 // The installed capture host: it outlives every frame, because the capture thread's last
@@ -201,6 +201,7 @@ bool CMainFrame::Create(const std::string& title)
     RegisterFileCommands();
     m_recent.Load(*m_setup.profile);
     CreatePacketList();
+    CreateNavigator();
     BuildMenus();
     RebuildRecentMenu();
     BuildStatusBar();
@@ -628,6 +629,7 @@ void CMainFrame::RemoveDocument(CFrameDocument* doc)
     if (&doc->GetDoc() == m_captureDoc)
         m_captureDoc = nullptr;
     ReleasePacketListDoc(doc);
+    ReleaseNavigatorDoc(doc);
     std::erase_if(m_docs, [doc](const auto& d) { return d.get() == doc; });
     UpdateCommandStates();
 }

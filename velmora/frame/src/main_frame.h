@@ -39,6 +39,7 @@ class CIoControl;
 class CMainToolbars;
 class CBoxCommands;
 class CPacketListDlg;
+class CNavigatorDlg;
 class IWaveMainServices;
 
 // Command ids of the frame's menus and toolbar.
@@ -62,6 +63,7 @@ enum FrameCommand : unsigned {
     ID_SINGLE_ANALOG = 33179,
     ID_MIXED_ANALOG = 33180,
     ID_BUS_PACKET_LIST = 33126,
+    ID_NAVIGATOR = 33170,
 };
 
 // Private message 0x43C: wParam 0 asks for a Single Run.
@@ -282,6 +284,19 @@ public:
     // What the waveform views ask of the packet list.
     IWaveMainServices* WaveServices() const;
 
+    // ---- the navigator (main_frame_navigator.cpp) ----
+    // "Navigator": the active document handed over, the bar shown or hidden.
+    void OnNavigator();
+    CNavigatorDlg* GetNavigator() const;
+    bool IsNavigatorVisible() const;
+    // Shows or hides the bar; with reset the navigator ignores its notices until it starts again.
+    void ShowNavigator(bool show, bool reset);
+    void AttachNavigator(CVelmoraDoc* doc) override;
+    bool HasNavigator() const override;
+    void NavigatorSetDocument(CVelmoraDoc* doc) override;
+    void NavigatorSetWaveView(CWaveView* view) override;
+    void NavigatorRedraw() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -319,6 +334,9 @@ private:
     void CreatePacketList();
     // A document goes: the list forgets its rows, and the bar hides when no document remains.
     void ReleasePacketListDoc(CFrameDocument* doc);
+    void CreateNavigator();
+    // A document goes: the navigator forgets it; the bar hides when no document remains.
+    void ReleaseNavigatorDoc(CFrameDocument* doc);
 
     CMainFrameSetup m_setup;
     QMdiArea* m_mdi = nullptr;
@@ -356,6 +374,11 @@ private:
         void operator()(CPacketListBar* bar) const;
     };
     std::unique_ptr<CPacketListBar, CPacketListBarDeleter> m_packets;
+    struct CNavigatorBar;
+    struct CNavigatorBarDeleter {
+        void operator()(CNavigatorBar* bar) const;
+    };
+    std::unique_ptr<CNavigatorBar, CNavigatorBarDeleter> m_navigator;
 };
 
 }  // namespace velmora

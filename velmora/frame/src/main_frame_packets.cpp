@@ -15,7 +15,7 @@ namespace velmora {
 // The waveform views follow the list and move it only while its bar is shown.
 class CPacketWaveServices : public IWaveMainServices {
 public:
-    explicit CPacketWaveServices(const CMainFrame& frame) : m_frame(frame) {}
+    explicit CPacketWaveServices(CMainFrame& frame) : m_frame(frame) {}
     bool IsPacketListFollowing() const override
     {
         return m_frame.IsPacketListVisible() && m_frame.GetPacketList()->IsSyncOn();
@@ -31,8 +31,11 @@ public:
             list->UpdateScrollBar();
     }
 
+    CNavigatorDlg* GetNavigator() const override { return m_frame.GetNavigator(); }
+    void ShowNavigatorBar(bool show) override { m_frame.ShowNavigator(show, false); }
+
 private:
-    const CMainFrame& m_frame;
+    CMainFrame& m_frame;
 };
 
 struct CMainFrame::CPacketListBar {

@@ -264,7 +264,7 @@ TEST_F(MainFrameTest, WindowMenuCascadesTilesAndListsTheWindows)
     QStringList titles;
     QAction* first = nullptr;
     for (QAction* act : f.GetWindowMenu()->actions())
-        if (act->isCheckable()) {
+        if (act->isCheckable() && act->text() != "Navigator") {  // the window list only
             titles << act->text();
             if (!first)
                 first = act;

@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class CNavigatorDlg;
 class CVelmoraDoc;
 class CWaveView;
 
@@ -79,6 +80,9 @@ public:
     virtual void RefreshHeaderModule(bool /*full*/) {}
     // The navigator repaints the document.
     virtual void NavigatorRedraw() {}
+    // The main frame's navigator window (null when none) and its bar shown or hidden.
+    virtual CNavigatorDlg* GetNavigator() const { return nullptr; }
+    virtual void ShowNavigatorBar(bool /*show*/) {}
     // A running export stops (Esc).
     virtual void CancelExport() {}
     // The data contrast's (or else the header module's) step to the next or previous difference.

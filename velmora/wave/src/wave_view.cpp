@@ -232,6 +232,7 @@ bool CWaveView::SetCenterPosition(double p)
     SyncContrastPartner();
     RedrawGrid();
     InvalidateView();
+    NotifyNavigatorCentre();
     return true;
 }
 
@@ -610,6 +611,7 @@ void CWaveView::RefreshBarsAndRanges()
     PlaceAllBarLabels();
     PlaceBarLabels(-1);
     RefreshHorzScrollBar();
+    NotifyNavigatorCentre();
 }
 
 void CWaveView::SetDraggedBar(int bar)
@@ -650,6 +652,7 @@ bool CWaveView::MoveBarToPixel(int bar, int x)
     PlaceBarLabels(-1);
     InvalidateView();
     m_doc->UpdateAllViews(this, HintBarsChanged);
+    NotifyNavigatorRedraw();
     return true;
 }
 
@@ -721,6 +724,7 @@ void CWaveView::RedrawAfterData()
         if (m_doc)
             m_doc->SetViewEvent(CDisplayEvents::kWaveDisplay, true);
         InvalidateView();
+        NotifyNavigatorColors();
     });
 }
 
@@ -740,6 +744,7 @@ void CWaveView::RelayoutRows()
     RedrawGrid();
     UpdateVertScrollRange();
     InvalidateView();
+    NotifyNavigatorColors();
 }
 
 void CWaveView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
@@ -763,10 +768,12 @@ void CWaveView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
         InvalidateView();
         RefreshHorzScrollBar();
         PlaceBarLabels(-1);
+        NotifyNavigatorLayout();
         break;
     case HintDisplayChanged:
         RedrawGrid();
         InvalidateView();
+        NotifyNavigatorColors();
         break;
     case HintBarsChanged:
         PlaceBarLabels(-1);
@@ -1033,6 +1040,10 @@ void CWaveView::ToggleAnalogDisplay(int style)
 
 void CWaveView::paintEvent(QPaintEvent*)
 {
+    if (m_bFirstPaint) {
+        m_bFirstPaint = false;
+        OpenNavigator();
+    }
     OnDraw();
     QPainter p(viewport());
     p.drawImage(0, 0, m_overlay);

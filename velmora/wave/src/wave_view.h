@@ -33,6 +33,7 @@ namespace velmora {
 
 class BCMenu;
 
+class CNavigatorDlg;
 class CVelmoraDoc;
 class CViewItem;
 
@@ -314,6 +315,21 @@ public:
     bool BarNameExists(const std::string& name) const;
     int GetContextX() const { return m_nContextX; }
 
+    // ---- navigator (each does nothing without the navigator window) ----
+    CNavigatorDlg* GetNavigator() const;
+    // Hands the navigator this view, its client width, the unknown-line and background colours.
+    void SetUpNavigator();
+    // Zoom changed (code 1), centre moved (code 2), bars or data changed (code 3), colours (code 4).
+    void NotifyNavigatorLayout();
+    void NotifyNavigatorCentre();
+    void NotifyNavigatorRedraw();
+    void NotifyNavigatorColors();
+    // The first paint: the navigator bar shown, set up and started.
+    void OpenNavigator();
+    // The navigator chose a position: it becomes the centre (the packet list follows).
+    void OnNavigatorJump(int position);
+    const WaveSources& GetSources() const { return m_sources; }
+
     // ---- document view ----
     DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
     void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
@@ -358,6 +374,7 @@ private:
 
     CVelmoraDoc* m_doc = nullptr;
     WaveSources m_sources;
+    bool m_bFirstPaint = true;
     QImage m_grid;
     QImage m_overlay;
     int m_nValueFormat = 1;

@@ -348,8 +348,7 @@ void CWaveView::ResetCurrentBar()
     PlaceBarLabels(-1);
     RedrawGrid();
     InvalidateView();
-    if (m_sources.main)
-        m_sources.main->NavigatorRedraw();
+    NotifyNavigatorRedraw();
 }
 
 void CWaveView::RebuildBarLabels()
@@ -358,8 +357,7 @@ void CWaveView::RebuildBarLabels()
     if (!m_doc)
         return;
     m_doc->UpdateAllViews(nullptr, HintBarsChanged);
-    if (m_sources.main)
-        m_sources.main->NavigatorRedraw();
+    NotifyNavigatorRedraw();
 }
 
 bool CWaveView::PreviousZoom()
@@ -417,8 +415,7 @@ bool CWaveView::PlaceBarAtCentre(int bar)
     m_doc->GetBars().SetBarPosition(bar, m_dCenter);
     PlaceBarLabels(-1);
     InvalidateView();
-    if (m_sources.main)
-        m_sources.main->NavigatorRedraw();
+    NotifyNavigatorRedraw();
     return true;
 }
 
