@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -21,6 +22,7 @@
 #include "hdq_module.h"
 #include "i2c_module.h"
 #include "lin_module.h"
+#include "manchester_module.h"
 #include "midi_module.h"
 #include "modbus_module.h"
 #include "onewire_module.h"
@@ -30,6 +32,7 @@
 #include "testsignals/hdq_signal.h"
 #include "testsignals/i2c_signal.h"
 #include "testsignals/lin_signal.h"
+#include "testsignals/manchester_signal.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/onewire_signal.h"
@@ -281,6 +284,36 @@ void PlainScan(const testsignals::SignalTrace& t)
     g_scanSink = shortLows + longLows;
 }
 
+// The Manchester capture as raw sample bytes, and where the baseline copies them.
+std::vector<uint8_t> g_manchesterRaw, g_manchesterCopy;
+
+// Manchester at 1 Mbit/s sampled at 25 MHz: 16-bit frames with odd parity
+// and short idle gaps, and its raw samples for the copy baseline.
+testsignals::SignalTrace ManchesterCapture()
+{
+    testsignals::ManchesterLine line;
+    line.sampleRate = 25e6;
+    line.dataLength = 16;
+    testsignals::ManchesterSignal g(line);
+    std::mt19937_64 rng(51);
+    g.IdleBits(5);
+    while (g.Position() + 30 * g.SamplesPerBit() < kSamples) {
+        g.Frame({static_cast<uint32_t>(rng() & 0xFF), static_cast<uint32_t>(rng() & 0xFF)});
+        g.IdleBits(3 + static_cast<double>(rng() % 4));
+    }
+    testsignals::SignalTrace t = g.Finish(kSamples);
+    g_manchesterRaw = testsignals::RawSamples(t, 1);
+    g_manchesterCopy.resize(g_manchesterRaw.size());
+    return t;
+}
+
+// The baseline of the Manchester row: one memcpy of the capture's samples.
+void CopyCapture(const testsignals::SignalTrace&)
+{
+    std::memcpy(g_manchesterCopy.data(), g_manchesterRaw.data(), g_manchesterRaw.size());
+    g_scanSink = g_manchesterCopy[g_manchesterCopy.size() / 2];
+}
+
 void Measure(Row& row, bool peer)
 {
     testsignals::TraceRecord bus(row.trace);
@@ -379,6 +412,13 @@ int main(int argc, char** argv)
          "dmx512=break:mab:startcode:data"},
         {"MIDI", MidiCapture(), &midimod::MidiModule::Instance(), [](BusModule&) {},
          "uart:rx=ch0:baudrate=31250:invert_rx=yes,midi", "midi"},
+        {"Manchester", ManchesterCapture(), &manchester::ManchesterModule::Instance(),
+         [](BusModule& m) {
+             auto& b = static_cast<manchester::ManchesterModule&>(m);
+             b.SetSetting(manchester::DataLength, 16);
+             b.SetNumber(manchester::BitClock, 1e-6);
+         },
+         "", "", CopyCapture},
     };
     // Rows named on the command line only (all without arguments).
     for (Row& r : rows) {

@@ -120,77 +120,87 @@ private:
         if (records > 0) {
             for (int n = 0; n < records && store.GetAryCount() > 0; ++n)
                 store.Delete(store.GetAryCount() - 1);
-            m.AddBusRecord(W, 1, kind::Idle, m.GetFieldKindColour(kind::Idle));
+            m.AddBusRecord(W, 1, kind::Idle, colours(kind::Idle));
         }
         return wIndex;
     }
 
     void Add(int64_t pos, int64_t data, int16_t k, int16_t colourKind)
     {
-        m.AddBusRecord(std::max<int64_t>(pos, 0), data, k, m.GetFieldKindColour(colourKind));
+        m.AddBusRecord(std::max<int64_t>(pos, 0), data, k, colours(colourKind));
     }
 
     // Follows one frame from s; the transition the main loop continues after.
+    // Positions and the bit length are whole samples here, so every window
+    // test is an integer compare against offsets taken once per bit length.
     int Frame(const Start& st, int64_t W, int wIndex)
     {
         const int64_t S0 = std::max<int64_t>(std::max<int64_t>(st.s0, w), 0);
-        double N = static_cast<double>(S0);
-        int64_t R = S0;
+        int64_t N = S0, R = S0, bit = static_cast<int64_t>(h);
         int j = 0, l = 0, ones = 0, fullWords = 0, records = 0;
         int64_t O = 0;
         int lastBit = 0;
         bool expected = true, wordDone = false;
-        double G = 0, F = 0;
+        int64_t G = 0, F = 0;
+        // offsets of the mid-cell window and of the next cell start for the bit length
+        int64_t gOff = 0, fOff = 0, cLo = 0, cHi = 0;
+        auto offsets = [&] {
+            gOff = static_cast<int64_t>(static_cast<double>(bit) * (1 - Y) / 2);
+            fOff = static_cast<int64_t>(static_cast<double>(bit) * (1 + Y) / 2);
+            cLo = static_cast<int64_t>(std::floor(static_cast<double>(bit) * (1 - Y)));
+            cHi = static_cast<int64_t>(std::floor(static_cast<double>(bit) * (1 + Y)));
+        };
+        offsets();
         for (int u = st.first;; ++u) {
             f = Pos(u);
             if (f >= end)
                 return u;
             // a. the bit length, re-measured over the frame's first cell
-            if (static_cast<double>(f) < static_cast<double>(S0) + h) {
-                const double U1 = f == S0 ? static_cast<double>(Pos(u + 2) - Pos(u + 1))
-                                          : static_cast<double>(Pos(u + 1) - Pos(u));
-                const double U2 = f == S0 ? static_cast<double>(Pos(u + 3) - Pos(u + 1))
-                                          : static_cast<double>(Pos(u + 2) - Pos(u));
-                for (double U : {U1, U2})
-                    if (U * (1 - Y) < h && h <= U * (1 + Y)) {
-                        h = U;
+            if (f < S0 + bit) {
+                const int64_t U1 = f == S0 ? Pos(u + 2) - Pos(u + 1) : Pos(u + 1) - Pos(u);
+                const int64_t U2 = f == S0 ? Pos(u + 3) - Pos(u + 1) : Pos(u + 2) - Pos(u);
+                for (int64_t U : {U1, U2}) {
+                    const double Ud = static_cast<double>(U), hd = static_cast<double>(bit);
+                    if (Ud * (1 - Y) < hd && hd <= Ud * (1 + Y)) {
+                        bit = U;
+                        h = static_cast<double>(U);
+                        offsets();
                         break;
                     }
+                }
             }
             // b. the window of this cell's mid-cell transition, and the next cell's start
             if (expected) {
-                G = std::trunc(N + h * (1 - Y) / 2);
-                F = std::trunc(N + h * (1 + Y) / 2);
-                const int q = IntervalOf(TruncPosition(N));
-                const double A1 = static_cast<double>(Pos(q + 1)), A2 = static_cast<double>(Pos(q + 2));
-                const double nlo = N + h * (1 - Y), nhi = N + h * (1 + Y);
-                const double mid = std::floor((A1 + A2) / 2);
-                if (nlo < A2 && A2 <= nhi)
+                G = N + gOff;
+                F = N + fOff;
+                const int q = IntervalOf(N);
+                const int64_t A1 = Pos(q + 1), A2 = Pos(q + 2);
+                const int64_t mid = (A1 + A2) / 2;
+                if (A2 - N > cLo && A2 - N <= cHi)
                     N = A2;
-                else if (nlo < mid && mid <= nhi)
+                else if (mid - N > cLo && mid - N <= cHi)
                     N = mid;
-                else if (ignoreIdle || N + h < static_cast<double>(end))
-                    N = N + h;
-                else if (static_cast<int64_t>(A2) == end)
+                else if (ignoreIdle || N + bit < end)
+                    N += bit;
+                else if (A2 == end)
                     return Drop(records, W, wIndex);
             }
             // c. a data transition, or a cell boundary
-            const double fd = static_cast<double>(f);
-            if (G < fd && fd <= F && j < count + 1) {
-                int bit = lastBit;
+            if (G < f && f <= F && j < count + 1) {
+                int b = lastBit;
                 if (risingZero || fallingZero)
-                    bit = ((risingZero && (u & 1)) || (fallingZero && !(u & 1))) ? 1 : 0;
-                lastBit = bit;
-                ones += bit;
+                    b = ((risingZero && (u & 1)) || (fallingZero && !(u & 1))) ? 1 : 0;
+                lastBit = b;
+                ones += b;
                 if (length > 8 && length / 8 == fullWords) {
                     wordBits = length % 8;
                     fullWords = 0;
                 }
                 if (bitOrder == 0) {
                     if (j < wordBits)
-                        O += static_cast<int64_t>(bit) << (wordBits - j - 1);
+                        O += static_cast<int64_t>(b) << (wordBits - j - 1);
                 } else if (j < length && j < 63) {
-                    O += static_cast<int64_t>(bit) << j;
+                    O += static_cast<int64_t>(b) << j;
                 }
                 ++j;
                 ++l;
@@ -199,7 +209,7 @@ private:
                 expected = false;
             }
             // d. loss of lock
-            if (fd > N + h && !(count == 0 && index != 0))
+            if (f > N + bit && !(count == 0 && index != 0))
                 return Drop(records, W, wIndex);
             // e. a word complete
             if (l == count + 1 || j == 8) {
@@ -221,7 +231,7 @@ private:
                     fullWords = 0;
                 }
                 if (length > 8)
-                    R = TruncPosition(N);
+                    R = N;
                 if (l == count + 1)
                     l = 0;
                 j = 0;
@@ -230,16 +240,15 @@ private:
             // f. the frame's end
             if (wordDone && l == 0) {
                 ++records;
-                const int64_t Nq = TruncPosition(N);
                 if (parity != 2) {
                     const bool odd = (ones & 1) != 0;
                     const bool correct = parity == 0 ? odd : !odd;
                     const int16_t k = correct ? (parity == 0 ? kind::OddParity : kind::EvenParity)
                                               : (lastBit ? kind::Error0 : kind::Error1);
-                    Add(Nq - static_cast<int64_t>(h), k, k, k);
+                    Add(N - bit, k, k, k);
                 }
-                Add(Nq, 1, kind::Idle, kind::Idle);
-                w = Nq;
+                Add(N, 1, kind::Idle, kind::Idle);
+                w = N;
                 // The idle line that follows this transition may open the next
                 // frame: with the idle required, the next step looks at it.
                 if (!ignoreIdle || (count == 0 && index == 1 && parity == 2))
@@ -256,6 +265,7 @@ private:
     }
 
     ManchesterModule& m;
+    KindColours colours{m};
     CBusDataArray& store;
     const CBPOSubItem& line;
     const uint32_t* t;
