@@ -88,17 +88,34 @@ void ManchesterModule::SyncItemColours()
         items[row].colour = parity;
 }
 
+namespace {
+ManchesterSetupWindows& Windows()
+{
+    static ManchesterSetupWindows windows;
+    return windows;
+}
+} // namespace
+
+void SetManchesterSetupWindows(const ManchesterSetupWindows& windows)
+{
+    Windows() = windows;
+}
+
 int32_t ManchesterModule::ShowSetupSheet()
 {
-    return 2;
+    const int32_t result = Windows().sheet ? Windows().sheet(*this) : 2;
+    if (result == 1)
+        SyncItemColours();
+    return result;
 }
 
 int32_t ManchesterModule::RunSetupWizard(int32_t flag)
 {
     SetSetting(WizardFlag, flag);
+    const int32_t result = Windows().dialog ? Windows().dialog(*this) : 2;
     if (flag == 0)
         BuildBusSignalList("MANCHESTER", "MANCHESTER", static_cast<int>(Setting(Channel)));
-    return 2;
+    return result;
 }
 
 BusTruth ManchesterModule::IsPacketItemShown(uint16_t k)

@@ -71,6 +71,16 @@ constexpr int16_t DataKindForLength(int length)
     return static_cast<int16_t>(kind::Data + length % 8);
 }
 
+class ManchesterModule;
+// The setup windows: the sheet (slot 15) and the setup dialog (slot 52),
+// installed by the setup library when the plug-in loads; without them both
+// slots answer 2 (closed).
+struct ManchesterSetupWindows {
+    int32_t (*sheet)(ManchesterModule&) = nullptr;
+    int32_t (*dialog)(ManchesterModule&) = nullptr;
+};
+void SetManchesterSetupWindows(const ManchesterSetupWindows& windows);
+
 class ManchesterModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<ManchesterModule> {
 public:
     ManchesterModule();
