@@ -417,9 +417,9 @@ CSetupWizardDlg::CSetupWizardDlg(ManchesterModule& m, QWidget* parent) : QDialog
     const int lang = Language(m);
     const busui::DialogText caption{"PROTOCOL ANALYZER MANCHESTER", "MANCHESTER总线协议", "MANCHESTER匯流排協定"};
     setWindowTitle(caption.In(lang));
-    resize(600, 420);
+    resize(760, 420);
     auto* body = new QWidget(this);
-    body->setGeometry(0, 0, 600, 370);
+    body->setGeometry(0, 0, 760, 370);
     m_c.Create(body, m, kDialogIds, true);
     auto* g = new QGridLayout(body);
     LayOut(g, body, m_c);
@@ -432,9 +432,11 @@ CSetupWizardDlg::CSetupWizardDlg(ManchesterModule& m, QWidget* parent) : QDialog
         m_dataBase->addItem(b.In(lang));
     m_parityBase->addItem(bases[4].In(lang));
     m_parityBase->setEnabled(false);
+    // "Data Format" beside the colour rows of "Data" and "Parity"
     g->addWidget(Label(body, "Data Format"), 0, 3);
     g->addWidget(m_dataBase, 1, 3);
     g->addWidget(m_parityBase, 2, 3);
+    g->setColumnMinimumWidth(2, 230);
 
     const struct {
         int id;
