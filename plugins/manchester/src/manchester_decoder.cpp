@@ -173,7 +173,12 @@ private:
             if (expected) {
                 G = N + gOff;
                 F = N + fOff;
-                const int q = IntervalOf(N);
+                // the interval holding N: N lies at or just before transition u
+                int q = std::min(u, v);
+                while (q > 0 && Pos(q) > N)
+                    --q;
+                while (q + 1 < v && Pos(q + 1) <= N)
+                    ++q;
                 const int64_t A1 = Pos(q + 1), A2 = Pos(q + 2);
                 const int64_t mid = (A1 + A2) / 2;
                 if (A2 - N > cLo && A2 - N <= cHi)
