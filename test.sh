@@ -27,7 +27,8 @@ ASAN_TESTS="velmora/document/velmora_document_files_asan_tests plugins/uart/uart
     plugins/i2c/i2cmod_asan_tests plugins/ps2/ps2mod_asan_tests
     plugins/hdq/hdqmod_asan_tests plugins/onewire/onewiremod_asan_tests plugins/can/canmod_asan_tests
     plugins/lin/linmod_asan_tests plugins/modbus/modbusmod_asan_tests plugins/dmx512/dmxmod_asan_tests
-    plugins/midi/midimod_asan_tests plugins/manchester/manchester_asan_tests"
+    plugins/midi/midimod_asan_tests plugins/manchester/manchester_asan_tests
+    plugins/miller/millermod_asan_tests"
 cmake --build "$BUILD" -j"$JOBS" --target $(for t in $ASAN_TESTS; do basename "$t"; done)
 for t in $ASAN_TESTS; do
   VELMORA_TEST_DATA="$PWD/velmora/document" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
