@@ -23,6 +23,7 @@
 #include "i2c_module.h"
 #include "lin_module.h"
 #include "manchester_module.h"
+#include "miller_module.h"
 #include "midi_module.h"
 #include "modbus_module.h"
 #include "onewire_module.h"
@@ -33,6 +34,7 @@
 #include "testsignals/i2c_signal.h"
 #include "testsignals/lin_signal.h"
 #include "testsignals/manchester_signal.h"
+#include "testsignals/miller_signal.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/onewire_signal.h"
@@ -284,6 +286,22 @@ void PlainScan(const testsignals::SignalTrace& t)
     g_scanSink = shortLows + longLows;
 }
 
+// Miller at 100 kbit/s sampled at 10 MHz: start-bit-0 frames of eight data
+// bits, odd parity and a stop bit, with short idle gaps.
+testsignals::SignalTrace MillerCapture()
+{
+    testsignals::MillerLine line;
+    line.startBit = 0;
+    testsignals::MillerSignal g(line);
+    std::mt19937_64 rng(52);
+    g.IdleBits(6);
+    while (g.Position() + 20 * g.SamplesPerBit() < kSamples) {
+        g.Frame({static_cast<uint32_t>(rng() & 0xFF)});
+        g.IdleBits(4 + static_cast<double>(rng() % 3));
+    }
+    return g.Finish(kSamples);
+}
+
 // The Manchester capture as raw sample bytes, and where the baseline copies them.
 std::vector<uint8_t> g_manchesterRaw, g_manchesterCopy;
 
@@ -419,6 +437,13 @@ int main(int argc, char** argv)
              b.SetNumber(manchester::BitClock, 1e-6);
          },
          "", "", CopyCapture},
+        {"Miller", MillerCapture(), &millermod::MillerModule::Instance(),
+         [](BusModule& m) {
+             auto& b = static_cast<millermod::MillerModule&>(m);
+             b.SetSetting(millermod::StartBit, 0);
+             b.SetNumber(millermod::BitTime, 1e-5);
+         },
+         "miller:baudrate=100000:edge=either", "miller=bitstring"},
     };
     // Rows named on the command line only (all without arguments).
     for (Row& r : rows) {

@@ -111,7 +111,8 @@ public:
 
 private:
     int64_t Pos(int k) const { return line.GetPosByAryIndex(k); }
-    int Interval(int64_t p) const { return line.GetAryIndexByPos(ChannelCursor::Clamp(p)); }
+    // The interval holding p, found from the last one asked for (positions mostly grow).
+    int Interval(int64_t p) const { return line.GetAryIndexByPosFrom(ChannelCursor::Clamp(p), cursor); }
     int64_t LastAtOrBefore(int64_t p) const { return Pos(Interval(p)); }
     int64_t FirstAfter(int64_t p) const { return Pos(Interval(p) + 1); }
     // A transition in (a, b].
@@ -324,6 +325,7 @@ private:
     bool range = false;
     uint32_t dp = 0;
     int missed = 0;
+    mutable int cursor = 0;
 };
 
 } // namespace
