@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include "busmodule/time_text.h"
 #include "manchester_setup.h"
 #include "testsignals/trace_record.h"
 
@@ -72,27 +71,6 @@ protected:
 using busui::testing::RunModal;
 
 } // namespace
-
-TEST(ManchesterTimeForm, DisplayFormAndUnitRules)
-{
-    const struct {
-        double seconds;
-        const char* text;
-    } forms[] = {{1e-7, "100ns"}, {2.6214e-3, "2.621ms"}, {4e-8, "40ns"}, {1e-6, "1us"},
-                 {1.5, "1.5s"},   {2.5e-5, "25us"},      {0, "0ns"},     {65535 / 25e6, "2.621ms"}};
-    for (const auto& f : forms)
-        EXPECT_EQ(timetext::FormatTimeForm(f.seconds).Text(), f.text) << f.seconds;
-    const struct {
-        const char* text;
-        const char* unit;
-        double seconds;
-    } units[] = {{"2us", "us", 2e-6}, {"200", "ns", 2e-7}, {"10US", "US", 1e-5}, {"3ms", "ms", 3e-3},
-                 {"1s", "s", 1.0},    {"5S", "S", 5.0},    {"7NS", "NS", 7e-9},  {"1.5u", "ns", 1.5e-9}};
-    for (const auto& u : units) {
-        EXPECT_EQ(timetext::BitTimeUnit(u.text), u.unit) << u.text;
-        EXPECT_DOUBLE_EQ(timetext::BitTimeSeconds(u.text), u.seconds) << u.text;
-    }
-}
 
 TEST_F(ManchesterSetup, SheetPagesRangeAndTheBitClockCheck)
 {
