@@ -165,3 +165,20 @@ double BitTimeSeconds(std::string_view text)
 }
 
 } // namespace timetext
+
+namespace timetext {
+
+double ScaleTimeUnit(double value, std::string_view unit)
+{
+    if (unit == "s")
+        return value;
+    if (unit == "ms")
+        return value * 1e-3;
+    if (unit == "us")
+        return value * 1e-6;
+    if (unit == "ns")
+        return value * 1e-9;
+    return value;
+}
+
+} // namespace timetext

@@ -19,8 +19,18 @@ constexpr PacketItemRow kRows[kItemRows] = {
 };
 
 constexpr BusStringEntry kStrings[] = {
+    {8, "Default"},
     {11, "PROTOCOL ANALYZER MILLER"},
+    {26, "OK"},
+    {29, "Cancel"},
+    {32, "Help"},
+    {38, "After transmitting by system,the best setting value is :"},
+    {41, "Please enter a number between 1 and 65535!"},
+    {44, "Odd parity"},
+    {47, "Even parity"},
     {56, "Parity check error"},
+    {59, "None parity"},
+    {77, "The contents include the illegal characters, please try again!"},
 };
 
 constexpr uint16_t kStartKinds[] = {kind::Start};
@@ -163,6 +173,23 @@ CBusCodeLists* MillerModule::GetRadixKindLists(CBusCodeLists* lists, bool extend
         byBase[static_cast<size_t>(base)].assign(std::begin(kData), std::end(kData));
     FillRadixLists(*lists, byBase);
     return lists;
+}
+
+namespace {
+int32_t (*g_sheet)(MillerModule&) = nullptr;
+}
+
+void SetMillerSetupSheet(int32_t (*sheet)(MillerModule&))
+{
+    g_sheet = sheet;
+}
+
+int32_t MillerModule::ShowSetupSheet()
+{
+    const int32_t result = g_sheet ? g_sheet(*this) : 2;
+    if (result == 1)
+        SyncItemColours();
+    return result;
 }
 
 int32_t MillerModule::RunSetupWizard(int32_t flag)

@@ -58,11 +58,17 @@ inline constexpr SettingsCodec kCodec{kFields, kSettingsSize};
 // The kind of a word of n bits (1..7 shift the value right by 8 - n; 8 is 4000); 0 for other n.
 int16_t BitsToDataKind(int n, int64_t* value);
 
+class MillerModule;
+// The setup sheet (slot 15), installed by the setup library when the plug-in
+// loads; without it the slot answers 2 (closed).
+void SetMillerSetupSheet(int32_t (*sheet)(MillerModule&));
+
 class MillerModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<MillerModule> {
 public:
     MillerModule();
 
     BusTruth InitBusModule(int32_t generation) override;
+    int32_t ShowSetupSheet() override;
     BusTruth IsPacketItemShown(uint16_t kind) override;
     BusTruth GetPacketItemCaption(uint16_t kind, char* out) override;
     BusTruth IsPacketStart(uint16_t k) override { return k == static_cast<uint16_t>(kind::Start); }

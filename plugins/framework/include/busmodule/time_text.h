@@ -41,3 +41,8 @@ std::string BitTimeUnit(std::string_view text);
 double BitTimeSeconds(std::string_view text);
 
 } // namespace timetext
+
+namespace timetext {
+// A value in a unit ("s", "ms", "us", "ns") in seconds; any other unit leaves the value as it is.
+double ScaleTimeUnit(double value, std::string_view unit);
+} // namespace timetext
