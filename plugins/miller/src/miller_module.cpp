@@ -31,6 +31,10 @@ constexpr BusStringEntry kStrings[] = {
     {56, "Parity check error"},
     {59, "None parity"},
     {77, "The contents include the illegal characters, please try again!"},
+    {80, "Binary"},
+    {83, "Decimal"},
+    {86, "Hexadecimal"},
+    {89, "Default"},
 };
 
 constexpr uint16_t kStartKinds[] = {kind::Start};
@@ -177,11 +181,13 @@ CBusCodeLists* MillerModule::GetRadixKindLists(CBusCodeLists* lists, bool extend
 
 namespace {
 int32_t (*g_sheet)(MillerModule&) = nullptr;
-}
+int32_t (*g_dialog)(MillerModule&, int32_t) = nullptr;
+} // namespace
 
-void SetMillerSetupSheet(int32_t (*sheet)(MillerModule&))
+void SetMillerSetupWindows(int32_t (*sheet)(MillerModule&), int32_t (*dialog)(MillerModule&, int32_t))
 {
     g_sheet = sheet;
+    g_dialog = dialog;
 }
 
 int32_t MillerModule::ShowSetupSheet()
@@ -194,10 +200,11 @@ int32_t MillerModule::ShowSetupSheet()
 
 int32_t MillerModule::RunSetupWizard(int32_t flag)
 {
-    // Without the dialog: closed, result 2; flag 0 rebuilds the list however it ends.
+    const int32_t result = g_dialog ? g_dialog(*this, flag) : 2;
+    // Flag 0 rebuilds the list however the dialog ended.
     if (flag == 0)
         BuildBusSignalList("MILLER", "MILLER", static_cast<int>(Setting(Channel)));
-    return 2;
+    return result;
 }
 
 void MillerModule::DecodeRecord(CBPOParamters& record)

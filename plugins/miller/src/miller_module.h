@@ -59,9 +59,9 @@ inline constexpr SettingsCodec kCodec{kFields, kSettingsSize};
 int16_t BitsToDataKind(int n, int64_t* value);
 
 class MillerModule;
-// The setup sheet (slot 15), installed by the setup library when the plug-in
-// loads; without it the slot answers 2 (closed).
-void SetMillerSetupSheet(int32_t (*sheet)(MillerModule&));
+// The setup sheet (slot 15) and dialog (slot 52, with its flag), installed by
+// the setup library when the plug-in loads; without them both slots answer 2.
+void SetMillerSetupWindows(int32_t (*sheet)(MillerModule&), int32_t (*dialog)(MillerModule&, int32_t));
 
 class MillerModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<MillerModule> {
 public:

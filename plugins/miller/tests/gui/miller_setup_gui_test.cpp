@@ -177,3 +177,68 @@ TEST_F(MillerSetup, HelpFromTheModulesOwnFolder)
     const std::string folder = busui::ModuleFolder(reinterpret_cast<const void*>(&RunMillerSetupSheet));
     EXPECT_EQ(MillerHelpPath(m), busui::HelpFilePath(folder, 0, "MILLER Module.chm"));
 }
+
+TEST_F(MillerSetup, DialogFormsButtonsAndResults)
+{
+    InstallMillerSetup();
+    {
+        CSetupWizardDlg wizard(m, 0);
+        wizard.show();
+        for (int id : {17062, 17064, 17066, 17069})
+            EXPECT_TRUE(wizard.Button(id)->isVisible()) << id;
+        for (int id : {17070, 17071, 17073})
+            EXPECT_FALSE(wizard.Button(id)->isVisible()) << id;
+        for (int id : {17058, 17060, 17061}) {
+            EXPECT_EQ(Child<QComboBox>(wizard, id)->currentText(), "Default") << id;
+            EXPECT_FALSE(Child<QComboBox>(wizard, id)->isEnabled()) << id;
+        }
+        CSetupWizardDlg plain(m, 1);
+        plain.show();
+        for (int id : {17070, 17071, 17073})
+            EXPECT_TRUE(plain.Button(id)->isVisible()) << id;
+        for (int id : {17062, 17064, 17066, 17069})
+            EXPECT_FALSE(plain.Button(id)->isVisible()) << id;
+    }
+    using busui::testing::RunModal;
+    const auto before = Block();
+    m.Signals().RemoveAll();
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(1); },
+                       [](QWidget& w) {
+                           w.findChild<QLineEdit*>("17049")->setText("12");
+                           static_cast<CSetupWizardDlg&>(w).reject();
+                       }),
+              2);
+    EXPECT_EQ(m.Signals().GetCount(), 0); // flag 1 never touches the list
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(0); },
+                       [](QWidget& w) {
+                           w.findChild<QLineEdit*>("17049")->setText("12");
+                           static_cast<CSetupWizardDlg&>(w).OnDefault();
+                           static_cast<CSetupWizardDlg&>(w).OnBack();
+                       }),
+              0);
+    EXPECT_EQ(m.Signals().GetCount(), 1); // flag 0 rebuilds it whatever the result
+    EXPECT_EQ(Block(), before);           // Back and Default store nothing
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(0); },
+                       [&](QWidget& w) {
+                           auto& d = static_cast<CSetupWizardDlg&>(w);
+                           w.findChild<QLineEdit*>("17049")->setText("0");
+                           d.OnNext();
+                           EXPECT_TRUE(w.isVisible());
+                           EXPECT_EQ(w.findChild<QLineEdit*>("17049")->text(), "8");
+                           w.findChild<QLineEdit*>("17049")->setText("12");
+                           w.findChild<QComboBox*>("17059")->setCurrentIndex(3);
+                           d.OnNext();
+                       }),
+              1);
+    EXPECT_EQ(messages.back().text, "Please enter a number between 1 and 65535!");
+    EXPECT_EQ(m.Setting(DataLength), 12);
+    EXPECT_EQ(m.Setting(DataRadixEx), 3);
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(1); },
+                       [](QWidget& w) {
+                           w.findChild<QComboBox*>("17059")->setCurrentIndex(4);
+                           static_cast<CSetupWizardDlg&>(w).OnOk();
+                       }),
+              1); // the plain OK leaves the result as it started
+    EXPECT_EQ(m.Setting(DataRadixEx), 4);
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(1); }, [](QWidget& w) { w.close(); }), 2);
+}
