@@ -361,7 +361,7 @@ CSetupWizardDlg::CSetupWizardDlg(MillerModule& m, int32_t mode, QWidget* parent)
     m_c.lengthAsInteger = true;
     m_c.Create(this, m, kDialogIds, g, 1);
     connect(m_c.clock, &QLineEdit::textEdited, this, [this] { m_c.OnBitClockChange(m_module, this); });
-    g->addWidget(Label(this, "Data Format"), 8, 2);
+    g->addWidget(Label(this, "Data Format"), 7, 2);
     const int formatIds[4] = {17059, 17058, 17060, 17061}; // Data, Start, Parity, Stop
     const int rows[4] = {9, 8, 10, 11};
     for (int i = 0; i < 4; ++i) {
@@ -370,7 +370,7 @@ CSetupWizardDlg::CSetupWizardDlg(MillerModule& m, int32_t mode, QWidget* parent)
             m_format[i]->addItem(Text(m, id));
         m_format[i]->addItem(QStringLiteral("ASCII"));
         m_format[i]->addItem(Text(m, 89));
-        g->addWidget(m_format[i], rows[i] + 1, 2);
+        g->addWidget(m_format[i], rows[i], 2);
     }
     const int64_t radix = m.Setting(DataRadixEx);
     m_format[0]->setCurrentIndex(radix >= 0 && radix <= 4 ? static_cast<int>(radix) : 4);
@@ -391,6 +391,7 @@ CSetupWizardDlg::CSetupWizardDlg(MillerModule& m, int32_t mode, QWidget* parent)
         row->addWidget(w);
     }
     g->addLayout(row, 13, 0, 1, 4);
+    Button(mode == 0 ? 17066 : 17070)->setDefault(true);
     connect(Button(17062), &QPushButton::clicked, this, [this] { OnDefault(); });
     connect(Button(17073), &QPushButton::clicked, this, [this] { OnDefault(); });
     connect(Button(17064), &QPushButton::clicked, this, [this] { OnBack(); });
