@@ -350,62 +350,25 @@ void CPacketItemPage::OnDefaults()
     }
 }
 
-// ---------------------------------------------------------------- data format page
-
-DataFormat::DataFormat(ManchesterModule& module, const QString& caption) : CSetupPage(caption), m_module(module)
-{
-    auto* g = new QGridLayout(this);
-    m_activate = Named(new QCheckBox(QStringLiteral("Activate"), this), 17029);
-    m_label = Named(Label(this, "Data:"), 17070);
-    g->addWidget(m_activate, 0, 0);
-    g->addWidget(m_label, 1, 0);
-    const char* names[4] = {"Binary", "Decimal", "Hexadecimal", "ASCII"};
-    for (int i = 0; i < 4; ++i) {
-        m_base[i] = Named(new QRadioButton(QString::fromLatin1(names[i]), this), 17066 + i);
-        g->addWidget(m_base[i], 1, 1 + i);
-    }
-    connect(m_activate, &QCheckBox::clicked, this, [this] { Enable(); });
-}
-
-void DataFormat::Enable()
-{
-    m_label->setEnabled(m_activate->isChecked());
-    for (QRadioButton* b : m_base)
-        b->setEnabled(m_activate->isChecked());
-}
-
-void DataFormat::OnInitPage()
-{
-    if (!kCodec.InRange(m_module.Settings(), DataRadix))
-        m_module.SetSetting(DataRadix, 2);
-    m_activate->setChecked(m_module.Setting(RadixActive) != 0);
-    m_base[m_module.Setting(DataRadix)]->setChecked(true);
-    Enable();
-}
-
-bool DataFormat::OnApply()
-{
-    m_module.SetSetting(RadixActive, m_activate->isChecked() ? 1 : 0);
-    for (int i = 0; i < 4; ++i)
-        if (m_base[i]->isChecked())
-            m_module.SetSetting(DataRadix, i);
-    return true;
-}
-
-void DataFormat::OnDefaults()
-{
-    m_activate->setChecked(false);
-    m_base[2]->setChecked(true);
-    Enable();
-}
-
 // ---------------------------------------------------------------- sheet
 
 CManchesterSheet::CManchesterSheet(ManchesterModule& m, QWidget* parent) : CSetupSheet(Text(m, 11), parent)
 {
     AddPage(new CSettingPage(m, QStringLiteral("Configuration")));
     AddPage(new CPacketItemPage(m, QStringLiteral("Packet")));
-    AddPage(new DataFormat(m, QStringLiteral("Data Format")));
+    // A stored base outside 0..3 is set to hexadecimal when the page opens.
+    AddPage(new busui::CDataFormatPage(QStringLiteral("Data Format"),
+                                       {[&m] { return m.Setting(RadixActive) != 0; },
+                                        [&m] {
+                                            if (!kCodec.InRange(m.Settings(), DataRadix))
+                                                m.SetSetting(DataRadix, 2);
+                                            return static_cast<int>(m.Setting(DataRadix));
+                                        },
+                                        [&m](bool active, int base) {
+                                            m.SetSetting(RadixActive, active ? 1 : 0);
+                                            m.SetSetting(DataRadix, base);
+                                        }},
+                                       17029, 17070, 17066));
     SetButtonTexts(Text(m, 26), Text(m, 29), Text(m, 32), Text(m, 8));
     SetHelpHandler([this, &m] { busui::OpenHelp(this, kMessageCaption, ManchesterHelpPath(m, "Manchester Module.chm")); });
 }

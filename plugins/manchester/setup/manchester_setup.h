@@ -108,22 +108,6 @@ private:
     busui::CColorButton* m_colour[4] = {};
 };
 
-class DataFormat : public busui::CSetupPage {
-    Q_OBJECT
-public:
-    DataFormat(ManchesterModule& module, const QString& caption);
-    void OnInitPage() override;
-    bool OnApply() override;
-    void OnDefaults() override;
-
-private:
-    void Enable();
-    ManchesterModule& m_module;
-    QCheckBox* m_activate = nullptr;
-    QLabel* m_label = nullptr;
-    QRadioButton* m_base[4] = {};
-};
-
 class CManchesterSheet : public busui::CSetupSheet {
     Q_OBJECT
 public:

@@ -281,62 +281,20 @@ void CPacketItemPage::OnDefaults()
     }
 }
 
-// ---------------------------------------------------------------- data format page
-
-CFormatPage::CFormatPage(MillerModule& m, const QString& caption) : CSetupPage(caption), m_module(m)
-{
-    auto* g = new QGridLayout(this);
-    m_activate = Named(new QCheckBox(QStringLiteral("Activate"), this), 17045);
-    m_label = Named(Label(this, "Data:"), 17031);
-    g->addWidget(m_activate, 0, 0);
-    g->addWidget(m_label, 1, 0);
-    const char* names[4] = {"Binary", "Decimal", "Hexadecimal", "ASCII"};
-    for (int i = 0; i < 4; ++i) {
-        m_base[i] = Named(new QRadioButton(QString::fromLatin1(names[i]), this), 17046 + i);
-        g->addWidget(m_base[i], 1, 1 + i);
-    }
-    connect(m_activate, &QCheckBox::clicked, this, [this] { Enable(); });
-}
-
-void CFormatPage::Enable()
-{
-    m_label->setEnabled(m_activate->isChecked());
-    for (QRadioButton* b : m_base)
-        b->setEnabled(m_activate->isChecked());
-}
-
-void CFormatPage::OnInitPage()
-{
-    m_activate->setChecked(m_module.Setting(RadixActive) != 0);
-    const int64_t base = m_module.Setting(DataRadix);
-    if (base >= 0 && base < 4)
-        m_base[base]->setChecked(true);
-    Enable();
-}
-
-bool CFormatPage::OnApply()
-{
-    m_module.SetSetting(RadixActive, m_activate->isChecked() ? 1 : 0);
-    for (int i = 0; i < 4; ++i)
-        if (m_base[i]->isChecked())
-            m_module.SetSetting(DataRadix, i);
-    return true;
-}
-
-void CFormatPage::OnDefaults()
-{
-    m_activate->setChecked(false);
-    m_base[2]->setChecked(true);
-    Enable();
-}
-
 // ---------------------------------------------------------------- sheet
 
 CMillerSheet::CMillerSheet(MillerModule& m, QWidget* parent) : CSetupSheet(Text(m, 11), parent)
 {
     AddPage(new CSettingPage(m, QStringLiteral("Configuration")));
     AddPage(new CPacketItemPage(m, QStringLiteral("Packet")));
-    AddPage(new CFormatPage(m, QStringLiteral("Data Format")));
+    AddPage(new busui::CDataFormatPage(QStringLiteral("Data Format"),
+                                       {[&m] { return m.Setting(RadixActive) != 0; },
+                                        [&m] { return static_cast<int>(m.Setting(DataRadix)); },
+                                        [&m](bool active, int base) {
+                                            m.SetSetting(RadixActive, active ? 1 : 0);
+                                            m.SetSetting(DataRadix, base);
+                                        }},
+                                       17045, 17031, 17046));
     SetButtonTexts(Text(m, 26), Text(m, 29), Text(m, 32), Text(m, 8));
     SetHelpHandler([this, &m] { busui::OpenHelp(this, kMessageCaption, MillerHelpPath(m)); });
 }

@@ -81,22 +81,6 @@ private:
     busui::CColorButton* m_colour[5];
 };
 
-class CFormatPage : public busui::CSetupPage {
-    Q_OBJECT
-public:
-    CFormatPage(MillerModule& module, const QString& caption);
-    void OnInitPage() override;
-    bool OnApply() override;
-    void OnDefaults() override;
-
-private:
-    void Enable();
-    MillerModule& m_module;
-    QCheckBox* m_activate;
-    QLabel* m_label;
-    QRadioButton* m_base[4];
-};
-
 class CMillerSheet : public busui::CSetupSheet {
     Q_OBJECT
 public:
