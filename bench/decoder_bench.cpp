@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -24,6 +25,8 @@
 #include "lin_module.h"
 #include "lpt_module.h"
 #include "microwire_module.h"
+#include "manchester_module.h"
+#include "miller_module.h"
 #include "midi_module.h"
 #include "modbus_module.h"
 #include "onewire_module.h"
@@ -39,6 +42,8 @@
 #include "testsignals/lin_signal.h"
 #include "testsignals/lpt_signal.h"
 #include "testsignals/microwire_signal.h"
+#include "testsignals/manchester_signal.h"
+#include "testsignals/miller_signal.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/onewire_signal.h"
@@ -412,6 +417,52 @@ void PlainScan(const testsignals::SignalTrace& t)
     g_scanSink = shortLows + longLows;
 }
 
+// Miller at 100 kbit/s sampled at 10 MHz: start-bit-0 frames of eight data
+// bits, odd parity and a stop bit, with short idle gaps.
+testsignals::SignalTrace MillerCapture()
+{
+    testsignals::MillerLine line;
+    line.startBit = 0;
+    testsignals::MillerSignal g(line);
+    std::mt19937_64 rng(52);
+    g.IdleBits(6);
+    while (g.Position() + 20 * g.SamplesPerBit() < kSamples) {
+        g.Frame({static_cast<uint32_t>(rng() & 0xFF)});
+        g.IdleBits(4 + static_cast<double>(rng() % 3));
+    }
+    return g.Finish(kSamples);
+}
+
+// The Manchester capture as raw sample bytes, and where the baseline copies them.
+std::vector<uint8_t> g_manchesterRaw, g_manchesterCopy;
+
+// Manchester at 1 Mbit/s sampled at 25 MHz: 16-bit frames with odd parity
+// and short idle gaps, and its raw samples for the copy baseline.
+testsignals::SignalTrace ManchesterCapture()
+{
+    testsignals::ManchesterLine line;
+    line.sampleRate = 25e6;
+    line.dataLength = 16;
+    testsignals::ManchesterSignal g(line);
+    std::mt19937_64 rng(51);
+    g.IdleBits(5);
+    while (g.Position() + 30 * g.SamplesPerBit() < kSamples) {
+        g.Frame({static_cast<uint32_t>(rng() & 0xFF), static_cast<uint32_t>(rng() & 0xFF)});
+        g.IdleBits(3 + static_cast<double>(rng() % 4));
+    }
+    testsignals::SignalTrace t = g.Finish(kSamples);
+    g_manchesterRaw = testsignals::RawSamples(t, 1);
+    g_manchesterCopy.resize(g_manchesterRaw.size());
+    return t;
+}
+
+// The baseline of the Manchester row: one memcpy of the capture's samples.
+void CopyCapture(const testsignals::SignalTrace&)
+{
+    std::memcpy(g_manchesterCopy.data(), g_manchesterRaw.data(), g_manchesterRaw.size());
+    g_scanSink = g_manchesterCopy[g_manchesterCopy.size() / 2];
+}
+
 void Measure(Row& row, bool peer)
 {
     testsignals::TraceRecord bus(row.trace);
@@ -530,6 +581,20 @@ int main(int argc, char** argv)
          [](BusModule& m) { static_cast<profibus::ProfibusModule&>(m).SetSetting(profibus::BaudRate, 500000); },
          "uart:rx=ch0:baudrate=500000:parity=even", "uart=rx-data"},
         {"LPT", LptCapture(), &lpt::LptModule::Instance(), [](BusModule&) {}, ParallelPeer(), "parallel=items"},
+        {"Manchester", ManchesterCapture(), &manchester::ManchesterModule::Instance(),
+         [](BusModule& m) {
+             auto& b = static_cast<manchester::ManchesterModule&>(m);
+             b.SetSetting(manchester::DataLength, 16);
+             b.SetNumber(manchester::BitClock, 1e-6);
+         },
+         "", "", CopyCapture},
+        {"Miller", MillerCapture(), &millermod::MillerModule::Instance(),
+         [](BusModule& m) {
+             auto& b = static_cast<millermod::MillerModule&>(m);
+             b.SetSetting(millermod::StartBit, 0);
+             b.SetNumber(millermod::BitTime, 1e-5);
+         },
+         "miller:baudrate=100000:edge=either", "miller=bitstring"},
     };
     // Rows named on the command line only (all without arguments).
     for (Row& r : rows) {

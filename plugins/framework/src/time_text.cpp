@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace timetext {
 
@@ -101,6 +103,82 @@ int32_t TimeTextToSamples(std::string_view text, double sampleRate)
 std::string MicrosecondsText(int64_t us)
 {
     return std::to_string(us) + "US";
+}
+
+} // namespace timetext
+
+namespace timetext {
+
+TimeForm FormatTimeForm(double seconds)
+{
+    double x = seconds;
+    const char* unit = "ns";
+    if (std::trunc(x) != 0)
+        unit = "s";
+    else if (std::trunc(x * 1000) != 0)
+        x *= 1000, unit = "ms";
+    else if (std::trunc(x * 1e6) != 0)
+        x *= 1e6, unit = "us";
+    else
+        x *= 1e9;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%0.3f", x);
+    std::string n = buf;
+    // leading zeros up to the digit before the point, trailing zeros and point
+    size_t lead = 0;
+    while (lead + 1 < n.size() && n[lead] == '0' && n[lead + 1] != '.')
+        ++lead;
+    n.erase(0, lead);
+    if (n.find('.') != std::string::npos) {
+        while (!n.empty() && n.back() == '0')
+            n.pop_back();
+        if (!n.empty() && n.back() == '.')
+            n.pop_back();
+    }
+    if (n.empty() || !(std::isdigit(static_cast<unsigned char>(n[0])) || n[0] == '-'))
+        n = "0" + n;
+    return {n, unit};
+}
+
+std::string BitTimeUnit(std::string_view text)
+{
+    if (text.size() >= 2) {
+        const std::string_view two = text.substr(text.size() - 2);
+        for (const char* u : {"ns", "us", "ms", "NS", "US", "MS"})
+            if (two == u)
+                return std::string(two);
+    }
+    if (!text.empty() && (text.back() == 's' || text.back() == 'S'))
+        return std::string(1, text.back());
+    return "ns";
+}
+
+double BitTimeSeconds(std::string_view text)
+{
+    const std::string s(text);
+    const double number = std::strtod(s.c_str(), nullptr);
+    std::string unit = BitTimeUnit(text);
+    for (char& c : unit)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const double factor = unit == "s" ? 1.0 : unit == "ms" ? 1e-3 : unit == "us" ? 1e-6 : 1e-9;
+    return number * factor;
+}
+
+} // namespace timetext
+
+namespace timetext {
+
+double ScaleTimeUnit(double value, std::string_view unit)
+{
+    if (unit == "s")
+        return value;
+    if (unit == "ms")
+        return value * 1e-3;
+    if (unit == "us")
+        return value * 1e-6;
+    if (unit == "ns")
+        return value * 1e-9;
+    return value;
 }
 
 } // namespace timetext

@@ -50,3 +50,26 @@ TEST(TimeText, DecimalPointWhateverTheLocale)
     EXPECT_DOUBLE_EQ(ParseTimeText("1.5ms"), 0.0015);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
+
+// The form the setup pages show a time in, and the unit of a typed bit time.
+TEST(TimeText, DisplayFormAndBitTimeUnits)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } forms[] = {{1e-7, "100ns"},  {2.6214e-3, "2.621ms"}, {4e-8, "40ns"},       {1e-6, "1us"},
+                 {1.5, "1.5s"},    {2.5e-5, "25us"},       {0, "0ns"},          {65535 / 25e6, "2.621ms"},
+                 {1e-4, "100us"},  {1.5e-6, "1.5us"},      {65535 / 100e6, "655.35us"}};
+    for (const auto& f : forms)
+        EXPECT_EQ(FormatTimeForm(f.seconds).Text(), f.text) << f.seconds;
+    const struct {
+        const char* text;
+        const char* unit;
+        double seconds;
+    } units[] = {{"2us", "us", 2e-6}, {"200", "ns", 2e-7}, {"10US", "US", 1e-5}, {"3ms", "ms", 3e-3},
+                 {"1s", "s", 1.0},    {"5S", "S", 5.0},    {"7NS", "NS", 7e-9},  {"1.5u", "ns", 1.5e-9}};
+    for (const auto& u : units) {
+        EXPECT_EQ(BitTimeUnit(u.text), u.unit) << u.text;
+        EXPECT_DOUBLE_EQ(BitTimeSeconds(u.text), u.seconds) << u.text;
+    }
+}

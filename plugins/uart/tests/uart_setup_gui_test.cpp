@@ -3,6 +3,8 @@
 // Default, the dialog's buttons and result codes and the refused press.
 #include <gtest/gtest.h>
 
+#include "setup_gui_steps.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -60,9 +62,7 @@ protected:
     template <class W>
     W* Child(QWidget& parent, int id)
     {
-        W* w = parent.findChild<W*>(QString::number(id));
-        EXPECT_NE(w, nullptr) << id;
-        return w;
+        return busui::testing::Child<W>(parent, id);
     }
     std::string LastMessage() const { return messages.empty() ? std::string() : messages.back().text; }
 
@@ -72,18 +72,7 @@ protected:
     busui::SetupMessageHandler previous;
 };
 
-// Runs the module's slot with a step that acts on the modal window once it shows.
-int RunModal(const std::function<int()>& slot, const std::function<void(QWidget&)>& step)
-{
-    QTimer::singleShot(0, [step] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr);
-        step(*w);
-        if (w->isVisible())
-            static_cast<QDialog*>(w)->reject();
-    });
-    return slot();
-}
+using busui::testing::RunModal;
 
 } // namespace
 

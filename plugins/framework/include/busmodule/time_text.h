@@ -21,3 +21,28 @@ std::string MicrosecondsText(int64_t us);
 int64_t TruncateToInt64(double v);
 
 } // namespace timetext
+
+namespace timetext {
+
+// A time as the setup pages show it: in s, ms, us or ns (the largest unit
+// with a whole part), "%0.3f" without leading or trailing zeros ("100" "ns",
+// "2.621" "ms").
+struct TimeForm {
+    std::string number;
+    std::string unit;
+    std::string Text() const { return number + unit; }
+};
+TimeForm FormatTimeForm(double seconds);
+// The unit of a typed bit time: its last two characters when they are "ns",
+// "us" or "ms" in either case, else its last character when it is "s" or "S",
+// else "ns" (a bare number).
+std::string BitTimeUnit(std::string_view text);
+// Seconds of a typed bit time: the leading decimal number times its unit.
+double BitTimeSeconds(std::string_view text);
+
+} // namespace timetext
+
+namespace timetext {
+// A value in a unit ("s", "ms", "us", "ns") in seconds; any other unit leaves the value as it is.
+double ScaleTimeUnit(double value, std::string_view unit);
+} // namespace timetext

@@ -1,7 +1,11 @@
 // The plug-ins' property sheet.
 #include "busui/property_sheet.h"
 
+#include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -121,4 +125,59 @@ void CSetupSheet::OnHelp()
         m_help();
 }
 
-} // namespace busui
+// ---------------------------------------------------------------- data format page
+
+CDataFormatPage::CDataFormatPage(const QString& caption, DataFormatBinding binding, int activateId, int labelId,
+                                 int firstRadioId)
+    : CSetupPage(caption), m_binding(std::move(binding))
+{
+    auto* g = new QGridLayout(this);
+    m_activate = new QCheckBox(QStringLiteral("Activate"), this);
+    m_activate->setObjectName(QString::number(activateId));
+    m_label = new QLabel(QStringLiteral("Data:"), this);
+    m_label->setObjectName(QString::number(labelId));
+    g->addWidget(m_activate, 0, 0);
+    g->addWidget(m_label, 1, 0);
+    const char* names[4] = {"Binary", "Decimal", "Hexadecimal", "ASCII"};
+    for (int i = 0; i < 4; ++i) {
+        m_base[i] = new QRadioButton(QString::fromLatin1(names[i]), this);
+        m_base[i]->setObjectName(QString::number(firstRadioId + i));
+        g->addWidget(m_base[i], 1, 1 + i);
+    }
+    connect(m_activate, &QCheckBox::clicked, this, [this] { Enable(); });
+}
+
+void CDataFormatPage::Enable()
+{
+    m_label->setEnabled(m_activate->isChecked());
+    for (QRadioButton* b : m_base)
+        b->setEnabled(m_activate->isChecked());
+}
+
+void CDataFormatPage::OnInitPage()
+{
+    m_activate->setChecked(m_binding.active());
+    const int base = m_binding.base();
+    if (base >= 0 && base < 4)
+        m_base[base]->setChecked(true);
+    Enable();
+}
+
+bool CDataFormatPage::OnApply()
+{
+    int base = m_binding.base();
+    for (int i = 0; i < 4; ++i)
+        if (m_base[i]->isChecked())
+            base = i;
+    m_binding.store(m_activate->isChecked(), base);
+    return true;
+}
+
+void CDataFormatPage::OnDefaults()
+{
+    m_activate->setChecked(false);
+    m_base[2]->setChecked(true);
+    Enable();
+}
+
+}  // namespace busui

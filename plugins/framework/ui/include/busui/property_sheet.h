@@ -8,6 +8,9 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
+class QLabel;
+class QRadioButton;
 class QTabWidget;
 
 namespace busui {
@@ -74,6 +77,33 @@ private:
     QPushButton* m_default;
     std::function<void(int)> m_activation;
     std::function<void()> m_help;
+};
+
+// The data-format page of a decoder's sheet: "Activate", the "Data:" label
+// and the four number-base radio buttons (binary, decimal, hexadecimal,
+// ASCII), enabled only while "Activate" is checked. The module's two settings
+// come and go through the accessors.
+struct DataFormatBinding {
+    std::function<bool()> active;
+    std::function<int()> base;
+    std::function<void(bool active, int base)> store;
+};
+class CDataFormatPage : public CSetupPage {
+    Q_OBJECT
+public:
+    // ids: "Activate", "Data:", the first radio button (the others follow).
+    CDataFormatPage(const QString& caption, DataFormatBinding binding, int activateId, int labelId, int firstRadioId);
+    void OnInitPage() override;
+    bool OnApply() override;
+    // "Activate" clear, hexadecimal, the radio buttons disabled.
+    void OnDefaults() override;
+
+private:
+    void Enable();
+    DataFormatBinding m_binding;
+    QCheckBox* m_activate;
+    QLabel* m_label;
+    QRadioButton* m_base[4];
 };
 
 }  // namespace busui

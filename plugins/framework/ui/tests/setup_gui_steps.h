@@ -1,0 +1,36 @@
+// Helpers of the decoders' setup-window tests: a control by its id, and a
+// modal slot run with a step that acts on its window once it shows.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+namespace busui::testing {
+
+// The child of parent whose object name is id (a failure when there is none).
+template <class W>
+W* Child(QWidget& parent, int id)
+{
+    W* w = parent.findChild<W*>(QString::number(id));
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+}
+
+// Runs the slot with a step that acts on the modal window once it shows;
+// a window the step left open is cancelled.
+inline int RunModal(const std::function<int()>& slot, const std::function<void(QWidget&)>& step)
+{
+    QTimer::singleShot(0, [step] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        step(*w);
+        if (w->isVisible())
+            static_cast<QDialog*>(w)->reject();
+    });
+    return slot();
+}
+
+} // namespace busui::testing

@@ -1,0 +1,317 @@
+// Manchester's setup sheet and setup dialog on real widgets, offscreen: the
+// bit clock and data length checks and their messages, the display form, the
+// pages' OK and Default, the key filters, the dialog's layouts, buttons and
+// result codes, and the help file's folder.
+#include <gtest/gtest.h>
+
+#include "setup_gui_steps.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "manchester_setup.h"
+#include "testsignals/trace_record.h"
+
+using namespace manchester;
+
+namespace {
+
+class ManchesterSetup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallManchesterSetup();
+        previous = busui::SetSetupMessageHandler([this](const busui::SetupMessage& m) { messages.push_back(m); });
+        Attach(25e6);
+        m.ResetSettings();
+        m.ListPage().Reset();
+    }
+    void TearDown() override
+    {
+        busui::SetSetupMessageHandler(previous);
+        m.ResetSettings();
+        m.ListPage().Reset();
+    }
+    void Attach(double rate, int language = 0)
+    {
+        testsignals::SignalTrace t;
+        t.length = 1000;
+        t.sampleRate = rate;
+        t.channels = {{0, 100}, {0, 200}};
+        record = std::make_unique<testsignals::TraceRecord>(t);
+        record->Channel(0).m_strName = "A0";
+        record->Channel(1).m_strName = "A1";
+        record->Channel(1).m_nChannel = 5;
+        record->Record().m_nLanguage = language;
+        m.AttachBusRecord(&record->Record());
+    }
+    std::vector<uint8_t> Block() const { return {m.settingsBlock, m.settingsBlock + kSettingsSize}; }
+    template <class W>
+    W* Child(QWidget& parent, int id)
+    {
+        return busui::testing::Child<W>(parent, id);
+    }
+    std::string LastMessage() const { return messages.empty() ? std::string() : messages.back().text; }
+
+    ManchesterModule& m = ManchesterModule::Instance();
+    std::unique_ptr<testsignals::TraceRecord> record;
+    std::vector<busui::SetupMessage> messages;
+    busui::SetupMessageHandler previous;
+};
+
+using busui::testing::RunModal;
+
+} // namespace
+
+TEST_F(ManchesterSetup, SheetPagesRangeAndTheBitClockCheck)
+{
+    for (int language : {0, 3}) {
+        SCOPED_TRACE(language);
+        Attach(25e6, language);
+        messages.clear();
+        CManchesterSheet sheet(m);
+        sheet.show();
+        ASSERT_EQ(sheet.PageCount(), 3);
+        EXPECT_EQ(sheet.Page(0)->Caption(), "Configuration");
+        EXPECT_EQ(sheet.Page(1)->Caption(), "Packet");
+        EXPECT_EQ(sheet.Page(2)->Caption(), "Data Format");
+        EXPECT_EQ(sheet.windowTitle(), "PROTOCOL ANALYZER MANCHESTER");
+        EXPECT_EQ(Child<QLabel>(sheet, 17022)->text(), "(Min:40ns,Max:2.621ms)");
+        auto* clock = Child<QLineEdit>(sheet, 17105);
+        EXPECT_EQ(clock->text(), "1us");
+        clock->setText("20ns");
+        const auto before = Block();
+        sheet.OnOk();
+        EXPECT_TRUE(sheet.isVisible());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "DuveZIVIZODERI");
+        EXPECT_EQ(messages[0].text, language == 3 ? "The best setting is 40ns after transforming by the system!"
+                                                  : "The best setting is 40ns!");
+        EXPECT_EQ(clock->text(), "40ns");
+        EXPECT_EQ(Block(), before);
+        sheet.reject();
+    }
+}
+
+TEST_F(ManchesterSetup, SheetDataLengthDefaultAndOkOfTheOpenedPages)
+{
+    {
+        CManchesterSheet sheet(m);
+        sheet.show();
+        auto* length = Child<QLineEdit>(sheet, 17006);
+        for (const char* bad : {"0", "70000"}) {
+            messages.clear();
+            length->setText(bad);
+            sheet.OnOk();
+            ASSERT_EQ(messages.size(), 1u) << bad;
+            EXPECT_EQ(messages[0].text, "The number must be between 1 and 65535!");
+            EXPECT_EQ(length->text(), "16");
+        }
+        // Default changes the page only: Cancel leaves the block as it was.
+        length->setText("12");
+        sheet.OnOk();
+        EXPECT_EQ(m.Setting(DataLength), 12);
+        CManchesterSheet again(m);
+        again.show();
+        Child<QLineEdit>(again, 17006)->setText("9");
+        again.OnDefault();
+        EXPECT_EQ(Child<QLineEdit>(again, 17006)->text(), "16");
+        EXPECT_EQ(Child<QComboBox>(again, 17007)->currentIndex(), 1);
+        again.reject();
+        EXPECT_EQ(m.Setting(DataLength), 12);
+    }
+    {
+        // Only the settings page was opened: the packet options and the number base stay.
+        m.ListPage().ShownOf(1) = 0;
+        m.SetSetting(RadixActive, 1);
+        m.SetSetting(DataRadix, 0);
+        Attach(100e6);
+        CManchesterSheet sheet(m);
+        sheet.show();
+        Child<QLineEdit>(sheet, 17105)->setText("2us");
+        Child<QComboBox>(sheet, 17007)->setCurrentIndex(4);
+        Child<QComboBox>(sheet, 17004)->setCurrentIndex(1);
+        Child<QComboBox>(sheet, 17073)->setCurrentIndex(1);
+        Child<QComboBox>(sheet, 17015)->setCurrentIndex(1);
+        sheet.OnOk();
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_DOUBLE_EQ(m.Number(BitClock), 2e-6);
+        EXPECT_EQ(m.Setting(PositionIndex), 4);
+        EXPECT_EQ(m.Number(PositionOffset), 1.5);
+        EXPECT_EQ(m.Setting(Channel), 5);
+        EXPECT_EQ(m.Setting(RisingIsZero), 0);
+        EXPECT_EQ(m.Setting(FallingIsZero), 1);
+        EXPECT_EQ(m.Number(Tolerance), 0.15);
+        EXPECT_EQ(m.ListPage().ShownOf(1), 0);
+        EXPECT_EQ(m.Setting(DataRadix), 0);
+        CManchesterSheet bare(m);
+        bare.show();
+        Child<QLineEdit>(bare, 17105)->setText("200");
+        bare.OnOk();
+        EXPECT_DOUBLE_EQ(m.Number(BitClock), 2e-7);
+    }
+}
+
+TEST_F(ManchesterSetup, PacketAndDataFormatPages)
+{
+    CManchesterSheet sheet(m);
+    sheet.show();
+    sheet.SetActivePage(1);
+    EXPECT_FALSE(Child<QCheckBox>(sheet, 17018)->isVisible()); // START hidden
+    auto* data = Child<QCheckBox>(sheet, 9015);
+    EXPECT_TRUE(data->isChecked());
+    data->setChecked(false);
+    sheet.SetActivePage(2);
+    auto* activate = Child<QCheckBox>(sheet, 17029);
+    EXPECT_FALSE(Child<QRadioButton>(sheet, 17069)->isEnabled());
+    QTest::mouseClick(activate, Qt::LeftButton);
+    EXPECT_TRUE(Child<QRadioButton>(sheet, 17069)->isEnabled());
+    Child<QRadioButton>(sheet, 17069)->setChecked(true);
+    sheet.OnOk();
+    EXPECT_EQ(m.ListPage().ShownOf(1), 0);
+    EXPECT_FALSE(BusIsTrue(m.IsPacketItemShown(4012)));
+    EXPECT_EQ(m.Setting(RadixActive), 1);
+    EXPECT_EQ(m.Setting(DataRadix), 3);
+}
+
+TEST_F(ManchesterSetup, DiagramPerDecodingPosition)
+{
+    std::vector<QImage> seen;
+    for (int i = 0; i < kPositionCount; ++i) {
+        const QImage img = PositionDiagram(i);
+        for (const QImage& other : seen)
+            EXPECT_NE(img, other) << i;
+        seen.push_back(img);
+    }
+    EXPECT_EQ(PositionDiagram(9), PositionDiagram(1));
+}
+
+TEST_F(ManchesterSetup, KeyFiltersOnRealEdits)
+{
+    CManchesterSheet sheet(m);
+    sheet.show();
+    auto* clock = Child<QLineEdit>(sheet, 17105);
+    clock->clear();
+    QTest::keyClicks(clock, "1.2.5xuUus");
+    EXPECT_EQ(clock->text(), "1.25uUs");
+    CSetupWizardDlg dialog(m);
+    auto* ex = Child<QLineEdit>(dialog, 17036);
+    ex->clear();
+    QTest::keyClicks(ex, "10uUs");
+    EXPECT_EQ(ex->text(), "10uUs"); // the lower-cased text decides, an upper-case key passes
+    ex->clear();
+    QTest::keyClicks(ex, "1x0US");
+    EXPECT_EQ(ex->text(), "10US");
+}
+
+TEST_F(ManchesterSetup, DialogLayoutsButtonsAndResults)
+{
+    {
+        SCOPED_TRACE("wizard step");
+        m.SetSetting(WizardFlag, 0);
+        CSetupWizardDlg d(m);
+        d.show();
+        EXPECT_FALSE(d.Button(17043)->isVisible());
+        for (int id : {17044, 17045, 17046, 17047})
+            EXPECT_TRUE(d.Button(id)->isVisible()) << id;
+    }
+    {
+        SCOPED_TRACE("alone");
+        m.SetSetting(WizardFlag, 1);
+        CSetupWizardDlg d(m);
+        d.show();
+        EXPECT_FALSE(d.Button(17045)->isVisible());
+        EXPECT_FALSE(d.Button(17046)->isVisible());
+        EXPECT_EQ(d.Button(17043)->pos(), QPoint(293, 380));
+        EXPECT_EQ(d.Button(17047)->pos(), QPoint(393, 380));
+        EXPECT_EQ(d.Button(17044)->pos(), QPoint(493, 380));
+    }
+    // Through the slot: Next 1 with the list rebuilt, Back 0, OK 3, the close box 2.
+    m.Signals().RemoveAll();
+    kCodec.SetInt(m.Settings(), Channel, 5);
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(0); },
+                       [](QWidget& w) { static_cast<CSetupWizardDlg&>(w).OnNext(); }),
+              1);
+    ASSERT_EQ(m.Signals().GetCount(), 1);
+    EXPECT_STREQ(m.Signals().GetAt(0)->m_szName, "MANCHESTER");
+    EXPECT_EQ(m.Signals().GetAt(0)->m_items[0]->m_nChannel, 5);
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(0); },
+                       [](QWidget& w) { static_cast<CSetupWizardDlg&>(w).OnBack(); }),
+              0);
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(1); },
+                       [](QWidget& w) {
+                           auto& d = static_cast<CSetupWizardDlg&>(w);
+                           d.findChild<QLineEdit*>("17036")->setText("10US");
+                           d.findChild<QComboBox*>("17040")->setCurrentIndex(3);
+                           d.OnOk();
+                       }),
+              3);
+    EXPECT_DOUBLE_EQ(m.Number(BitClock), 1e-5);
+    EXPECT_EQ(m.Setting(RadixActive), 1);
+    EXPECT_EQ(m.Setting(DataRadix), 3);
+    const auto before = Block();
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(1); },
+                       [](QWidget& w) {
+                           w.findChild<QLineEdit*>("17034")->setText("99");
+                           w.close();
+                       }),
+              2);
+    EXPECT_EQ(Block(), before);
+    // "Default" in the number base clears "Activate"; the Default button stores nothing.
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(1); },
+                       [](QWidget& w) {
+                           auto& d = static_cast<CSetupWizardDlg&>(w);
+                           w.findChild<QLineEdit*>("17034")->setText("9");
+                           d.OnDefault();
+                           EXPECT_EQ(w.findChild<QComboBox*>("17040")->currentIndex(), 4);
+                           d.reject();
+                       }),
+              2);
+    EXPECT_EQ(Block(), before);
+    EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(1); },
+                       [](QWidget& w) {
+                           w.findChild<QComboBox*>("17040")->setCurrentIndex(4);
+                           static_cast<CSetupWizardDlg&>(w).OnOk();
+                       }),
+              3);
+    EXPECT_EQ(m.Setting(RadixActive), 0);
+}
+
+TEST_F(ManchesterSetup, DialogRefusesA20nsBitClockAt25MHz)
+{
+    CSetupWizardDlg d(m);
+    d.show();
+    EXPECT_EQ(Child<QLabel>(d, 17057)->text(), "(Min:40ns,Max:2.621ms)");
+    Child<QLineEdit>(d, 17036)->setText("20ns");
+    const auto before = Block();
+    d.OnNext();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(LastMessage(), "The best setting is 40ns!");
+    EXPECT_EQ(Child<QLineEdit>(d, 17036)->text(), "40ns");
+    EXPECT_EQ(Block(), before);
+}
+
+TEST_F(ManchesterSetup, HelpOpensFromTheModulesOwnFolder)
+{
+    const std::string folder = busui::ModuleFolder(reinterpret_cast<const void*>(&RunManchesterSetupSheet));
+    EXPECT_FALSE(folder.empty());
+    EXPECT_EQ(ManchesterHelpPath(m, "Manchester Module.chm"),
+              busui::HelpFilePath(folder, 0, "Manchester Module.chm"));
+    std::vector<std::string> pages;
+    auto old = busui::SetHelpOpener([&](const std::string& p) { pages.push_back(p); });
+    CManchesterSheet sheet(m);
+    sheet.OnHelp();
+    busui::SetHelpOpener(old);
+    ASSERT_LE(pages.size(), 1u);
+    for (const std::string& p : pages)
+        EXPECT_EQ(p.find("DuveZivizoderi"), std::string::npos);
+}
