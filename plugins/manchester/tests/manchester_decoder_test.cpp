@@ -323,7 +323,10 @@ TEST_F(ManchesterDecode, HostileSettingsAndLines)
     }
 
     // Random transition lists at random settings.
-    std::mt19937 rng(51);
+    std::mt19937_64 rng(51);
+    // Up to two channels of mostly short steps with repeats and now and then a long one.
+    const testsignals::RandomTraceShape shape{.maxLength = 3000, .maxChannels = 3, .maxTransitions = 400,
+                                              .maxStep = 30, .rates = {}, .repeats = true, .longStep = 400};
     for (int n = 0; n < 400; ++n) {
         Configure(line);
         m.SetSetting(DataLength, 1 + static_cast<int>(rng() % 20));
@@ -333,8 +336,8 @@ TEST_F(ManchesterDecode, HostileSettingsAndLines)
         m.SetSetting(IgnoreIdle, static_cast<int>(rng() % 2));
         m.SetSetting(BitOrder, static_cast<int>(rng() % 2));
         m.SetNumber(BitClock, (1 + rng() % 40) * 5e-8);
-        testsignals::SignalTrace t = testsignals::RandomTrace(rng, 3000, 3, 400);
+        testsignals::SignalTrace t = testsignals::RandomTrace(rng, shape);
         t.sampleRate = 20e6;
-        Run(t, [&](CBPOParamters& r) { testsignals::RandomiseRange(r, rng, 3500); });
+        Run(t, [&](CBPOParamters& r) { testsignals::RandomizeBars(r, rng, 3500); });
     }
 }

@@ -250,7 +250,10 @@ TEST_F(MillerDecode, DecodeRangeBarAndTheEndInsideAWord)
 
 TEST_F(MillerDecode, HostileSettingsAndLines)
 {
-    std::mt19937 rng(52);
+    std::mt19937_64 rng(52);
+    // Up to two channels of mostly short steps with repeats and now and then a long one.
+    const testsignals::RandomTraceShape shape{.maxLength = 3000, .maxChannels = 3, .maxTransitions = 400,
+                                              .maxStep = 30, .rates = {}, .repeats = true, .longStep = 400};
     for (int n = 0; n < 400; ++n) {
         m.ResetSettings();
         m.SetSetting(DataLength, static_cast<int>(rng() % 3 == 0 ? 70000 : 1 + rng() % 20));
@@ -259,9 +262,9 @@ TEST_F(MillerDecode, HostileSettingsAndLines)
         m.SetSetting(Parity, static_cast<int>(rng() % 4));
         m.SetNumber(Tolerance, (rng() % 2) ? 0.3 : 0.05);
         m.SetNumber(BitTime, (rng() % 5 == 0) ? 1e-9 : (1 + rng() % 40) * 1e-6);
-        testsignals::SignalTrace t = testsignals::RandomTrace(rng, 3000, 3, 400);
+        testsignals::SignalTrace t = testsignals::RandomTrace(rng, shape);
         t.sampleRate = 10e6;
-        Run(t, [&](CBPOParamters& r) { testsignals::RandomiseRange(r, rng, 3500); });
+        Run(t, [&](CBPOParamters& r) { testsignals::RandomizeBars(r, rng, 3500); });
     }
     // Empty and one-edge lines: the idle record (and a Start).
     testsignals::SignalTrace empty;
