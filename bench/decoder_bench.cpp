@@ -451,7 +451,8 @@ testsignals::SignalTrace ManchesterCapture()
         g.IdleBits(3 + static_cast<double>(rng() % 4));
     }
     testsignals::SignalTrace t = g.Finish(kSamples);
-    g_manchesterRaw = testsignals::RawSamples(t, 1);
+    // The capture as the unit hands it over: a 32-bit word of all channels per sample.
+    g_manchesterRaw = testsignals::RawSamples(t, 4);
     g_manchesterCopy.resize(g_manchesterRaw.size());
     return t;
 }
