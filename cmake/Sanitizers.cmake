@@ -8,21 +8,33 @@ endif()
 
 # velmora_sanitized_test(<name> SOURCES <tests...> INSTRUMENT <targets...> [LIBS <targets...>])
 # A test program under AddressSanitizer and UndefinedBehaviorSanitizer inside the
-# ordinary build: the sources of the INSTRUMENT libraries are compiled into it
-# with the sanitizers, everything below them is linked as it is. Built only on
+# ordinary build: the sources of the INSTRUMENT libraries are compiled with the
+# sanitizers (once, as <library>_sanitized, for all such programs) and linked in
+# as objects, everything below them is linked as it is. Built only on
 # request (test.sh's sanitizer pass), so a clean build pays for it once there.
 function(velmora_sanitized_test name)
   cmake_parse_arguments(S "" "" "SOURCES;INSTRUMENT;LIBS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${S_SOURCES})
   foreach(t ${S_INSTRUMENT})
-    get_target_property(dir ${t} SOURCE_DIR)
-    get_target_property(sources ${t} SOURCES)
-    foreach(f ${sources})
-      if(NOT IS_ABSOLUTE ${f})
-        set(f ${dir}/${f})
-      endif()
-      target_sources(${name} PRIVATE ${f})
-    endforeach()
+    # The library's sources compiled once with the sanitizers, for every
+    # sanitizer program that instruments it.
+    if(NOT TARGET ${t}_sanitized)
+      get_target_property(dir ${t} SOURCE_DIR)
+      get_target_property(sources ${t} SOURCES)
+      set(files "")
+      foreach(f ${sources})
+        if(NOT IS_ABSOLUTE ${f})
+          set(f ${dir}/${f})
+        endif()
+        list(APPEND files ${f})
+      endforeach()
+      add_library(${t}_sanitized OBJECT EXCLUDE_FROM_ALL ${files})
+      target_include_directories(${t}_sanitized PRIVATE $<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>)
+      target_compile_definitions(${t}_sanitized PRIVATE $<TARGET_PROPERTY:${t},COMPILE_DEFINITIONS>)
+      target_link_libraries(${t}_sanitized PRIVATE $<TARGET_PROPERTY:${t},LINK_LIBRARIES>)
+      target_compile_options(${t}_sanitized PRIVATE ${VELMORA_SANITIZED_COMPILE_OPTIONS})
+    endif()
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${t}_sanitized>)
     target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${t},COMPILE_DEFINITIONS>)
     # The instrumented objects define the library's symbols first, so the
