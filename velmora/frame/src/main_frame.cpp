@@ -707,9 +707,15 @@ void CMainFrame::OnProgressMessage(int code)
     state.processingLoadedData = doc->IsProcessingLoadedData();
     state.compressionOn = param.GetCompression() != 0;
     state.compressionType = param.GetCompressionType();
+    state.autoSaveOn = doc->GetDoc().GetAutoSave().enabled;
     const ProgressOutcome out = ApplyProgressCode(code, state, m_progress);
     if (out.paneText)
         SetPaneText(2, *out.paneText);
+    if (out.takeAutoSavePath) {
+        const std::string path = doc->GetDoc().GetAutoSave().lastPath;
+        doc->GetDoc().SetPathName(path);
+        AddRecentFile(path);
+    }
     if (code == kProgressIdle)
         UpdateCommandStates();
 }
