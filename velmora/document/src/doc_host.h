@@ -36,7 +36,7 @@ public:
     virtual void UpdateStatusBar(CVelmoraDoc& doc) {}
     // The application's disk checks before an auto-save: kilobytes the document's capture
     // needs, and whether they fit the file system of the path.
-    virtual uint32_t EstimateAutoSaveSpace(const CVelmoraDoc& doc) const { return 4096; }
+    virtual uint32_t EstimateAutoSaveSpace(CVelmoraDoc& doc) const { return 4096; }
     virtual bool HasEnoughDiskSpace(uint64_t neededKilobytes, const std::string& path) const { return true; }
 };
 
