@@ -716,6 +716,10 @@ void CMainFrame::OnProgressMessage(int code)
         doc->GetDoc().SetPathName(path);
         AddRecentFile(path);
     }
+    if (out.refreshSamplingBoxes) {
+        SetRateText(doc->GetFrequencyText());
+        UpdateRateList();
+    }
     if (code == kProgressIdle)
         UpdateCommandStates();
 }

@@ -44,6 +44,24 @@ TEST_F(MainFrameTest, F5RunsASingleCaptureToItsEnd)
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
+TEST_F(MainFrameTest, AnAutoSavedCaptureBecomesThePathNameAndARecentFile)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CAutoSaveSetting& a = doc->GetDoc().GetAutoSave();
+    a.enabled = true;
+    a.folder = m_dir.path().toStdString() + "/LA Data";
+    ASSERT_TRUE(CAutoSaveSetting::CreateFolderPath(a.folder));
+    QTest::keyClick(&f, Qt::Key_F5);
+    ASSERT_TRUE(WaitIdle(*doc));
+    const std::string first = a.folder + "/LA(1).qvc";
+    EXPECT_EQ(doc->GetDoc().GetPathName(), first);
+    ASSERT_FALSE(f.GetRecentFiles().Entries().empty());
+    EXPECT_EQ(f.GetRecentFiles().Entries().front(), first);
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
 TEST_F(MainFrameTest, F6RunsUntilF7)
 {
     CMainFrame& f = MakeFrame();
