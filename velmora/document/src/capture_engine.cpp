@@ -354,7 +354,6 @@ int CVelmoraDoc::RunCapturePasses()
     // handshake never races with the thread clearing them.
     SendProgress(kProgressIdle);
     if (!reopenPath.empty() && OnOpenDocument(reopenPath)) {
-        SetPathName(reopenPath);
         m_autoSave.lastPath = reopenPath;
         SendProgress(kProgressAutoSaveEnd);
     }

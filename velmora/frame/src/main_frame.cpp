@@ -684,6 +684,9 @@ void CMainFrame::OnRunEnd()
         m_pendingSingleRun = false;
         OnSingleRun();
     }
+    // A run that reopened its first auto-saved file decodes it by a replay, as any opened file.
+    if (m_captureDoc && !m_captureDoc->IsRunning() && m_captureDoc->TakePendingReplay())
+        m_captureDoc->StartSingleRun();
     UpdateCommandStates();
 }
 
