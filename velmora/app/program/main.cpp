@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "accel_qt.h"
+#include "app_services.h"
 #include "bar_shortcuts.h"
 #include "connect_dialog.h"
 #include "default_keyboard.h"
@@ -29,6 +30,7 @@
 #include "program_icon.h"
 #include "shell_registration.h"
 #include "velmora_app.h"
+#include "velmora_doc.h"
 
 namespace {
 
@@ -177,6 +179,23 @@ private:
     QTranslator m_qtTranslator;
 };
 
+// The program's document host with the application's disk checks before an auto-save.
+class CAppDocumentHost : public CProgramDocumentHost {
+public:
+    CAppDocumentHost(CIoControl& io, CVelmoraApp& app) : CProgramDocumentHost(io, app.GetModelOptions()), m_app(app) {}
+    uint32_t EstimateAutoSaveSpace(CVelmoraDoc& doc) const override
+    {
+        return velmora::EstimateAutoSaveSpace(doc.GetParam().GetRecordDepth());
+    }
+    bool HasEnoughDiskSpace(uint64_t neededKilobytes, const std::string& path) const override
+    {
+        return m_app.HasEnoughDiskSpace(neededKilobytes, path);
+    }
+
+private:
+    const CVelmoraApp& m_app;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -198,7 +217,7 @@ int main(int argc, char** argv)
             CHardwareConnectDlg dialog(unit, calls);
             dialog.Run();
         });
-        CProgramDocumentHost documentHost(io, app.GetModelOptions());
+        CAppDocumentHost documentHost(io, app);
         SetDocumentHost(&documentHost);
         param_tables::SetModelSource([&] { return param_tables::MakeModelInfo(io.GetIdentity(), &app.GetModelOptions()); });
         CBarShortcutProjectHost barShortcuts(app.GetAccelerators());

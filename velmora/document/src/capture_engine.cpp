@@ -203,8 +203,9 @@ static bool StartRun(CVelmoraDoc& doc, const RunStart& how)
     doc.m_bStopRequest = false;
     doc.m_bStopAfterRead = false;
     doc.SetFileVersion(CVelmoraBaseDoc::kFileVersion);
-    doc.m_nRunKind = how.runKind;
-    doc.m_nPassCounter = 1;
+    doc.m_autoSave.runKind = how.runKind;
+    doc.m_autoSave.passCounter = 1;
+    doc.CheckAutoSaveNumbering();
 
     CaptureRunBlock& block = doc.GetRunBlock();
     if (block.m_thread.joinable())
@@ -264,6 +265,7 @@ int CVelmoraDoc::RunCapturePasses()
     MainFrameCall([](ICaptureHost& h) { h.NotifyRunState(0); });
     m_bAskBeforeReplace = true;
     std::shared_ptr<CDisplayEvents> events = block.m_pEvents;
+    std::string reopenPath; // renewal mode 3: the run's first auto-saved file
 
     auto stopped = [this] { return !m_bRunning || m_bStopRequest || m_bClosing; };
     for (;;) {
@@ -305,6 +307,14 @@ int CVelmoraDoc::RunCapturePasses()
             h.UpdateStatistics(this);
             h.RefreshMemoryAnalyzer();
         });
+        if (!m_bReplay && m_autoSave.enabled) {
+            if (!AutoSaveCapture()) {
+                m_bThreadBusy = false;
+                break;
+            }
+            if (m_autoSave.runKind == 2 && m_autoSave.renewalMode == kRenewOpenFirst && m_autoSave.passCounter == 1)
+                reopenPath = GetPathName();
+        }
         if (m_bStopAfterRead || stopped() || block.m_nRunMode.load() == 0)
             break;
         if (IsUnitConnected()) {
@@ -319,6 +329,14 @@ int CVelmoraDoc::RunCapturePasses()
         m_dPrevSamplingFrequency = m_dSamplingFrequency;
         if (stopped() || RepetitiveLimitReached(m_param, pass, TickMs() - start))
             break;
+        if (m_autoSave.enabled) {
+            // The pause between auto-saved passes: whole seconds, in steps a Stop can end.
+            m_bThreadBusy = true;
+            ++m_autoSave.passCounter;
+            for (int i = 0; i < m_autoSave.intervalMs / kAutoSavePauseStepMs && !stopped(); ++i)
+                PauseMs(kAutoSavePauseStepMs);
+            m_bThreadBusy = false;
+        }
         if (IsUnitConnected() && GetIoControl()->CheckUnitBusy() == -1) {
             GetIoControl()->SetLinkLost(true);
             ReportUnitLost();
@@ -335,6 +353,10 @@ int CVelmoraDoc::RunCapturePasses()
     // The events stay with the block until the next start (on the UI thread), so the views'
     // handshake never races with the thread clearing them.
     SendProgress(kProgressIdle);
+    if (!reopenPath.empty() && OnOpenDocument(reopenPath)) {
+        m_autoSave.lastPath = reopenPath;
+        SendProgress(kProgressAutoSaveEnd);
+    }
     m_bRunning = false;
     m_bThreadBusy = false;
     WriteProfileInt(kRunFlagSection, kRunFlagKey, 0);

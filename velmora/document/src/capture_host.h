@@ -27,6 +27,8 @@ enum CaptureProgressCode : int {
     kProgressProcessing = 6,
     kProgressBusDecoding = 7,
     kProgressDrawing = 8,
+    kProgressAutoSaved = 11,   // an auto-save wrote a file: it becomes the path name
+    kProgressAutoSaveEnd = 12, // a renewal-mode-3 run reopened its first file
 };
 
 // Stages of the main frame's loading indicator.
@@ -135,6 +137,9 @@ ICaptureHost* GetCaptureHost();
 ICaptureHost* SetCaptureHost(ICaptureHost* host);
 // Runs a main-frame call on the UI thread and waits for it (at once on the UI thread).
 void MainFrameCall(const std::function<void(ICaptureHost&)>& fn);
+
+// The step of the pause between auto-saved passes: a Stop ends the pause within one step.
+inline constexpr int kAutoSavePauseStepMs = 1000;
 
 // Pauses and poll intervals of the capture engine; tests shorten them.
 struct CaptureTimings {

@@ -6,6 +6,7 @@
 #include "model_options.h"
 
 #include <cstdint>
+#include <string>
 
 namespace velmora {
 
@@ -33,6 +34,10 @@ public:
     virtual void BoundTriggerPageCount() {}
     // Shows the parameter block's warning text in the status bar.
     virtual void UpdateStatusBar(CVelmoraDoc& doc) {}
+    // The application's disk checks before an auto-save: kilobytes the document's capture
+    // needs, and whether they fit the file system of the path.
+    virtual uint32_t EstimateAutoSaveSpace(CVelmoraDoc& doc) const { return 4096; }
+    virtual bool HasEnoughDiskSpace(uint64_t neededKilobytes, const std::string& path) const { return true; }
 };
 
 // The installed host, or null before start-up installed one.

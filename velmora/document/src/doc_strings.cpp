@@ -24,6 +24,8 @@ const plat::StringEntry kDocStrings[] = {
     {IDS_COLOR_SETTING, "Color Setting", nullptr, nullptr},
     {IDS_DELAY_TIME_RANGE, "Please input the Delay Time within the following value:", nullptr, nullptr},
     {IDS_DELAY_CLOCK_RANGE, "Please input the Clock within the following value:", nullptr, nullptr},
+    {IDS_DISK_TOO_LOW, "The software detects that the free hard disk space in your PC is too low!", nullptr, nullptr},
+    {IDS_FILE_EXISTS_REPLACE, "The file has existed. Do you want to replace it?", nullptr, nullptr},
 };
 } // namespace
 

@@ -20,6 +20,8 @@ enum DocStringId : unsigned {
     IDS_COLOR_SETTING = 61788,    // "Color Setting"
     IDS_DELAY_TIME_RANGE = 61582, // "Please input the Delay Time within the following value:"
     IDS_DELAY_CLOCK_RANGE = 61583,// "Please input the Clock within the following value:"
+    IDS_DISK_TOO_LOW = 65097,     // "The software detects that the free hard disk space in your PC is too low!"
+    IDS_FILE_EXISTS_REPLACE = 65053, // "The file has existed. Do you want to replace it?"
 };
 
 // Adds the document's texts to the process string table (once).

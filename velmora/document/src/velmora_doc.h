@@ -1,6 +1,7 @@
 // A capture document: sample memory, transition lists, parameters and the
 // state shared with the capture thread, on top of the row tree.
 #pragma once
+#include "auto_save_setting.h"
 #include "bar_list.h"
 #include "doc_bus.h"
 #include "doc_display_events.h"
@@ -468,6 +469,27 @@ public:
     // the Single Run, after the document's windows exist.
     bool TakePendingReplay();
     const std::string& GetPathName() const { return m_strPathName; }
+
+    // ---- auto-save of captures to folder/prefix(n).qvc ----
+    CAutoSaveSetting& GetAutoSave() { return m_autoSave; }
+    const CAutoSaveSetting& GetAutoSave() const { return m_autoSave; }
+    // At a run's start: a vanished last-numbered file restarts the numbering ("auto" 0, "autonum" 1).
+    bool CheckAutoSaveNumbering();
+    // After a pass (capture thread): writes the next numbered file; false ends the run
+    // (too little disk space, or the save failed).
+    bool AutoSaveCapture();
+    // The nearest existing file of the path name's series: direction 1 previous, 2 next.
+    bool FindAutoSavedNeighbour(int direction, std::string& path) const;
+    static bool FindPreviousAutoSaved(std::string& path, const std::string& folder, const std::string& prefix,
+                                      int number);
+    static bool FindNextAutoSaved(std::string& path, const std::string& folder, const std::string& prefix,
+                                  int number);
+    // folder / prefix(number)...; false without a folder or brackets.
+    static bool SplitAutoSavePath(const std::string& path, std::string& folder, std::string& prefix, int& number);
+    // The larger of the count and the highest number of the folder's prefix(n).qvc files.
+    static int GetHighestAutoSaveNumber(const std::string& folder, const std::string& prefix);
+    // The file opens for reading.
+    static bool FileExists(const std::string& path);
     void SetPathName(const std::string& path) { m_strPathName = path; }
     CProjectFileState& GetProjectState() { return m_project; }
     const CProjectFileState& GetProjectState() const { return m_project; }
@@ -580,9 +602,8 @@ public:
     std::atomic<bool> m_bRunStarted{false};
     int32_t m_nTriggerModuleKind = -1;
     std::atomic<bool> m_bAskBeforeReplace{true};
+    CAutoSaveSetting m_autoSave;
     std::atomic<bool> m_bClosing{false};      // the destructor runs: every wait of the thread ends
-    int32_t m_nRunKind = 0;                   // 1 single, 2 repetitive (auto-save)
-    int32_t m_nPassCounter = 0;
     CUnitStatusSnapshot m_snapshot;
     std::vector<CInsertRecord> m_inserts;     // written by the decoding; read after data ready
 

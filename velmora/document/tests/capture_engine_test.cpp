@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 using namespace capture_test;
 
@@ -478,4 +480,102 @@ TEST_F(EngineTest, LostLinkOrContrastRefusesTheStart)
     EXPECT_EQ(m_host.disconnectedShown, 1);
     EXPECT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(m_host.Codes(), (std::vector<int>{0}));
+}
+
+// Auto-save on: a repetitive run on the simulated unit writes one numbered file per pass
+// (each holding that pass's samples), and in renewal mode 3 reopens the first file at its end.
+class AutoSaveEngineTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_folder = m_dir / "data";
+        std::filesystem::create_directories(m_folder);
+        CAutoSaveSetting& a = m_doc->GetAutoSave();
+        a.enabled = true;
+        a.folder = m_folder.string();
+        a.intervalMs = 500; // below a second: no pause
+        // The main frame's part of code 11: the last saved file becomes the path name.
+        m_host.onProgress = [this](int code) {
+            if (code != kProgressAutoSaved)
+                return;
+            m_doc->SetPathName(m_doc->GetAutoSave().lastPath);
+            const uint8_t* s = m_doc->GetSampleBuffer();
+            m_passes.emplace_back(s, s + m_doc->GetAllocatedSize());
+            m_saved.push_back(m_doc->GetPathName());
+        };
+    }
+    int ProfileInt(const char* key) { return plat::CProfile::Default()->GetInt(kAutoSaveSection, key, -1); }
+    void StopAfter(int passes)
+    {
+        CParamClass& p = m_doc->GetParam();
+        p.m_bRepetitiveStop = 1;
+        p.m_nStopByCount = 1;
+        p.m_nStopCount = passes;
+    }
+
+    std::filesystem::path m_folder;
+    std::vector<std::vector<uint8_t>> m_passes;
+    std::vector<std::string> m_saved;
+};
+
+TEST_F(AutoSaveEngineTest, ThreePassesWriteThreeFilesAndRenewalModeThreeReopensTheFirst)
+{
+    UseUnit(3, 11);
+    StopAfter(3);
+    m_doc->GetAutoSave().renewalMode = kRenewOpenFirst;
+    ASSERT_TRUE(m_doc->StartRepetitiveRun());
+    WaitRunEnd();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    const std::vector<std::string> names = {"LA(1).qvc", "LA(2).qvc", "LA(3).qvc"};
+    ASSERT_EQ(m_saved.size(), 3u);
+    EXPECT_EQ(Count(kProgressAutoSaved), 3);
+    EXPECT_EQ(Count(kProgressAutoSaveEnd), 1);
+    EXPECT_EQ(ProfileInt(kAutoSaveContinueKey), 1);
+    EXPECT_EQ(ProfileInt(kAutoSaveNumberKey), 3);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(m_saved[i], (m_folder / names[i]).string());
+        CVelmoraDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(m_saved[i])) << names[i];
+        ASSERT_EQ(reopened.GetAllocatedSize(), m_passes[i].size());
+        EXPECT_TRUE(std::equal(m_passes[i].begin(), m_passes[i].end(), reopened.GetSampleBuffer())) << names[i];
+    }
+    EXPECT_NE(m_passes[0], m_passes[1]);
+    // Code 12 came after the first file was reopened into the document.
+    const std::vector<int> codes = m_host.Codes();
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), kProgressAutoSaveEnd) - codes.begin(),
+              std::find(codes.rbegin(), codes.rend(), kProgressIdle).base() - codes.begin());
+    EXPECT_EQ(m_doc->GetPathName(), m_saved[0]);
+    EXPECT_EQ(m_doc->GetAutoSave().lastPath, m_saved[0]);
+    EXPECT_EQ(m_doc->GetAutoSave().passCounter, 3);
+}
+
+TEST_F(AutoSaveEngineTest, AFolderThatIsAPlainFileEndsTheRunAtTheFirstPass)
+{
+    UseUnit(3, 11);
+    StopAfter(3);
+    std::ofstream(m_folder / "plain") << "x";
+    m_doc->GetAutoSave().folder = (m_folder / "plain").string();
+    ASSERT_TRUE(m_doc->StartRepetitiveRun());
+    WaitRunEnd();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kSaveFailedText});
+    EXPECT_EQ(Count(kProgressReading), 1);
+    EXPECT_EQ(Count(kProgressAutoSaved), 0);
+    EXPECT_EQ(ProfileInt(kAutoSaveContinueKey), -1);
+    EXPECT_EQ(ProfileInt(kAutoSaveNumberKey), -1);
+}
+
+TEST_F(AutoSaveEngineTest, StopDuringTheIntervalEndsThePauseWithinOneStep)
+{
+    m_doc->GetAutoSave().intervalMs = 3000;
+    ASSERT_TRUE(m_doc->StartRepetitiveRun());
+    ASSERT_TRUE(plat::WaitPumping([this] { return Count(kProgressAutoSaved) == 1; }, kRunTimeoutMs));
+    ASSERT_TRUE(plat::WaitPumping([this] { return m_doc->m_bThreadBusy.load(); }, kRunTimeoutMs));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_doc->StopRun()); // the pause keeps the thread busy: Stop is taken as a request
+    WaitRunEnd();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, std::chrono::milliseconds(kAutoSavePauseStepMs + 500));
+    EXPECT_EQ(Count(kProgressAutoSaved), 1);
+    EXPECT_EQ(m_doc->GetAutoSave().passCounter, 2);
 }

@@ -684,6 +684,9 @@ void CMainFrame::OnRunEnd()
         m_pendingSingleRun = false;
         OnSingleRun();
     }
+    // A run that reopened its first auto-saved file decodes it by a replay, as any opened file.
+    if (m_captureDoc && !m_captureDoc->IsRunning() && m_captureDoc->TakePendingReplay())
+        m_captureDoc->StartSingleRun();
     UpdateCommandStates();
 }
 
@@ -707,9 +710,19 @@ void CMainFrame::OnProgressMessage(int code)
     state.processingLoadedData = doc->IsProcessingLoadedData();
     state.compressionOn = param.GetCompression() != 0;
     state.compressionType = param.GetCompressionType();
+    state.autoSaveOn = doc->GetDoc().GetAutoSave().enabled;
     const ProgressOutcome out = ApplyProgressCode(code, state, m_progress);
     if (out.paneText)
         SetPaneText(2, *out.paneText);
+    if (out.takeAutoSavePath) {
+        const std::string path = doc->GetDoc().GetAutoSave().lastPath;
+        doc->GetDoc().SetPathName(path);
+        AddRecentFile(path);
+    }
+    if (out.refreshSamplingBoxes) {
+        SetRateText(doc->GetFrequencyText());
+        UpdateRateList();
+    }
     if (code == kProgressIdle)
         UpdateCommandStates();
 }

@@ -3,6 +3,8 @@
 // the unit poll reports a lost unit, and the window placement round-trips.
 #include "frame_fixture.h"
 
+#include <filesystem>
+
 using namespace velmora;
 using frametest::MainFrameTest;
 
@@ -41,6 +43,52 @@ TEST_F(MainFrameTest, F5RunsASingleCaptureToItsEnd)
     EXPECT_EQ(f.GetProgress().GetPosition(), 0);
     f.UpdateCommandStates();
     EXPECT_TRUE(ActionOf(ID_SINGLE_RUN)->isEnabled());
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+TEST_F(MainFrameTest, AnAutoSavedCaptureBecomesThePathNameAndARecentFile)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CAutoSaveSetting& a = doc->GetDoc().GetAutoSave();
+    a.enabled = true;
+    a.folder = m_dir.path().toStdString() + "/LA Data";
+    ASSERT_TRUE(CAutoSaveSetting::CreateFolderPath(a.folder));
+    QTest::keyClick(&f, Qt::Key_F5);
+    ASSERT_TRUE(WaitIdle(*doc));
+    const std::string first = a.folder + "/LA(1).qvc";
+    EXPECT_EQ(doc->GetDoc().GetPathName(), first);
+    ASSERT_FALSE(f.GetRecentFiles().Entries().empty());
+    EXPECT_EQ(f.GetRecentFiles().Entries().front(), first);
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+TEST_F(MainFrameTest, RenewalModeThreeEndsOnTheFirstFileDecodedAgain)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CAutoSaveSetting& a = doc->GetDoc().GetAutoSave();
+    a.enabled = true;
+    a.renewalMode = kRenewOpenFirst;
+    a.folder = m_dir.path().toStdString() + "/LA Data";
+    ASSERT_TRUE(CAutoSaveSetting::CreateFolderPath(a.folder));
+    CParamClass& p = doc->GetDoc().GetParam();
+    p.m_bRepetitiveStop = 1;
+    p.m_nStopByCount = 1;
+    p.m_nStopCount = 2;
+    QTest::keyClick(&f, Qt::Key_F6);
+    const std::string first = a.folder + "/LA(1).qvc";
+    ASSERT_TRUE(plat::WaitPumping([&] { return std::filesystem::exists(a.folder + "/LA(2).qvc"); }, 60000));
+    ASSERT_TRUE(WaitIdle(*doc));
+    plat::WaitPumping([] { return false; }, 300); // the replay the run's end starts
+    ASSERT_TRUE(WaitIdle(*doc));
+    EXPECT_EQ(doc->GetDoc().GetPathName(), first);
+    EXPECT_EQ(a.lastPath, first);
+    EXPECT_FALSE(doc->GetDoc().TakePendingReplay()) << "the reopened file was decoded";
+    EXPECT_FALSE(doc->GetDoc().GetChannelAry(0).empty());
+    EXPECT_FALSE(std::filesystem::exists(a.folder + "/LA(3).qvc"));
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 

@@ -365,7 +365,7 @@ bool CWaveSplitFrame::OnOpenAdjacentCapture(int direction)
     if (!d || d->m_bDecoding.load() || d->m_bThreadBusy.load() || d->m_bRunning.load())
         return false;
     std::string path;
-    if (!waveframe::FindAdjacentCaptureFile(*d, direction, path))
+    if (!d->FindAutoSavedNeighbour(direction, path))
         return false;
     // A modified capture asks first; Cancel keeps it.
     if (m_panes.saveModified && !m_panes.saveModified(*d))

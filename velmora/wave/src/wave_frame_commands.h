@@ -119,9 +119,5 @@ bool ZoomTableScale(int index, double& scale);
 // and the analysis range; false when there is none.
 bool FindEdge(const CVelmoraDoc& doc, double centre, bool next, uint32_t& position);
 
-// The nearest existing capture of the document's auto-save series ("...(%d).qvc"): direction 1 a
-// lower number, 2 a higher one; false when there is none.
-bool FindAdjacentCaptureFile(const CVelmoraDoc& doc, int direction, std::string& path);
-
 }  // namespace waveframe
 }  // namespace velmora

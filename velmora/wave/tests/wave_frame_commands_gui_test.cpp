@@ -529,9 +529,9 @@ TEST(WaveFrameFiles, TheNextAutoSavedCaptureAsksFirstThenOpensInTheSameWindow)
     ASSERT_TRUE(f.doc->OnSaveDocument(five));
     f.doc->SetPathName((dir / "LA(3).qvc").string());
     std::string found;
-    EXPECT_TRUE(waveframe::FindAdjacentCaptureFile(*f.doc, 2, found));
+    EXPECT_TRUE(f.doc->FindAutoSavedNeighbour(2, found));
     EXPECT_EQ(found, five);
-    EXPECT_FALSE(waveframe::FindAdjacentCaptureFile(*f.doc, 1, found));
+    EXPECT_FALSE(f.doc->FindAutoSavedNeighbour(1, found));
     int asked = 0;
     bool answer = false;
     WaveFramePanes panes;
