@@ -268,7 +268,10 @@ void KnxRun::TxSequence(int64_t m, int64_t prx)
         Add(p, 0, kind::End);
         After(p);
     } else if (gap >= 50 * T) {
-        a = KnxLines::Index(L.tx, n);
+        // A silent host: the Rx line goes on at its next transition, the Tx
+        // line right after the checksum (what the TP-UART sends before the
+        // host speaks again is not skipped).
+        a = KnxLines::Index(L.tx, e) + 1;
         b = KnxLines::Index(L.rx, n);
     } else {
         Add(n, 0, kind::Error);
