@@ -108,7 +108,9 @@ bool KnxLines::Read(KnxReader r, int64_t& p, uint32_t& value)
     const int64_t n = Next(c, Sample(p));
     const double g = static_cast<double>(n - p) / T;
     const bool ok = r == KnxReader::Paced ? g > 11 && g < 24 : g <= 2;
-    p = ok ? n : Next(c, p);
+    // Either way on the transition after the stop bit's sample point (the
+    // computed stop start may fall a sample short of the stop bit's own edge).
+    p = n;
     return ok;
 }
 

@@ -294,3 +294,88 @@ TEST_F(KnxDecode, HostileInput)
         m.MainStore(), 3000);
     EXPECT_EQ(fault, "");
 }
+
+TEST_F(KnxDecode, AnswersAbortsAndTheProbe)
+{
+    const std::vector<uint8_t> t = testsignals::KnxStandardTelegram(0xBC, 0x1101, 0x0A01, 0x00, {0x81, 0x42}, 0x60);
+    const Fv head = {{4600, 0xBC}, {4500, 0x1101}, {4400, 0x0A01}, {4700, 0x60}, {4300, 2}, {4680, 0}, {4560, 0}};
+    auto with = [&](Fv tail) {
+        Fv f = head;
+        f.insert(f.end(), tail.begin(), tail.end());
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(KnxSignal&)> build;
+        Fv want;
+        int ends; // end records (3)
+    };
+    const Case cases[] = {
+        {"silent host after the checksum: no end record", [&](KnxSignal& g) { g.TxTelegram(t); },
+         with({{4320, 0x81}, {4320, 0x42}, {4380, t.back()}}), 0},
+        // The host's ACK two bits after the checksum: it also lies inside the
+        // last data byte's probe window, so it stands for that byte too.
+        {"host ACK within 15 bit times",
+         [&](KnxSignal& g) {
+             g.TxTelegram(t);
+             g.IdleBits(2);
+             g.Rx(0x11);
+         },
+         with({{4320, 0x81}, {4708, 0x11}, {4380, t.back()}, {4708, 0x11}}), 1},
+        {"host byte 30 bit times after the checksum",
+         [&](KnxSignal& g) {
+             g.TxTelegram(t);
+             g.IdleBits(30);
+             g.Rx(0x11);
+         },
+         with({{4320, 0x81}, {4320, 0x42}, {4380, t.back()}, {3010, 0}}), 1},
+        {"a data byte followed by 90 idle bit times aborts the telegram",
+         [&](KnxSignal& g) {
+             std::vector<uint8_t> cut(t.begin(), t.begin() + 9);
+             g.TxTelegram(cut);
+             g.TxIdle(90);
+             g.Tx(t.back());
+         },
+         // The checksum 90 bit times later is a lone byte: no control field.
+         with({{4320, 0x81}, {3010, 0}, {3010, 0}}), 2},
+        {"host request answered within 10 bit times",
+         [&](KnxSignal& g) {
+             g.Rx(0x02);
+             g.Rx(0x02);
+             g.TxIdle(11 + 5);
+             g.Tx(0x07);
+         },
+         {{4030, 0x07}, {3010, 0}}, 1},
+        {"host request answered after 12 bit times",
+         [&](KnxSignal& g) {
+             g.Rx(0x02);
+             g.Rx(0x02);
+             g.TxIdle(11 + 12);
+             g.Tx(0x07);
+         },
+         // Both requests in error; the late answer finds the host line busy
+         // (an end record at each of its falling edges).
+         {{3010, 0}, {3010, 0}}, 3},
+        {"host telegram silent for 20 bit times after a byte: aborted",
+         [&](KnxSignal& g) {
+             for (uint8_t b : {0x80, 0xBC, 0x81, 0x11})
+                 g.Rx(b);
+             g.RxIdle(20);
+         },
+         // The scan goes on two bit times into the broken byte: each of its
+         // remaining rising edges on the host line closes with an end record.
+         {{4005, 0x80}, {4600, 0xBC}, {4006, 0x81}, {3010, 0}}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnxSignal g(kRate, 9600);
+        g.IdleBits(60);
+        c.build(g);
+        const std::vector<Rec> rs = Run(g.Finish());
+        EXPECT_EQ(Fields(rs), c.want);
+        int ends = 0;
+        for (const Rec& r : rs)
+            ends += r.kind == kind::End;
+        EXPECT_EQ(ends, c.ends);
+    }
+}
