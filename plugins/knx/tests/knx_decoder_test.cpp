@@ -111,7 +111,9 @@ TEST_F(KnxDecode, ByteReaders)
         EXPECT_EQ(Read(c.reader, pos, value), c.ok);
         EXPECT_EQ(value, c.value);
         const double bit = g.Bit();
-        if (c.ok && (c.reader == KnxReader::Paced || c.reader == KnxReader::BackToBack))
+        // A paced or back-to-back read, and every failed one here, ends on the
+        // next character's start (for a low stop bit: the second transition on).
+        if (!c.ok || c.reader == KnxReader::Paced || c.reader == KnxReader::BackToBack)
             EXPECT_EQ(pos, next);
         if (c.ok && (c.reader == KnxReader::PlainRx || c.reader == KnxReader::PlainTx)) {
             // The last transition at or before the stop bit's centre.
@@ -338,6 +340,18 @@ TEST_F(KnxDecode, AnswersAbortsAndTheProbe)
          },
          // The checksum 90 bit times later is a lone byte: no control field.
          with({{4320, 0x81}, {3010, 0}, {3010, 0}}), 2},
+        // The probe reads the next host falling edge after a field's start:
+        // a U_State.request 12 bit times into the destination's second byte
+        // lies past the source address's window and inside the destination's.
+        {"host request during the destination address",
+         [&](KnxSignal& g) {
+             const uint32_t from = g.Now();
+             const std::vector<uint32_t> starts = g.TxTelegram(t);
+             g.RxIdle((starts[4] - from) / g.Bit() + 12);
+             g.Rx(0x02);
+         },
+         {{4600, 0xBC}, {4500, 0x1101}, {4002, 0x02}, {4700, 0x60}, {4300, 2}, {4680, 0}, {4560, 0},
+          {4320, 0x81}, {4320, 0x42}, {4380, t.back()}}, 1},
         {"host request answered within 10 bit times",
          [&](KnxSignal& g) {
              g.Rx(0x02);
