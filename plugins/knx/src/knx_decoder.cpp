@@ -18,16 +18,7 @@ namespace knx {
 
 namespace {
 
-constexpr int64_t kFar = int64_t{1} << 52;
-
-int64_t Trunc(double v)
-{
-    if (!(v > -static_cast<double>(kFar)))
-        return v < 0 ? -kFar : 0;
-    if (!(v < static_cast<double>(kFar)))
-        return kFar;
-    return static_cast<int64_t>(std::trunc(v));
-}
+int64_t Trunc(double v) { return TruncPosition(v); }
 
 bool IsStandard(uint32_t cf) { return cf >= 0x80 && cf <= 0xBF; }
 bool IsExtended(uint32_t cf) { return cf < 0x40; }
@@ -783,7 +774,7 @@ void DecodeKnx(KnxModule& m, CBPOParamters& record)
         return;
     const KnxTiming timing = KnxTimingOf(m, record.m_dSampleFreq);
     // Fewer than one sample a bit cannot be read (no rate at all, for one).
-    if (!(timing.bit >= 1.0) || !std::isfinite(timing.bit) || start >= end)
+    if (!UsableBitTime(timing.bit) || start >= end)
         return;
     KnxLines lines(*t, *r, timing);
     KnxRun(m, lines, start, end).Run();
