@@ -213,6 +213,37 @@ TEST_F(KnxDecode, SequencesAndTheirThresholds)
     }
 }
 
+TEST_F(KnxDecode, SplitBytesStandAtTheirStartAndMiddle)
+{
+    // 0x61: NCPI 0x60 at the byte's start, Length 1 halfway to the next
+    // character's start; TPCI and ACPI likewise.
+    KnxSignal g(kRate, 9600);
+    g.IdleBits(60);
+    const std::vector<uint32_t> s =
+        g.TxTelegram(testsignals::KnxStandardTelegram(0xBC, 0x1101, 0x0A01, 0x43, {0x81}, 0x60));
+    const std::vector<Rec> rs = Run(g.Finish());
+    auto at = [&](int16_t k) {
+        for (const Rec& r : rs)
+            if (r.kind == k)
+                return r;
+        return Rec{0, 0, -1};
+    };
+    EXPECT_EQ(at(kind::Ncpi), (Rec{s[5], kind::Ncpi, 0x60}));
+    EXPECT_EQ(at(kind::Length), (Rec{(s[5] + s[6]) / 2, kind::Length, 1}));
+    EXPECT_EQ(at(kind::Tcpi), (Rec{s[6], kind::Tcpi, 0x40}));
+    EXPECT_EQ(at(kind::Acpi), (Rec{(s[6] + s[7]) / 2, kind::Acpi, 3}));
+    EXPECT_EQ(at(kind::Source), (Rec{s[1], kind::Source, 0x1101}));
+    EXPECT_EQ(at(kind::Destination), (Rec{s[3], kind::Destination, 0x0A01}));
+    EXPECT_EQ(at(kind::CheckSum).pos, s[8]);
+    // Colours from the served rows; the markers (rows past the served ones) have none.
+    for (const Rec& r : rs) {
+        const int i = static_cast<int>(&r - rs.data());
+        EXPECT_EQ(m.MainStore().GetBusClrByAry(i), m.GetFieldKindColour(r.kind)) << r;
+        if (r.kind == kind::Address)
+            EXPECT_EQ(m.MainStore().GetBusClrByAry(i), 0u);
+    }
+}
+
 TEST_F(KnxDecode, HostTelegramEchoAndConfirmation)
 {
     const std::vector<uint8_t> t = testsignals::KnxStandardTelegram(0xBC, 0x1101, 0x0A01, 0x00, {0x81}, 0x60);
