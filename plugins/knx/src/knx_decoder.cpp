@@ -150,6 +150,15 @@ private:
         return KnxLines::Pos(L.rx, k);
     }
 
+    // Position of transition k, or the end when it is a line's last one and
+    // falling, or the line has one edge at most (it carries nothing).
+    int64_t Usable(ChannelCursor& c, int k)
+    {
+        if (c.Count() <= 1)
+            return m_end;
+        const int64_t p = KnxLines::Pos(c, k);
+        return k >= 0 && k + 1 >= c.Count() && p < m_end && c.EdgeType(p) == 1 ? m_end : p;
+    }
     void TxSequence(int64_t m, int64_t prx);
     void RxSequence(int64_t r, int64_t ptx);
     // A telegram on the Tx line from its control field at m; returns false
@@ -181,12 +190,14 @@ void KnxRun::Run()
     lastA = KnxLines::Index(L.tx, m_end);
     lastB = KnxLines::Index(L.rx, m_end);
     for (; y < m_end && !m_stop; y = std::max(y + 1, Trunc(static_cast<double>(y) + T))) {
-        const int64_t ptx = KnxLines::Pos(L.tx, a);
+        // A falling edge with nothing after it starts no character nor a
+        // measurable pulse: that line is through.
+        const int64_t ptx = Usable(L.tx, a);
         if (ptx <= m_start) {
             a += KnxLines::Pos(L.tx, a + 1) <= L.At(m_start, 50) ? 2 : 1;
             continue;
         }
-        const int64_t prx = KnxLines::Pos(L.rx, b);
+        const int64_t prx = Usable(L.rx, b);
         if (prx <= m_start) {
             b += KnxLines::Pos(L.rx, b + 1) <= L.At(m_start, 50) ? 2 : 1;
             continue;

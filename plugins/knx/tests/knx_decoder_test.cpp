@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "knx_module.h"
 #include "testsignals/knx_signal.h"
@@ -284,6 +285,13 @@ TEST_F(KnxDecode, OneChannelFallbackAndSettingsChecks)
     one.channels.resize(1);
     EXPECT_EQ(Run(one), (std::vector<Rec>{{0, kind::Unknown, 0}}));
 
+    // Lines without transitions or with one edge only give nothing more.
+    for (const auto& lines : std::vector<std::vector<std::vector<uint32_t>>>{
+             {{}, {}}, {{500}, {}}, {{}, {700}}, {{500}, {700}}}) {
+        testsignals::SignalTrace t{20000, kRate, lines};
+        EXPECT_EQ(Run(t), (std::vector<Rec>{{0, kind::Unknown, 0}})) << lines[0].size() << lines[1].size();
+    }
+
     // Channel numbers that match nothing fall back to the first two, kept after the run.
     m.SetSetting(TxChannel, 7);
     m.SetSetting(RxChannel, 9);
@@ -324,7 +332,16 @@ TEST_F(KnxDecode, HostileInput)
             m.AttachBusRecord(&record);
             DecodeKnx(m, record);
         },
-        m.MainStore(), 3000);
+        m.MainStore(), 3000,
+        [](const std::vector<Rec>& rs, const testsignals::SignalTrace& t) -> std::string {
+            // One channel, or lines of one edge at most: the initial record only.
+            bool quiet = true;
+            for (const auto& c : t.channels)
+                quiet = quiet && c.size() <= 1;
+            if ((t.channels.size() < 2 || quiet) && rs != std::vector<Rec>{{0, kind::Unknown, 0}})
+                return "more than the initial record from " + std::to_string(t.channels.size()) + " quiet channels";
+            return "";
+        });
     EXPECT_EQ(fault, "");
 }
 
