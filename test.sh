@@ -27,7 +27,7 @@ ASAN_TESTS="velmora/document/velmora_document_files_asan_tests plugins/uart/uart
     plugins/i2c/i2cmod_asan_tests plugins/ps2/ps2mod_asan_tests
     plugins/hdq/hdqmod_asan_tests plugins/onewire/onewiremod_asan_tests plugins/can/canmod_asan_tests
     plugins/lin/linmod_asan_tests plugins/modbus/modbusmod_asan_tests plugins/dmx512/dmxmod_asan_tests
-    plugins/midi/midimod_asan_tests plugins/profibus/profibusmod_asan_tests
+    plugins/midi/midimod_asan_tests plugins/profibus/profibusmod_asan_tests plugins/knx/knxmod_asan_tests
     plugins/spi/spimod_asan_tests plugins/microwire/microwiremod_asan_tests
     plugins/ssi/ssimod_asan_tests plugins/i2s/i2smod_asan_tests
     plugins/lpt/lptmod_asan_tests plugins/manchester/manchester_asan_tests

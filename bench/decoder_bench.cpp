@@ -30,6 +30,7 @@
 #include "midi_module.h"
 #include "modbus_module.h"
 #include "onewire_module.h"
+#include "knx_module.h"
 #include "profibus_module.h"
 #include "ps2_module.h"
 #include "spi_module.h"
@@ -47,6 +48,7 @@
 #include "testsignals/midi_signal.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/onewire_signal.h"
+#include "testsignals/knx_signal.h"
 #include "testsignals/profibus_signal.h"
 #include "testsignals/ps2_signal.h"
 #include "testsignals/sigrok_peer.h"
@@ -364,6 +366,34 @@ testsignals::SignalTrace ProfibusCapture()
     return g.Finish(kSamples);
 }
 
+// KNX TP-UART at 9600 bit/s sampled at 1 MHz on both lines: host telegrams
+// with the TP-UART's echo and confirmation, and bus telegrams at the bus's pace.
+testsignals::SignalTrace KnxCapture()
+{
+    testsignals::KnxSignal g(1e6, 9600);
+    std::mt19937_64 rng(42);
+    auto byte = [&] { return static_cast<uint8_t>(rng()); };
+    g.IdleBits(60);
+    while (g.Now() + 700 * g.Bit() < kSamples) {
+        std::vector<uint8_t> data(rng() % 8);
+        for (uint8_t& d : data)
+            d = byte();
+        const std::vector<uint8_t> t = testsignals::KnxStandardTelegram(
+            static_cast<uint8_t>(0x80 | (byte() & 0x3C)), rng() & 0xFFFF, rng() & 0xFFFF, byte(), data, byte());
+        if (rng() % 2) {
+            g.HostTelegram(t);
+            g.IdleBits(3);
+            g.TxTelegram(t);
+            g.TxIdle(13);
+            g.Tx(0x8B);
+        } else {
+            g.TxTelegram(t, 14);
+        }
+        g.IdleBits(55 + static_cast<double>(rng() % 20));
+    }
+    return g.Finish(static_cast<double>(kSamples - g.Now() - 1) / g.Bit());
+}
+
 // SPP writes on 11 channels sampled at 10 MHz: 1 us strobes (Busy low),
 // random bytes and gaps.
 testsignals::SignalTrace LptCapture()
@@ -581,6 +611,8 @@ int main(int argc, char** argv)
         {"PROFIBUS", ProfibusCapture(), &profibus::ProfibusModule::Instance(),
          [](BusModule& m) { static_cast<profibus::ProfibusModule&>(m).SetSetting(profibus::BaudRate, 500000); },
          "uart:rx=ch0:baudrate=500000:parity=even", "uart=rx-data"},
+        {"KNX", KnxCapture(), &knx::KnxModule::Instance(), [](BusModule&) {},
+         "uart:rx=ch1:tx=ch0:baudrate=9600:parity=even", "uart=rx-data:tx-data"},
         {"LPT", LptCapture(), &lpt::LptModule::Instance(), [](BusModule&) {}, ParallelPeer(), "parallel=items"},
         {"Manchester", ManchesterCapture(), &manchester::ManchesterModule::Instance(),
          [](BusModule& m) {
