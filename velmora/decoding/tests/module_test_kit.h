@@ -17,7 +17,9 @@
 #include "testsignals/trace_record.h"
 
 // The slots of module M after SetHostIdentity and InitBusModule; a test's
-// settings are put back to their defaults afterwards.
+// settings are put back to their defaults afterwards. A fixture that adds
+// to SetUp or TearDown calls these first; one whose module keeps more than
+// its settings block (a ResetSettings of its own) overrides RestoreSettings.
 template <class M>
 class ModuleSlotsTest : public ::testing::Test {
 protected:
@@ -29,10 +31,11 @@ protected:
     }
     void TearDown() override
     {
-        m.Codec().Reset(m.Settings());
+        RestoreSettings();
         m.ListPage().Reset();
         m.Signals().RemoveAll();
     }
+    virtual void RestoreSettings() { m.Codec().Reset(m.Settings()); }
 
     M& m = M::Instance();
     BusModuleInterface& i = m.Interface();
