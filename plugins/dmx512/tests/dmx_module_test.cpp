@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "busmodule/le_bytes.h"
-#include "host_bus.h"
 #include "dmx_module.h"
+#include "host_bus.h"
+#include "module_test_kit.h"
 #include "testsignals/dmx_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -14,23 +15,15 @@ using namespace dmxmod;
 
 namespace {
 
-class DmxSlots : public ::testing::Test {
+class DmxSlots : public ModuleSlotsTest<DmxModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.SyncItemColours();
     }
-    void TearDown() override
-    {
-        m.ResetSettings();
-        m.ListPage().Reset();
-    }
+    void RestoreSettings() override { m.ResetSettings(); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    DmxModule& m = DmxModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
