@@ -6,6 +6,7 @@
 #include "busmodule/le_bytes.h"
 #include "host_bus.h"
 #include "modbus_module.h"
+#include "module_test_kit.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -14,23 +15,14 @@ using namespace modbusmod;
 
 namespace {
 
-class ModbusSlots : public ::testing::Test {
+class ModbusSlots : public ModuleSlotsTest<ModbusModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.SyncItemColours();
     }
-    void TearDown() override
-    {
-        kCodec.Reset(m.Settings());
-        m.ListPage().Reset();
-    }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    ModbusModule& m = ModbusModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
