@@ -7,6 +7,7 @@
 #include "host_bus.h"
 #include "message_hook.h"
 #include "midi_module.h"
+#include "module_test_kit.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -15,24 +16,15 @@ using namespace midimod;
 
 namespace {
 
-class MidiSlots : public ::testing::Test {
+class MidiSlots : public ModuleSlotsTest<MidiModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.SyncItemColours();
-        RecordedMessages().clear();
     }
-    void TearDown() override
-    {
-        m.ResetSettings();
-        m.ListPage().Reset();
-    }
+    void RestoreSettings() override { m.ResetSettings(); }
     void Set(int f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    MidiModule& m = MidiModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 const std::vector<uint16_t> kData = {4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008,
