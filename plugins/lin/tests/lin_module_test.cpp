@@ -6,6 +6,7 @@
 #include "busmodule/le_bytes.h"
 #include "host_bus.h"
 #include "lin_module.h"
+#include "module_test_kit.h"
 #include "testsignals/lin_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -14,25 +15,21 @@ using namespace linmod;
 
 namespace {
 
-class LinSlots : public ::testing::Test {
+class LinSlots : public ModuleSlotsTest<LinModule> {
 protected:
     void SetUp() override
     {
         m.ConstructSettings();
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.CopyColours();
     }
     void TearDown() override
     {
-        m.ConstructSettings();
-        m.ListPage().Reset();
+        ModuleSlotsTest::TearDown();
         m.CopyColours();
     }
+    void RestoreSettings() override { m.ConstructSettings(); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    LinModule& m = LinModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
