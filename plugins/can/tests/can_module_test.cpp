@@ -7,6 +7,7 @@
 #include "can_module.h"
 #include "host_bus.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/can_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -15,24 +16,20 @@ using namespace canmod;
 
 namespace {
 
-class CanSlots : public ::testing::Test {
+class CanSlots : public ModuleSlotsTest<CanModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.PropagateColours();
     }
     void TearDown() override
     {
-        m.ResetSettings();
-        m.ListPage().Reset();
+        ModuleSlotsTest::TearDown();
         m.PropagateColours();
     }
+    void RestoreSettings() override { m.ResetSettings(); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    CanModule& m = CanModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 testsignals::SignalTrace OneFrame()
