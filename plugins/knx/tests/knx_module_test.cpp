@@ -8,6 +8,7 @@
 #include "host_bus.h"
 #include "knx_module.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/knx_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -16,25 +17,20 @@ using namespace knx;
 
 namespace {
 
-class KnxSlots : public ::testing::Test {
+class KnxSlots : public ModuleSlotsTest<KnxModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.RefreshColours();
         m.ListPage().Reset();
     }
     void TearDown() override
     {
-        kCodec.Reset(m.Settings());
+        ModuleSlotsTest::TearDown();
         m.RefreshColours();
-        m.ListPage().Reset();
     }
     void Set(int f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    KnxModule& m = KnxModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 testsignals::SignalTrace OneTelegram(double rate = 9600)
