@@ -7,6 +7,7 @@
 #include "busmodule/le_bytes.h"
 #include "message_hook.h"
 #include "host_bus.h"
+#include "module_test_kit.h"
 #include "profibus_module.h"
 #include "testsignals/profibus_signal.h"
 #include "testsignals/trace_record.h"
@@ -15,25 +16,20 @@ using namespace profibus;
 
 namespace {
 
-class ProfibusSlots : public ::testing::Test {
+class ProfibusSlots : public ModuleSlotsTest<ProfibusModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.RefreshColours();
         m.ListPage().Reset();
     }
     void TearDown() override
     {
-        kCodec.Reset(m.Settings());
+        ModuleSlotsTest::TearDown();
         m.RefreshColours();
-        m.ListPage().Reset();
     }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    ProfibusModule& m = ProfibusModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 testsignals::SignalTrace OneTelegram()
