@@ -8,6 +8,7 @@
 #include "hdq_module.h"
 #include "host_bus.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/hdq_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -16,25 +17,20 @@ using namespace hdq;
 
 namespace {
 
-class HdqSlots : public ::testing::Test {
+class HdqSlots : public ModuleSlotsTest<HdqModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.RefreshColours();
         m.ListPage().Reset();
     }
     void TearDown() override
     {
-        kCodec.Reset(m.Settings());
+        ModuleSlotsTest::TearDown();
         m.RefreshColours();
-        m.ListPage().Reset();
     }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    HdqModule& m = HdqModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
