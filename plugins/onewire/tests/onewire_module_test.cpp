@@ -7,6 +7,7 @@
 #include "busmodule/le_bytes.h"
 #include "host_bus.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "onewire_module.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/onewire_signal.h"
@@ -16,25 +17,21 @@ using namespace onewire;
 
 namespace {
 
-class OneWireSlots : public ::testing::Test {
+class OneWireSlots : public ModuleSlotsTest<OneWireModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.Propagate(true);
         m.ListPage().Reset();
     }
     void TearDown() override
     {
-        m.ResetSettings();
+        ModuleSlotsTest::TearDown();
         m.Propagate(true);
-        m.ListPage().Reset();
     }
+    void RestoreSettings() override { m.ResetSettings(); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    OneWireModule& m = OneWireModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
