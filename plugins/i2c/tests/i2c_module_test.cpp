@@ -8,6 +8,7 @@
 #include "host_bus.h"
 #include "i2c_module.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/i2c_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -16,19 +17,9 @@ using namespace i2cmod;
 
 namespace {
 
-class I2cSlots : public ::testing::Test {
+class I2cSlots : public ModuleSlotsTest<I2cModule> {
 protected:
-    void SetUp() override
-    {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
-        RecordedMessages().clear();
-    }
-    void TearDown() override { kCodec.Reset(m.Settings()); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    I2cModule& m = I2cModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
