@@ -7,6 +7,7 @@
 #include "busmodule/le_bytes.h"
 #include "host_bus.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "ps2_module.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/ps2_signal.h"
@@ -16,28 +17,22 @@ using namespace ps2mod;
 
 namespace {
 
-class Ps2Slots : public ::testing::Test {
+class Ps2Slots : public ModuleSlotsTest<Ps2Module> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.RefreshColours();
         m.Toolbar() = {};
         m.ListPage().Reset();
-        RecordedMessages().clear();
     }
     void TearDown() override
     {
-        kCodec.Reset(m.Settings());
+        ModuleSlotsTest::TearDown();
         m.RefreshColours();
         m.Toolbar() = {};
-        m.ListPage().Reset();
     }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    Ps2Module& m = Ps2Module::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 struct GoldenRow {
