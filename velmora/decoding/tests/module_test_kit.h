@@ -58,6 +58,22 @@ inline void ExpectPacketItems(BusModuleInterface& i, const std::vector<ExpectedI
     EXPECT_EQ(testsignals::ServedItemRows(i), want);
 }
 
+// The caption GetPacketItemCaption gives a kind, into a buffer that holds
+// "untouched" first: a kind the module leaves alone expects "untouched".
+struct ExpectedCaption {
+    uint16_t kind;
+    const char* text;
+};
+
+inline void ExpectCaptions(BusModuleInterface& i, const std::vector<ExpectedCaption>& rows)
+{
+    for (const ExpectedCaption& c : rows) {
+        char text[kPacketItemTextSize] = "untouched";
+        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text))) << c.kind;
+        EXPECT_STREQ(text, c.text) << c.kind;
+    }
+}
+
 // The records of one decode through the host and the bus's block after it.
 struct HostDecode {
     std::vector<testsignals::Rec> records;
