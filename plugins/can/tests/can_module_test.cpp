@@ -127,18 +127,10 @@ TEST_F(CanSlots, ColoursAndCrcWidthPropagateOnAttach)
 
 TEST_F(CanSlots, CaptionsDescriptionsAndListColours)
 {
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3001, "RTR"},  {3002, "IDE"},     {3003, "RB0"}, {3005, "ACK"},  {3009, "NACK"},
-                    {3010, "NCRC"}, {3011, "SRR"},     {3012, "RB1"}, {4000, "Basic ID"}, {4001, "ID"},
-                    {4002, "DLC"},  {4003, "Data"},    {4004, "CRC"}, {4005, "Basic ID+ID"},
-                    {3000, "untouched"}, {3100, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3001, "RTR"},  {3002, "IDE"},     {3003, "RB0"}, {3005, "ACK"},  {3009, "NACK"},
+                       {3010, "NCRC"}, {3011, "SRR"},     {3012, "RB1"}, {4000, "Basic ID"}, {4001, "ID"},
+                       {4002, "DLC"},  {4003, "Data"},    {4004, "CRC"}, {4005, "Basic ID+ID"},
+                       {3000, "untouched"}, {3100, "untouched"}});
     const struct {
         uint16_t kind;
         const char* want;
