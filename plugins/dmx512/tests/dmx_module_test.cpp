@@ -104,16 +104,8 @@ TEST_F(DmxSlots, PacketListColoursCaptionsAndRadix)
     } shown[] = {{3010, 0}, {4002, 1}, {3000, 1}, {9999, 1}};
     for (const auto& s : shown)
         EXPECT_EQ(BusIsTrue(i.IsPacketItemShown(s.kind)), s.shown != 0) << s.kind;
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3000, "Odd Parity"}, {3001, "Even Parity"}, {3003, "Break"}, {3009, "MTBF"},
-                    {4003, "SC"},         {3010, "untouched"},   {1, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3000, "Odd Parity"}, {3001, "Even Parity"}, {3003, "Break"}, {3009, "MTBF"},
+                       {4003, "SC"},         {3010, "untouched"},   {1, "untouched"}});
     int32_t colour = 0;
     i.GetPacketItemColor(0, &colour, 0);
     EXPECT_EQ(colour, 0xFF0505);
