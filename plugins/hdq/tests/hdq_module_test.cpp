@@ -130,16 +130,8 @@ TEST_F(HdqSlots, ListOptionsCaptionsAndDescriptions)
     i.GetPacketItemColor(3008, &untouched, 0);
     EXPECT_EQ(untouched, 5);
 
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3000, "Break"},   {3001, "Recovery"}, {3002, "Read"}, {3003, "Write"}, {3004, "Error"},
-                    {4000, "Address"}, {4001, "Data"},      {1, "untouched"}, {3008, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3000, "Break"},   {3001, "Recovery"}, {3002, "Read"}, {3003, "Write"}, {3004, "Error"},
+                       {4000, "Address"}, {4001, "Data"},      {1, "untouched"}, {3008, "untouched"}});
     char text[260] = "";
     EXPECT_TRUE(BusIsTrue(i.GetItemDescription(3004, text)));
     EXPECT_STREQ(text, "Format Error");
