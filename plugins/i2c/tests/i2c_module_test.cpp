@@ -114,16 +114,8 @@ TEST_F(I2cSlots, CaptionsDescriptionsAndListColours)
 {
     kCodec.SetText(m.Settings(), AddressName, "Slave");
     m.SyncItemTable();
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3001, "Read"},   {3002, "Write"},  {3003, "A-ACK"}, {3004, "A-NACK"}, {3005, "D-ACK"},
-                    {3006, "D-NACK"}, {4000, "Slave"}, {4001, "Data"},  {4002, "Reg Addr"}, {3000, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3001, "Read"},   {3002, "Write"},  {3003, "A-ACK"}, {3004, "A-NACK"}, {3005, "D-ACK"},
+                       {3006, "D-NACK"}, {4000, "Slave"}, {4001, "Data"},  {4002, "Reg Addr"}, {3000, "untouched"}});
     char text[260] = "";
     EXPECT_TRUE(BusIsTrue(i.GetItemDescription(3004, text)));
     EXPECT_STREQ(text, "ADDR NACK");
