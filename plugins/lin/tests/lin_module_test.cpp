@@ -85,17 +85,9 @@ TEST_F(LinSlots, TableRowsAndFixedAnswers)
 
 TEST_F(LinSlots, CaptionsDescriptionsAndListColours)
 {
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3000, "Break"},     {3001, "SYN DEL"}, {3004, "Parity"}, {3009, "Wake Up"},
-                    {4000, "SYN Field"}, {4001, "ID Bit"},  {4002, "Checksum"}, {4004, "Data"},
-                    {3002, "untouched"}, {3005, "untouched"}, {0, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3000, "Break"},     {3001, "SYN DEL"}, {3004, "Parity"}, {3009, "Wake Up"},
+                       {4000, "SYN Field"}, {4001, "ID Bit"},  {4002, "Checksum"}, {4004, "Data"},
+                       {3002, "untouched"}, {3005, "untouched"}, {0, "untouched"}});
     // "Time out Error" in every language; 3005 is string 44.
     for (int language : {0, 1, 2}) {
         testsignals::TraceRecord bus({100, 1e6, {{}}});
