@@ -109,16 +109,8 @@ TEST_F(MidiSlots, PacketListCaptionsAndColours)
     } shown[] = {{4001, 0}, {4015, 0}, {4016, 1}, {1, 0}, {2, 0}, {5, 0}, {6, 0}, {4031, 1}, {5024, 1}, {7, 1}};
     for (const auto& s : shown)
         EXPECT_EQ(BusIsTrue(i.IsPacketItemShown(s.kind)), s.shown != 0) << s.kind;
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{4031, "Error"}, {4010, "All Notes Off"}, {5009, "All notes off"}, {4016, "Channel"},
-                    {1, "untouched"}, {2, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{4031, "Error"}, {4010, "All Notes Off"}, {5009, "All notes off"}, {4016, "Channel"},
+                       {1, "untouched"}, {2, "untouched"}});
     // The data kinds share one entry; 0 is the description line.
     int32_t colour = 0x123456;
     i.GetPacketItemColor(4003, &colour, 1);
