@@ -127,16 +127,8 @@ TEST_F(ModbusSlots, PacketListCaptionsAndDescriptions)
     for (const auto& s : shown)
         EXPECT_EQ(BusIsTrue(i.IsPacketItemShown(s.kind)), s.shown != 0) << s.kind;
 
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3007, "Start"}, {4005, "Address8"}, {4009, "CRCError"}, {3006, "Error-1"},
-                    {1, "untouched"}, {7777, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3007, "Start"}, {4005, "Address8"}, {4009, "CRCError"}, {3006, "Error-1"},
+                       {1, "untouched"}, {7777, "untouched"}});
     for (uint16_t k : {3004, 3005, 3006}) {
         char text[260] = "";
         EXPECT_TRUE(BusIsTrue(i.GetItemDescription(k, text)));
