@@ -112,15 +112,7 @@ TEST_F(OneWireSlots, SettingsBlockAndItsTwoDefaultRoutines)
 
 TEST_F(OneWireSlots, CaptionsColoursDescriptionAndRadix)
 {
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3002, "Error"}, {4000, "Data"}, {3000, "untouched"}, {1, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3002, "Error"}, {4000, "Data"}, {3000, "untouched"}, {1, "untouched"}});
     const struct {
         uint16_t kind;
         int32_t want;
