@@ -172,16 +172,8 @@ TEST_F(ProfibusSlots, ListOptionsCaptionsAndDescriptions)
     EXPECT_EQ(sd, 0x2DBE73);
     EXPECT_EQ(le, 0xFFCC33);
 
-    const struct {
-        uint16_t kind;
-        const char* caption;
-    } captions[] = {{3002, "Start"}, {3100, "Sync"}, {4016, "SD2"}, {4014, "LER"}, {4012, "Data"},
-                    {1, "untouched"}, {3115, "untouched"}, {3022, "untouched"}};
-    for (const auto& c : captions) {
-        char text[kPacketItemTextSize] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.caption) << c.kind;
-    }
+    ExpectCaptions(i, {{3002, "Start"}, {3100, "Sync"}, {4016, "SD2"}, {4014, "LER"}, {4012, "Data"},
+                       {1, "untouched"}, {3115, "untouched"}, {3022, "untouched"}});
     for (uint16_t k : {3021, 3115}) {
         char text[kPacketItemTextSize] = {};
         EXPECT_TRUE(BusIsTrue(i.GetItemDescription(k, text)));
