@@ -136,10 +136,7 @@ TEST_F(Ps2Slots, FieldKindTableInItsOrder)
 
 TEST_F(Ps2Slots, CaptionsAndDescriptions)
 {
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {
+    ExpectCaptions(i, {
         {3002, "Parity"},      {3003, "Parity"},        {3004, "Parity"},       {3008, "Parity"},
         {3100, "FORMAT"},      {3101, "FORMAT"},        {3300, "Left  Press"},  {3301, "Right  Press"},
         {3302, "Middle  Press"}, {3303, "No Press"},    {3308, "X"},            {3309, "X"},
@@ -148,12 +145,7 @@ TEST_F(Ps2Slots, CaptionsAndDescriptions)
         {4496, "RELEASE KP7"}, {4279, "Press L ARROW"}, {4307, "Press D ARROW"}, {4200, "Press A"},
         {4480, "Release R ARROW"}, {3050, "Error"},     {4000, "Data"},         {1, "untouched"},
         {3000, "untouched"},   {4292, "untouched"},     {9999, "untouched"},
-    };
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    });
     const struct {
         uint16_t kind;
         const char* want;
