@@ -140,17 +140,9 @@ TEST_F(KnxSlots, ColoursCaptionsGroupsAndDescriptions)
     EXPECT_EQ(m.GetFieldKindColour(3010), 0x070809u);
     EXPECT_EQ(m.GetFieldKindColour(4610), 0x010203u);
 
-    const struct {
-        uint16_t kind;
-        const char* caption; // nullptr: unchanged
-    } captions[] = {{4015, "Reset-Indication"}, {4017, "State-Response/Indication"}, {4090, "U_Reset.request"},
-                    {4711, "Not Address"},      {3330, nullptr},                     {3333, nullptr},
-                    {4660, nullptr}};
-    for (const auto& c : captions) {
-        char text[260] = "old";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.caption ? c.caption : "old") << c.kind;
-    }
+    ExpectCaptions(i, {{4015, "Reset-Indication"}, {4017, "State-Response/Indication"}, {4090, "U_Reset.request"},
+                       {4711, "Not Address"},      {3330, "untouched"},                 {3333, "untouched"},
+                       {4660, "untouched"}});
     char text[260] = "old";
     EXPECT_TRUE(BusIsTrue(i.GetItemDescription(3330, text)));
     EXPECT_STREQ(text, "CMD");
