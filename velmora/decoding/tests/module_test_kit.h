@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,33 @@ inline void ExpectCaptions(BusModuleInterface& i, const std::vector<ExpectedCapt
         EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text))) << c.kind;
         EXPECT_STREQ(text, c.text) << c.kind;
     }
+}
+
+// One signal of the group a module hands the host: its name and channel.
+struct ExpectedSignal {
+    std::string name;
+    int channel;
+    bool operator==(const ExpectedSignal&) const = default;
+};
+
+inline void PrintTo(const ExpectedSignal& s, std::ostream* os)
+{
+    *os << '{' << s.name << ", " << s.channel << '}';
+}
+
+// list (from ExchangeSignalList) holds one group, named group, whose signals
+// are want in this order. Fatal when there is no such group; a test that goes
+// on with the list wraps the call in ASSERT_NO_FATAL_FAILURE.
+inline void ExpectOneSignalGroup(const BusSignalList* list, const char* group, const std::vector<ExpectedSignal>& want)
+{
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1);
+    const BusSignalGroup* g = list->GetAt(0);
+    EXPECT_STREQ(g->m_szName, group);
+    std::vector<ExpectedSignal> got;
+    for (int s = 0; s < g->m_items.GetSize(); ++s)
+        got.push_back({g->m_items[s]->m_szName, g->m_items[s]->m_nChannel});
+    EXPECT_EQ(got, want);
 }
 
 // The records of one decode through the host and the bus's block after it.
