@@ -272,13 +272,7 @@ TEST_F(CanSlots, WizardRebuildsTheSignalListAndExchangeKeepsBothWords)
     EXPECT_EQ(i.ExchangeSignalList(&object), 0);
     EXPECT_EQ(m.KeptWord(0), 8);
     EXPECT_EQ(m.KeptWord(1), 12);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "CAN BUS2.0");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "CAN");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 6);
+    ExpectOneSignalGroup(object.signalList, "CAN BUS2.0", {{"CAN", 6}});
 }
 
 TEST(CanHost, FoundBoundAndDecodedThroughTheHost)
