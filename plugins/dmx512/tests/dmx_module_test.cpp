@@ -149,11 +149,7 @@ TEST_F(DmxSlots, SetupWizardRebuildsTheListAsAStepOfBusCreation)
     EXPECT_EQ(m.Setting(WizardMode), 0);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    EXPECT_STREQ(object.signalList->GetAt(0)->m_szName, "DMX512");
-    EXPECT_STREQ(object.signalList->GetAt(0)->m_items[0]->m_szName, "DMX512");
-    EXPECT_EQ(object.signalList->GetAt(0)->m_items[0]->m_nChannel, 4);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneSignalGroup(object.signalList, "DMX512", {{"DMX512", 4}}));
     Set(Channel, 9);
     EXPECT_EQ(i.RunSetupWizard(1), 2);
     EXPECT_EQ(m.Setting(WizardMode), 1);
