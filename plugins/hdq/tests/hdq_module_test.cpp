@@ -182,12 +182,7 @@ TEST_F(HdqSlots, WizardStoresItsModeAndRegistersTheSignal)
     EXPECT_EQ(m.Setting(WizardMode), 3);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "HDQ");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "HDQ line");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneSignalGroup(object.signalList, "HDQ", {{"HDQ line", 1}}));
     // Not on the bus: the first channel's name and number.
     bus.Channel(0).m_strName = "first";
     Set(Channel, 7);
