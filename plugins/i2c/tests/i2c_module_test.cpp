@@ -203,15 +203,7 @@ TEST_F(I2cSlots, SetupSheetNeedsTwoChannelsAndTheWizardRebuildsTheList)
     EXPECT_EQ(i.RunSetupWizard(0), 2);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "I2C");
-    ASSERT_EQ(g->m_items.GetSize(), 2);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "SDA");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 12);
-    EXPECT_STREQ(g->m_items[1]->m_szName, "SCL");
-    EXPECT_EQ(g->m_items[1]->m_nChannel, 13);
+    ExpectOneSignalGroup(object.signalList, "I2C", {{"SDA", 12}, {"SCL", 13}});
 }
 
 TEST_F(I2cSlots, DecodeSlotsPublishAndDecodeExSetsShortNames)
