@@ -225,15 +225,7 @@ TEST_F(KnxSlots, SetupSheetWithOneChannelAndTheWizard)
     EXPECT_EQ(i.RunSetupWizard(1), 2);
     BusSignalExchange object{nullptr, nullptr, 0, 0};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "KNX-TP1(Usart)");
-    ASSERT_EQ(g->m_items.GetSize(), 2);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "TX");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 4);
-    EXPECT_STREQ(g->m_items[1]->m_szName, "RX");
-    EXPECT_EQ(g->m_items[1]->m_nChannel, 6);
+    ExpectOneSignalGroup(object.signalList, "KNX-TP1(Usart)", {{"TX", 4}, {"RX", 6}});
 }
 
 TEST(KnxHost, WrongSizedBlocksLeaveTheDefaults)
