@@ -226,12 +226,7 @@ TEST_F(LinSlots, WizardRebuildsTheListInModeZero)
     i.ExchangeSignalList(&object);
     EXPECT_EQ(m.KeptWord(0), 12);
     EXPECT_EQ(m.KeptWord(1), 12);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "LIN2.1");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "LIN2.1");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 9);
+    ExpectOneSignalGroup(object.signalList, "LIN2.1", {{"LIN2.1", 9}});
 }
 
 TEST(LinHost, FoundBoundAndDecodedThroughTheHost)
