@@ -143,16 +143,7 @@ TEST_F(MicrowireSlots, SetupNeedsThreeChannelsAndTheWizardKeepsItsMode)
     EXPECT_EQ(m.Setting(WizardMode), 0);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "MicroWIRE");
-    ASSERT_EQ(g->m_items.GetSize(), 3);
-    const char* names[] = {"Slk", "SS", "Data"};
-    for (int s = 0; s < 3; ++s) {
-        EXPECT_STREQ(g->m_items[s]->m_szName, names[s]);
-        EXPECT_EQ(g->m_items[s]->m_nChannel, 3 + s);
-    }
+    ExpectOneSignalGroup(object.signalList, "MicroWIRE", {{"Slk", 3}, {"SS", 4}, {"Data", 5}});
     m.Signals().RemoveAll();
 }
 
