@@ -189,11 +189,7 @@ TEST_F(MidiSlots, SetupSheetNeedsAChannelAndTheWizardRebuildsTheList)
     EXPECT_EQ(i.RunSetupWizard(1), 2);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    EXPECT_STREQ(object.signalList->GetAt(0)->m_szName, "MIDI");
-    EXPECT_STREQ(object.signalList->GetAt(0)->m_items[0]->m_szName, "MIDI");
-    EXPECT_EQ(object.signalList->GetAt(0)->m_items[0]->m_nChannel, 3);
+    ExpectOneSignalGroup(object.signalList, "MIDI", {{"MIDI", 3}});
 }
 
 TEST(MidiHost, FoundBoundAndDecodedThroughTheHost)
