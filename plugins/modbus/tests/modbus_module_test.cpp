@@ -206,13 +206,7 @@ TEST_F(ModbusSlots, SetupWizardRebuildsTheSignalList)
     EXPECT_EQ(m.Setting(WizardMode), 1);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "ModBus");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "ModBus");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 6);
+    ExpectOneSignalGroup(object.signalList, "ModBus", {{"ModBus", 6}});
 }
 
 TEST_F(ModbusSlots, DecodeExPublishesTheColumns)
