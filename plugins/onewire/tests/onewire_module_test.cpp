@@ -187,12 +187,7 @@ TEST_F(OneWireSlots, WizardStoresItsModeAndBuildsTheList)
     EXPECT_EQ(m.Setting(WizardMode), 1);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "1-WIRE");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "OWIO");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 3);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneSignalGroup(object.signalList, "1-WIRE", {{"OWIO", 3}}));
     Set(WizardMode, 0);
 }
 
