@@ -245,13 +245,7 @@ TEST_F(ProfibusSlots, SetupSheetWithoutChannelsAndTheWizard)
     EXPECT_EQ(i.RunSetupWizard(1), 2);
     BusSignalExchange object{nullptr, nullptr, 0, 0};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "PROFIBUS");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "PROFIBUS");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 5);
+    ExpectOneSignalGroup(object.signalList, "PROFIBUS", {{"PROFIBUS", 5}});
 }
 
 TEST(ProfibusHost, FoundBoundAndDecodedThroughTheHost)
