@@ -349,14 +349,7 @@ TEST_F(Ps2Slots, SetupSheetNeedsTwoChannelsAndTheWizardRebuildsTheList)
     ASSERT_NE(object.signalList, nullptr);
     EXPECT_EQ(object.signalList->GetCount(), 0);
     EXPECT_EQ(i.RunSetupWizard(0), 2);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "PS2 2.0");
-    ASSERT_EQ(g->m_items.GetSize(), 2);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "CLK");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 12);
-    EXPECT_STREQ(g->m_items[1]->m_szName, "DATA");
-    EXPECT_EQ(g->m_items[1]->m_nChannel, 13);
+    ExpectOneSignalGroup(object.signalList, "PS2 2.0", {{"CLK", 12}, {"DATA", 13}});
 }
 
 TEST_F(Ps2Slots, DecodeSlotsEmptyTheStoreOnAOneChannelBus)
