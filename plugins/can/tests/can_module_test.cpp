@@ -179,11 +179,7 @@ TEST_F(CanSlots, SettingsBlockDefaultsAndSizeChecks)
     std::memcpy(golden.data() + 0x030, "BUS", 3);
     EXPECT_EQ(std::vector<uint8_t>(block, block + 448), golden);
 
-    for (int n : {447, 449, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     std::vector<uint8_t> buffer(448, 0xEE);
     i.LoadSettingsBlock(buffer.data(), 448);
     EXPECT_EQ(buffer, golden);
