@@ -97,14 +97,7 @@ TEST_F(HdqSlots, SettingsBlockLayoutAndSizeChecks)
     le::Put32(block, 504, 0);
     block[100] = 0;
 
-    for (int n : {511, 513, 0}) {
-        std::vector<uint8_t> buffer(600, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(600, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(512, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 512);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 512));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(HdqSlots, ListOptionsCaptionsAndDescriptions)
