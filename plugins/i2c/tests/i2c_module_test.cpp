@@ -100,14 +100,7 @@ TEST_F(I2cSlots, SettingsBlockLayoutAndSizeChecks)
     for (size_t at : {232u, 256u, 268u, 300u, 340u})
         EXPECT_EQ(block[at], 0) << at;
 
-    for (int n : {623, 625, 0}) {
-        std::vector<uint8_t> buffer(700, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(700, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(624, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 624);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 624));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(I2cSlots, CaptionsDescriptionsAndListColours)
