@@ -136,11 +136,7 @@ TEST_F(LinSlots, SettingsBlockAndItsTwoResets)
     EXPECT_EQ(le::Get32(block, 0x68), 19200u);
     EXPECT_EQ(le::GetF32(block, 0x60), 0.6f);
 
-    for (int n : {479, 481}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     // InitBusModule puts back 0x000-0x088 and keeps the number bases and WizardMode.
     Set(DataRadix, 0);
     Set(ChecksumRadixEx, 1);
