@@ -91,11 +91,7 @@ TEST_F(LptSlots, SettingsBlockDefaultsAndSizes)
     for (size_t at = 0; at < 600; ++at)
         ASSERT_EQ(block[at], golden[at]) << at;
 
-    for (int n : {599, 601, 0}) {
-        std::vector<uint8_t> buffer(700, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(700, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     std::vector<uint8_t> buffer(600, 0xEE);
     i.LoadSettingsBlock(buffer.data(), 600);
     EXPECT_EQ(buffer, golden);
