@@ -67,11 +67,7 @@ TEST_F(MicrowireSlots, SettingsBlockLayoutAndSizeChecks)
         EXPECT_EQ(le::Get16(block, c.at), c.v) << c.at;
     EXPECT_EQ(le::GetF64(block, 72), 5e-09);
 
-    for (int n : {439, 441, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     // A saved block written through the block's address restores every field.
     std::vector<uint8_t> saved(440, 0);
     le::PutText(saved.data(), 0, "Flash", 52);
