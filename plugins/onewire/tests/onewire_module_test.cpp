@@ -100,14 +100,7 @@ TEST_F(OneWireSlots, SettingsBlockAndItsTwoDefaultRoutines)
     le::Put32(block, 0x1A0, 0);
     le::Put32(block, 0x1A8, 0);
 
-    for (int n : {431, 433, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(432, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 432);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 432));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(OneWireSlots, CaptionsColoursDescriptionAndRadix)
