@@ -108,11 +108,7 @@ TEST_F(ProfibusSlots, SettingsBlockLayoutDefaultsAndSizes)
     EXPECT_EQ(block[401], 0);
     std::memcpy(block, golden.data(), 456);
 
-    for (int n : {455, 457, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     std::vector<uint8_t> buffer(456, 0xEE);
     i.LoadSettingsBlock(buffer.data(), 456);
     EXPECT_EQ(buffer, golden);
