@@ -198,14 +198,7 @@ TEST_F(Ps2Slots, SettingsBlockLayoutAndSizeChecks)
     EXPECT_EQ(block[300], 0xCD);
     block[56] = block[300] = 0;
 
-    for (int n : {479, 481, 0}) {
-        std::vector<uint8_t> buffer(600, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(600, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(480, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 480);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 480));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(Ps2Slots, ColoursFromTheSettingsAndTheListOptions)
