@@ -7,6 +7,7 @@
 #include "can_module.h"
 #include "host_bus.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/can_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -15,24 +16,20 @@ using namespace canmod;
 
 namespace {
 
-class CanSlots : public ::testing::Test {
+class CanSlots : public ModuleSlotsTest<CanModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.PropagateColours();
     }
     void TearDown() override
     {
-        m.ResetSettings();
-        m.ListPage().Reset();
+        ModuleSlotsTest::TearDown();
         m.PropagateColours();
     }
+    void RestoreSettings() override { m.ResetSettings(); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    CanModule& m = CanModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 testsignals::SignalTrace OneFrame()
@@ -130,18 +127,10 @@ TEST_F(CanSlots, ColoursAndCrcWidthPropagateOnAttach)
 
 TEST_F(CanSlots, CaptionsDescriptionsAndListColours)
 {
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3001, "RTR"},  {3002, "IDE"},     {3003, "RB0"}, {3005, "ACK"},  {3009, "NACK"},
-                    {3010, "NCRC"}, {3011, "SRR"},     {3012, "RB1"}, {4000, "Basic ID"}, {4001, "ID"},
-                    {4002, "DLC"},  {4003, "Data"},    {4004, "CRC"}, {4005, "Basic ID+ID"},
-                    {3000, "untouched"}, {3100, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3001, "RTR"},  {3002, "IDE"},     {3003, "RB0"}, {3005, "ACK"},  {3009, "NACK"},
+                       {3010, "NCRC"}, {3011, "SRR"},     {3012, "RB1"}, {4000, "Basic ID"}, {4001, "ID"},
+                       {4002, "DLC"},  {4003, "Data"},    {4004, "CRC"}, {4005, "Basic ID+ID"},
+                       {3000, "untouched"}, {3100, "untouched"}});
     const struct {
         uint16_t kind;
         const char* want;
@@ -190,11 +179,7 @@ TEST_F(CanSlots, SettingsBlockDefaultsAndSizeChecks)
     std::memcpy(golden.data() + 0x030, "BUS", 3);
     EXPECT_EQ(std::vector<uint8_t>(block, block + 448), golden);
 
-    for (int n : {447, 449, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     std::vector<uint8_t> buffer(448, 0xEE);
     i.LoadSettingsBlock(buffer.data(), 448);
     EXPECT_EQ(buffer, golden);
@@ -283,13 +268,7 @@ TEST_F(CanSlots, WizardRebuildsTheSignalListAndExchangeKeepsBothWords)
     EXPECT_EQ(i.ExchangeSignalList(&object), 0);
     EXPECT_EQ(m.KeptWord(0), 8);
     EXPECT_EQ(m.KeptWord(1), 12);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "CAN BUS2.0");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "CAN");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 6);
+    ExpectOneSignalGroup(object.signalList, "CAN BUS2.0", {{"CAN", 6}});
 }
 
 TEST(CanHost, FoundBoundAndDecodedThroughTheHost)

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "busmodule/le_bytes.h"
-#include "host_bus.h"
 #include "dmx_module.h"
+#include "host_bus.h"
+#include "module_test_kit.h"
 #include "testsignals/dmx_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -14,23 +15,15 @@ using namespace dmxmod;
 
 namespace {
 
-class DmxSlots : public ::testing::Test {
+class DmxSlots : public ModuleSlotsTest<DmxModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.SyncItemColours();
     }
-    void TearDown() override
-    {
-        m.ResetSettings();
-        m.ListPage().Reset();
-    }
+    void RestoreSettings() override { m.ResetSettings(); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    DmxModule& m = DmxModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
@@ -111,16 +104,8 @@ TEST_F(DmxSlots, PacketListColoursCaptionsAndRadix)
     } shown[] = {{3010, 0}, {4002, 1}, {3000, 1}, {9999, 1}};
     for (const auto& s : shown)
         EXPECT_EQ(BusIsTrue(i.IsPacketItemShown(s.kind)), s.shown != 0) << s.kind;
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3000, "Odd Parity"}, {3001, "Even Parity"}, {3003, "Break"}, {3009, "MTBF"},
-                    {4003, "SC"},         {3010, "untouched"},   {1, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3000, "Odd Parity"}, {3001, "Even Parity"}, {3003, "Break"}, {3009, "MTBF"},
+                       {4003, "SC"},         {3010, "untouched"},   {1, "untouched"}});
     int32_t colour = 0;
     i.GetPacketItemColor(0, &colour, 0);
     EXPECT_EQ(colour, 0xFF0505);
@@ -164,11 +149,7 @@ TEST_F(DmxSlots, SetupWizardRebuildsTheListAsAStepOfBusCreation)
     EXPECT_EQ(m.Setting(WizardMode), 0);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    EXPECT_STREQ(object.signalList->GetAt(0)->m_szName, "DMX512");
-    EXPECT_STREQ(object.signalList->GetAt(0)->m_items[0]->m_szName, "DMX512");
-    EXPECT_EQ(object.signalList->GetAt(0)->m_items[0]->m_nChannel, 4);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneSignalGroup(object.signalList, "DMX512", {{"DMX512", 4}}));
     Set(Channel, 9);
     EXPECT_EQ(i.RunSetupWizard(1), 2);
     EXPECT_EQ(m.Setting(WizardMode), 1);

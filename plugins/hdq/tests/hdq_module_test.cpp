@@ -8,6 +8,7 @@
 #include "hdq_module.h"
 #include "host_bus.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/hdq_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -16,25 +17,20 @@ using namespace hdq;
 
 namespace {
 
-class HdqSlots : public ::testing::Test {
+class HdqSlots : public ModuleSlotsTest<HdqModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.RefreshColours();
         m.ListPage().Reset();
     }
     void TearDown() override
     {
-        kCodec.Reset(m.Settings());
+        ModuleSlotsTest::TearDown();
         m.RefreshColours();
-        m.ListPage().Reset();
     }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    HdqModule& m = HdqModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
@@ -101,14 +97,7 @@ TEST_F(HdqSlots, SettingsBlockLayoutAndSizeChecks)
     le::Put32(block, 504, 0);
     block[100] = 0;
 
-    for (int n : {511, 513, 0}) {
-        std::vector<uint8_t> buffer(600, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(600, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(512, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 512);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 512));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(HdqSlots, ListOptionsCaptionsAndDescriptions)
@@ -134,16 +123,8 @@ TEST_F(HdqSlots, ListOptionsCaptionsAndDescriptions)
     i.GetPacketItemColor(3008, &untouched, 0);
     EXPECT_EQ(untouched, 5);
 
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3000, "Break"},   {3001, "Recovery"}, {3002, "Read"}, {3003, "Write"}, {3004, "Error"},
-                    {4000, "Address"}, {4001, "Data"},      {1, "untouched"}, {3008, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3000, "Break"},   {3001, "Recovery"}, {3002, "Read"}, {3003, "Write"}, {3004, "Error"},
+                       {4000, "Address"}, {4001, "Data"},      {1, "untouched"}, {3008, "untouched"}});
     char text[260] = "";
     EXPECT_TRUE(BusIsTrue(i.GetItemDescription(3004, text)));
     EXPECT_STREQ(text, "Format Error");
@@ -194,12 +175,7 @@ TEST_F(HdqSlots, WizardStoresItsModeAndRegistersTheSignal)
     EXPECT_EQ(m.Setting(WizardMode), 3);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "HDQ");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "HDQ line");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneSignalGroup(object.signalList, "HDQ", {{"HDQ line", 1}}));
     // Not on the bus: the first channel's name and number.
     bus.Channel(0).m_strName = "first";
     Set(Channel, 7);

@@ -41,7 +41,15 @@ int16_t KindOf(I2cFieldKind k)
 class I2cDecode : public ::testing::Test {
 protected:
     void SetUp() override { kCodec.Reset(m.Settings()); }
-    void TearDown() override { kCodec.Reset(m.Settings()); }
+    // The hostile-input case scribbles over the whole block and rebuilds the
+    // item table from it; leave both as a fresh library has them for the
+    // slot tests that run after in the same program.
+    void TearDown() override
+    {
+        std::memset(m.Settings(), 0, kSettingsSize);
+        kCodec.Reset(m.Settings());
+        m.SyncItemTable();
+    }
 
     std::vector<Rec> Run(const testsignals::SignalTrace& t)
     {

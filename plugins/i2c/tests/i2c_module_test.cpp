@@ -8,6 +8,7 @@
 #include "host_bus.h"
 #include "i2c_module.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/i2c_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -16,19 +17,9 @@ using namespace i2cmod;
 
 namespace {
 
-class I2cSlots : public ::testing::Test {
+class I2cSlots : public ModuleSlotsTest<I2cModule> {
 protected:
-    void SetUp() override
-    {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
-        RecordedMessages().clear();
-    }
-    void TearDown() override { kCodec.Reset(m.Settings()); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    I2cModule& m = I2cModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
@@ -109,30 +100,15 @@ TEST_F(I2cSlots, SettingsBlockLayoutAndSizeChecks)
     for (size_t at : {232u, 256u, 268u, 300u, 340u})
         EXPECT_EQ(block[at], 0) << at;
 
-    for (int n : {623, 625, 0}) {
-        std::vector<uint8_t> buffer(700, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(700, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(624, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 624);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 624));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(I2cSlots, CaptionsDescriptionsAndListColours)
 {
     kCodec.SetText(m.Settings(), AddressName, "Slave");
     m.SyncItemTable();
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3001, "Read"},   {3002, "Write"},  {3003, "A-ACK"}, {3004, "A-NACK"}, {3005, "D-ACK"},
-                    {3006, "D-NACK"}, {4000, "Slave"}, {4001, "Data"},  {4002, "Reg Addr"}, {3000, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3001, "Read"},   {3002, "Write"},  {3003, "A-ACK"}, {3004, "A-NACK"}, {3005, "D-ACK"},
+                       {3006, "D-NACK"}, {4000, "Slave"}, {4001, "Data"},  {4002, "Reg Addr"}, {3000, "untouched"}});
     char text[260] = "";
     EXPECT_TRUE(BusIsTrue(i.GetItemDescription(3004, text)));
     EXPECT_STREQ(text, "ADDR NACK");
@@ -220,15 +196,7 @@ TEST_F(I2cSlots, SetupSheetNeedsTwoChannelsAndTheWizardRebuildsTheList)
     EXPECT_EQ(i.RunSetupWizard(0), 2);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "I2C");
-    ASSERT_EQ(g->m_items.GetSize(), 2);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "SDA");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 12);
-    EXPECT_STREQ(g->m_items[1]->m_szName, "SCL");
-    EXPECT_EQ(g->m_items[1]->m_nChannel, 13);
+    ExpectOneSignalGroup(object.signalList, "I2C", {{"SDA", 12}, {"SCL", 13}});
 }
 
 TEST_F(I2cSlots, DecodeSlotsPublishAndDecodeExSetsShortNames)

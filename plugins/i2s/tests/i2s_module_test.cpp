@@ -79,11 +79,7 @@ TEST_F(I2sSlots, SettingsBlockLayoutAndSizeChecks)
     EXPECT_EQ(le::Get16(block, 12), 0);
     EXPECT_EQ(le::Get16(block, 14), 0);
     EXPECT_EQ(block[364], 0);
-    for (int n : {391, 393}) {
-        std::vector<uint8_t> buffer(400, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(400, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(I2sSlots, RadixAnswers)

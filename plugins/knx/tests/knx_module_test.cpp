@@ -8,6 +8,7 @@
 #include "host_bus.h"
 #include "knx_module.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/knx_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -16,25 +17,20 @@ using namespace knx;
 
 namespace {
 
-class KnxSlots : public ::testing::Test {
+class KnxSlots : public ModuleSlotsTest<KnxModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.RefreshColours();
         m.ListPage().Reset();
     }
     void TearDown() override
     {
-        kCodec.Reset(m.Settings());
+        ModuleSlotsTest::TearDown();
         m.RefreshColours();
-        m.ListPage().Reset();
     }
     void Set(int f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    KnxModule& m = KnxModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 testsignals::SignalTrace OneTelegram(double rate = 9600)
@@ -144,17 +140,9 @@ TEST_F(KnxSlots, ColoursCaptionsGroupsAndDescriptions)
     EXPECT_EQ(m.GetFieldKindColour(3010), 0x070809u);
     EXPECT_EQ(m.GetFieldKindColour(4610), 0x010203u);
 
-    const struct {
-        uint16_t kind;
-        const char* caption; // nullptr: unchanged
-    } captions[] = {{4015, "Reset-Indication"}, {4017, "State-Response/Indication"}, {4090, "U_Reset.request"},
-                    {4711, "Not Address"},      {3330, nullptr},                     {3333, nullptr},
-                    {4660, nullptr}};
-    for (const auto& c : captions) {
-        char text[260] = "old";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.caption ? c.caption : "old") << c.kind;
-    }
+    ExpectCaptions(i, {{4015, "Reset-Indication"}, {4017, "State-Response/Indication"}, {4090, "U_Reset.request"},
+                       {4711, "Not Address"},      {3330, "untouched"},                 {3333, "untouched"},
+                       {4660, "untouched"}});
     char text[260] = "old";
     EXPECT_TRUE(BusIsTrue(i.GetItemDescription(3330, text)));
     EXPECT_STREQ(text, "CMD");
@@ -237,15 +225,7 @@ TEST_F(KnxSlots, SetupSheetWithOneChannelAndTheWizard)
     EXPECT_EQ(i.RunSetupWizard(1), 2);
     BusSignalExchange object{nullptr, nullptr, 0, 0};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "KNX-TP1(Usart)");
-    ASSERT_EQ(g->m_items.GetSize(), 2);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "TX");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 4);
-    EXPECT_STREQ(g->m_items[1]->m_szName, "RX");
-    EXPECT_EQ(g->m_items[1]->m_nChannel, 6);
+    ExpectOneSignalGroup(object.signalList, "KNX-TP1(Usart)", {{"TX", 4}, {"RX", 6}});
 }
 
 TEST(KnxHost, WrongSizedBlocksLeaveTheDefaults)

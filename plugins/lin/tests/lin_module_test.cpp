@@ -6,6 +6,7 @@
 #include "busmodule/le_bytes.h"
 #include "host_bus.h"
 #include "lin_module.h"
+#include "module_test_kit.h"
 #include "testsignals/lin_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -14,25 +15,21 @@ using namespace linmod;
 
 namespace {
 
-class LinSlots : public ::testing::Test {
+class LinSlots : public ModuleSlotsTest<LinModule> {
 protected:
     void SetUp() override
     {
         m.ConstructSettings();
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.CopyColours();
     }
     void TearDown() override
     {
-        m.ConstructSettings();
-        m.ListPage().Reset();
+        ModuleSlotsTest::TearDown();
         m.CopyColours();
     }
+    void RestoreSettings() override { m.ConstructSettings(); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    LinModule& m = LinModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
@@ -88,17 +85,9 @@ TEST_F(LinSlots, TableRowsAndFixedAnswers)
 
 TEST_F(LinSlots, CaptionsDescriptionsAndListColours)
 {
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3000, "Break"},     {3001, "SYN DEL"}, {3004, "Parity"}, {3009, "Wake Up"},
-                    {4000, "SYN Field"}, {4001, "ID Bit"},  {4002, "Checksum"}, {4004, "Data"},
-                    {3002, "untouched"}, {3005, "untouched"}, {0, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3000, "Break"},     {3001, "SYN DEL"}, {3004, "Parity"}, {3009, "Wake Up"},
+                       {4000, "SYN Field"}, {4001, "ID Bit"},  {4002, "Checksum"}, {4004, "Data"},
+                       {3002, "untouched"}, {3005, "untouched"}, {0, "untouched"}});
     // "Time out Error" in every language; 3005 is string 44.
     for (int language : {0, 1, 2}) {
         testsignals::TraceRecord bus({100, 1e6, {{}}});
@@ -147,11 +136,7 @@ TEST_F(LinSlots, SettingsBlockAndItsTwoResets)
     EXPECT_EQ(le::Get32(block, 0x68), 19200u);
     EXPECT_EQ(le::GetF32(block, 0x60), 0.6f);
 
-    for (int n : {479, 481}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     // InitBusModule puts back 0x000-0x088 and keeps the number bases and WizardMode.
     Set(DataRadix, 0);
     Set(ChecksumRadixEx, 1);
@@ -237,12 +222,7 @@ TEST_F(LinSlots, WizardRebuildsTheListInModeZero)
     i.ExchangeSignalList(&object);
     EXPECT_EQ(m.KeptWord(0), 12);
     EXPECT_EQ(m.KeptWord(1), 12);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "LIN2.1");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "LIN2.1");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 9);
+    ExpectOneSignalGroup(object.signalList, "LIN2.1", {{"LIN2.1", 9}});
 }
 
 TEST(LinHost, FoundBoundAndDecodedThroughTheHost)

@@ -8,6 +8,7 @@
 #include "host_bus.h"
 #include "lpt_module.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/lpt_signal.h"
 #include "testsignals/trace_record.h"
 
@@ -16,24 +17,20 @@ using testsignals::LptLine;
 
 namespace {
 
-class LptSlots : public ::testing::Test {
+class LptSlots : public ModuleSlotsTest<LptModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.SyncColours();
         m.ListPage().Reset();
     }
     void TearDown() override
     {
-        m.ResetSettings();
+        ModuleSlotsTest::TearDown();
         m.SyncColours();
-        m.ListPage().Reset();
     }
-
-    LptModule& m = LptModule::Instance();
-    BusModuleInterface& i = m.Interface();
+    void RestoreSettings() override { m.ResetSettings(); }
 };
 
 } // namespace
@@ -94,11 +91,7 @@ TEST_F(LptSlots, SettingsBlockDefaultsAndSizes)
     for (size_t at = 0; at < 600; ++at)
         ASSERT_EQ(block[at], golden[at]) << at;
 
-    for (int n : {599, 601, 0}) {
-        std::vector<uint8_t> buffer(700, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(700, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     std::vector<uint8_t> buffer(600, 0xEE);
     i.LoadSettingsBlock(buffer.data(), 600);
     EXPECT_EQ(buffer, golden);

@@ -7,6 +7,7 @@
 #include "host_bus.h"
 #include "manchester_module.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "testsignals/manchester_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -15,23 +16,19 @@ using namespace manchester;
 
 namespace {
 
-class ManchesterSlots : public ::testing::Test {
+class ManchesterSlots : public ModuleSlotsTest<ManchesterModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.SyncItemColours();
     }
     void TearDown() override
     {
-        m.ResetSettings();
-        m.ListPage().Reset();
+        ModuleSlotsTest::TearDown();
         m.SyncItemColours();
     }
-
-    ManchesterModule& m = ManchesterModule::Instance();
-    BusModuleInterface& i = m.Interface();
+    void RestoreSettings() override { m.ResetSettings(); }
 };
 
 } // namespace

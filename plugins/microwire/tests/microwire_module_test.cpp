@@ -67,11 +67,7 @@ TEST_F(MicrowireSlots, SettingsBlockLayoutAndSizeChecks)
         EXPECT_EQ(le::Get16(block, c.at), c.v) << c.at;
     EXPECT_EQ(le::GetF64(block, 72), 5e-09);
 
-    for (int n : {439, 441, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     // A saved block written through the block's address restores every field.
     std::vector<uint8_t> saved(440, 0);
     le::PutText(saved.data(), 0, "Flash", 52);
@@ -143,16 +139,7 @@ TEST_F(MicrowireSlots, SetupNeedsThreeChannelsAndTheWizardKeepsItsMode)
     EXPECT_EQ(m.Setting(WizardMode), 0);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "MicroWIRE");
-    ASSERT_EQ(g->m_items.GetSize(), 3);
-    const char* names[] = {"Slk", "SS", "Data"};
-    for (int s = 0; s < 3; ++s) {
-        EXPECT_STREQ(g->m_items[s]->m_szName, names[s]);
-        EXPECT_EQ(g->m_items[s]->m_nChannel, 3 + s);
-    }
+    ExpectOneSignalGroup(object.signalList, "MicroWIRE", {{"Slk", 3}, {"SS", 4}, {"Data", 5}});
     m.Signals().RemoveAll();
 }
 

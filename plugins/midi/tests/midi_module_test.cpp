@@ -7,6 +7,7 @@
 #include "host_bus.h"
 #include "message_hook.h"
 #include "midi_module.h"
+#include "module_test_kit.h"
 #include "testsignals/midi_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -15,24 +16,15 @@ using namespace midimod;
 
 namespace {
 
-class MidiSlots : public ::testing::Test {
+class MidiSlots : public ModuleSlotsTest<MidiModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.SyncItemColours();
-        RecordedMessages().clear();
     }
-    void TearDown() override
-    {
-        m.ResetSettings();
-        m.ListPage().Reset();
-    }
+    void RestoreSettings() override { m.ResetSettings(); }
     void Set(int f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    MidiModule& m = MidiModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 const std::vector<uint16_t> kData = {4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008,
@@ -117,16 +109,8 @@ TEST_F(MidiSlots, PacketListCaptionsAndColours)
     } shown[] = {{4001, 0}, {4015, 0}, {4016, 1}, {1, 0}, {2, 0}, {5, 0}, {6, 0}, {4031, 1}, {5024, 1}, {7, 1}};
     for (const auto& s : shown)
         EXPECT_EQ(BusIsTrue(i.IsPacketItemShown(s.kind)), s.shown != 0) << s.kind;
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{4031, "Error"}, {4010, "All Notes Off"}, {5009, "All notes off"}, {4016, "Channel"},
-                    {1, "untouched"}, {2, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{4031, "Error"}, {4010, "All Notes Off"}, {5009, "All notes off"}, {4016, "Channel"},
+                       {1, "untouched"}, {2, "untouched"}});
     // The data kinds share one entry; 0 is the description line.
     int32_t colour = 0x123456;
     i.GetPacketItemColor(4003, &colour, 1);
@@ -205,11 +189,7 @@ TEST_F(MidiSlots, SetupSheetNeedsAChannelAndTheWizardRebuildsTheList)
     EXPECT_EQ(i.RunSetupWizard(1), 2);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    EXPECT_STREQ(object.signalList->GetAt(0)->m_szName, "MIDI");
-    EXPECT_STREQ(object.signalList->GetAt(0)->m_items[0]->m_szName, "MIDI");
-    EXPECT_EQ(object.signalList->GetAt(0)->m_items[0]->m_nChannel, 3);
+    ExpectOneSignalGroup(object.signalList, "MIDI", {{"MIDI", 3}});
 }
 
 TEST(MidiHost, FoundBoundAndDecodedThroughTheHost)

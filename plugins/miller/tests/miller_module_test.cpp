@@ -4,6 +4,7 @@
 #include "busmodule/le_bytes.h"
 #include "host_bus.h"
 #include "miller_module.h"
+#include "module_test_kit.h"
 #include "testsignals/miller_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -12,22 +13,14 @@ using namespace millermod;
 
 namespace {
 
-class MillerSlots : public ::testing::Test {
+class MillerSlots : public ModuleSlotsTest<MillerModule> {
 protected:
-    void SetUp() override
-    {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
-    }
     void TearDown() override
     {
-        m.ResetSettings();
-        m.ListPage().Reset();
+        ModuleSlotsTest::TearDown();
         m.SyncItemColours();
     }
-
-    MillerModule& m = MillerModule::Instance();
-    BusModuleInterface& i = m.Interface();
+    void RestoreSettings() override { m.ResetSettings(); }
 };
 
 } // namespace

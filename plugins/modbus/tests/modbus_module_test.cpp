@@ -6,6 +6,7 @@
 #include "busmodule/le_bytes.h"
 #include "host_bus.h"
 #include "modbus_module.h"
+#include "module_test_kit.h"
 #include "testsignals/modbus_signal.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/trace_record.h"
@@ -14,23 +15,14 @@ using namespace modbusmod;
 
 namespace {
 
-class ModbusSlots : public ::testing::Test {
+class ModbusSlots : public ModuleSlotsTest<ModbusModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.SyncItemColours();
     }
-    void TearDown() override
-    {
-        kCodec.Reset(m.Settings());
-        m.ListPage().Reset();
-    }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    ModbusModule& m = ModbusModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
@@ -135,16 +127,8 @@ TEST_F(ModbusSlots, PacketListCaptionsAndDescriptions)
     for (const auto& s : shown)
         EXPECT_EQ(BusIsTrue(i.IsPacketItemShown(s.kind)), s.shown != 0) << s.kind;
 
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3007, "Start"}, {4005, "Address8"}, {4009, "CRCError"}, {3006, "Error-1"},
-                    {1, "untouched"}, {7777, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3007, "Start"}, {4005, "Address8"}, {4009, "CRCError"}, {3006, "Error-1"},
+                       {1, "untouched"}, {7777, "untouched"}});
     for (uint16_t k : {3004, 3005, 3006}) {
         char text[260] = "";
         EXPECT_TRUE(BusIsTrue(i.GetItemDescription(k, text)));
@@ -222,13 +206,7 @@ TEST_F(ModbusSlots, SetupWizardRebuildsTheSignalList)
     EXPECT_EQ(m.Setting(WizardMode), 1);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "ModBus");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "ModBus");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 6);
+    ExpectOneSignalGroup(object.signalList, "ModBus", {{"ModBus", 6}});
 }
 
 TEST_F(ModbusSlots, DecodeExPublishesTheColumns)

@@ -7,6 +7,7 @@
 #include "busmodule/le_bytes.h"
 #include "host_bus.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "onewire_module.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/onewire_signal.h"
@@ -16,25 +17,21 @@ using namespace onewire;
 
 namespace {
 
-class OneWireSlots : public ::testing::Test {
+class OneWireSlots : public ModuleSlotsTest<OneWireModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.Propagate(true);
         m.ListPage().Reset();
     }
     void TearDown() override
     {
-        m.ResetSettings();
+        ModuleSlotsTest::TearDown();
         m.Propagate(true);
-        m.ListPage().Reset();
     }
+    void RestoreSettings() override { m.ResetSettings(); }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    OneWireModule& m = OneWireModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 } // namespace
@@ -103,27 +100,12 @@ TEST_F(OneWireSlots, SettingsBlockAndItsTwoDefaultRoutines)
     le::Put32(block, 0x1A0, 0);
     le::Put32(block, 0x1A8, 0);
 
-    for (int n : {431, 433, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(432, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 432);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 432));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(OneWireSlots, CaptionsColoursDescriptionAndRadix)
 {
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {{3002, "Error"}, {4000, "Data"}, {3000, "untouched"}, {1, "untouched"}};
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    ExpectCaptions(i, {{3002, "Error"}, {4000, "Data"}, {3000, "untouched"}, {1, "untouched"}});
     const struct {
         uint16_t kind;
         int32_t want;
@@ -198,12 +180,7 @@ TEST_F(OneWireSlots, WizardStoresItsModeAndBuildsTheList)
     EXPECT_EQ(m.Setting(WizardMode), 1);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "1-WIRE");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "OWIO");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 3);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneSignalGroup(object.signalList, "1-WIRE", {{"OWIO", 3}}));
     Set(WizardMode, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "busmodule/le_bytes.h"
 #include "message_hook.h"
 #include "host_bus.h"
+#include "module_test_kit.h"
 #include "profibus_module.h"
 #include "testsignals/profibus_signal.h"
 #include "testsignals/trace_record.h"
@@ -15,25 +16,20 @@ using namespace profibus;
 
 namespace {
 
-class ProfibusSlots : public ::testing::Test {
+class ProfibusSlots : public ModuleSlotsTest<ProfibusModule> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.RefreshColours();
         m.ListPage().Reset();
     }
     void TearDown() override
     {
-        kCodec.Reset(m.Settings());
+        ModuleSlotsTest::TearDown();
         m.RefreshColours();
-        m.ListPage().Reset();
     }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    ProfibusModule& m = ProfibusModule::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 testsignals::SignalTrace OneTelegram()
@@ -112,11 +108,7 @@ TEST_F(ProfibusSlots, SettingsBlockLayoutDefaultsAndSizes)
     EXPECT_EQ(block[401], 0);
     std::memcpy(block, golden.data(), 456);
 
-    for (int n : {455, 457, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
     std::vector<uint8_t> buffer(456, 0xEE);
     i.LoadSettingsBlock(buffer.data(), 456);
     EXPECT_EQ(buffer, golden);
@@ -176,16 +168,8 @@ TEST_F(ProfibusSlots, ListOptionsCaptionsAndDescriptions)
     EXPECT_EQ(sd, 0x2DBE73);
     EXPECT_EQ(le, 0xFFCC33);
 
-    const struct {
-        uint16_t kind;
-        const char* caption;
-    } captions[] = {{3002, "Start"}, {3100, "Sync"}, {4016, "SD2"}, {4014, "LER"}, {4012, "Data"},
-                    {1, "untouched"}, {3115, "untouched"}, {3022, "untouched"}};
-    for (const auto& c : captions) {
-        char text[kPacketItemTextSize] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.caption) << c.kind;
-    }
+    ExpectCaptions(i, {{3002, "Start"}, {3100, "Sync"}, {4016, "SD2"}, {4014, "LER"}, {4012, "Data"},
+                       {1, "untouched"}, {3115, "untouched"}, {3022, "untouched"}});
     for (uint16_t k : {3021, 3115}) {
         char text[kPacketItemTextSize] = {};
         EXPECT_TRUE(BusIsTrue(i.GetItemDescription(k, text)));
@@ -257,13 +241,7 @@ TEST_F(ProfibusSlots, SetupSheetWithoutChannelsAndTheWizard)
     EXPECT_EQ(i.RunSetupWizard(1), 2);
     BusSignalExchange object{nullptr, nullptr, 0, 0};
     i.ExchangeSignalList(&object);
-    ASSERT_NE(object.signalList, nullptr);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "PROFIBUS");
-    ASSERT_EQ(g->m_items.GetSize(), 1);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "PROFIBUS");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 5);
+    ExpectOneSignalGroup(object.signalList, "PROFIBUS", {{"PROFIBUS", 5}});
 }
 
 TEST(ProfibusHost, FoundBoundAndDecodedThroughTheHost)

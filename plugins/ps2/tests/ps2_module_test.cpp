@@ -7,6 +7,7 @@
 #include "busmodule/le_bytes.h"
 #include "host_bus.h"
 #include "message_hook.h"
+#include "module_test_kit.h"
 #include "ps2_module.h"
 #include "testsignals/module_rows.h"
 #include "testsignals/ps2_signal.h"
@@ -16,28 +17,22 @@ using namespace ps2mod;
 
 namespace {
 
-class Ps2Slots : public ::testing::Test {
+class Ps2Slots : public ModuleSlotsTest<Ps2Module> {
 protected:
     void SetUp() override
     {
-        i.SetHostIdentity(0x5A5A, 0x1234);
-        ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
+        ModuleSlotsTest::SetUp();
         m.RefreshColours();
         m.Toolbar() = {};
         m.ListPage().Reset();
-        RecordedMessages().clear();
     }
     void TearDown() override
     {
-        kCodec.Reset(m.Settings());
+        ModuleSlotsTest::TearDown();
         m.RefreshColours();
         m.Toolbar() = {};
-        m.ListPage().Reset();
     }
     void Set(Field f, int64_t v) { kCodec.SetInt(m.Settings(), f, v); }
-
-    Ps2Module& m = Ps2Module::Instance();
-    BusModuleInterface& i = m.Interface();
 };
 
 struct GoldenRow {
@@ -141,10 +136,7 @@ TEST_F(Ps2Slots, FieldKindTableInItsOrder)
 
 TEST_F(Ps2Slots, CaptionsAndDescriptions)
 {
-    const struct {
-        uint16_t kind;
-        const char* want;
-    } captions[] = {
+    ExpectCaptions(i, {
         {3002, "Parity"},      {3003, "Parity"},        {3004, "Parity"},       {3008, "Parity"},
         {3100, "FORMAT"},      {3101, "FORMAT"},        {3300, "Left  Press"},  {3301, "Right  Press"},
         {3302, "Middle  Press"}, {3303, "No Press"},    {3308, "X"},            {3309, "X"},
@@ -153,12 +145,7 @@ TEST_F(Ps2Slots, CaptionsAndDescriptions)
         {4496, "RELEASE KP7"}, {4279, "Press L ARROW"}, {4307, "Press D ARROW"}, {4200, "Press A"},
         {4480, "Release R ARROW"}, {3050, "Error"},     {4000, "Data"},         {1, "untouched"},
         {3000, "untouched"},   {4292, "untouched"},     {9999, "untouched"},
-    };
-    for (const auto& c : captions) {
-        char text[260] = "untouched";
-        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text)));
-        EXPECT_STREQ(text, c.want) << c.kind;
-    }
+    });
     const struct {
         uint16_t kind;
         const char* want;
@@ -211,14 +198,7 @@ TEST_F(Ps2Slots, SettingsBlockLayoutAndSizeChecks)
     EXPECT_EQ(block[300], 0xCD);
     block[56] = block[300] = 0;
 
-    for (int n : {479, 481, 0}) {
-        std::vector<uint8_t> buffer(600, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(600, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(480, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 480);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 480));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(Ps2Slots, ColoursFromTheSettingsAndTheListOptions)
@@ -362,14 +342,7 @@ TEST_F(Ps2Slots, SetupSheetNeedsTwoChannelsAndTheWizardRebuildsTheList)
     ASSERT_NE(object.signalList, nullptr);
     EXPECT_EQ(object.signalList->GetCount(), 0);
     EXPECT_EQ(i.RunSetupWizard(0), 2);
-    ASSERT_EQ(object.signalList->GetCount(), 1);
-    const BusSignalGroup* g = object.signalList->GetAt(0);
-    EXPECT_STREQ(g->m_szName, "PS2 2.0");
-    ASSERT_EQ(g->m_items.GetSize(), 2);
-    EXPECT_STREQ(g->m_items[0]->m_szName, "CLK");
-    EXPECT_EQ(g->m_items[0]->m_nChannel, 12);
-    EXPECT_STREQ(g->m_items[1]->m_szName, "DATA");
-    EXPECT_EQ(g->m_items[1]->m_nChannel, 13);
+    ExpectOneSignalGroup(object.signalList, "PS2 2.0", {{"CLK", 12}, {"DATA", 13}});
 }
 
 TEST_F(Ps2Slots, DecodeSlotsEmptyTheStoreOnAOneChannelBus)

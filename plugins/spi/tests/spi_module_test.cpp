@@ -79,14 +79,7 @@ TEST_F(SpiSlots, SettingsBlockLayoutAndSizeChecks)
     EXPECT_EQ(block[436], 0x79);
     block[68] = block[200] = block[436] = 0;
 
-    for (int n : {439, 441, 0}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
-    std::vector<uint8_t> buffer(440, 0xEE);
-    i.LoadSettingsBlock(buffer.data(), 440);
-    EXPECT_EQ(0, std::memcmp(buffer.data(), block, 440));
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(SpiSlots, PacketListAndRadixAnswers)

@@ -76,11 +76,7 @@ TEST_F(SsiSlots, SettingsBlockLayoutAndDefaults)
     m.LoadTimeDefaults();
     EXPECT_EQ(le::Get32(block, 164), 0u);
     EXPECT_EQ(le::Get32(block, 24), 8u);
-    for (int n : {447, 449}) {
-        std::vector<uint8_t> buffer(500, 0xEE);
-        i.LoadSettingsBlock(buffer.data(), n);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(500, 0xEE)) << n;
-    }
+    EXPECT_TRUE(testsignals::SettingsCopiedOnlyAtTheirSize(i));
 }
 
 TEST_F(SsiSlots, RadixAnswers)

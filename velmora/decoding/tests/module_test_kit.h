@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "testsignals/trace_record.h"
 
 // The slots of module M after SetHostIdentity and InitBusModule; a test's
-// settings are put back to their defaults afterwards.
+// settings are put back to their defaults afterwards. A fixture that adds
+// to SetUp or TearDown calls these first; one whose module keeps more than
+// its settings block (a ResetSettings of its own) overrides RestoreSettings.
 template <class M>
 class ModuleSlotsTest : public ::testing::Test {
 protected:
@@ -29,10 +32,11 @@ protected:
     }
     void TearDown() override
     {
-        m.Codec().Reset(m.Settings());
+        RestoreSettings();
         m.ListPage().Reset();
         m.Signals().RemoveAll();
     }
+    virtual void RestoreSettings() { m.Codec().Reset(m.Settings()); }
 
     M& m = M::Instance();
     BusModuleInterface& i = m.Interface();
@@ -53,6 +57,49 @@ inline void ExpectPacketItems(BusModuleInterface& i, const std::vector<ExpectedI
     for (const ExpectedItem& r : rows)
         want.push_back({r.kind, r.name, r.colour, r.bits, r.shortName});
     EXPECT_EQ(testsignals::ServedItemRows(i), want);
+}
+
+// The caption GetPacketItemCaption gives a kind, into a buffer that holds
+// "untouched" first: a kind the module leaves alone expects "untouched".
+struct ExpectedCaption {
+    uint16_t kind;
+    const char* text;
+};
+
+inline void ExpectCaptions(BusModuleInterface& i, const std::vector<ExpectedCaption>& rows)
+{
+    for (const ExpectedCaption& c : rows) {
+        char text[kPacketItemTextSize] = "untouched";
+        EXPECT_TRUE(BusIsTrue(i.GetPacketItemCaption(c.kind, text))) << c.kind;
+        EXPECT_STREQ(text, c.text) << c.kind;
+    }
+}
+
+// One signal of the group a module hands the host: its name and channel.
+struct ExpectedSignal {
+    std::string name;
+    int channel;
+    bool operator==(const ExpectedSignal&) const = default;
+};
+
+inline void PrintTo(const ExpectedSignal& s, std::ostream* os)
+{
+    *os << '{' << s.name << ", " << s.channel << '}';
+}
+
+// list (from ExchangeSignalList) holds one group, named group, whose signals
+// are want in this order. Fatal when there is no such group; a test that goes
+// on with the list wraps the call in ASSERT_NO_FATAL_FAILURE.
+inline void ExpectOneSignalGroup(const BusSignalList* list, const char* group, const std::vector<ExpectedSignal>& want)
+{
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1);
+    const BusSignalGroup* g = list->GetAt(0);
+    EXPECT_STREQ(g->m_szName, group);
+    std::vector<ExpectedSignal> got;
+    for (int s = 0; s < g->m_items.GetSize(); ++s)
+        got.push_back({g->m_items[s]->m_szName, g->m_items[s]->m_nChannel});
+    EXPECT_EQ(got, want);
 }
 
 // The records of one decode through the host and the bus's block after it.
