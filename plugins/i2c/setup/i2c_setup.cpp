@@ -80,31 +80,22 @@ QImage TimingImage()
     const int sdaHi = 15, sdaLo = 40, sclHi = 65, sclLo = 90;
     p.drawText(2, sdaHi + 14, QStringLiteral("SDA"));
     p.drawText(2, sclHi + 14, QStringLiteral("SCL"));
-    // SDA: high, falls (start), rises for a data bit, falls, rises (stop)
-    const int sda[] = {40, 60, 130, 200, 250, 290};
-    int level = sdaHi, x = sda[0];
-    for (int i = 1; i < 6; ++i) {
-        p.drawLine(x, level, sda[i], level);
-        if (i < 5) {
-            const int other = level == sdaHi ? sdaLo : sdaHi;
-            p.drawLine(sda[i], level, sda[i], other);
-            level = other;
+    // a line that starts high and turns at each edge but the last point
+    const auto line = [&p](const int (&xs)[6], int hi, int lo) {
+        int level = hi;
+        for (int i = 1; i < 6; ++i) {
+            p.drawLine(xs[i - 1], level, xs[i], level);
+            if (i < 5) {
+                const int other = level == hi ? lo : hi;
+                p.drawLine(xs[i], level, xs[i], other);
+                level = other;
+            }
         }
-        x = sda[i];
-    }
-    // SCL: high, falls after the start, one clock pulse, high before the stop
-    const int scl[] = {40, 90, 150, 180, 230, 290};
-    level = sclHi;
-    x = scl[0];
-    for (int i = 1; i < 6; ++i) {
-        p.drawLine(x, level, scl[i], level);
-        if (i < 5) {
-            const int other = level == sclHi ? sclLo : sclHi;
-            p.drawLine(scl[i], level, scl[i], other);
-            level = other;
-        }
-        x = scl[i];
-    }
+    };
+    // SDA: falls (start), rises for a data bit, falls, rises (stop);
+    // SCL: falls after the start, one clock pulse, high before the stop
+    line({40, 60, 130, 200, 250, 290}, sdaHi, sdaLo);
+    line({40, 90, 150, 180, 230, 290}, sclHi, sclLo);
     p.setPen(QPen(Qt::red, 1, Qt::DashLine));
     for (int at : {60, 90, 130, 150, 230, 250})
         p.drawLine(at, 5, at, 105);
