@@ -18,7 +18,7 @@ namespace i2cmod {
 namespace {
 
 constexpr int kMessageEmptyName = 5, kMessageWidthRange = 50, kMessageSameChannel = 59, kMessageNoScl = 62,
-              kMessageLimitRange = 78;
+              kMessageLimitRange = 78, kMessageFull = 56;
 
 QLabel* Label(QWidget* parent, const QString& text)
 {
@@ -183,12 +183,18 @@ void CWidthEdit::CheckText()
         Refuse(m_module.LoadStringById(kMessageWidthRange), m_reset);
 }
 
-CNameEdit::CNameEdit(int fieldBytes, QWidget* parent) : CKeyFilterEdit(parent)
+CNameEdit::CNameEdit(I2cModule& module, int fieldBytes, QWidget* parent) : CKeyFilterEdit(parent), m_module(module)
 {
+    SetModuleName(Caption(module));
     setAlignment(Qt::AlignCenter);
     SetHoldToWidth(true);
     // never more than the settings field holds with its terminator
     setMaxLength(fieldBytes - 1);
+}
+
+void CNameEdit::WidthFull()
+{
+    Warn(this, m_module, kMessageFull);
 }
 
 bool CLimitEdit::AllowChar(QChar c) const
@@ -210,16 +216,13 @@ void ConfigControls::Create(QWidget* parent, I2cModule& m, const int ids[14])
     ackLevel->addItems({QStringLiteral("ACK"), QStringLiteral("NACK")});
     continueNack = Named(new QCheckBox(QStringLiteral("Don't stop analyzing  when NACK appears"), parent), ids[5]);
     rwInAddress = Named(new QCheckBox(QStringLiteral("Add the Read/Write Bit for Slave Address"), parent), ids[6]);
-    addressName = Named(new CNameEdit(kFields[AddressName].width, parent), ids[7]);
+    addressName = Named(new CNameEdit(m, kFields[AddressName].width, parent), ids[7]);
     addressBits = Named(new CWidthEdit(m, QStringLiteral("7"), parent), ids[8]);
     regCheck = Named(new QCheckBox(QStringLiteral("Reg Addr:"), parent), ids[9]);
-    regName = Named(new CNameEdit(kFields[RegAddrName].width, parent), ids[10]);
+    regName = Named(new CNameEdit(m, kFields[RegAddrName].width, parent), ids[10]);
     regBits = Named(new CWidthEdit(m, QStringLiteral("8"), parent), ids[11]);
-    dataName = Named(new CNameEdit(kFields[DataName].width, parent), ids[12]);
+    dataName = Named(new CNameEdit(m, kFields[DataName].width, parent), ids[12]);
     dataBits = Named(new CWidthEdit(m, QStringLiteral("8"), parent), ids[13]);
-    for (busui::CKeyFilterEdit* e : {static_cast<busui::CKeyFilterEdit*>(addressName), static_cast<busui::CKeyFilterEdit*>(regName),
-                                     static_cast<busui::CKeyFilterEdit*>(dataName)})
-        e->SetModuleName(Caption(m));
 
     auto* g = new QGridLayout(parent);
     g->addWidget(Label(parent, QStringLiteral("SDA:")), 0, 0);

@@ -45,7 +45,14 @@ private:
 class CNameEdit : public busui::CKeyFilterEdit {
     Q_OBJECT
 public:
-    CNameEdit(int fieldBytes, QWidget* parent = nullptr);
+    CNameEdit(I2cModule& module, int fieldBytes, QWidget* parent = nullptr);
+
+protected:
+    // "Max input characters" when the box is full.
+    void WidthFull() override;
+
+private:
+    I2cModule& m_module;
 };
 
 // Digits, "." and backspace.

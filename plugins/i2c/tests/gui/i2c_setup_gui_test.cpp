@@ -242,6 +242,16 @@ TEST_F(I2cSetup, DefaultResetsOnlyTheActivePage)
 
 TEST_F(I2cSetup, NamesAreCutToTheirFields)
 {
+    {
+        // a full box refuses the next character with its message
+        CNameEdit edit(m, kFields[DataName].width);
+        edit.setFixedWidth(60);
+        edit.show();
+        QTest::keyClicks(&edit, "WWWWWWWWWWWW");
+        EXPECT_LT(edit.text().size(), 12);
+        EXPECT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back().text, "Max input characters");
+    }
     CIICSetupSheet sheet(m);
     sheet.show();
     const std::string longName(80, 'n');
