@@ -11,7 +11,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace i2cmod {
 
@@ -875,8 +877,14 @@ int32_t RunI2cSetupSheet(I2cModule& module)
 {
     if (!HaveWidgets())
         return busui::kIdCancel;
+    // A refused OK may have stored the pages before the refusing one;
+    // Cancel then puts the block back as it was when the sheet opened.
+    std::vector<uint8_t> opened(module.settingsBlock, module.settingsBlock + kSettingsSize);
     CIICSetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    const int result = sheet.exec();
+    if (result != busui::kIdOk)
+        std::copy(opened.begin(), opened.end(), module.settingsBlock);
+    return result;
 }
 
 int32_t RunI2cSetupDialog(I2cModule& module, int32_t mode)

@@ -210,6 +210,24 @@ TEST_F(I2cSetup, TimingLimitsAreCheckedOnlyWhileActivated)
     }
 }
 
+TEST_F(I2cSetup, CancelAfterARefusedOkPutsTheBlockBack)
+{
+    const std::vector<uint8_t> before(m.settingsBlock, m.settingsBlock + kSettingsSize);
+    EXPECT_EQ(RunModal([this] { return m.ShowSetupSheet(); },
+                       [this](QWidget& w) {
+                           auto& sheet = static_cast<CIICSetupSheet&>(w);
+                           Child<QLineEdit>(sheet, 1080)->setText("Payload");
+                           sheet.SetActivePage(1);
+                           Child<QCheckBox>(sheet, 17010)->click();
+                           Child<QLineEdit>(sheet, 17016)->setText("70000");
+                           sheet.OnOk();
+                           EXPECT_EQ(Texts(), std::vector<std::string>{kLimitRange});
+                           EXPECT_EQ(Name(DataName), "Payload");  // the page before stays stored
+                       }),
+              2);
+    EXPECT_EQ(std::vector<uint8_t>(m.settingsBlock, m.settingsBlock + kSettingsSize), before);
+}
+
 TEST_F(I2cSetup, DefaultResetsOnlyTheActivePage)
 {
     CIICSetupSheet sheet(m);
