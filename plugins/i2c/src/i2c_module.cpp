@@ -31,9 +31,19 @@ constexpr int kMessageDataNack = 68;
 
 constexpr BusStringEntry kStrings[] = {
     {kMessageTooFewChannels, "The subitem of Protocol Analyzer must be more than 1!"},
+    {5, "Name can't be established as the empty"},
+    {17, "Default"},
+    {26, "OK"},
+    {29, "Cancel"},
+    {32, "Help"},
     {47, "PROTOCOL ANALYZER I2C"},
+    {50, "Please enter a number between 1 and 28"},
+    {56, "Max input characters"},
+    {59, "The selected channel can't be the same, please reselect!"},
+    {62, "The selected channel can't be the same, please reselect!"},
     {kMessageAddrNack, "ADDR NACK"},
     {kMessageDataNack, "DATA NACK"},
+    {78, "Please enter a number between 0.01 and 65535.00.\nThe Min. Value should be less than the Max. Value, please re-enter!"},
 };
 
 // The packet-list page; the captions of the three value kinds are the synced
@@ -129,6 +139,19 @@ BusTruth I2cModule::InitBusModule(int32_t)
     return 1;
 }
 
+namespace {
+I2cSetupWindows& Windows()
+{
+    static I2cSetupWindows windows;
+    return windows;
+}
+} // namespace
+
+void SetI2cSetupWindows(const I2cSetupWindows& windows)
+{
+    Windows() = windows;
+}
+
 int32_t I2cModule::ShowSetupSheet()
 {
     const CBPOParamters* record = Record();
@@ -136,8 +159,10 @@ int32_t I2cModule::ShowSetupSheet()
         ShowMessage(LoadStringById(kMessageTooFewChannels));
         return 0;
     }
-    // The setup sheet is not part of this library yet: closed without OK.
-    return 0;
+    const int32_t result = Windows().sheet ? Windows().sheet(*this) : 2;
+    if (result == 1)
+        SyncItemTable();
+    return result;
 }
 
 int32_t I2cModule::AttachBusRecord(CBPOParamters* record)
@@ -256,15 +281,15 @@ CBusCodeLists* I2cModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
     return lists;
 }
 
-int32_t I2cModule::RunSetupWizard(int32_t)
+int32_t I2cModule::RunSetupWizard(int32_t mode)
 {
-    // The setup dialog is not part of this library yet: closed without OK.
+    const int32_t result = Windows().dialog ? Windows().dialog(*this, mode) : 2;
     BusSignalList& signals = Signals();
     signals.RemoveAll();
     const int group = signals.AddGroup("I2C");
     signals.AddSignal(group, "SDA", static_cast<int>(Setting(SdaChannel)));
     signals.AddSignal(group, "SCL", static_cast<int>(Setting(SclChannel)));
-    return 2;
+    return result;
 }
 
 void I2cModule::BeforeDecode(CBPOParamters& record)

@@ -94,6 +94,16 @@ struct TimingLimit {
     double max;
 };
 
+class I2cModule;
+// The setup windows: the sheet (slot 15) and the setup dialog (slot 52, with
+// its mode), installed by the setup library when the plug-in loads; without
+// them both slots answer closed.
+struct I2cSetupWindows {
+    int32_t (*sheet)(I2cModule&) = nullptr;
+    int32_t (*dialog)(I2cModule&, int32_t mode) = nullptr;
+};
+void SetI2cSetupWindows(const I2cSetupWindows& windows);
+
 class I2cModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<I2cModule> {
 public:
     I2cModule();

@@ -284,8 +284,10 @@ void CKeyFilterEdit::keyPressEvent(QKeyEvent* e)
     if (m_holdToWidth && !backspace) {
         QString next = text();
         next.replace(selectionStart() < 0 ? cursorPosition() : selectionStart(), selectedText().size(), c);
-        if (fontMetrics().horizontalAdvance(next) > width() - 8)
+        if (fontMetrics().horizontalAdvance(next) > width() - 8) {
+            WidthFull();
             return;
+        }
     }
     QLineEdit::keyPressEvent(e);
     CheckText();

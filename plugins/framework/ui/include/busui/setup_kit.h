@@ -176,6 +176,8 @@ protected:
     virtual bool AllowChar(QChar c) const;
     // Runs after each key that reached the control.
     virtual void CheckText() {}
+    // Runs when a name edit refused a character that would not fit its width.
+    virtual void WidthFull() {}
     // Shows the message, puts back the text, takes the focus and selects it all.
     void Refuse(const std::string& message, const QString& resetText);
     std::string moduleName_;
