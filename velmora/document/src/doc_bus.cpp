@@ -181,16 +181,21 @@ bool CVelmoraDoc::RebuildBuses(bool showIndicator)
     ICaptureHost* host = GetCaptureHost();
     if (!host || !host->HasMainFrame())
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_busMutex);
-    if (m_buses.empty())
-        return true;
-    const uint32_t color = BusColor();
-    for (const auto& bus : m_buses) {
-        if (!bus)
-            return false;
-        bus->ClearChannels();
-        bus->SetColor(color);
-        bus->SetValid(true);
+    // The indicator calls wait for the window thread, which reads the buses
+    // (command states, painting) under the same lock: they are made with the
+    // lock released, or the two threads would wait for each other.
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_busMutex);
+        if (m_buses.empty())
+            return true;
+        const uint32_t color = BusColor();
+        for (const auto& bus : m_buses) {
+            if (!bus)
+                return false;
+            bus->ClearChannels();
+            bus->SetColor(color);
+            bus->SetValid(true);
+        }
     }
     MainFrameCall([showIndicator](ICaptureHost& h) {
         h.InvalidateLoadingIndicator();
@@ -198,18 +203,21 @@ bool CVelmoraDoc::RebuildBuses(bool showIndicator)
         if (showIndicator)
             h.ShowLoadingIndicator(true);
     });
-    for (const auto& row : m_rows) {
-        if (!row)
-            return false;
-        if (row->IsBus() || row->GetBusId() == -1)
-            continue;
-        if (IDocBus* bus = GetBusById(row->GetBusId()))
-            AddMemberToBus(*bus, *row, true);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_busMutex);
+        for (const auto& row : m_rows) {
+            if (!row)
+                return false;
+            if (row->IsBus() || row->GetBusId() == -1)
+                continue;
+            if (IDocBus* bus = GetBusById(row->GetBusId()))
+                AddMemberToBus(*bus, *row, true);
+        }
+        for (size_t i = m_buses.size(); i-- > 0;)
+            if (m_buses[i]->GetChannelCount() == 0)
+                m_buses.erase(m_buses.begin() + static_cast<std::ptrdiff_t>(i));
+        DecodeAllBuses();
     }
-    for (size_t i = m_buses.size(); i-- > 0;)
-        if (m_buses[i]->GetChannelCount() == 0)
-            m_buses.erase(m_buses.begin() + static_cast<std::ptrdiff_t>(i));
-    DecodeAllBuses();
     MainFrameCall([](ICaptureHost& h) { h.ShowLoadingIndicator(false); });
     return true;
 }
