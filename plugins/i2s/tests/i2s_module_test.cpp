@@ -93,8 +93,7 @@ TEST_F(I2sSlots, RadixAnswers)
     EXPECT_EQ(q.m_nCount[1], 1);
     EXPECT_EQ(q.m_nCount[3], 1);
     CBusCodeLists codes;
-    for (int l = 1; l <= 4; ++l)
-        codes.SetListSize(l, 2);
+    testsignals::SizeRadixLists(codes, 2);
     i.GetRadixKindLists(&codes);
     EXPECT_TRUE(codes.ContainsInList2(4001));
     EXPECT_TRUE(codes.ContainsInList4(4002));

@@ -107,8 +107,7 @@ TEST_F(MicrowireSlots, PacketListColoursAndRadix)
     EXPECT_EQ(q.m_nCount[3], 8);
     EXPECT_EQ(q.m_nCount[0] + q.m_nCount[1] + q.m_nCount[2], 0);
     CBusCodeLists codes;
-    for (int l = 1; l <= 4; ++l)
-        codes.SetListSize(l, 8);
+    testsignals::SizeRadixLists(codes, 8);
     i.GetRadixKindListsEx(&codes);
     EXPECT_EQ(codes.m_list1.Size() + codes.m_list2.Size() + codes.m_list3.Size(), 0);
     ASSERT_EQ(codes.m_list4.Size(), 8);

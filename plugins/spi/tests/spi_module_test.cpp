@@ -120,8 +120,7 @@ TEST_F(SpiSlots, PacketListAndRadixAnswers)
             for (int b = 0; b < 4; ++b)
                 EXPECT_EQ(q.m_nCount[b], b == c.counted ? 1 : 0) << b;
             CBusCodeLists codes;
-            for (int l = 1; l <= 4; ++l)
-                codes.SetListSize(l, 3);
+            testsignals::SizeRadixLists(codes, 3);
             extended ? i.GetRadixKindListsEx(&codes) : i.GetRadixKindLists(&codes);
             BusKindArray<uint16_t>* lists[4] = {&codes.m_list1, &codes.m_list2, &codes.m_list3, &codes.m_list4};
             for (int b = 0; b < 4; ++b) {

@@ -90,8 +90,7 @@ TEST_F(SsiSlots, RadixAnswers)
     EXPECT_EQ(q.m_nCount[0], 1);
     EXPECT_EQ(q.m_nCount[3], 1);
     CBusCodeLists codes;
-    for (int l = 1; l <= 4; ++l)
-        codes.SetListSize(l, 2);
+    testsignals::SizeRadixLists(codes, 2);
     i.GetRadixKindLists(&codes);
     EXPECT_TRUE(codes.ContainsInList1(4002));
     EXPECT_TRUE(codes.ContainsInList4(4001));
