@@ -108,6 +108,7 @@ public:
         setup.profile = plat::CProfile::Default();
         setup.io = &m_app->GetIoControl();
         setup.modelId = m_app->GetIoControl().GetModelId();
+        setup.helpFolder = [this] { return m_app->GetHelpFolder(); };
         m_frame = std::make_unique<CMainFrame>(setup);
         if (!m_frame->Create(title))
             return false;

@@ -370,6 +370,8 @@ public:
     // True while a search dialog (waveform Find, Find Pulse Width, listing Find) is open.
     bool IsSearchDialogOpen() const;
     bool IsRunning() const { return m_bRunning.load(); }
+    // Cleared while a capture reads the unit memory, set again when the read succeeds.
+    bool IsMemoryReadComplete() const { return m_bReadDone.load(); }
     void OnChannelsSetup() { DoSetupDialog(2); }
     void OnCustomize();
     void OnDeleteBar();

@@ -118,6 +118,27 @@ public:
         if (frame)
             frame->ShowDisconnectedStatus();
     }
+    // The capture's stages show on the frame's run clock.
+    void SetLoadingStage(int stage) override
+    {
+        if (frame)
+            frame->SetRunClockPhase(stage);
+    }
+    void ShowLoadingIndicator(bool show) override
+    {
+        if (frame)
+            frame->ShowRunClock(show);
+    }
+    void InvalidateLoadingIndicator() override
+    {
+        if (frame)
+            frame->ResetRunClock();
+    }
+    void UpdateStatusBar(CVelmoraDoc&) override
+    {
+        if (frame)
+            frame->ShowDelayTimeText();
+    }
 };
 
 CCaptureHostForwarder& Forwarder()
@@ -161,7 +182,8 @@ CMainFrame::CMainFrame(CMainFrameSetup setup, QWidget* parent)
     : QMainWindow(parent),
       m_setup(std::move(setup)),
       m_router([this] { return CommandChain(); }),
-      m_run(*this)
+      m_run(*this),
+      m_runState(MakeRunState())
 {
     RegisterFrameStrings();
     InstallSetupDialogs();
@@ -212,6 +234,8 @@ bool CMainFrame::Create(const std::string& title)
     statusBar()->addPermanentWidget(m_panes[3]);
     ShowConnectionState();
     LoadToolbarState();
+    RegisterRunStateCommands();
+    ShowRunClock(false);
 
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
     m_pollTimer.start(FrameTimings::unitPollMs);
@@ -351,7 +375,9 @@ QString CMainFrame::GetPaneText(int pane) const
 bool CMainFrame::ExecuteCommand(unsigned id)
 {
     MarkSettingsChanged();
-    const bool done = m_router.Execute(id);
+    bool done = m_router.Execute(id);
+    if (!done && !HasCommandHandler(id))
+        done = RouteUnhandledCommand(id);
     UpdateCommandStates();
     return done;
 }
@@ -680,9 +706,10 @@ void CMainFrame::StartPendingRun()
 
 void CMainFrame::OnRunEnd()
 {
+    // The pending Single Run is started once; the flag goes after the command, whatever it did.
     if (m_pendingSingleRun) {
-        m_pendingSingleRun = false;
         OnSingleRun();
+        m_pendingSingleRun = false;
     }
     // A run that reopened its first auto-saved file decodes it by a replay, as any opened file.
     if (m_captureDoc && !m_captureDoc->IsRunning() && m_captureDoc->TakePendingReplay())
@@ -734,8 +761,7 @@ void CMainFrame::OnTimer(int id)
         return;
     MarkSettingsChanged();
     if (id == 2) {
-        // The version tip of this release has nothing to show; the timer ends itself.
-        m_tipTimer.stop();
+        ShowVersionTip();
         return;
     }
     if (id == 1) {
@@ -760,6 +786,24 @@ void CMainFrame::ShowDisconnected()
 }
 
 // ---- placement and close ----
+
+bool CMainFrame::AskActiveDocumentToClose()
+{
+    if (!m_mdi || !m_mdi->currentSubWindow())
+        return true;
+    CFrameDocument* doc = GetActiveDocument();
+    if (!doc)
+        return false;
+    // A failed read leaves the read-complete mark clear for good: only a capture still reading keeps
+    // the program open.
+    CVelmoraDoc& d = doc->GetDoc();
+    if (!d.IsMemoryReadComplete() && d.IsCaptureThreadAlive())
+        return false;
+    if (!doc->SaveModified())
+        return false;
+    d.SetModifiedFlag(false);
+    return true;
+}
 
 void CMainFrame::RestoreWindowPlacement()
 {
@@ -789,7 +833,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // Each modified capture asks before the program ends; Cancel keeps everything open.
+    // The active capture asks first and is not asked again; then each other modified capture.
+    // Cancel keeps everything open.
+    if (!AskActiveDocumentToClose()) {
+        event->ignore();
+        return;
+    }
     for (const auto& doc : m_docs)
         if (!doc->SaveModified()) {
             event->ignore();

@@ -16,6 +16,7 @@
 
 #include "capture_host.h"
 #include "frame_document.h"
+#include "loading_indicator.h"
 #include "platform/command_router.h"
 #include "project_file.h"
 #include "recent_files.h"
@@ -41,6 +42,8 @@ class CBoxCommands;
 class CPacketListDlg;
 class CNavigatorDlg;
 class IWaveMainServices;
+class CRunClockDlg;
+class CVersionTipDlg;
 
 // Command ids of the frame's menus and toolbar.
 enum FrameCommand : unsigned {
@@ -105,6 +108,16 @@ struct CMainFrameSetup {
     std::shared_ptr<plat::CProfile> profile;  // null: the default profile
     CIoControl* io = nullptr;                 // the unit-access layer, null: none
     int modelId = 0;                          // the current unit model
+    std::function<std::string()> helpFolder;  // the language's help folder, unset: none
+};
+
+// What the frame asks of the data contrast around a run (the header module's and the Data
+// Contrast window's parts; unset members: not there).
+struct FrameContrastHooks {
+    std::function<bool()> moduleContrastActive;      // module loaded and its contrast option set
+    std::function<void(bool done)> moduleRunState;   // the module's OnRunState (caller's thread)
+    std::function<bool()> dialogContrastActive;      // window open and "Activate Data Contrast" set
+    std::function<void(bool enable)> enableDialogControls;  // run on the UI thread
 };
 
 // The file dialogs the frame runs; empty members use the frame's own dialogs.
@@ -269,8 +282,43 @@ public:
     void OnProgress(int code) override { OnProgressMessage(code); }
     void OnRunEnd() override;
     void SetCaptureDoc(CVelmoraDoc* doc) override { m_captureDoc = doc; }
-    void NotifyRunState(int) override { UpdateCommandStates(); }
+    // The capture thread and the contrast worker at the start (0) and end (1) of a pass; any thread.
+    void NotifyRunState(int done) override;
     void ShowDisconnectedStatus() override { ShowDisconnected(); }
+
+    // ---- around a run (main_frame_run_state.cpp) ----
+    // The Compression button: compression type 1 on or off for the active document.
+    void OnCompression();
+    // "Export Waveform..." and "Export Packet List...".
+    void OnExportWaveform();
+    void OnExportPacketList();
+    // The waveform export of the active document (unset: none in this program).
+    void SetWaveformExporter(std::function<void()> exporter);
+    // Status pane 0: "[DelayTime]" and the active document's warning text.
+    void ShowDelayTimeText();
+    QString GetMessagePaneText() const;
+    // Message 0x413: shows or hides the modeless indicator (modal 0) or runs a modal one (modal 1).
+    int OnShowLoading(int show, int modal);
+    // Posts 0x413 to the frame, and 0x414 to the indicator there is when it arrives; any thread.
+    void PostShowLoading(int show, int modal);
+    void PostEndLoading();
+    // The indicator the frame knows now (the modal one while it runs), null when none.
+    ILoadingIndicator* GetLoadingIndicator() const;
+    void SetLoadingIndicatorFactory(LoadingIndicatorFactory factory);
+    void SetContrastHooks(FrameContrastHooks hooks);
+    // The index of a sample as shown to the user (0 without a document).
+    static int ToDisplayIndex(int sample, const CVelmoraDoc* doc);
+    // Set while an Enter key is being handled: a command nobody takes is then swallowed.
+    bool IsEnterKeyFlag() const;
+    void SetEnterKeyFlag(bool on);
+    // The run clock: shown or hidden at the frame's lower right corner, its phase, its reset.
+    bool ShowRunClock(bool show);
+    bool SetRunClockPhase(int code);
+    bool ResetRunClock();
+    CRunClockDlg* GetRunClock() const;
+    // Timer 2: the version tip, once.
+    void ShowVersionTip();
+    CVersionTipDlg* GetVersionTip() const;
 
     // ---- the bus packet list (main_frame_packets.cpp) ----
     // "Bus Packet List...": the active document's packets, and the bar shown or hidden.
@@ -304,6 +352,7 @@ protected:
     QMenu* createPopupMenu() override { return nullptr; }
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     class CPollTarget;
@@ -337,6 +386,14 @@ private:
     void CreateNavigator();
     // A document goes: the navigator forgets it; the bar hides when no document remains.
     void ReleaseNavigatorDoc(CFrameDocument* doc);
+    struct CRunState;
+    static CRunState* MakeRunState();
+    // The rules and handlers of the commands a run greys, the exports and Compression.
+    void RegisterRunStateCommands();
+    // A command nobody in the chain handles: swallowed after Enter, else the packet list's.
+    bool RouteUnhandledCommand(unsigned id);
+    // The close request: the active document's save prompt; false keeps the program.
+    bool AskActiveDocumentToClose();
 
     CMainFrameSetup m_setup;
     QMdiArea* m_mdi = nullptr;
@@ -379,6 +436,10 @@ private:
         void operator()(CNavigatorBar* bar) const;
     };
     std::unique_ptr<CNavigatorBar, CNavigatorBarDeleter> m_navigator;
+    struct CRunStateDeleter {
+        void operator()(CRunState* state) const;
+    };
+    std::unique_ptr<CRunState, CRunStateDeleter> m_runState;
 };
 
 }  // namespace velmora

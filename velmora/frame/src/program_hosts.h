@@ -14,6 +14,8 @@ public:
     const CModelOptions& GetModelOptions() const override { return m_options; }
     bool IsUnitConnected() const override;
     void SetChannelTriggerState(int channel, int condition) override;
+    // The main frame's status bar shows the warning text.
+    void UpdateStatusBar(CVelmoraDoc& doc) override;
 
 private:
     CIoControl& m_io;
