@@ -19,6 +19,7 @@
 #include "frame_states.h"
 #include "main_toolbars.h"
 #include "modal_run.h"
+#include "notice_dialogs.h"
 #include "packet_list_dlg.h"
 #include "run_clock_dlg.h"
 #include "version_tip_dlg.h"
@@ -518,6 +519,72 @@ TEST(RunClockPixels, EachLitSegmentIsBlackAndEachDarkOneIsNot)
             EXPECT_NE(d.image.pixelColor(ClockToDevice(origin + 6, 36, 552, 204).toPoint()), QColor(Qt::black));
         }
     }
+}
+
+TEST_F(RunStateTest, TheProgramsIndicatorRunsModallyUntilItsWorkerEndsIt)
+{
+    CMainFrame& f = MakeFrame();
+    ASSERT_NE(f.NewDocument(), nullptr);
+    bool sawModal = false, stayedAfterEsc = false, animating = false;
+    QString title;
+    QTimer::singleShot(30, &f, [&] {
+        auto* dlg = dynamic_cast<CLoadingDlg*>(f.GetLoadingIndicator());
+        if (!dlg)
+            return;
+        sawModal = dlg->isVisible() && dlg->isModal();
+        title = dlg->windowTitle();
+        animating = dlg->IsAnimating();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        QTest::keyClick(dlg, Qt::Key_Return);
+        stayedAfterEsc = dlg->isVisible();
+        f.PostEndLoading();
+    });
+    f.OnShowLoading(0, 1);
+    EXPECT_TRUE(sawModal);
+    EXPECT_EQ(title, "Loading...");
+    EXPECT_TRUE(animating);
+    EXPECT_TRUE(stayedAfterEsc) << "Esc and Enter never end it";
+    EXPECT_EQ(f.GetLoadingIndicator(), nullptr);
+}
+
+TEST_F(RunStateTest, TriggerModuleWarningIsSilencedByItsBoxOnYes)
+{
+    struct Case {
+        const char* what;
+        int tmInfo;      // stored before
+        bool tick;       // the box ticked
+        bool yes;        // "Yes" or "No"
+        bool asked, goesOn;
+        int tmInfoAfter;
+    };
+    const Case cases[] = {
+        {"silenced", 1, false, false, false, true, 1},
+        {"yes", 0, false, true, true, true, 0},
+        {"yes, ticked", 0, true, true, true, true, 1},
+        {"no, ticked", 0, true, false, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        m_profile->WriteInt("WARNING", "TMInfo", c.tmInfo);
+        bool asked = false;
+        QString text, title;
+        SetModalRunner([&](QDialog& d) {
+            auto& dlg = dynamic_cast<CTriggerModuleWarningDlg&>(d);
+            asked = true;
+            text = dlg.TextLabel()->text();
+            title = dlg.windowTitle();
+            dlg.SilenceBox()->setChecked(c.tick);
+            dlg.findChild<QPushButton*>(c.yes ? "Yes" : "No")->click();
+            return dlg.result();
+        });
+        EXPECT_EQ(ConfirmTriggerModuleChange(*m_profile), c.goesOn) << c.what;
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(m_profile->GetInt("WARNING", "TMInfo", 0), c.tmInfoAfter) << c.what;
+        if (asked) {
+            EXPECT_TRUE(text.startsWith("This operation will change the Internal Sampling Frequency to 100MHz"));
+            EXPECT_EQ(title, "Quandrel Logic Analyzer");
+        }
+    }
+    SetModalRunner(nullptr);
 }
 
 class VersionTipTest : public RunStateTest {
