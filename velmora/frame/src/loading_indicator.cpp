@@ -1,5 +1,6 @@
 #include "loading_indicator.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <array>

@@ -46,7 +46,7 @@ constexpr int kCompressionWarningKind = 3;
 // Notes an Enter key while it is handled; the mark goes once its handling is over.
 class CEnterKeyWatch : public QObject {
 public:
-    explicit CEnterKeyWatch(CMainFrame& frame) : QObject(&frame), m_frame(frame) {}
+    explicit CEnterKeyWatch(CMainFrame& frame) : m_frame(frame) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -98,6 +98,7 @@ struct CMainFrame::CRunState {
     QLabel* messagePane = nullptr;
     std::atomic<bool> enterKey{false};
     bool tipShown = false;
+    std::unique_ptr<QObject> enterWatch;  // goes first, so no event reaches a half-gone frame
 };
 
 CMainFrame::CRunState* CMainFrame::MakeRunState()
@@ -165,7 +166,8 @@ void CMainFrame::RegisterRunStateCommands()
     m_runState->messagePane = new QLabel(statusBar());
     m_runState->messagePane->setObjectName("StatusPane0");
     statusBar()->insertWidget(0, m_runState->messagePane, 1);
-    qApp->installEventFilter(new CEnterKeyWatch(*this));
+    m_runState->enterWatch = std::make_unique<CEnterKeyWatch>(*this);
+    qApp->installEventFilter(m_runState->enterWatch.get());
 }
 
 // ---- commands ----

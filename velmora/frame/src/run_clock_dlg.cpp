@@ -1,9 +1,11 @@
 #include "run_clock_dlg.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/string_table.h"
