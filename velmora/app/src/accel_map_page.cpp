@@ -331,6 +331,7 @@ void CAccelMapPage::OnInitDialog()
     grid->addWidget(Named(new QLabel(Tr("Commands:"), this), kIdCommandsLabel), 0, 0);
     grid->addWidget(Named(new QLabel(Tr("Current Keys:"), this), kIdKeysLabel), 0, 1);
     m_commands = Named(new QListWidget(this), kIdCommands);
+    m_commands->setMinimumHeight(140);
     m_commands->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_keys = Named(new CAccelListBox(this), kIdKeys);
     grid->addWidget(m_commands, 1, 0, 4, 1);
@@ -358,7 +359,7 @@ void CAccelMapPage::OnInitDialog()
     m_description->setWordWrap(true);
     grid->addWidget(m_icon, 8, 0);
     grid->addWidget(m_description, 8, 1, 1, 2);
-
+    grid->setRowStretch(4, 1);  // the lists take the height
     connect(m_assign, &QPushButton::clicked, this, [this] { OnAssign(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { OnRemove(); });
     connect(m_resetAll, &QPushButton::clicked, this, [this] { OnResetAll(); });

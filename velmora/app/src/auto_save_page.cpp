@@ -130,6 +130,7 @@ void CAoutSave::OnInitDialog()
     m_default = Named(new QPushButton(Tr("Default"), this), kIdDefault);
     m_default->setAutoDefault(false);
     grid->addWidget(m_default, 5, 2);
+    grid->setRowStretch(6, 1);
 
     // 1. and 2.: the document's record (its last path stays the page's own).
     m_nActivate = 0;

@@ -73,7 +73,8 @@ bool CCustomize::SetDocument(CVelmoraDoc* doc)
 
 void CCustomize::BuildControls()
 {
-    auto* layout = new QVBoxLayout(this);
+    // Two columns: display and ruler modes, the waveform settings across, then warnings and stop.
+    auto* layout = new QGridLayout(this);
 
     auto* displayBox = new QGroupBox(Tr("Waveform Display Mode"), this);
     auto* displayLayout = new QVBoxLayout(displayBox);
@@ -87,10 +88,10 @@ void CCustomize::BuildControls()
         m_displayGroup->addButton(m_display[static_cast<size_t>(i)]);
         displayLayout->addWidget(m_display[static_cast<size_t>(i)]);
     }
-    layout->addWidget(displayBox);
+    layout->addWidget(displayBox, 0, 0);
 
     auto* rulerBox = new QGroupBox(Tr("Ruler Mode"), this);
-    auto* rulerLayout = new QHBoxLayout(rulerBox);
+    auto* rulerLayout = new QVBoxLayout(rulerBox);
     m_regularRuler = Named(new QRadioButton(Tr("Regular Ruler"), rulerBox), kIdRegularRuler);
     m_timeRuler = Named(new QRadioButton(Tr("Time/Sampling Site Ruler "), rulerBox), kIdTimeRuler);
     m_rulerGroup = new QButtonGroup(this);
@@ -98,7 +99,8 @@ void CCustomize::BuildControls()
     m_rulerGroup->addButton(m_timeRuler);
     rulerLayout->addWidget(m_regularRuler);
     rulerLayout->addWidget(m_timeRuler);
-    layout->addWidget(rulerBox);
+    rulerLayout->addStretch();
+    layout->addWidget(rulerBox, 0, 1);
 
     auto* waveBox = new QGroupBox(Tr("Waveform Setting"), this);
     auto* waveLayout = new QGridLayout(waveBox);
@@ -116,15 +118,15 @@ void CCustomize::BuildControls()
     m_fontSize = Named(new CFontSizeCombo(waveBox), kIdFontSize);
     waveLayout->addWidget(m_grid, 0, 0);
     waveLayout->addWidget(m_autoClose, 0, 1);
-    waveLayout->addWidget(m_tooltip, 1, 0);
-    waveLayout->addWidget(m_checkUpdate, 1, 1);
-    waveLayout->addWidget(new QLabel(Tr("Waveform Height"), waveBox), 2, 0);
-    waveLayout->addWidget(m_rowHeight, 2, 1);
-    waveLayout->addWidget(m_useFontSize, 3, 0);
-    waveLayout->addWidget(m_fontSize, 3, 1);
-    waveLayout->addWidget(m_tbarMiddle, 4, 0, 1, 2);
-    waveLayout->addWidget(m_wheel, 5, 0, 1, 2);
-    layout->addWidget(waveBox);
+    waveLayout->addWidget(m_tooltip, 0, 2);
+    waveLayout->addWidget(m_checkUpdate, 0, 3);
+    waveLayout->addWidget(new QLabel(Tr("Waveform Height"), waveBox), 1, 0);
+    waveLayout->addWidget(m_rowHeight, 1, 1);
+    waveLayout->addWidget(m_useFontSize, 1, 2);
+    waveLayout->addWidget(m_fontSize, 1, 3);
+    waveLayout->addWidget(m_tbarMiddle, 2, 0, 1, 4);
+    waveLayout->addWidget(m_wheel, 3, 0, 1, 4);
+    layout->addWidget(waveBox, 1, 0, 1, 2);
 
     auto* correlatedBox = new QGroupBox(Tr("Correlated Setting"), this);
     auto* correlatedLayout = new QVBoxLayout(correlatedBox);
@@ -132,11 +134,14 @@ void CCustomize::BuildControls()
     m_doubleWarning = Named(new QCheckBox(Tr("Open/Close Double Warning"), correlatedBox), kIdDoubleWarning);
     correlatedLayout->addWidget(m_compressionWarning);
     correlatedLayout->addWidget(m_doubleWarning);
-    layout->addWidget(correlatedBox);
+    correlatedLayout->addStretch();
+    layout->addWidget(correlatedBox, 2, 0);
 
     auto* processBox = new QGroupBox(Tr("Data Process"), this);
     auto* processLayout = new QVBoxLayout(processBox);
-    processLayout->addWidget(new QLabel(Tr("What do you want to show when you press the Stop during the running?"), processBox));
+    auto* question = new QLabel(Tr("What do you want to show when you press the Stop during the running?"), processBox);
+    question->setWordWrap(true);
+    processLayout->addWidget(question);
     m_keepPresent = Named(new QRadioButton(Tr("Keep the Present Data"), processBox), kIdKeepPresent);
     m_readCaptured = Named(new QRadioButton(Tr("Read the Captured Data"), processBox), kIdReadCaptured);
     m_stopGroup = new QButtonGroup(this);
@@ -144,10 +149,11 @@ void CCustomize::BuildControls()
     m_stopGroup->addButton(m_readCaptured);
     processLayout->addWidget(m_keepPresent);
     processLayout->addWidget(m_readCaptured);
-    layout->addWidget(processBox);
+    layout->addWidget(processBox, 2, 1);
 
     m_restore = Named(new QPushButton(Tr("&Restore Defaults"), this), kIdRestoreDefaults);
-    layout->addWidget(m_restore, 0, Qt::AlignRight);
+    layout->addWidget(m_restore, 3, 1, Qt::AlignRight);
+    layout->setRowStretch(4, 1);
 
     // Handlers.
     const std::pair<int, int> displayModes[3] = {{0, 2}, {1, 1}, {2, 3}};  // button -> mode

@@ -114,6 +114,7 @@ TEST(CustomizeRun, F4AssignedToSingleRunRunsACapture)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
         CFrameDocument* doc = frame.NewDocument();
         ASSERT_NE(doc, nullptr);
+        doc->GetDoc().GetAutoSave().folder = dir.path().toStdString();  // Customize makes sure it exists
 
         // F4 does nothing yet.
         QTest::keyClick(&frame, Qt::Key_F4);
