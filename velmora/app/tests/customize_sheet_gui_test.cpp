@@ -210,6 +210,9 @@ TEST_F(CustomizeTest, CommonSetupOnAFreshProfileAndItsRestoreDefaults)
     EXPECT_FALSE(Child<QWidget>(page, CCustomize::kIdCheckUpdate)->isVisible());
     EXPECT_TRUE(Child<QWidget>(page, CCustomize::kIdDoubleWarning)->isVisible());
     EXPECT_FALSE(Child<QWidget>(page, CCustomize::kIdFontSize)->isEnabled());
+    Child<QCheckBox>(page, CCustomize::kIdUseFontSize)->click();
+    EXPECT_TRUE(Child<QWidget>(page, CCustomize::kIdFontSize)->isEnabled());
+    EXPECT_TRUE(sheet.m_common.m_bUseFontSize);
     EXPECT_EQ(sheet.m_common.m_nCompressionWarningOff, 1);
     EXPECT_EQ(sheet.m_common.m_nTimeShown, 2);
     EXPECT_EQ(Child<QComboBox>(page, CCustomize::kIdRowHeight)->currentText(), "26");
@@ -545,6 +548,12 @@ TEST_F(ShortcutPageTest, OpeningDescriptionRule)
     for (int id : {int(CAccelMapPage::kIdAssign), int(CAccelMapPage::kIdRemove), int(CAccelMapPage::kIdResetAll),
                    int(CAccelMapPage::kIdHotKey)})
         EXPECT_FALSE(Child<QWidget>(&m_sheet->m_accelPage, id)->isEnabled()) << id;
+    // No table at all: the page closes the sheet with Cancel.
+    m_sheet = std::make_unique<CCustomizePropertySheet>(QStringLiteral("Customize"), nullptr, 0, nullptr, 0);
+    m_sheet->show();
+    m_sheet->SetActivePage(2);
+    EXPECT_FALSE(m_sheet->isVisible());
+    EXPECT_EQ(m_sheet->result(), plat::IDCANCEL);
 }
 
 // ---------------------------------------------------------------- Auto Save
