@@ -15,9 +15,11 @@
 #include "app_services.h"
 #include "bar_shortcuts.h"
 #include "connect_dialog.h"
+#include "customize_sheet.h"
 #include "default_keyboard.h"
 #include "decoding_host.h"
 #include "desktop_databases.h"
+#include "doc_dialogs.h"
 #include "doc_host.h"
 #include "file_dialogs.h"
 #include "frame_strings.h"
@@ -223,6 +225,12 @@ int main(int argc, char** argv)
         param_tables::SetModelSource([&] { return param_tables::MakeModelInfo(io.GetIdentity(), &app.GetModelOptions()); });
         CBarShortcutProjectHost barShortcuts(app.GetAccelerators());
         SetProjectFileHost(&barShortcuts);
+        // The Customize sheet, behind the dialogs the main frame installs.
+        CCustomizeServices customizeServices;
+        customizeServices.accelerators = &app.GetAccelerators();
+        customizeServices.language = [&app] { return app.GetLanguage(); };
+        CCustomizeDialogs customize(customizeServices);
+        SetDocumentDialogs(&customize);
         // The documents' buses, the project file's bus steps and the decoder plug-ins.
         InstallDecodingHost(host.ProgramFolder(), [&io] { return io.GetModelId(); });
         if (app.InitInstance())
@@ -233,6 +241,7 @@ int main(int argc, char** argv)
         UninstallDecodingHost();
         SetProjectFileHost(nullptr);
         SetDocumentHost(nullptr);
+        SetDocumentDialogs(nullptr);
         param_tables::SetModelSource(nullptr);
     }
     return code;

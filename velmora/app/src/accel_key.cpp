@@ -83,4 +83,12 @@ bool CAccelCommand::HasLockedKey() const
     return std::any_of(m_keys.begin(), m_keys.end(), [](const CAccelKey& k) { return k.IsLocked(); });
 }
 
+bool CAccelCommand::RemoveKeyAt(size_t index)
+{
+    if (index >= m_keys.size())
+        return false;
+    m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
 }  // namespace velmora

@@ -1,5 +1,6 @@
 // One keyboard accelerator and one command with its accelerators.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ public:
     // Appends a key.
     void AddKey(uint8_t virtFlags, uint16_t key, bool locked);
     void AddKey(const CAccelKey& key) { m_keys.push_back(key); }
+    // Deletes the key at that position of the list; false when there is none.
+    bool RemoveKeyAt(size_t index);
     // Deletes every unlocked key; locked keys stay in their order.
     void RemoveUserKeys();
     // True when a key has a locked flag.

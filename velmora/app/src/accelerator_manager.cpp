@@ -154,6 +154,12 @@ const CAccelCommand* CAcceleratorManager::FindCommand(uint16_t commandId) const
     return found == m_commandTable.end() ? nullptr : found->second.get();
 }
 
+CAccelCommand* CAcceleratorManager::FindCommand(uint16_t commandId)
+{
+    const auto found = m_commandTable.find(commandId);
+    return found == m_commandTable.end() ? nullptr : found->second.get();
+}
+
 std::vector<std::pair<std::string, uint16_t>> CAcceleratorManager::GetNameTable() const
 {
     return {m_nameTable.begin(), m_nameTable.end()};

@@ -61,6 +61,7 @@ public:
 
     // The command of an id, or nullptr.
     const CAccelCommand* FindCommand(uint16_t commandId) const;
+    CAccelCommand* FindCommand(uint16_t commandId);
     // The (name, id) pairs of every command.
     std::vector<std::pair<std::string, uint16_t>> GetNameTable() const;
     // The window table as UpdateWndTable builds it.

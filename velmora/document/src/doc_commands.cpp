@@ -135,6 +135,10 @@ void CVelmoraDoc::UpdateCommandUI(plat::CCmdUI& ui) const
             ui.Enable(false);
         break;
     }
+    case ID_AUTO_SAVE:
+        ui.Enable(!running);
+        ui.SetCheck(m_autoSave.enabled);
+        break;
     default:
         break;
     }
@@ -153,6 +157,7 @@ void CVelmoraDoc::RegisterCommands(plat::CCommandTarget& target)
     target.OnCommand(ID_SELECT_ANALYTIC_RANGE, [this] { OnSelectAnalyticRange(); }, rule);
     target.OnCommand(ID_COLOR_SETTING, [this] { OnColorSetting(); }, rule);
     target.OnCommand(ID_NOISE_FILTER, [this] { OnNoiseFilter(); }, rule);
+    target.OnCommand(ID_AUTO_SAVE, [this] { OnAutoSave(); }, rule);
     // Carried out by the main frame's toolbar (or another piece); the document gives the rule.
     for (unsigned id : {ID_RAM_SIZE_DOWN, ID_RAM_SIZE_UP, ID_CLOCK_DOWN, ID_CLOCK_UP, ID_TRIGGER_POS_DOWN,
                         ID_TRIGGER_POS_UP, ID_PULSE_WIDTH_TRIGGER_MODULE})
@@ -173,7 +178,8 @@ void CVelmoraDoc::OnCustomize()
         dialogs->WriteCommonSettings();
         host->UpdateIndexModeButton();
         dialogs->WriteToolbarSettings();
-        // The auto-save page's own settings follow once the auto-save record exists.
+        OnAutoSave();
+        dialogs->ApplyAutoSavePage(*this);
         host->LoadToolbarState();
 
         plat::CProfile& profile = *plat::CProfile::Default();
@@ -260,6 +266,14 @@ void CVelmoraDoc::OnNoiseFilter()
         SetReplay(true);
         StartSingleRun(); // re-decodes the samples in memory with the new width
     }
+}
+
+void CVelmoraDoc::OnAutoSave()
+{
+    CAutoSaveSetting& record = m_autoSave;
+    if (!CAutoSaveSetting::IsFolderUsable(record.folder) && !CAutoSaveSetting::CreateFolderPath(record.folder))
+        record.SetDefaults();
+    record.enabled = !record.enabled;
 }
 
 bool CVelmoraDoc::SaveModified(const SaveDialogRunner& runDialog)

@@ -59,6 +59,9 @@ public:
     virtual void WriteCommonSettings() {}
     // After the sheet's OK: the sheet writes the toolbar visibility keys.
     virtual void WriteToolbarSettings() {}
+    // After the sheet's OK and the document's Auto Save command: the Auto Save page's values go
+    // into the document's auto-save record.
+    virtual void ApplyAutoSavePage(CVelmoraDoc& doc) {}
 };
 
 // The installed dialogs, or null.

@@ -379,6 +379,8 @@ public:
     void OnSelectAnalyticRange();
     void OnColorSetting();
     void OnNoiseFilter();
+    // "Auto Save": makes sure the record's folder exists (defaults when it cannot), then inverts the switch.
+    void OnAutoSave();
     // Asks before a modified document closes; false keeps it open (Cancel, or a Save that did not happen).
     bool SaveModified(const SaveDialogRunner& runDialog);
     // The save of the close prompt's Yes: the Save command for a read-only or never-saved file, else

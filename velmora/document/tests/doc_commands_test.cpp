@@ -79,6 +79,10 @@ public:
     void ApplyCustomizeShortcuts() override { m_log.Add("shortcuts"); }
     void WriteCommonSettings() override { m_log.Add("common settings"); }
     void WriteToolbarSettings() override { m_log.Add("toolbar settings"); }
+    void ApplyAutoSavePage(CVelmoraDoc& doc) override
+    {
+        m_log.Add(std::string("auto save page, switch ") + (doc.GetAutoSave().enabled ? "on" : "off"));
+    }
 
     bool ok = true;
     bool noiseChanged = false;
@@ -404,6 +408,7 @@ TEST_F(DocCommandsTest, CustomizeAppliesItsStepsInOrderThenRefreshes)
         CVelmoraDoc doc;
         doc.SetItemHeight(26);
         doc.SetFontSize(12);
+        doc.GetAutoSave().folder = m_dir.string();
         RecordingView top(DocViewKind::TopPane, m_log), list(DocViewKind::ListDataView, m_log);
         doc.AddView(&top);
         doc.AddView(&list);
@@ -413,8 +418,9 @@ TEST_F(DocCommandsTest, CustomizeAppliesItsStepsInOrderThenRefreshes)
         doc.OnCustomize();
         std::vector<std::string> expected = {"customize Customize"};
         if (c.ok) {
-            for (const char* s : {"shortcuts", "common settings", "index mode button", "toolbar settings", "toolbars",
-                                  "font box on"})
+            // The Auto Save command has inverted the switch when the page's apply runs.
+            for (const char* s : {"shortcuts", "common settings", "index mode button", "toolbar settings",
+                                  "auto save page, switch on", "toolbars", "font box on"})
                 expected.push_back(s);
             expected.push_back("item height " + std::to_string(c.height));
             expected.push_back("font size " + std::to_string(c.font));
@@ -436,6 +442,54 @@ TEST_F(DocCommandsTest, CustomizeAppliesItsStepsInOrderThenRefreshes)
             EXPECT_TRUE(doc.UseFontSize());
         }
     }
+}
+
+TEST_F(DocCommandsTest, AutoSaveMakesItsFolderThenInvertsTheSwitch)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = m_dir.string();
+    const std::string missing = dir + "/Run/One";
+    const std::string blocked = dir + "/file/sub"; // below a plain file: cannot be made
+    std::ofstream(dir + "/file") << "x";
+    auto ui = [](const CVelmoraDoc& d) {
+        plat::CCmdUI state(ID_AUTO_SAVE);
+        d.UpdateCommandUI(state);
+        return state;
+    };
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool enabledBefore;
+        std::string folderAfter; // empty: the defaults' folder
+        bool enabledAfter;
+    };
+    for (const Case& c : {Case{"existing folder, off", dir, false, dir, true},
+                          Case{"existing folder, on", dir, true, dir, false},
+                          Case{"missing folder made level by level", missing, false, missing, true},
+                          Case{"folder that cannot be made", blocked, true, "", true}}) {
+        SCOPED_TRACE(c.what);
+        CVelmoraDoc doc;
+        doc.GetAutoSave().folder = c.folder;
+        doc.GetAutoSave().prefix = "Mine";
+        doc.GetAutoSave().enabled = c.enabledBefore;
+        ASSERT_TRUE(ui(doc).IsEnabled());
+        EXPECT_EQ(ui(doc).IsChecked(), c.enabledBefore);
+        doc.OnAutoSave();
+        EXPECT_EQ(doc.GetAutoSave().enabled, c.enabledAfter);
+        EXPECT_EQ(ui(doc).IsChecked(), c.enabledAfter);
+        if (c.folderAfter.empty()) {
+            CAutoSaveSetting defaults;
+            EXPECT_EQ(doc.GetAutoSave().folder, defaults.folder);
+            EXPECT_EQ(doc.GetAutoSave().prefix, "LA");
+        } else {
+            EXPECT_EQ(doc.GetAutoSave().folder, c.folderAfter);
+            EXPECT_TRUE(fs::is_directory(c.folderAfter));
+            EXPECT_EQ(doc.GetAutoSave().prefix, "Mine");
+        }
+    }
+    CVelmoraDoc running;
+    running.m_bRunning = true;
+    EXPECT_FALSE(ui(running).IsEnabled());
 }
 
 TEST_F(DocCommandsTest, SetupDialogsRunByKind)

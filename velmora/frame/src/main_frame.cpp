@@ -33,6 +33,9 @@ namespace {
 
 constexpr const char* kSettingSection = "setting";
 constexpr const char* kSycrunKey = "sycrun";
+// The document's commands of the File and Tools menus.
+constexpr unsigned kIdAutoSave = 33150;   // "Auto Save"
+constexpr unsigned kIdCustomize = 32969;  // "Customize ..."
 
 // A menu of the frame: its title and its items (id 0 is a separator); items may sit in a sub-menu.
 struct MenuItem {
@@ -53,6 +56,7 @@ const MenuDef kMenus[] = {
       {nullptr, 0},
       {"&Save\tCtrl+S", ID_FILE_SAVE},
       {"Save &As...", ID_FILE_SAVE_AS},
+      {"Auto Save", kIdAutoSave},
       {nullptr, 0},
       {"Print Set&up...", ID_FILE_PRINT_SETUP},
       {nullptr, 0},
@@ -66,7 +70,8 @@ const MenuDef kMenus[] = {
     {"Run/&Stop",
      {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
     {"&Tools",
-     {{"Bus Property ...", kIdBusProperty},
+     {{"Customize ...", kIdCustomize},
+      {"Bus Property ...", kIdBusProperty},
       {"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
       {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
     {"&Window",

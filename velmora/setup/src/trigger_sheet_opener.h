@@ -39,6 +39,7 @@ public:
     void ApplyCustomizeShortcuts() override { if (m_next) m_next->ApplyCustomizeShortcuts(); }
     void WriteCommonSettings() override { if (m_next) m_next->WriteCommonSettings(); }
     void WriteToolbarSettings() override { if (m_next) m_next->WriteToolbarSettings(); }
+    void ApplyAutoSavePage(CVelmoraDoc& doc) override { if (m_next) m_next->ApplyAutoSavePage(doc); }
 
 private:
     IDocumentDialogs* m_next = nullptr;
