@@ -59,6 +59,9 @@ public:
     virtual void WriteCommonSettings() {}
     // After the sheet's OK: the sheet writes the toolbar visibility keys.
     virtual void WriteToolbarSettings() {}
+    // The trigger-module warning (Yes/No) with its "Don't show me this warning again." box;
+    // true on Yes. The default is a plain Yes/No box.
+    virtual bool RunTriggerModuleWarning(CVelmoraDoc& doc, const std::string& text, bool& dontShowAgain);
 };
 
 // The installed dialogs, or null.

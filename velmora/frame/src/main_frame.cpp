@@ -118,6 +118,11 @@ public:
         if (frame)
             frame->ShowDisconnectedStatus();
     }
+    void SetFrequencyText(const std::string& text) override
+    {
+        if (frame)
+            frame->SetFrequencyText(text);
+    }
 };
 
 CCaptureHostForwarder& Forwarder()
