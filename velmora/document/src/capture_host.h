@@ -88,6 +88,11 @@ public:
     virtual void EnableFontSizeBox(bool on) {}
     virtual void SetItemHeightText(const std::string& text) {}
     virtual void SetFontSizeText(const std::string& text) {}
+    // The main frame's frequency box shows a rate text.
+    virtual void SetFrequencyText(const std::string& text) {}
+    // The trigger-module warning with its "Don't show me this warning again." box; true on Yes.
+    // The default is a plain Yes/No box.
+    virtual bool RunTriggerModuleWarning(const std::string& text, bool& dontShowAgain);
     // The bus packet list shows this document.
     virtual void SetPacketListDoc(CVelmoraDoc& doc) {}
     // The data contrast carries the document's position and zoom to its partner document.

@@ -158,9 +158,10 @@ void CVelmoraDoc::RegisterCommands(plat::CCommandTarget& target)
     target.OnCommand(ID_COLOR_SETTING, [this] { OnColorSetting(); }, rule);
     target.OnCommand(ID_NOISE_FILTER, [this] { OnNoiseFilter(); }, rule);
     target.OnCommand(ID_AUTO_SAVE, [this] { OnAutoSave(); }, rule);
+    target.OnCommand(ID_PULSE_WIDTH_TRIGGER_MODULE, [this] { OnPulseWidthTriggerModule(); }, rule);
     // Carried out by the main frame's toolbar (or another piece); the document gives the rule.
     for (unsigned id : {ID_RAM_SIZE_DOWN, ID_RAM_SIZE_UP, ID_CLOCK_DOWN, ID_CLOCK_UP, ID_TRIGGER_POS_DOWN,
-                        ID_TRIGGER_POS_UP, ID_PULSE_WIDTH_TRIGGER_MODULE})
+                        ID_TRIGGER_POS_UP})
         target.OnUpdate(id, rule);
 }
 

@@ -28,12 +28,6 @@ ISetupDialogHost* SetSetupDialogHost(ISetupDialogHost* host)
     return previous;
 }
 
-int CVelmoraDoc::GetTriggerModuleInChannel() const
-{
-    const CViewItem* row = FindViewItemById(m_param.GetTcInItemId());
-    return row ? row->GetChannel() : 0;
-}
-
 // Sampling Setup through the installed set-up dialogs, then the steps after its OK.
 bool CVelmoraDoc::RunSamplingSetupDialog()
 {

@@ -40,8 +40,9 @@ public:
     virtual void RebuildSpecialBuses(CVelmoraDoc&) {}
     // Binds a loaded bus to the document and its row and reloads its decoder module.
     virtual void BindLoadedBus(CVelmoraDoc&, int /*busIndex*/) {}
-    // Sends the pulse-width trigger-module settings when the module is connected.
-    virtual void SendTriggerModuleSettings(CVelmoraDoc&) {}
+    // Sends the pulse-width trigger-module settings when the module is connected (the
+    // default asks the document to).
+    virtual void SendTriggerModuleSettings(CVelmoraDoc& doc);
     // After a successful open: trigger-page mode, contrast list, colours and names.
     virtual void OnDocumentOpened(CVelmoraDoc&) {}
     // The computer name for the author text.

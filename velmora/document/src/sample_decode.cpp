@@ -687,6 +687,9 @@ bool CVelmoraDoc::FinishDecode(CaptureRunBlock& block)
     }
     m_bDataReady = true;
     m_bDecoding = false;
+    // Bar T follows the trigger module's real trigger point (the protocol trigger is off).
+    if (!m_bReplay)
+        CorrectTriggerBarForModule();
 
     m_bDecoding = true;
     BuildChangedDots();

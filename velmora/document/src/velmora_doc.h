@@ -22,6 +22,10 @@
 #include <thread>
 #include <vector>
 
+namespace trigmod {
+class CTriggerModule;
+}
+
 namespace velmora {
 
 struct SplitPiece;
@@ -94,8 +98,6 @@ public:
     int GetChannelTriggerCondition(int channel) const;
     // Sets the signal-filter condition of channels without a row to don't care.
     void ClearUnusedFilterConditions();
-    // Unit channel of the row that feeds the trigger module (0 without that row).
-    int GetTriggerModuleInChannel() const;
 
     // ---- set-up runner (doc_setup_runner.cpp) ----
     // Command 32798 "Sampling Setup ...".
@@ -177,6 +179,20 @@ public:
     int GetUsedUnitCount() const;
     // The waveform view, null when none is open.
     CDocView* GetWaveView() const;
+
+    // ---- pulse-width trigger module (doc_trigger_module.cpp) ----
+    // Command 33080: configures the module through its own dialog and sends its settings.
+    void OnPulseWidthTriggerModule();
+    // After a project load: sends the stored settings again; false when the module is off
+    // or the send failed.
+    bool SendTriggerModuleSettings();
+    // After a decode: moves bar T onto the module's real trigger point; false when nothing moved.
+    bool CorrectTriggerBarForModule();
+    // Channel of the module's TC out row (0 without it) and of its TC in row (1 without it).
+    int GetTriggerModuleInChannel() const;
+    int GetTriggerModuleOutChannel() const;
+    // Kind the module reported at the last check (-1 before any).
+    int GetTriggerModuleKind() const { return m_nTriggerModuleKind; }
 
     // ---- channel and bus queries (result_query.cpp) ----
     // The transition list of channel c (0..127).
@@ -612,6 +628,15 @@ public:
     std::vector<CInsertRecord> m_inserts;     // written by the decoding; read after data ready
 
 private:
+    // The module's connection check again after each OK of the "cannot be detected" box;
+    // false when the user cancelled.
+    bool RetryModuleConnection(trigmod::CTriggerModule& module, int& kind);
+    // Hands the parameter block's module settings to the module (the rows too when offerRows).
+    void FillTriggerModule(trigmod::CTriggerModule& module, int kind, bool offerRows);
+    // What the module needs after a successful send: 100 MHz internal clock, CMOS thresholds.
+    void ApplyTriggerModuleRequirements();
+    // Channel of the row with the given id; fallback when no row has it.
+    int TriggerModuleChannelOfRow(int rowId, int fallback) const;
     // Decoding steps shared by the variants.
     bool BeginDecode(CaptureRunBlock& block, uint32_t& start);
     bool FinishDecode(CaptureRunBlock& block);

@@ -2,6 +2,7 @@
 // edge cases, and the progress steps it reports.
 #include "capture_fixture.h"
 #include "parallel_pass.h"
+#include "view_item.h"
 
 #include "platform/archive.h"
 #include "platform/file.h"
@@ -568,4 +569,42 @@ TEST_F(DecodeTest, StopDuringTheParallelPassEndsItAtOnce)
     EXPECT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
     EXPECT_TRUE(m_doc->HasWaveData());
     m_doc->m_bThreadBusy = false;
+}
+
+TEST_F(DecodeTest, TriggerModuleMovesBarTAfterACaptureButNotAfterAReplay)
+{
+    // channel 1 (the module's signal) rises at sample 2; channel 0 carries the module's trigger
+    std::vector<uint8_t> bytes(16 * 4, 0);
+    for (int s = 2; s < 16; ++s)
+        bytes[static_cast<size_t>(s) * 4] = 2;
+    CParamClass& p = m_doc->GetParam();
+    int idOf[2] = {-1, -1};
+    for (int i = 0; i < m_doc->GetViewItemCount(); ++i)
+        if (const CViewItem* row = m_doc->GetViewItem(i); row && !row->IsBus() && row->GetChannel() < 2 &&
+                                                          row->GetChannel() >= 0 && idOf[row->GetChannel()] < 0)
+            idOf[row->GetChannel()] = row->GetId();
+    ASSERT_GE(idOf[0], 0);
+    ASSERT_GE(idOf[1], 0);
+    p.SetTcInItemId(idOf[0]);
+    p.SetTcOutItemId(idOf[1]);
+    p.SetTriggerModuleActive(true);
+    p.SetTriggerBarPos(12);
+    p.SetClockMode(1);
+    p.SetInternalFrequency(100000000);
+    p.SetTmConditionType(2);
+    p.SetTmMinTime(20.0f); // two samples
+    p.SetTmMinUnit(0);
+    p.SetTmFlag(false); // the maximum is tested: T goes past the edge by the minimum width
+
+    Load(16, bytes);
+    m_doc->SetReplay(true);
+    ASSERT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
+    const double replayed = m_doc->GetBarPos(CBarList::kTriggerBar);
+    EXPECT_NE(replayed, 4.0);
+
+    Load(16, bytes);
+    m_doc->SetReplay(false);
+    m_doc->SetBarPos(CBarList::kTriggerBar, 12);
+    ASSERT_TRUE(m_doc->DecodeSamples(m_doc->GetRunBlock()));
+    EXPECT_EQ(m_doc->GetBarPos(CBarList::kTriggerBar), 4.0); // the rising edge plus the minimum width
 }

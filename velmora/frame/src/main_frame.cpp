@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QCheckBox>
 
 #include "bus_property_dlg.h"
 #include "doc_window.h"
@@ -17,6 +18,8 @@
 #include "list_split_frame.h"
 #include "frame_boxes.h"
 #include "main_toolbars.h"
+#include "modal_run.h"
+#include "notice_dialogs.h"
 #include "tool_pipe.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -143,6 +146,21 @@ public:
     {
         if (frame)
             frame->ShowDelayTimeText();
+    }
+    void SetFrequencyText(const std::string& text) override
+    {
+        if (frame)
+            frame->SetFrequencyText(text);
+    }
+    bool RunTriggerModuleWarning(const std::string& text, bool& dontShowAgain) override
+    {
+        auto profile = plat::CProfile::Default();
+        if (!frame || !profile)
+            return ICaptureHost::RunTriggerModuleWarning(text, dontShowAgain);
+        CTriggerModuleWarningDlg dlg(*profile, frame);
+        const bool yes = RunModal(dlg) == QDialog::Accepted;
+        dontShowAgain = dlg.SilenceBox()->isChecked();
+        return yes;
     }
 };
 
