@@ -196,7 +196,8 @@ uint32_t SegmentPass::FindNextDisplayChange(uint32_t position)
         m_current = -1;
         m_windowEnd = 0;
         uint32_t m = m_end;
-        for (int j = 0; j < kSegments + (m_dpUsed ? 1 : 0); ++j) {
+        // With COM lines in use their changes decide: the segments' candidate is not needed.
+        for (int j = 0; !m_anyCom && j < kSegments + (m_dpUsed ? 1 : 0); ++j) {
             uint32_t t = 0;
             if (m_segment[j] && m_segment[j].Next(p, t) && t < m_end && t < m) {
                 m = t;
