@@ -99,6 +99,12 @@ void SegmentModule::SyncItemColours()
     }
 }
 
+BusTruth SegmentModule::IsPacketItemShown(uint16_t k)
+{
+    // The description line's item stands for kind 0 only as the description option.
+    return k == 0 ? 1 : (m_page.IsShown(k) ? 1 : 0);
+}
+
 BusTruth SegmentModule::GetPacketItemCaption(uint16_t k, char* out)
 {
     if (k != kind::Idle)

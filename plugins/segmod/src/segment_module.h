@@ -95,6 +95,7 @@ public:
     SegmentModule();
 
     int32_t ShowSetupSheet() override;
+    BusTruth IsPacketItemShown(uint16_t kind) override;
     BusTruth GetPacketItemCaption(uint16_t kind, char* out) override;
     BusTruth GetPacketItemColor(uint16_t kind, int32_t* colour, int32_t direction) override;
     BusTruth IsPacketStart(uint16_t k) override;

@@ -356,7 +356,10 @@ TEST_F(SegmentDecode, HostileSettingsAndLines)
             BusModuleInterface& i = m.Interface();
             i.AttachBusRecord(&i, &r);
             i.ResetTextList();
-            i.Decode(&i, 0);
+            if (rng() % 2)
+                i.DecodeEx(&i, 0);
+            else
+                i.Decode(&i, 0);
         },
         m.MainStore(), 3500);
     EXPECT_EQ(fault, "");

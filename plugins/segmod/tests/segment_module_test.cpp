@@ -132,6 +132,7 @@ TEST_F(SegmentSlots, SlotAnswers)
     EXPECT_FALSE(BusIsTrue(i.IsPacketItemShown(3000)));
     EXPECT_FALSE(BusIsTrue(i.IsPacketItemShown(4000)));
     EXPECT_TRUE(BusIsTrue(i.IsPacketItemShown(2)));
+    EXPECT_TRUE(BusIsTrue(i.IsPacketItemShown(0)));
     EXPECT_FALSE(BusIsTrue(i.IsDescribeShown()));
     int32_t c = 0;
     i.GetPacketItemColor(0, &c, 0);
@@ -252,6 +253,27 @@ TEST(SegmentHost, BlockWrittenThroughTheHostChangesTheNextDecode)
     ASSERT_TRUE(host.bus->Decode());
     EXPECT_EQ(digits(), (std::vector<std::pair<int16_t, int64_t>>{{5329, 0}, {5302, 0}}));
     EXPECT_EQ(host.bus->GetModuleSettings()[0x38D], 0x5A);
+    // The host reads the 47 rows with the block's colours.
+    le::Put32(block.data(), 0x028 + 4 * 3, 0x0A0B0C);
+    le::Put32(block.data(), 0x028 + 4 * 10, 0x0D0E0F);
+    host.bus->SetModuleSettings(block.data(), 912);
+    ASSERT_TRUE(host.bus->ReloadModule());
+    ASSERT_TRUE(host.bus->Decode());
+    ASSERT_EQ(host.bus->GetPacketItemCount(), 47);
+    const struct {
+        int row;
+        const char* name;
+        uint32_t colour;
+    } rows[] = {{3, "3", 0x0A0B0C}, {24, "3.", 0x0A0B0C}, {15, "F", 0x0D0E0F}, {41, "y.", 0x0D0E0F},
+                {42, "Error", 0x0000FF}, {8, "8", kDefaultColours[8]}};
+    for (const auto& r : rows) {
+        int kind = 0, width = 0;
+        uint32_t colour = 0;
+        std::string name;
+        ASSERT_TRUE(host.bus->GetPacketItem(r.row, kind, colour, name, width));
+        EXPECT_EQ(name, r.name);
+        EXPECT_EQ(colour, r.colour) << r.row;
+    }
     le::Put16(block.data(), 0x024, 1);
     host.bus->SetModuleSettings(block.data(), 912);
     ASSERT_TRUE(host.bus->ReloadModule());
