@@ -3,7 +3,8 @@
 // one at every activation of a COM line, with each digit window checked for
 // stable lines.
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
+#include <string>
 
 #include "segment_module.h"
 

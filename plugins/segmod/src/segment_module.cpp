@@ -2,6 +2,7 @@
 #include "segment_module.h"
 
 #include <cstring>
+#include <string>
 
 namespace segmod {
 

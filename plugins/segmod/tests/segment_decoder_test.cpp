@@ -4,9 +4,13 @@
 // width and hostile input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "busmodule/le_bytes.h"
 #include "segment_module.h"
