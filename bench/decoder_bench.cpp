@@ -33,6 +33,7 @@
 #include "knx_module.h"
 #include "profibus_module.h"
 #include "ps2_module.h"
+#include "segment_module.h"
 #include "spi_module.h"
 #include "ssi_module.h"
 #include "testsignals/can_signal.h"
@@ -51,6 +52,7 @@
 #include "testsignals/knx_signal.h"
 #include "testsignals/profibus_signal.h"
 #include "testsignals/ps2_signal.h"
+#include "testsignals/segment_signal.h"
 #include "testsignals/sigrok_peer.h"
 #include "testsignals/spi_signal.h"
 #include "testsignals/ssi_signal.h"
@@ -544,6 +546,57 @@ void Measure(Row& row, bool peer)
     std::fflush(stdout);
 }
 
+
+// A static seven-segment display sampled at 10 MHz: a new character (now
+// and then with its point) every 50 to 450 us.
+testsignals::SignalTrace SegmentStaticCapture()
+{
+    testsignals::SegmentSignal g({10e6, 0, true});
+    std::mt19937_64 rng(50);
+    for (uint32_t at = 0; at < kSamples - 5000; at += 500 + static_cast<uint32_t>(rng() % 4000))
+        g.Show(at, static_cast<int>(rng() % 16), rng() % 4 == 0);
+    return g.Finish(kSamples);
+}
+
+// A multiplexed eight-digit display sampled at 10 MHz: each COM line active
+// for 100 us in turn, 25 us of blanking between two.
+testsignals::SignalTrace SegmentScanCapture()
+{
+    testsignals::SegmentSignal g({10e6, 0, true, 8});
+    std::mt19937_64 rng(51);
+    int com = 0;
+    for (uint32_t at = 250; at + 1250 < kSamples; at += 1250, com = (com + 1) % 8)
+        g.Digit(at, 1000, com, static_cast<int>(rng() % 16), rng() % 4 == 0);
+    return g.Finish(kSamples);
+}
+
+// The baseline of the multiplexed row: one pass over every line's transitions.
+void SegmentScan(const testsignals::SignalTrace& t)
+{
+    uint64_t rising = 0;
+    for (const std::vector<uint32_t>& x : t.channels)
+        for (size_t k = 0; k + 1 < x.size(); k += 2)
+            rising += x[k + 1] > x[k];
+    g_scanSink = rising;
+}
+
+// The bus of a generated display: segments on 0..6, DP on 7, COM k on 8 + k.
+void ConfigureSegments(BusModule& module, int comLines)
+{
+    auto& m = static_cast<segmod::SegmentModule&>(module);
+    using namespace segmod;
+    for (int j = 0; j < kSegments; ++j)
+        m.SetSetting(SegmentChannel + j, j);
+    m.SetSetting(DpChannel, 7);
+    m.SetSetting(DpUsed, 1);
+    m.SetSetting(Com0Channel, 8);
+    m.SetSetting(Com0Used, comLines > 0 ? 1 : 0);
+    for (int k = 1; k < kComLines; ++k) {
+        m.SetSetting(ComChannel + k - 1, 8 + k);
+        m.SetSetting(ComUsed + k - 1, k < comLines ? 1 : 0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -628,6 +681,11 @@ int main(int argc, char** argv)
              b.SetNumber(millermod::BitTime, 1e-5);
          },
          "miller:baudrate=100000:edge=either", "miller=bitstring"},
+        {"7-Seg", SegmentStaticCapture(), &segmod::SegmentModule::Instance(),
+         [](BusModule& m) { ConfigureSegments(m, 0); },
+         "seven_segment:a=ch0:b=ch1:c=ch2:d=ch3:e=ch4:f=ch5:g=ch6:dp=ch7", "seven_segment=decoded-digit"},
+        {"7-Seg-8", SegmentScanCapture(), &segmod::SegmentModule::Instance(),
+         [](BusModule& m) { ConfigureSegments(m, 8); }, "", "", SegmentScan},
     };
     // Rows named on the command line only (all without arguments).
     for (Row& r : rows) {
