@@ -93,7 +93,9 @@ QString CWarningDlg::Text() const
 void CWarningDlg::accept()
 {
     if (auto profile = plat::CProfile::Default())
-        profile->WriteInt(kSection, m_filterMode ? "MESSAGEEWFILTER" : "MESSAGEENABLE", m_box->isChecked() ? 1 : 0);
+        profile->WriteInt(kSection,
+                          !m_silenceKey.empty() ? m_silenceKey : (m_filterMode ? "MESSAGEEWFILTER" : "MESSAGEENABLE"),
+                          m_box->isChecked() ? 1 : 0);
     QDialog::accept();
 }
 

@@ -18,12 +18,15 @@ public:
     CWarningDlg(const std::string& text, QWidget* parent = nullptr);
     // Filter mode stores the box as "MESSAGEEWFILTER" instead of "MESSAGEENABLE".
     void SetFilterMode(bool on) { m_filterMode = on; }
+    // Another key of "WARNING" for the box (empty: by the filter mode).
+    void SetSilenceKey(std::string key) { m_silenceKey = std::move(key); }
     QString Text() const;
     QCheckBox* SilenceBox() const { return m_box; }
     void accept() override;
 
 private:
     bool m_filterMode = false;
+    std::string m_silenceKey;
     QLabel* m_text = nullptr;
     QCheckBox* m_box = nullptr;
 };

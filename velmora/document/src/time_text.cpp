@@ -233,3 +233,29 @@ int32_t CTimeText::RoundAlmostUp(double x)
                         static_cast<double>(std::numeric_limits<int32_t>::max()));
     return static_cast<int32_t>(result);
 }
+
+namespace velmora {
+
+bool FormatTimeWithUnit(double t, std::string& value, std::string& unit)
+{
+    static const struct {
+        double scale;
+        const char* unit;
+    } kUnits[] = {{1.0, "s"}, {1e3, "ms"}, {1e6, "us"}, {1e9, "ns"}};
+    size_t u = 3;
+    for (size_t i = 0; i < 3; ++i)
+        if (std::trunc(t * kUnits[i].scale) != 0) {
+            u = i;
+            break;
+        }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%0.6f", t * kUnits[u].scale);
+    std::string text = buf;
+    text.resize(text.size() - 3);
+    CTimeText::TrimNumberText(text);
+    value = text;
+    unit = kUnits[u].unit;
+    return true;
+}
+
+} // namespace velmora

@@ -29,3 +29,8 @@ public:
     // Integer part, plus 1 when the fraction is at least 0.99.
     static int32_t RoundAlmostUp(double x);
 };
+
+namespace velmora {
+// Seconds as a trimmed value with three decimals and "s", "ms", "us" or "ns".
+bool FormatTimeWithUnit(double seconds, std::string& value, std::string& unit);
+} // namespace velmora

@@ -257,6 +257,8 @@ public:
     int32_t GetIicBusId() const { return m_project.m_nIicBusId; }
     int32_t GetUartRxBusId() const { return m_project.m_nUartRxBusId; }
     int32_t GetUartTxBusId() const { return m_project.m_nUartTxBusId; }
+    int32_t GetSpiMosiBusId() const { return m_project.m_nSpiMosiBusId; }
+    int32_t GetSpiMisoBusId() const { return m_project.m_nSpiMisoBusId; }
     int32_t GetIicOptionA() const { return m_project.m_nIicOptionA; }
     int32_t GetIicOptionB() const { return m_project.m_nIicOptionB; }
     int32_t GetUartRxOption() const { return m_project.m_nUartRxOption; }

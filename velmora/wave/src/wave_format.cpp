@@ -21,26 +21,6 @@ bool IsCaptionValueKind(int kind) { return kind >= 4000 && kind <= 4998; }
 
 }  // namespace
 
-bool FormatTimeWithUnit(double t, std::string& value, std::string& unit)
-{
-    static const struct {
-        double scale;
-        const char* unit;
-    } kUnits[] = {{1.0, "s"}, {1e3, "ms"}, {1e6, "us"}, {1e9, "ns"}};
-    size_t u = 3;
-    for (size_t i = 0; i < 3; ++i)
-        if (std::trunc(t * kUnits[i].scale) != 0) {
-            u = i;
-            break;
-        }
-    std::string text = Printf("%0.6f", t * kUnits[u].scale);
-    text.resize(text.size() - 3);
-    CTimeText::TrimNumberText(text);
-    value = text;
-    unit = kUnits[u].unit;
-    return true;
-}
-
 bool FormatFrequencyWithUnit(double h, std::string& value, std::string& unit)
 {
     static const char* const kUnits[] = {"Hz", "KHz", "MHz", "GHz"};

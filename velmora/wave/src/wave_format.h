@@ -2,6 +2,7 @@
 // as times, sample counts or frequencies, field-kind texts, label colours
 // and oscilloscope captions.
 #pragma once
+#include "time_text.h"
 #include "value_format.h"
 #include "wave_sources.h"
 
@@ -10,8 +11,6 @@
 
 namespace velmora {
 
-// Seconds as a trimmed value with three decimals and "s", "ms", "us" or "ns".
-bool FormatTimeWithUnit(double seconds, std::string& value, std::string& unit);
 // Hertz as a trimmed value with three decimals and "Hz", "KHz", "MHz" or "GHz".
 bool FormatFrequencyWithUnit(double hertz, std::string& value, std::string& unit);
 // A span of n samples in mode 1 time, 2 samples, 3 and 4 frequency; other modes change nothing.
