@@ -20,6 +20,9 @@
 #include "bitmap_resources.h"
 #include "frame_menus.h"
 #include "frame_zoom.h"
+#include "list_pos_view.h"
+#include "list_split_frame.h"
+#include "list_top_pane.h"
 #include "main_toolbars.h"
 #include "platform/help_viewer.h"
 #include "time_text.h"
@@ -264,6 +267,17 @@ TEST_F(FrameMenusGuiTest, TheDisplayModeButtonCyclesAndTheViewsFollow)
         if (s.mode != 2)
             EXPECT_EQ(f.Toolbars().ZoomBox()->itemText(0).toStdString(),
                       [&] { std::string t; CTimeText::TimeToText(0.001 * period, t); return t; }());
+    }
+    // The listing window's header pane and position column follow as well.
+    ASSERT_TRUE(f.ExecuteCommand(ID_LISTING_DISPLAY));
+    auto* list = static_cast<CListSplitFrame*>(doc->GetDoc().GetListFrame());
+    ASSERT_NE(list, nullptr);
+    for (unsigned id : {ID_FREQUENCY_DISPLAY, ID_SAMPLING_SITE_DISPLAY, ID_TIME_DISPLAY}) {
+        ASSERT_TRUE(f.ExecuteCommand(id));
+        const int mode = Stored("IndexMode");
+        EXPECT_EQ(list->TopPane()->GetIndexMode(), mode) << id;
+        EXPECT_EQ(list->PositionColumn()->GetDisplayMode(), mode) << id;
+        EXPECT_EQ(wave->TopPane()->GetIndexMode(), mode) << id;
     }
     // The mode outlives the frame: a new frame's window starts in the stored mode.
     m_frame.reset();
