@@ -395,6 +395,10 @@ TEST_F(FrameMenusGuiTest, ZoomBoxTextsBoundsAndTypedEntries)
     EXPECT_TRUE(IsZoomScaleAccepted(0.0011));
     EXPECT_TRUE(f.SetZoom(1e9));  // refused but answered
     EXPECT_DOUBLE_EQ(p.GetZoomScale(), 2.0);
+    // Zoom In of the waveform window: the box follows.
+    ASSERT_TRUE(f.ExecuteCommand(32801));
+    EXPECT_DOUBLE_EQ(p.GetZoomScale(), 1.0);
+    EXPECT_EQ(ZoomBoxText(), "100%");
 
     // Time display: a plain number is nanoseconds; a text without a number puts the time back.
     ASSERT_TRUE(f.ExecuteCommand(ID_TIME_DISPLAY));
