@@ -399,6 +399,14 @@ TEST_F(FrameMenusGuiTest, ZoomBoxTextsBoundsAndTypedEntries)
     ASSERT_TRUE(f.ExecuteCommand(32801));
     EXPECT_DOUBLE_EQ(p.GetZoomScale(), 1.0);
     EXPECT_EQ(ZoomBoxText(), "100%");
+    // "Show all Data" of the Zoom toolbar's drop-down is the waveform window's: the whole capture fits.
+    BCMenu::TrackRunner old = BCMenu::SetTrackRunner([](BCMenu&) { return unsigned(ID_SHOW_ALL_DATA_ITEM); });
+    EXPECT_EQ(f.OnToolbarDropDown(ID_SHOW_ALL_DATA), unsigned(ID_SHOW_ALL_DATA_ITEM));
+    BCMenu::SetTrackRunner(old);
+    const double all = p.GetZoomScale();
+    EXPECT_NE(all, 1.0);
+    EXPECT_DOUBLE_EQ(p.GetPreviousZoomScale(), 1.0);
+    p.SetZoomScale(2.0);
 
     // Time display: a plain number is nanoseconds; a text without a number puts the time back.
     ASSERT_TRUE(f.ExecuteCommand(ID_TIME_DISPLAY));
