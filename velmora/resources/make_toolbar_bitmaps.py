@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the toolbar image strips of the main window as 24-bit bottom-up BMP files.
+"""Writes the toolbar image strips of the main window and the 16 x 16 menu icons as 24-bit
+bottom-up BMP files (strips into bitmaps/, icons into icons/).
 
 Each strip holds one 16-pixel-wide picture per button of its toolbar, in button order; the
 picture is a short label drawn in a 3 x 5 pixel font on a rounded tile. The first stored pixel
 (bottom left) carries the transparent colour. Run it again after changing a table below:
-    python3 velmora/resources/make_toolbar_bitmaps.py velmora/resources/bitmaps
+    python3 velmora/resources/make_toolbar_bitmaps.py velmora/resources/bitmaps velmora/resources/icons
 """
 import os
 import struct
@@ -57,6 +58,27 @@ STRIPS = [
     (461, 467, 16, (0, 100, 180), ["F"]),
 ]
 
+# Menu icons by resource number: (tile colour, label).
+FILE_C, SETUP_C, RUN_C, DATA_C, VIEW_C, TOOL_C, MODE_C = (
+    (40, 110, 200), (200, 120, 20), (30, 150, 30), (170, 40, 40), (20, 130, 140), (90, 90, 160), (0, 100, 180))
+ICONS = {
+    320: (FILE_C, "NW"), 321: (FILE_C, "OP"), 326: (FILE_C, "SV"), 322: (FILE_C, "PR"), 421: (FILE_C, "AS"),
+    420: (FILE_C, "EP"), 422: (FILE_C, "CW"), 419: (FILE_C, "EW"), 487: (FILE_C, "?"),
+    333: (SETUP_C, "SS"), 313: (SETUP_C, "CH"), 315: (SETUP_C, "SF"), 312: (SETUP_C, "BT"), 327: (SETUP_C, "CT"),
+    323: (SETUP_C, "TP"), 425: (SETUP_C, "TM"), 430: (SETUP_C, "PM"),
+    325: (RUN_C, "1"), 324: (RUN_C, "RR"), 328: (RUN_C, "X"),
+    395: (DATA_C, "AR"), 396: (DATA_C, "NF"), 441: (DATA_C, "BW"), 428: (DATA_C, "DC"), 317: (DATA_C, "FD"),
+    423: (DATA_C, "PW"), 311: (DATA_C, "<"), 307: (DATA_C, ">"), 334: (DATA_C, "T"), 305: (DATA_C, "A"),
+    310: (DATA_C, "B"), 306: (DATA_C, "AB"), 314: (DATA_C, "DB"),
+    342: (VIEW_C, "ZM"), 335: (VIEW_C, "H"), 341: (VIEW_C, "NO"), 331: (VIEW_C, "+"), 332: (VIEW_C, "-"),
+    309: (VIEW_C, "AL"), 357: (VIEW_C, "PZ"), 353: (VIEW_C, "DP"),
+    392: (TOOL_C, "CU"), 394: (TOOL_C, "CL"), 318: (TOOL_C, "BP"), 362: (TOOL_C, "RF"), 381: (TOOL_C, "I"),
+    427: (TOOL_C, "MS"), 429: (TOOL_C, "MX"), 440: (TOOL_C, "SA"),
+    330: (VIEW_C, "WV"), 319: (VIEW_C, "LS"), 442: (VIEW_C, "NV"), 426: (VIEW_C, "MA"), 457: (VIEW_C, "PL"),
+    458: (VIEW_C, "ST"), 453: (VIEW_C, "22"), 454: (VIEW_C, "1"), 455: (VIEW_C, "2"),
+    329: (MODE_C, "|"), 32516: (MODE_C, "#"), 32517: (MODE_C, "T"), 32518: (MODE_C, "F"), 32519: (MODE_C, "|"),
+}
+
 
 def tile(label, colour, height):
     """One 16-pixel-wide picture, rows from the top."""
@@ -102,8 +124,13 @@ def strip(labels, colour, height):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "bitmaps")
+    here = os.path.dirname(__file__)
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "bitmaps")
+    icons = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "icons")
     os.makedirs(out, exist_ok=True)
+    os.makedirs(icons, exist_ok=True)
+    for number, (colour, label) in ICONS.items():
+        write_bmp(os.path.join(icons, "%d.bmp" % number), tile(label, colour, 16))
     for normal, disabled, height, colour, labels in STRIPS:
         write_bmp(os.path.join(out, "%d.bmp" % normal), strip(labels, colour, height))
         if disabled:

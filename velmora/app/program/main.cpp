@@ -110,7 +110,21 @@ public:
         setup.profile = plat::CProfile::Default();
         setup.io = &m_app->GetIoControl();
         setup.modelId = m_app->GetIoControl().GetModelId();
-        setup.helpFolder = [this] { return m_app->GetHelpFolder(); };
+        // The menus follow "Config.ini", the language in use and the installed languages.
+        setup.menus.singleLanguage = m_app->IsForcedLanguage();
+        setup.menus.configuredLanguage = m_app->GetForcedLanguage();
+        setup.menus.language = m_app->GetLanguage();
+        for (const CLanguageEntry& entry : m_app->GetLanguageEntries()) {
+            setup.menus.languages.names.push_back(entry.displayName);
+            setup.menus.languages.ids.push_back(entry.library);
+        }
+        for (const CLanguageMenuItem& item : m_app->LanguageMenuItems()) {
+            const unsigned entry = item.command - kIdLanguageEntryFirst;
+            if (item.checked && item.command >= kIdLanguageEntryFirst && entry < static_cast<unsigned>(kLanguageEntryCommands) &&
+                entry < setup.menus.languages.ids.size())
+                setup.menus.languages.inUse = setup.menus.languages.ids[entry];
+        }
+        setup.monitors = m_app->GetMonitors().rects;
         m_frame = std::make_unique<CMainFrame>(setup);
         if (!m_frame->Create(title))
             return false;
@@ -125,10 +139,6 @@ public:
         m_app->SetDocumentOpener([this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; });
         // Dropped files open as the application opens a file.
         m_frame->SetDropHandler([this](const std::string& path) { return m_app->OpenDocumentFile(path); });
-        std::vector<FrameMenuItem> languages;
-        for (const CLanguageMenuItem& item : m_app->LanguageMenuItems())
-            languages.push_back({item.text, item.command, item.checked});
-        m_frame->SetLanguageMenu(languages);
         m_accelerators = std::make_unique<CWindowAccelerators>(m_frame.get());
         return true;
     }

@@ -1,6 +1,7 @@
 #include "bc_menu.h"
 
 #include "condition_pictures.h"
+#include "icon_menu.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -84,6 +85,36 @@ QAction* BCMenu::Find(unsigned id) const
         if (!a->isSeparator() && a->data().toUInt() == id)
             return a;
     return nullptr;
+}
+
+QAction* BCMenu::FindDeep(unsigned id) const
+{
+    std::vector<const QMenu*> menus{this};
+    for (size_t i = 0; i < menus.size(); ++i)
+        for (QAction* a : menus[i]->actions()) {
+            if (a->menu())
+                menus.push_back(a->menu());
+            else if (!a->isSeparator() && a->data().toUInt() == id)
+                return a;
+        }
+    return nullptr;
+}
+
+bool BCMenu::ModifyODMenu(unsigned id, const char* text, unsigned icon)
+{
+    QAction* a = FindDeep(id);
+    if (!a)
+        return false;
+    if (text)
+        a->setText(QString::fromUtf8(text));
+    a->setIcon(LoadMenuIcon(icon));
+    return true;
+}
+
+std::string BCMenu::ItemText(unsigned id) const
+{
+    QAction* a = FindDeep(id);
+    return a ? a->text().toStdString() : std::string();
 }
 
 void BCMenu::EnableItem(unsigned id, bool on)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -33,6 +34,11 @@ public:
     std::vector<unsigned> ItemIds() const;
     // True when the item has an image.
     bool HasImage(unsigned id) const;
+    // Sets the text (null keeps it) and the icon resource (0: no image) of a command's item,
+    // also inside a sub-menu; false when the menu has no such item.
+    bool ModifyODMenu(unsigned id, const char* text, unsigned icon);
+    // The text of a command's item (also inside a sub-menu), empty when none.
+    std::string ItemText(unsigned id) const;
     // Shows the menu at a screen point; gives the chosen command, 0 for none.
     unsigned TrackPopupMenu(const QPoint& screenPoint);
 
@@ -42,6 +48,7 @@ public:
 
 private:
     QAction* Find(unsigned id) const;
+    QAction* FindDeep(unsigned id) const;
 };
 
 }  // namespace velmora

@@ -1,9 +1,10 @@
-// Opens a topic of the program's help in the default browser: the file and
-// topic ("Velmora.chm", "::/Main.htm") become help/<Eng|Si|Tr>/<file stem>/<topic>
-// beside the program; a missing page gives one message box naming it.
+// Opens a topic of the program's help in the interface language, through the
+// platform's help viewer: help/<Eng|Si|Tr>/<file name>/<topic> beside the program.
 #pragma once
-#include <functional>
 #include <string>
+#include <utility>
+
+#include "platform/help_viewer.h"
 
 namespace velmora {
 
@@ -11,8 +12,10 @@ namespace velmora {
 std::string HelpPagePath(const std::string& programFolder, int language, const std::string& file,
                          const std::string& topic);
 // Replaces the browser (tests record the pages); empty: the default browser again.
-using HelpBrowser = std::function<void(const std::string& page)>;
-HelpBrowser SetHelpBrowser(HelpBrowser browser);
+using HelpBrowser = plat::HelpBrowser;
+inline HelpBrowser SetHelpBrowser(HelpBrowser browser) { return plat::SetHelpBrowser(std::move(browser)); }
+// The help folder of the interface language beside the program.
+std::string ProgramHelpFolder();
 // Opens the topic in the current language; false (and the message) when the page is missing.
 bool OpenHelpTopic(const std::string& file, const std::string& topic);
 

@@ -36,53 +36,6 @@ namespace {
 
 constexpr const char* kSettingSection = "setting";
 constexpr const char* kSycrunKey = "sycrun";
-// The document's commands of the File and Tools menus.
-constexpr unsigned kIdAutoSave = 33150;   // "Auto Save"
-constexpr unsigned kIdCustomize = 32969;  // "Customize ..."
-
-// A menu of the frame: its title and its items (id 0 is a separator); items may sit in a sub-menu.
-struct MenuItem {
-    const char* text;
-    unsigned id;
-    const char* submenu = nullptr;
-};
-struct MenuDef {
-    const char* title;
-    std::vector<MenuItem> items;
-};
-
-const MenuDef kMenus[] = {
-    {"&File",
-     {{"&New\tCtrl+N", ID_FILE_NEW},
-      {"&Open...\tCtrl+O", ID_FILE_OPEN},
-      {"&Close\tCtrl+F4", ID_FILE_CLOSE},
-      {nullptr, 0},
-      {"&Save\tCtrl+S", ID_FILE_SAVE},
-      {"Save &As...", ID_FILE_SAVE_AS},
-      {"Auto Save", kIdAutoSave},
-      {nullptr, 0},
-      {"Print Set&up...", ID_FILE_PRINT_SETUP},
-      {nullptr, 0},
-      {nullptr, 0},  // the recent files stand between these two
-      {"E&xit", ID_APP_EXIT}}},
-    {"B&us/Signal",
-     {{"Sampling Setup ...", kIdSamplingSetup},
-      {"Channels Setup ...", kIdChannelsSetup},
-      {"Signal Filter Setup...", kIdSignalFilterSetup}}},
-    {"T&rigger", {{"Channel Trigger Setup ...", kIdChannelTriggerSetup}, {"Trigger Property ...", kIdTriggerProperty}}},
-    {"Run/&Stop",
-     {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
-    {"&Tools",
-     {{"Customize ...", kIdCustomize},
-      {"Bus Property ...", kIdBusProperty},
-      {"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
-      {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
-    {"&Window",
-     {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
-      {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY},
-      {"Navigator", ID_NAVIGATOR}, {"Bus Packet List...", ID_BUS_PACKET_LIST}}},
-};
-
 // The installed capture host: it outlives every frame, because the capture thread's last
 // call (the end of a run) is queued and may arrive after a frame has gone.
 class CCaptureHostForwarder : public ICaptureHost {
@@ -162,6 +115,31 @@ public:
         dontShowAgain = dlg.SilenceBox()->isChecked();
         return yes;
     }
+    void FillZoomPercentList() override
+    {
+        if (frame)
+            frame->FillZoomPercentList();
+    }
+    void FillZoomTimeList() override
+    {
+        if (frame)
+            frame->FillZoomTimeList();
+    }
+    void UpdateZoomText(double zoom) override
+    {
+        if (frame)
+            frame->UpdateZoomText(zoom);
+    }
+    void UpdateIndexModeButton() override
+    {
+        if (frame)
+            frame->UpdateIndexModeButton();
+    }
+    void RefreshZoomDisplay(CVelmoraDoc& doc) override
+    {
+        if (frame)
+            frame->RefreshZoomDisplay(doc);
+    }
 };
 
 CCaptureHostForwarder& Forwarder()
@@ -219,6 +197,9 @@ CMainFrame::CMainFrame(CMainFrameSetup setup, QWidget* parent)
 
 CMainFrame::~CMainFrame()
 {
+    // The child windows that go with the frame send no more activation notices to it.
+    if (m_mdi)
+        m_mdi->disconnect(this);
     m_pollTimer.stop();
     m_tipTimer.stop();
     m_updateTimer.stop();
@@ -244,6 +225,8 @@ bool CMainFrame::Create(const std::string& title)
     RegisterCommands();
     RegisterToolbarCommands();
     RegisterFileCommands();
+    RegisterMenuCommands();
+    RegisterDisplayCommands();
     m_recent.Load(*m_setup.profile);
     CreatePacketList();
     CreateNavigator();
@@ -333,42 +316,6 @@ QAction* CMainFrame::AddCommandAction(QWidget* owner, const QString& text, unsig
     return action;
 }
 
-void CMainFrame::BuildMenus()
-{
-    for (const MenuDef& def : kMenus) {
-        QMenu* menu = menuBar()->addMenu(QString::fromStdString(plat::TranslateText(def.title)));
-        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
-        if (!m_fileMenu)
-            m_fileMenu = menu;
-        if (def.items.front().id == ID_WINDOW_CASCADE) {
-            m_windowMenu = menu;
-            connect(menu, &QMenu::aboutToShow, this, [this] { RebuildWindowList(); });
-        }
-        QMenu* sub = nullptr;
-        for (const MenuItem& item : def.items) {
-            if (item.submenu) {
-                if (!sub || sub->title() != QString::fromUtf8(item.submenu))
-                    sub = menu->addMenu(QString::fromUtf8(item.submenu));
-                AddCommandAction(sub, QString::fromUtf8(item.text), item.id);
-                continue;
-            }
-            if (!item.text) {
-                QAction* separator = menu->addSeparator();
-                if (menu == m_fileMenu)
-                    m_recentAnchor = separator;  // the last one stands before Exit
-            } else {
-                AddCommandAction(menu, QString::fromStdString(plat::TranslateText(item.text)), item.id);
-            }
-        }
-    }
-    m_toolbars = std::make_unique<CMainToolbars>(*this, *m_setup.profile,
-                                                 [this](QWidget* owner, const QString& text, unsigned id) {
-                                                     return AddCommandAction(owner, text, id);
-                                                 });
-    m_toolbars->Create();
-    WireBoxes();
-}
-
 void CMainFrame::BuildStatusBar()
 {
     const int widths[4] = {0, kPane1Width, kPane2Width, kPane3Width};
@@ -412,6 +359,7 @@ plat::CCmdUI CMainFrame::UpdateCommand(unsigned id) const
 
 void CMainFrame::UpdateCommandStates()
 {
+    ShowMenusOfState();
     for (const auto& [action, id] : m_actions) {
         const plat::CCmdUI ui = m_router.Update(id);
         action->setEnabled(ui.IsEnabled());
@@ -555,6 +503,7 @@ void CMainFrame::SetAccelerators(const std::vector<std::pair<QKeySequence, unsig
         addAction(action);
         m_accelActions.push_back(action);
     }
+    RebuildMenuTexts();
     UpdateCommandStates();
 }
 

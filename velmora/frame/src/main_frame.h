@@ -17,6 +17,7 @@
 #include "capture_host.h"
 #include "frame_document.h"
 #include "loading_indicator.h"
+#include "frame_menus.h"
 #include "platform/command_router.h"
 #include "project_file.h"
 #include "recent_files.h"
@@ -103,12 +104,22 @@ enum class MdiArrangement { Cascade, TileHorizontal, TileVertical };
 // The rectangles of count child windows in an area (titleHeight: the cascade's step).
 std::vector<QRect> ArrangeMdiRects(MdiArrangement how, const QRect& area, int count, int titleHeight);
 
+// What the menus are built from besides the model options.
+struct FrameMenuSetup {
+    bool singleLanguage = false;  // "Config.ini": "LanguageInfo"/"bSing" is "YES"
+    int configuredLanguage = 0;   // "Config.ini": "LanguageInfo"/"Language"
+    int language = 0;             // the interface language, 0: the string table's
+    MenuLanguages languages;      // the installed languages
+};
+
 // What the frame is given by the program.
 struct CMainFrameSetup {
     std::shared_ptr<plat::CProfile> profile;  // null: the default profile
     CIoControl* io = nullptr;                 // the unit-access layer, null: none
     int modelId = 0;                          // the current unit model
-    std::function<std::string()> helpFolder;  // the language's help folder, unset: none
+    FrameMenuSetup menus;
+    std::vector<QRect> monitors;  // in the system's order; empty: the screens of the display
+    std::string helpFolder;       // empty: the help folder of the language beside the program
 };
 
 // What the frame asks of the data contrast around a run (the header module's and the Data
@@ -206,6 +217,45 @@ public:
     void SetLanguageMenu(const std::vector<FrameMenuItem>& items);
     // The text of a command's item in the menus (without its mnemonic marks), empty when none.
     std::string MenuItemText(unsigned id) const;
+    // The document menu as built, and the no-document menu (main_frame_menus.cpp).
+    const CIconMenu& DocumentMenu() const { return m_documentMenu; }
+    const CIconMenu& DefaultMenu() const { return m_defaultMenu; }
+    // True while the document menu is the one shown (some child window is open).
+    bool IsDocumentMenuShown() const;
+    // The item texts with the keyboard map's shortcuts and the icons, again.
+    void RebuildMenuTexts();
+    // Help: the analyzer help (menu and F1) and the keyboard map; false when the page is missing.
+    bool OnAnalyzerHelp();
+    bool OnKeyboardMap();
+    std::string HelpFolder() const;
+
+    // ---- display modes and zoom (main_frame_display.cpp) ----
+    // The index-mode flag: true exactly in sampling-site display.
+    bool IsIndexModeFlag() const { return m_indexModeFlag; }
+    // The display commands: time (1), sampling site (2), frequency (3).
+    void OnDisplayCommand(int mode);
+    void OnHideTime();
+    // The Display Mode button: time, sampling site, frequency, hidden column, time.
+    void OnDisplayModeButton();
+    void UpdateDisplayModeButton();
+    // The drop-down of a toolbar button (menu 352 or 501 tracked below it); the chosen command
+    // runs and is given, 0 for none.
+    unsigned OnToolbarDropDown(unsigned buttonId);
+    // The zoom box: the scale's text, the guarded setter, its two lists and typed entries.
+    void UpdateZoomText(double zoom) override;
+    bool SetZoom(double zoom);
+    void FillZoomPercentList() override;
+    void FillZoomTimeList() override;
+    bool ApplyZoomPercentText();
+    bool ApplyZoomTimeText();
+
+    // ---- screens (main_frame_display.cpp) ----
+    std::vector<QRect> Monitors() const;
+    void OnDoubleScreen();
+    void OnFirstScreen();
+    void OnSecondScreen();
+    // The next MDI child window, null after the last (the walk then starts again).
+    QMdiSubWindow* NextMdiChild();
 
     // ---- run commands and progress ----
     void OnSingleRun();
@@ -271,7 +321,8 @@ public:
     void SetTriggerPositionText(const std::string& text) override;
     void SetTriggerCountChoice(int index, const std::string& editText) override;
     void SetTriggerPageChoice(int index, const std::string& editText) override;
-    void SetIndexMode(int mode) override { m_indexMode = mode; }
+    void SetIndexMode(int mode) override;
+    void RefreshZoomBox(CVelmoraDoc* doc) override;
     bool IsRunPending() const override { return m_pendingSingleRun; }
     void StartPendingRun() override;
     // The key the keyboard map gives a command ("Ctrl+F"), empty for none.
@@ -284,6 +335,8 @@ public:
     void SetCaptureDoc(CVelmoraDoc* doc) override { m_captureDoc = doc; }
     // The capture thread and the contrast worker at the start (0) and end (1) of a pass; any thread.
     void NotifyRunState(int done) override;
+    void UpdateIndexModeButton() override { UpdateDisplayModeButton(); }
+    void RefreshZoomDisplay(CVelmoraDoc& doc) override { RefreshZoomBox(&doc); }
     void ShowDisconnectedStatus() override { ShowDisconnected(); }
 
     // ---- around a run (main_frame_run_state.cpp) ----
@@ -347,6 +400,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
@@ -356,6 +410,14 @@ protected:
 
 private:
     class CPollTarget;
+    // The menus of both kinds in the menu bar, their actions and the drop-down menus.
+    void CreateMenuBar();
+    void RegisterMenuCommands();
+    void RegisterDisplayCommands();
+    void CreateDropMenus();
+    void ShowMenusOfState();
+    // Pulls the MDI children back inside the client area after a screen placement.
+    void PullChildrenInside();
     void BuildMenus();
     void BuildStatusBar();
     void RegisterCommands();
@@ -418,6 +480,21 @@ private:
     struct CBoxWiring;
     std::unique_ptr<CBoxWiring> m_boxWiring;
     int m_indexMode = 2;
+    bool m_indexModeFlag = false;
+    CIconMenu m_documentMenu;
+    CIconMenu m_defaultMenu;
+    std::vector<std::pair<unsigned, QAction*>> m_documentItems;  // the document menu's command items
+    std::vector<QPointer<QAction>> m_documentMenuActions;  // the top-level pop-ups of each menu
+    std::vector<QPointer<QAction>> m_defaultMenuActions;
+    QMenu* m_defaultFileMenu = nullptr;
+    QAction* m_defaultRecentAnchor = nullptr;
+    struct CDropMenus;
+    struct CDropMenusDeleter {
+        void operator()(CDropMenus* menus) const;
+    };
+    std::unique_ptr<CDropMenus, CDropMenusDeleter> m_dropMenus;
+    QPointer<QMdiSubWindow> m_mdiCursor;
+    bool m_mdiWalkStarted = false;
     CRecentFileList m_recent;
     QMenu* m_fileMenu = nullptr;
     QAction* m_recentAnchor = nullptr;  // the separator before Exit

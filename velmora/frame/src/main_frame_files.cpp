@@ -119,28 +119,34 @@ void CMainFrame::AddRecentFile(const std::string& path)
 
 void CMainFrame::RebuildRecentMenu()
 {
-    if (!m_fileMenu || !m_recentAnchor)
-        return;
     for (QAction* a : m_recentActions) {
-        m_fileMenu->removeAction(a);
+        if (auto* menu = qobject_cast<QMenu*>(a->parent()))
+            menu->removeAction(a);
         delete a;
     }
     m_recentActions.clear();
+    // Both File menus (with and without a document) list the recent files before Exit.
+    const std::pair<QMenu*, QAction*> places[] = {{m_fileMenu, m_recentAnchor},
+                                                  {m_defaultFileMenu, m_defaultRecentAnchor}};
     const std::vector<std::string>& entries = m_recent.Entries();
-    if (entries.empty()) {
-        auto* placeholder = new QAction(QString::fromStdString(plat::TranslateText(kRecentFilePlaceholder)), m_fileMenu);
-        placeholder->setEnabled(false);
-        m_fileMenu->insertAction(m_recentAnchor, placeholder);
-        m_recentActions.push_back(placeholder);
-        return;
-    }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const unsigned id = ID_FILE_MRU_FIRST + static_cast<unsigned>(i);
-        auto* action = new QAction(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(entries[i])), m_fileMenu);
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-        m_fileMenu->insertAction(m_recentAnchor, action);
-        m_recentActions.push_back(action);
+    for (const auto& [menu, anchor] : places) {
+        if (!menu || !anchor)
+            continue;
+        if (entries.empty()) {
+            auto* placeholder = new QAction(QString::fromStdString(plat::TranslateText(kRecentFilePlaceholder)), menu);
+            placeholder->setEnabled(false);
+            menu->insertAction(anchor, placeholder);
+            m_recentActions.push_back(placeholder);
+            continue;
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const unsigned id = ID_FILE_MRU_FIRST + static_cast<unsigned>(i);
+            auto* action = new QAction(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(entries[i])), menu);
+            action->setData(id);
+            connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+            menu->insertAction(anchor, action);
+            m_recentActions.push_back(action);
+        }
     }
 }
 
@@ -178,20 +184,15 @@ int CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
 
 void CMainFrame::SetLanguageMenu(const std::vector<FrameMenuItem>& items)
 {
-    if (!m_fileMenu)
+    if (!m_languageMenu)
         return;
-    if (m_languageMenu) {
-        for (QAction* a : m_languageMenu->actions())
-            std::erase_if(m_actions, [a](const auto& entry) { return entry.first == a; });
-        delete m_languageMenu;
-        m_languageMenu = nullptr;
+    // The sub-menu of the File menu keeps its place; its items are replaced.
+    for (QAction* a : m_languageMenu->actions()) {
+        std::erase_if(m_actions, [a](const auto& entry) { return entry.first == a; });
+        std::erase_if(m_documentItems, [a](const auto& entry) { return entry.second == a; });
+        m_languageMenu->removeAction(a);
+        delete a;
     }
-    QAction* before = nullptr;
-    for (const auto& [action, id] : m_actions)
-        if (id == ID_FILE_PRINT_SETUP && action->parent() == m_fileMenu)
-            before = action;
-    m_languageMenu = new QMenu(QString::fromStdString(plat::TranslateText("Language")), m_fileMenu);
-    m_languageMenu->setObjectName("LanguageMenu");
     for (const FrameMenuItem& item : items) {
         QAction* a = AddCommandAction(m_languageMenu, QString::fromStdString(item.text), item.id);
         a->setCheckable(true);
@@ -200,12 +201,6 @@ void CMainFrame::SetLanguageMenu(const std::vector<FrameMenuItem>& items)
         // click never moves it.
         const bool checked = item.checked;
         connect(a, &QAction::triggered, a, [a, checked] { a->setChecked(checked); });
-    }
-    if (before) {
-        m_fileMenu->insertMenu(before, m_languageMenu);
-        m_fileMenu->insertSeparator(before);
-    } else {
-        m_fileMenu->addMenu(m_languageMenu);
     }
 }
 

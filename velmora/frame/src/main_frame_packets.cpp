@@ -33,6 +33,12 @@ public:
 
     CNavigatorDlg* GetNavigator() const override { return m_frame.GetNavigator(); }
     void ShowNavigatorBar(bool show) override { m_frame.ShowNavigator(show, false); }
+    // The zoom box shows the active document's zoom after the views changed it.
+    void UpdateZoomText() override
+    {
+        if (CFrameDocument* doc = m_frame.GetActiveDocument())
+            m_frame.UpdateZoomText(doc->GetDoc().GetParam().GetZoomScale());
+    }
 
 private:
     CMainFrame& m_frame;

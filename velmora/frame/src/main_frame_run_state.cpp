@@ -428,9 +428,9 @@ void CMainFrame::ShowVersionTip()
 {
     m_tipTimer.stop();
     CRunState& rs = *m_runState;
-    if (rs.tipShown || !m_setup.helpFolder)
+    if (rs.tipShown)
         return;
-    const std::string page = m_setup.helpFolder() + kVersionInfoPage;
+    const std::string page = HelpFolder() + kVersionInfoPage;
     QFile file(QString::fromStdString(page));
     if (!file.open(QIODevice::ReadOnly))
         return;

@@ -604,7 +604,7 @@ protected:
         setup.modelId = kKnownModelId;
         const std::string help = m_dir.filePath("Help/Eng/").toStdString();
         QDir().mkpath(QString::fromStdString(help));
-        setup.helpFolder = [help] { return help; };
+        setup.helpFolder = help;
         m_frame = std::make_unique<CMainFrame>(setup);
         EXPECT_TRUE(m_frame->Create("Vexora-KV2900-PC"));
         m_frame->show();

@@ -2,6 +2,7 @@
 // drag to another place with a drop mark, Move Left/Right, expand and collapse
 // a bus from its header, the hand tool and the column menu 187.
 #include "bc_menu.h"
+#include "icon_menu.h"
 #include "list_data_view.h"
 #include "list_pos_view.h"
 #include "platform/string_table.h"
@@ -508,10 +509,9 @@ void CListDataView::ShowContextMenu(QPoint client)
     BCMenu menu(this);
     menu.setObjectName("LISTITEM");
     auto keyText = [this](unsigned menuId, const char* text, unsigned keyId) {
-        std::string t = plat::TranslateText(text);
         const std::string key = m_shortcutText ? m_shortcutText(keyId) : std::string();
         (void)menuId;
-        return t + "\t" + key;
+        return ShortcutMenuText(plat::TranslateText(text), key);
     };
     const std::string group = keyText(ID_GROUP_BUS, "Group into Bus", kGroupKeyCommand);
     const std::string ungroup = keyText(ID_UNGROUP_BUS, "Ungroup from Bus", kUngroupKeyCommand);
@@ -525,6 +525,9 @@ void CListDataView::ShowContextMenu(QPoint client)
         format->addAction(QString::fromStdString(plat::TranslateText(text)))->setData(id);
     menu.addSeparator();
     menu.addAction(QString::fromStdString(plat::TranslateText("Rename")))->setData(ID_RENAME);
+    // The two set-up items show their icons (333, 313) and keep their texts.
+    menu.ModifyODMenu(ID_SAMPLING_SETUP, nullptr, 333);
+    menu.ModifyODMenu(ID_CHANNELS_SETUP, nullptr, 313);
     for (unsigned id : {ID_SAMPLING_SETUP, ID_CHANNELS_SETUP, ID_GROUP_BUS, ID_UNGROUP_BUS, ID_AUTO_SIZE, ID_MOVE_LEFT,
                         ID_MOVE_RIGHT, ID_HIDE, ID_SHOW_ALL, ID_RENAME})
         if (QAction* a = FindAction(menu, id))

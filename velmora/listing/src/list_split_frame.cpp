@@ -1,6 +1,7 @@
 #include "list_split_frame.h"
 
 #include "color_presets.h"
+#include "icon_menu.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "select_bar_dialog.h"
@@ -11,6 +12,7 @@
 #include <QMenu>
 
 #include <cstdio>
+#include <utility>
 
 namespace velmora {
 
@@ -46,6 +48,12 @@ const PopupItem kPopup[] = {
     {"Decimal(Signed)", ID_POP_SIGNED}, {"Gray Code", ID_POP_GRAY}, {"Complement", ID_POP_COMPLEMENT}, {nullptr, 0},
     {"All Data", ID_POP_ALL_DATA}, {"Sampling Changed Dot(Compression)", ID_POP_SAMPLING_DOTS},
     {"Data Changed Dot(Compression)", ID_POP_DATA_DOTS},
+};
+
+// The icons of menu 182's items (command, icon resource).
+constexpr std::pair<unsigned, unsigned> kPopupIcons[] = {
+    {32907, 317}, {ID_POP_GOTO_T, 334}, {ID_POP_GOTO_A, 305}, {ID_POP_GOTO_B, 310},
+    {ID_POP_HAND, 335}, {ID_POP_NORMAL, 341}, {ID_POP_ADD_BAR, 306},
 };
 
 }  // namespace
@@ -466,6 +474,9 @@ QMenu* CListSplitFrame::BuildContextMenu()
         QAction* a = menu->addAction(QString::fromStdString(plat::TranslateText(item.text)));
         const unsigned id = item.id;
         a->setData(id);
+        for (const auto& [command, icon] : kPopupIcons)
+            if (command == id)
+                a->setIcon(LoadMenuIcon(icon));
         const plat::CCmdUI ui = UpdateCommand(id);
         a->setEnabled(ui.IsEnabled());
         if (ui.WasCheckSet()) {

@@ -597,6 +597,7 @@ TEST_F(ListPanes, ColumnMenuStatesAndCommands)
     std::vector<int> setups;
     view->SelectColumn(0);
     std::map<unsigned, bool> states;
+    std::vector<bool> images;
     unsigned answer = 32947;  // Move Right
     BCMenu::TrackRunner old = BCMenu::SetTrackRunner([&](BCMenu& menu) {
         std::function<void(QMenu&)> walk = [&](QMenu& m) {
@@ -608,10 +609,13 @@ TEST_F(ListPanes, ColumnMenuStatesAndCommands)
             }
         };
         walk(menu);
+        images = {menu.HasImage(32938), menu.HasImage(32972), menu.HasImage(32943)};
         return answer;
     });
     view->ShowContextMenu(HeaderPoint(0));
     BCMenu::SetTrackRunner(old);
+    // The two set-up items carry their icons.
+    EXPECT_EQ(images, (std::vector<bool>{true, true, false}));
     const std::map<unsigned, bool> expected = {
         {32938, true}, {32972, true}, {32939, false}, {32940, false}, {32943, true},
         {32944, false}, {32947, true}, {32945, false}, {32946, false}, {32942, false}};
