@@ -72,7 +72,8 @@ const MenuDef kMenus[] = {
     {"&Window",
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
       {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY},
-      {"Navigator", ID_NAVIGATOR}, {"Bus Packet List...", ID_BUS_PACKET_LIST}}},
+      {"Navigator", ID_NAVIGATOR}, {"Memory Analyzer ...", ID_MEMORY_ANALYZER},
+      {"Bus Packet List...", ID_BUS_PACKET_LIST}, {"Statistics Window...", ID_STATISTICS_WINDOW}}},
 };
 
 // The installed capture host: it outlives every frame, because the capture thread's last
@@ -107,6 +108,16 @@ public:
     {
         if (frame)
             frame->SetPacketListDoc(&doc);
+    }
+    void UpdateStatistics(CVelmoraDoc* doc) override
+    {
+        if (frame)
+            frame->UpdateStatistics(doc);
+    }
+    void RefreshMemoryAnalyzer() override
+    {
+        if (frame)
+            frame->RefreshMemoryAnalyzer();
     }
     void NotifyRunState(int code) override
     {
@@ -200,7 +211,10 @@ bool CMainFrame::Create(const std::string& title)
     RegisterToolbarCommands();
     RegisterFileCommands();
     m_recent.Load(*m_setup.profile);
+    // The four docking bars: statistics, packet list, memory analyzer, navigator.
+    CreateStatistics();
     CreatePacketList();
+    CreateMemoryAnalyzer();
     CreateNavigator();
     BuildMenus();
     RebuildRecentMenu();
@@ -629,6 +643,7 @@ void CMainFrame::RemoveDocument(CFrameDocument* doc)
     if (&doc->GetDoc() == m_captureDoc)
         m_captureDoc = nullptr;
     ReleasePacketListDoc(doc);
+    ReleasePanelDocs(doc);
     ReleaseNavigatorDoc(doc);
     std::erase_if(m_docs, [doc](const auto& d) { return d.get() == doc; });
     UpdateCommandStates();

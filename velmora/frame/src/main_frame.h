@@ -41,6 +41,10 @@ class CBoxCommands;
 class CPacketListDlg;
 class CNavigatorDlg;
 class IWaveMainServices;
+class CCoolBar;
+class IDockPanelHost;
+class IStatisticsPanel;
+class IMemoryAnalyzerPanel;
 
 // Command ids of the frame's menus and toolbar.
 enum FrameCommand : unsigned {
@@ -64,7 +68,12 @@ enum FrameCommand : unsigned {
     ID_MIXED_ANALOG = 33180,
     ID_BUS_PACKET_LIST = 33126,
     ID_NAVIGATOR = 33170,
+    ID_STATISTICS_WINDOW = 33088,
+    ID_MEMORY_ANALYZER = 33161,
 };
+
+// The frame's four docking bars, in the order the frame makes them.
+enum FrameDockBar : int { kStatisticsBar = 0, kPacketListBar = 1, kMemoryAnalyzerBar = 2, kNavigatorBar = 3 };
 
 // Private message 0x43C: wParam 0 asks for a Single Run.
 inline constexpr int kAutoRunMessage = 0x43C;
@@ -105,6 +114,9 @@ struct CMainFrameSetup {
     std::shared_ptr<plat::CProfile> profile;  // null: the default profile
     CIoControl* io = nullptr;                 // the unit-access layer, null: none
     int modelId = 0;                          // the current unit model
+    // The statistics and memory-analyzer panels, made as children of their bars; unset: empty panels.
+    std::function<IStatisticsPanel*(QWidget* parent)> makeStatisticsPanel;
+    std::function<IMemoryAnalyzerPanel*(QWidget* parent, IDockPanelHost& host)> makeMemoryAnalyzerPanel;
 };
 
 // The file dialogs the frame runs; empty members use the frame's own dialogs.
@@ -297,6 +309,34 @@ public:
     void NavigatorSetWaveView(CWaveView* view) override;
     void NavigatorRedraw() override;
 
+    // ---- the statistics and memory-analyzer bars (main_frame_panels.cpp) ----
+    // One of the four docking bars.
+    CCoolBar* GetDockBar(int which) const;
+    // "Statistics Window...": the panel rebuilt for the active document, the bar shown or hidden.
+    void OnStatisticsWindow();
+    IStatisticsPanel* GetStatistics() const;
+    bool IsStatisticsVisible() const;
+    bool ShowStatistics(bool show);
+    // The statistics panel takes the active document; false without one.
+    bool AttachStatistics();
+    // While the bar is shown: the panel rebuilt and recomputed for the document.
+    void UpdateStatistics(CVelmoraDoc* doc) override;
+    // The same, only when the panel shows another document.
+    bool UpdateStatisticsIfOtherDoc(CVelmoraDoc* doc);
+    void SyncStatisticsDoc(CVelmoraDoc* doc) override { UpdateStatisticsIfOtherDoc(doc); }
+    // The listing window's activation: the active document, not recomputed.
+    void AttachStatisticsDoc(CVelmoraDoc*) override { AttachStatistics(); }
+    // "Memory Analyzer ...": a hidden bar is shown when the document has buses to analyse; a shown one hides.
+    void OnMemoryAnalyzer();
+    IMemoryAnalyzerPanel* GetMemoryAnalyzer() const;
+    bool IsMemoryAnalyzerVisible() const;
+    bool ShowMemoryAnalyzer(bool show);
+    void SetMemoryAnalyzerDoc(CVelmoraDoc* doc) override;
+    // After a capture: the shown analyzer refreshed.
+    void RefreshMemoryAnalyzer() override;
+    // Shows or hides the packet list's bar; a shown list is refreshed.
+    bool ShowPacketList(bool show);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -337,6 +377,15 @@ private:
     void CreateNavigator();
     // A document goes: the navigator forgets it; the bar hides when no document remains.
     void ReleaseNavigatorDoc(CFrameDocument* doc);
+    void CreateStatistics();
+    void CreateMemoryAnalyzer();
+    // A document goes: the statistics panel and the analyzer forget it; both bars hide when no
+    // document remains.
+    void ReleasePanelDocs(CFrameDocument* doc);
+    // True when the frame has an active child window.
+    bool HasActiveChild() const;
+    CCoolBar* PacketListDockBar() const;
+    CCoolBar* NavigatorDockBar() const;
 
     CMainFrameSetup m_setup;
     QMdiArea* m_mdi = nullptr;
@@ -379,6 +428,11 @@ private:
         void operator()(CNavigatorBar* bar) const;
     };
     std::unique_ptr<CNavigatorBar, CNavigatorBarDeleter> m_navigator;
+    struct CPanelBars;
+    struct CPanelBarsDeleter {
+        void operator()(CPanelBars* bars) const;
+    };
+    std::unique_ptr<CPanelBars, CPanelBarsDeleter> m_panels;
 };
 
 }  // namespace velmora

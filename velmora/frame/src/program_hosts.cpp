@@ -1,5 +1,6 @@
 #include "program_hosts.h"
 
+#include "capture_host.h"
 #include "io_control.h"
 
 namespace velmora {
@@ -17,6 +18,12 @@ bool CProgramDocumentHost::IsUnitConnected() const
 void CProgramDocumentHost::SetChannelTriggerState(int channel, int condition)
 {
     m_io.SetChannelTriggerState(channel, condition);
+}
+
+void CProgramDocumentHost::UpdateStatistics(CVelmoraDoc& doc)
+{
+    if (ICaptureHost* host = GetCaptureHost())
+        host->UpdateStatistics(&doc);
 }
 
 } // namespace velmora

@@ -14,6 +14,8 @@ public:
     const CModelOptions& GetModelOptions() const override { return m_options; }
     bool IsUnitConnected() const override;
     void SetChannelTriggerState(int channel, int condition) override;
+    // The main frame's statistics panel follows the document's new settings.
+    void UpdateStatistics(CVelmoraDoc& doc) override;
 
 private:
     CIoControl& m_io;

@@ -151,7 +151,7 @@ void CListSplitFrame::SyncMainFrame()
 {
     if (!m_doc || !m_dataView || !m_host)
         return;
-    SyncHostPanels(*m_host, m_doc);
+    SyncHostPanels(*m_host, m_doc, true);
     const CParamClass& p = m_doc->GetParam();
     m_host->SetFrequencyText(p.GetFrequencyText());
     m_host->SetRamSizeIndex(p.GetRamSizeIndex());
