@@ -324,8 +324,9 @@ public:
     // The same, only when the panel shows another document.
     bool UpdateStatisticsIfOtherDoc(CVelmoraDoc* doc);
     void SyncStatisticsDoc(CVelmoraDoc* doc) override { UpdateStatisticsIfOtherDoc(doc); }
-    // The listing window's activation: the active document, not recomputed.
-    void AttachStatisticsDoc(CVelmoraDoc*) override { AttachStatistics(); }
+    // The listing window's activation: the panel takes the document of the window becoming
+    // active, not recomputed.
+    void AttachStatisticsDoc(CVelmoraDoc* doc) override;
     // "Memory Analyzer ...": a hidden bar is shown when the document has buses to analyse; a shown one hides.
     void OnMemoryAnalyzer();
     IMemoryAnalyzerPanel* GetMemoryAnalyzer() const;

@@ -128,6 +128,12 @@ bool CMainFrame::AttachStatistics()
     return stats->SetDocument(&active->GetDoc());
 }
 
+void CMainFrame::AttachStatisticsDoc(CVelmoraDoc* doc)
+{
+    if (IStatisticsPanel* stats = GetStatistics(); stats && doc)
+        stats->SetDocument(doc);
+}
+
 void CMainFrame::UpdateStatistics(CVelmoraDoc* doc)
 {
     IStatisticsPanel* stats = GetStatistics();

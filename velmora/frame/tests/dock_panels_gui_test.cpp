@@ -13,7 +13,10 @@
 
 #include "cool_bar.h"
 #include "dock_panels.h"
+#include "list_split_frame.h"
 #include "navigator_dlg.h"
+#include "packet_list_dlg.h"
+#include "wave_services.h"
 #include "wave_split_frame.h"
 
 #include <algorithm>
@@ -340,6 +343,53 @@ TEST_F(DockPanelsTest, StatisticsWindowRebuildsEveryTimeAndUpdatesOnlyWhenShown)
     EXPECT_EQ(m_stats->GetDocument(), &first->GetDoc());
     const Calls calls = m_log.Take();
     EXPECT_NE(std::search(calls.begin(), calls.end(), rebuild.begin(), rebuild.end()), calls.end());
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+TEST_F(DockPanelsTest, OtherWindowsAndSettingsReachTheShownPanels)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* first = f.NewDocument();
+    CFrameDocument* second = f.NewDocument();
+    ASSERT_TRUE(first && second);
+    QCoreApplication::processEvents();
+    f.ShowStatistics(true);
+    ASSERT_TRUE(f.UpdateStatisticsIfOtherDoc(&second->GetDoc()));
+    m_log.Take();
+    const Calls rebuild{"stats.SetDocument", "BuildColumns", "FillChannelRows", "Recalculate"};
+
+    // The first document's listing window: the panels take its document; the statistics
+    // are not recomputed for it.
+    f.GetMdiArea()->setActiveSubWindow(f.FindDocumentWindow(first));
+    QCoreApplication::processEvents();
+    f.OpenDisplay(1);
+    QCoreApplication::processEvents();
+    auto* listing = dynamic_cast<CListSplitFrame*>(f.GetMdiArea()->currentSubWindow());
+    ASSERT_NE(listing, nullptr);
+    f.GetMdiArea()->setActiveSubWindow(f.FindDocumentWindow(second));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_stats->GetDocument(), &second->GetDoc());
+    m_log.Take();
+    f.GetMdiArea()->setActiveSubWindow(listing);
+    QCoreApplication::processEvents();
+    const Calls calls = m_log.Take();
+    EXPECT_EQ(std::search(calls.begin(), calls.end(), rebuild.begin(), rebuild.end()), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "stats.SetDocument"), calls.end());
+    EXPECT_EQ(m_stats->GetDocument(), &first->GetDoc());
+    EXPECT_EQ(m_memory->m_doc, &first->GetDoc());
+    EXPECT_EQ(f.GetPacketList()->GetDocument(), &first->GetDoc());
+    EXPECT_EQ(f.GetNavigator()->GetDocument(), &first->GetDoc());
+
+    // A settings dialog of a document (through the document host) and a moved bar of the
+    // waveform (through its services) recompute the shown panel.
+    ASSERT_NE(GetDocumentHost(), nullptr);
+    GetDocumentHost()->UpdateStatistics(second->GetDoc());
+    EXPECT_EQ(m_log.Take(), rebuild);
+    EXPECT_EQ(m_stats->GetDocument(), &second->GetDoc());
+    ASSERT_NE(f.WaveServices(), nullptr);
+    f.WaveServices()->UpdateStatistics(&first->GetDoc());
+    EXPECT_EQ(m_log.Take(), rebuild);
+    EXPECT_EQ(m_stats->GetDocument(), &first->GetDoc());
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 

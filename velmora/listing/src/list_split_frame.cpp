@@ -56,6 +56,8 @@ CListSplitFrame::CListSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, QWidget
     setObjectName("ListSplitFrame");
     setAttribute(Qt::WA_DeleteOnClose);
     RegisterCommands();
+    // Becoming the active child window hands the main frame's panels this document.
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnSetFocus(); });
 }
 
 CListSplitFrame::~CListSplitFrame()
