@@ -59,7 +59,7 @@ void DrawCloseCross(QPainter& p, const QPoint& box, const QColor& colour)
 
 // ---- geometry ----
 
-CoolBarLayout CalcCoolBarLayout(const QRect& bar, CoolBarSide side)
+CoolBarLayout CCoolBar::CalcClientArea(const QRect& bar, CoolBarSide side)
 {
     CoolBarLayout out;
     // The frame around every bar comes off first.
@@ -176,19 +176,7 @@ protected:
         }
         // The strip is painted in the bar's coordinates.
         p.translate(-pos());
-        const CoolBarSide side = m_bar->Side();
-        const CoolBarLayout layout = m_bar->Layout();
-        QRect line = CoolBarGripLine(layout, side);
-        const QColor light = pal.color(QPalette::Light), shadow = pal.color(QPalette::Dark);
-        Draw3dRect(p, line, light, shadow);
-        line.translate(IsHorizontalSide(side) ? QPoint(3, 0) : QPoint(0, 3));
-        Draw3dRect(p, line, light, shadow);
-        const CBarCloseButton b = m_bar->CloseButton();
-        if (b.pushed)
-            Draw3dRect(p, b.Rect(), shadow, light);
-        else if (b.raised)
-            Draw3dRect(p, b.Rect(), light, shadow);
-        DrawCloseCross(p, b.origin, pal.color(QPalette::ButtonText));
+        m_bar->PaintGripper(p);
     }
     void mousePressEvent(QMouseEvent* e) override
     {
@@ -348,7 +336,26 @@ CoolBarLayout CCoolBar::Layout() const
 {
     const CoolBarSide side = Side();
     // A floating bar's own rectangle lies below the caption.
-    return CalcCoolBarLayout(side == CoolBarSide::Floating ? m_client->geometry() : rect(), side);
+    return CalcClientArea(side == CoolBarSide::Floating ? m_client->geometry() : rect(), side);
+}
+
+void CCoolBar::PaintGripper(QPainter& p) const
+{
+    if (!ShowsGripper())
+        return;
+    const QPalette& pal = palette();
+    const CoolBarSide side = Side();
+    QRect line = CoolBarGripLine(Layout(), side);
+    const QColor light = pal.color(QPalette::Light), shadow = pal.color(QPalette::Dark);
+    Draw3dRect(p, line, light, shadow);
+    line.translate(IsHorizontalSide(side) ? QPoint(3, 0) : QPoint(0, 3));
+    Draw3dRect(p, line, light, shadow);
+    const CBarCloseButton b = CloseButton();
+    if (b.pushed)
+        Draw3dRect(p, b.Rect(), shadow, light);
+    else if (b.raised)
+        Draw3dRect(p, b.Rect(), light, shadow);
+    DrawCloseCross(p, b.origin, pal.color(QPalette::ButtonText));
 }
 
 CBarCloseButton CCoolBar::CloseButton() const
@@ -385,20 +392,18 @@ bool CCoolBar::OnUpdateCmdUI(const QPoint& globalCursor, bool leftDown)
     return changed;
 }
 
-QSize CCoolBar::sizeHint() const
+bool CCoolBar::OnNotify(CBarNotifyEvent& e)
 {
-    return QDockWidget::sizeHint();
+    if (m_target)
+        QCoreApplication::sendEvent(m_target, &e);
+    e.result = 0;
+    return true;
 }
 
 bool CCoolBar::event(QEvent* e)
 {
-    if (e->type() == CBarNotifyEvent::EventType()) {
-        auto* n = static_cast<CBarNotifyEvent*>(e);
-        if (m_target)
-            QCoreApplication::sendEvent(m_target, n);
-        n->result = 0;
-        return true;
-    }
+    if (e->type() == CBarNotifyEvent::EventType())
+        return OnNotify(*static_cast<CBarNotifyEvent*>(e));
     const bool done = QDockWidget::event(e);
     if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange)
         UpdateDocking();

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class QMainWindow;
+class QPainter;
 
 namespace velmora {
 
@@ -47,8 +48,6 @@ struct CoolBarLayout {
     bool gripper = false;  // false for a floating bar: no strip, no button
 };
 
-// The client area within a bar rectangle of that side.
-CoolBarLayout CalcCoolBarLayout(const QRect& bar, CoolBarSide side);
 // The first of the strip's two raised lines (the second lies 3 pixels further right or down);
 // empty for a floating bar.
 QRect CoolBarGripLine(const CoolBarLayout& layout, CoolBarSide side);
@@ -89,7 +88,11 @@ public:
     int GetId() const { return m_id; }
     QObject* NotifyTarget() const { return m_target; }
 
+    // The client area within a bar rectangle of that side, and where the close button stands.
+    static CoolBarLayout CalcClientArea(const QRect& bar, CoolBarSide side);
+
     CoolBarSide Side() const;
+    // True while docked: a floating bar shows a plain caption with its own close box instead.
     bool ShowsGripper() const { return Side() != CoolBarSide::Floating; }
     // The client rectangle in bar coordinates.
     QRect ClientRect() const;
@@ -104,10 +107,13 @@ public:
     bool OnUpdateCmdUI(const QPoint& globalCursor, bool leftDown);
     // Remembered size of the bar (all three states share the default).
     QSize DefaultSize() const { return m_defaultSize; }
-    QSize sizeHint() const override;
+    // Paints the strip's two raised lines and the close button in its look (bar coordinates).
+    void PaintGripper(QPainter& p) const;
 
 protected:
     bool event(QEvent* e) override;
+    // A panel's notification goes on to the frame that made the bar; handled with result 0.
+    bool OnNotify(CBarNotifyEvent& e);
     void changeEvent(QEvent* e) override;
 
 private:

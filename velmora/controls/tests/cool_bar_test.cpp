@@ -31,7 +31,7 @@ TEST(CoolBarGeometry, ClientAreaAndButtonPointBySide)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CoolBarLayout l = CalcCoolBarLayout(c.bar, c.side);
+        const CoolBarLayout l = CCoolBar::CalcClientArea(c.bar, c.side);
         EXPECT_EQ(l.client, c.client);
         EXPECT_EQ(l.gripper, c.gripper);
         if (c.gripper) {
@@ -47,16 +47,16 @@ TEST(CoolBarGeometry, ClientAreaAndButtonPointBySide)
 TEST(CoolBarGeometry, GripLinesRunBesideTheButton)
 {
     // Docked at the bottom the lines stand upright at the left, below the button.
-    const CoolBarLayout h = CalcCoolBarLayout(QRect(0, 0, 400, 200), CoolBarSide::Bottom);
+    const CoolBarLayout h = CCoolBar::CalcClientArea(QRect(0, 0, 400, 200), CoolBarSide::Bottom);
     EXPECT_EQ(CoolBarGripLine(h, CoolBarSide::Bottom), QRect(4, 19, 3, 177));
     // Docked at the left they lie along the top, left of the button.
-    const CoolBarLayout v = CalcCoolBarLayout(QRect(0, 0, 200, 400), CoolBarSide::Left);
+    const CoolBarLayout v = CCoolBar::CalcClientArea(QRect(0, 0, 200, 400), CoolBarSide::Left);
     EXPECT_EQ(CoolBarGripLine(v, CoolBarSide::Left), QRect(4, 4, 177, 3));
     // The second line, 3 pixels on, still stays inside the strip.
     EXPECT_LE(CoolBarGripLine(h, CoolBarSide::Bottom).translated(3, 0).right(), h.client.left() - 1);
     EXPECT_LE(CoolBarGripLine(v, CoolBarSide::Left).translated(0, 3).bottom(), v.client.top() - 1);
     // A floating bar has none.
-    EXPECT_TRUE(CoolBarGripLine(CalcCoolBarLayout(QRect(0, 0, 400, 200), CoolBarSide::Floating),
+    EXPECT_TRUE(CoolBarGripLine(CCoolBar::CalcClientArea(QRect(0, 0, 400, 200), CoolBarSide::Floating),
                                 CoolBarSide::Floating).isNull());
 }
 
@@ -89,7 +89,7 @@ TEST(CoolBarGeometry, HitTestFindsTheCloseButtonOnlyOnDockedBars)
     for (const Case& c : cases) {
         const QRect bar = IsVerticalSide(c.side) ? vert : horz;
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.side) << " at " << c.point.x() << "," << c.point.y());
-        EXPECT_EQ(CoolBarHitTest(CalcCoolBarLayout(bar, c.side), bar, c.point), c.want);
+        EXPECT_EQ(CoolBarHitTest(CCoolBar::CalcClientArea(bar, c.side), bar, c.point), c.want);
     }
 }
 
