@@ -37,6 +37,8 @@ public:
     virtual void StartPendingRun() {}
     // The navigator window, when it exists.
     virtual bool HasNavigator() const { return false; }
+    // True while the navigator's bar is shown.
+    virtual bool IsNavigatorVisible() const { return false; }
     virtual void NavigatorSetDocument(CVelmoraDoc* doc) {}
     virtual void NavigatorSetWaveView(CWaveView* view) {}
     // Redraw request to the navigator.

@@ -300,7 +300,7 @@ public:
     // "Navigator": the active document handed over, the bar shown or hidden.
     void OnNavigator();
     CNavigatorDlg* GetNavigator() const;
-    bool IsNavigatorVisible() const;
+    bool IsNavigatorVisible() const override;
     // Shows or hides the bar; with reset the navigator ignores its notices until it starts again.
     void ShowNavigator(bool show, bool reset);
     void AttachNavigator(CVelmoraDoc* doc) override;

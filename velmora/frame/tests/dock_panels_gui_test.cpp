@@ -379,6 +379,14 @@ TEST_F(DockPanelsTest, OtherWindowsAndSettingsReachTheShownPanels)
     EXPECT_EQ(m_memory->m_doc, &first->GetDoc());
     EXPECT_EQ(f.GetPacketList()->GetDocument(), &first->GetDoc());
     EXPECT_EQ(f.GetNavigator()->GetDocument(), &first->GetDoc());
+    // In the listing window the navigator's item carries a check mark while its bar is shown.
+    f.ShowNavigator(true, false);
+    EXPECT_TRUE(Item(ID_NAVIGATOR).enabled);
+    EXPECT_TRUE(Item(ID_NAVIGATOR).checked);
+    ASSERT_TRUE(f.ExecuteCommand(ID_NAVIGATOR));
+    EXPECT_FALSE(f.IsNavigatorVisible());
+    EXPECT_FALSE(Item(ID_NAVIGATOR).checked);
+    m_log.Take();
 
     // A settings dialog of a document (through the document host) and a moved bar of the
     // waveform (through its services) recompute the shown panel.

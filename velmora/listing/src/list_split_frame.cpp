@@ -524,6 +524,12 @@ void CListSplitFrame::RegisterCommands()
     m_commands.OnCommand(ID_POP_PLACE_A, [this] { PlaceBarAtClick(1); }, notRunning);
     m_commands.OnCommand(ID_POP_PLACE_B, [this] { PlaceBarAtClick(2); }, notRunning);
     m_commands.OnCommand(ID_POP_PLACE_MORE, [this] { PlaceMore(); }, notRunning);
+    // The main frame's "Navigator" runs as ever; in this window it is greyed during a run and
+    // checked while the navigator's bar is shown.
+    m_commands.OnUpdate(ID_LIST_NAVIGATOR, [this](plat::CCmdUI& ui) {
+        ui.Enable(!IsRunning());
+        ui.SetCheck(m_host && m_host->IsNavigatorVisible());
+    });
     m_commands.OnCommand(ID_POP_ADD_BAR, [this] { OnAddBar(); },
                          [this](plat::CCmdUI& ui) { ui.Enable(m_doc->HasWaveData() && !IsBusy()); });
     for (const FormatCommand& f : kFormats) {
