@@ -17,10 +17,13 @@ std::string IntText(int v)
 
 }  // namespace
 
-void SyncHostPanels(IWaveFrameHost& host, CVelmoraDoc* doc)
+void SyncHostPanels(IWaveFrameHost& host, CVelmoraDoc* doc, bool listing)
 {
     host.SetTriggerPageMode(doc);
-    host.SyncStatisticsDoc(doc);
+    if (listing)
+        host.AttachStatisticsDoc(doc);
+    else
+        host.SyncStatisticsDoc(doc);
     host.SetPacketListDoc(doc);
     host.SetMemoryAnalyzerDoc(doc);
     host.AttachNavigator(doc);

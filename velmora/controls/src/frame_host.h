@@ -14,6 +14,8 @@ public:
     virtual ~IWaveFrameHost() = default;
     virtual void SetTriggerPageMode(CVelmoraDoc* doc) {}
     virtual void SyncStatisticsDoc(CVelmoraDoc* doc) {}
+    // The statistics panel takes the document as it is (the listing window's activation).
+    virtual void AttachStatisticsDoc(CVelmoraDoc* doc) {}
     virtual void SetPacketListDoc(CVelmoraDoc* doc) {}
     virtual void SetMemoryAnalyzerDoc(CVelmoraDoc* doc) {}
     virtual void AttachNavigator(CVelmoraDoc* doc) {}
@@ -35,6 +37,8 @@ public:
     virtual void StartPendingRun() {}
     // The navigator window, when it exists.
     virtual bool HasNavigator() const { return false; }
+    // True while the navigator's bar is shown.
+    virtual bool IsNavigatorVisible() const { return false; }
     virtual void NavigatorSetDocument(CVelmoraDoc* doc) {}
     virtual void NavigatorSetWaveView(CWaveView* view) {}
     // Redraw request to the navigator.
@@ -46,8 +50,9 @@ public:
 };
 
 // The main frame's panels follow the document: trigger-page mode, statistics, packet list,
-// memory analyzer, navigator and the rate list.
-void SyncHostPanels(IWaveFrameHost& host, CVelmoraDoc* doc);
+// memory analyzer, navigator and the rate list. A listing window (listing true) hands the
+// statistics panel the document without recomputing it.
+void SyncHostPanels(IWaveFrameHost& host, CVelmoraDoc* doc, bool listing = false);
 // The trigger position, count and page fields show the document's values.
 void SyncHostTriggerFields(IWaveFrameHost& host, const CVelmoraDoc& doc);
 

@@ -32,6 +32,10 @@ const plat::StringEntry kFrameStrings[] = {
     {kIdsOpening, "Opening", nullptr, nullptr},
     {kIdsConnected, "Connected", nullptr, nullptr},
     {kIdsContrastBusy, "The waveform can't be changed during contrasting.", nullptr, nullptr},
+    {kIdsPacketListBarTitle, "BUS Packet List", nullptr, nullptr},
+    {kIdsStatisticsBarTitle, "STAT. VIEW", nullptr, nullptr},
+    {kIdsMemoryAnalyzerBarTitle, "Memory Analyzer", nullptr, nullptr},
+    {kIdsNavigatorBarTitle, "Navigator", nullptr, nullptr},
 };
 
 } // namespace

@@ -21,6 +21,10 @@ enum FrameString : unsigned {
     kIdsOpening = 61805,
     kIdsConnected = 65052,         // "Connected"
     kIdsContrastBusy = 65096,      // refused run during a contrast
+    kIdsPacketListBarTitle = 130,      // "BUS Packet List"
+    kIdsStatisticsBarTitle = 61662,    // "STAT. VIEW"
+    kIdsMemoryAnalyzerBarTitle = 62005,  // "Memory Analyzer"
+    kIdsNavigatorBarTitle = 65045,     // "Navigator"
 };
 
 // Text of the progress indicator at construction and of status pane 2 as stored.

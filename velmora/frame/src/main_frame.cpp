@@ -69,6 +69,16 @@ public:
         if (frame)
             frame->SetPacketListDoc(&doc);
     }
+    void UpdateStatistics(CVelmoraDoc* doc) override
+    {
+        if (frame)
+            frame->UpdateStatistics(doc);
+    }
+    void RefreshMemoryAnalyzer() override
+    {
+        if (frame)
+            frame->RefreshMemoryAnalyzer();
+    }
     void NotifyRunState(int code) override
     {
         if (frame)
@@ -228,7 +238,10 @@ bool CMainFrame::Create(const std::string& title)
     RegisterMenuCommands();
     RegisterDisplayCommands();
     m_recent.Load(*m_setup.profile);
+    // The four docking bars: statistics, packet list, memory analyzer, navigator.
+    CreateStatistics();
     CreatePacketList();
+    CreateMemoryAnalyzer();
     CreateNavigator();
     BuildMenus();
     RebuildRecentMenu();
@@ -627,6 +640,7 @@ void CMainFrame::RemoveDocument(CFrameDocument* doc)
     if (&doc->GetDoc() == m_captureDoc)
         m_captureDoc = nullptr;
     ReleasePacketListDoc(doc);
+    ReleasePanelDocs(doc);
     ReleaseNavigatorDoc(doc);
     std::erase_if(m_docs, [doc](const auto& d) { return d.get() == doc; });
     UpdateCommandStates();

@@ -45,6 +45,10 @@ class CNavigatorDlg;
 class IWaveMainServices;
 class CRunClockDlg;
 class CVersionTipDlg;
+class CCoolBar;
+class IDockPanelHost;
+class IStatisticsPanel;
+class IMemoryAnalyzerPanel;
 
 // Command ids of the frame's menus and toolbar.
 enum FrameCommand : unsigned {
@@ -68,7 +72,12 @@ enum FrameCommand : unsigned {
     ID_MIXED_ANALOG = 33180,
     ID_BUS_PACKET_LIST = 33126,
     ID_NAVIGATOR = 33170,
+    ID_STATISTICS_WINDOW = 33088,
+    ID_MEMORY_ANALYZER = 33161,
 };
+
+// The frame's four docking bars, in the order the frame makes them.
+enum FrameDockBar : int { kStatisticsBar = 0, kPacketListBar = 1, kMemoryAnalyzerBar = 2, kNavigatorBar = 3 };
 
 // Private message 0x43C: wParam 0 asks for a Single Run.
 inline constexpr int kAutoRunMessage = 0x43C;
@@ -120,6 +129,9 @@ struct CMainFrameSetup {
     FrameMenuSetup menus;
     std::vector<QRect> monitors;  // in the system's order; empty: the screens of the display
     std::string helpFolder;       // empty: the help folder of the language beside the program
+    // The statistics and memory-analyzer panels, made as children of their bars; unset: empty panels.
+    std::function<IStatisticsPanel*(QWidget* parent)> makeStatisticsPanel;
+    std::function<IMemoryAnalyzerPanel*(QWidget* parent, IDockPanelHost& host)> makeMemoryAnalyzerPanel;
 };
 
 // What the frame asks of the data contrast around a run (the header module's and the Data
@@ -389,7 +401,7 @@ public:
     // "Navigator": the active document handed over, the bar shown or hidden.
     void OnNavigator();
     CNavigatorDlg* GetNavigator() const;
-    bool IsNavigatorVisible() const;
+    bool IsNavigatorVisible() const override;
     // Shows or hides the bar; with reset the navigator ignores its notices until it starts again.
     void ShowNavigator(bool show, bool reset);
     void AttachNavigator(CVelmoraDoc* doc) override;
@@ -397,6 +409,35 @@ public:
     void NavigatorSetDocument(CVelmoraDoc* doc) override;
     void NavigatorSetWaveView(CWaveView* view) override;
     void NavigatorRedraw() override;
+
+    // ---- the statistics and memory-analyzer bars (main_frame_panels.cpp) ----
+    // One of the four docking bars.
+    CCoolBar* GetDockBar(int which) const;
+    // "Statistics Window...": the panel rebuilt for the active document, the bar shown or hidden.
+    void OnStatisticsWindow();
+    IStatisticsPanel* GetStatistics() const;
+    bool IsStatisticsVisible() const;
+    bool ShowStatistics(bool show);
+    // The statistics panel takes the active document; false without one.
+    bool AttachStatistics();
+    // While the bar is shown: the panel rebuilt and recomputed for the document.
+    void UpdateStatistics(CVelmoraDoc* doc) override;
+    // The same, only when the panel shows another document.
+    bool UpdateStatisticsIfOtherDoc(CVelmoraDoc* doc);
+    void SyncStatisticsDoc(CVelmoraDoc* doc) override { UpdateStatisticsIfOtherDoc(doc); }
+    // The listing window's activation: the panel takes the document of the window becoming
+    // active, not recomputed.
+    void AttachStatisticsDoc(CVelmoraDoc* doc) override;
+    // "Memory Analyzer ...": a hidden bar is shown when the document has buses to analyse; a shown one hides.
+    void OnMemoryAnalyzer();
+    IMemoryAnalyzerPanel* GetMemoryAnalyzer() const;
+    bool IsMemoryAnalyzerVisible() const;
+    bool ShowMemoryAnalyzer(bool show);
+    void SetMemoryAnalyzerDoc(CVelmoraDoc* doc) override;
+    // After a capture: the shown analyzer refreshed.
+    void RefreshMemoryAnalyzer() override;
+    // Shows or hides the packet list's bar; a shown list is refreshed.
+    bool ShowPacketList(bool show);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -456,6 +497,15 @@ private:
     bool RouteUnhandledCommand(unsigned id);
     // The close request: the active document's save prompt; false keeps the program.
     bool AskActiveDocumentToClose();
+    void CreateStatistics();
+    void CreateMemoryAnalyzer();
+    // A document goes: the statistics panel and the analyzer forget it; both bars hide when no
+    // document remains.
+    void ReleasePanelDocs(CFrameDocument* doc);
+    // True when the frame has an active child window.
+    bool HasActiveChild() const;
+    CCoolBar* PacketListDockBar() const;
+    CCoolBar* NavigatorDockBar() const;
 
     CMainFrameSetup m_setup;
     QMdiArea* m_mdi = nullptr;
@@ -517,6 +567,11 @@ private:
         void operator()(CRunState* state) const;
     };
     std::unique_ptr<CRunState, CRunStateDeleter> m_runState;
+    struct CPanelBars;
+    struct CPanelBarsDeleter {
+        void operator()(CPanelBars* bars) const;
+    };
+    std::unique_ptr<CPanelBars, CPanelBarsDeleter> m_panels;
 };
 
 }  // namespace velmora

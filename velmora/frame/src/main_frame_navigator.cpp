@@ -2,7 +2,10 @@
 // shows or hides it, and the document and waveform view it is handed as
 // capture windows come and go.
 #include <QDockWidget>
+#include <QMdiArea>
 
+#include "cool_bar.h"
+#include "frame_strings.h"
 #include "main_frame.h"
 #include "frame_document.h"
 #include "navigator_dlg.h"
@@ -25,21 +28,22 @@ void CMainFrame::CNavigatorBarDeleter::operator()(CNavigatorBar* bar) const
 void CMainFrame::CreateNavigator()
 {
     m_navigator.reset(new CNavigatorBar);
-    auto* dock = new QDockWidget(this);
+    auto* dock = new CCoolBar(this);
     dock->setObjectName("NavigatorBar");
-    dock->setWindowTitle(QString::fromStdString(plat::TranslateText("Navigator")));
-    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    dock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    dock->Create(QString::fromStdString(plat::LoadString(kIdsNavigatorBarTitle)), this, QSize(48, 48), true, 123);
     auto* nav = new CNavigatorDlg(dock);
-    dock->setWidget(nav);
+    dock->SetPanel(nav);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
-    dock->hide();
     m_navigator->dock = dock;
     m_navigator->nav = nav;
-    m_frameTarget.OnCommand(ID_NAVIGATOR, [this] { OnNavigator(); }, [this](plat::CCmdUI& ui) {
-        ui.Enable(GetActiveDocument() != nullptr && !IsAnyDocumentRunning());
-        ui.SetCheck(IsNavigatorVisible());
-    });
+    // Available with a child window, also during a run; the bar's state shows in the bar itself.
+    m_frameTarget.OnCommand(ID_NAVIGATOR, [this] { OnNavigator(); },
+                            [this](plat::CCmdUI& ui) { ui.Enable(HasActiveChild()); });
+}
+
+CCoolBar* CMainFrame::NavigatorDockBar() const
+{
+    return m_navigator ? static_cast<CCoolBar*>(m_navigator->dock) : nullptr;
 }
 
 CNavigatorDlg* CMainFrame::GetNavigator() const
@@ -66,7 +70,7 @@ void CMainFrame::ShowNavigator(bool show, bool reset)
 void CMainFrame::OnNavigator()
 {
     CNavigatorDlg* nav = GetNavigator();
-    if (!nav)
+    if (!nav || !HasActiveChild())
         return;
     CFrameDocument* active = GetActiveDocument();
     CVelmoraDoc* doc = active ? &active->GetDoc() : nullptr;

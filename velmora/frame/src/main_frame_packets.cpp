@@ -3,6 +3,9 @@
 // waveform views ask of it.
 #include <QDockWidget>
 
+#include "cool_bar.h"
+#include "dock_panels.h"
+#include "frame_strings.h"
 #include "main_frame.h"
 #include "platform/string_table.h"
 #include "packet_list_dlg.h"
@@ -40,6 +43,25 @@ public:
             m_frame.UpdateZoomText(doc->GetDoc().GetParam().GetZoomScale());
     }
 
+    // The memory analyzer and the statistics panel follow the view's bars.
+    bool IsMemoryAnalyzerVisible() const override { return m_frame.IsMemoryAnalyzerVisible(); }
+    void MemoryAnalyzerValidateTrackedBar() override
+    {
+        if (IMemoryAnalyzerPanel* memory = m_frame.GetMemoryAnalyzer())
+            memory->ValidateTrackedBar();
+    }
+    bool MemoryAnalyzerIsTrackedBar(int bar) const override
+    {
+        IMemoryAnalyzerPanel* memory = m_frame.GetMemoryAnalyzer();
+        return memory && memory->IsTrackedBar(bar);
+    }
+    void MemoryAnalyzerGoToPosition(double position) override
+    {
+        if (IMemoryAnalyzerPanel* memory = m_frame.GetMemoryAnalyzer())
+            memory->GoToPosition(position);
+    }
+    void UpdateStatistics(CVelmoraDoc* doc) override { m_frame.UpdateStatistics(doc); }
+
 private:
     CMainFrame& m_frame;
 };
@@ -58,21 +80,36 @@ void CMainFrame::CPacketListBarDeleter::operator()(CPacketListBar* bar) const
 void CMainFrame::CreatePacketList()
 {
     m_packets.reset(new CPacketListBar);
-    auto* dock = new QDockWidget(this);
+    auto* dock = new CCoolBar(this);
     dock->setObjectName("PacketListBar");
-    dock->setWindowTitle(QString::fromStdString(plat::TranslateText("Bus Packet List")));
-    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    dock->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    dock->Create(QString::fromStdString(plat::LoadString(kIdsPacketListBarTitle)), this, QSize(800, 200), true, 123);
     auto* list = new CPacketListDlg(dock);
-    dock->setWidget(list);
+    dock->SetPanel(list);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
     dock->hide();
     m_packets->dock = dock;
     m_packets->list = list;
     m_packets->services = std::make_unique<CPacketWaveServices>(*this);
     m_frameTarget.OnCommand(ID_BUS_PACKET_LIST, [this] { OnBusPacketList(); }, [this](plat::CCmdUI& ui) {
-        ui.Enable(GetActiveDocument() != nullptr);
+        const CFrameDocument* doc = GetActiveDocument();
+        ui.Enable(HasActiveChild() && !(doc && doc->IsRunning()));
+        ui.SetCheck(IsPacketListVisible());
     });
+}
+
+CCoolBar* CMainFrame::PacketListDockBar() const
+{
+    return m_packets ? static_cast<CCoolBar*>(m_packets->dock) : nullptr;
+}
+
+bool CMainFrame::ShowPacketList(bool show)
+{
+    if (!m_packets || !m_packets->dock)
+        return true;
+    m_packets->dock->setVisible(show);
+    if (IsPacketListVisible())
+        m_packets->list->Refresh();
+    return true;
 }
 
 CPacketListDlg* CMainFrame::GetPacketList() const
@@ -103,14 +140,9 @@ void CMainFrame::OnBusPacketList()
     if (!list || !active)
         return;
     CVelmoraDoc& doc = active->GetDoc();
-    list->SetDocument(&doc);
+    SetPacketListDoc(&doc);
     list->BuildPackets();
-    if (IsPacketListVisible()) {
-        m_packets->dock->hide();
-    } else {
-        m_packets->dock->show();
-        list->Refresh();
-    }
+    ShowPacketList(!IsPacketListVisible());
     doc.UpdateAllViews(nullptr, HintDisplayChanged);
 }
 
@@ -120,7 +152,7 @@ void CMainFrame::RefreshPacketList()
     if (!list || !IsPacketListVisible())
         return;
     if (list->IsSyncOn())
-        list->RefreshAndSync();
+        list->RefreshAndSync();  // in step with the waveform's position
     else
         list->Refresh();
 }

@@ -26,4 +26,10 @@ void CProgramDocumentHost::UpdateStatusBar(CVelmoraDoc& doc)
         host->UpdateStatusBar(doc);
 }
 
+void CProgramDocumentHost::UpdateStatistics(CVelmoraDoc& doc)
+{
+    if (ICaptureHost* host = GetCaptureHost())
+        host->UpdateStatistics(&doc);
+}
+
 } // namespace velmora

@@ -16,6 +16,8 @@ public:
     void SetChannelTriggerState(int channel, int condition) override;
     // The main frame's status bar shows the warning text.
     void UpdateStatusBar(CVelmoraDoc& doc) override;
+    // The main frame's statistics panel follows the document's new settings.
+    void UpdateStatistics(CVelmoraDoc& doc) override;
 
 private:
     CIoControl& m_io;

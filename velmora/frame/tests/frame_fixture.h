@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -72,6 +73,8 @@ protected:
         setup.profile = m_profile;
         setup.io = &m_io;
         setup.modelId = kKnownModelId;
+        if (m_setupHook)
+            m_setupHook(setup);
         m_frame = std::make_unique<CMainFrame>(setup);
         EXPECT_TRUE(m_frame->Create("Vexora-KV2900-PC"));
         m_frame->SetAccelerators({{QKeySequence(Qt::Key_F5), ID_SINGLE_RUN},
@@ -123,6 +126,8 @@ protected:
     CModelOptions m_options;
     std::unique_ptr<CProgramDocumentHost> m_docHost;
     std::unique_ptr<CMainFrame> m_frame;
+    // Changes the frame's setup before MakeFrame makes it (the panels of a test).
+    std::function<void(CMainFrameSetup&)> m_setupHook;
     std::mutex m_mutex;
     std::vector<std::string> m_boxes;
 };

@@ -264,7 +264,7 @@ TEST_F(MainFrameTest, WindowMenuCascadesTilesAndListsTheWindows)
     QStringList titles;
     QAction* first = nullptr;
     for (QAction* act : f.GetWindowMenu()->actions())
-        if (act->isCheckable() && act->text() != "Navigator") {  // the window list only
+        if (act->isCheckable() && act->data().isNull()) {  // the window list only (no command id)
             titles << act->text();
             if (!first)
                 first = act;

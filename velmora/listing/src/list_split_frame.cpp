@@ -64,6 +64,8 @@ CListSplitFrame::CListSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, QWidget
     setObjectName("ListSplitFrame");
     setAttribute(Qt::WA_DeleteOnClose);
     RegisterCommands();
+    // Becoming the active child window hands the main frame's panels this document.
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnSetFocus(); });
 }
 
 CListSplitFrame::~CListSplitFrame()
@@ -159,7 +161,7 @@ void CListSplitFrame::SyncMainFrame()
 {
     if (!m_doc || !m_dataView || !m_host)
         return;
-    SyncHostPanels(*m_host, m_doc);
+    SyncHostPanels(*m_host, m_doc, true);
     const CParamClass& p = m_doc->GetParam();
     m_host->SetFrequencyText(p.GetFrequencyText());
     m_host->SetRamSizeIndex(p.GetRamSizeIndex());
@@ -533,6 +535,12 @@ void CListSplitFrame::RegisterCommands()
     m_commands.OnCommand(ID_POP_PLACE_A, [this] { PlaceBarAtClick(1); }, notRunning);
     m_commands.OnCommand(ID_POP_PLACE_B, [this] { PlaceBarAtClick(2); }, notRunning);
     m_commands.OnCommand(ID_POP_PLACE_MORE, [this] { PlaceMore(); }, notRunning);
+    // The main frame's "Navigator" runs as ever; in this window it is greyed during a run and
+    // checked while the navigator's bar is shown.
+    m_commands.OnUpdate(ID_LIST_NAVIGATOR, [this](plat::CCmdUI& ui) {
+        ui.Enable(!IsRunning());
+        ui.SetCheck(m_host && m_host->IsNavigatorVisible());
+    });
     m_commands.OnCommand(ID_POP_ADD_BAR, [this] { OnAddBar(); },
                          [this](plat::CCmdUI& ui) { ui.Enable(m_doc->HasWaveData() && !IsBusy()); });
     for (const FormatCommand& f : kFormats) {
