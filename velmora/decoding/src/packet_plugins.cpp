@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
+#include "bus_module_manager.h"
 #include "busmodule/bus_module.h"
 #include "packet_list_model.h"
 #include "packet_rows.h"
@@ -112,6 +114,11 @@ CPacketPlugIns::CommandKind CPacketPlugIns::OnPlugInCommand(int commandId, int c
         if (h.IsEventButton()) {
             auto handler = reinterpret_cast<PlugInEventHandlerFn>(h.FindExport(kPlugInEventHandlerExport));
             if (handler) {
+                // The handler changes the decoder's state: under the lock of its module, as every decode.
+                std::unique_lock<std::mutex> lock;
+                auto table = reinterpret_cast<BusModuleTable* (*)()>(h.FindExport("QDLAGetBusModule"));
+                if (const BusModuleTable* t = table ? table() : nullptr)
+                    lock = std::unique_lock<std::mutex>(BusModuleMutex(t));
                 handler(commandId, code, extra, handlerInfo);
             } else {
                 plat::MessageBox(kPlugInHandlerError);
