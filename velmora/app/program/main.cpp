@@ -17,6 +17,7 @@
 #include "connect_dialog.h"
 #include "default_keyboard.h"
 #include "decoding_host.h"
+#include "packet_export_dlg.h"
 #include "desktop_databases.h"
 #include "doc_host.h"
 #include "file_dialogs.h"
@@ -224,6 +225,7 @@ int main(int argc, char** argv)
         SetProjectFileHost(&barShortcuts);
         // The documents' buses, the project file's bus steps and the decoder plug-ins.
         InstallDecodingHost(host.ProgramFolder(), [&io] { return io.GetModelId(); });
+        InstallPacketExport();
         if (app.InitInstance())
             code = qapp.exec();
         app.ExitInstance();
