@@ -119,7 +119,8 @@ PacketPartPlan PlanPacketParts(const std::string& path, int first, int last, int
         const std::string target = plan.folderPath + "/" + FileStem(path) + plan.extension;
         plan.base = target.substr(0, target.size() - plan.extension.size());
     }
-    plan.numbered = last / perFile >= 1 && last / perFile != perFile;
+    // Numbered when the last packet lies beyond the first file (a range of exactly one file keeps its name).
+    plan.numbered = last / perFile >= 1 && last != perFile;
     return plan;
 }
 
