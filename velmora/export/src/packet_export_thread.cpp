@@ -267,9 +267,10 @@ bool RunPacketExport(const PacketExportJob& job)
     std::copy(std::begin(job.options.columns), std::end(job.options.columns), options.columns);
     options.layout = job.options.customColumns;
     options.rows = job.options.rows;
+    std::string out;  // one buffer for every part: it keeps its size from part to part
     for (int k = 0; r.lastPacket >= r.firstPacket + static_cast<long long>(k) * perFile; ++k) {
         const std::string path = PacketPartPath(plan, k);
-        std::string out;
+        out.clear();
         if (k == 0)
             WritePacketHeader(r, std::filesystem::path(path).filename().string(), out);
         WritePacketBody({r.firstPacket, r.lastPacket}, k, perFile, r.dataFormat2, r.fileType, options, out);
