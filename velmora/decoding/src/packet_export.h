@@ -115,6 +115,8 @@ public:
     virtual bool Start() = 0;
     // Thread message 0x40B with the job, which the thread owns and frees.
     virtual bool PostExport(std::unique_ptr<PacketExportJob> job) = 0;
+    // True once the thread has written its job and ended.
+    virtual bool IsFinished() const { return false; }
 };
 
 // Makers of the dialog and the thread, installed by the export subsystem (or a test).

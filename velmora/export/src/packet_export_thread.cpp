@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "device_identity.h"
 #include "doc_host.h"
@@ -296,54 +297,65 @@ bool RunPacketExport(const PacketExportJob& job)
     return true;
 }
 
+CExportFileThread::CExportFileThread() : m_state(std::make_shared<State>()) {}
+
 CExportFileThread::~CExportFileThread()
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_bQuit = true;
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        m_state->quit = true;
     }
-    m_wake.notify_all();
-    Join();
+    m_state->wake.notify_all();
 }
 
 bool CExportFileThread::Start()
 {
-    if (m_thread.joinable())
+    if (m_bStarted)
         return false;
-    m_thread = std::thread([this] { Run(); });
+    std::thread worker([state = m_state] {
+        std::unique_ptr<PacketExportJob> job;
+        {
+            std::unique_lock<std::mutex> lock(state->lock);
+            state->wake.wait(lock, [&] { return state->job || state->quit; });
+            job = std::move(state->job);
+        }
+        if (job) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(PacketExportTimings::startDelayMs.load()));
+            RunPacketExport(*job);
+        }
+        std::lock_guard<std::mutex> lock(state->lock);
+        state->done = true;
+        state->wake.notify_all();
+    });
+    worker.detach();
+    m_bStarted = true;
     return true;
 }
 
 bool CExportFileThread::PostExport(std::unique_ptr<PacketExportJob> job)
 {
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_job || !job)
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        if (!m_bStarted || m_state->posted || !job)
             return false;
-        m_job = std::move(job);
+        m_state->job = std::move(job);
+        m_state->posted = true;
     }
-    m_wake.notify_all();
+    m_state->wake.notify_all();
     return true;
+}
+
+bool CExportFileThread::IsFinished() const
+{
+    std::lock_guard<std::mutex> lock(m_state->lock);
+    return m_state->done;
 }
 
 void CExportFileThread::Join()
 {
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
-}
-
-void CExportFileThread::Run()
-{
-    std::unique_ptr<PacketExportJob> job;
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_wake.wait(lock, [this] { return m_job || m_bQuit; });
-        job = std::move(m_job);
-    }
-    if (!job)
-        return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(PacketExportTimings::startDelayMs.load()));
-    RunPacketExport(*job);
+    std::unique_lock<std::mutex> lock(m_state->lock);
+    if (m_bStarted)
+        m_state->wake.wait(lock, [this] { return m_state->done; });
 }
 
 void InstallPacketExportThread()

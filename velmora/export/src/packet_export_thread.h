@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "packet_export.h"
 
@@ -55,23 +54,30 @@ bool RunPacketExport(const PacketExportJob& job);
 // Puts the size of the file in kilobytes into its "//File size:" line; false when it cannot.
 bool StampFileSize(const std::string& path);
 
-// The export thread: Start, then one job; it waits, writes and reports, then ends.
+// The export thread: Start, then one job; it waits, writes and reports, then ends. The thread
+// owns what it works on, so the object may go at any time without waiting for it (a thread
+// without a job ends at once).
 class CExportFileThread : public IPacketExportThread {
 public:
-    CExportFileThread() = default;
+    CExportFileThread();
     ~CExportFileThread() override;
     bool Start() override;
     bool PostExport(std::unique_ptr<PacketExportJob> job) override;
-    // Waits until the posted job is done (tests and shutdown).
+    bool IsFinished() const override;
+    // Waits until the thread has ended (tests).
     void Join();
 
 private:
-    void Run();
-    std::thread m_thread;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::unique_ptr<PacketExportJob> m_job;
-    bool m_bQuit = false;
+    struct State {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::unique_ptr<PacketExportJob> job;
+        bool posted = false;
+        bool quit = false;
+        bool done = false;
+    };
+    std::shared_ptr<State> m_state;
+    bool m_bStarted = false;
 };
 
 // Installs CExportFileThread as the packet list's export thread.

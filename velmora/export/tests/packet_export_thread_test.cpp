@@ -187,6 +187,7 @@ TEST_F(PartsFixture, TheThreadWaitsThenWritesItsOwnCopy)
         ASSERT_TRUE(thread.PostExport(Job(path, 4, 1, 4, 100)));
         EXPECT_FALSE(thread.PostExport(Job(path, 4, 1, 4, 100)));
         thread.Join();
+        EXPECT_TRUE(thread.IsFinished());
     }
     PacketExportTimings::startDelayMs = 2000;
     EXPECT_EQ(Packets(path), (std::vector<int>{1, 2, 3, 4}));

@@ -55,7 +55,7 @@ TEST_F(MainFrameTest, ExportPacketListWritesTheUartPacketsAsCsv)
     std::vector<std::string> opened;
     PacketExportHooks hooks;
     hooks.finished = [&finished] { plat::UiCall::Post([&finished] { ++finished; }); };
-    hooks.open = [&opened](const std::string& p) { opened.push_back(p); };
+    hooks.open = [&opened](const std::string& p) { plat::UiCall::Post([&opened, p] { opened.push_back(p); }); };
     const PacketExportHooks previousHooks = SetPacketExportHooks(hooks);
     PacketExportTimings::startDelayMs = 50;
 
@@ -101,11 +101,12 @@ TEST_F(MainFrameTest, ExportPacketListWritesTheUartPacketsAsCsv)
     });
     list->Button(CPacketListDlg::kIdExport)->click();
     SetModalRunner({});
-    ASSERT_TRUE(plat::WaitPumping([&] { return finished > 0; }, 10000));
+    // The end is reported, then the file opens ("Pop up an export file automatically").
+    ASSERT_TRUE(plat::WaitPumping([&] { return finished > 0 && !opened.empty(); }, 10000));
     EXPECT_EQ(title, "Export Packet List");
     const std::string csv = chosen + ".csv";
     ASSERT_TRUE(std::filesystem::exists(csv));
-    ASSERT_EQ(opened, std::vector<std::string>{csv});  // "Pop up an export file automatically"
+    ASSERT_EQ(opened, std::vector<std::string>{csv});
 
     const auto cells = ReadCsvWithPython(csv, dir);
     ASSERT_GT(cells.size(), 10u);

@@ -736,6 +736,8 @@ bool CPacketListDlg::OnExport()
     job->rows.CloneFrom(m_model.ShownRows());
     job->options.rows = &job->rows;
     thread->PostExport(std::move(job));
+    // Threads that are done are let go; the others end on their own.
+    std::erase_if(m_exportThreads, [](const auto& t) { return t->IsFinished(); });
     m_exportThreads.push_back(thread);
     s->ShowBusyIndicator();
     return true;
