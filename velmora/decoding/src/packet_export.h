@@ -46,7 +46,7 @@ struct PacketExportRequest {
 struct PacketExportOptions {
     uint8_t columns[5] = {1, 1, 1, 1, 1};  // "Packet#", "Name", "TimeStamp", "Length", "DESCRIBE"
     int32_t radix = 1;
-    int32_t customColumns = 0;
+    int32_t customColumns = 0;             // the "Option" columns in force: the pure data form (0 the report form)
     int32_t rowCount = 0;
     uint8_t popUp = 0;                     // "Pop up an export file automatically"
     const CPacketRowList* rows = nullptr;
