@@ -18,6 +18,7 @@
 #include "customize_sheet.h"
 #include "default_keyboard.h"
 #include "decoding_host.h"
+#include "packet_export_dlg.h"
 #include "desktop_databases.h"
 #include "doc_dialogs.h"
 #include "doc_host.h"
@@ -243,6 +244,7 @@ int main(int argc, char** argv)
         SetDocumentDialogs(&customize);
         // The documents' buses, the project file's bus steps and the decoder plug-ins.
         InstallDecodingHost(host.ProgramFolder(), [&io] { return io.GetModelId(); });
+        InstallPacketExport();
         if (app.InitInstance())
             code = qapp.exec();
         app.ExitInstance();

@@ -65,6 +65,8 @@ const std::map<unsigned, std::string> kProgramTexts = {
     {61808, " Open File!"},
     {65052, "Connected"},
     {65053, "The file has existed. Do you want to replace it?"},
+    {61494, "Please check the characters you enter"},
+    {61495, "Perfect value is:"},
     {65077, "The Software can't open the file of the  other Series!"},
     {65096, "The waveform can't be changed during contrasting."},
     {130, "BUS Packet List"},

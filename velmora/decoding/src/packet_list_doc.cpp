@@ -3,6 +3,7 @@
 #include "bus_data_item.h"
 #include "bus_module_manager.h"
 #include "capture_host.h"
+#include "decoding_host.h"
 #include "doc_bus_binding.h"
 #include "velmora_doc.h"
 
@@ -72,6 +73,16 @@ bool CBusItemPacketBus::IsPacketStart(uint16_t kind)
 bool CBusItemPacketBus::IsPacketEnd(uint16_t kind)
 {
     return PACKET_SLOT(IsPacketEnd) && BusIsTrue(m_bus.GetModuleInterface()->IsPacketEnd(kind));
+}
+
+int CBusItemPacketBus::GetListColumnCount()
+{
+    return PACKET_SLOT(GetListColumnCount) ? m_bus.GetModuleInterface()->GetListColumnCount(1) : 0;
+}
+
+void CBusItemPacketBus::SetInPacketList(bool on)
+{
+    m_bus.SetInPacketList(on);
 }
 
 bool CBusItemPacketBus::IsDescribeShown()
@@ -206,6 +217,31 @@ std::vector<IWaveViewOps*> CDocPacketSource::GetWaveViews() const
             if (auto* ops = dynamic_cast<IWaveViewOps*>(v))
                 views.push_back(ops);
     return views;
+}
+
+bool CDocPacketSource::FindModuleLibrary(const std::string& internalName, std::string& path) const
+{
+    return GetBusModuleManager().FindModule(internalName, path);
+}
+
+void CDocPacketSource::RebuildBuses() { m_doc.RebuildBuses(false); }
+void CDocPacketSource::UpdateViews(int hint) { m_doc.UpdateAllViews(nullptr, hint); }
+double CDocPacketSource::GetSamplingFrequency() const { return m_doc.GetSamplingFrequency(); }
+
+void CDocPacketSource::ShowWarningText(const std::string& text)
+{
+    m_doc.GetParam().SetWarningText(text);
+    m_doc.UpdateStatusBar();
+}
+
+bool CDocPacketSource::HasWaveData() const { return m_doc.HasWaveData(); }
+uint32_t CDocPacketSource::GetSampleCount() const { return m_doc.GetMemoryDepth(); }
+bool CDocPacketSource::IsCompressionOn() const { return m_doc.GetParam().GetCompression() != 0; }
+
+void CDocPacketSource::ShowBusyIndicator()
+{
+    if (ICaptureHost* host = GetCaptureHost())
+        host->ShowLoadingIndicator(true);
 }
 
 }  // namespace velmora

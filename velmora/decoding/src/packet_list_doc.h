@@ -42,6 +42,8 @@ public:
     bool GetPacketItemCaption(uint16_t kind, std::string& text) override;
     int IsDataKind(uint16_t kind) override;
     uint32_t GetPacketItemColor(uint16_t kind) override;
+    int GetListColumnCount() override;
+    void SetInPacketList(bool on) override;
 
 private:
     CBusDataItem& m_bus;
@@ -73,6 +75,16 @@ public:
     PacketListSettings GetPacketSettings() const override;
     void SetPacketSettings(const PacketListSettings& s) override;
     std::vector<IWaveViewOps*> GetWaveViews() const override;
+    bool FindModuleLibrary(const std::string& internalName, std::string& path) const override;
+    void RebuildBuses() override;
+    void UpdateViews(int hint) override;
+    double GetSamplingFrequency() const override;
+    void ShowWarningText(const std::string& text) override;
+    bool HasWaveData() const override;
+    uint32_t GetSampleCount() const override;
+    bool IsCompressionOn() const override;
+    void ShowBusyIndicator() override;
+    CVelmoraDoc* GetVelmoraDoc() const override { return &m_doc; }
 
 private:
     CVelmoraDoc& m_doc;

@@ -65,6 +65,7 @@ CPacketListModel::CPacketListModel()
 CPacketListModel::~CPacketListModel()
 {
     m_shown.RemoveAll();
+    m_filter.RemoveAll();
     for (CPacketRow* r : m_busRows)
         delete r;
     // m_all deletes the rows of the last rebuild.
@@ -115,6 +116,7 @@ bool CPacketListModel::BuildPackets()
     LoadSettings();
     LoadTexts();
     m_shown.RemoveAll();
+    m_filter.RemoveAll();
     m_all.DeleteAll();
     m_nPacketCounter = 0;
     m_bMerge = false;
@@ -380,6 +382,18 @@ void CPacketListModel::MergeBusRows()
     m_shown.RemoveAll();
     for (CPacketRow* r : merged)
         m_shown.AddRow(r);
+}
+
+void CPacketListModel::ApplyPacketFilter(const std::function<bool(const CPacketRow&)>& matches)
+{
+    m_filter.RemoveAll();
+    m_shown.Copy(m_all);
+    if (!matches)
+        return;
+    for (int i = 0; i < m_all.GetCount(); ++i)
+        if (const CPacketRow* row = m_all.GetRow(i); row && matches(*row))
+            m_filter.AddRow(m_all.GetRow(i));
+    m_shown.Copy(m_filter);
 }
 
 void CPacketListModel::RenumberPackets()

@@ -14,6 +14,7 @@
 namespace velmora {
 
 class IWaveViewOps;
+class CVelmoraDoc;
 
 // String ids of the packet list.
 enum PacketListStringId : unsigned {
@@ -75,6 +76,10 @@ public:
     virtual bool GetPacketItemCaption(uint16_t kind, std::string& text) = 0;
     virtual int IsDataKind(uint16_t kind) = 0;
     virtual uint32_t GetPacketItemColor(uint16_t kind) = 0;
+    // The module's toolbar button count, GetListColumnCount(1); 0 for none.
+    virtual int GetListColumnCount() { return 0; }
+    // Ticks or clears the bus in the packet list ("Setting...").
+    virtual void SetInPacketList(bool /*on*/) {}
 };
 
 // The capture document as the packet list reads it.
@@ -105,6 +110,30 @@ public:
     virtual void SetPacketSettings(const PacketListSettings& s) = 0;
     // The document's waveform views (none, or the one of its waveform window).
     virtual std::vector<IWaveViewOps*> GetWaveViews() const = 0;
+
+    // ---- what the settings, export and plug-in buttons of the list ask
+    // Library path of a decoder module by its internal name; false when the manager has none.
+    virtual bool FindModuleLibrary(const std::string& /*internalName*/, std::string& /*path*/) const { return false; }
+    // Decodes every bus again (no loading indicator).
+    virtual void RebuildBuses() {}
+    // The document's update of all its views with a hint.
+    virtual void UpdateViews(int /*hint*/) {}
+    // Sampling frequency of the capture settings, Hz.
+    virtual double GetSamplingFrequency() const
+    {
+        const double p = GetSamplePeriod();
+        return p > 0 ? 1.0 / p : 0.0;
+    }
+    // A silenced warning: the text goes to the status bar.
+    virtual void ShowWarningText(const std::string& /*text*/) {}
+    // The capture holds decoded data; the capture's own sample count and compression flag.
+    virtual bool HasWaveData() const { return true; }
+    virtual uint32_t GetSampleCount() const { return GetRecordLength(); }
+    virtual bool IsCompressionOn() const { return false; }
+    // The main frame's busy indicator goes on (an export started).
+    virtual void ShowBusyIndicator() {}
+    // The document behind the list, handed to an export (null for none).
+    virtual CVelmoraDoc* GetVelmoraDoc() const { return nullptr; }
 };
 
 // What the layout walk reports for each cell it places.
@@ -153,6 +182,11 @@ public:
     // The document goes: the shown list is emptied (the rows stay owned until the next rebuild).
     void ClearPackets();
     const CPacketRowList& ShownRows() const { return m_shown; }
+    const CPacketRowList& AllRows() const { return m_all; }
+    // The shown rows become the rows of the rebuild that match (all of them without a filter).
+    void ApplyPacketFilter(const std::function<bool(const CPacketRow&)>& matches);
+    // Packet numbers from 1 over the shown rows.
+    void RenumberPackets();
     int GetRowCount() const { return m_shown.GetCount(); }
 
     std::string FormatValue(int radix, int64_t value, int width) const;
@@ -224,7 +258,6 @@ private:
                           const std::string& timeText);
     void InsertRow(CPacketRow* row);
     void MergeBusRows();
-    void RenumberPackets();
     int FindLine(double p, bool showRule) const;
     double ShiftForWaveLeft(double p) const;
 
@@ -236,6 +269,7 @@ private:
     bool m_bMerge = false;
     CPacketRowList m_shown;
     CPacketRowList m_all;
+    CPacketRowList m_filter;
     std::vector<CPacketRow*> m_busRows;  // rows of the bus being packetised, in its order
     std::string m_busName;               // its display name
 

@@ -40,6 +40,29 @@ bool CPacketRow::DeleteFields()
     return true;
 }
 
+std::unique_ptr<CPacketRow> CPacketRow::Clone() const
+{
+    auto copy = std::make_unique<CPacketRow>();
+    copy->m_packet = m_packet;
+    copy->m_name = m_name;
+    copy->m_timeStamp = m_timeStamp;
+    copy->m_length = m_length;
+    copy->m_bProtocol = m_bProtocol;
+    copy->m_moduleName = m_moduleName;
+    copy->m_nStart = m_nStart;
+    for (const CPacketField* f : m_fields)
+        copy->AddField(new CPacketField(*f));
+    return copy;
+}
+
+void CPacketRowList::CloneFrom(const CPacketRowList& other)
+{
+    DeleteAll();
+    m_rows.reserve(other.m_rows.size());
+    for (const CPacketRow* r : other.m_rows)
+        m_rows.push_back(r ? r->Clone().release() : nullptr);
+}
+
 bool CPacketRowList::AddRow(CPacketRow* row)
 {
     m_rows.push_back(row);

@@ -49,6 +49,8 @@ public:
     // Null for an index outside the fields.
     CPacketField* GetField(int i) const;
     bool DeleteFields();
+    // A copy with copies of its cells (owned by the copy).
+    std::unique_ptr<CPacketRow> Clone() const;
 
     CPacketField m_packet;
     CPacketField m_name;
@@ -80,6 +82,8 @@ public:
     void Copy(const CPacketRowList& other) { m_rows = other.m_rows; }
     CPacketRow* GetRow(int i) const;
     void RemoveAll() { m_rows.clear(); }
+    // This list deletes what it holds and takes copies of the other's rows (owned and deleted by it).
+    void CloneFrom(const CPacketRowList& other);
     bool DeleteAll();
 
 private:

@@ -74,6 +74,7 @@ public:
     }
     int IsDataKind(uint16_t k) override { return dataKinds.count(k) ? 1 : 0; }
     uint32_t GetPacketItemColor(uint16_t k) override { return 0x100 + k; }
+    void SetInPacketList(bool on) override { listed = on; }
 };
 
 // A waveform view that records where it was sent.
@@ -133,6 +134,22 @@ public:
     PacketListSettings GetPacketSettings() const override { return settings; }
     void SetPacketSettings(const PacketListSettings& s) override { settings = s; }
     std::vector<IWaveViewOps*> GetWaveViews() const override { return views; }
+
+    // What the list's settings, export and plug-in buttons asked.
+    double frequency = 1e6;
+    uint32_t sampleCount = 1000;
+    bool compression = false, hasData = true;
+    int rebuilds = 0, busy = 0;
+    std::vector<int> hints;
+    std::vector<std::string> warnings;
+    double GetSamplingFrequency() const override { return frequency; }
+    void RebuildBuses() override { ++rebuilds; }
+    void UpdateViews(int hint) override { hints.push_back(hint); }
+    void ShowWarningText(const std::string& text) override { warnings.push_back(text); }
+    bool HasWaveData() const override { return hasData; }
+    uint32_t GetSampleCount() const override { return sampleCount; }
+    bool IsCompressionOn() const override { return compression; }
+    void ShowBusyIndicator() override { ++busy; }
 };
 
 // A plain bus whose value changes every `span` samples from 0 up to length.

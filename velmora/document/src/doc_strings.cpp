@@ -26,6 +26,8 @@ const plat::StringEntry kDocStrings[] = {
     {IDS_DELAY_CLOCK_RANGE, "Please input the Clock within the following value:", nullptr, nullptr},
     {IDS_DISK_TOO_LOW, "The software detects that the free hard disk space in your PC is too low!", nullptr, nullptr},
     {IDS_FILE_EXISTS_REPLACE, "The file has existed. Do you want to replace it?", nullptr, nullptr},
+    {IDS_CHECK_CHARACTERS, "Please check the characters you enter", nullptr, nullptr},
+    {IDS_PERFECT_VALUE, "Perfect value is:", nullptr, nullptr},
 };
 } // namespace
 

@@ -22,6 +22,8 @@ enum DocStringId : unsigned {
     IDS_DELAY_CLOCK_RANGE = 61583,// "Please input the Clock within the following value:"
     IDS_DISK_TOO_LOW = 65097,     // "The software detects that the free hard disk space in your PC is too low!"
     IDS_FILE_EXISTS_REPLACE = 65053, // "The file has existed. Do you want to replace it?"
+    IDS_CHECK_CHARACTERS = 61494, // "Please check the characters you enter"
+    IDS_PERFECT_VALUE = 61495,    // "Perfect value is:"
 };
 
 // Adds the document's texts to the process string table (once).

@@ -6,8 +6,6 @@ namespace velmora {
 
 namespace {
 const plat::StringEntry kSetupStrings[] = {
-    {kIdsCheckCharacters, "Please check the characters you enter", nullptr, nullptr},
-    {kIdsPerfectValue, "Perfect value is:", nullptr, nullptr},
     {kIdsFilterCondition, "Filter Condition", nullptr, nullptr},
     {kIdsTriggerCondition, "Trigger Condition", nullptr, nullptr},
     {kIdsPort, "Port", nullptr, nullptr},
@@ -39,6 +37,7 @@ const plat::StringEntry kSetupStrings[] = {
 
 void RegisterSetupStrings()
 {
+    RegisterDocumentStrings();
     static const bool done = (plat::RegisterStrings(kSetupStrings), true);
     (void)done;
 }

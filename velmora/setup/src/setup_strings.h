@@ -1,11 +1,12 @@
 // The set-up dialogs' texts by id.
 #pragma once
+#include "doc_strings.h"
 
 namespace velmora {
 
 enum SetupStringId : unsigned {
-    kIdsCheckCharacters = 61494,  // "Please check the characters you enter"
-    kIdsPerfectValue = 61495,     // "Perfect value is:"
+    kIdsCheckCharacters = IDS_CHECK_CHARACTERS,  // shared with the other dialogs (the document's texts)
+    kIdsPerfectValue = IDS_PERFECT_VALUE,
     kIdsFilterCondition = 61496,
     kIdsTriggerCondition = 61497,
     kIdsPort = 61556,

@@ -5,12 +5,21 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QAction>
+#include <QImage>
+#include <QPixmap>
+#include <QToolBar>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
 #include "capture_host.h"
+#include "modal_run.h"
 #include "packet_list_doc.h"
+#include "packet_list_setting_dlg.h"
+#include "platform/message_box.h"
+#include "doc_strings.h"
+#include "view_hints.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "synch_param_dlg.h"
@@ -24,6 +33,7 @@ constexpr int kButtonIds[4] = {CPacketListDlg::kIdSetting, CPacketListDlg::kIdRe
                                CPacketListDlg::kIdSynch};
 constexpr const char* kButtonTexts[4] = {"Setting...", "Refresh", "Export...", "Synch Parameter..."};
 constexpr int kHalf = 17;  // the caption half of a 35-pixel cell
+constexpr int kPlugInBarX = 450;  // the plug-ins' toolbar, right of the four buttons
 
 QColor FromColorRef(uint32_t c)
 {
@@ -59,7 +69,15 @@ CPacketListDlg::CPacketListDlg(QWidget* parent) : QWidget(parent)
         if (!IsDocRunning())
             Refresh();
     });
+    connect(m_buttons[0], &QPushButton::clicked, this, [this] { OnSetting(); });
+    connect(m_buttons[2], &QPushButton::clicked, this, [this] { OnExport(); });
     connect(m_buttons[3], &QPushButton::clicked, this, [this] { OnSynchParameter(); });
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName("PacketPlugInBar");
+    m_toolbar->setIconSize(QSize(17, 16));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbarContext = {this, &ToolbarButtonCount, &ToolbarInsertButton, &ToolbarButtonCommand, &ToolbarDeleteButton};
+    m_plugins.SetToolbar(&m_toolbarContext);
     m_scroll = new QScrollBar(Qt::Vertical, this);
     m_scroll->setObjectName("PacketScroll");
     m_scroll->setRange(0, 0);
@@ -85,6 +103,7 @@ CPacketListDlg::CPacketListDlg(QWidget* parent) : QWidget(parent)
 
 CPacketListDlg::~CPacketListDlg()
 {
+    m_plugins.DestroyHolders();
     m_model.SetDocument(nullptr);
 }
 
@@ -131,6 +150,13 @@ void CPacketListDlg::UpdateButtons()
     const bool on = !IsDocBusy();
     for (QPushButton* b : m_buttons)
         b->setEnabled(on);
+    for (QAction* a : m_toolbar->actions()) {
+        PlugInCommandState state;
+        if (OnCmdMsg(a->data().toInt(), -1, &state, nullptr)) {
+            a->setEnabled(state.enabled);
+            a->setChecked(state.checked);
+        }
+    }
 }
 
 QPushButton* CPacketListDlg::Button(int id) const
@@ -147,10 +173,23 @@ void CPacketListDlg::ResetLayout()
     m_model.Relayout();
 }
 
+bool CPacketListDlg::BuildPackets()
+{
+    IPacketListSource* s = m_model.GetDocument();
+    if (!s || s->IsDecoding())
+        return m_model.BuildPackets();
+    m_model.BuildPackets();
+    m_plugins.CollectPlugInModules(*s);
+    m_plugins.FindPlugInLibraries(*s);
+    if (m_plugins.InitPacketPlugIns())
+        LayoutToolbar();
+    return true;
+}
+
 bool CPacketListDlg::Refresh()
 {
     ReadProfile();
-    m_model.BuildPackets();
+    BuildPackets();
     m_model.m_nFirstVisible = 0;
     ResetLayout();
     UpdateScrollBar();
@@ -162,7 +201,7 @@ bool CPacketListDlg::Refresh()
 
 bool CPacketListDlg::RefreshAndSync()
 {
-    m_model.BuildPackets();
+    BuildPackets();
     m_model.m_nFirstVisible = 0;
     ResetLayout();
     if (IPacketListSource* s = m_model.GetDocument()) {
@@ -282,6 +321,7 @@ void CPacketListDlg::PlaceChildren()
         b->setGeometry(x, 3, w, 22);
         x += w + 6;
     }
+    m_toolbar->setGeometry(kPlugInBarX, 2, std::max(0, width() - kPlugInBarX - 4), 24);
     m_scroll->setGeometry(width() - CPacketListModel::kRightMargin, CPacketListModel::kListTop,
                           CPacketListModel::kRightMargin, std::max(0, height() - CPacketListModel::kListTop));
 }
@@ -464,6 +504,243 @@ void CPacketListDlg::HideTip()
     if (!m_tip.isEmpty())
         QToolTip::hideText();
     m_tip.clear();
+}
+
+// ---------------------------------------------------------------- plug-in buttons
+
+int CPacketListDlg::ToolbarButtonCount(void* host)
+{
+    return static_cast<int>(static_cast<CPacketListDlg*>(host)->m_toolbar->actions().size());
+}
+
+int CPacketListDlg::ToolbarInsertButton(void* host, int position, int32_t commandId, const char* caption,
+                                        const uint32_t* face, int checked)
+{
+    QToolBar* bar = static_cast<CPacketListDlg*>(host)->m_toolbar;
+    const QList<QAction*> actions = bar->actions();
+    position = std::clamp(position, 0, static_cast<int>(actions.size()));
+    auto* action = new QAction(bar);
+    const QString tip = QString::fromLatin1(caption ? caption : "");
+    action->setToolTip(tip);
+    action->setText(tip);
+    action->setData(commandId);
+    action->setCheckable(true);
+    action->setChecked(checked != 0);
+    if (face) {
+        const QImage image(reinterpret_cast<const uchar*>(face), 17, 16, 17 * 4, QImage::Format_ARGB32);
+        action->setIcon(QIcon(QPixmap::fromImage(image.copy())));
+    }
+    auto* dlg = static_cast<CPacketListDlg*>(host);
+    QObject::connect(action, &QAction::triggered, dlg, [dlg, commandId] {
+        // The list is rebuilt by the command, which takes this button away: act after the click.
+        QMetaObject::invokeMethod(dlg, [dlg, commandId] { dlg->OnCmdMsg(commandId, 0, nullptr, nullptr); },
+                                  Qt::QueuedConnection);
+    });
+    bar->insertAction(position < actions.size() ? actions[position] : nullptr, action);
+    return position;
+}
+
+int32_t CPacketListDlg::ToolbarButtonCommand(void* host, int position)
+{
+    const QList<QAction*> actions = static_cast<CPacketListDlg*>(host)->m_toolbar->actions();
+    return position >= 0 && position < actions.size() ? actions[position]->data().toInt() : -1;
+}
+
+int CPacketListDlg::ToolbarDeleteButton(void* host, int position)
+{
+    QToolBar* bar = static_cast<CPacketListDlg*>(host)->m_toolbar;
+    const QList<QAction*> actions = bar->actions();
+    if (position < 0 || position >= actions.size())
+        return 0;
+    bar->removeAction(actions[position]);
+    actions[position]->deleteLater();
+    return 1;
+}
+
+void CPacketListDlg::LayoutToolbar()
+{
+    m_toolbar->setVisible(!m_toolbar->actions().isEmpty());
+    PlaceChildren();
+    UpdateButtons();
+}
+
+bool CPacketListDlg::OnCmdMsg(int id, int code, void* extra, void* handlerInfo)
+{
+    if (!handlerInfo && m_plugins.IsReady()) {
+        if (!m_plugins.HasHolders())
+            return false;
+        for (int i = 0; i < m_plugins.GetHolderCount(); ++i) {
+            const CToolbarPlugInHolder* h = m_plugins.GetHolder(i);
+            if (!h->GetInstance())
+                continue;
+            if (!m_bHostBar && m_toolbar->actions().size() > 1)
+                for (QAction* a : m_toolbar->actions())
+                    a->setEnabled(true);
+            if (id != h->GetCommandId())
+                continue;
+            if (code == -1) {
+                if (auto* state = static_cast<PlugInCommandState*>(extra)) {
+                    state->enabled = true;
+                    state->checked = h->GetChecked() != 0;
+                }
+                return true;
+            }
+            if (code == 0) {
+                OnPlugInCommand(id, 0, extra, handlerInfo);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CPacketListDlg::OnPlugInCommand(int id, int code, void* extra, void* handlerInfo)
+{
+    switch (m_plugins.OnPlugInCommand(id, code, extra, handlerInfo)) {
+    case CPacketPlugIns::CommandKind::Event:
+        if (IPacketListSource* s = m_model.GetDocument()) {
+            s->RebuildBuses();
+            Refresh();
+            s->UpdateViews(HintDisplayChanged);
+        }
+        break;
+    case CPacketPlugIns::CommandKind::Filter: ApplyFilter(); break;
+    case CPacketPlugIns::CommandKind::None: break;
+    }
+}
+
+void CPacketListDlg::ApplyFilter()
+{
+    if (m_plugins.HasFilter())
+        m_model.ApplyPacketFilter([this](const CPacketRow& r) { return m_plugins.MatchesFilter(r); });
+    else
+        m_model.ApplyPacketFilter({});
+    m_model.RenumberPackets();
+    m_model.m_nFirstVisible = 0;
+    ResetLayout();
+    UpdateScrollBar();
+    update();
+    if (m_model.GetRowCount() > 0)
+        m_model.WaveFollowList();
+}
+
+// ---------------------------------------------------------------- settings
+
+bool CPacketListDlg::OnSetting()
+{
+    IPacketListSource* s = m_model.GetDocument();
+    if (!s || IsDocRunning())
+        return false;
+    m_model.LoadSettings();
+    CPacketListSettingDlg dlg(s, this);
+    dlg.SetSettings(m_model.Settings());
+    dlg.SetShowFlags(m_model.m_bShowPacket, m_model.m_bShowName, m_model.m_bShowTimeStamp);
+    dlg.OnInitDialog();
+    if (RunModal(dlg) != QDialog::Accepted)
+        return false;
+    m_model.Settings() = dlg.GetSettings();
+    m_model.m_bShowPacket = dlg.GetShowPacket();
+    m_model.m_bShowName = dlg.GetShowName();
+    m_model.m_bShowTimeStamp = dlg.GetShowTimeStamp();
+    const auto profile = plat::CProfile::Default();
+    profile->WriteInt("Setting", "DispPacket", m_model.m_bShowPacket ? 1 : 0);
+    profile->WriteInt("Setting", "DispName", m_model.m_bShowName ? 1 : 0);
+    profile->WriteInt("Setting", "DispTimeStamp", m_model.m_bShowTimeStamp ? 1 : 0);
+    m_model.SaveSettings();
+    UpdateScrollBar();
+    Refresh();
+    return true;
+}
+
+// ---------------------------------------------------------------- export
+
+bool CPacketListDlg::OnExport()
+{
+    IPacketListSource* s = m_model.GetDocument();
+    if (!s || s->IsRunning())
+        return false;
+    if (s->GetBusCount() == 0 && !s->HasWaveData())
+        return false;
+    const PacketExportFactory& factory = GetPacketExportFactory();
+    if (!factory.dialog)
+        return false;
+    std::unique_ptr<IPacketExportDialog> dlg = factory.dialog(PacketExportDialogSetup{});
+    if (!dlg)
+        return false;
+    m_model.LoadSettings();
+    const int rows = m_model.GetRowCount();
+    m_exportRequest.doc = s->GetVelmoraDoc();
+    dlg->SetDocument(m_exportRequest.doc);
+    dlg->SetPacketCount(rows);
+    dlg->SetDataFormat(RadixToExportFormat(m_model.Settings().radix));
+    if (rows > 0)
+        dlg->SetRange(1, rows);
+    else
+        dlg->SetRange(0, 0);
+    dlg->SetColumns(m_exportColumns, m_bCustomColumns);
+    if (!dlg->Run())
+        return false;
+    dlg->GetColumns(m_exportColumns, m_bCustomColumns);
+    if (!m_bCustomColumns) {
+        m_exportColumns[0] = m_model.m_bShowPacket ? 1 : 0;
+        m_exportColumns[1] = m_model.m_bShowName ? 1 : 0;
+        m_exportColumns[2] = m_model.m_bShowTimeStamp ? 1 : 0;
+    }
+    int fileType = 0;
+    const std::string path = ExportPathWithExtension(dlg->GetPathName(), dlg->GetFilterIndex() == 0, fileType);
+    if (ExportFileExists(path)) {
+        RegisterDocumentStrings();
+        if (plat::MessageBox(plat::LoadString(IDS_FILE_EXISTS_REPLACE), plat::kMessageBoxCaption,
+                             plat::MB_YESNO | plat::MB_ICONWARNING) != plat::IDYES)
+            return false;
+    }
+    const int format = dlg->GetDataFormat();
+    const int radix = ExportFormatToRadix(format);
+    if (radix != 0 && (radix != m_model.Settings().radix || m_model.m_bModuleRadixSeen)) {
+        m_model.Settings().radix = radix;
+        m_model.SaveSettings();
+        m_model.m_bForcedRadix = true;
+        BuildPackets();
+        m_model.m_bForcedRadix = false;
+        ResetLayout();
+        UpdateScrollBar();
+        update();
+    }
+    const int count = m_model.GetRowCount();
+    PacketExportRequest& r = m_exportRequest;
+    r.busOutput = dlg->GetBusOutput() ? 1 : 0;
+    r.dataFormat = r.dataFormat2 = format;
+    r.fileType = fileType;
+    r.fromChoice = dlg->GetFromChoice();
+    r.toChoice = dlg->GetToChoice();
+    r.packetsPerFile = dlg->GetPacketsPerFile();
+    r.path = path;
+    r.sampleCount = static_cast<int32_t>(s->IsCompressionOn() ? s->GetRecordLength() : s->GetSampleCount());
+    ExportPacketRange(r.fromChoice, dlg->GetFromText(), r.toChoice, dlg->GetToText(), count, r.firstPacket,
+                      r.lastPacket);
+
+    std::shared_ptr<IPacketExportThread> thread = factory.thread ? factory.thread() : nullptr;
+    if (!thread || !thread->Start())
+        return false;
+    PacketExportOptions& o = m_exportOptions;
+    std::copy(std::begin(m_exportColumns), std::end(m_exportColumns), o.columns);
+    o.radix = m_model.Settings().radix;
+    o.customColumns = m_bCustomColumns ? 1 : 0;
+    o.rowCount = count;
+    o.popUp = dlg->GetPopUp() ? 1 : 0;
+    o.rows = &m_model.ShownRows();
+    // The thread gets both records and the rows as copies of its own: the list may be rebuilt while it writes.
+    auto job = std::make_unique<PacketExportJob>();
+    job->request = r;
+    job->options = o;
+    job->rows.CloneFrom(m_model.ShownRows());
+    job->options.rows = &job->rows;
+    thread->PostExport(std::move(job));
+    // Threads that are done are let go; the others end on their own.
+    std::erase_if(m_exportThreads, [](const auto& t) { return t->IsFinished(); });
+    m_exportThreads.push_back(thread);
+    s->ShowBusyIndicator();
+    return true;
 }
 
 }  // namespace velmora

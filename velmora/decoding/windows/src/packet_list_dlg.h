@@ -7,11 +7,17 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "busmodule/toolbar_plugin.h"
+#include "packet_export.h"
 #include "packet_list_model.h"
+#include "packet_plugins.h"
 
 class QPushButton;
 class QScrollBar;
+class QToolBar;
 
 namespace velmora {
 
@@ -45,7 +51,8 @@ public:
     bool SetSource(IPacketListSource* source);
     IPacketListSource* GetSource() const { return m_model.GetDocument(); }
 
-    bool BuildPackets() { return m_model.BuildPackets(); }
+    // Rebuilds the rows, then the plug-in buttons of the listed buses.
+    bool BuildPackets();
     bool Refresh();
     bool RefreshAndSync();
     void ClearPackets();
@@ -63,6 +70,24 @@ public:
     bool OnSynchParameter();
     // Enables the four buttons unless the document runs or decodes.
     void UpdateButtons();
+
+    // "Setting...": the settings dialog; true on OK.
+    bool OnSetting();
+    // "Export...": the export dialog, then the job to a new export thread; true when it was handed over.
+    bool OnExport();
+    // A plug-in button's command (code 0) or its state query (code -1, extra: a PlugInCommandState).
+    bool OnCmdMsg(int id, int code, void* extra, void* handlerInfo);
+    void OnPlugInCommand(int id, int code, void* extra, void* handlerInfo);
+    // Lays out the plug-in buttons and updates their states.
+    void LayoutToolbar();
+    bool GetPlugInCaption(int id, std::string& text) const { return m_plugins.GetPlugInCaption(id, text); }
+    CPacketPlugIns& PlugIns() { return m_plugins; }
+    QToolBar* PlugInToolbar() const { return m_toolbar; }
+    // The two export records of the last export.
+    const PacketExportRequest& ExportRequest() const { return m_exportRequest; }
+    const PacketExportOptions& ExportOptions() const { return m_exportOptions; }
+    // The Packet#, Name, TimeStamp, Length and DESCRIBE columns of the export's "Option" dialog.
+    const uint8_t* ExportColumns() const { return m_exportColumns; }
 
     CPacketListModel& Model() { return m_model; }
     QPushButton* Button(int id) const;
@@ -87,6 +112,13 @@ private:
     void ResetLayout();
     void PlaceChildren();
     void HideTip();
+    void ApplyFilter();
+    // The plain C toolbar the plug-ins add their buttons to.
+    static int ToolbarButtonCount(void* host);
+    static int ToolbarInsertButton(void* host, int position, int32_t commandId, const char* caption,
+                                   const uint32_t* face, int checked);
+    static int32_t ToolbarButtonCommand(void* host, int position);
+    static int ToolbarDeleteButton(void* host, int position);
 
     CPacketListModel m_model;
     CVelmoraDoc* m_doc = nullptr;
@@ -98,6 +130,21 @@ private:
     bool m_bHostBar = true;
     QString m_tip;
     bool m_bSettingScroll = false;
+
+    QToolBar* m_toolbar = nullptr;
+    ToolbarHostContext m_toolbarContext{};
+    CPacketPlugIns m_plugins;  // after the toolbar: its holders go first
+    uint8_t m_exportColumns[5] = {1, 1, 1, 1, 1};
+    bool m_bCustomColumns = false;
+    PacketExportRequest m_exportRequest;
+    PacketExportOptions m_exportOptions;
+    std::vector<std::shared_ptr<IPacketExportThread>> m_exportThreads;
+};
+
+// The state of a plug-in button as OnCmdMsg reports it for code -1.
+struct PlugInCommandState {
+    bool enabled = false;
+    bool checked = false;
 };
 
 }  // namespace velmora

@@ -1,0 +1,368 @@
+#include "packet_export_thread.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "device_identity.h"
+#include "doc_host.h"
+#include "packet_export_file.h"
+#include "param_class.h"
+#include "platform/message_box.h"
+#include "platform/string_table.h"
+#include "time_text.h"
+#include "velmora_doc.h"
+
+namespace velmora {
+
+namespace {
+
+const plat::StringEntry kThreadStrings[] = {
+    {IDS_EXPORT_OPEN_FAILED, "Failed to Open/Create file!", nullptr, nullptr},
+    {IDS_EXPORT_CATALOG, "It needs to create the new catalog for Export. The ", nullptr, nullptr},
+    {IDS_EXPORT_CATALOG_EXISTS, " catalog  has existed, please reselect!", nullptr, nullptr},
+    {IDS_EXPORT_FILE_SIZE, "//File size:", nullptr, nullptr},
+    {61640, "//Filename:", nullptr, nullptr},
+    {61598, "// File created on:", nullptr, nullptr},
+    {61608, "// RAM size", nullptr, nullptr},
+    {61633, "// Trigger Properties: Trigger position", nullptr, nullptr},
+    {61614, "//                    Trigger count", nullptr, nullptr},
+    {61615, "//                    Trigger page", nullptr, nullptr},
+    {61634, "//           Trigger delay ", nullptr, nullptr},
+    {65071, "// Data Length:", nullptr, nullptr},
+    {65076, "// Total Length:", nullptr, nullptr},
+    {61613, "//                    Trigger level: \t", nullptr, nullptr},
+    {61624, "// Channel name:", nullptr, nullptr},
+    {61625, "// Signal Filter:", nullptr, nullptr},
+};
+
+std::mutex g_hooksLock;
+PacketExportHooks& Hooks()
+{
+    static PacketExportHooks hooks;
+    return hooks;
+}
+PacketExportHooks CurrentHooks()
+{
+    std::lock_guard<std::mutex> lock(g_hooksLock);
+    return Hooks();
+}
+
+std::string S(unsigned id)
+{
+    return plat::LoadString(id);
+}
+
+std::string Format(const char* format, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+std::string Format(const char* format, long long v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+std::string Time(double seconds)
+{
+    std::string t;
+    CTimeText::TimeToText(seconds, t);
+    return t;
+}
+
+void Finish(const PacketExportHooks& hooks)
+{
+    if (hooks.finished)
+        hooks.finished();
+}
+
+std::string FileStem(const std::string& path)
+{
+    return std::filesystem::path(path).stem().string();
+}
+
+}  // namespace
+
+void RegisterExportThreadStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { plat::RegisterStrings(kThreadStrings); });
+}
+
+PacketExportHooks SetPacketExportHooks(PacketExportHooks hooks)
+{
+    std::lock_guard<std::mutex> lock(g_hooksLock);
+    PacketExportHooks previous = std::move(Hooks());
+    Hooks() = std::move(hooks);
+    return previous;
+}
+
+PacketPartPlan PlanPacketParts(const std::string& path, int first, int last, int perFile)
+{
+    PacketPartPlan plan;
+    const size_t cut = path.size() >= 4 ? path.size() - 4 : 0;
+    plan.base = path.substr(0, cut);
+    plan.extension = path.substr(cut);
+    if (perFile <= 0)
+        return plan;
+    const long long count = static_cast<long long>(last) - first + 1;
+    if (count / perFile >= 1 && count != perFile) {
+        plan.folder = true;
+        plan.folderPath = plan.base;
+        const std::string target = plan.folderPath + "/" + FileStem(path) + plan.extension;
+        plan.base = target.substr(0, target.size() - plan.extension.size());
+    }
+    // Numbered when the last packet lies beyond the first file (a range of exactly one file keeps its name).
+    plan.numbered = last / perFile >= 1 && last != perFile;
+    return plan;
+}
+
+std::string PacketPartPath(const PacketPartPlan& plan, int part)
+{
+    return plan.numbered ? plan.base + "_" + std::to_string(part) + plan.extension : plan.base + plan.extension;
+}
+
+void WritePacketHeader(const PacketExportRequest& r, const std::string& fileName, std::string& out, int* headerLength)
+{
+    if (!r.busOutput || !r.doc)
+        return;
+    RegisterExportThreadStrings();
+    CVelmoraDoc& doc = *r.doc;
+    CParamClass& p = doc.GetParam();
+    const PacketExportHooks hooks = CurrentHooks();
+    const int rows = doc.GetViewItemCount();
+    const bool compression1 = p.GetCompression() && p.GetCompressionType() == 1;
+    const bool compression2 = p.GetCompression() && p.GetCompressionType() != 1;
+    const double period = doc.ComputeSamplePeriod();
+    const bool counts = r.dataFormat2 == 2;
+    char date[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "  %Y/%m/%d\n", std::localtime(&now));
+    auto port = [&](int i, const char* format) { return Format(format, p.GetPortVoltage(i)); };
+    const std::string delay = counts ? "Clock = " + std::to_string(p.GetTriggerDelay())
+                                     : "Time = " + Time(period * p.GetTriggerDelay());
+
+    if (r.fileType == 2) {
+        out.append(static_cast<size_t>(rows + 1), ',');
+        out += '\n';
+    }
+    out += CurrentIdentity().GetExportBanner();
+    out += '\n';
+    out += S(61640) + " " + fileName + "\n";
+    out += S(IDS_EXPORT_FILE_SIZE);
+    out += '\n';
+    if (headerLength)
+        *headerLength = static_cast<int>(out.size());
+    out.append(136, '-');
+    out += '\n';
+    out += S(61598) + date;
+    if (hooks.samplingModeLine)
+        out += hooks.samplingModeLine(doc);
+    if (hooks.samplingRateLine)
+        out += hooks.samplingRateLine(doc);
+    out += S(61608) + Format(":%dKB\n", static_cast<long long>(p.GetRecordDepth() / 1024));
+    out += S(61633) + Format(" = %d", static_cast<long long>(p.GetTriggerPercent())) + "%\n";
+    out += S(61613) + port(0, "Port A = %0.2fV      ") + port(1, "Port B = %0.2fV      ");
+    const int family = CurrentIdentity().GetModelFamily();
+    if (family == 3 || family == 4 || family == 7 || family == 8 || compression2)
+        out += '\n';
+    else if (compression1)
+        out += port(2, "Port C = %0.2fV      ") + "\n";
+    else
+        out += port(2, "Port C = %0.2fV      ") + port(3, "Port D = %0.2fV\n");
+    out += S(61614) + Format("%d \n", static_cast<long long>(p.GetTriggerCount()));
+    if (p.IsRunTriggerPageMode())
+        out += S(61615) + Format("%d \n", static_cast<long long>(p.GetTriggerPage()));
+    else
+        out += S(61634) + delay + "\n";
+    if (counts)
+        out += S(65071) + Format("%d\t", static_cast<long long>(r.sampleCount));
+    else
+        out += S(65071) + Time(r.sampleCount * period) + "\t";
+    out += '\n';
+    if (counts)
+        out += S(65076) + Format("%d", static_cast<long long>(p.GetRamSizeSamples()));
+    else
+        out += S(65076) + Time(period * p.GetRamSizeSamples());
+    out += '\n';
+    out.append(62, '-');
+    out += '\n';
+    if (rows > 0) {
+        const char banks[4] = {'A', 'B', 'C', 'D'};
+        const bool csv = r.fileType == 2;
+        auto padded = [&](const std::string& t) {
+            out += t;
+            if (!csv && t.size() < 22)
+                out.append(22 - t.size(), ' ');
+        };
+        padded(S(61624));
+        for (int i = 0; i < 32; ++i) {
+            out += banks[i / 8];
+            out += static_cast<char>('0' + i % 8);
+            out += csv ? "," : " ";
+            if (!csv && i % 8 == 7)
+                out += "     ";
+        }
+        out += '\n';
+        padded(S(61625));
+        for (int i = 0; i < 32; ++i) {
+            const int c = p.GetFilterCondition(i);
+            out += c == 1 ? 'H' : c == 2 ? 'L' : 'X';
+            out += csv ? "," : "  ";
+            if (!csv && i % 8 == 7)
+                out += "     ";
+        }
+        out += '\n';
+    }
+}
+
+bool StampFileSize(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    RegisterExportThreadStrings();
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!f)
+        return false;
+    f.seekg(0, std::ios::end);
+    const long long size = f.tellg();
+    f.seekg(0);
+    const std::string marker = S(IDS_EXPORT_FILE_SIZE);
+    std::string head;
+    for (std::string line; head.find(marker) == std::string::npos && std::getline(f, line);)
+        head += line + "\n";
+    f.clear();
+    const size_t at = head.find(marker);
+    if (at != std::string::npos)
+        head.replace(at, marker.size(), marker + Format("%ld KB", size / 1024) + "\n");
+    f.seekp(0);
+    f.write(head.data(), static_cast<std::streamsize>(head.size()));
+    return static_cast<bool>(f);
+}
+
+bool RunPacketExport(const PacketExportJob& job)
+{
+    RegisterExportThreadStrings();
+    const PacketExportHooks hooks = CurrentHooks();
+    const PacketExportRequest& r = job.request;
+    const int perFile = r.packetsPerFile > 0 ? r.packetsPerFile : 5000;
+    const PacketPartPlan plan = PlanPacketParts(r.path, r.firstPacket, r.lastPacket, perFile);
+    if (plan.folder) {
+        std::error_code ec;
+        if (!std::filesystem::create_directory(plan.folderPath, ec)) {
+            Finish(hooks);
+            plat::MessageBox(S(IDS_EXPORT_CATALOG) + FileStem(r.path) + S(IDS_EXPORT_CATALOG_EXISTS),
+                             plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+            return false;
+        }
+    }
+    PacketWriterOptions options;
+    std::copy(std::begin(job.options.columns), std::end(job.options.columns), options.columns);
+    options.layout = job.options.customColumns;
+    options.rows = job.options.rows;
+    std::string out;  // one buffer for every part: it keeps its size from part to part
+    for (int k = 0; r.lastPacket >= r.firstPacket + static_cast<long long>(k) * perFile; ++k) {
+        const std::string path = PacketPartPath(plan, k);
+        out.clear();
+        if (k == 0)
+            WritePacketHeader(r, std::filesystem::path(path).filename().string(), out);
+        WritePacketBody({r.firstPacket, r.lastPacket}, k, perFile, r.dataFormat2, r.fileType, options, out);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        const bool written = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+        const bool closed = f && std::fclose(f) == 0;
+        if (!written || !closed) {
+            plat::MessageBox(S(IDS_EXPORT_OPEN_FAILED), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+            Finish(hooks);
+            return false;
+        }
+        if (r.lastPacket < r.firstPacket + static_cast<long long>(k + 1) * perFile)
+            break;
+    }
+    Finish(hooks);
+    if (job.options.popUp == 1) {
+        const std::string first = PacketPartPath(plan, 0);
+        if (!StampFileSize(first))
+            plat::MessageBox("Write EcPortFile Size Error");
+        if (hooks.open)
+            hooks.open(first);
+    }
+    return true;
+}
+
+CExportFileThread::CExportFileThread() : m_state(std::make_shared<State>()) {}
+
+CExportFileThread::~CExportFileThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        m_state->quit = true;
+    }
+    m_state->wake.notify_all();
+}
+
+bool CExportFileThread::Start()
+{
+    if (m_bStarted)
+        return false;
+    std::thread worker([state = m_state] {
+        std::unique_ptr<PacketExportJob> job;
+        {
+            std::unique_lock<std::mutex> lock(state->lock);
+            state->wake.wait(lock, [&] { return state->job || state->quit; });
+            job = std::move(state->job);
+        }
+        if (job) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(PacketExportTimings::startDelayMs.load()));
+            RunPacketExport(*job);
+        }
+        std::lock_guard<std::mutex> lock(state->lock);
+        state->done = true;
+        state->wake.notify_all();
+    });
+    worker.detach();
+    m_bStarted = true;
+    return true;
+}
+
+bool CExportFileThread::PostExport(std::unique_ptr<PacketExportJob> job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        if (!m_bStarted || m_state->posted || !job)
+            return false;
+        m_state->job = std::move(job);
+        m_state->posted = true;
+    }
+    m_state->wake.notify_all();
+    return true;
+}
+
+bool CExportFileThread::IsFinished() const
+{
+    std::lock_guard<std::mutex> lock(m_state->lock);
+    return m_state->done;
+}
+
+void CExportFileThread::Join()
+{
+    std::unique_lock<std::mutex> lock(m_state->lock);
+    if (m_bStarted)
+        m_state->wake.wait(lock, [this] { return m_state->done; });
+}
+
+void InstallPacketExportThread()
+{
+    PacketExportFactory f = GetPacketExportFactory();
+    f.thread = [] { return std::make_shared<CExportFileThread>(); };
+    SetPacketExportFactory(std::move(f));
+}
+
+}  // namespace velmora

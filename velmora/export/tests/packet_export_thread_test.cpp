@@ -1,0 +1,198 @@
+// The packet export's part files: names and folders, the parts written from
+// the job's own rows, the failures, and the size stamp.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "packet_export_thread.h"
+#include "platform/message_box.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct PartsFixture : ::testing::Test {
+    fs::path dir;
+    std::vector<std::string> messages, opened;
+    int finished = 0;
+    plat::MessageBoxHandler previousBox;
+    PacketExportHooks previousHooks;
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/velmora_export_parts_XXXXXX";
+        dir = mkdtemp(pattern.data());
+        previousBox = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return plat::IDOK;
+        });
+        PacketExportHooks hooks;
+        hooks.finished = [this] { ++finished; };
+        hooks.open = [this](const std::string& p) { opened.push_back(p); };
+        previousHooks = SetPacketExportHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SetPacketExportHooks(previousHooks);
+        plat::SetMessageBoxHandler(previousBox);
+        fs::remove_all(dir);
+    }
+    // A job of n one-field packets for path, packets first..last, perFile a file, pure data CSV.
+    std::unique_ptr<PacketExportJob> Job(const std::string& path, int n, int first, int last, int perFile)
+    {
+        auto job = std::make_unique<PacketExportJob>();
+        for (int i = 1; i <= n; ++i) {
+            auto* row = new CPacketRow;
+            row->m_packet.SetText(std::to_string(i));
+            row->m_name.SetText("Bus1");
+            row->m_timeStamp.SetText("0");
+            row->m_length.SetText("");
+            auto* f = new CPacketField;
+            f->SetTitle("D");
+            f->SetText("v" + std::to_string(i));
+            row->AddField(f);
+            job->rows.AddRow(row);
+        }
+        job->request.path = path;
+        job->request.firstPacket = first;
+        job->request.lastPacket = last;
+        job->request.packetsPerFile = perFile;
+        job->request.fileType = 2;
+        job->request.dataFormat2 = 4;
+        job->options.customColumns = 1;  // pure data form
+        std::fill(std::begin(job->options.columns), std::end(job->options.columns), 0);
+        job->options.columns[0] = 1;
+        job->options.rows = &job->rows;
+        return job;
+    }
+    // The packet numbers of a part file (pure data form: one line per packet after the section head).
+    static std::vector<int> Packets(const fs::path& p)
+    {
+        std::vector<int> n;
+        std::stringstream s(Read(p));
+        int line = 0;
+        for (std::string l; std::getline(s, l); ++line)
+            if (line >= 5)
+                n.push_back(std::stoi(l));
+        return n;
+    }
+};
+
+TEST(PacketPartNames, FoldersAndNumbers)
+{
+    struct Case {
+        int first, last, perFile;
+        bool folder;
+        const char* part0;
+        const char* part1;
+    } cases[] = {
+        {1, 100, 100, false, "/o/run.csv", "/o/run.csv"},
+        {1, 101, 100, true, "/o/run/run_0.csv", "/o/run/run_1.csv"},
+        {4000, 6000, 5000, false, "/o/run_0.csv", "/o/run_1.csv"},
+        {1, 99, 100, false, "/o/run.csv", "/o/run.csv"},
+        {1, 5000, 5000, false, "/o/run.csv", "/o/run.csv"},
+    };
+    for (const Case& c : cases) {
+        const PacketPartPlan plan = PlanPacketParts("/o/run.csv", c.first, c.last, c.perFile);
+        EXPECT_EQ(plan.folder, c.folder) << c.last;
+        EXPECT_EQ(PacketPartPath(plan, 0), c.part0) << c.last;
+        EXPECT_EQ(PacketPartPath(plan, 1), c.part1) << c.last;
+    }
+    EXPECT_EQ(PlanPacketParts("/o/run.csv", 1, 101, 100).folderPath, "/o/run");
+}
+
+TEST_F(PartsFixture, PartsSplitTheRangeInAFolderNamedAfterTheFile)
+{
+    const std::string path = (dir / "run.csv").string();
+    ASSERT_TRUE(RunPacketExport(*Job(path, 250, 1, 250, 100)));
+    EXPECT_TRUE(fs::is_directory(dir / "run"));
+    EXPECT_FALSE(fs::exists(dir / "run.csv"));
+    std::vector<int> expected;
+    for (int i = 1; i <= 100; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(Packets(dir / "run" / "run_0.csv"), expected);
+    EXPECT_EQ(Packets(dir / "run" / "run_2.csv").size(), 50u);
+    EXPECT_EQ(Packets(dir / "run" / "run_2.csv").front(), 201);
+    EXPECT_FALSE(fs::exists(dir / "run" / "run_3.csv"));
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(PartsFixture, OnePartWithoutAFolderAndOpenedWhenAsked)
+{
+    const std::string path = (dir / "one.txt").string();
+    auto job = Job(path, 10, 3, 7, 100);
+    job->request.fileType = 1;
+    job->options.popUp = 1;
+    ASSERT_TRUE(RunPacketExport(*job));
+    EXPECT_EQ(Packets(path), (std::vector<int>{3, 4, 5, 6, 7}));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], path);
+    EXPECT_TRUE(messages.empty());  // a file without a size line is stamped unchanged
+}
+
+TEST_F(PartsFixture, FailuresAreReportedAndNothingIsCalledWritten)
+{
+    // A part file that cannot be made.
+    auto job = Job((dir / "missing" / "x.csv").string(), 5, 1, 5, 100);
+    EXPECT_FALSE(RunPacketExport(*job));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Failed to Open/Create file!");
+    EXPECT_EQ(finished, 1);
+    // A folder that exists already.
+    fs::create_directory(dir / "twice");
+    messages.clear();
+    EXPECT_FALSE(RunPacketExport(*Job((dir / "twice.csv").string(), 300, 1, 300, 100)));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "It needs to create the new catalog for Export. The twice catalog  has existed, please reselect!");
+    EXPECT_TRUE(fs::is_empty(dir / "twice"));
+}
+
+TEST_F(PartsFixture, TheSizeStampReplacesTheMarkerLine)
+{
+    const fs::path p = dir / "s.txt";
+    std::string body = "banner\n//Filename: s.txt\n//File size:\n" + std::string(3000, 'x') + "\n";
+    std::ofstream(p, std::ios::binary) << body;
+    ASSERT_TRUE(StampFileSize(p.string()));
+    const std::string after = Read(p);
+    // The stamped head overwrites as many characters of the next line as it grew.
+    EXPECT_EQ(after.substr(0, 44), "banner\n//Filename: s.txt\n//File size:2 KB\n\nx");
+    EXPECT_EQ(after.size(), body.size());
+    EXPECT_FALSE(StampFileSize((dir / "none").string()));
+    EXPECT_FALSE(StampFileSize(""));
+}
+
+TEST_F(PartsFixture, TheThreadWaitsThenWritesItsOwnCopy)
+{
+    PacketExportTimings::startDelayMs = 20;
+    const std::string path = (dir / "t.csv").string();
+    {
+        CExportFileThread thread;
+        ASSERT_TRUE(thread.Start());
+        EXPECT_FALSE(thread.Start());
+        ASSERT_TRUE(thread.PostExport(Job(path, 4, 1, 4, 100)));
+        EXPECT_FALSE(thread.PostExport(Job(path, 4, 1, 4, 100)));
+        thread.Join();
+        EXPECT_TRUE(thread.IsFinished());
+    }
+    PacketExportTimings::startDelayMs = 2000;
+    EXPECT_EQ(Packets(path), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(finished, 1);
+}
+
+}  // namespace
+}  // namespace velmora
