@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include "accel_qt.h"
+#include "accelerator_manager.h"
 #include "app_services.h"
 #include "bar_shortcuts.h"
 #include "connect_dialog.h"
 #include "default_keyboard.h"
 #include "decoding_host.h"
 #include "desktop_databases.h"
+#include "doc_dialogs.h"
 #include "doc_host.h"
 #include "file_dialogs.h"
 #include "frame_strings.h"
@@ -191,9 +193,40 @@ public:
     {
         return m_app.HasEnoughDiskSpace(neededKilobytes, path);
     }
+    // The bar shortcuts go to the application's name list and keyboard-shortcut manager.
+    bool LookupBarShortcutName(const std::string& name, int& position) override
+    {
+        const bool known = m_app.LookupBarShortcutName(name);
+        position = known ? m_app.GetFoundBarNameIndex() : m_app.GetBarNameCount() - 1;
+        return known;
+    }
+    void AddBarAccelerator(uint32_t commandId, const std::string& barName) override
+    {
+        AddBarShortcut(m_app.GetAccelerators(), static_cast<uint16_t>(commandId), barName);
+        m_app.GetAccelerators().UpdateWndTable();
+    }
+    bool HasBarAccelerator(uint32_t commandId) const override
+    {
+        return m_app.GetAccelerators().FindCommand(static_cast<uint16_t>(commandId)) != nullptr;
+    }
 
 private:
-    const CVelmoraApp& m_app;
+    CVelmoraApp& m_app;
+};
+
+// The document's dialogs that need the application: a deleted bar's shortcut leaves its manager.
+class CAppDocumentDialogs : public IDocumentDialogs {
+public:
+    explicit CAppDocumentDialogs(CAcceleratorManager& manager) : m_manager(manager) {}
+    bool RunAddBarDialog(CVelmoraDoc&, CAddBarData&) override { return false; }
+    void DeleteBarShortcut(uint32_t commandId) override
+    {
+        if (velmora::DeleteBarShortcut(m_manager, static_cast<uint16_t>(commandId)))
+            m_manager.UpdateWndTable();
+    }
+
+private:
+    CAcceleratorManager& m_manager;
 };
 
 }  // namespace
@@ -222,6 +255,9 @@ int main(int argc, char** argv)
         param_tables::SetModelSource([&] { return param_tables::MakeModelInfo(io.GetIdentity(), &app.GetModelOptions()); });
         CBarShortcutProjectHost barShortcuts(app.GetAccelerators());
         SetProjectFileHost(&barShortcuts);
+        // The set-up dialogs (installed with the main frame) pass what they do not run on to these.
+        CAppDocumentDialogs appDialogs(app.GetAccelerators());
+        SetDocumentDialogs(&appDialogs);
         // The documents' buses, the project file's bus steps and the decoder plug-ins.
         InstallDecodingHost(host.ProgramFolder(), [&io] { return io.GetModelId(); });
         if (app.InitInstance())
@@ -231,6 +267,7 @@ int main(int argc, char** argv)
         host.DestroyFrame();
         UninstallDecodingHost();
         SetProjectFileHost(nullptr);
+        SetDocumentDialogs(nullptr);
         SetDocumentHost(nullptr);
         param_tables::SetModelSource(nullptr);
     }

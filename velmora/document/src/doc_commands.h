@@ -24,6 +24,7 @@ enum DocCommandId : unsigned {
     ID_SELECT_ANALYTIC_RANGE = 33087,
     ID_COLOR_SETTING = 33116,
     ID_NOISE_FILTER = 33120,
+    ID_TRIGGER_MARK = 33153,
 };
 
 // A number as the toolbar boxes show it ("%d").
