@@ -45,6 +45,9 @@ struct MenuDef {
     std::vector<MenuItem> items;
 };
 
+// The document's trigger-mark switch.
+constexpr unsigned kIdTriggerMark = 33153;
+
 const MenuDef kMenus[] = {
     {"&File",
      {{"&New\tCtrl+N", ID_FILE_NEW},
@@ -62,7 +65,10 @@ const MenuDef kMenus[] = {
      {{"Sampling Setup ...", kIdSamplingSetup},
       {"Channels Setup ...", kIdChannelsSetup},
       {"Signal Filter Setup...", kIdSignalFilterSetup}}},
-    {"T&rigger", {{"Channel Trigger Setup ...", kIdChannelTriggerSetup}, {"Trigger Property ...", kIdTriggerProperty}}},
+    {"T&rigger",
+     {{"Channel Trigger Setup ...", kIdChannelTriggerSetup},
+      {"Trigger Property ...", kIdTriggerProperty},
+      {"Trigger Mark ", kIdTriggerMark}}},
     {"Run/&Stop",
      {{"Single Run\tF5", ID_SINGLE_RUN}, {"Repetitive Run\tF6", ID_REPETITIVE_RUN}, {"Stop\tF7", ID_STOP}}},
     {"&Tools",
