@@ -184,7 +184,10 @@ private:
 // The program's document host with the application's disk checks before an auto-save.
 class CAppDocumentHost : public CProgramDocumentHost {
 public:
-    CAppDocumentHost(CIoControl& io, CVelmoraApp& app) : CProgramDocumentHost(io, app.GetModelOptions()), m_app(app) {}
+    CAppDocumentHost(CIoControl& io, CVelmoraApp& app)
+        : CProgramDocumentHost(io, app.GetModelOptions()), m_app(app), m_bars(app.GetBarNames(), app.GetAccelerators())
+    {
+    }
     uint32_t EstimateAutoSaveSpace(CVelmoraDoc& doc) const override
     {
         return velmora::EstimateAutoSaveSpace(doc.GetParam().GetRecordDepth());
@@ -196,37 +199,25 @@ public:
     // The bar shortcuts go to the application's name list and keyboard-shortcut manager.
     bool LookupBarShortcutName(const std::string& name, int& position) override
     {
-        const bool known = m_app.LookupBarShortcutName(name);
-        position = known ? m_app.GetFoundBarNameIndex() : m_app.GetBarNameCount() - 1;
-        return known;
+        return m_bars.LookupName(name, position);
     }
-    void AddBarAccelerator(uint32_t commandId, const std::string& barName) override
-    {
-        AddBarShortcut(m_app.GetAccelerators(), static_cast<uint16_t>(commandId), barName);
-        m_app.GetAccelerators().UpdateWndTable();
-    }
-    bool HasBarAccelerator(uint32_t commandId) const override
-    {
-        return m_app.GetAccelerators().FindCommand(static_cast<uint16_t>(commandId)) != nullptr;
-    }
+    void AddBarAccelerator(uint32_t commandId, const std::string& barName) override { m_bars.Add(commandId, barName); }
+    bool HasBarAccelerator(uint32_t commandId) const override { return m_bars.Has(commandId); }
 
 private:
-    CVelmoraApp& m_app;
+    const CVelmoraApp& m_app;
+    CAppBarShortcuts m_bars;
 };
 
 // The document's dialogs that need the application: a deleted bar's shortcut leaves its manager.
 class CAppDocumentDialogs : public IDocumentDialogs {
 public:
-    explicit CAppDocumentDialogs(CAcceleratorManager& manager) : m_manager(manager) {}
+    explicit CAppDocumentDialogs(CVelmoraApp& app) : m_bars(app.GetBarNames(), app.GetAccelerators()) {}
     bool RunAddBarDialog(CVelmoraDoc&, CAddBarData&) override { return false; }
-    void DeleteBarShortcut(uint32_t commandId) override
-    {
-        if (velmora::DeleteBarShortcut(m_manager, static_cast<uint16_t>(commandId)))
-            m_manager.UpdateWndTable();
-    }
+    void DeleteBarShortcut(uint32_t commandId) override { m_bars.Remove(commandId); }
 
 private:
-    CAcceleratorManager& m_manager;
+    CAppBarShortcuts m_bars;
 };
 
 }  // namespace
@@ -256,7 +247,7 @@ int main(int argc, char** argv)
         CBarShortcutProjectHost barShortcuts(app.GetAccelerators());
         SetProjectFileHost(&barShortcuts);
         // The set-up dialogs (installed with the main frame) pass what they do not run on to these.
-        CAppDocumentDialogs appDialogs(app.GetAccelerators());
+        CAppDocumentDialogs appDialogs(app);
         SetDocumentDialogs(&appDialogs);
         // The documents' buses, the project file's bus steps and the decoder plug-ins.
         InstallDecodingHost(host.ProgramFolder(), [&io] { return io.GetModelId(); });

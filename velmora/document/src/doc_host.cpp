@@ -1,6 +1,8 @@
 // The process-wide document host.
 #include "doc_host.h"
 
+#include "project_file.h"
+
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -39,6 +41,11 @@ bool LookupLocalBarShortcutName(const std::string& name, int& position)
 bool IDocumentHost::LookupBarShortcutName(const std::string& name, int& position)
 {
     return LookupLocalBarShortcutName(name, position);
+}
+
+void IDocumentHost::AddBarAccelerator(uint32_t commandId, const std::string& barName)
+{
+    GetProjectFileHost().AddBarAccelerator(commandId, barName);
 }
 
 const CDeviceIdentity& CurrentIdentity()

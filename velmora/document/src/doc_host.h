@@ -43,8 +43,9 @@ public:
     // program the document keeps one list for the process.
     virtual bool LookupBarShortcutName(const std::string& name, int& position);
     // Registers a bar's command (no key yet, not locked, named after the bar) with the application's
-    // keyboard-shortcut manager and renews the main window's table.
-    virtual void AddBarAccelerator(uint32_t commandId, const std::string& barName) {}
+    // keyboard-shortcut manager and renews the main window's table; by default through the project
+    // file's host, which registers the shortcuts of loaded bars.
+    virtual void AddBarAccelerator(uint32_t commandId, const std::string& barName);
     // True when the keyboard-shortcut manager holds the command.
     virtual bool HasBarAccelerator(uint32_t commandId) const { return false; }
 };
