@@ -300,12 +300,111 @@ bool CVelmoraDoc::AddLevelTriggerMarks()
     BuildLevelPattern(want);
     if (t >= length)
         return false;
+    const std::vector<uint32_t> starts = m_levelTriggerChannels.size() <= kDistinctLevelTerms
+                                             ? MatchingRunStarts(t, length, want)
+                                             : MatchingRunStartsByPattern(t, length, want);
+    bool added = false;
+    for (uint32_t p : starts) {
+        if (m_nTriggerPageCounter >= kMaxTriggerPages)
+            break;
+        AddTriggerPageBar(p);
+        added = true;
+    }
+    return added;
+}
 
-    // The pattern changes only where a level channel has a transition: the walk visits those
-    // places in order, one cursor per channel, instead of testing every sample.
+namespace {
+
+// Half-open sample ranges, ascending and apart.
+using Runs = std::vector<std::pair<uint32_t, uint32_t>>;
+
+void AppendRun(Runs& out, uint32_t from, uint32_t to)
+{
+    if (!out.empty() && out.back().second == from)
+        out.back().second = to; // spans of one level that touch (a pair of entries at one place)
+    else
+        out.emplace_back(from, to);
+}
+
+// The parts of the runs where a channel has the level: span k of the list holds
+// [list[k], list[k + 1]) (span 0 from sample 0, the last one to the end) and is high for an even k.
+void KeepLevel(const Runs& in, const std::vector<uint32_t>& list, bool high, Runs& out)
+{
+    out.clear();
+    const size_t n = list.size();
+    if (n == 0) {
+        if (!high)
+            out = in; // a channel without a list reads low everywhere
+        return;
+    }
+    size_t k = 0;
+    for (const auto& [a, b] : in) {
+        // The span that holds a: gallop forward from the last one, then search the stretch found.
+        if (k + 1 < n && list[k + 1] <= a) {
+            size_t step = 1;
+            size_t lo = k + 1;
+            while (lo + step < n && list[lo + step] <= a) {
+                lo += step;
+                step *= 2;
+            }
+            const size_t hi = std::min(n, lo + step);
+            k = static_cast<size_t>(std::upper_bound(list.begin() + static_cast<ptrdiff_t>(lo),
+                                                     list.begin() + static_cast<ptrdiff_t>(hi), a) -
+                                    list.begin()) - 1;
+        }
+        // From the first span of the level at or after a, every second span.
+        size_t j = ((k & 1) == 0) == high ? k : k + 1;
+        for (; j < n; j += 2) {
+            const uint32_t start = j == 0 ? 0u : list[j];
+            if (start >= b)
+                break;
+            const uint32_t end = j + 1 < n ? list[j + 1] : UINT32_MAX;
+            const uint32_t from = std::max(a, start);
+            const uint32_t to = std::min(b, end);
+            if (from < to)
+                AppendRun(out, from, to);
+            if (end >= b)
+                break;
+        }
+        if (j > k + 1)
+            k = std::min(j - 1, n - 1); // the span before j starts before b, so before the next range
+    }
+}
+
+} // namespace
+
+std::vector<uint32_t> CVelmoraDoc::MatchingRunStarts(uint32_t t, uint32_t length, int64_t want) const
+{
+    // With at most 32 places every term is a bit of its own: a sample matches exactly where each
+    // channel has the level its bit of the pattern asks, so the matching runs are the spans the
+    // channels have in common, found list by list.
+    Runs runs{{t, length}};
+    Runs next;
+    const auto bits = static_cast<uint32_t>(want);
+    for (size_t i = 0; i < m_levelTriggerChannels.size() && !runs.empty(); ++i) {
+        const int c = m_levelTriggerChannels[i];
+        static const std::vector<uint32_t> kNoList;
+        const std::vector<uint32_t>& list = c >= 0 && c < kDataChannels ? m_transitions[static_cast<size_t>(c)] : kNoList;
+        KeepLevel(runs, list, ((bits >> i) & 1u) != 0, next);
+        runs.swap(next);
+    }
+    std::vector<uint32_t> starts;
+    for (const auto& run : runs) {
+        if (starts.size() >= static_cast<size_t>(kMaxTriggerPages))
+            break;
+        if (run.first != t) // the run that holds t (or starts at it) gets no bar
+            starts.push_back(run.first);
+    }
+    return starts;
+}
+
+std::vector<uint32_t> CVelmoraDoc::MatchingRunStartsByPattern(uint32_t t, uint32_t length, int64_t want) const
+{
+    // More than 32 places: terms repeat, so the sum itself is followed from transition to
+    // transition, one cursor per channel.
     struct Cursor {
         const std::vector<uint32_t>* list = nullptr;
-        size_t next = 0;      // first entry past the walk's position
+        size_t next = 0; // first entry past the walk's position
         bool high = false;
         uint64_t term = 0;
     };
@@ -319,18 +418,15 @@ bool CVelmoraDoc::AddLevelTriggerMarks()
             const std::vector<uint32_t>& list = m_transitions[static_cast<size_t>(c)];
             cur.list = &list;
             cur.next = static_cast<size_t>(std::upper_bound(list.begin(), list.end(), t) - list.begin());
-            const size_t span = cur.next > 0 ? cur.next - 1 : 0;
-            cur.high = (span & 1) == 0;
+            cur.high = ((cur.next > 0 ? cur.next - 1 : 0) & 1) == 0;
         }
         if (cur.high)
             pattern += cur.term;
         cursors.push_back(cur);
     }
-
-    // The run of matching samples that holds t gets no bar.
+    std::vector<uint32_t> starts;
     bool previousMatched = static_cast<int64_t>(pattern) == want;
-    bool added = false;
-    while (m_nTriggerPageCounter < kMaxTriggerPages) {
+    while (starts.size() < static_cast<size_t>(kMaxTriggerPages)) {
         uint32_t p = length;
         for (const Cursor& cur : cursors)
             if (cur.list && cur.next < cur.list->size())
@@ -351,13 +447,11 @@ bool CVelmoraDoc::AddLevelTriggerMarks()
             }
         }
         const bool matched = static_cast<int64_t>(pattern) == want;
-        if (matched && !previousMatched) {
-            AddTriggerPageBar(p);
-            added = true;
-        }
+        if (matched && !previousMatched)
+            starts.push_back(p);
         previousMatched = matched;
     }
-    return added;
+    return starts;
 }
 
 bool CVelmoraDoc::AddProtocolTriggerMarks()

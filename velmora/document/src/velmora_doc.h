@@ -292,6 +292,12 @@ public:
     bool AddEdgeTriggerMarks(int condition, int channel);
     // Marks for level conditions only: the first sample of each later matching run.
     bool AddLevelTriggerMarks();
+    // Places of the level-trigger list whose terms are all different.
+    static constexpr size_t kDistinctLevelTerms = 32;
+    // The first samples of the matching runs in [t, length) but the one at t (at most 128), for
+    // a list of at most 32 places, and for any list.
+    std::vector<uint32_t> MatchingRunStarts(uint32_t t, uint32_t length, int64_t want) const;
+    std::vector<uint32_t> MatchingRunStartsByPattern(uint32_t t, uint32_t length, int64_t want) const;
     // Marks the hits of the protocol trigger record from the trigger count on.
     bool AddProtocolTriggerMarks();
     // Rebuilds the level-trigger channel list and gives the pattern a matching sample has; true.

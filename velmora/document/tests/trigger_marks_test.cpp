@@ -332,19 +332,30 @@ TEST_F(TriggerMarksTest, LevelMarksMatchASampleBySampleScanOnRandomLists)
 {
     UseUnit();
     std::mt19937 rng(56);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 80; ++round) {
         SCOPED_TRACE(round);
         m_doc->ClearViewItems();
         m_doc->ClearAllChannelAry();
-        const uint32_t length = 200 + rng() % 400;
-        const int channels = 1 + static_cast<int>(rng() % 5);
+        const uint32_t length = 200 + rng() % (round % 2 ? 400 : 6000);
+        // every fourth round more than 32 places, whose terms repeat: most of those channels hold
+        // their level, channels 0, 1 and 32 change
+        const bool many = round % 4 == 3;
+        const int channels = many ? 33 + static_cast<int>(rng() % 4) : 1 + static_cast<int>(rng() % 5);
         for (int c = 0; c < channels; ++c) {
-            AddChannelRow(c, 1 + static_cast<int>(rng() % 2));
+            const int condition = 1 + static_cast<int>(rng() % 2);
+            AddChannelRow(c, condition);
             std::vector<uint32_t> list{0};
+            if (many && c > 1 && c != 32) {
+                if (condition == 2)
+                    list.push_back(0);
+                m_doc->GetChannelAry(c) = list;
+                continue;
+            }
             if (rng() % 4 == 0)
                 list.push_back(0); // low from the start
+            const uint32_t gap = 2 + static_cast<uint32_t>(c % 3) * 20; // dense and sparse channels
             for (uint32_t p = 1; p < length; ++p)
-                if (rng() % 9 == 0) {
+                if (rng() % gap == 0) {
                     list.push_back(p);
                     if (rng() % 10 == 0)
                         list.push_back(p); // a pair at one place changes nothing
