@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <strings.h>
 
 namespace velmora {
@@ -135,6 +136,7 @@ bool CVelmoraDoc::GetTriggerMarkChannel(int& channel)
     CProtocolTriggerRecord record = GetProtocolTrigger();
     if (!record.on)
         return false;
+    const std::lock_guard<std::recursive_mutex> busLock(m_busMutex);
     if (!IsUsableProtocolBus(GetBusById(record.busId))) {
         record.on = false;
         SetProtocolTrigger(record);

@@ -15,6 +15,7 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <type_traits>
@@ -692,6 +693,7 @@ bool CVelmoraDoc::FinishDecode(CaptureRunBlock& block)
     if (!m_bReplay && IsUnitConnected()) {
         CProtocolTriggerRecord record = GetProtocolTrigger();
         if (record.on) {
+            const std::lock_guard<std::recursive_mutex> busLock(m_busMutex);
             const IDocBus* bus = GetBusById(record.busId);
             if (!bus || !bus->IsProtocolBus() || !bus->HasModule()) {
                 record.on = false;
