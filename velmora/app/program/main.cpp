@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "accel_qt.h"
+#include "accelerator_manager.h"
 #include "app_services.h"
 #include "bar_shortcuts.h"
 #include "connect_dialog.h"
@@ -196,7 +197,10 @@ private:
 // The program's document host with the application's disk checks before an auto-save.
 class CAppDocumentHost : public CProgramDocumentHost {
 public:
-    CAppDocumentHost(CIoControl& io, CVelmoraApp& app) : CProgramDocumentHost(io, app.GetModelOptions()), m_app(app) {}
+    CAppDocumentHost(CIoControl& io, CVelmoraApp& app)
+        : CProgramDocumentHost(io, app.GetModelOptions()), m_app(app), m_bars(app.GetBarNames(), app.GetAccelerators())
+    {
+    }
     uint32_t EstimateAutoSaveSpace(CVelmoraDoc& doc) const override
     {
         return velmora::EstimateAutoSaveSpace(doc.GetParam().GetRecordDepth());
@@ -205,9 +209,31 @@ public:
     {
         return m_app.HasEnoughDiskSpace(neededKilobytes, path);
     }
+    // The bar shortcuts go to the application's name list and keyboard-shortcut manager.
+    bool LookupBarShortcutName(const std::string& name, int& position) override
+    {
+        return m_bars.LookupName(name, position);
+    }
+    void AddBarAccelerator(uint32_t commandId, const std::string& barName) override { m_bars.Add(commandId, barName); }
+    bool HasBarAccelerator(uint32_t commandId) const override { return m_bars.Has(commandId); }
 
 private:
     const CVelmoraApp& m_app;
+    CAppBarShortcuts m_bars;
+};
+
+// The document's dialogs that need the application: a deleted bar's shortcut leaves its manager.
+// The Customize sheet and the bars' shortcut table, behind the dialogs the main frame installs.
+class CAppDocumentDialogs : public CCustomizeDialogs {
+public:
+    CAppDocumentDialogs(CVelmoraApp& app, CCustomizeServices services)
+        : CCustomizeDialogs(std::move(services)), m_bars(app.GetBarNames(), app.GetAccelerators())
+    {
+    }
+    void DeleteBarShortcut(uint32_t commandId) override { m_bars.Remove(commandId); }
+
+private:
+    CAppBarShortcuts m_bars;
 };
 
 }  // namespace
@@ -236,12 +262,13 @@ int main(int argc, char** argv)
         param_tables::SetModelSource([&] { return param_tables::MakeModelInfo(io.GetIdentity(), &app.GetModelOptions()); });
         CBarShortcutProjectHost barShortcuts(app.GetAccelerators());
         SetProjectFileHost(&barShortcuts);
-        // The Customize sheet, behind the dialogs the main frame installs.
+        // The Customize sheet and the bar shortcuts; the set-up dialogs (installed with the main
+        // frame) pass what they do not run on to these.
         CCustomizeServices customizeServices;
         customizeServices.accelerators = &app.GetAccelerators();
         customizeServices.language = [&app] { return app.GetLanguage(); };
-        CCustomizeDialogs customize(customizeServices);
-        SetDocumentDialogs(&customize);
+        CAppDocumentDialogs appDialogs(app, customizeServices);
+        SetDocumentDialogs(&appDialogs);
         // The documents' buses, the project file's bus steps and the decoder plug-ins.
         InstallDecodingHost(host.ProgramFolder(), [&io] { return io.GetModelId(); });
         InstallPacketExport();
@@ -252,8 +279,8 @@ int main(int argc, char** argv)
         host.DestroyFrame();
         UninstallDecodingHost();
         SetProjectFileHost(nullptr);
-        SetDocumentHost(nullptr);
         SetDocumentDialogs(nullptr);
+        SetDocumentHost(nullptr);
         param_tables::SetModelSource(nullptr);
     }
     return code;

@@ -1,6 +1,7 @@
 #include "bar_shortcuts.h"
 
 #include "accelerator_manager.h"
+#include "app_services.h"
 
 namespace velmora {
 
@@ -27,6 +28,30 @@ bool DeleteBarShortcut(CAcceleratorManager& manager, uint16_t commandId)
         return false;
     manager = working;
     return true;
+}
+
+bool CAppBarShortcuts::LookupName(const std::string& name, int& position)
+{
+    const bool known = m_names.LookupBarShortcutName(name);
+    position = known ? m_names.GetFoundIndex() : static_cast<int>(m_names.GetNames().size()) - 1;
+    return known;
+}
+
+void CAppBarShortcuts::Add(uint32_t commandId, const std::string& barName)
+{
+    AddBarShortcut(m_manager, static_cast<uint16_t>(commandId), barName);
+    m_manager.UpdateWndTable();
+}
+
+bool CAppBarShortcuts::Has(uint32_t commandId) const
+{
+    return m_manager.FindCommand(static_cast<uint16_t>(commandId)) != nullptr;
+}
+
+void CAppBarShortcuts::Remove(uint32_t commandId)
+{
+    if (DeleteBarShortcut(m_manager, static_cast<uint16_t>(commandId)))
+        m_manager.UpdateWndTable();
 }
 
 } // namespace velmora

@@ -173,6 +173,7 @@ public:
     static std::string CutAtTab(const std::string& text);
     bool LookupBarShortcutName(const std::string& name) { return m_barNames.LookupBarShortcutName(name); }
     int GetFoundBarNameIndex() const { return m_barNames.GetFoundIndex(); }
+    CBarNameRegistry& GetBarNames() { return m_barNames; }
     void SetOpenedAutoSaveFile(bool flag) { m_openedAutoSaveFile = flag; }
     bool IsOpenedAutoSaveFile() const { return m_openedAutoSaveFile; }
     bool HasEnoughDiskSpace(uint64_t neededKilobytes, const std::string& path) const;

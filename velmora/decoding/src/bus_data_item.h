@@ -60,9 +60,9 @@ public:
     bool SetModuleInterface(BusModuleInterface* iface) { m_pInterface = iface; return true; }
     BusModuleInterface* GetModuleInterface() const { return m_pInterface; }
     bool SetHasModule(bool on) { m_bHasModule = on; return true; }
-    bool HasModule() const { return m_bHasModule; }
+    bool HasModule() const override { return m_bHasModule; }
     bool SetProtocolBus(bool on) { m_bProtocolBus = on; return true; }
-    bool IsProtocolBus() const { return m_bProtocolBus; }
+    bool IsProtocolBus() const override { return m_bProtocolBus; }
     bool SetModuleName(const std::string& name) { m_strModuleName = name; return true; }
     std::string GetModuleName() const { return m_strModuleName; }
     // Binds the saved module by name after a project read; false when it cannot.

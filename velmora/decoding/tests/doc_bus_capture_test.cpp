@@ -727,3 +727,56 @@ TEST_F(DocBusTest, PacketListAfterASingleRunShowsTheSimulatorsBytes)
     EXPECT_GT(counterRows, 0);
     EXPECT_EQ(shown, sent);
 }
+
+// A protocol trigger on the UART bus: the unit triggers on the bus's channel alone (either
+// edge), bar T moves to the third data byte and, with the trigger-mark flag on, the later
+// data bytes get automatic bars.
+TEST_F(DocBusTest, ProtocolTriggerMovesBarTToTheThirdDataByte)
+{
+    UseUnit();
+    MakeBusRows(*m_doc);
+    CBusDataItem* uart = BusNamed(*m_doc, "UART");
+    ASSERT_TRUE(uart);
+    BindUart(*uart);
+    ASSERT_TRUE(m_doc->SetChannelTriggerCondition(15, CViewItem::TrigRising)); // switched off by the record
+    CProtocolTriggerRecord record;
+    record.on = true;
+    record.kind = 1;
+    record.packetCode = 4000;
+    record.busId = uart->GetId();
+    m_doc->SetProtocolTrigger(record);
+    m_doc->GetParam().SetTriggerCount(3);
+    m_doc->OnTriggerMark();
+    int channel = -1;
+    ASSERT_TRUE(m_doc->GetTriggerMarkChannel(channel));
+    EXPECT_EQ(channel, kUartChannel);
+
+    const SimTimeline t = RunTimed();
+    ASSERT_TRUE(t.info.triggered);
+    const uint32_t trig = static_cast<uint32_t>(t.info.triggerIndex);
+    ASSERT_GT(trig, t.first);
+    int before = -1, at = -1;
+    m_doc->GetChannelLevelAt(kUartChannel, trig - 1, before);
+    m_doc->GetChannelLevelAt(kUartChannel, trig, at);
+    EXPECT_NE(before, at) << "the unit triggered on an edge of the UART channel";
+
+    uart = BusNamed(*m_doc, "UART");
+    ASSERT_TRUE(uart);
+    std::vector<uint32_t> data;
+    for (int i = 0; i < uart->GetRecordCount(); ++i)
+        if (uart->GetRecordKind(i) == 4000)
+            data.push_back(uart->GetRecordPos(i));
+    ASSERT_GT(data.size(), 5u);
+    EXPECT_EQ(m_doc->GetBarPos(CBarList::kTriggerBar), data[2]);
+    EXPECT_TRUE(m_doc->GetProtocolTrigger().on);
+    // marks from the fourth data byte on (the third is bar T itself)
+    std::vector<double> marks;
+    {
+        const auto lock = m_doc->LockBars();
+        for (const auto& bar : m_doc->GetBars().Items())
+            if (bar->IsAutoBar())
+                marks.push_back(bar->GetPosition());
+    }
+    std::vector<double> want(data.begin() + 3, data.begin() + std::min<size_t>(data.size(), 3 + 128));
+    EXPECT_EQ(marks, want);
+}

@@ -114,9 +114,15 @@ bool CVelmoraDoc::SetupUnit()
     CIoControl* io = GetIoControl();
     if (!io)
         return false;
+    // A protocol trigger makes its bus's channel the only one that triggers, on either edge.
+    int markChannel = -1;
+    const bool marked = GetTriggerMarkChannel(markChannel);
     for (int c = 0; c < m_nActiveChannelCount; ++c) {
         const int condition = GetChannelTriggerCondition(c);
-        io->SetChannelTriggerState(c, condition == -1 ? 0 : condition);
+        if (condition == -1)
+            io->SetChannelTriggerState(c, 0);
+        else
+            io->SetChannelTriggerState(c, marked ? GetMarkTriggerState(c, markChannel) : condition);
     }
     if (m_param.IsTriggerModuleActive()) {
         for (int c = 0; c < kAllTriggerChannels; ++c)

@@ -63,6 +63,9 @@ public:
     virtual uint32_t ReadRecord(int i, int64_t& value, int16_t& kind) const { return 0; }
     // Colour, name and width of a field kind; false when the bus lists no such kind.
     virtual bool FindPacketItem(int kind, uint32_t& colour, std::string& name, int& width) const { return false; }
+    // A protocol bus decoded by a decoder module, and whether that module is bound.
+    virtual bool IsProtocolBus() const { return false; }
+    virtual bool HasModule() const { return false; }
 };
 
 // Makes a bus for a document, its record length and the group row id; null when it cannot.

@@ -129,6 +129,10 @@ void CVelmoraDoc::UpdateCommandUI(plat::CCmdUI& ui) const
         ui.Enable(!running && (!options || options->GetOption(kAnalyticRangeOption) != 0));
         break;
     }
+    case ID_TRIGGER_MARK:
+        ui.SetCheck(m_bTriggerMark);
+        ui.Enable(!running && GetViewItemCount() > 0);
+        break;
     case ID_NOISE_FILTER: {
         const CModelOptions* options = LoadedOptions();
         if (running || !options || options->GetOption(kNoiseFilterOption) == 0)
@@ -159,6 +163,7 @@ void CVelmoraDoc::RegisterCommands(plat::CCommandTarget& target)
     target.OnCommand(ID_NOISE_FILTER, [this] { OnNoiseFilter(); }, rule);
     target.OnCommand(ID_AUTO_SAVE, [this] { OnAutoSave(); }, rule);
     target.OnCommand(ID_PULSE_WIDTH_TRIGGER_MODULE, [this] { OnPulseWidthTriggerModule(); }, rule);
+    target.OnCommand(ID_TRIGGER_MARK, [this] { OnTriggerMark(); }, rule);
     // Carried out by the main frame's toolbar (or another piece); the document gives the rule.
     for (unsigned id : {ID_RAM_SIZE_DOWN, ID_RAM_SIZE_UP, ID_CLOCK_DOWN, ID_CLOCK_UP, ID_TRIGGER_POS_DOWN,
                         ID_TRIGGER_POS_UP})

@@ -25,6 +25,7 @@ enum DocCommandId : unsigned {
     ID_COLOR_SETTING = 33116,
     ID_NOISE_FILTER = 33120,
     ID_AUTO_SAVE = 33150,
+    ID_TRIGGER_MARK = 33153,
 };
 
 // A number as the toolbar boxes show it ("%d").

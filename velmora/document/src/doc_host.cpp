@@ -1,7 +1,11 @@
 // The process-wide document host.
 #include "doc_host.h"
 
+#include "project_file.h"
+
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace velmora {
 
@@ -17,6 +21,31 @@ IDocumentHost* GetDocumentHost()
 IDocumentHost* SetDocumentHost(IDocumentHost* host)
 {
     return g_host.exchange(host);
+}
+
+bool LookupLocalBarShortcutName(const std::string& name, int& position)
+{
+    static std::mutex mutex;
+    static std::vector<std::string> names;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) {
+            position = static_cast<int>(i);
+            return true;
+        }
+    position = static_cast<int>(names.size());
+    names.push_back(name);
+    return false;
+}
+
+bool IDocumentHost::LookupBarShortcutName(const std::string& name, int& position)
+{
+    return LookupLocalBarShortcutName(name, position);
+}
+
+void IDocumentHost::AddBarAccelerator(uint32_t commandId, const std::string& barName)
+{
+    GetProjectFileHost().AddBarAccelerator(commandId, barName);
 }
 
 const CDeviceIdentity& CurrentIdentity()

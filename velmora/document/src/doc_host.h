@@ -38,12 +38,24 @@ public:
     // needs, and whether they fit the file system of the path.
     virtual uint32_t EstimateAutoSaveSpace(CVelmoraDoc& doc) const { return 4096; }
     virtual bool HasEnoughDiskSpace(uint64_t neededKilobytes, const std::string& path) const { return true; }
+    // The application's bar-shortcut name list (names are never removed): true with the name's
+    // place when it is known, else the name is appended and false with its new place. Without a
+    // program the document keeps one list for the process.
+    virtual bool LookupBarShortcutName(const std::string& name, int& position);
+    // Registers a bar's command (no key yet, not locked, named after the bar) with the application's
+    // keyboard-shortcut manager and renews the main window's table; by default through the project
+    // file's host, which registers the shortcuts of loaded bars.
+    virtual void AddBarAccelerator(uint32_t commandId, const std::string& barName);
+    // True when the keyboard-shortcut manager holds the command.
+    virtual bool HasBarAccelerator(uint32_t commandId) const { return false; }
 };
 
 // The installed host, or null before start-up installed one.
 IDocumentHost* GetDocumentHost();
 // Installs the host (null removes it); gives the previous one.
 IDocumentHost* SetDocumentHost(IDocumentHost* host);
+// The bar-shortcut name list the document keeps for the process when no program provides one.
+bool LookupLocalBarShortcutName(const std::string& name, int& position);
 // The identity of the installed host, or a fresh identity (model 0x7000) without one.
 const CDeviceIdentity& CurrentIdentity();
 

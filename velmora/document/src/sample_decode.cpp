@@ -15,6 +15,7 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <type_traits>
@@ -673,7 +674,6 @@ bool CVelmoraDoc::DecodeSamplesFiltered(CaptureRunBlock& block)
 
 bool CVelmoraDoc::FinishDecode(CaptureRunBlock& block)
 {
-    (void)block;
     for (size_t c = 0; c < kDataChannels; ++c)
         if (m_invert[c])
             m_transitions[c].insert(m_transitions[c].begin(), 0u);
@@ -691,8 +691,40 @@ bool CVelmoraDoc::FinishDecode(CaptureRunBlock& block)
     if (!m_bReplay)
         CorrectTriggerBarForModule();
 
+    // The protocol trigger: bar T goes to the record's packet; a repetitive run goes on until it
+    // is found. Without a unit the packet cannot have been the trigger, so the run mode stays.
+    if (!m_bReplay && IsUnitConnected()) {
+        CProtocolTriggerRecord record = GetProtocolTrigger();
+        if (record.on) {
+            const std::lock_guard<std::recursive_mutex> busLock(m_busMutex);
+            const IDocBus* bus = GetBusById(record.busId);
+            if (!bus || !bus->IsProtocolBus() || !bus->HasModule()) {
+                record.on = false;
+                SetProtocolTrigger(record);
+                block.m_nRunMode = 0;
+            } else {
+                block.m_nRunMode = FindTriggerMarkPacket() ? 0 : 1;
+            }
+        }
+    }
+
     m_bDecoding = true;
     BuildChangedDots();
+    if (!m_bReplay) {
+        auto hasAutoBars = [this] {
+            const auto lock = m_bars.Lock();
+            for (const auto& bar : m_bars.Items())
+                if (bar && bar->IsAutoBar())
+                    return true;
+            return false;
+        };
+        const bool hadAutoBars = hasAutoBars();
+        MarkTriggerPages();
+        // The views label the bars by index: old marks gone or new ones added need new labels.
+        if (hadAutoBars || hasAutoBars())
+            for (CDocView* view : GetViews())
+                view->ResetBarLabels();
+    }
     m_bDecoding = false;
 
     if (auto* ops = dynamic_cast<IWaveViewOps*>(GetWaveView())) {

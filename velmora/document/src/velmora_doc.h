@@ -6,6 +6,7 @@
 #include "doc_bus.h"
 #include "doc_display_events.h"
 #include "param_class.h"
+#include "protocol_trigger_record.h"
 #include "project_file.h"
 #include "project_file_state.h"
 #include "velmora_base_doc.h"
@@ -268,17 +269,72 @@ public:
     // The listing's value format (1..7).
     bool SetListFormat(int format) { m_nListFormat = format; return true; }
     int GetListFormat() const { return m_nListFormat; }
-    // Appends a user bar and registers its accelerator: a single letter A-Z gets 61654 + letter,
-    // other names the first free id from 61681 up to 61727; the bar keeps the id it got (0: none).
-    bool AddBarShortcut(std::unique_ptr<CBarItem> bar);
-    static constexpr uint32_t kLetterBarCommandBase = 61654;
-    static constexpr uint32_t kFirstNamedBarCommand = 61681;
-    static constexpr uint32_t kLastBarCommand = 61727;
-    // The command id a bar of that name would get among the ids in use, 0 for none.
-    static uint32_t BarShortcutIdFor(const std::string& name, const std::vector<uint32_t>& used);
     // True (once) when the sample buffer was renewed since the listing last centred itself.
     bool TakeListRecentre() { return m_bBufferRenewed.exchange(false); }
     bool IsAnalyticRange() const { return m_bAnalyticRange; }
+
+    // ---- bar shortcuts and trigger marks (doc_trigger_marks.cpp) ----
+    // Bar shortcut commands: "A".."Z" are 61654 + the letter's place, other names 61681 + their place
+    // in the application's bar-shortcut name list, up to 61727.
+    static constexpr uint32_t kLetterBarCommandBase = 61654;
+    static constexpr uint32_t kFirstNamedBarCommand = 61681;
+    static constexpr uint32_t kLastBarCommand = 61727;
+    static constexpr int kMaxTriggerPages = 128;  // automatic bars of one marking
+    static constexpr uint32_t kTriggerPageBarColor = 0x0000FF;
+    // Registers the shortcut command of a bar name through the document host and gives its id;
+    // 0 (and a message) when the name list has no id left for it.
+    uint32_t RegisterBarShortcut(const std::string& name);
+    // Registers the bar's shortcut and appends the bar; true.
+    bool AddBarShortcut(std::unique_ptr<CBarItem> bar);
+    // Bar key and visited mark of the bar GetBar gives (past the end: bar 0); 0 for a negative
+    // index or no bars.
+    int GetBarKey(int index) const;
+    int IsBarVisited(int index) const;
+    // False for a negative index or no bar; else sets the mark of that bar.
+    bool SetBarVisited(int index, int mark);
+    // Position of the first bar of that name (case ignored); -1.0 when none.
+    double GetBarPositionByName(const std::string& name) const;
+    // Command 33153 "Trigger Mark ": switches the trigger-mark flag.
+    void OnTriggerMark() { m_bTriggerMark = !m_bTriggerMark; }
+    bool IsTriggerMarkOn() const { return m_bTriggerMark; }
+    // After a decoding that is not a replay: the automatic bars of the last capture go, new ones
+    // mark the further places where the trigger condition holds; false when none were added.
+    bool MarkTriggerPages();
+    // Deletes every automatic bar; true.
+    bool RemoveAutoBars();
+    // Appends the next automatic bar "T<n>" at a position; true.
+    bool AddTriggerPageBar(double position);
+    // The marking the rows' trigger conditions (or the protocol trigger record) ask for.
+    bool AddTriggerMarks();
+    // Marks for an edge condition (3 rising, 4 falling, 5 either) on a channel.
+    bool AddEdgeTriggerMarks(int condition, int channel);
+    // Marks for level conditions only: the first sample of each later matching run.
+    bool AddLevelTriggerMarks();
+    // Places of the level-trigger list whose terms are all different.
+    static constexpr size_t kDistinctLevelTerms = 32;
+    // The first samples of the matching runs in [t, length) but the one at t (at most 128), for
+    // a list of at most 32 places, and for any list.
+    std::vector<uint32_t> MatchingRunStarts(uint32_t t, uint32_t length, int64_t want) const;
+    std::vector<uint32_t> MatchingRunStartsByPattern(uint32_t t, uint32_t length, int64_t want) const;
+    // Marks the hits of the protocol trigger record from the trigger count on.
+    bool AddProtocolTriggerMarks();
+    // Rebuilds the level-trigger channel list and gives the pattern a matching sample has; true.
+    bool BuildLevelPattern(int64_t& pattern);
+    // The pattern of the level-trigger channels' levels at a sample.
+    int64_t GetLevelPatternAt(uint32_t position) const;
+    // The term of place i of the level-trigger channel list.
+    static int64_t LevelTerm(size_t i) { return static_cast<int32_t>(uint32_t{1} << (i % 32)); }
+    // With a unit: moves bar T onto the N-th hit of the protocol trigger record; false without one.
+    bool FindTriggerMarkPacket();
+    // The unit channel the protocol trigger's bus starts on; false when the protocol trigger is
+    // not in use (a record whose bus is gone or no longer a protocol bus with a module is switched off).
+    bool GetTriggerMarkChannel(int& channel);
+    // The protocol trigger record, as the raw block of the project file holds it.
+    CProtocolTriggerRecord GetProtocolTrigger() const;
+    void SetProtocolTrigger(const CProtocolTriggerRecord& record);
+    // Level-trigger channels of the last BuildLevelPattern, in row order.
+    const std::vector<int32_t>& GetLevelTriggerChannels() const { return m_levelTriggerChannels; }
+    int GetTriggerPageCounter() const { return m_nTriggerPageCounter; }
 
     // ---- changed-dot list (changed_dots.cpp) ----
     bool SetListDataMode(int mode) { m_nListDataMode = mode; return true; }
@@ -619,7 +675,9 @@ public:
     bool m_bDifferencesShown = false;
     std::atomic<bool> m_bViewsBusy{false};
     std::atomic<bool> m_bReadDone{true};
-    bool m_bTriggerMark = false;
+    std::atomic<bool> m_bTriggerMark{false};
+    int32_t m_nTriggerPageCounter = 0;       // automatic bars of the current marking
+    mutable std::mutex m_protocolTriggerMutex; // the trigger page and the capture thread share the record
     std::array<uint8_t, kDataChannels> m_invert{};
     std::atomic<bool> m_bRunStarted{false};
     int32_t m_nTriggerModuleKind = -1;

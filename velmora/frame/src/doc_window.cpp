@@ -1,5 +1,6 @@
 #include "doc_window.h"
 
+#include "bar_dialogs.h"
 #include "bus_property_dlg.h"
 #include "channel_trigger_dlg.h"
 #include "signal_filter_dlg.h"
@@ -8,6 +9,7 @@
 #include <QMdiArea>
 
 #include "frame_document.h"
+#include "signal_tree_services.h"
 #include "velmora_doc.h"
 #include "wave_bus_sources.h"
 
@@ -60,6 +62,9 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     // here: the waveform window takes the command before the frame does.
     QWidget* owner = area ? area->window() : nullptr;
     panes.treeServices.busPropertyDialog = [owner](CVelmoraDoc& d) { return RunBusPropertyDialog(d, owner); };
+    panes.treeServices.addChannelDialog = [](CVelmoraDoc& d, AddChannelChoice& choice) {
+        return RunAddChannelDialog(d, choice.channel, choice.name, choice.color);
+    };
     // Ctrl+PageUp and Ctrl+PageDown replace the capture: a modified one asks first.
     panes.saveModified = [&doc](CVelmoraDoc&) { return doc.SaveModified(); };
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);

@@ -1,5 +1,6 @@
 #include "setup_openers.h"
 
+#include "bar_dialogs.h"
 #include "channel_trigger_dlg.h"
 #include "modal_run.h"
 #include "sampling_setup_dlg.h"
@@ -82,6 +83,16 @@ bool CSetupDocumentDialogs::RunTriggerPropertySheet(CVelmoraDoc& doc, const std:
                                                     CTriggerSheetValues& values)
 {
     return RunTriggerSheet(doc, caption, startPage, values);
+}
+
+bool CSetupDocumentDialogs::RunAddBarDialog(CVelmoraDoc& doc, CAddBarData& data)
+{
+    return velmora::RunAddBarDialog(doc, data);
+}
+
+bool CSetupDocumentDialogs::RunDeleteBarDialog(CVelmoraDoc& doc)
+{
+    return velmora::RunDeleteBarDialog(doc);
 }
 
 void InstallSetupDialogs()

@@ -7,15 +7,17 @@
 
 namespace velmora {
 
-// The document's dialogs that live here (the Trigger Property sheet); every other dialog goes to
-// the dialogs installed before these.
+// The document's dialogs that live here (the Trigger Property sheet, Add Bar and Delete Bar); every
+// other dialog goes to the dialogs installed before these.
 class CSetupDocumentDialogs : public IDocumentDialogs {
 public:
     void SetNext(IDocumentDialogs* next) { m_next = next == this ? nullptr : next; }
     bool RunTriggerPropertySheet(CVelmoraDoc& doc, const std::string& caption, int startPage,
                                  CTriggerSheetValues& values) override;
 
-    bool RunAddBarDialog(CVelmoraDoc& doc, CAddBarData& data) override { return m_next && m_next->RunAddBarDialog(doc, data); }
+    // The Add Bar and Delete Bar dialogs (bar_dialogs.h).
+    bool RunAddBarDialog(CVelmoraDoc& doc, CAddBarData& data) override;
+    bool RunDeleteBarDialog(CVelmoraDoc& doc) override;
     void DeleteBarShortcut(uint32_t commandId) override { if (m_next) m_next->DeleteBarShortcut(commandId); }
     bool RunSetupDialog(CVelmoraDoc& doc, int kind) override { return m_next && m_next->RunSetupDialog(doc, kind); }
     bool RunColorDialog(uint32_t& color, std::array<uint32_t, 16>& custom) override
@@ -23,7 +25,6 @@ public:
         return m_next && m_next->RunColorDialog(color, custom);
     }
     bool RunSignalFilterDialog(CVelmoraDoc& doc) override { return m_next && m_next->RunSignalFilterDialog(doc); }
-    bool RunDeleteBarDialog(CVelmoraDoc& doc) override { return m_next && m_next->RunDeleteBarDialog(doc); }
     bool RunColorSheet(CVelmoraDoc& doc, const std::string& caption) override
     {
         return m_next && m_next->RunColorSheet(doc, caption);
