@@ -687,15 +687,14 @@ bool CVelmoraDoc::FinishDecode(CaptureRunBlock& block)
     }
     m_bDataReady = true;
     m_bDecoding = false;
-    // Bar T follows the trigger module's real trigger point (the protocol trigger is off).
-    if (!m_bReplay)
-        CorrectTriggerBarForModule();
-
     // The protocol trigger: bar T goes to the record's packet; a repetitive run goes on until it
     // is found. Without a unit the packet cannot have been the trigger, so the run mode stays.
-    if (!m_bReplay && IsUnitConnected()) {
+    // With the protocol trigger off, bar T follows the trigger module's real trigger point.
+    if (!m_bReplay) {
         CProtocolTriggerRecord record = GetProtocolTrigger();
-        if (record.on) {
+        if (!record.on) {
+            CorrectTriggerBarForModule();
+        } else if (IsUnitConnected()) {
             const std::lock_guard<std::recursive_mutex> busLock(m_busMutex);
             const IDocBus* bus = GetBusById(record.busId);
             if (!bus || !bus->IsProtocolBus() || !bus->HasModule()) {
