@@ -136,6 +136,7 @@ void CVelmoraDoc::UpdateCommandUI(plat::CCmdUI& ui) const
         break;
     }
     default:
+        UpdateDisplayModeUI(ui);
         break;
     }
 }
@@ -157,6 +158,7 @@ void CVelmoraDoc::RegisterCommands(plat::CCommandTarget& target)
     for (unsigned id : {ID_RAM_SIZE_DOWN, ID_RAM_SIZE_UP, ID_CLOCK_DOWN, ID_CLOCK_UP, ID_TRIGGER_POS_DOWN,
                         ID_TRIGGER_POS_UP, ID_PULSE_WIDTH_TRIGGER_MODULE})
         target.OnUpdate(id, rule);
+    RegisterDisplayModeCommands(target);
 }
 
 void CVelmoraDoc::OnCustomize()

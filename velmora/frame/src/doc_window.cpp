@@ -60,6 +60,9 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     // here: the waveform window takes the command before the frame does.
     QWidget* owner = area ? area->window() : nullptr;
     panes.treeServices.busPropertyDialog = [owner](CVelmoraDoc& d) { return RunBusPropertyDialog(d, owner); };
+    // The tree's Image Encode and the scope strip's menu are the document's commands.
+    panes.treeServices.showBusModuleView = [](CVelmoraDoc& d) { d.OnImageEncode(); };
+    panes.treeServices.dsoCommand = [&doc](unsigned id) { doc.GetCommandTarget().Execute(id); };
     // Ctrl+PageUp and Ctrl+PageDown replace the capture: a modified one asks first.
     panes.saveModified = [&doc](CVelmoraDoc&) { return doc.SaveModified(); };
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);

@@ -68,7 +68,12 @@ const MenuDef kMenus[] = {
     {"&Tools",
      {{"Bus Property ...", kIdBusProperty},
       {"Single Analog Display", ID_SINGLE_ANALOG, "Analog Waveform"},
-      {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"}}},
+      {"Mixed Analog Display", ID_MIXED_ANALOG, "Analog Waveform"},
+      {"Multi-stacked Logic Analyzer Settings ...", ID_MULTI_STACKED_SETTINGS},
+      {"DSO-stacked Settings...", ID_DSO_STACKED_MENU},
+      {"Logic Mode ...", ID_LOGIC_MODE_WINDOW},
+      {"Frequency Mode ...", ID_FREQUENCY_MODE_WINDOW},
+      {"Bus Width Filter...", ID_BUS_WIDTH_FILTER_DIALOG}}},
     {"&Window",
      {{"Cascade", ID_WINDOW_CASCADE}, {"Horizontal", ID_WINDOW_TILE_HORZ}, {"Vertical", ID_WINDOW_TILE_VERT},
       {nullptr, 0}, {"Waveform Display", ID_WAVEFORM_DISPLAY}, {"Listing Display", ID_LISTING_DISPLAY},
@@ -118,6 +123,24 @@ public:
         if (frame)
             frame->ShowDisconnectedStatus();
     }
+    bool IsListingFrameActive() const override { return frame && frame->IsListingFrameActive(); }
+    std::string GetDocumentTitle(const CVelmoraDoc& doc) const override
+    {
+        return frame ? frame->GetDocumentTitle(doc) : std::string();
+    }
+    int TakeCopyNumber() override { return frame ? frame->TakeCopyNumber() : 2; }
+    void SetRunAgain() override
+    {
+        if (frame)
+            frame->SetRunAgain();
+    }
+    bool OpenDocumentWindow(const std::string& path) override { return frame && frame->OpenDocumentWindow(path); }
+    void AddRecentFile(const std::string& path) override
+    {
+        if (frame)
+            static_cast<ICaptureHost&>(*frame).AddRecentFile(path);
+    }
+    void* GetMainWindowHandle() const override { return frame ? frame->GetMainWindowHandle() : nullptr; }
 };
 
 CCaptureHostForwarder& Forwarder()
@@ -244,21 +267,6 @@ void CMainFrame::RegisterCommands()
     m_frameTarget.OnCommand(ID_WINDOW_TILE_VERT, [this] { ArrangeChildWindows(MdiArrangement::TileVertical); },
                             notRunning);
     m_frameTarget.OnCommand(ID_APP_EXIT, [this] { close(); });
-    // The analog display of the selected bus row in the active waveform window.
-    for (const auto& [id, style] : {std::pair{ID_SINGLE_ANALOG, 0}, std::pair{ID_MIXED_ANALOG, 1}}) {
-        const int s = style;
-        m_frameTarget.OnCommand(id, [this, s] {
-            if (auto* w = m_mdi ? dynamic_cast<CWaveSplitFrame*>(m_mdi->currentSubWindow()) : nullptr; w && w->WaveView())
-                w->WaveView()->ToggleAnalogDisplay(s);
-        }, [this, s](plat::CCmdUI& ui) {
-            CFrameDocument* doc = GetActiveDocument();
-            const CViewItem* bus = doc ? doc->GetDoc().GetSelectedViewItem() : nullptr;
-            if (bus && !bus->IsBus())
-                bus = doc->GetDoc().GetParentItem(bus);
-            ui.Enable(doc != nullptr);
-            ui.SetCheck(bus && bus->IsBus() && (s == 0 ? bus->m_bSingleAnalog : bus->m_bMixedAnalog));
-        });
-    }
     m_frameTarget.OnCommand(kIdBusProperty, [this] {
         if (CFrameDocument* d = GetActiveDocument())
             RunBusPropertyDialog(d->GetDoc(), this);
@@ -626,12 +634,26 @@ bool CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
 
 void CMainFrame::RemoveDocument(CFrameDocument* doc)
 {
+    doc->GetDoc().OnCloseDocument();
     if (&doc->GetDoc() == m_captureDoc)
         m_captureDoc = nullptr;
     ReleasePacketListDoc(doc);
     ReleaseNavigatorDoc(doc);
     std::erase_if(m_docs, [doc](const auto& d) { return d.get() == doc; });
     UpdateCommandStates();
+}
+
+bool CMainFrame::IsListingFrameActive() const
+{
+    return m_mdi && dynamic_cast<CListSplitFrame*>(m_mdi->currentSubWindow()) != nullptr;
+}
+
+std::string CMainFrame::GetDocumentTitle(const CVelmoraDoc& doc) const
+{
+    for (const auto& d : m_docs)
+        if (&d->GetDoc() == &doc)
+            return d->GetTitle();
+    return std::string();
 }
 
 bool CMainFrame::StopAllRuns(int timeoutMs)
