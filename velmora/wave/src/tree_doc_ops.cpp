@@ -19,15 +19,7 @@ bool IsBusy(const CVelmoraDoc& doc)
 
 bool SelectRow(CVelmoraDoc& doc, int row)
 {
-    const CViewItem* item = doc.GetViewItem(row);
-    if (!item) {
-        doc.SetSelectedRow(-1);
-        return false;
-    }
-    if (!item->IsShown())
-        return false;
-    doc.SetSelectedRow(row);
-    return true;
+    return doc.SelectRow(row);
 }
 
 bool WithinCompressionLimit(const CVelmoraDoc& doc, const CViewItem& row)
