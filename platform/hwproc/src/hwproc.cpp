@@ -539,6 +539,11 @@ int Check_Device_Busy(Analyzer_HardWare_Data_Struct *record)
             ++u.pollsBusy;
             result = 1;
             sleepUs = s.settings.pollSleepUs;
+            // Stacked units run on one clock: the time the poll stands for passes on every
+            // other running unit too, though the host polls only the first.
+            for (Unit &other : s.units)
+                if (&other != &u && other.capture && !other.stopped && !other.lost && !IsComplete(s, other))
+                    ++other.pollsBusy;
         }
         WriteStatus(record, StatusOf(s, u));
     }

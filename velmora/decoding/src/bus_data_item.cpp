@@ -418,3 +418,41 @@ bool CBusDataItem::LoadDisplayRadix(BusModuleInterface* iface)
         iface->GetRadixKindLists(&m_codeLists);
     return true;
 }
+
+// ---------------------------------------------------------------- the module's own view
+
+bool CBusDataItem::HasModuleView() const
+{
+    if (!m_bProtocolBus || !m_pTable || !m_pInterface || TableVersion() < kBusTableWithTextList ||
+        !m_pInterface->HasModuleView)
+        return false;
+    std::lock_guard<std::mutex> lock(BusModuleMutex(m_pTable));
+    return BusIsTrue(m_pInterface->HasModuleView());
+}
+
+bool CBusDataItem::ShowModuleView(uint32_t viewStart, uint32_t viewEnd, void* mainWindow)
+{
+    if (!m_bProtocolBus || !m_pTable || !m_pInterface)
+        return false;
+    std::lock_guard<std::mutex> lock(BusModuleMutex(m_pTable));
+    BusModuleInterface& iface = *m_pInterface;
+    iface.hwndMain = mainWindow;
+    FillBusRecord();
+    m_record.m_nViewStart = viewStart;
+    m_record.m_nViewEnd = viewEnd;
+    if (iface.AttachBusRecord)
+        iface.AttachBusRecord(&iface, &m_record);
+    if (TableVersion() < kBusTableWithTextList || !iface.HasModuleView || !BusIsTrue(iface.HasModuleView()))
+        return false;
+    RestoreModuleSettings();
+    if (TableVersion() >= kBusTableWithViewList) {
+        // Tables from 50000 on carry the slot that takes the bus's text list.
+        auto& extended = reinterpret_cast<BusModuleInterfaceV5&>(iface);
+        if (extended.SetViewTextList)
+            extended.SetViewTextList(&m_texts);
+    }
+    if (iface.ShowModuleView)
+        iface.ShowModuleView();
+    SaveModuleSettings();
+    return true;
+}

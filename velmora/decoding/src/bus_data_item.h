@@ -130,6 +130,15 @@ public:
     void DecodeLatchedBus();
     void ApplyWidthFilter();
 
+    // ---- what the document's display-mode commands ask
+    bool AreChannelsBelow(int limit) override { return CheckChannelsBelow(limit); }
+    bool GetCodeRadix(uint16_t code, int& base) const override { return GetKindRadix(code, base); }
+    // A protocol bus whose module (table version 40000 or later) answers HasModuleView.
+    bool HasModuleView() const override;
+    // Image Encode: the record with the view range handed to the module, then its view between
+    // the bus's settings restored and saved back; false when the module has no view.
+    bool ShowModuleView(uint32_t viewStart, uint32_t viewEnd, void* mainWindow) override;
+
     // ---- records (a record covers the samples up to the next one's position)
     int GetRecordCount() const override { return m_store.GetAryCount(); }
     uint32_t GetRecordPos(int i) const override { return m_store.GetBusPosByAry(i); }

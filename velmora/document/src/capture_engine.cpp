@@ -137,17 +137,7 @@ bool CVelmoraDoc::SetupUnit()
         ReportUnitLost();
         return false;
     }
-    const CStackedUnits& stack = m_param.GetStackedUnits();
-    CIoStackPlan plan;
-    plan.enabled = stack.m_bEnabled != 0;
-    plan.mode = stack.m_nMode;
-    plan.syncChannel = stack.m_nSyncChannel;
-    plan.syncCondition = stack.m_nSyncCondition;
-    plan.bytesPerUnit = stack.m_nBytesPerUnit;
-    for (int u = 0; u < CStackedUnits::kUnits; ++u)
-        plan.units[static_cast<size_t>(u)] = {stack.m_Units[u].m_bUsed != 0, stack.m_Units[u].m_nDeviceIndex,
-                                              stack.m_Units[u].m_nByteOffset};
-    io->SetStackPlan(plan);
+    CopyStackedUnitsToUnitAccess();
     return io->ApplyParametersToAllUnits() != -1;
 }
 

@@ -5,6 +5,7 @@
 // blocking UI call, so the host runs them on the UI thread.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,29 @@ namespace velmora {
 
 class CIoControl;
 class CVelmoraDoc;
+
+// The data contrast as a capture document sees it: the engine that compares two
+// documents and the list it chooses them from. The main frame owns both.
+class IDocContrast {
+public:
+    virtual ~IDocContrast() = default;
+    // True when the contrast worker does not exist or has ended.
+    virtual bool IsIdle() const = 0;
+    // Stops the contrast worker.
+    virtual void Abort() = 0;
+    // The two documents of a contrast chosen through the header module, as indexes of the
+    // document list; false when the frame has no such selection.
+    virtual bool GetModuleSelection(int& basic, int& contrast) const { return false; }
+    // Document i of the contrast list (null outside it).
+    virtual CVelmoraDoc* GetDocAt(int i) const { return nullptr; }
+    // The compared documents (null when unset).
+    virtual CVelmoraDoc* GetBasicDoc() const { return nullptr; }
+    virtual CVelmoraDoc* GetContrastDoc() const { return nullptr; }
+    // Number of difference positions the engine holds for a channel.
+    virtual int GetDiffCount(int channel) const { return 0; }
+    // The engine's result byte of a channel (0..127).
+    virtual uint8_t GetChannelFlag(int channel) const { return 0; }
+};
 
 // Message the thread sends the main frame as its last act (a run has ended).
 inline constexpr int kRunEndMessage = 0x77D;
@@ -97,6 +121,22 @@ public:
     virtual void SetPacketListDoc(CVelmoraDoc& doc) {}
     // The data contrast carries the document's position and zoom to its partner document.
     virtual void SyncPartnerView(CVelmoraDoc& doc) {}
+    // The data contrast's engine and document list; null when the frame has none.
+    virtual IDocContrast* GetContrast() { return nullptr; }
+    // True while the active child window is a listing window.
+    virtual bool IsListingFrameActive() const { return false; }
+    // The title the frame shows for the document (its file name, or the name of a new document).
+    virtual std::string GetDocumentTitle(const CVelmoraDoc& doc) const { return std::string(); }
+    // The copy counter: its value, raised by one for the next copy.
+    virtual int TakeCopyNumber() { return 2; }
+    // The run-again flag: a Single Run starts when the running capture ends.
+    virtual void SetRunAgain() {}
+    // Opens a project file in a window of its own; false when it was not opened.
+    virtual bool OpenDocumentWindow(const std::string& path) { return false; }
+    // Adds a path to the recent-file list.
+    virtual void AddRecentFile(const std::string& path) {}
+    // The main window's handle as a decoder module's own window takes it (null: none).
+    virtual void* GetMainWindowHandle() const { return nullptr; }
 
     // ---- oscilloscope (capture thread) ----
     virtual bool IsScopeConnected() { return false; }
@@ -125,6 +165,8 @@ public:
     virtual void RebuildBarLabels() {}
     // Repaints the whole waveform.
     virtual void RefreshWave() {}
+    // Single (0) or mixed (1) analog display of the selected bus, switched on or off.
+    virtual void ToggleAnalogDisplay(int style) {}
 };
 
 // What the run preparation asks of the listing views (a view implements it too).

@@ -66,6 +66,17 @@ public:
     // A protocol bus decoded by a decoder module, and whether that module is bound.
     virtual bool IsProtocolBus() const { return false; }
     virtual bool HasModule() const { return false; }
+
+    // What the display-mode commands ask of a bus.
+    // Every member channel is at most limit within its unit.
+    virtual bool AreChannelsBelow(int limit) { return true; }
+    // The display radix the bus gives a 16-bit field code; false when it gives none.
+    virtual bool GetCodeRadix(uint16_t code, int& base) const { return false; }
+    // A protocol bus whose module has a view of its own.
+    virtual bool HasModuleView() const { return false; }
+    // Opens the module's own view over the samples from viewStart to viewEnd (the bars Ds and
+    // Dp), mainWindow the program's main window; false when the bus has no such view.
+    virtual bool ShowModuleView(uint32_t viewStart, uint32_t viewEnd, void* mainWindow) { return false; }
 };
 
 // Makes a bus for a document, its record length and the group row id; null when it cannot.

@@ -144,6 +144,7 @@ void CVelmoraDoc::UpdateCommandUI(plat::CCmdUI& ui) const
         ui.SetCheck(m_autoSave.enabled);
         break;
     default:
+        UpdateDisplayModeUI(ui);
         break;
     }
 }
@@ -168,6 +169,7 @@ void CVelmoraDoc::RegisterCommands(plat::CCommandTarget& target)
     for (unsigned id : {ID_RAM_SIZE_DOWN, ID_RAM_SIZE_UP, ID_CLOCK_DOWN, ID_CLOCK_UP, ID_TRIGGER_POS_DOWN,
                         ID_TRIGGER_POS_UP})
         target.OnUpdate(id, rule);
+    RegisterDisplayModeCommands(target);
 }
 
 void CVelmoraDoc::OnCustomize()

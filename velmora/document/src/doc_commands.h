@@ -26,6 +26,19 @@ enum DocCommandId : unsigned {
     ID_NOISE_FILTER = 33120,
     ID_AUTO_SAVE = 33150,
     ID_TRIGGER_MARK = 33153,
+    ID_ANALOG_BUS_CHECK = 33163,          // no menu item: only its rule
+    ID_MULTI_STACK_SETTINGS = 33166,
+    ID_BUS_WIDTH_FILTER = 33172,
+    ID_SINGLE_ANALOG_DISPLAY = 33179,
+    ID_MIXED_ANALOG_DISPLAY = 33180,
+    ID_DSO_CHANNEL_FIRST = 33202,         // 33202..33205: scope channels 1..4
+    ID_DSO_CHANNEL_LAST = 33205,
+    ID_DSO_STACKED_SETTINGS = 33206,      // the scope menu's item
+    ID_ONLY_DSO = 33207,
+    ID_LOGIC_MODE = 33212,
+    ID_FREQUENCY_MODE = 33213,
+    ID_DSO_STACKED_SETTINGS_TOOLS = 33216, // the Tools menu's item
+    ID_IMAGE_ENCODE = 33223,
 };
 
 // A number as the toolbar boxes show it ("%d").

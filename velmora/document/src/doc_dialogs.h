@@ -20,6 +20,19 @@ struct CAddBarData {
     uint32_t commandId = 0; // the shortcut command the dialog registered
 };
 
+// What the DSO-stacked Settings dialog offers after OK.
+struct CDsoStackedValues {
+    static constexpr int kChannels = 4;
+    struct Channel {
+        int vdivIndex = 1;       // 0..9, see the millivolts-per-division table
+        uint32_t color = 0;
+        int height = 80;
+        bool shown = true;
+    };
+    std::array<Channel, kChannels> channels{};
+    bool onlyDso = false;        // "Only display DSO"
+};
+
 class IDocumentDialogs {
 public:
     virtual ~IDocumentDialogs() = default;
@@ -62,6 +75,20 @@ public:
     // After the sheet's OK and the document's Auto Save command: the Auto Save page's values go
     // into the document's auto-save record.
     virtual void ApplyAutoSavePage(CVelmoraDoc& doc) {}
+    // "Multi-stacked Logic Analyzer Settings": on OK the dialog has written the document's
+    // stacked-unit record; false on Cancel.
+    virtual bool RunMultiStackDialog(CVelmoraDoc& doc) { return false; }
+    // "DSO-stacked Settings", its channels preset from the document; false on Cancel.
+    virtual bool RunDsoStackedDialog(CVelmoraDoc& doc, CDsoStackedValues& values) { return false; }
+    // "Bus Width Filter" with the current width, switch and index mode; on OK width and
+    // filterOn hold the choice; false on Cancel.
+    virtual bool RunBusWidthFilterDialog(CVelmoraDoc& doc, int32_t& width, bool& filterOn, int indexMode)
+    {
+        return false;
+    }
+    // The modal "Logic Mode" and "Frequency Mode" windows on the document.
+    virtual void RunLogicModeWindow(CVelmoraDoc& doc) {}
+    virtual void RunFrequencyModeWindow(CVelmoraDoc& doc) {}
 };
 
 // The installed dialogs, or null.

@@ -24,6 +24,7 @@ struct CDsoChannelState {
     std::vector<int32_t> m_gridLabels;   // one per level
     std::vector<uint32_t> m_samplesA;    // the two sample arrays, one point each
     std::vector<uint32_t> m_samplesB;
+    bool m_bExpanded = false;            // drawn at full height (not kept in the file)
 
     // Reallocates both sample arrays for n points (zeros).
     void AllocSamples(uint32_t n);
@@ -49,6 +50,7 @@ struct CDsoHostState {
     uint32_t m_nLevelCount = kDefaultLevels;           // V
     int32_t m_bOnlyDso = 0;
     std::array<CDsoChannelState, kChannels> m_channels;
+    bool m_bFirstOpen = true;            // until the first OK of the DSO-stacked Settings dialog
 };
 
 // The fields of a capture document kept for the project file.

@@ -31,11 +31,7 @@ bool CVelmoraDoc::PrepareRun()
     m_nRecordLength = m_nSampleCount;
     const uint32_t depth = m_nSampleCount;
 
-    CStackedUnits& stack = m_param.GetStackedUnits();
-    const int32_t ramSamples = m_param.GetRamSizeSamples();
-    stack.m_nSamplesPerUnit = ramSamples;
-    stack.m_nBytesPerUnit = ramSamples / 8 * 32;
-    stack.AssignByteOffsets(stack.m_nBytesPerUnit);
+    SetStackedUnitSizes();
     AllocSampleBuffer();
     MainFrameCall([this](ICaptureHost& h) {
         h.RefreshZoomDisplay(*this);

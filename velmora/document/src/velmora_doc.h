@@ -5,6 +5,7 @@
 #include "bar_list.h"
 #include "doc_bus.h"
 #include "doc_display_events.h"
+#include "dso_module_host.h"
 #include "param_class.h"
 #include "protocol_trigger_record.h"
 #include "project_file.h"
@@ -461,6 +462,73 @@ public:
     // the save step at the path; false when nothing was saved.
     bool SaveBeforeClose(const SaveDialogRunner& runDialog);
 
+    // ---- stacking and display modes (doc_display_modes.cpp) ----
+    // Enable and check rules of the stacking and display-mode commands.
+    void UpdateDisplayModeUI(plat::CCmdUI& ui) const;
+    // Gives the target those commands.
+    void RegisterDisplayModeCommands(plat::CCommandTarget& target);
+    // "Multi-stacked Logic Analyzer Settings ...": the dialog, then the rows rebuilt for the new stack.
+    bool OnStackSettings();
+    // The raw sample width a model family and compression give (current: families that keep it).
+    static int RawSampleWidthFor(int family, bool compression, int compressionType, int current);
+    // Channel stack: every channel row triggers on the synchronous condition at the synchronous
+    // channel and nowhere else; false unless stacking is on in mode 2.
+    bool ApplyDsoStackedTrigger();
+    // Samples and bytes per unit from the RAM size, and the units' byte offsets.
+    bool SetStackedUnitSizes();
+    // Hands the stacked-unit record to the unit-access layer; false without one.
+    bool CopyStackedUnitsToUnitAccess();
+    // "DSO-stacked Settings...": the dialog's channels and only-DSO choice taken over.
+    bool OnDsoStackedSettings();
+    // Scope channel i (0..3) shown or hidden.
+    bool ToggleDsoChannel(int i);
+    // Shows only the scope channels, or the logic rows again.
+    bool OnOnlyDsoToggle();
+    // True when a scope channel is visible; otherwise only-DSO goes off and every row is shown.
+    bool CheckDsoChannelsShown();
+    // "Bus Width Filter...": width and switch stored, buses rebuilt.
+    bool OnBusWidthFilter();
+    // "Image Encode ...": the selected protocol bus's module shows its own view.
+    bool OnImageEncode();
+    void OnLogicMode();
+    void OnFrequencyMode();
+    // Single (0) or mixed (1) analog display of the selected bus in the first waveform view.
+    bool ToggleAnalogDisplay(int style);
+    // The bus row the analog commands act on: the selected bus row, or the bus of a selected member.
+    const CViewItem* GetAnalogBusRow() const;
+    // The selected bus row may be drawn as an analog trace (the analog rule, no window checks).
+    bool IsAnalogBusUsable() const;
+    // Inverts channel c's display: a leading transition at 0 put in front / taken away again
+    // (nothing for an empty list or a channel outside 0..127).
+    bool InsertLeadingTransition(int c);
+    bool RemoveLeadingTransition(int c);
+    // The display radix a bus gives a field code; false when no bus has the id or it gives none.
+    bool GetBusCodeCategory(int32_t busId, uint16_t code, int& category) const;
+    // Two or more shown rows, bus rows without a bus not counted.
+    bool HasTwoShownChannels() const;
+    // True without rows or when no row is shown.
+    bool AreAllViewItemsHidden() const;
+    // Makes a shown row the top row (true); a hidden one leaves it (false); a missing one gives -1.
+    bool SetCurrentRow(int index);
+    // Selects a shown row (true); a hidden one leaves the selection (false); a missing one gives -1.
+    bool SelectRow(int index);
+    // The raw sample width (channels per raw sample) of the capture.
+    void SetSampleChannelWidth(int width) { m_nActiveChannelCount = width; }
+    // The oscilloscope channels shown with the capture.
+    CDsoModuleHost GetDsoHost() { return CDsoModuleHost(m_project.m_dso); }
+    const CDsoHostState& GetDsoState() const { return m_project.m_dso; }
+
+    // ---- copy for a data contrast and closing (doc_copy.cpp) ----
+    // Keeps the present capture in a second window: saved to a temporary copy file, opened, deleted.
+    bool OpenCopyInNewWindow();
+    // The copy's file name for a title ("/None_" + title without extension and trailing digits
+    // + the copy number); empty without a main frame.
+    static std::string BuildCopyFileName(const std::string& title);
+    // The contrast engine's result flag of a channel; 0 without one, differences or a channel.
+    uint8_t GetContrastChannelFlag(int channel) const;
+    // Stops a running data contrast this document takes part in, before the document goes.
+    void OnCloseDocument();
+
     // ---- colours and display settings (doc_colors.cpp) ----
     // The item height, raised to even in mode 1.
     int GetItemHeight(int mode) const;
@@ -594,7 +662,7 @@ public:
     int32_t GetUnknowSize() const { return m_nUnknownSize; }
     bool HasUnknowSamples() const { return m_bHasUnknownSamples; }
     bool IsContrastShown() const { return m_bDifferencesShown; }
-    void SetContrastShown(bool on) { m_bDifferencesShown = on; }
+    bool SetContrastShown(bool on) { m_bDifferencesShown = on; return true; }
     // Byte 3 (channels 24..31) of the sample at a byte offset; 0 outside the buffer.
     uint8_t GetRawPortDByte(uint32_t offset) const;
     uint8_t* GetSampleBuffer() { return m_pSampleBuffer.get(); }

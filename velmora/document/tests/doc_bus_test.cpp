@@ -1,54 +1,12 @@
 // The bus list kept in step with the group rows, and the Channels Setup result.
 #include "capture_fixture.h"
+#include "fake_doc_bus.h"
 
 using namespace capture_test;
 
 namespace {
 
-class FakeBus : public IDocBus {
-public:
-    explicit FakeBus(int32_t id) : m_id(id) {}
-    int32_t GetId() const override { return m_id; }
-    void SetGroupRow(CViewItem* row) override { groupRow = row; }
-    void ClearChannels() override
-    {
-        mask = 0;
-        channels.clear();
-    }
-    void AddChannel(int d) override
-    {
-        mask |= 1u << (d % 32);
-        channels.push_back(d);
-    }
-    int GetChannelCount() const override { return static_cast<int>(channels.size()); }
-    void SetColor(uint32_t c) override { color = c; }
-    void SetValid(bool v) override { valid = v; }
-    uint64_t GetTriggerValue() const override { return trigger; }
-    void SetTriggerValue(uint64_t v) override { trigger = v; }
-    bool Decode() override
-    {
-        ++decodes;
-        return true;
-    }
-    int GetRecordCount() const override { return static_cast<int>(starts.size()); }
-    uint32_t GetRecordPos(int i) const override { return starts[static_cast<size_t>(i)]; }
-    uint32_t GetRecordStartAtPos(uint32_t) const override { return 0; }
-    int FindRecordAtPos(uint32_t) const override { return 0; }
-    uint64_t GetValueAtPos(uint32_t) const override { return 0; }
-    uint16_t GetKindAtPos(uint32_t) const override { return 0; }
-    uint32_t GetRecordColor(int) const override { return 0; }
-    bool GetRecordText(int, std::string&) const override { return false; }
-
-    int32_t m_id;
-    CViewItem* groupRow = nullptr;
-    uint32_t mask = 0;
-    std::vector<int> channels;
-    uint32_t color = 0;
-    bool valid = false;
-    uint64_t trigger = 0x1234;
-    int decodes = 0;
-    std::vector<uint32_t> starts;
-};
+using velmora_test::FakeBus;
 
 class BusTest : public CaptureFixture {
 protected:

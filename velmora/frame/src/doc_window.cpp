@@ -65,6 +65,9 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     panes.treeServices.addChannelDialog = [](CVelmoraDoc& d, AddChannelChoice& choice) {
         return RunAddChannelDialog(d, choice.channel, choice.name, choice.color);
     };
+    // The tree's Image Encode and the scope strip's menu are the document's commands.
+    panes.treeServices.showBusModuleView = [](CVelmoraDoc& d) { d.OnImageEncode(); };
+    panes.treeServices.dsoCommand = [&doc](unsigned id) { doc.GetCommandTarget().Execute(id); };
     // Ctrl+PageUp and Ctrl+PageDown replace the capture: a modified one asks first.
     panes.saveModified = [&doc](CVelmoraDoc&) { return doc.SaveModified(); };
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);

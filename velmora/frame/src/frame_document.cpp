@@ -107,7 +107,7 @@ int CFrameDocument::GetRamSizeIndex() const
 
 void CFrameDocument::CopyStackedUnitsToIoControl()
 {
-    // The run start sends the document's stacked-unit record to the unit-access layer itself.
+    m_doc->CopyStackedUnitsToUnitAccess();
 }
 
 void CFrameDocument::StartSingleRun()
@@ -154,11 +154,7 @@ bool CFrameDocument::AreUnitsPresent() const
 
 bool CFrameDocument::AreAllViewItemsHidden() const
 {
-    const int n = m_doc->GetViewItemCount();
-    for (int i = 0; i < n; ++i)
-        if (const CViewItem* row = m_doc->GetViewItem(i); row && row->IsShown())
-            return false;
-    return n > 0;
+    return m_doc->AreAllViewItemsHidden();
 }
 
 } // namespace velmora

@@ -150,6 +150,24 @@ public:
         if (frame)
             frame->RefreshZoomDisplay(doc);
     }
+    bool IsListingFrameActive() const override { return frame && frame->IsListingFrameActive(); }
+    std::string GetDocumentTitle(const CVelmoraDoc& doc) const override
+    {
+        return frame ? frame->GetDocumentTitle(doc) : std::string();
+    }
+    int TakeCopyNumber() override { return frame ? frame->TakeCopyNumber() : 2; }
+    void SetRunAgain() override
+    {
+        if (frame)
+            frame->SetRunAgain();
+    }
+    bool OpenDocumentWindow(const std::string& path) override { return frame && frame->OpenDocumentWindow(path); }
+    void AddRecentFile(const std::string& path) override
+    {
+        if (frame)
+            static_cast<ICaptureHost&>(*frame).AddRecentFile(path);
+    }
+    void* GetMainWindowHandle() const override { return frame ? frame->GetMainWindowHandle() : nullptr; }
 };
 
 CCaptureHostForwarder& Forwarder()
@@ -287,21 +305,6 @@ void CMainFrame::RegisterCommands()
     m_frameTarget.OnCommand(ID_WINDOW_TILE_VERT, [this] { ArrangeChildWindows(MdiArrangement::TileVertical); },
                             notRunning);
     m_frameTarget.OnCommand(ID_APP_EXIT, [this] { close(); });
-    // The analog display of the selected bus row in the active waveform window.
-    for (const auto& [id, style] : {std::pair{ID_SINGLE_ANALOG, 0}, std::pair{ID_MIXED_ANALOG, 1}}) {
-        const int s = style;
-        m_frameTarget.OnCommand(id, [this, s] {
-            if (auto* w = m_mdi ? dynamic_cast<CWaveSplitFrame*>(m_mdi->currentSubWindow()) : nullptr; w && w->WaveView())
-                w->WaveView()->ToggleAnalogDisplay(s);
-        }, [this, s](plat::CCmdUI& ui) {
-            CFrameDocument* doc = GetActiveDocument();
-            const CViewItem* bus = doc ? doc->GetDoc().GetSelectedViewItem() : nullptr;
-            if (bus && !bus->IsBus())
-                bus = doc->GetDoc().GetParentItem(bus);
-            ui.Enable(doc != nullptr);
-            ui.SetCheck(bus && bus->IsBus() && (s == 0 ? bus->m_bSingleAnalog : bus->m_bMixedAnalog));
-        });
-    }
     m_frameTarget.OnCommand(kIdBusProperty, [this] {
         if (CFrameDocument* d = GetActiveDocument())
             RunBusPropertyDialog(d->GetDoc(), this);
@@ -637,6 +640,7 @@ bool CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
 
 void CMainFrame::RemoveDocument(CFrameDocument* doc)
 {
+    doc->GetDoc().OnCloseDocument();
     if (&doc->GetDoc() == m_captureDoc)
         m_captureDoc = nullptr;
     ReleasePacketListDoc(doc);
@@ -644,6 +648,19 @@ void CMainFrame::RemoveDocument(CFrameDocument* doc)
     ReleaseNavigatorDoc(doc);
     std::erase_if(m_docs, [doc](const auto& d) { return d.get() == doc; });
     UpdateCommandStates();
+}
+
+bool CMainFrame::IsListingFrameActive() const
+{
+    return m_mdi && dynamic_cast<CListSplitFrame*>(m_mdi->currentSubWindow()) != nullptr;
+}
+
+std::string CMainFrame::GetDocumentTitle(const CVelmoraDoc& doc) const
+{
+    for (const auto& d : m_docs)
+        if (&d->GetDoc() == &doc)
+            return d->GetTitle();
+    return std::string();
 }
 
 bool CMainFrame::StopAllRuns(int timeoutMs)

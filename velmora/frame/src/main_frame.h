@@ -70,6 +70,12 @@ enum FrameCommand : unsigned {
     ID_STOP = 32797,
     ID_SINGLE_ANALOG = 33179,
     ID_MIXED_ANALOG = 33180,
+    // The document's stacking and display-mode commands on the Tools menu.
+    ID_MULTI_STACKED_SETTINGS = 33166,
+    ID_BUS_WIDTH_FILTER_DIALOG = 33172,
+    ID_LOGIC_MODE_WINDOW = 33212,
+    ID_FREQUENCY_MODE_WINDOW = 33213,
+    ID_DSO_STACKED_MENU = 33216,
     ID_BUS_PACKET_LIST = 33126,
     ID_NAVIGATOR = 33170,
     ID_STATISTICS_WINDOW = 33088,
@@ -350,6 +356,13 @@ public:
     void UpdateIndexModeButton() override { UpdateDisplayModeButton(); }
     void RefreshZoomDisplay(CVelmoraDoc& doc) override { RefreshZoomBox(&doc); }
     void ShowDisconnectedStatus() override { ShowDisconnected(); }
+    // What a document's copy for a data contrast and its display-mode rules ask of the frame.
+    bool IsListingFrameActive() const override;
+    std::string GetDocumentTitle(const CVelmoraDoc& doc) const override;
+    int TakeCopyNumber() override { return m_copyCounter++; }
+    void SetRunAgain() override { m_pendingSingleRun = true; }
+    bool OpenDocumentWindow(const std::string& path) override { return OpenDocumentFile(path) != nullptr; }
+    void* GetMainWindowHandle() const override { return const_cast<CMainFrame*>(this); }
 
     // ---- around a run (main_frame_run_state.cpp) ----
     // The Compression button: compression type 1 on or off for the active document.
@@ -523,6 +536,7 @@ private:
     std::vector<std::unique_ptr<CFrameDocument>> m_docs;
     int m_newDocCounter = 0;
     bool m_pendingSingleRun = false;
+    int m_copyCounter = 2;  // numbers the copies a data contrast keeps
     CVelmoraDoc* m_captureDoc = nullptr;
     FrameFileDialogs m_dialogs;
     FileOpenHandler m_fileOpenHandler;

@@ -2,16 +2,11 @@
 #include "signal_tree_services.h"
 
 #include "bus_data_item.h"
-#include "bus_module_manager.h"
 #include "velmora_doc.h"
-
-#include <mutex>
 
 namespace velmora {
 
 namespace {
-
-constexpr uint32_t kModuleViewVersion = 40000;
 
 class CDocTreeBuses : public ITreeBusQueries {
 public:
@@ -46,14 +41,7 @@ public:
     bool HasModuleView(int32_t id) const override
     {
         const CBusDataItem* bus = Bus(id);
-        if (!bus || !bus->IsProtocolBus())
-            return false;
-        BusModuleTable* table = bus->GetModuleTable();
-        BusModuleInterface* iface = bus->GetModuleInterface();
-        if (!table || table->version < kModuleViewVersion || !iface || !iface->HasModuleView)
-            return false;
-        std::lock_guard<std::mutex> lock(BusModuleMutex(table));
-        return BusIsTrue(iface->HasModuleView());
+        return bus && bus->HasModuleView();
     }
 
 private:

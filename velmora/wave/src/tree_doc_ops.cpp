@@ -19,15 +19,7 @@ bool IsBusy(const CVelmoraDoc& doc)
 
 bool SelectRow(CVelmoraDoc& doc, int row)
 {
-    const CViewItem* item = doc.GetViewItem(row);
-    if (!item) {
-        doc.SetSelectedRow(-1);
-        return false;
-    }
-    if (!item->IsShown())
-        return false;
-    doc.SetSelectedRow(row);
-    return true;
+    return doc.SelectRow(row);
 }
 
 bool WithinCompressionLimit(const CVelmoraDoc& doc, const CViewItem& row)
@@ -40,16 +32,12 @@ bool WithinCompressionLimit(const CVelmoraDoc& doc, const CViewItem& row)
 
 void InvertChannel(CVelmoraDoc& doc, int dataChannel)
 {
-    std::vector<uint32_t>* list = doc.GetTransitionList(dataChannel);
-    if (list && !list->empty())
-        list->insert(list->begin(), 0u);
+    doc.InsertLeadingTransition(dataChannel);
 }
 
 void RestoreChannel(CVelmoraDoc& doc, int dataChannel)
 {
-    std::vector<uint32_t>* list = doc.GetTransitionList(dataChannel);
-    if (list && !list->empty())
-        list->erase(list->begin());
+    doc.RemoveLeadingTransition(dataChannel);
 }
 
 bool IsDsoStacked(const CVelmoraDoc& doc)
@@ -60,12 +48,7 @@ bool IsDsoStacked(const CVelmoraDoc& doc)
 
 void ApplyDsoStackedTrigger(CVelmoraDoc& doc)
 {
-    if (!IsDsoStacked(doc))
-        return;
-    const CStackedUnits& s = doc.GetParam().GetStackedUnits();
-    for (int i = 0; CViewItem* row = doc.GetViewItem(i); ++i)
-        if (!row->IsBus())
-            row->SetTriggerCondition(row->GetChannel() == s.m_nSyncChannel ? s.m_nSyncCondition : 0);
+    doc.ApplyDsoStackedTrigger();
 }
 
 bool AllRowsHidden(const CVelmoraDoc& doc)

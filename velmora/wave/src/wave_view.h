@@ -265,7 +265,7 @@ public:
     bool SetIndexModeShow(bool on) { m_bIndexModeShow = on; return true; }
     bool IsIndexModeShow() const { return m_bIndexModeShow; }
     // Single (0) or mixed (1) analog display of the selected bus.
-    void ToggleAnalogDisplay(int style);
+    void ToggleAnalogDisplay(int style) override;
     // The scope band's context menu: one item, "DSO-stacked Settings...", greyed during a run.
     static constexpr unsigned kDsoSettingsCommand = 33206;
     void FillDsoMenu(QMenu& menu) const;

@@ -1,0 +1,138 @@
+// The capture document's side of a data contrast: the copy of the present
+// capture in a second window, the per-channel contrast flag the waveform view
+// asks for, and closing while a contrast runs.
+#include "auto_save_setting.h"
+#include "capture_host.h"
+#include "project_file.h"
+#include "velmora_doc.h"
+
+#include "platform/message_box.h"
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kCopyExtensions[] = {".tqm", ".qvc", ".qvs"};
+constexpr const char* kCopyMark = "None";
+
+bool EndsWithIgnoringCase(const std::string& s, const char* tail)
+{
+    const std::string t(tail);
+    if (s.size() < t.size())
+        return false;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - t.size() + i])) !=
+            std::tolower(static_cast<unsigned char>(t[i])))
+            return false;
+    return true;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the copy file if it is there; anything else of that name is left alone, and a
+// failure changes nothing.
+void RemoveQuietly(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)))
+        std::filesystem::remove(path, ec);
+}
+
+} // namespace
+
+std::string CVelmoraDoc::BuildCopyFileName(const std::string& title)
+{
+    ICaptureHost* host = GetCaptureHost();
+    if (!host || !host->HasMainFrame())
+        return std::string();
+    std::string s = title;
+    if (s.size() > 3)
+        for (const char* ext : kCopyExtensions)
+            if (EndsWithIgnoringCase(s, ext)) {
+                s.resize(s.size() - 4);
+                break;
+            }
+    while (!s.empty() && std::isdigit(static_cast<unsigned char>(s.back())))
+        s.pop_back();
+    const int n = host->TakeCopyNumber();
+    const std::string prefix = s.find(kCopyMark) == std::string::npos ? "/None_" : "/";
+    return prefix + s + std::to_string(n);
+}
+
+bool CVelmoraDoc::OpenCopyInNewWindow()
+{
+    ICaptureHost* host = GetCaptureHost();
+    if (!host || !host->HasMainFrame())
+        return false;
+    std::string title = host->GetDocumentTitle(*this);
+    if (title.empty())
+        title = FileNameOf(m_strPathName);
+    const std::string folder = m_autoSave.folder;
+    // The copy goes nowhere but into a folder that exists or could be made: else the save's own
+    // failure message, and nothing else changes.
+    if (!CAutoSaveSetting::IsFolderUsable(folder)) {
+        std::error_code ec;
+        if (folder.empty() || !std::filesystem::create_directory(folder, ec) ||
+            !CAutoSaveSetting::IsFolderUsable(folder)) {
+            plat::MessageBox(kSaveFailedText, plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+            return false;
+        }
+    }
+    const std::string copyPath = folder + BuildCopyFileName(title);
+    if (!OnSaveDocument(copyPath)) {
+        RemoveQuietly(copyPath);
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(title, ec);
+    m_strPathName = ec ? title : full.string();
+    host->AddRecentFile(m_strPathName);
+    host->SetRunAgain();
+    host->OpenDocumentWindow(copyPath);
+    SetModifiedFlag(true);
+    RemoveQuietly(copyPath);
+    return true;
+}
+
+uint8_t CVelmoraDoc::GetContrastChannelFlag(int channel) const
+{
+    ICaptureHost* host = GetCaptureHost();
+    if (!host || !host->HasMainFrame() || channel < 0 || channel >= kDataChannels)
+        return 0;
+    const IDocContrast* contrast = host->GetContrast();
+    if (!contrast || contrast->GetDiffCount(channel) == 0)
+        return 0;
+    return contrast->GetChannelFlag(channel);
+}
+
+void CVelmoraDoc::OnCloseDocument()
+{
+    ICaptureHost* host = GetCaptureHost();
+    IDocContrast* contrast = host ? host->GetContrast() : nullptr;
+    if (!contrast || contrast->IsIdle())
+        return;
+    const CVelmoraDoc* basic = nullptr;
+    const CVelmoraDoc* compared = nullptr;
+    int a = 0;
+    int b = 0;
+    if (contrast->GetModuleSelection(a, b)) {
+        basic = contrast->GetDocAt(a);
+        compared = contrast->GetDocAt(b);
+    } else {
+        basic = contrast->GetBasicDoc();
+        compared = contrast->GetContrastDoc();
+    }
+    if (basic == this || compared == this)
+        contrast->Abort();
+}
+
+} // namespace velmora
