@@ -475,10 +475,8 @@ QMdiSubWindow* CMainFrame::NextMdiChild()
     return children[next];
 }
 
-void CMainFrame::moveEvent(QMoveEvent* event)
+void CMainFrame::RepaintAfterMove()
 {
-    QMainWindow::moveEvent(event);
-    // Across several monitors the whole client area is painted again after a move.
     if (Monitors().size() > 1)
         update();
 }

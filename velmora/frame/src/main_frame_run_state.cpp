@@ -413,6 +413,7 @@ CRunClockDlg* CMainFrame::GetRunClock() const
 void CMainFrame::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    RepaintAfterMove();
     CRunClockDlg* clock = m_runState ? m_runState->clock.data() : nullptr;
     if (!clock || !clock->isVisible())
         return;

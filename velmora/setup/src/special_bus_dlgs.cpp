@@ -7,6 +7,7 @@
 #include "modal_run.h"
 #include "setting_edits.h"
 #include "special_bus_logic.h"
+#include "special_bus_widgets.h"
 #include "velmora_doc.h"
 #include "view_item.h"
 
@@ -41,20 +42,10 @@ const plat::StringEntry kSpecialBusStrings[] = {
     {IDS_NAME_NOT_EMPTY, "Name can't be established as the empty", nullptr, nullptr},
 };
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString T(const char* english) { return Q(plat::TranslateText(english)); }
-
-void Warn(const std::string& text)
-{
-    plat::MessageBox(text, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
-}
-
-template <class W>
-W* Named(W* w, int id)
-{
-    w->setObjectName(QString::number(id));
-    return w;
-}
+using special_bus::Named;
+using special_bus::Q;
+using special_bus::T;
+using special_bus::Warn;
 
 void CopyName(char (&field)[IicSettings::kNameSize], const QString& text)
 {
@@ -76,9 +67,37 @@ COLORREF* IicColor(IicSettings& s, int i)
     return colours[i];
 }
 
-bool EnglishHelp() { return plat::StringTable::Instance().GetLanguage() == plat::langEnglish; }
-
 }  // namespace
+
+QString special_bus::T(const char* english) { return Q(plat::TranslateText(english)); }
+
+void special_bus::Warn(const std::string& text)
+{
+    plat::MessageBox(text, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
+}
+
+special_bus::SetupButtons special_bus::MakeSetupButtons(QDialog& dlg, int stopId, int defaultId, int helpId,
+                                                        const char* englishTopic, const char* otherTopic)
+{
+    SetupButtons b;
+    b.start = Named(new QPushButton(T("Start"), &dlg), 1087);
+    b.stop = Named(new QPushButton(T("Stop"), &dlg), stopId);
+    b.ok = Named(new QPushButton(T("OK"), &dlg), 1);
+    b.cancel = Named(new QPushButton(T("Cancel"), &dlg), 2);
+    b.def = Named(new QPushButton(T("Default"), &dlg), defaultId);
+    auto* help = Named(new QPushButton(T("Help"), &dlg), helpId);
+    b.ok->setDefault(true);
+    b.row = new QHBoxLayout;
+    for (QPushButton* w : {b.start, b.stop, b.ok, b.cancel, b.def, help})
+        b.row->addWidget(w);
+    QObject::connect(b.ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+    QObject::connect(b.cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+    QObject::connect(help, &QPushButton::clicked, &dlg, [englishTopic, otherTopic] {
+        const bool english = plat::StringTable::Instance().GetLanguage() == plat::langEnglish;
+        OpenHelpTopic("Velmora.chm", english ? englishTopic : otherTopic);
+    });
+    return b;
+}
 
 void RegisterSpecialBusStrings()
 {
@@ -316,23 +335,19 @@ CIicSetupDlg::CIicSetupDlg(QWidget* parent) : QDialog(parent)
                 [this, i] { *IicColor(m_work, i) = m_colors[static_cast<size_t>(i)]->GetColor(); });
     }
 
-    m_start = Named(new QPushButton(T("Start"), this), 1087);
-    m_stop = Named(new QPushButton(T("Stop"), this), 1198);
-    auto* ok = Named(new QPushButton(T("OK"), this), 1);
-    auto* cancel = Named(new QPushButton(T("Cancel"), this), 2);
-    m_default = Named(new QPushButton(T("Default"), this), 1088);
-    auto* help = Named(new QPushButton(T("Help"), this), 1310);
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_start, m_stop, ok, cancel, m_default, help})
-        buttons->addWidget(b);
+    const special_bus::SetupButtons buttons = special_bus::MakeSetupButtons(
+        *this, 1198, 1088, 1310, "::/Introduction to Logic Analysis/IIC Analysis/IIC Analysis.htm",
+        "::/Reference/Dialog/IIC.htm");
+    m_start = buttons.start;
+    m_stop = buttons.stop;
+    m_default = buttons.def;
     auto* top = new QHBoxLayout;
     top->addWidget(channels);
     top->addWidget(setting);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(colorGroup);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     m_runLocked = {m_default, m_customize, m_start, colorGroup, m_busName, m_sdaList, m_sclList};
     for (QRadioButton* r : m_base)
@@ -342,16 +357,10 @@ CIicSetupDlg::CIicSetupDlg(QWidget* parent) : QDialog(parent)
     for (CColorButton* b : m_colors)
         m_runLocked.push_back(b);
 
-    connect(ok, &QPushButton::clicked, this, &CIicSetupDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CIicSetupDlg::reject);
     connect(m_default, &QPushButton::clicked, this, &CIicSetupDlg::OnDefault);
     connect(m_customize, &QPushButton::clicked, this, &CIicSetupDlg::OnCustomize);
     connect(m_start, &QPushButton::clicked, this, &CIicSetupDlg::OnStart);
     connect(m_stop, &QPushButton::clicked, this, &CIicSetupDlg::OnStop);
-    connect(help, &QPushButton::clicked, this, [] {
-        OpenHelpTopic("Velmora.chm", EnglishHelp() ? "::/Introduction to Logic Analysis/IIC Analysis/IIC Analysis.htm"
-                                                   : "::/Reference/Dialog/IIC.htm");
-    });
     connect(m_sdaList, &QComboBox::activated, this, &CIicSetupDlg::CheckSame);
     connect(m_sclList, &QComboBox::activated, this, &CIicSetupDlg::CheckSame);
 }

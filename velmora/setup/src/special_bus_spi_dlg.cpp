@@ -3,10 +3,10 @@
 
 #include "color_button.h"
 #include "filter_edit.h"
-#include "help_open.h"
 #include "modal_run.h"
 #include "setting_edits.h"
 #include "special_bus_logic.h"
+#include "special_bus_widgets.h"
 #include "time_text.h"
 #include "velmora_doc.h"
 #include "view_item.h"
@@ -33,19 +33,13 @@ namespace velmora {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString T(const char* english) { return Q(plat::TranslateText(english)); }
-
-template <class W>
-W* Named(W* w, int id)
-{
-    w->setObjectName(QString::number(id));
-    return w;
-}
+using special_bus::Named;
+using special_bus::Q;
+using special_bus::T;
 
 void Warn(const char* text)
 {
-    plat::MessageBox(plat::TranslateText(text), plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
+    special_bus::Warn(plat::TranslateText(text));
 }
 
 constexpr int kMaxIdlePeriods = 65535;
@@ -294,16 +288,12 @@ CSpiSetupDlg::CSpiSetupDlg(QWidget* parent) : QDialog(parent)
     QGroupBox* miso =
         line("MISO", 1133, 1014, 1016, 1236, kMisoModes, m_misoActive, m_misoMode, m_miso, m_misoColor);
 
-    m_start = Named(new QPushButton(T("Start"), this), 1087);
-    m_stop = Named(new QPushButton(T("Stop"), this), 1088);
-    auto* ok = Named(new QPushButton(T("OK"), this), 1);
-    auto* cancel = Named(new QPushButton(T("Cancel"), this), 2);
-    m_default = Named(new QPushButton(T("Default"), this), 1232);
-    auto* help = Named(new QPushButton(T("Help"), this), 1311);
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_start, m_stop, ok, cancel, m_default, help})
-        buttons->addWidget(b);
+    const special_bus::SetupButtons buttons = special_bus::MakeSetupButtons(
+        *this, 1088, 1232, 1311, "::/Introduction to Logic Analysis/SPI Analysis/SPI Analysis.htm",
+        "::/Reference/Dialog/SPI.htm");
+    m_start = buttons.start;
+    m_stop = buttons.stop;
+    m_default = buttons.def;
     auto* top = new QHBoxLayout;
     top->addWidget(bus);
     top->addWidget(ssGroup);
@@ -313,24 +303,17 @@ CSpiSetupDlg::CSpiSetupDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(lines);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     m_settings = {m_sck, m_follow, m_ssActive, m_ss, m_mosiActive, m_misoActive, m_mosiMode, m_misoMode,
                   m_mosi, m_miso, m_mosiColor, m_misoColor, m_customize, m_start, m_default};
     for (QRadioButton* r : m_mode)
         m_settings.push_back(r);
 
-    connect(ok, &QPushButton::clicked, this, &CSpiSetupDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSpiSetupDlg::reject);
     connect(m_default, &QPushButton::clicked, this, &CSpiSetupDlg::OnDefault);
     connect(m_customize, &QPushButton::clicked, this, &CSpiSetupDlg::OnCustomize);
     connect(m_start, &QPushButton::clicked, this, &CSpiSetupDlg::OnStart);
     connect(m_stop, &QPushButton::clicked, this, &CSpiSetupDlg::OnStop);
-    connect(help, &QPushButton::clicked, this, [] {
-        const bool english = plat::StringTable::Instance().GetLanguage() == plat::langEnglish;
-        OpenHelpTopic("Velmora.chm", english ? "::/Introduction to Logic Analysis/SPI Analysis/SPI Analysis.htm"
-                                             : "::/Reference/Dialog/SPI.htm");
-    });
     connect(m_ssActive, &QCheckBox::clicked, this, [this](bool on) {
         m_work.m_nSsActive = on ? 1 : 0;
         ApplyActives();

@@ -2,9 +2,9 @@
 #include "special_bus_dlgs.h"
 
 #include "color_button.h"
-#include "help_open.h"
 #include "setting_edits.h"
 #include "special_bus_logic.h"
+#include "special_bus_widgets.h"
 #include "velmora_doc.h"
 #include "view_item.h"
 
@@ -29,19 +29,13 @@ namespace velmora {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString T(const char* english) { return Q(plat::TranslateText(english)); }
-
-template <class W>
-W* Named(W* w, int id)
-{
-    w->setObjectName(QString::number(id));
-    return w;
-}
+using special_bus::Named;
+using special_bus::Q;
+using special_bus::T;
 
 void Warn(const char* text)
 {
-    plat::MessageBox(plat::TranslateText(text), plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
+    special_bus::Warn(plat::TranslateText(text));
 }
 
 void CopyName(char (&field)[UartSettings::kNameSize], const QString& text)
@@ -145,16 +139,12 @@ CUartSetupDlg::CUartSetupDlg(QWidget* parent) : QDialog(parent)
         colorLayout->addWidget(m_colors[static_cast<size_t>(i)], 1, i);
     }
 
-    m_start = Named(new QPushButton(T("Start"), this), 1087);
-    m_stop = Named(new QPushButton(T("Stop"), this), 1088);
-    auto* ok = Named(new QPushButton(T("OK"), this), 1);
-    auto* cancel = Named(new QPushButton(T("Cancel"), this), 2);
-    m_default = Named(new QPushButton(T("Default"), this), 1089);
-    auto* help = Named(new QPushButton(T("Help"), this), 1312);
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_start, m_stop, ok, cancel, m_default, help})
-        buttons->addWidget(b);
+    const special_bus::SetupButtons buttons = special_bus::MakeSetupButtons(
+        *this, 1088, 1089, 1312, "::/Introduction to Logic Analysis/UART Analysis/UART Analysis.htm",
+        "::/Reference/Dialog/UART.htm");
+    m_start = buttons.start;
+    m_stop = buttons.stop;
+    m_default = buttons.def;
     auto* top = new QHBoxLayout;
     top->addWidget(tx);
     top->addWidget(rx);
@@ -167,21 +157,14 @@ CUartSetupDlg::CUartSetupDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     for (QWidget* w : std::initializer_list<QWidget*>{tx, rx, line, textGroup, colorGroup, m_start, m_default})
         m_settings.push_back(w);
 
-    connect(ok, &QPushButton::clicked, this, &CUartSetupDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CUartSetupDlg::reject);
     connect(m_default, &QPushButton::clicked, this, &CUartSetupDlg::OnDefault);
     connect(m_start, &QPushButton::clicked, this, &CUartSetupDlg::OnStart);
     connect(m_stop, &QPushButton::clicked, this, &CUartSetupDlg::OnStop);
-    connect(help, &QPushButton::clicked, this, [] {
-        const bool english = plat::StringTable::Instance().GetLanguage() == plat::langEnglish;
-        OpenHelpTopic("Velmora.chm", english ? "::/Introduction to Logic Analysis/UART Analysis/UART Analysis.htm"
-                                             : "::/Reference/Dialog/UART.htm");
-    });
     connect(m_txActive, &QCheckBox::clicked, this, [this](bool on) {
         m_values.m_nTxActive = on ? 1 : 0;
         ApplyActives();
