@@ -58,7 +58,6 @@ TEST_F(MainFrameTest, ToolsMenuCarriesTheStackingAndModeCommands)
         unsigned id;
         const char* text;
     } items[] = {
-        {ID_MULTI_STACKED_SETTINGS, "Multi-stacked Logic Analyzer Settings ..."},
         {ID_DSO_STACKED_MENU, "DSO-stacked Settings..."},
         {ID_LOGIC_MODE_WINDOW, "Logic Mode ..."},
         {ID_FREQUENCY_MODE_WINDOW, "Frequency Mode ..."},
@@ -75,5 +74,6 @@ TEST_F(MainFrameTest, ToolsMenuCarriesTheStackingAndModeCommands)
     EXPECT_FALSE(ActionOf(ID_BUS_WIDTH_FILTER_DIALOG)->isEnabled());
     EXPECT_TRUE(ActionOf(ID_LOGIC_MODE_WINDOW)->isEnabled());
     EXPECT_TRUE(ActionOf(ID_DSO_STACKED_MENU)->isEnabled());
-    EXPECT_TRUE(ActionOf(ID_MULTI_STACKED_SETTINGS)->isEnabled());
+    // The menu never offers the multi-stacked settings.
+    EXPECT_EQ(ActionOf(ID_MULTI_STACKED_SETTINGS), nullptr);
 }
