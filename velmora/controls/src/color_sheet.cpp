@@ -115,7 +115,7 @@ CColorPage1::CColorPage1(QWidget* parent)
     m_whitePrintBox->setObjectName(QStringLiteral("1308"));
     m_preview->setObjectName(QStringLiteral("1232"));
     m_list->SetPageOps(1, this);
-    setMinimumSize(330, 315);
+    setMinimumSize(380, 315);
 }
 
 bool CColorPage1::SetDocument(CVelmoraDoc* doc)
@@ -129,7 +129,7 @@ bool CColorPage1::SetDocument(CVelmoraDoc* doc)
 void CColorPage1::OnInitDialog()
 {
     m_list->SetPageKind(1);
-    m_list->setGeometry(10, 10, 310, 160);
+    m_list->setGeometry(10, 10, 360, 160);
     InitColumns(m_list, 115);
     m_list->SetHeaderCheckedState(1, 1);
     for (int row = 0; row < kSharedColorCount; ++row)
@@ -137,9 +137,10 @@ void CColorPage1::OnInitDialog()
     m_list->SetGridlines(true);
     m_contrastBox->setText(
         Tr("After the background is altered, corresponding color automatically changes according to the contrast ratio."));
-    m_contrastBox->setGeometry(10, 172, 310, 20);
+    m_contrastBox->setToolTip(m_contrastBox->text());  // longer than the page is wide
+    m_contrastBox->setGeometry(10, 172, 360, 20);
     m_whitePrintBox->setText(Tr("When being printed, the background is white."));
-    m_whitePrintBox->setGeometry(10, 192, 310, 20);
+    m_whitePrintBox->setGeometry(10, 192, 360, 20);
     m_preview->setTitle(Tr("Preview"));
     m_preview->setGeometry(10, 215, 225, 92);
     m_preview->lower();
