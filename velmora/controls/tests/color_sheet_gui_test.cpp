@@ -1,6 +1,7 @@
 // The Color Setting sheet over a small document: both pages, OK, Default,
 // Cancel and the automatic contrast.
 #include "color_sheet.h"
+#include "help_open.h"
 #include "temp_profile.h"
 
 #include "platform/message_box.h"
@@ -9,10 +10,13 @@
 #include "view_item.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -268,9 +272,24 @@ TEST_F(SheetFixture, RelatedRowsOnBothPages)
     EXPECT_EQ(sheet->m_page2.BusTraceColor(), 0x00AA00u);
 }
 
-TEST(ColorSheet, HelpTopicByLanguage)
+TEST_F(SheetFixture, HelpOpensTheMainPageInEnglishAndTheColourTopicOtherwise)
 {
     EXPECT_EQ(ColorSettingHelpTopic(3), "::/Main.htm");
     for (int language : {0, 1, 2})
         EXPECT_EQ(ColorSettingHelpTopic(language), "::/Reference/Dialog/ColorSetting.htm");
+    const std::string folder = QCoreApplication::applicationDirPath().toStdString();
+    std::vector<std::string> opened, expected;
+    SetHelpBrowser([&](const std::string& page) { opened.push_back(page); });
+    for (int language : {3, 0}) {
+        const std::string page = HelpPagePath(folder, 0, "Velmora.chm", ColorSettingHelpTopic(language));
+        std::filesystem::create_directories(std::filesystem::path(page).parent_path());
+        std::ofstream(page) << "<html></html>";
+        expected.push_back(page);
+        Open(kRows, language);
+        QTest::mouseClick(sheet->Button(plat::kSheetHelpId), Qt::LeftButton);
+    }
+    EXPECT_EQ(opened, expected);
+    EXPECT_NE(opened[0].find("help/Eng/Velmora/Main.htm"), std::string::npos) << opened[0];
+    std::filesystem::remove_all(folder + "/help");
+    SetHelpBrowser(nullptr);
 }
