@@ -219,6 +219,21 @@ TEST_F(SheetFixture, DefaultThenOkStoresTheDefaultColumnAndCancelStoresNothing)
     EXPECT_EQ(doc->GetViewItem(4)->GetPenWidth(), 1);
 }
 
+TEST_F(SheetFixture, AfterDefaultContrastAndTheSecondPageResetTheWidthsAgain)
+{
+    Open(kRows);
+    QTest::mouseClick(sheet->Button(plat::kSheetApplyId), Qt::LeftButton);
+    CXListCtrl* list = sheet->m_page2.List();
+    list->SetItemText(2, 3, "3 pixel");
+    sheet->SetActivePage(1);
+    EXPECT_EQ(list->GetComboText(2, 3), "3 pixel");  // automatic contrast off: kept
+    sheet->SetActivePage(0);
+    QTest::mouseClick(sheet->m_page1.ContrastBox(), Qt::LeftButton);
+    ASSERT_TRUE(sheet->IsContrast());
+    sheet->SetActivePage(1);
+    EXPECT_EQ(list->GetComboText(2, 3), "1 pixel");
+}
+
 TEST_F(SheetFixture, AutomaticContrastOnAWhiteBackground)
 {
     Open(kRows);
