@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "color_sheet.h"
 #include "customize_strings.h"
 #include "help_open.h"
 #include "modal_run.h"
@@ -167,6 +168,11 @@ bool CCustomizeDialogs::RunCustomizeSheet(CVelmoraDoc& doc, const std::string& c
     values.itemHeight = page.GetItemHeight();
     values.fontSize = page.GetFontSize();
     return true;
+}
+
+bool CCustomizeDialogs::RunColorSheet(CVelmoraDoc& doc, const std::string& caption)
+{
+    return RunColorSettingSheet(doc, caption, m_services.language ? m_services.language() : 0);
 }
 
 void CCustomizeDialogs::ApplyCustomizeShortcuts()

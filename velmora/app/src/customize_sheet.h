@@ -87,6 +87,8 @@ public:
     void WriteCommonSettings() override;
     void WriteToolbarSettings() override;
     void ApplyAutoSavePage(CVelmoraDoc& doc) override;
+    // The Color Setting sheet, in the application's language.
+    bool RunColorSheet(CVelmoraDoc& doc, const std::string& caption) override;
     // The Add Bar dialog is run by the dialogs in front of these.
     bool RunAddBarDialog(CVelmoraDoc& doc, CAddBarData& data) override { return false; }
     // The sheet of the last run (null before the first).
