@@ -58,6 +58,8 @@ TEST_F(BoxFrameTest, TopRamSizeEntersTheDoubleModeAndTheNextRunUsesIt)
     EXPECT_EQ(doc->GetDoc().GetActiveChannelCount(), 16);
     EXPECT_EQ(p.GetCompressionType(), 2);
 
+    // The box comes back once the frame has taken the end of the run.
+    ASSERT_TRUE(plat::WaitPumping([&] { return ram->isEnabled(); }, kRunTimeoutMs));
     QTest::keyClick(ram, Qt::Key_Up);
     EXPECT_EQ(p.GetRamSizeIndex(), 4);
     EXPECT_EQ(p.GetCompression(), 0) << "a smaller size leaves the double mode";

@@ -9,15 +9,8 @@
 namespace velmora {
 
 namespace {
-constexpr uint32_t kDefaultColors[8] = {0x000080, 0x0000FF, 0x4080FF, 0x00FFFF,
-                                        0x80FF00, 0xFF0000, 0xFF00FF, 0x808080};
 std::atomic<uint32_t> g_newCounter{0};
 }  // namespace
-
-uint32_t DefaultChannelColor(int c)
-{
-    return kDefaultColors[((c % 8) + 8) % 8];
-}
 
 std::string DefaultChannelName(int c)
 {

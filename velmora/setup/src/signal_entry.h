@@ -2,6 +2,7 @@
 // channels of the stacked units, loaded from the document's rows and handed
 // back to it on OK.
 #pragma once
+#include "color_settings.h"
 #include "doc_bus.h"
 
 #include <array>
@@ -18,8 +19,7 @@ class CVelmoraDoc;
 inline constexpr int kSetupChannels = 128;
 inline constexpr int kMaxBusMembers = 64;
 
-// The default colour of a new row of channel c (by c mod 8) and its name ("A0".."P7").
-uint32_t DefaultChannelColor(int c);
+// The name of a new row of channel c ("A0".."P7"); its colour is DefaultChannelColor.
 std::string DefaultChannelName(int c);
 
 class CSignalEntry {

@@ -1,6 +1,7 @@
 // The Channels Setup page: lines loaded from the document's rows, the line
 // commands, the grid's presses and drags, its pixels, and the rows the
 // document rebuilds from the lines on OK.
+#include "color_settings.h"
 #include "channel_grid.h"
 #include "setup_fixture.h"
 #include "signal_page.h"
