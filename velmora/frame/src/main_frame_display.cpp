@@ -20,6 +20,7 @@
 #include "main_toolbars.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "run_clock_dlg.h"
 #include "time_text.h"
 #include "velmora_doc.h"
 #include "wave_view.h"
@@ -481,6 +482,14 @@ void CMainFrame::moveEvent(QMoveEvent* event)
     // Across several monitors the whole client area is painted again after a move.
     if (Monitors().size() > 1)
         update();
+    // The run clock keeps its place at the lower right corner.
+    CRunClockDlg* clock = GetRunClock();
+    if (!clock || !clock->isVisible())
+        return;
+    const QRect client = geometry();
+    const QSize size = clock->frameGeometry().size();
+    clock->move(client.left() + client.width() - size.width() - 20, client.top() + client.height() - size.height() - 30);
+    clock->repaint();
 }
 
 }  // namespace velmora

@@ -410,17 +410,6 @@ CRunClockDlg* CMainFrame::GetRunClock() const
     return m_runState->clock;
 }
 
-void CMainFrame::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    CRunClockDlg* clock = m_runState ? m_runState->clock.data() : nullptr;
-    if (!clock || !clock->isVisible())
-        return;
-    const QRect client = geometry();
-    const QSize size = clock->frameGeometry().size();
-    clock->move(client.left() + client.width() - size.width() - 20, client.top() + client.height() - size.height() - 30);
-    clock->repaint();
-}
 
 // ---- the version tip ----
 
