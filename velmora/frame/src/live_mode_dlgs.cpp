@@ -1,5 +1,6 @@
 #include "live_mode_dlgs.h"
 
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPaintEvent>
@@ -25,6 +26,8 @@ constexpr int kPorts = 4;
 constexpr int kPortChannels = 8;
 // Demonstration values: an integer in 0..32767, some of them times 1000.
 constexpr int kDemoRange = 32768;
+// Relative distance below which a frequency counts as the whole number next to it.
+constexpr double kSnapRelative = 1e-11;
 
 QString Tr(const char* text) { return QString::fromStdString(plat::TranslateText(text)); }
 
@@ -70,13 +73,21 @@ QImage MakeTransparent(const QImage& source)
     return image;
 }
 
-void AddPortGroups(QDialog& dialog)
+void AddPortGroups(QDialog& dialog, int left, int width)
 {
     for (int port = 0; port < kPorts; ++port) {
         auto* group = new QGroupBox(Tr("Port ") + QChar('A' + port), &dialog);
-        group->setGeometry(40, PortRowY(port) - 34, 270, 64);
+        group->setGeometry(left, PortRowY(port) - 34, width, 64);
         group->lower();
     }
+}
+
+// Frequency Mode: value buttons wide enough for "999.999KHz", bit 7 at the left.
+constexpr int kValueWidth = 72;
+int ValueColumnX(int bit)
+{
+    const int column = kPortChannels - 1 - bit;
+    return 24 + column * (kValueWidth + 2) + (column >= 4 ? 12 : 0);
 }
 
 }  // namespace
@@ -98,7 +109,19 @@ std::string FormatFrequencyText(double hz)
     }
     if (!unit)
         return "?";
-    const double v = hz / divisor;
+    double v = hz / divisor;
+    // A value that misses a whole number only by the rounding of the period arithmetic
+    // (1 / (1000 x 1e-8) gives 99999.99999999999) is that number: a 100 kHz clock reads 100KHz.
+    const double nearest = std::round(v);
+    if (std::fabs(v - nearest) < kSnapRelative * nearest) {
+        v = nearest;
+        if (v >= 1000) {
+            if (divisor >= 1000000)
+                return "?";
+            v /= 1000;
+            unit = divisor == 1 ? "KHz" : "MHz";
+        }
+    }
     const int whole = static_cast<int>(v);
     // Three decimals, cut and not rounded (so 999.9999996 stays 999.999); the small allowance
     // keeps a fraction such as 0.3, stored a hair below, at 300 thousandths.
@@ -141,23 +164,23 @@ CFrequencyModeDlg::CFrequencyModeDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName("FrequencyMode");
     setWindowTitle(Tr("Frequency Mode"));
-    setFixedSize(340, 370);
-    AddPortGroups(*this);
+    setFixedSize(640, 370);
+    AddPortGroups(*this, 16, 608);
     for (int n = 0; n < kLiveChannels; ++n) {
-        const int x = BitColumnX(n % kPortChannels) - 12;
+        const int x = ValueColumnX(n % kPortChannels);
         const int y = PortRowY(n / kPortChannels);
         auto* label = new QLabel(ChannelName(n), this);
-        label->setGeometry(x, y - 18, 30, 16);
+        label->setGeometry(x, y - 18, kValueWidth, 16);
         label->setAlignment(Qt::AlignCenter);
         auto* button = new QPushButton(this);
         button->setObjectName(QString("Ctrl%1").arg(kButtonIds[static_cast<size_t>(n)]));
-        button->setGeometry(x - 5, y, 40, 20);
+        button->setGeometry(x, y, kValueWidth, 20);
         button->setFocusPolicy(Qt::NoFocus);
         m_buttons[static_cast<size_t>(n)] = button;
     }
     m_close = new QPushButton(Tr("Close"), this);
     m_close->setObjectName("Ctrl1");
-    m_close->setGeometry(130, 335, 80, 24);
+    m_close->setGeometry(280, 335, 80, 24);
     m_close->setDefault(true);
     connect(m_close, &QPushButton::clicked, this, [this] { OnClose(); });
     m_timer.setSingleShot(true);
@@ -239,7 +262,7 @@ CLogicModeDlg::CLogicModeDlg(QWidget* parent) : QDialog(parent)
     setObjectName("LogicMode");
     setWindowTitle(Tr("Logic Mode"));
     setFixedSize(340, 390);
-    AddPortGroups(*this);
+    AddPortGroups(*this, 40, 270);
     for (int n = 0; n < kLiveChannels; ++n) {
         const QRect cell = ChannelCell(n);
         auto* label = new QLabel(ChannelName(n), this);
@@ -250,7 +273,10 @@ CLogicModeDlg::CLogicModeDlg(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < 3; ++i) {
         const QRect cell = LegendCell(i);
         auto* label = new QLabel(Tr(legends[i]), this);
-        label->setGeometry(cell.right() + 4, cell.y(), 70, kCellSize);
+        QFont small = label->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        label->setFont(small);
+        label->setGeometry(cell.right() + 3, cell.y(), 56, kCellSize);
     }
     m_close = new QPushButton(Tr("Close"), this);
     m_close->setObjectName("Ctrl1");

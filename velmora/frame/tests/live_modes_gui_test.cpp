@@ -96,11 +96,12 @@ TEST_F(LiveModeTest, FrequencyModeShowsTheClocksUntilClose)
     EXPECT_TRUE(m_frame->ExecuteCommand(ID_FREQUENCY_MODE));
     ASSERT_EQ(shown, 1);
     ASSERT_EQ(texts.size(), 32);
-    // Channels 15-18 carry clocks of 1 us, 100 ns, 400 ns and 2 us; port D does not change.
+    // Channels 15-19 carry clocks of 1 us, 100 ns, 400 ns, 2 us and 10 us; port D does not change.
     EXPECT_EQ(texts[15], "1MHz");
     EXPECT_EQ(texts[16], "10MHz");
     EXPECT_EQ(texts[17], "2.5MHz");
     EXPECT_EQ(texts[18], "500KHz");
+    EXPECT_EQ(texts[19], "100KHz") << "10 us";
     for (int n = 24; n < 32; ++n)
         EXPECT_EQ(texts[n], "?") << "still port D, channel " << n;
     EXPECT_FALSE(tickingAfterClose) << "Close stops the timer";

@@ -53,7 +53,8 @@ TEST(FrequencyText, UnitsDecimalsAndTheCutFraction)
         {999.9999, "999.999Hz"},
         // the six-decimal rounding would carry into a digit that is cut away ("999Hz")
         {999.9999996, "999.999Hz"},
-        {999999.9999999, "999.999KHz"},
+        {999999.9, "999.999KHz"},
+        {999999.9999999999, "1MHz"},  // a whole number missed by rounding only
         {1000, "1KHz"},
         {1000000, "1MHz"},
         {12.3, "12.3Hz"},
@@ -74,6 +75,10 @@ TEST(FrequencyText, PeriodEstimateToHertz)
     EXPECT_EQ(FrequencyOfPeriod(0, 100e6), 0) << "no estimate: \"?\"";
     EXPECT_EQ(FrequencyOfPeriod(-1, 100e6), 0);
     EXPECT_EQ(FormatFrequencyText(FrequencyOfPeriod(0, 100e6)), "?");
+    // 1 / (1000 x 1e-8) is 99999.99999999999 in doubles; a 10 us clock still reads 100KHz.
+    EXPECT_EQ(FormatFrequencyText(FrequencyOfPeriod(1000, 100e6)), "100KHz");
+    EXPECT_EQ(FormatFrequencyText(FrequencyOfPeriod(1200, 100e6)), "83.333KHz");
+    EXPECT_EQ(FormatFrequencyText(FrequencyOfPeriod(3, 100e6)), "33.333MHz");
 }
 
 TEST(LogicCells, ChannelAndLegendRectangles)
