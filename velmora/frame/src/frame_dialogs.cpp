@@ -6,6 +6,7 @@
 #include "live_mode_dlgs.h"
 #include "modal_run.h"
 #include "noise_filter_dlg.h"
+#include "setup_openers.h"
 #include "trigger_sheet_opener.h"
 #include "velmora_doc.h"
 
@@ -52,8 +53,12 @@ void CFrameDocumentDialogs::RunLogicModeWindow(CVelmoraDoc& doc)
 void InstallFrameDialogs()
 {
     static CFrameDocumentDialogs dialogs;
-    if (GetDocumentDialogs() != &dialogs)
-        dialogs.SetNext(SetDocumentDialogs(&dialogs));
+    // Already in front: the set-up dialogs are behind them. Installing those again now would
+    // put them in front and close the chain into a ring.
+    if (GetDocumentDialogs() == &dialogs)
+        return;
+    InstallSetupDialogs();
+    dialogs.SetNext(SetDocumentDialogs(&dialogs));
 }
 
 void RunParameterDumpDialog(CVelmoraDoc& doc)

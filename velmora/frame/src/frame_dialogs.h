@@ -9,8 +9,8 @@ class CVelmoraDoc;
 inline constexpr unsigned kIdDebugParameters = 32961;
 inline constexpr unsigned kIdDebugRamData = 32970;
 
-// Puts the frame's document dialogs in front of the installed ones (once); every other dialog
-// goes on to those.
+// Puts the set-up dialogs and, in front of them, the frame's document dialogs before the installed
+// ones (nothing when the frame's are in front already); every other dialog goes on to those.
 void InstallFrameDialogs();
 
 // "Display Parameter" and "Display Memory Data" over a document, modal.

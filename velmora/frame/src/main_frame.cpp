@@ -216,8 +216,7 @@ CMainFrame::CMainFrame(CMainFrameSetup setup, QWidget* parent)
       m_runState(MakeRunState())
 {
     RegisterFrameStrings();
-    InstallSetupDialogs();
-    InstallFrameDialogs();
+    InstallFrameDialogs();  // with the set-up dialogs behind them
     if (!m_setup.profile)
         m_setup.profile = plat::CProfile::Default();
     setObjectName("QDMainFrame");

@@ -354,3 +354,26 @@ TEST_F(LiveModeTest, DebugRamDataListsEverySampleAndSelectsTheTrigger)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace frametest;
+using namespace velmora;
+
+// A second main window in the same program: a dialog no one runs still ends (the chain of
+// document dialogs is no ring).
+TEST_F(MainFrameTest, ASecondFrameKeepsTheDocumentDialogsAChain)
+{
+    MakeFrame();
+    m_frame.reset();
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(GetDocumentDialogs(), nullptr);
+    int32_t width = 0;
+    bool on = false;
+    EXPECT_FALSE(GetDocumentDialogs()->RunBusWidthFilterDialog(doc->GetDoc(), width, on, 0));
+    EXPECT_FALSE(GetDocumentDialogs()->RunMultiStackDialog(doc->GetDoc()));
+}
+
+}  // namespace
