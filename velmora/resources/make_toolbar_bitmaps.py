@@ -80,6 +80,37 @@ ICONS = {
 }
 
 
+# The Logic Mode pictures, 16 x 16 on white (white lets the window show through):
+# 474 high level (red, high line), 475 low level (green, low line), 476 pulse (blue square wave).
+WHITE = (255, 255, 255)
+
+
+def level_picture(kind):
+    rows = [[WHITE] * 16 for _ in range(16)]
+    colour = {"high": (200, 0, 0), "low": (0, 140, 0), "pulse": (0, 0, 200)}[kind]
+    def dot(x, y):
+        rows[y][x] = colour
+    if kind == "high":
+        for x in range(1, 15):
+            dot(x, 3); dot(x, 4)
+        for y in range(3, 13):
+            dot(1, y); dot(2, y)
+    elif kind == "low":
+        for x in range(1, 15):
+            dot(x, 11); dot(x, 12)
+    else:
+        for x, level in zip(range(1, 15), [1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0]):
+            y = 3 if level else 12
+            dot(x, y); dot(x, y + 1 if level else y - 1)
+        for x in (4, 8, 11):
+            for y in range(3, 13):
+                dot(x, y)
+    return rows
+
+
+LEVEL_PICTURES = {474: "high", 475: "low", 476: "pulse"}
+
+
 def tile(label, colour, height):
     """One 16-pixel-wide picture, rows from the top."""
     rows = [[KEY] * 16 for _ in range(height)]
@@ -135,6 +166,8 @@ def main():
         write_bmp(os.path.join(out, "%d.bmp" % normal), strip(labels, colour, height))
         if disabled:
             write_bmp(os.path.join(out, "%d.bmp" % disabled), strip(labels, GREY, height))
+    for number, kind in LEVEL_PICTURES.items():
+        write_bmp(os.path.join(out, "%d.bmp" % number), level_picture(kind))
 
 
 if __name__ == "__main__":

@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "modal_run.h"
 #include "packet_export_dlg.h"
@@ -157,6 +160,43 @@ TEST_F(DialogFixture, OptionOnlyForThePureDataFormAndItsColumnsComeBack)
     EXPECT_FALSE(option->isEnabled());
     d->GetColumns(columns, custom);
     EXPECT_FALSE(custom);
+}
+
+TEST_F(DialogFixture, OptionHandsItsFiveSwitchesOnOkAndNothingOnCancel)
+{
+    auto d = Make(10);
+    const uint8_t none[5] = {0, 0, 0, 0, 0};
+    d->SetColumns(none, true);
+    Choose(*d, CPacketExportDlg::kIdLayout, 1);
+    auto* option = C<QPushButton>(*d, CPacketExportDlg::kIdOption);
+    QStringList texts;
+    SetModalRunner([&](QDialog& dlg) {
+        auto& o = dynamic_cast<CPacketOptionDlg&>(dlg);
+        for (int i = 0; i < 5; ++i) {
+            texts << o.Box(i)->text();
+            EXPECT_FALSE(o.Box(i)->isChecked());
+            o.Box(i)->click();
+        }
+        o.accept();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    option->click();
+    EXPECT_EQ(texts, QStringList({"Packet#", "Name", "TimeStamp", "Length", "DESCRIBE"}));
+    uint8_t columns[5];
+    bool custom = false;
+    d->GetColumns(columns, custom);
+    EXPECT_EQ(std::vector<uint8_t>(columns, columns + 5), (std::vector<uint8_t>{1, 1, 1, 1, 1}));
+
+    SetModalRunner([](QDialog& dlg) {
+        auto& o = dynamic_cast<CPacketOptionDlg&>(dlg);
+        for (int i = 0; i < 5; ++i)
+            o.Box(i)->setChecked(false);
+        o.reject();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    option->click();
+    d->GetColumns(columns, custom);
+    EXPECT_EQ(std::vector<uint8_t>(columns, columns + 5), (std::vector<uint8_t>{1, 1, 1, 1, 1})) << "Cancel hands nothing";
 }
 
 TEST_F(DialogFixture, TheChoicesAfterOk)

@@ -13,6 +13,7 @@
 #include "bus_property_dlg.h"
 #include "doc_window.h"
 #include "file_dialogs.h"
+#include "frame_dialogs.h"
 #include "frame_strings.h"
 #include "io_control.h"
 #include "list_split_frame.h"
@@ -215,7 +216,7 @@ CMainFrame::CMainFrame(CMainFrameSetup setup, QWidget* parent)
       m_runState(MakeRunState())
 {
     RegisterFrameStrings();
-    InstallSetupDialogs();
+    InstallFrameDialogs();  // with the set-up dialogs behind them
     if (!m_setup.profile)
         m_setup.profile = plat::CProfile::Default();
     setObjectName("QDMainFrame");

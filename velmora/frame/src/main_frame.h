@@ -460,7 +460,8 @@ protected:
     QMenu* createPopupMenu() override { return nullptr; }
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // After a move: across several monitors the whole client area is painted again.
+    // After a move: across several monitors the whole client area is painted again, and the run
+    // clock keeps its corner.
     void RepaintAfterMove();
 
 private:

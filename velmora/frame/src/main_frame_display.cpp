@@ -20,6 +20,7 @@
 #include "main_toolbars.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "run_clock_dlg.h"
 #include "time_text.h"
 #include "velmora_doc.h"
 #include "wave_view.h"
@@ -479,6 +480,14 @@ void CMainFrame::RepaintAfterMove()
 {
     if (Monitors().size() > 1)
         update();
+    // The run clock keeps its place at the lower right corner.
+    CRunClockDlg* clock = GetRunClock();
+    if (!clock || !clock->isVisible())
+        return;
+    const QRect client = geometry();
+    const QSize size = clock->frameGeometry().size();
+    clock->move(client.left() + client.width() - size.width() - 20, client.top() + client.height() - size.height() - 30);
+    clock->repaint();
 }
 
 }  // namespace velmora

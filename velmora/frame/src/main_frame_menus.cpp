@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include "frame_dialogs.h"
 #include "frame_menus.h"
 #include "help_open.h"
 #include "main_frame.h"
@@ -126,6 +127,15 @@ void CMainFrame::RegisterMenuCommands()
     m_frameTarget.OnCommand(kIdAnalyzerHelp, [this] { OnAnalyzerHelp(); });
     m_frameTarget.OnCommand(kIdHelpKey, [this] { OnAnalyzerHelp(); });
     m_frameTarget.OnCommand(kIdKeyboardMap, [this] { OnKeyboardMap(); });
+    // The debug views of the active document.
+    m_frameTarget.OnCommand(kIdDebugParameters, [this] {
+        if (CFrameDocument* doc = GetActiveDocument())
+            RunParameterDumpDialog(doc->GetDoc());
+    });
+    m_frameTarget.OnCommand(kIdDebugRamData, [this] {
+        if (CFrameDocument* doc = GetActiveDocument())
+            RunMemoryDataDialog(doc->GetDoc());
+    });
     // The no-document menu's View items show and hide the standard toolbar and the status bar.
     m_frameTarget.OnCommand(kIdViewToolbar, [this] {
         if (QWidget* bar = m_toolbars ? m_toolbars->Toolbar(kTbStandard) : nullptr)

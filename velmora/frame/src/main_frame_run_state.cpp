@@ -414,13 +414,6 @@ void CMainFrame::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     RepaintAfterMove();
-    CRunClockDlg* clock = m_runState ? m_runState->clock.data() : nullptr;
-    if (!clock || !clock->isVisible())
-        return;
-    const QRect client = geometry();
-    const QSize size = clock->frameGeometry().size();
-    clock->move(client.left() + client.width() - size.width() - 20, client.top() + client.height() - size.height() - 30);
-    clock->repaint();
 }
 
 // ---- the version tip ----

@@ -41,6 +41,17 @@ public:
     void WriteCommonSettings() override { if (m_next) m_next->WriteCommonSettings(); }
     void WriteToolbarSettings() override { if (m_next) m_next->WriteToolbarSettings(); }
     void ApplyAutoSavePage(CVelmoraDoc& doc) override { if (m_next) m_next->ApplyAutoSavePage(doc); }
+    bool RunMultiStackDialog(CVelmoraDoc& doc) override { return m_next && m_next->RunMultiStackDialog(doc); }
+    bool RunDsoStackedDialog(CVelmoraDoc& doc, CDsoStackedValues& values) override
+    {
+        return m_next && m_next->RunDsoStackedDialog(doc, values);
+    }
+    bool RunBusWidthFilterDialog(CVelmoraDoc& doc, int32_t& width, bool& filterOn, int indexMode) override
+    {
+        return m_next && m_next->RunBusWidthFilterDialog(doc, width, filterOn, indexMode);
+    }
+    void RunLogicModeWindow(CVelmoraDoc& doc) override { if (m_next) m_next->RunLogicModeWindow(doc); }
+    void RunFrequencyModeWindow(CVelmoraDoc& doc) override { if (m_next) m_next->RunFrequencyModeWindow(doc); }
 
 private:
     IDocumentDialogs* m_next = nullptr;

@@ -40,12 +40,24 @@ CSynchParamDlg::CSynchParamDlg(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // The four points can be chosen only while the synch is on.
+    connect(m_sync, &QCheckBox::toggled, this, [this](bool on) { EnablePoints(on); });
     SetSyncOn(false);
     SetListTop(true);
     SetWaveMiddle(true);
 }
 
-void CSynchParamDlg::SetSyncOn(bool on) { m_sync->setChecked(on); }
+void CSynchParamDlg::SetSyncOn(bool on)
+{
+    m_sync->setChecked(on);
+    EnablePoints(on);
+}
+
+void CSynchParamDlg::EnablePoints(bool on)
+{
+    for (QRadioButton* b : {m_top, m_listMiddle, m_left, m_waveMiddle})
+        b->setEnabled(on);
+}
 bool CSynchParamDlg::IsSyncOn() const { return m_sync->isChecked(); }
 void CSynchParamDlg::SetListTop(bool top) { (top ? m_top : m_listMiddle)->setChecked(true); }
 bool CSynchParamDlg::IsListTop() const { return m_top->isChecked(); }

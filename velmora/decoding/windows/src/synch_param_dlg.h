@@ -22,6 +22,8 @@ public:
     bool IsWaveMiddle() const;
 
 private:
+    void EnablePoints(bool on);
+
     QCheckBox* m_sync = nullptr;
     QRadioButton* m_top = nullptr;
     QRadioButton* m_listMiddle = nullptr;

@@ -1,0 +1,78 @@
+#include "frame_dialogs.h"
+
+#include "debug_dialogs.h"
+#include "doc_dialogs.h"
+#include "doc_host.h"
+#include "live_mode_dlgs.h"
+#include "modal_run.h"
+#include "noise_filter_dlg.h"
+#include "setup_openers.h"
+#include "trigger_sheet_opener.h"
+#include "velmora_doc.h"
+
+#include <QDialog>
+
+namespace velmora {
+
+namespace {
+
+// In front of the set-up dialogs.
+class CFrameDocumentDialogs : public CSetupDocumentDialogs {
+public:
+    bool RunNoiseFilterDialog(CVelmoraDoc& doc, bool& selectionChanged) override;
+    void RunFrequencyModeWindow(CVelmoraDoc& doc) override;
+    void RunLogicModeWindow(CVelmoraDoc& doc) override;
+};
+
+bool CFrameDocumentDialogs::RunNoiseFilterDialog(CVelmoraDoc& doc, bool& selectionChanged)
+{
+    const IDocumentHost* host = GetDocumentHost();
+    CNoiseFilterDlg dialog(host ? &host->GetModelOptions() : nullptr);
+    dialog.SetDocument(&doc);
+    const bool ok = RunModal(dialog) == QDialog::Accepted;
+    selectionChanged = dialog.IsChanged();
+    return ok;
+}
+
+void CFrameDocumentDialogs::RunFrequencyModeWindow(CVelmoraDoc& doc)
+{
+    CFrequencyModeDlg dialog;
+    dialog.SetDocument(&doc);
+    RunModal(dialog);
+}
+
+void CFrameDocumentDialogs::RunLogicModeWindow(CVelmoraDoc& doc)
+{
+    CLogicModeDlg dialog;
+    dialog.SetDocument(&doc);
+    RunModal(dialog);
+}
+
+}  // namespace
+
+void InstallFrameDialogs()
+{
+    static CFrameDocumentDialogs dialogs;
+    // Already in front: the set-up dialogs are behind them. Installing those again now would
+    // put them in front and close the chain into a ring.
+    if (GetDocumentDialogs() == &dialogs)
+        return;
+    InstallSetupDialogs();
+    dialogs.SetNext(SetDocumentDialogs(&dialogs));
+}
+
+void RunParameterDumpDialog(CVelmoraDoc& doc)
+{
+    CParameterDumpDlg dialog;
+    dialog.SetDocument(&doc);
+    RunModal(dialog);
+}
+
+void RunMemoryDataDialog(CVelmoraDoc& doc)
+{
+    CMemoryDataDlg dialog;
+    dialog.SetDocument(&doc);
+    RunModal(dialog);
+}
+
+}  // namespace velmora
