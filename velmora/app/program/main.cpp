@@ -33,6 +33,7 @@
 #include "program_hosts.h"
 #include "program_icon.h"
 #include "shell_registration.h"
+#include "startup_splash.h"
 #include "velmora_app.h"
 #include "velmora_doc.h"
 
@@ -127,6 +128,8 @@ public:
                 setup.menus.languages.inUse = setup.menus.languages.ids[entry];
         }
         setup.monitors = m_app->GetMonitors().rects;
+        // The start-up splash follows the command line; the frame shows it while it is made.
+        CStartupSplash::EnableSplashScreen(m_app->IsSplashEnabled());
         m_frame = std::make_unique<CMainFrame>(setup);
         if (!m_frame->Create(title))
             return false;

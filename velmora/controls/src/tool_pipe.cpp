@@ -92,7 +92,13 @@ bool CCaptureTool::IsRunning()
 CCaptureTool::Result CCaptureTool::Launch(const ToolPipeHeader& header, const CaptureToolSetup& setup)
 {
     RegisterToolStrings();
+    // A running tool, ours or one started otherwise, is never started a second time.
     if (IsRunning())
+        return kAlreadyRunning;
+    const bool elsewhere = setup.runningElsewhere ? setup.runningElsewhere()
+                           : setup.folder.empty() ? IsUserProcessRunning({setup.program, setup.shownName})
+                                                  : false;
+    if (elsewhere)
         return kAlreadyRunning;
     const QString folder = setup.folder.empty() ? QCoreApplication::applicationDirPath()
                                                 : QString::fromStdString(setup.folder);
@@ -149,14 +155,18 @@ void CCaptureTool::End()
     RunningTool() = nullptr;
 }
 
-int EndUserProcessesNamed(const std::vector<std::string>& names)
+namespace {
+
+// Calls visit(pid) for every process of the current user but this one whose program file name
+// (or, for a script, the name it was started by) is one of names; stops when visit says false.
+template <typename Visit>
+void ForEachUserProcessNamed(const std::vector<std::string>& names, Visit visit)
 {
     DIR* proc = opendir("/proc");
     if (!proc)
-        return 0;
+        return;
     const uid_t me = getuid();
     const pid_t self = getpid();
-    int ended = 0;
     while (dirent* e = readdir(proc)) {
         char* end = nullptr;
         const long pid = std::strtol(e->d_name, &end, 10);
@@ -166,7 +176,6 @@ int EndUserProcessesNamed(const std::vector<std::string>& names)
         struct stat st {};
         if (stat(base.c_str(), &st) != 0 || st.st_uid != me)
             continue;
-        // The program file's name, or for a script the name it was started by.
         std::string file;
         char exe[4096];
         const ssize_t n = readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
@@ -187,11 +196,33 @@ int EndUserProcessesNamed(const std::vector<std::string>& names)
         }
         const bool named = std::find(names.begin(), names.end(), file) != names.end() ||
                            std::find(names.begin(), names.end(), comm) != names.end();
-        if (named && kill(static_cast<pid_t>(pid), SIGTERM) == 0)
-            ++ended;
+        if (named && !visit(static_cast<pid_t>(pid)))
+            break;
     }
     closedir(proc);
+}
+
+}  // namespace
+
+int EndUserProcessesNamed(const std::vector<std::string>& names)
+{
+    int ended = 0;
+    ForEachUserProcessNamed(names, [&ended](pid_t pid) {
+        if (kill(pid, SIGTERM) == 0)
+            ++ended;
+        return true;
+    });
     return ended;
+}
+
+bool IsUserProcessRunning(const std::vector<std::string>& names)
+{
+    bool found = false;
+    ForEachUserProcessNamed(names, [&found](pid_t) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 void EndHelperTools()

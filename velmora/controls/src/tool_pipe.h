@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct CaptureToolSetup {
     std::string folder;                 // empty: the program's own folder
     std::string program = "Grabwell";   // file name in that folder
     std::string shownName = "Grabwell.exe";  // the name the messages use
+    // Whether the tool runs though not started here. Empty: the program's own tool (empty folder)
+    // is looked up by name in the user's processes; a tool of another folder is not.
+    std::function<bool()> runningElsewhere;
 };
 
 // The screen-capture tool: started once, only brought forward while it runs.
@@ -60,6 +64,8 @@ public:
 // Ends the processes of the current user whose program file name is one of names (SIGTERM).
 // Gives how many were signalled.
 int EndUserProcessesNamed(const std::vector<std::string>& names);
+// Whether a process of the current user has one of names as its program file name.
+bool IsUserProcessRunning(const std::vector<std::string>& names);
 // At exit: the capture tool and the news tool.
 void EndHelperTools();
 

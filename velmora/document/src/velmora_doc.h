@@ -544,6 +544,8 @@ public:
     bool IsMultiRowSelection() const { return m_bMultiRowSelection != 0; }
     void SetPrinting(bool on) { m_bPrinting = on; }
     bool IsPrinting() const { return m_bPrinting.load(); }
+    // Set by Esc in the loading indicator: the running export stops at its next check.
+    std::atomic<bool> m_bExportCancel{false};
     void SetWaveHeight(int height) { m_nWaveHeight = height; }
     int GetWaveHeight() const { return m_nWaveHeight; }
     // Changes c so that it stays readable on ref (see the dominant-component rule); true.

@@ -27,6 +27,7 @@
 #include "platform/string_table.h"
 #include "progress_display.h"
 #include "setup_openers.h"
+#include "startup_splash.h"
 #include "unit_poll.h"
 #include "velmora_doc.h"
 #include "wave_view.h"
@@ -284,6 +285,9 @@ bool CMainFrame::Create(const std::string& title)
     m_updateTimer.start(FrameTimings::commandUpdateMs);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
     UpdateCommandStates();
+    CreateScreenButtons();
+    // The start-up picture shows while the rest of the program comes up.
+    CStartupSplash::ShowSplashScreen(nullptr);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "capture_host.h"
+#include "caption_button.h"
 #include "frame_document.h"
 #include "loading_indicator.h"
 #include "frame_menus.h"
@@ -274,6 +275,10 @@ public:
     void OnSecondScreen();
     // The next MDI child window, null after the last (the walk then starts again).
     QMdiSubWindow* NextMdiChild();
+    // With more than one monitor: the two screen buttons in the menu bar's corner (command 100
+    // fills all screens, 101 moves the window to the next screen), null otherwise.
+    CCaptionButtonStrip* ScreenButtonStrip() const { return m_screenStrip; }
+    const CCaptionButton& SwitchScreenButton() const { return m_switchScreenButton; }
 
     // ---- run commands and progress ----
     void OnSingleRun();
@@ -531,6 +536,12 @@ private:
     QTimer m_pollTimer;
     QTimer m_tipTimer;
     QTimer m_updateTimer;
+    CCaptionButtonHost m_screenButtonHost;
+    CCaptionButton m_fullScreenButton;
+    CCaptionButton m_switchScreenButton;
+    CCaptionButtonStrip* m_screenStrip = nullptr;
+    void CreateScreenButtons();
+    void OnSwitchScreenButton();
     plat::CCommandTarget m_frameTarget;
     const plat::CCommandTarget* m_appTarget = nullptr;
     plat::CCommandRouter m_router;

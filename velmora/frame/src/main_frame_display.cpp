@@ -6,12 +6,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QToolButton>
+#include <mutex>
 
 #include "bc_menu.h"
 #include "box_commands.h"
@@ -488,6 +490,77 @@ void CMainFrame::RepaintAfterMove()
     const QSize size = clock->frameGeometry().size();
     clock->move(client.left() + client.width() - size.width() - 20, client.top() + client.height() - size.height() - 30);
     clock->repaint();
+}
+
+// ---- the two screen buttons ----
+
+namespace {
+
+constexpr int kCmdFullAllScreens = 100;
+constexpr int kCmdSwitchScreen = 101;
+constexpr unsigned kIdsFullAllScreens = 65056;
+constexpr unsigned kIdsSwitchScreen = 65057;
+constexpr unsigned kBitmapFullAllScreens = 443;
+constexpr unsigned kBitmapSwitchA = 444;
+constexpr unsigned kBitmapSwitchB = 445;
+constexpr QSize kScreenButtonSize(18, 18);
+constexpr QSize kScreenStripSize(44, 20);
+
+void RegisterScreenButtonStrings()
+{
+    static const plat::StringEntry kStrings[] = {
+        {kIdsFullAllScreens, "Show Full in All Screen", nullptr, nullptr},
+        {kIdsSwitchScreen, "Swith the Screen", nullptr, nullptr},
+    };
+    static std::once_flag once;
+    std::call_once(once, [] { plat::RegisterStrings(kStrings); });
+}
+
+}  // namespace
+
+void CMainFrame::CreateScreenButtons()
+{
+    if (m_screenStrip || Monitors().size() < 2)
+        return;
+    RegisterScreenButtonStrings();
+    // The window manager draws the title bar, so the buttons sit in the menu bar's corner.
+    m_screenStrip = new CCaptionButtonStrip(&m_screenButtonHost, menuBar());
+    m_screenStrip->SetHintSize(kScreenStripSize);
+    m_screenStrip->resize(kScreenStripSize);
+    m_fullScreenButton.Create(QString(), m_screenStrip, QPoint(24, 1), kScreenButtonSize, kCmdFullAllScreens);
+    m_fullScreenButton.SetBitmap(kBitmapFullAllScreens, CCaptionButton::kNormalBitmap);
+    m_fullScreenButton.SetTooltip(QString::fromStdString(plat::LoadString(kIdsFullAllScreens)));
+    m_switchScreenButton.Create(QString(), m_screenStrip, QPoint(2, 1), kScreenButtonSize, kCmdSwitchScreen);
+    m_switchScreenButton.SetBitmap(kBitmapSwitchB, CCaptionButton::kNormalBitmap);
+    m_switchScreenButton.SetTooltip(QString::fromStdString(plat::LoadString(kIdsSwitchScreen)));
+    m_screenButtonHost.Add(&m_fullScreenButton);
+    m_screenButtonHost.Add(&m_switchScreenButton);
+    m_screenButtonHost.SetCommandSink([this](QWidget*, int id) {
+        if (id == kCmdFullAllScreens)
+            OnDoubleScreen();
+        else if (id == kCmdSwitchScreen)
+            OnSwitchScreenButton();
+    });
+    menuBar()->setCornerWidget(m_screenStrip, Qt::TopRightCorner);
+    m_screenButtonHost.OnSize(m_screenStrip, m_screenStrip->size());
+}
+
+void CMainFrame::OnSwitchScreenButton()
+{
+    const std::vector<QRect> monitors = Monitors();
+    if (monitors.size() < 2)
+        return;
+    // From the first screen to the second, from anywhere else back to the first.
+    if (monitors[0].contains(frameGeometry().center()))
+        OnSecondScreen();
+    else
+        OnFirstScreen();
+    const unsigned next = m_switchScreenButton.BitmapId(CCaptionButton::kNormalBitmap) == kBitmapSwitchB
+                              ? kBitmapSwitchA
+                              : kBitmapSwitchB;
+    m_switchScreenButton.SetBitmap(next, CCaptionButton::kNormalBitmap);
+    if (m_screenStrip)
+        m_screenStrip->update();
 }
 
 }  // namespace velmora

@@ -283,7 +283,7 @@ int CMainFrame::OnShowLoading(int show, int modal)
     auto make = [&rs](QWidget* parent) -> std::unique_ptr<ILoadingIndicator> {
         if (rs.factory)
             return rs.factory(parent);
-        return std::make_unique<CLoadingDlg>(parent);
+        return std::make_unique<CLoadingIndicatorDlg>(parent);
     };
     if (modal == 1) {
         std::unique_ptr<ILoadingIndicator> indicator = make(nullptr);

@@ -528,7 +528,7 @@ TEST_F(RunStateTest, TheProgramsIndicatorRunsModallyUntilItsWorkerEndsIt)
     bool sawModal = false, stayedAfterEsc = false, animating = false;
     QString title;
     QTimer::singleShot(30, &f, [&] {
-        auto* dlg = dynamic_cast<CLoadingDlg*>(f.GetLoadingIndicator());
+        auto* dlg = dynamic_cast<CLoadingIndicatorDlg*>(f.GetLoadingIndicator());
         if (!dlg)
             return;
         sawModal = dlg->isVisible() && dlg->isModal();

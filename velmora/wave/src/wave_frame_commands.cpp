@@ -186,6 +186,8 @@ void CWaveSplitFrame::RegisterFrameCommands()
     t.OnCommand(kFrameCmdPrevEdge, [this] { OnEdgeCommand(false); }, edgeRule);
     t.OnCommand(kFrameCmdEscape, [this] { OnEscape(); });
     t.OnCommand(kFrameCmdNextFile, [this] { OnOpenAdjacentCapture(2); });
+    // Capture Window: greyed while a capture runs.
+    t.OnCommand(kFrameCmdCaptureWindow, [this] { OnCaptureWindow(); }, enable(idle));
     t.OnCommand(kFrameCmdPrevFile, [this] { OnOpenAdjacentCapture(1); });
 
     // ---- searches
@@ -331,6 +333,12 @@ void CWaveSplitFrame::OnZoomPercentage(int index)
     if (Main())
         Main()->UpdateZoomText();
     m_doc->UpdateAllViews(nullptr, HintZoomChanged);
+}
+
+CCaptureTool::Result CWaveSplitFrame::OnCaptureWindow()
+{
+    m_pipeHeader.SetLanguage(CurrentToolLanguage());
+    return CCaptureTool::Launch(m_pipeHeader, m_toolSetup);
 }
 
 void CWaveSplitFrame::OnEscape()

@@ -61,6 +61,7 @@ enum WaveFrameCommand : unsigned {
     kFrameCmdShowAllWave = 33086,
     kFrameCmdDsDpRange = 33085,
     kFrameCmdNormal = 32995,
+    kFrameCmdCaptureWindow = 33224,
     kFrameCmdZoomMode = 32994,
     kFrameCmdHand = 33055,
     kFrameCmdHex = 32864,

@@ -9,6 +9,7 @@
 #include "platform/command_router.h"
 #include "button_pane.h"
 #include "signal_tree_services.h"
+#include "tool_pipe.h"
 #include "top_pane.h"
 #include "wave_services.h"
 #include "wave_sources.h"
@@ -95,6 +96,12 @@ public:
     void ToggleIndexModeShow();
     // Ctrl+PageUp (1) and Ctrl+PageDown (2): the neighbouring capture of the auto-save series in this window.
     bool OnOpenAdjacentCapture(int direction);
+    // Capture Window: hands the window to the screen-capture tool with the pipe record on its
+    // standard input, unless the tool runs already.
+    CCaptureTool::Result OnCaptureWindow();
+    const ToolPipeHeader& PipeHeader() const { return m_pipeHeader; }
+    // Where Capture Window looks for the tool (tests point it elsewhere).
+    CaptureToolSetup& CaptureSetup() { return m_toolSetup; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -119,6 +126,8 @@ private:
     CButtonView* m_triggerPane = nullptr;
     CButtonEnableView* m_filterPane = nullptr;
     bool m_destroyed = false;
+    ToolPipeHeader m_pipeHeader;
+    CaptureToolSetup m_toolSetup;
 };
 
 // Makes, builds and shows the waveform window of a document in an MDI area; null when it fails.
