@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -122,11 +123,19 @@ void CStartupSplash::HideSplashScreen()
             w->update();
 }
 
-bool CStartupSplash::PreTranslateAppMessage(QObject*, QEvent* event)
+bool CStartupSplash::PreTranslateAppMessage(QObject* receiver, QEvent* event)
 {
     if (!g_instance)
         return false;
     switch (event->type()) {
+    case QEvent::Show:
+        // A window shown later (the main window) stays under the splash.
+        if (receiver != g_instance && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())
+            QTimer::singleShot(0, g_instance, [] {
+                if (g_instance)
+                    g_instance->raise();
+            });
+        return false;
     case QEvent::ShortcutOverride:
         // The key is claimed here so that no shortcut runs; its press then closes the splash.
         event->accept();
