@@ -504,7 +504,7 @@ constexpr unsigned kBitmapFullAllScreens = 443;
 constexpr unsigned kBitmapSwitchA = 444;
 constexpr unsigned kBitmapSwitchB = 445;
 constexpr QSize kScreenButtonSize(18, 18);
-constexpr QSize kScreenStripSize(44, 20);
+constexpr QSize kScreenStripSize(56, 20);
 
 void RegisterScreenButtonStrings()
 {
@@ -527,7 +527,7 @@ void CMainFrame::CreateScreenButtons()
     m_screenStrip = new CCaptionButtonStrip(&m_screenButtonHost, menuBar());
     m_screenStrip->SetHintSize(kScreenStripSize);
     m_screenStrip->resize(kScreenStripSize);
-    m_fullScreenButton.Create(QString(), m_screenStrip, QPoint(24, 1), kScreenButtonSize, kCmdFullAllScreens);
+    m_fullScreenButton.Create(QString(), m_screenStrip, QPoint(22, 1), kScreenButtonSize, kCmdFullAllScreens);
     m_fullScreenButton.SetBitmap(kBitmapFullAllScreens, CCaptionButton::kNormalBitmap);
     m_fullScreenButton.SetTooltip(QString::fromStdString(plat::LoadString(kIdsFullAllScreens)));
     m_switchScreenButton.Create(QString(), m_screenStrip, QPoint(2, 1), kScreenButtonSize, kCmdSwitchScreen);

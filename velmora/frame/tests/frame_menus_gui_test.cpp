@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QToolButton>
@@ -435,6 +436,52 @@ TEST_F(FrameMenusGuiTest, ZoomBoxTextsBoundsAndTypedEntries)
     box->setCurrentIndex(12);  // a scale of 4
     emit box->activated(12);
     EXPECT_NEAR(p.GetZoomScale(), 4.0, 1e-6);
+}
+
+namespace {
+
+// A click as the mouse gives it: a move onto the point, a press and a release.
+void ClickStrip(QWidget* strip, QPoint at)
+{
+    const QPointF p(at), g(strip->mapToGlobal(at));
+    QMouseEvent move(QEvent::MouseMove, p, g, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &release);
+}
+
+}  // namespace
+
+TEST_F(FrameMenusGuiTest, ScreenButtonsInTheMenuBarCornerFillAllScreensAndSwitchTheScreen)
+{
+    {
+        CMainFrame& one = MakeFrameWith([](CMainFrameSetup& s) { s.monitors = {QRect(0, 0, 1280, 1024)}; });
+        EXPECT_EQ(one.ScreenButtonStrip(), nullptr);
+    }
+    CMainFrame& f = MakeFrameWith(
+        [](CMainFrameSetup& s) { s.monitors = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)}; });
+    CCaptionButtonStrip* strip = f.ScreenButtonStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(f.menuBar()->cornerWidget(Qt::TopRightCorner), strip);
+    f.show();
+    QCoreApplication::processEvents();
+    const CCaptionButton& sw = f.SwitchScreenButton();
+    EXPECT_EQ(sw.Tooltip(), "Swith the Screen");
+    EXPECT_EQ(sw.Rect().size(), QSize(18, 18));
+    EXPECT_EQ(sw.BitmapId(CCaptionButton::kNormalBitmap), 445u);
+    f.setGeometry(QRect(100, 50, 800, 600));
+    // "Swith the Screen": to the second screen, then back to the first; the picture flips each time.
+    ClickStrip(strip, sw.Rect().center());
+    EXPECT_EQ(f.geometry(), QRect(1280, 0, 1920, 1055));
+    EXPECT_EQ(sw.BitmapId(CCaptionButton::kNormalBitmap), 444u);
+    ClickStrip(strip, sw.Rect().center());
+    EXPECT_EQ(f.geometry(), QRect(0, 0, 1280, 999));
+    EXPECT_EQ(sw.BitmapId(CCaptionButton::kNormalBitmap), 445u);
+    // "Show Full in All Screen", the button left of it.
+    ClickStrip(strip, sw.Rect().center() - QPoint(20, 0));
+    EXPECT_EQ(f.geometry(), QRect(0, 0, 3200, 999));
 }
 
 TEST_F(FrameMenusGuiTest, ScreenCommandsOnTwoMonitorsAndOnOne)

@@ -236,6 +236,12 @@ void CCaptionButton::DrawPressed(QPainter& p) const
 
 // ---- the host ----
 
+CCaptionButtonHost::~CCaptionButtonHost()
+{
+    if (auto* strip = dynamic_cast<CCaptionButtonStrip*>(m_window.data()))
+        strip->DetachHost();
+}
+
 void CCaptionButtonHost::Add(CCaptionButton* button)
 {
     if (button)
@@ -384,25 +390,30 @@ QSize CCaptionButtonStrip::sizeHint() const
 
 bool CCaptionButtonStrip::event(QEvent* e)
 {
-    if (e->type() == QEvent::ActivationChange)
+    if (m_host && e->type() == QEvent::ActivationChange)
         m_host->OnActivate(this, isActiveWindow());
     return QWidget::event(e);
 }
 
 void CCaptionButtonStrip::paintEvent(QPaintEvent*)
 {
+    if (!m_host)
+        return;
     QPainter p(this);
     m_host->OnPaint(this, p);
 }
 
 void CCaptionButtonStrip::resizeEvent(QResizeEvent* e)
 {
-    m_host->OnSize(this, e->size());
+    if (m_host)
+        m_host->OnSize(this, e->size());
     QWidget::resizeEvent(e);
 }
 
 void CCaptionButtonStrip::mouseMoveEvent(QMouseEvent* e)
 {
+    if (!m_host)
+        return;
     const QPoint at = e->position().toPoint();
     // A button that holds the mouse gets the move as it is; otherwise the point is hit-tested first.
     if (!m_host->HasCapture())
@@ -412,7 +423,7 @@ void CCaptionButtonStrip::mouseMoveEvent(QMouseEvent* e)
 
 void CCaptionButtonStrip::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::LeftButton)
+    if (!m_host || e->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(e);
     if (!m_host->HasCapture())
         m_host->OnHitTest(this, e->position().toPoint());
@@ -426,7 +437,7 @@ void CCaptionButtonStrip::mouseDoubleClickEvent(QMouseEvent* e)
 
 void CCaptionButtonStrip::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::LeftButton)
+    if (!m_host || e->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(e);
     m_host->OnButtonUp(this);
 }
@@ -434,7 +445,7 @@ void CCaptionButtonStrip::mouseReleaseEvent(QMouseEvent* e)
 void CCaptionButtonStrip::leaveEvent(QEvent* e)
 {
     // Leaving the strip leaves every button (a pressed one keeps the mouse until release).
-    if (!m_host->PressedButton())
+    if (m_host && !m_host->PressedButton())
         m_host->OnMouseMove(this, QPoint(-1, -1));
     QWidget::leaveEvent(e);
 }

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -105,7 +106,11 @@ private:
 // events into hover, press and click.
 class CCaptionButtonHost {
 public:
-    virtual ~CCaptionButtonHost() = default;
+    CCaptionButtonHost() = default;
+    CCaptionButtonHost(const CCaptionButtonHost&) = delete;
+    CCaptionButtonHost& operator=(const CCaptionButtonHost&) = delete;
+    // A strip that outlives its host stops passing it events.
+    virtual ~CCaptionButtonHost();
     // Where a click's command goes (the window's command handler).
     using CommandSink = std::function<void(QWidget* window, int commandId)>;
     void SetCommandSink(CommandSink sink) { m_sink = std::move(sink); }
@@ -140,7 +145,7 @@ public:
 private:
     void Repaint(QWidget* window) const;
 
-    QWidget* m_window = nullptr;
+    QPointer<QWidget> m_window;
     bool m_suspended = false;
     std::vector<CCaptionButton*> m_buttons;
     CCaptionButton* m_hot = nullptr;
@@ -154,6 +159,8 @@ public:
     explicit CCaptionButtonStrip(CCaptionButtonHost* host, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     void SetHintSize(QSize size) { m_hint = size; updateGeometry(); }
+    // The host is going: events are no longer passed on.
+    void DetachHost() { m_host = nullptr; }
 
 protected:
     bool event(QEvent* e) override;
