@@ -475,12 +475,4 @@ QMdiSubWindow* CMainFrame::NextMdiChild()
     return children[next];
 }
 
-void CMainFrame::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    // Across several monitors the whole client area is painted again after a move.
-    if (Monitors().size() > 1)
-        update();
-}
-
 }  // namespace velmora

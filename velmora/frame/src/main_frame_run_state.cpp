@@ -413,6 +413,9 @@ CRunClockDlg* CMainFrame::GetRunClock() const
 void CMainFrame::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    // Across several monitors the whole client area is painted again after a move.
+    if (Monitors().size() > 1)
+        update();
     CRunClockDlg* clock = m_runState ? m_runState->clock.data() : nullptr;
     if (!clock || !clock->isVisible())
         return;
