@@ -23,60 +23,204 @@ uint64_t Minus(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
 
 }  // namespace
 
-bool CSpanCounter::Within(uint64_t len, uint64_t min, uint64_t max)
+namespace {
+
+// Len within [min, max] after scaling; len × 100000 fits in 64 bits for every 32-bit count.
+inline bool Within(uint64_t len, uint64_t min, uint64_t max)
 {
-    // len × 100000 fits in 64 bits for every 32-bit sample count.
     const uint64_t scaled = len * kConditionScale;
     return len != 0 && min <= scaled && scaled <= max;
 }
 
-void CSpanCounter::ApplyWarning(uint64_t period)
+inline bool Breaks(const CStatWarning& w, uint64_t period)
 {
-    if (!m_warning.on || m_r.warningFired || period == 0)
-        return;
     const double p = static_cast<double>(period);
-    bool fire = false;
-    if (m_warning.periodMode) {
-        fire = (m_warning.maxPeriodCheck && p - m_warning.boundA > kPeriodEpsilon) ||
-               (m_warning.minPeriodCheck && m_warning.boundB - p > kPeriodEpsilon);
-    } else if (m_warning.frequencyMode) {
-        fire = (m_warning.maxFrequencyCheck && p < m_warning.boundA) ||
-               (m_warning.minFrequencyCheck && p > m_warning.boundB);
-    }
-    if (fire)
-        m_r.warningFired = true;
+    if (w.periodMode)
+        return (w.maxPeriodCheck && p - w.boundA > kPeriodEpsilon) ||
+               (w.minPeriodCheck && w.boundB - p > kPeriodEpsilon);
+    if (w.frequencyMode)
+        return (w.maxFrequencyCheck && p < w.boundA) || (w.minFrequencyCheck && p > w.boundB);
+    return false;
 }
+
+// The span step on results the caller holds (a local copy in the loops).
+inline void SpanStep(CSpanResults& r, const CStatConditions& c, const CStatWarning& w, uint64_t len, int level)
+{
+    if (level) {
+        ++r.highCount;
+        r.highTotal += len;
+        r.currentHigh = len;
+    } else {
+        ++r.lowCount;
+        r.lowTotal += len;
+        r.currentLow = len;
+    }
+    if (c.on) {
+        r.conditionalHigh += Within(r.currentHigh, c.highMin, c.highMax);
+        r.conditionalLow += Within(r.currentLow, c.lowMin, c.lowMax);
+    }
+    r.periodAccumulator += r.currentHigh + r.currentLow;
+    if (r.highCount != 0 && r.highCount == r.lowCount) {
+        const uint64_t period = r.periodAccumulator;
+        ++r.fullCount;
+        r.highTotalAtFull = r.highTotal;
+        r.lowTotalAtFull = r.lowTotal;
+        if (c.on)
+            r.conditionalFull += Within(period, c.fullMin, c.fullMax);
+        if (w.on && !r.warningFired && period != 0 && Breaks(w, period))
+            r.warningFired = true;
+        r.periodAccumulator = 0;
+    }
+    r.currentHigh = 0;
+    r.currentLow = 0;
+}
+
+// The span lengths a pair of scaled limits admits: lo..hi whole samples, never 0.
+struct LengthRange {
+    uint64_t lo = 1;
+    uint64_t width = 0;  // hi - lo; no length holds when empty
+    bool empty = true;
+    static LengthRange Of(uint64_t min, uint64_t max)
+    {
+        LengthRange r;
+        const uint64_t lo = std::max<uint64_t>(1, min / kConditionScale + (min % kConditionScale != 0));
+        const uint64_t hi = max / kConditionScale;
+        if (hi >= lo) {
+            r.lo = lo;
+            r.width = hi - lo;
+            r.empty = false;
+        }
+        return r;
+    }
+    bool Holds(uint64_t len) const { return !empty & (len - lo <= width); }
+};
+
+// The warning rule on whole periods: fires from `above` up and from `below` down.
+struct WarningThresholds {
+    uint64_t above = UINT64_MAX;
+    uint64_t below = 0;
+    bool useAbove = false;
+    bool useBelow = false;
+    static WarningThresholds Of(const CStatWarning& w)
+    {
+        WarningThresholds t;
+        if (!w.on || (!w.periodMode && !w.frequencyMode))
+            return t;
+        const bool hiCheck = w.periodMode ? w.maxPeriodCheck : w.minFrequencyCheck;
+        const bool loCheck = w.periodMode ? w.minPeriodCheck : w.maxFrequencyCheck;
+        const double hiRef = w.periodMode ? w.boundA : w.boundB;
+        const double loRef = w.periodMode ? w.boundB : w.boundA;
+        // Each test is monotone in the period: find where it starts to fire.
+        if (hiCheck)
+            t.useAbove = FirstAbove(w.periodMode, hiRef, t.above);
+        if (loCheck)
+            t.useBelow = LastBelow(w.periodMode, loRef, t.below);
+        return t;
+    }
+    // Smallest p with p - ref > eps (period mode) or p > ref; false when none fits 2^53.
+    static bool FirstAbove(bool periodMode, double ref, uint64_t& out)
+    {
+        const double eps = periodMode ? kPeriodEpsilon : 0.0;
+        auto fires = [&](uint64_t p) { return periodMode ? static_cast<double>(p) - ref > eps : static_cast<double>(p) > ref; };
+        if (!(ref < 9.0e15))
+            return false;
+        double start = std::floor(ref + eps);
+        uint64_t p = start < 0 ? 0 : static_cast<uint64_t>(start);
+        while (p > 0 && fires(p - 1))
+            --p;
+        while (!fires(p))
+            ++p;
+        out = p;
+        return true;
+    }
+    // Largest p with ref - p > eps (period mode) or p < ref; false when none.
+    static bool LastBelow(bool periodMode, double ref, uint64_t& out)
+    {
+        const double eps = periodMode ? kPeriodEpsilon : 0.0;
+        auto fires = [&](uint64_t p) { return periodMode ? ref - static_cast<double>(p) > eps : static_cast<double>(p) < ref; };
+        if (!fires(0))
+            return false;
+        const double start = std::ceil(ref - eps);
+        uint64_t p = !(start < 9.0e15) ? uint64_t(9.0e15) : start < 0 ? 0 : static_cast<uint64_t>(start);
+        while (!fires(p))
+            --p;
+        while (fires(p + 1))
+            ++p;
+        out = p;
+        return true;
+    }
+    bool Fires(uint64_t p) const { return (p != 0) & ((useAbove & (p >= above)) | (useBelow & (p <= below))); }
+};
+
+}  // namespace
 
 void CSpanCounter::Step(uint64_t len, int level)
 {
-    if (level) {
-        ++m_r.highCount;
-        m_r.highTotal += len;
-        m_r.currentHigh = len;
-    } else {
-        ++m_r.lowCount;
-        m_r.lowTotal += len;
-        m_r.currentLow = len;
+    SpanStep(m_r, m_conditions, m_warning, len, level);
+}
+
+void CSpanCounter::StepSpans(const std::vector<uint32_t>& list, uint32_t recordLength, int from, int to)
+{
+    if (from >= to)
+        return;
+    CSpanResults r = m_r;
+    const CStatConditions c = m_conditions;
+    const CStatWarning w = m_warning;
+    const uint32_t* at = list.data();
+    const int last = static_cast<int>(list.size()) - 1;
+    const int inner = std::min(to, last);
+    int i = from;
+    // Until the counts are even a span leaves the period open (at most one step).
+    while (i < inner && r.highCount != r.lowCount) {
+        SpanStep(r, c, w, Minus(at[i + 1], at[i]), SpanLevel(i));
+        ++i;
     }
-    if (m_conditions.on) {
-        if (Within(m_r.currentHigh, m_conditions.highMin, m_conditions.highMax))
-            ++m_r.conditionalHigh;
-        if (Within(m_r.currentLow, m_conditions.lowMin, m_conditions.lowMax))
-            ++m_r.conditionalLow;
+    // From even counts on, every two spans close a full period: they go in pairs.
+    if (i + 1 < inner) {
+        const bool firstHigh = SpanLevel(i) != 0;
+        uint64_t highTotal = r.highTotal;
+        uint64_t lowTotal = r.lowTotal;
+        uint64_t pairs = 0;
+        uint64_t condHigh = 0;
+        uint64_t condLow = 0;
+        uint64_t condFull = 0;
+        // The same tests on whole numbers: limits in samples, the warning as two thresholds.
+        const LengthRange hr = LengthRange::Of(c.highMin, c.highMax);
+        const LengthRange lr = LengthRange::Of(c.lowMin, c.lowMax);
+        const LengthRange fr = LengthRange::Of(c.fullMin, c.fullMax);
+        const WarningThresholds wt = WarningThresholds::Of(w);
+        bool fired = r.warningFired;
+        const bool conditions = c.on;
+        for (; i + 1 < inner; i += 2) {
+            const uint64_t a = Minus(at[i + 1], at[i]);
+            const uint64_t b = Minus(at[i + 2], at[i + 1]);
+            const uint64_t high = firstHigh ? a : b;
+            const uint64_t low = firstHigh ? b : a;
+            const uint64_t period = a + b;
+            highTotal += high;
+            lowTotal += low;
+            ++pairs;
+            if (conditions) {
+                condHigh += hr.Holds(high);
+                condLow += lr.Holds(low);
+                condFull += fr.Holds(period);
+            }
+            fired |= wt.Fires(period);
+        }
+        r.highCount += pairs;
+        r.lowCount += pairs;
+        r.fullCount += pairs;
+        r.highTotal = r.highTotalAtFull = highTotal;
+        r.lowTotal = r.lowTotalAtFull = lowTotal;
+        r.conditionalHigh += condHigh;
+        r.conditionalLow += condLow;
+        r.conditionalFull += condFull;
+        r.warningFired = fired;
+        r.periodAccumulator = 0;
     }
-    m_r.periodAccumulator += m_r.currentHigh + m_r.currentLow;
-    if (m_r.highCount != 0 && m_r.highCount == m_r.lowCount) {
-        const uint64_t period = m_r.periodAccumulator;
-        ++m_r.fullCount;
-        m_r.highTotalAtFull = m_r.highTotal;
-        m_r.lowTotalAtFull = m_r.lowTotal;
-        if (m_conditions.on && Within(period, m_conditions.fullMin, m_conditions.fullMax))
-            ++m_r.conditionalFull;
-        ApplyWarning(period);
-        m_r.periodAccumulator = 0;
-    }
-    m_r.currentHigh = 0;
-    m_r.currentLow = 0;
+    for (; i < to; ++i)
+        SpanStep(r, c, w, Minus(SpanEnd(list, recordLength, i), at[i]), SpanLevel(i));
+    m_r = r;
 }
 
 int SpanIndexAt(const std::vector<uint32_t>& list, uint32_t pos)
@@ -101,8 +245,7 @@ bool MeasurePartialSpans(const std::vector<uint32_t>& list, uint32_t recordLengt
         return true;
     }
     counter.Step(Minus(SpanEnd(list, recordLength, is), s), SpanLevel(is));
-    for (int i = is + 1; i < ie; ++i)
-        counter.Step(Minus(SpanEnd(list, recordLength, i), list[static_cast<size_t>(i)]), SpanLevel(i));
+    counter.StepSpans(list, recordLength, is + 1, ie);
     counter.Step(Minus(e, list[static_cast<size_t>(ie)]), SpanLevel(ie));
     return true;
 }
@@ -114,8 +257,7 @@ bool MeasureCompleteSpans(const std::vector<uint32_t>& list, uint32_t recordLeng
     const int ie = SpanIndexAt(list, e);
     if (is < 0 || ie < is + 1)
         return false;
-    for (int i = is + 1; i < ie; ++i)
-        counter.Step(Minus(SpanEnd(list, recordLength, i), list[static_cast<size_t>(i)]), SpanLevel(i));
+    counter.StepSpans(list, recordLength, is + 1, ie);
     return true;
 }
 

@@ -66,11 +66,11 @@ public:
     void Reset() { m_r = CSpanResults{}; }
     // One counted span of len samples at a level (1 high, 0 low).
     void Step(uint64_t len, int level);
+    // The whole spans from..to-1 of a transition list, one step each.
+    void StepSpans(const std::vector<uint32_t>& list, uint32_t recordLength, int from, int to);
     const CSpanResults& Results() const { return m_r; }
 
 private:
-    static bool Within(uint64_t len, uint64_t min, uint64_t max);
-    void ApplyWarning(uint64_t period);
 
     CStatConditions m_conditions;
     CStatWarning m_warning;

@@ -121,15 +121,17 @@ CStatWarning RandomWarning(std::mt19937& rng)
     w.maxFrequencyCheck = rng() % 2;
     w.minFrequencyCheck = rng() % 2;
     std::uniform_int_distribution<int> bound(2, 20);
-    w.boundA = bound(rng) + (rng() % 2 ? 0.00005 : 0.0);
-    w.boundB = bound(rng);
+    // Bounds on, just off and well off whole periods (the 0.0001 margin of period mode).
+    const double offsets[] = {0.0, 0.00005, -0.00004, 0.5, -0.00011};
+    w.boundA = bound(rng) + offsets[rng() % 5];
+    w.boundB = bound(rng) + offsets[rng() % 5];
     return w;
 }
 
 TEST(SpanMeasure, PartialAndCompleteSpansMatchBruteForce)
 {
     std::mt19937 rng(70);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         const uint32_t n = 20 + rng() % 300;
         const auto list = RandomList(rng, n, 1 + static_cast<int>(rng() % 12));
         const auto levels = Levels(list, n);
