@@ -135,6 +135,21 @@ bool CBusWidthFilterDlg::TimeToWidth(double t)
     return RunModal(dlg) == QDialog::Accepted;
 }
 
+bool RunBusWidthFilterDialog(CVelmoraDoc& doc, int indexMode, int& width, bool& on)
+{
+    CBusWidthFilterDlg dlg;
+    dlg.SetDocument(&doc);
+    dlg.SetWidth(width);
+    dlg.SetEnabled(on);
+    dlg.SetIndexMode(indexMode);
+    dlg.OnInitDialog();
+    if (RunModal(dlg) != QDialog::Accepted)
+        return false;
+    width = dlg.GetWidth();
+    on = dlg.IsEnabled();
+    return true;
+}
+
 void CBusWidthFilterDlg::accept()
 {
     if (!m_on) {

@@ -55,4 +55,7 @@ private:
     QLineEdit* m_edit = nullptr;
 };
 
+// Runs the dialog on a width and flag; true after OK with both taken back.
+bool RunBusWidthFilterDialog(CVelmoraDoc& doc, int indexMode, int& width, bool& on);
+
 }  // namespace velmora

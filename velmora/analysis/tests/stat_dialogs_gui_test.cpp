@@ -10,8 +10,11 @@
 #include <memory>
 
 #include "bus_width_filter_dlg.h"
+#include "doc_commands.h"
+#include "doc_dialogs.h"
 #include "modal_run.h"
 #include "param_class.h"
+#include "platform/command_router.h"
 #include "platform/message_box.h"
 #include "select_bar_pair_dialog.h"
 #include "stat_select_dialogs.h"
@@ -203,6 +206,55 @@ TEST_F(StatDialogsTest, ColumnBoxesAndBarPairs)
     pair.accept();
     EXPECT_EQ(pair.GetFirstBar(), 1);
     EXPECT_EQ(pair.GetSecondBar(), 2);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The document's "Bus Width Filter..." command through the document's dialogs.
+struct WidthFilterDialogs : IDocumentDialogs {
+    bool RunAddBarDialog(CVelmoraDoc&, CAddBarData&) override { return false; }
+    bool RunBusWidthFilterDialog(CVelmoraDoc& doc, int mode, int& width, bool& on) override
+    {
+        shownMode = mode;
+        return ::velmora::RunBusWidthFilterDialog(doc, mode, width, on);
+    }
+    int shownMode = -1;
+};
+
+TEST_F(StatDialogsTest, BusWidthFilterCommandTakesTheDialogsValuesOnlyOnOk)
+{
+    WidthFilterDialogs dialogs;
+    IDocumentDialogs* previous = SetDocumentDialogs(&dialogs);
+    plat::CCommandTarget target;
+    doc.RegisterCommands(target);
+    for (bool ok : {false, true}) {
+        SetModalRunner([&](QDialog& d) {
+            auto& dlg = dynamic_cast<CBusWidthFilterDlg&>(d);
+            EXPECT_EQ(dlg.WidthEdit()->text().toStdString(), "1");
+            dlg.FilterBox()->click();
+            dlg.WidthEdit()->setText("4");
+            if (!ok)
+                return int(QDialog::Rejected);
+            dlg.accept();
+            return dlg.result();
+        });
+        EXPECT_TRUE(target.Execute(ID_BUS_WIDTH_FILTER));
+        EXPECT_EQ(dialogs.shownMode, 2);
+        EXPECT_EQ(doc.GetProjectState().m_bBusWidthFilter, ok ? 1 : 0);
+        EXPECT_EQ(doc.GetProjectState().m_nBusWidthFilterWidth, ok ? 4 : 1);
+    }
+    // Not while the document runs.
+    doc.m_bRunning = true;
+    int runs = 0;
+    SetModalRunner([&](QDialog&) { return ++runs, int(QDialog::Rejected); });
+    target.Execute(ID_BUS_WIDTH_FILTER);
+    EXPECT_EQ(runs, 0);
+    doc.m_bRunning = false;
+    SetDocumentDialogs(previous);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "bus_width_filter_dlg.h"
 #include "customize_strings.h"
 #include "help_open.h"
 #include "modal_run.h"
@@ -146,6 +147,11 @@ void CCustomizePropertySheet::WriteToolbarSettings(plat::CProfile& profile) cons
 }
 
 // ---- CCustomizeDialogs ----
+
+bool CCustomizeDialogs::RunBusWidthFilterDialog(CVelmoraDoc& doc, int mode, int& width, bool& on)
+{
+    return velmora::RunBusWidthFilterDialog(doc, mode, width, on);
+}
 
 bool CCustomizeDialogs::RunCustomizeSheet(CVelmoraDoc& doc, const std::string& caption, CCustomizeValues& values)
 {

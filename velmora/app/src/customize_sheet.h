@@ -89,6 +89,8 @@ public:
     void ApplyAutoSavePage(CVelmoraDoc& doc) override;
     // The Add Bar dialog is run by the dialogs in front of these.
     bool RunAddBarDialog(CVelmoraDoc& doc, CAddBarData& data) override { return false; }
+    // The analysis windows' Bus Width Filter dialog.
+    bool RunBusWidthFilterDialog(CVelmoraDoc& doc, int mode, int& width, bool& on) override;
     // The sheet of the last run (null before the first).
     CCustomizePropertySheet* Sheet() const { return m_sheet.get(); }
 

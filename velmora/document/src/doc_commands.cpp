@@ -135,6 +135,9 @@ void CVelmoraDoc::UpdateCommandUI(plat::CCmdUI& ui) const
             ui.Enable(false);
         break;
     }
+    case ID_BUS_WIDTH_FILTER:
+        ui.Enable(!running && !m_bDecoding.load());
+        break;
     case ID_AUTO_SAVE:
         ui.Enable(!running);
         ui.SetCheck(m_autoSave.enabled);
@@ -158,6 +161,7 @@ void CVelmoraDoc::RegisterCommands(plat::CCommandTarget& target)
     target.OnCommand(ID_COLOR_SETTING, [this] { OnColorSetting(); }, rule);
     target.OnCommand(ID_NOISE_FILTER, [this] { OnNoiseFilter(); }, rule);
     target.OnCommand(ID_AUTO_SAVE, [this] { OnAutoSave(); }, rule);
+    target.OnCommand(ID_BUS_WIDTH_FILTER, [this] { RunBusWidthFilterCommand(*this); }, rule);
     target.OnCommand(ID_PULSE_WIDTH_TRIGGER_MODULE, [this] { OnPulseWidthTriggerModule(); }, rule);
     // Carried out by the main frame's toolbar (or another piece); the document gives the rule.
     for (unsigned id : {ID_RAM_SIZE_DOWN, ID_RAM_SIZE_UP, ID_CLOCK_DOWN, ID_CLOCK_UP, ID_TRIGGER_POS_DOWN,
@@ -255,6 +259,24 @@ void CVelmoraDoc::OnColorSetting()
     RegisterDocumentStrings();
     dialogs->RunColorSheet(*this, plat::LoadString(IDS_COLOR_SETTING));
     UpdateAllViews(nullptr, HintDisplayChanged);
+}
+
+void RunBusWidthFilterCommand(CVelmoraDoc& doc)
+{
+    IDocumentDialogs* dialogs = GetDocumentDialogs();
+    if (!dialogs || doc.IsRunning() || doc.m_bDecoding.load())
+        return;
+    auto profile = plat::CProfile::Default();
+    const int mode = profile ? profile->GetInt("AreaDataMode", "IndexMode", 2) : 2;
+    CProjectFileState& state = doc.GetProjectState();
+    int width = state.m_nBusWidthFilterWidth;
+    bool on = state.m_bBusWidthFilter != 0;
+    if (!dialogs->RunBusWidthFilterDialog(doc, mode, width, on))
+        return;
+    state.m_nBusWidthFilterWidth = width;
+    state.m_bBusWidthFilter = on ? 1 : 0;
+    doc.RebuildBuses(true);
+    doc.UpdateAllViews(nullptr, HintDisplayChanged);
 }
 
 void CVelmoraDoc::OnNoiseFilter()

@@ -25,7 +25,12 @@ enum DocCommandId : unsigned {
     ID_COLOR_SETTING = 33116,
     ID_NOISE_FILTER = 33120,
     ID_AUTO_SAVE = 33150,
+    ID_BUS_WIDTH_FILTER = 33172,
 };
+
+class CVelmoraDoc;
+// "Bus Width Filter...": the dialog on the document's filter, then the buses rebuilt.
+void RunBusWidthFilterCommand(CVelmoraDoc& doc);
 
 // A number as the toolbar boxes show it ("%d").
 std::string FormatInt(int n);

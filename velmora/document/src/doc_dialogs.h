@@ -41,6 +41,9 @@ public:
     // The Noise Filter dialog; false on Cancel; selectionChanged tells whether the user changed
     // the filter choice.
     virtual bool RunNoiseFilterDialog(CVelmoraDoc& doc, bool& selectionChanged) { return false; }
+    // The Bus Width Filter dialog (display mode 2: samples, else a time) on the filter's width and flag;
+    // false on Cancel.
+    virtual bool RunBusWidthFilterDialog(CVelmoraDoc& doc, int indexMode, int& width, bool& on) { return false; }
     // The Trigger Property sheet opened on a page (0 or 1); false on Cancel. The sheet fills
     // which pages were changed and their values, and stores its trigger-page mode.
     virtual bool RunTriggerPropertySheet(CVelmoraDoc& doc, const std::string& caption, int startPage,

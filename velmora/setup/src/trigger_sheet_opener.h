@@ -32,6 +32,10 @@ public:
     {
         return m_next && m_next->RunNoiseFilterDialog(doc, changed);
     }
+    bool RunBusWidthFilterDialog(CVelmoraDoc& doc, int mode, int& width, bool& on) override
+    {
+        return m_next && m_next->RunBusWidthFilterDialog(doc, mode, width, on);
+    }
     bool RunCustomizeSheet(CVelmoraDoc& doc, const std::string& caption, CCustomizeValues& values) override
     {
         return m_next && m_next->RunCustomizeSheet(doc, caption, values);
