@@ -192,8 +192,9 @@ void CSpanCounter::StepSpans(const std::vector<uint32_t>& list, uint32_t recordL
         bool fired = r.warningFired;
         const bool conditions = c.on;
         for (; i + 1 < inner; i += 2) {
-            const uint64_t a = Minus(at[i + 1], at[i]);
-            const uint64_t b = Minus(at[i + 2], at[i + 1]);
+            // The list ascends (a broken one gives wrong counts, never a wrong access).
+            const uint64_t a = at[i + 1] - at[i];
+            const uint64_t b = at[i + 2] - at[i + 1];
             const uint64_t high = firstHigh ? a : b;
             const uint64_t low = firstHigh ? b : a;
             const uint64_t period = a + b;
