@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "color_sheet.h"
+#include "bus_width_filter_dlg.h"
 #include "customize_strings.h"
 #include "help_open.h"
 #include "modal_run.h"
@@ -147,6 +148,11 @@ void CCustomizePropertySheet::WriteToolbarSettings(plat::CProfile& profile) cons
 }
 
 // ---- CCustomizeDialogs ----
+
+bool CCustomizeDialogs::RunBusWidthFilterDialog(CVelmoraDoc& doc, int32_t& width, bool& filterOn, int indexMode)
+{
+    return velmora::RunBusWidthFilterDialog(doc, indexMode, width, filterOn);
+}
 
 bool CCustomizeDialogs::RunCustomizeSheet(CVelmoraDoc& doc, const std::string& caption, CCustomizeValues& values)
 {

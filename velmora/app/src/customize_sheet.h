@@ -91,6 +91,8 @@ public:
     bool RunColorSheet(CVelmoraDoc& doc, const std::string& caption) override;
     // The Add Bar dialog is run by the dialogs in front of these.
     bool RunAddBarDialog(CVelmoraDoc& doc, CAddBarData& data) override { return false; }
+    // The analysis windows' Bus Width Filter dialog.
+    bool RunBusWidthFilterDialog(CVelmoraDoc& doc, int32_t& width, bool& filterOn, int indexMode) override;
     // The sheet of the last run (null before the first).
     CCustomizePropertySheet* Sheet() const { return m_sheet.get(); }
 

@@ -70,6 +70,31 @@ TEST_F(ControlsTest, WarningTipStoresByKindAndOnlyDisplayDsoNever)
     }
 }
 
+TEST_F(ControlsTest, WarningTipTextsByFamilyAndKeysOnlyOnOk)
+{
+    struct TextCase {
+        int kind, family;
+        unsigned id;
+    } texts[] = {{1, 1, 61499}, {1, 3, 61503}, {2, 4, 61520}, {3, 7, 61521}, {4, 8, 61522}, {4, 2, 61502},
+                 {5, 1, 65085}, {5, 3, 65085}, {9, 1, 61499}, {9, 8, 61503}};
+    for (const TextCase& c : texts)
+        EXPECT_EQ(CWarningTipDlg::TextIdFor(c.kind, c.family), c.id) << c.kind << "/" << c.family;
+
+    struct KeyCase {
+        int kind;
+        bool ok;
+        int sel256k, message;
+    } keys[] = {{2, true, 1, -1}, {4, true, -1, 1}, {1, false, -1, -1}, {3, false, -1, -1}, {9, true, -1, -1}};
+    for (const KeyCase& c : keys) {
+        Reset();
+        CWarningTipDlg tip(nullptr, 0, c.kind);
+        tip.SilenceBox()->setChecked(true);
+        c.ok ? tip.accept() : tip.reject();
+        EXPECT_EQ(Value("SEL256K"), c.sel256k) << c.kind << c.ok;
+        EXPECT_EQ(Value("MESSAGE"), c.message) << c.kind << c.ok;
+    }
+}
+
 TEST_F(ControlsTest, HexByteEditTakesTwoHexDigitsOnly)
 {
     CHexByteEdit edit;

@@ -41,6 +41,8 @@ enum DocCommandId : unsigned {
     ID_IMAGE_ENCODE = 33223,
 };
 
+class CVelmoraDoc;
+
 // A number as the toolbar boxes show it ("%d").
 std::string FormatInt(int n);
 

@@ -359,7 +359,8 @@ bool CVelmoraDoc::CheckDsoChannelsShown()
 bool CVelmoraDoc::OnBusWidthFilter()
 {
     IDocumentDialogs* dialogs = GetDocumentDialogs();
-    if (!dialogs)
+    // The buses are rebuilt after OK: never while a capture or a decode runs.
+    if (!dialogs || IsRunning() || m_bDecoding.load())
         return false;
     int32_t width = m_project.m_nBusWidthFilterWidth;
     bool filterOn = m_project.m_bBusWidthFilter != 0;

@@ -10,6 +10,8 @@
 #include "main_frame.h"
 #include "model_options.h"
 #include "platform/string_table.h"
+#include "platform/ui_call.h"
+#include "statistics_dlg.h"
 #include "toolbar_edits.h"
 #include "velmora_doc.h"
 #include "view_hints.h"
@@ -86,7 +88,7 @@ void CMainFrame::CreateStatistics()
                 kStatisticsBarId);
     IStatisticsPanel* panel = m_setup.makeStatisticsPanel ? m_setup.makeStatisticsPanel(bar) : nullptr;
     if (!panel)
-        panel = new CEmptyStatisticsPanel(bar);
+        panel = new CStatisticsDlg(bar);
     bar->SetPanel(panel->Widget());
     addDockWidget(Qt::BottomDockWidgetArea, bar);
     bar->hide();
@@ -136,6 +138,12 @@ void CMainFrame::AttachStatisticsDoc(CVelmoraDoc* doc)
 
 void CMainFrame::UpdateStatistics(CVelmoraDoc* doc)
 {
+    // The capture thread's refresh runs on the UI thread and waits for it, so it never
+    // overlaps a refresh the user started there.
+    if (!plat::UiCall::IsUiThread()) {
+        plat::UiCall::Send([this, doc] { UpdateStatistics(doc); });
+        return;
+    }
     IStatisticsPanel* stats = GetStatistics();
     if (!stats || !IsStatisticsVisible())
         return;

@@ -157,7 +157,7 @@ TEST_F(FrameMenusGuiTest, TheMenuBarFollowsWhetherADocumentIsOpen)
             if (a->isVisible())
                 EXPECT_EQ(ItemOf(a->menu(), id), nullptr) << id;
     // A command nobody handles shows grey; a handled one does not.
-    EXPECT_FALSE(ItemOf(MenuOf(f, "&Data"), 33172)->isEnabled());
+    EXPECT_FALSE(ItemOf(MenuOf(f, "&Data"), 33164)->isEnabled());
     EXPECT_TRUE(ItemOf(MenuOf(f, "&Window"), 57650)->isEnabled()) << f.UpdateCommand(57650).IsEnabled();
 
     doc->GetDoc().SetModifiedFlag(false);
