@@ -1,6 +1,7 @@
 #include "customize_page.h"
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,6 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "background_colors_dialog.h"
+#include "color_button.h"
 #include "doc_host.h"
 #include "model_options.h"
 #include "platform/profile.h"
@@ -222,6 +225,9 @@ void CCustomize::OnInitDialog()
     m_nTBarMiddle = profile.GetInt("Setting", "TBarMiddle", 1);
     m_nWheel = profile.GetInt("Setting", "scroll", 1);
     m_nDisplayMode = profile.GetInt("AreaDataMode", "IndexMode", 2);
+    m_waveBackground = static_cast<uint32_t>(profile.GetInt(kCustomColorSection, "BKWaveClr", 0x000000));
+    m_listBackground1 = static_cast<uint32_t>(profile.GetInt(kCustomColorSection, "BKListClr1", 0x000000));
+    m_listBackground2 = static_cast<uint32_t>(profile.GetInt(kCustomColorSection, "BKListClr2", 0x313131));
 
     m_grid->setChecked(m_nGrid != 0);
     m_autoClose->setChecked(m_nAutoClose != 0);
@@ -344,6 +350,27 @@ void CCustomize::ReadDisplayButton()
 }
 
 void CCustomize::OnOK() { ReadDisplayButton(); }
+
+bool CCustomize::OnBackgroundColors()
+{
+    CBackgroundColorsDlg dlg(this);
+    dlg.m_waveBackground = m_waveBackground;
+    dlg.m_listBackground1 = m_listBackground1;
+    dlg.m_listBackground2 = m_listBackground2;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (dlg.m_waveBackground != m_waveBackground) {
+        m_waveBackground = dlg.m_waveBackground;
+        m_bWaveColorChanged = true;
+    }
+    if (dlg.m_listBackground1 != m_listBackground1 || dlg.m_listBackground2 != m_listBackground2) {
+        m_listBackground1 = dlg.m_listBackground1;
+        m_listBackground2 = dlg.m_listBackground2;
+        m_bListColorChanged = true;
+    }
+    WriteCustomColors(dlg.m_customColors);
+    return true;
+}
 
 void CCustomize::WriteSettings(plat::CProfile& profile) const
 {

@@ -5,6 +5,7 @@
 #include "platform/property_sheet.h"
 
 #include <array>
+#include <cstdint>
 
 class QButtonGroup;
 class QCheckBox;
@@ -67,6 +68,9 @@ public:
     // Writes the display, ruler, tooltip, update, warning and stop keys.
     void WriteSettings(plat::CProfile& profile) const;
     void OnOK() override;
+    // Runs "Background Colors" on the three colours the page holds; after OK takes them back,
+    // raises the changed flags and stores the dialog's custom colours. False on Cancel.
+    bool OnBackgroundColors();
 
     // The values as the page holds them.
     int m_nGrid = 0;
@@ -83,6 +87,12 @@ public:
     int m_nWheel = 0;
     int m_nDisplayButton = 0;          // 0 sampling site, 1 time, 2 frequency, 3 hidden
     int m_nDisplayMode = 0;            // 1 time, 2 sampling site, 3 frequency
+    // Background colours (COLORREF), read from "CustomColor" when the page opens.
+    uint32_t m_waveBackground = 0;     // "BKWaveClr"
+    uint32_t m_listBackground1 = 0;    // "BKListClr1"
+    uint32_t m_listBackground2 = 0;    // "BKListClr2"
+    bool m_bWaveColorChanged = false;
+    bool m_bListColorChanged = false;
 
 protected:
     void OnInitDialog() override;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -25,8 +27,10 @@
 #include "accel_map_page.h"
 #include "accelerator_manager.h"
 #include "auto_save_page.h"
+#include "background_colors_dialog.h"
 #include "bar_shortcuts.h"
 #include "capture_host.h"
+#include "color_button.h"
 #include "customize_page.h"
 #include "customize_sheet.h"
 #include "default_keyboard.h"
@@ -326,6 +330,58 @@ TEST_F(CustomizeTest, PagesNeverShownWriteNothing)
     untouched.OnOK();
     untouched.WriteToolbarSettings(*m_profile.profile);
     EXPECT_EQ(m_profile.profile->GetInt("Toolbar", "t0", -1), 0) << "the Toolbars page was never shown";
+}
+
+TEST_F(CustomizeTest, BackgroundColorsHandsTheColoursInAndTakesThemBackAfterOk)
+{
+    m_profile.profile->WriteInt("CustomColor", "BKWaveClr", 0x000000);
+    m_profile.profile->WriteInt("CustomColor", "BKListClr1", 0x101010);
+    m_profile.profile->WriteInt("CustomColor", "BKListClr2", 0x202020);
+    struct Case {
+        int pick;          // colour button clicked in the dialog, 0: none
+        bool ok;
+        bool waveChanged;
+        bool listChanged;
+    };
+    const Case cases[] = {
+        {0, false, false, false},  // first: nothing has stored custom colours yet
+        {CBackgroundColorsDlg::kWaveBackgroundId, false, false, false},
+        {CBackgroundColorsDlg::kWaveBackgroundId, true, true, false},
+        {CBackgroundColorsDlg::kListBackground2Id, true, false, true},
+        {0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        m_profile.profile->WriteInt("CustomColor", "clr9", 0xFFFFFF);
+        CCustomizePropertySheet& sheet = Sheet();
+        CCustomize& page = sheet.m_common;
+        uint32_t seenInitial = 1;
+        SetColorButtonDialog([&](QWidget*, uint32_t initial, std::array<uint32_t, 16>& custom, uint32_t& chosen) {
+            seenInitial = initial;
+            custom[9] = 0x090909;
+            chosen = 0x00C0FF;
+            return true;
+        });
+        QTimer::singleShot(0, &page, [&] {
+            auto* dlg = page.findChild<CBackgroundColorsDlg*>();
+            ASSERT_NE(dlg, nullptr);
+            if (c.pick)
+                QTest::mouseClick(dlg->Button(c.pick), Qt::LeftButton);
+            dlg->findChild<QDialogButtonBox*>()->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        EXPECT_EQ(page.OnBackgroundColors(), c.ok);
+        SetColorButtonDialog(nullptr);
+        if (c.pick)
+            EXPECT_EQ(seenInitial, c.pick == CBackgroundColorsDlg::kWaveBackgroundId ? 0x000000u : 0x202020u);
+        EXPECT_EQ(page.m_bWaveColorChanged, c.waveChanged) << c.pick << c.ok;
+        EXPECT_EQ(page.m_bListColorChanged, c.listChanged) << c.pick << c.ok;
+        EXPECT_EQ(page.m_waveBackground, c.waveChanged ? 0x00C0FFu : 0x000000u);
+        EXPECT_EQ(page.m_listBackground1, 0x101010u);
+        EXPECT_EQ(page.m_listBackground2, c.listChanged ? 0x00C0FFu : 0x202020u);
+        // the custom colours the colour dialog left are in the profile after OK
+        // (the colour button itself stores them after each pick)
+        EXPECT_EQ(m_profile.profile->GetInt("CustomColor", "clr9", -1), c.pick ? 0x090909 : 0xFFFFFF);
+        EXPECT_EQ(m_profile.profile->GetInt("CustomColor", "clr0", -1), c.ok || c.pick ? 0xFFFFFF : -1);
+    }
 }
 
 // ---------------------------------------------------------------- Shortcut Key
