@@ -386,3 +386,29 @@ TEST_F(SpiSetup, HelpFiles)
     EXPECT_NE(SpiHelpPath(m, "SpiModuleEx.chm").find("SpiModuleEx.chm"), std::string::npos);
     busui::SetHelpOpener(old);
 }
+
+TEST_F(SpiSetup, DialogRangeLabelsIdlingCheckAndEmptyLength)
+{
+    CSpiSetupDialog d(m, 1);
+    d.show();
+    EXPECT_EQ(Child<QLabel>(d, 1303)->text(), "(Min:5ns");
+    EXPECT_EQ(Child<QLabel>(d, 1304)->text(), "Max:327.675us)");
+    // Next with an empty length: the message, "8" put back, the dialog open
+    Child<QLineEdit>(d, 1018)->clear();
+    d.OnNext();
+    EXPECT_EQ(messages, std::vector<std::string>{kLengthRange});
+    EXPECT_EQ(Child<QLineEdit>(d, 1018)->text(), "8");
+    EXPECT_TRUE(d.isVisible());
+    // Virtual SS with 2ns: the warning, then the corrected text is stored
+    Child<QRadioButton>(d, 3025)->click();
+    EXPECT_FALSE(Child<QComboBox>(d, 1009)->isEnabled());
+    EXPECT_TRUE(Child<QLineEdit>(d, 1015)->isEnabled());
+    Child<QLineEdit>(d, 1015)->setText("2ns");
+    d.OnOk();
+    EXPECT_EQ(warnings, std::vector<std::string>{"Perfect value is 5ns"});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(m.Setting(UseSelectChannel), 0);  // written before the check
+    d.OnOk();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_NEAR(kCodec.Number(m.settingsBlock, IdleTime), 5.0, 1e-6);
+}
