@@ -556,7 +556,8 @@ void CSpiSetupDialog::Framing(bool useSelect)
 void CSpiSetupDialog::OnDefault()
 {
     const double liveIdle = kCodec.Number(m_module.settingsBlock, IdleTime);
-    m_copy.assign(kSettingsSize, 0);
+    // fields a reset keeps come from the live block
+    m_copy.assign(m_module.settingsBlock, m_module.settingsBlock + kSettingsSize);
     kCodec.Reset(m_copy.data());
     const auto copy = [this](int f) { return kCodec.Int(m_copy.data(), f); };
     m_length->setText(QStringLiteral("8"));
