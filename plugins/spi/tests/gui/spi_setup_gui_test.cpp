@@ -412,3 +412,26 @@ TEST_F(SpiSetup, DialogRangeLabelsIdlingCheckAndEmptyLength)
     EXPECT_FALSE(d.isVisible());
     EXPECT_NEAR(kCodec.Number(m.settingsBlock, IdleTime), 5.0, 1e-6);
 }
+
+TEST_F(SpiSetup, ChannelListFallbackBySize)
+{
+    const struct {
+        std::vector<int> numbers;
+        int sclk, ss, data, count;
+    } cases[] = {
+        {{7, 8, 9, 10}, 0, 1, 2, 4},
+        {{7, 8}, 0, 0, 1, 2},
+        {{7}, 0, 0, 0, 1},
+        {{0, 64, 1, 2}, 0, 1, 2, 3},  // numbers of 64 and above are not listed; 0, 1, 2 are found
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numbers.size());
+        Attach(c.numbers);
+        QComboBox a, b, d;
+        FillSpiChannelLists(m, &a, &b, &d, 0, 1, 2);
+        EXPECT_EQ(a.count(), c.count);
+        EXPECT_EQ(a.currentIndex(), c.sclk);
+        EXPECT_EQ(b.currentIndex(), c.ss);
+        EXPECT_EQ(d.currentIndex(), c.data);
+    }
+}
