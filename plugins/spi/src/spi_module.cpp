@@ -14,7 +14,21 @@ constexpr int kMessageTooFewChannels = 14;
 
 constexpr BusStringEntry kStrings[] = {
     {11, "PROTOCOL ANALYZER SPI"},
+    {8, "Default"},
     {kMessageTooFewChannels, "The subitem of Protocol Analyzer must be more than 1."},
+    {26, "OK"},
+    {29, "Cancel"},
+    {32, "Help"},
+    {44, "Perfect value is"},
+    {53, "The input must be between 1 and 56"},
+    {56, "The selected channel can't be the same, please reselect!"},
+    {59, "Binary"},
+    {65, "Decimal"},
+    {68, "Hexadecimal"},
+    {71, "ASCII"},
+    {74, "Default"},
+    {77, "High"},
+    {80, "Low"},
 };
 
 // The packet-list page: Data with its shown flag and list colour; the framing kinds never show.
@@ -22,7 +36,18 @@ constexpr uint16_t kDataKinds[] = {kind::Data};
 constexpr PacketPageItem kPageItems[] = {{"Data", kDataKinds, 1, 0x33CC33}};
 constexpr uint16_t kHiddenKinds[] = {kind::Unknown, kind::FrameStart, kind::Gap, 3016};
 
+SpiSetupWindows& Windows()
+{
+    static SpiSetupWindows windows;
+    return windows;
+}
+
 } // namespace
+
+void SetSpiSetupWindows(const SpiSetupWindows& windows)
+{
+    Windows() = windows;
+}
 
 SpiModule::SpiModule()
     : BusModuleOf({FindModuleIdentity("spimod"), "SPI MODULE V1.14.00", image.items, kItemRows, settingsBlock,
@@ -49,8 +74,12 @@ int32_t SpiModule::ShowSetupSheet()
         ShowMessage(LoadStringById(kMessageTooFewChannels));
         return 0;
     }
-    // The setup sheet is not part of this library yet: closed without OK.
-    return 0;
+    const int32_t result = Windows().sheet ? Windows().sheet(*this) : 2;
+    if (result == 1) {
+        Items()[kDataRow].colour = static_cast<uint32_t>(Setting(DataColor));
+        Items()[kDataRow].bits = DataBits();
+    }
+    return result;
 }
 
 int32_t SpiModule::AttachBusRecord(CBPOParamters* record)
@@ -88,11 +117,11 @@ void SpiModule::RebuildSpiSignalList()
         signals.AddSignal(group, "SS", static_cast<int>(Setting(SelectChannel)));
 }
 
-int32_t SpiModule::RunSetupWizard(int32_t)
+int32_t SpiModule::RunSetupWizard(int32_t mode)
 {
-    // The setup dialog is not part of this library yet: closed with Cancel.
+    const int32_t result = Windows().dialog ? Windows().dialog(*this, mode) : 2;
     RebuildSpiSignalList();
-    return 2;
+    return result;
 }
 
 void SpiModule::BeforeDecode(CBPOParamters& record)

@@ -43,6 +43,16 @@ static_assert(SettingsTableFits(kFields, kSettingsSize));
 static_assert(ModuleSizesMatch("spimod", kSettingsSize, kItemRows));
 inline constexpr SettingsCodec kCodec{kFields, kSettingsSize};
 
+class SpiModule;
+// The setup windows: the sheet (slot 15) and the setup dialog (slot 52, with
+// its button mode), installed by the setup library when the plug-in loads;
+// without them both slots answer closed.
+struct SpiSetupWindows {
+    int32_t (*sheet)(SpiModule&) = nullptr;
+    int32_t (*dialog)(SpiModule&, int32_t mode) = nullptr;
+};
+void SetSpiSetupWindows(const SpiSetupWindows& windows);
+
 class SpiModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<SpiModule> {
 public:
     SpiModule();

@@ -50,6 +50,40 @@ void ShowSetupMessage(QWidget* parent, const std::string& moduleName, const std:
     box.exec();
 }
 
+QString FormatTimeText(double seconds)
+{
+    const char* unit = "ns";
+    double v = seconds * 1e9;
+    if (seconds >= 1.0) {
+        unit = "s";
+        v = seconds;
+    } else if (seconds >= 1e-3) {
+        unit = "ms";
+        v = seconds * 1e3;
+    } else if (seconds >= 1e-6) {
+        unit = "us";
+        v = seconds * 1e6;
+    }
+    // QString::asprintf prints "." whatever the locale
+    QString t = QString::asprintf("%0.3f", v);
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative)
+        t.remove(0, 1);
+    while (t.size() > 1 && t[0] == QLatin1Char('0') && t[1] != QLatin1Char('.'))
+        t.remove(0, 1);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    if (negative)
+        t.prepend(QLatin1Char('-'));
+    if (t.isEmpty() || !(t[0].isDigit() || t[0] == QLatin1Char('-')))
+        t.prepend(QLatin1Char('0'));
+    return t + QLatin1String(unit);
+}
+
 QString DialogText::In(int language) const
 {
     const char* text = language == 1 ? simplified : language == 2 ? traditional : english;

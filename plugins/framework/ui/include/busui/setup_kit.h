@@ -48,6 +48,11 @@ struct DialogText {
     QString In(int language) const;
 };
 
+// A time in seconds as the setup edits show it: "s", "ms", "us" or "ns" by
+// its size, "%0.3f" in that unit with the padding zeros trimmed ("5ns",
+// "327.675us"). Printed in the C numeric locale.
+QString FormatTimeText(double seconds);
+
 // Result codes of the setup dialogs.
 inline constexpr int kResultBack = 0, kResultNext = 1, kResultCancel = 2, kResultOk = 3;
 
