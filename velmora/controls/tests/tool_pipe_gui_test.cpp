@@ -117,6 +117,6 @@ TEST_F(CaptureToolTest, EndsTheUsersHelperProcessesByName)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!QFile::exists(dir.filePath("eof")) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(EndUserProcessesNamed({"Marquelle-C"}), 0);
+    EXPECT_EQ(EndUserProcessesNamed({"GrabwellEndNone"}), 0);  // a name no test starts
     EXPECT_EQ(EndUserProcessesNamed({"GrabwellEnd"}), 1);
 }
