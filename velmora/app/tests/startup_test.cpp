@@ -77,6 +77,7 @@ public:
     bool StartProcess(const CRestartCommand& c) override
     {
         started.push_back(c.program);
+        startedArguments.push_back(c.arguments);
         return true;
     }
     void TerminateProcess(int code) override { terminated = code; }
@@ -101,6 +102,7 @@ public:
     int memoryLoad = 10;
     FakeFrame frame;
     std::vector<std::string> started;
+    std::vector<std::vector<std::string>> startedArguments;
     int terminated = -1;
     int newDocuments = 0;
     int saveAll = 0;
@@ -562,6 +564,31 @@ TEST_F(StartupTest, LanguageCommandsAskThenRestart)
             messages.push_back(r.text);
             return plat::IDOK;
         });
+        app.ExitInstance();
+    }
+}
+
+TEST_F(StartupTest, UpdaterStartsWithModelAndProfileLanguage)
+{
+    // The updater of the program folder gets the model and the profile's language.
+    WriteBytes(dir.filePath("bin/update.exe"), {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    QFile::setPermissions(dir.filePath("bin/update.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        int language;
+        const char* argument;
+    } cases[] = {{0, "KV2900-PC_V31200_Language-En"}, {1, "KV2900-PC_V31200_Language-Si"},
+                 {2, "KV2900-PC_V31200_Language-Tr"}, {3, "KV2900-PC_V31200_Language-En"},
+                 {7, "KV2900-PC_V31200_Language-En"}};
+    const std::string updater = QDir(dir.filePath("bin")).filePath("update.exe").toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Profile()->WriteInt("Languages", "Language", c.language);
+        host.started.clear();
+        host.startedArguments.clear();
+        CVelmoraApp app(host, NoUnitLibrary());
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(host.started, std::vector<std::string>{updater});
+        EXPECT_EQ(host.startedArguments[0], std::vector<std::string>{c.argument});
         app.ExitInstance();
     }
 }
