@@ -10,6 +10,7 @@ class QTextBrowser;
 
 namespace velmora {
 
+inline constexpr unsigned kIdAboutCommand = 57664;
 inline constexpr unsigned kIdAboutMoreProtocolAnalyzers = 33132;
 inline constexpr unsigned kAboutBitmapId = 499;
 

@@ -1,6 +1,9 @@
 #include "velmora_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -109,6 +112,8 @@ void CVelmoraApp::RegisterCommands()
     for (int i = 0; i < kLanguageEntryCommands; ++i)
         m_commands.OnCommand(kIdLanguageEntryFirst + static_cast<unsigned>(i), [this, i] { OnLanguageEntry(i); });
     m_commands.OnCommand(kIdFilePrintSetup, [this] { m_host.RunPrintSetup(); });
+    m_commands.OnCommand(kIdAboutCommand, [this] { OnAppAbout(); });
+    m_commands.OnCommand(kIdAboutMoreProtocolAnalyzers, [this] { OnMoreProtocolAnalyzers(); });
 }
 
 CVelmoraApp::~CVelmoraApp() = default;
@@ -415,6 +420,41 @@ bool CVelmoraApp::ActivateCaptureTool() const
         return false;
     }
     return true;
+}
+
+CAboutInfo CVelmoraApp::AboutInfo() const
+{
+    CAboutInfo info;
+    info.editionText = m_io.GetIdentity().GetEditionText();
+    info.serialText = m_demonstration ? kNoSerialText : m_io.GetSerialText(m_io.GetModelId());
+    info.languageIndex = m_languageIndex;
+    info.helpFolder = GetHelpFolder();
+    return info;
+}
+
+void CVelmoraApp::OnAppAbout()
+{
+    CAboutDlg box(AboutInfo(), QApplication::activeWindow());
+    box.exec();
+}
+
+std::string CVelmoraApp::ProductPageAddress() const
+{
+    struct Page {
+        const char* key;
+        const char* address;
+    };
+    static const Page kPages[] = {{"General", "https://www.vexora.example/products/"},
+                                  {"Simplified", "https://www.vexora.example/zh-cn/products/"},
+                                  {"Traditional", "https://www.vexora.example/zh-tw/products/"},
+                                  {"English", "https://www.vexora.example/en/products/"}};
+    const Page& page = m_languageIndex >= 1 && m_languageIndex <= 3 ? kPages[m_languageIndex] : kPages[0];
+    return m_profile ? m_profile->GetString("ProductPages", page.key, page.address) : page.address;
+}
+
+void CVelmoraApp::OnMoreProtocolAnalyzers()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(ProductPageAddress())));
 }
 
 void CVelmoraApp::OnLanguageFixed(int index)

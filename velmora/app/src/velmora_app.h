@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accelerator_manager.h"
+#include "about_dlg.h"
 #include "app_services.h"
 #include "aux_programs.h"
 #include "command_line.h"
@@ -193,6 +194,14 @@ public:
     // Asks the window system to bring the running capture tool's windows to the front; false
     // when the tool does not run, or ("Find Window Error") when the window system cannot be asked.
     bool ActivateCaptureTool() const;
+    // Help > About (57664): the About box, run modally.
+    CAboutInfo AboutInfo() const;
+    void OnAppAbout();
+    // "More Protocol Analyzers" (33132): the product page of the language in the desktop's
+    // browser. The addresses are settings ("ProductPages": "Simplified", "Traditional",
+    // "English", "General").
+    std::string ProductPageAddress() const;
+    void OnMoreProtocolAnalyzers();
     // How a process's windows are brought to the front (tests replace the window system).
     using WindowRaiser = std::function<bool(int64_t pid)>;
     void SetWindowRaiser(WindowRaiser raiser) { m_windowRaiser = std::move(raiser); }

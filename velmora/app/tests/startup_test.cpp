@@ -593,6 +593,28 @@ TEST_F(StartupTest, UpdaterStartsWithModelAndProfileLanguage)
     }
 }
 
+TEST_F(StartupTest, AboutBoxTextsAndProductPage)
+{
+    Profile()->WriteInt("Languages", "Language", 3);
+    {
+        CVelmoraApp app(host, NoUnitLibrary());
+        ASSERT_TRUE(app.InitInstance());
+        const CAboutInfo info = app.AboutInfo();
+        EXPECT_EQ(info.editionText, "Standard V3.12(CN01)");
+        EXPECT_EQ(info.serialText, "000000-0000");
+        EXPECT_EQ(info.languageIndex, 3);
+        EXPECT_EQ(info.helpFolder, host.folder + "/Help/Eng/");
+        EXPECT_EQ(app.ProductPageAddress(), "https://www.vexora.example/en/products/");
+        app.ExitInstance();
+    }
+    // The address is a setting.
+    Profile()->WriteString("ProductPages", "English", "http://127.0.0.1/analyzers.html");
+    CVelmoraApp app(host, NoUnitLibrary());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.ProductPageAddress(), "http://127.0.0.1/analyzers.html");
+    app.ExitInstance();
+}
+
 TEST_F(StartupTest, LanguageMenuFollowsTheConfigurationAndTheLanguageInUse)
 {
     WriteBytes(dir.filePath("bin/Language.txt"), {'D', 'e', 'u', 't', 's', 'c', 'h', ',', 'g', 'e', 'r', 'm', 'a', 'n',
