@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the pictures of the start-up splash (478, 460 x 260) and of the main window's two
+"""Writes the pictures of the start-up splash (478, 460 x 260), the About box (499, 120 x 120) and of the main window's two
 screen buttons (443 full across all screens, 444 and 445 the two looks of "next screen",
 16 x 16 on the buttons' transparent colour RGB(216, 212, 208)) as 24-bit bottom-up BMP files.
     python3 velmora/resources/make_window_bitmaps.py velmora/resources/bitmaps
@@ -74,10 +74,20 @@ def next_screen(flip):
     return pixel
 
 
+def about_picture(x, y):
+    # The About box's picture: a probe trace over a dark panel, 120 x 120.
+    if 20 <= x < 100 and abs(y - (60 + (20 if (x // 20) % 2 else -20))) <= 1:
+        return (90, 230, 120)
+    if x % 20 == 0 and 20 <= x <= 100 and 40 <= y <= 80:
+        return (90, 230, 120)
+    return (20 + y // 6, 30 + y // 5, 60 + y // 3)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "bitmaps"
     os.makedirs(out, exist_ok=True)
     write_bmp(os.path.join(out, "478.bmp"), 460, 260, splash)
+    write_bmp(os.path.join(out, "499.bmp"), 120, 120, about_picture)
     write_bmp(os.path.join(out, "443.bmp"), 16, 16, full_screens)
     write_bmp(os.path.join(out, "444.bmp"), 16, 16, next_screen(False))
     write_bmp(os.path.join(out, "445.bmp"), 16, 16, next_screen(True))

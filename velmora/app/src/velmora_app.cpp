@@ -1,6 +1,11 @@
 #include "velmora_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -107,6 +112,8 @@ void CVelmoraApp::RegisterCommands()
     for (int i = 0; i < kLanguageEntryCommands; ++i)
         m_commands.OnCommand(kIdLanguageEntryFirst + static_cast<unsigned>(i), [this, i] { OnLanguageEntry(i); });
     m_commands.OnCommand(kIdFilePrintSetup, [this] { m_host.RunPrintSetup(); });
+    m_commands.OnCommand(kIdAboutCommand, [this] { OnAppAbout(); });
+    m_commands.OnCommand(kIdAboutMoreProtocolAnalyzers, [this] { OnMoreProtocolAnalyzers(); });
 }
 
 CVelmoraApp::~CVelmoraApp() = default;
@@ -237,7 +244,8 @@ bool CVelmoraApp::InitInstance()
     // 20. Show the main window.
     m_host.ShowMainFrame();
 
-    // 21. The updater: not built yet.
+    // 21. The updater.
+    RunUpdater();
 
     // 22. A capture mark left over from an interrupted run is cleared.
     m_profile->WriteInt(kSettingSection, kSycrunKey, 0);
@@ -363,8 +371,90 @@ bool CVelmoraApp::RestartWithLanguage(int index)
     m_instance.CloseInstanceMutex();
     if (!m_host.StartProcess(LanguageRestartCommand(m_host.ProgramPath())))
         return false;
+    // The capture and banner tools go with this instance.
+    if (CProcessHandle tool = OpenCaptureToolProcess())
+        tool.Terminate();
+    if (CProcessHandle tool = OpenBannerToolProcess())
+        tool.Terminate();
     m_host.TerminateProcess(0);
     return true;
+}
+
+bool CVelmoraApp::RunUpdater()
+{
+    // Only the updater of our own folder runs: a program of that name elsewhere on the search
+    // path is never started.
+    const QFileInfo updater(QDir(QString::fromStdString(m_host.ProgramFolder())).filePath(QString::fromLatin1(kUpdaterName)));
+    if (!updater.isFile() || !updater.isExecutable())
+        return true;
+    CRestartCommand command;
+    command.program = updater.absoluteFilePath().toStdString();
+    command.arguments = {UpdaterArgument(m_io.GetIdentity().GetDisplayModelName(),
+                                         m_profile ? m_profile->GetInt(kLanguagesSection, kLanguageKey, 0) : 0)};
+    m_host.StartProcess(command);
+    return true;
+}
+
+int64_t CVelmoraApp::FindSiblingPrograms() const
+{
+    return FindOwnProcess(SnapshotProcesses(), QFileInfo(QString::fromStdString(m_host.ProgramPath())).fileName().toStdString());
+}
+
+CProcessHandle CVelmoraApp::OpenCaptureToolProcess() const
+{
+    return OpenProcessNamed(CaptureToolNames());
+}
+
+CProcessHandle CVelmoraApp::OpenBannerToolProcess() const
+{
+    return OpenProcessNamed(BannerToolNames());
+}
+
+bool CVelmoraApp::ActivateCaptureTool() const
+{
+    const int64_t pid = LastProcessNamed(SnapshotProcesses(), CaptureToolNames());
+    if (pid == 0)
+        return false;
+    if (!m_windowRaiser || !m_windowRaiser(pid)) {
+        plat::MessageBox(kFindWindowErrorText, kAppName, plat::MB_OK);
+        return false;
+    }
+    return true;
+}
+
+CAboutInfo CVelmoraApp::AboutInfo() const
+{
+    CAboutInfo info;
+    info.editionText = m_io.GetIdentity().GetEditionText();
+    info.serialText = m_demonstration ? kNoSerialText : m_io.GetSerialText(m_io.GetModelId());
+    info.languageIndex = m_languageIndex;
+    info.helpFolder = GetHelpFolder();
+    return info;
+}
+
+void CVelmoraApp::OnAppAbout()
+{
+    CAboutDlg box(AboutInfo(), QApplication::activeWindow());
+    box.exec();
+}
+
+std::string CVelmoraApp::ProductPageAddress() const
+{
+    struct Page {
+        const char* key;
+        const char* address;
+    };
+    static const Page kPages[] = {{"General", "https://www.vexora.example/products/"},
+                                  {"Simplified", "https://www.vexora.example/zh-cn/products/"},
+                                  {"Traditional", "https://www.vexora.example/zh-tw/products/"},
+                                  {"English", "https://www.vexora.example/en/products/"}};
+    const Page& page = m_languageIndex >= 1 && m_languageIndex <= 3 ? kPages[m_languageIndex] : kPages[0];
+    return m_profile ? m_profile->GetString("ProductPages", page.key, page.address) : page.address;
+}
+
+void CVelmoraApp::OnMoreProtocolAnalyzers()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(ProductPageAddress())));
 }
 
 void CVelmoraApp::OnLanguageFixed(int index)

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "accelerator_manager.h"
+#include "about_dlg.h"
 #include "app_services.h"
+#include "aux_programs.h"
 #include "command_line.h"
 #include "io_control.h"
 #include "language.h"
@@ -180,6 +182,29 @@ public:
     void EnumMonitors();
     const CMonitorLayout& GetMonitors() const { return m_monitors; }
     int GetEditionCode() const { return kEditionCode; }
+
+    // The outside programs. The updater, by its full path in the program's folder (nothing
+    // happens when it is not there); always true.
+    bool RunUpdater();
+    // The id of the last running process passing the own-name test; 0 when none.
+    int64_t FindSiblingPrograms() const;
+    // Handles to the first running capture / banner tool; empty when none runs.
+    CProcessHandle OpenCaptureToolProcess() const;
+    CProcessHandle OpenBannerToolProcess() const;
+    // Asks the window system to bring the running capture tool's windows to the front; false
+    // when the tool does not run, or ("Find Window Error") when the window system cannot be asked.
+    bool ActivateCaptureTool() const;
+    // Help > About (57664): the About box, run modally.
+    CAboutInfo AboutInfo() const;
+    void OnAppAbout();
+    // "More Protocol Analyzers" (33132): the product page of the language in the desktop's
+    // browser. The addresses are settings ("ProductPages": "Simplified", "Traditional",
+    // "English", "General").
+    std::string ProductPageAddress() const;
+    void OnMoreProtocolAnalyzers();
+    // How a process's windows are brought to the front (tests replace the window system).
+    using WindowRaiser = std::function<bool(int64_t pid)>;
+    void SetWindowRaiser(WindowRaiser raiser) { m_windowRaiser = std::move(raiser); }
     bool IsEditionCode110Or600() const { return false; }
 
     // Members other parts read.
@@ -222,6 +247,7 @@ private:
     CModelOptions m_options;
     int m_languageIndex = 0;
     int64_t m_ownProcessId = 0;
+    WindowRaiser m_windowRaiser = RaiseWindowsOfProcess;
     CAcceleratorManager m_accelerators;
     int m_machineFileModelCode = 0;
     bool m_commandLineFile = false;

@@ -77,6 +77,7 @@ public:
     bool StartProcess(const CRestartCommand& c) override
     {
         started.push_back(c.program);
+        startedArguments.push_back(c.arguments);
         return true;
     }
     void TerminateProcess(int code) override { terminated = code; }
@@ -101,6 +102,7 @@ public:
     int memoryLoad = 10;
     FakeFrame frame;
     std::vector<std::string> started;
+    std::vector<std::vector<std::string>> startedArguments;
     int terminated = -1;
     int newDocuments = 0;
     int saveAll = 0;
@@ -564,6 +566,53 @@ TEST_F(StartupTest, LanguageCommandsAskThenRestart)
         });
         app.ExitInstance();
     }
+}
+
+TEST_F(StartupTest, UpdaterStartsWithModelAndProfileLanguage)
+{
+    // The updater of the program folder gets the model and the profile's language.
+    WriteBytes(dir.filePath("bin/update.exe"), {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    QFile::setPermissions(dir.filePath("bin/update.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        int language;
+        const char* argument;
+    } cases[] = {{0, "KV2900-PC_V31200_Language-En"}, {1, "KV2900-PC_V31200_Language-Si"},
+                 {2, "KV2900-PC_V31200_Language-Tr"}, {3, "KV2900-PC_V31200_Language-En"},
+                 {7, "KV2900-PC_V31200_Language-En"}};
+    const std::string updater = QDir(dir.filePath("bin")).filePath("update.exe").toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Profile()->WriteInt("Languages", "Language", c.language);
+        host.started.clear();
+        host.startedArguments.clear();
+        CVelmoraApp app(host, NoUnitLibrary());
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(host.started, std::vector<std::string>{updater});
+        EXPECT_EQ(host.startedArguments[0], std::vector<std::string>{c.argument});
+        app.ExitInstance();
+    }
+}
+
+TEST_F(StartupTest, AboutBoxTextsAndProductPage)
+{
+    Profile()->WriteInt("Languages", "Language", 3);
+    {
+        CVelmoraApp app(host, NoUnitLibrary());
+        ASSERT_TRUE(app.InitInstance());
+        const CAboutInfo info = app.AboutInfo();
+        EXPECT_EQ(info.editionText, "Standard V3.12(CN01)");
+        EXPECT_EQ(info.serialText, "000000-0000");
+        EXPECT_EQ(info.languageIndex, 3);
+        EXPECT_EQ(info.helpFolder, host.folder + "/Help/Eng/");
+        EXPECT_EQ(app.ProductPageAddress(), "https://www.vexora.example/en/products/");
+        app.ExitInstance();
+    }
+    // The address is a setting.
+    Profile()->WriteString("ProductPages", "English", "http://127.0.0.1/analyzers.html");
+    CVelmoraApp app(host, NoUnitLibrary());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.ProductPageAddress(), "http://127.0.0.1/analyzers.html");
+    app.ExitInstance();
 }
 
 TEST_F(StartupTest, LanguageMenuFollowsTheConfigurationAndTheLanguageInUse)

@@ -157,6 +157,36 @@ void CCaptureTool::End()
 
 namespace {
 
+// The file name of a process's program (empty when it cannot be read).
+std::string ProcessFileName(const std::string& base)
+{
+    std::string file;
+    char exe[4096];
+    const ssize_t n = readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        file = exe;
+        if (const size_t slash = file.rfind('/'); slash != std::string::npos)
+            file = file.substr(slash + 1);
+    }
+    return file;
+}
+
+// The name the system keeps for a process (its first 15 letters).
+std::string ProcessCommandName(const std::string& base)
+{
+    std::string comm;
+    if (FILE* f = std::fopen((base + "/comm").c_str(), "r")) {
+        char buf[64] = {};
+        if (std::fgets(buf, sizeof buf, f))
+            comm = buf;
+        std::fclose(f);
+        while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\r'))
+            comm.pop_back();
+    }
+    return comm;
+}
+
 // Calls visit(pid) for every process of the current user but this one whose program file name
 // (or, for a script, the name it was started by) is one of names; stops when visit says false.
 template <typename Visit>
@@ -176,24 +206,8 @@ void ForEachUserProcessNamed(const std::vector<std::string>& names, Visit visit)
         struct stat st {};
         if (stat(base.c_str(), &st) != 0 || st.st_uid != me)
             continue;
-        std::string file;
-        char exe[4096];
-        const ssize_t n = readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
-        if (n > 0) {
-            exe[n] = 0;
-            file = exe;
-            if (const size_t slash = file.rfind('/'); slash != std::string::npos)
-                file = file.substr(slash + 1);
-        }
-        std::string comm;
-        if (FILE* f = std::fopen((base + "/comm").c_str(), "r")) {
-            char buf[64] = {};
-            if (std::fgets(buf, sizeof buf, f))
-                comm = buf;
-            std::fclose(f);
-            while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\r'))
-                comm.pop_back();
-        }
+        const std::string file = ProcessFileName(base);
+        const std::string comm = ProcessCommandName(base);
         const bool named = std::find(names.begin(), names.end(), file) != names.end() ||
                            std::find(names.begin(), names.end(), comm) != names.end();
         if (named && !visit(static_cast<pid_t>(pid)))
@@ -223,6 +237,29 @@ bool IsUserProcessRunning(const std::vector<std::string>& names)
         return false;
     });
     return found;
+}
+
+std::vector<ProcessEntry> SnapshotProcesses()
+{
+    std::vector<ProcessEntry> list;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return list;
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end)
+            continue;
+        const std::string base = std::string("/proc/") + e->d_name;
+        std::string name = ProcessFileName(base);
+        if (name.empty())
+            name = ProcessCommandName(base);
+        if (!name.empty())
+            list.push_back({static_cast<int64_t>(pid), name});
+    }
+    closedir(proc);
+    std::sort(list.begin(), list.end(), [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+    return list;
 }
 
 void EndHelperTools()

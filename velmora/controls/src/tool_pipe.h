@@ -66,6 +66,14 @@ public:
 int EndUserProcessesNamed(const std::vector<std::string>& names);
 // Whether a process of the current user has one of names as its program file name.
 bool IsUserProcessRunning(const std::vector<std::string>& names);
+// One running process: its id and its program's file name (the system's name for it when the
+// program file cannot be read).
+struct ProcessEntry {
+    int64_t pid = 0;
+    std::string name;
+};
+// Every process of the system, by ascending id.
+std::vector<ProcessEntry> SnapshotProcesses();
 // At exit: the capture tool and the news tool.
 void EndHelperTools();
 
