@@ -49,7 +49,7 @@ protected:
             return plat::IDOK;
         });
         setup.folder = dir.path().toStdString();
-        setup.program = "Grabwell";
+        setup.program = "GrabwellStandIn";  // never the names the program looks for
     }
     void TearDown() override
     {
@@ -57,7 +57,7 @@ protected:
         plat::SetMessageBoxHandler(nullptr);
     }
     // A stand-in that copies its whole input to a file and then waits for `hold` seconds.
-    void WriteStandIn(int hold, const QString& name = "Grabwell")
+    void WriteStandIn(int hold, const QString& name = "GrabwellStandIn")
     {
         const std::string path = dir.filePath(name).toStdString();
         std::ofstream f(path);
