@@ -96,6 +96,17 @@ void DrawWaveSample(QPainter& p, int x0, int top, int h, const std::array<uint32
     }
 }
 
+// Column 1 holds each row's "Relating" box.
+bool IsRelatingTicked(const CXListCtrl& list, int row) { return list.GetCheckbox(row, 1) == 1; }
+
+bool IsAnyRelatingTicked(const CXListCtrl& list)
+{
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        if (IsRelatingTicked(list, row))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::string ColorSettingHelpTopic(int language)
@@ -201,15 +212,9 @@ SharedColors CColorPage1::CellColors() const
     return c;
 }
 
-bool CColorPage1::IsAnyRowChecked() const
-{
-    for (int row = 0; row < m_list->GetItemCount(); ++row)
-        if (m_list->GetCheckbox(row, 1) == 1)
-            return true;
-    return false;
-}
+bool CColorPage1::IsAnyRowChecked() const { return IsAnyRelatingTicked(*m_list); }
 
-bool CColorPage1::IsRowChecked(int row) const { return m_list->GetCheckbox(row, 1) == 1; }
+bool CColorPage1::IsRowChecked(int row) const { return IsRelatingTicked(*m_list, row); }
 
 void CColorPage1::ShowPickedColor(int row, uint32_t color)
 {
@@ -464,15 +469,9 @@ bool CColorPage2::IsBusRow(int row) const
     return std::find(m_busRows.begin(), m_busRows.end(), text) != m_busRows.end();
 }
 
-bool CColorPage2::IsAnyRowChecked() const
-{
-    for (int row = 0; row < m_list->GetItemCount(); ++row)
-        if (m_list->GetCheckbox(row, 1) == 1)
-            return true;
-    return false;
-}
+bool CColorPage2::IsAnyRowChecked() const { return IsAnyRelatingTicked(*m_list); }
 
-bool CColorPage2::IsRowChecked(int row) const { return m_list->GetCheckbox(row, 1) == 1; }
+bool CColorPage2::IsRowChecked(int row) const { return IsRelatingTicked(*m_list, row); }
 
 void CColorPage2::ShowPickedColor(int row, uint32_t color)
 {
