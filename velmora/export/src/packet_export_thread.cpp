@@ -1,6 +1,8 @@
 #include "packet_export_thread.h"
 
 #include <chrono>
+#include <clocale>
+#include <locale.h>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "platform/string_table.h"
 #include "time_text.h"
 #include "velmora_doc.h"
+#include "wave_export_thread.h"
 
 namespace velmora {
 
@@ -97,6 +100,23 @@ void RegisterExportThreadStrings()
     std::call_once(once, [] { plat::RegisterStrings(kThreadStrings); });
 }
 
+CExportNumberLocale::CExportNumberLocale()
+{
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c) {
+        m_c = c;
+        m_previous = uselocale(c);
+    }
+}
+
+CExportNumberLocale::~CExportNumberLocale()
+{
+    if (!m_c)
+        return;
+    uselocale(static_cast<locale_t>(m_previous));
+    freelocale(static_cast<locale_t>(m_c));
+}
+
 PacketExportHooks SetPacketExportHooks(PacketExportHooks hooks)
 {
     std::lock_guard<std::mutex> lock(g_hooksLock);
@@ -105,24 +125,31 @@ PacketExportHooks SetPacketExportHooks(PacketExportHooks hooks)
     return previous;
 }
 
-PacketPartPlan PlanPacketParts(const std::string& path, int first, int last, int perFile)
+PacketExportHooks GetPacketExportHooks()
 {
-    PacketPartPlan plan;
+    return CurrentHooks();
+}
+
+ExportPartPlan PlanExportParts(const std::string& path, long long count, int perFile)
+{
+    ExportPartPlan plan;
     const size_t cut = path.size() >= 4 ? path.size() - 4 : 0;
     plan.base = path.substr(0, cut);
     plan.extension = path.substr(cut);
-    if (perFile <= 0)
+    if (perFile <= 0 || count <= perFile)
         return plan;
-    const long long count = static_cast<long long>(last) - first + 1;
-    if (count / perFile >= 1 && count != perFile) {
-        plan.folder = true;
-        plan.folderPath = plan.base;
-        const std::string target = plan.folderPath + "/" + FileStem(path) + plan.extension;
-        plan.base = target.substr(0, target.size() - plan.extension.size());
-    }
-    // Numbered when the last packet lies beyond the first file (a range of exactly one file keeps its name).
-    plan.numbered = last / perFile >= 1 && last != perFile;
+    // More than one part: a folder named after the file, numbered parts inside it.
+    plan.folder = true;
+    plan.numbered = true;
+    plan.folderPath = plan.base;
+    const std::string target = plan.folderPath + "/" + FileStem(path) + plan.extension;
+    plan.base = target.substr(0, target.size() - plan.extension.size());
     return plan;
+}
+
+PacketPartPlan PlanPacketParts(const std::string& path, int first, int last, int perFile)
+{
+    return PlanExportParts(path, static_cast<long long>(last) - first + 1, perFile);
 }
 
 std::string PacketPartPath(const PacketPartPlan& plan, int part)
@@ -229,27 +256,53 @@ bool StampFileSize(const std::string& path)
     if (path.empty())
         return false;
     RegisterExportThreadStrings();
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!f)
-        return false;
-    f.seekg(0, std::ios::end);
-    const long long size = f.tellg();
-    f.seekg(0);
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        std::ostringstream all;
+        all << in.rdbuf();
+        if (in.bad())
+            return false;
+        text = all.str();
+    }
     const std::string marker = S(IDS_EXPORT_FILE_SIZE);
-    std::string head;
-    for (std::string line; head.find(marker) == std::string::npos && std::getline(f, line);)
-        head += line + "\n";
-    f.clear();
-    const size_t at = head.find(marker);
-    if (at != std::string::npos)
-        head.replace(at, marker.size(), marker + Format("%ld KB", size / 1024) + "\n");
-    f.seekp(0);
-    f.write(head.data(), static_cast<std::streamsize>(head.size()));
-    return static_cast<bool>(f);
+    const size_t at = text.find(marker);
+    if (at == std::string::npos)
+        return true;
+    // The marker line (up to its own line end, which stays) becomes the marker and the size.
+    size_t lineEnd = text.find('\n', at);
+    if (lineEnd == std::string::npos)
+        lineEnd = text.size();
+    else if (lineEnd > at && text[lineEnd - 1] == '\r')
+        --lineEnd;
+    const std::string stamped = marker + Format("%lld KB", static_cast<long long>(text.size() / 1024));
+    text.replace(at, lineEnd - at, stamped);
+    // Written beside the file and renamed over it, so a failed write leaves the file as it was.
+    const std::string temp = path + ".stamp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
 }
 
 bool RunPacketExport(const PacketExportJob& job)
 {
+    const CExportNumberLocale numbers;
     RegisterExportThreadStrings();
     const PacketExportHooks hooks = CurrentHooks();
     const PacketExportRequest& r = job.request;
@@ -314,15 +367,20 @@ bool CExportFileThread::Start()
         return false;
     std::thread worker([state = m_state] {
         std::unique_ptr<PacketExportJob> job;
+        std::unique_ptr<WaveExportJob> wave;
         {
             std::unique_lock<std::mutex> lock(state->lock);
-            state->wake.wait(lock, [&] { return state->job || state->quit; });
+            state->wake.wait(lock, [&] { return state->job || state->wave || state->quit; });
             job = std::move(state->job);
+            wave = std::move(state->wave);
         }
         if (job) {
             std::this_thread::sleep_for(std::chrono::milliseconds(PacketExportTimings::startDelayMs.load()));
             RunPacketExport(*job);
         }
+        // The waveform export needs no pause: its end reaches the busy indicator whenever it comes.
+        if (wave)
+            RunWaveExport(*wave);
         std::lock_guard<std::mutex> lock(state->lock);
         state->done = true;
         state->wake.notify_all();
@@ -339,6 +397,19 @@ bool CExportFileThread::PostExport(std::unique_ptr<PacketExportJob> job)
         if (!m_bStarted || m_state->posted || !job)
             return false;
         m_state->job = std::move(job);
+        m_state->posted = true;
+    }
+    m_state->wake.notify_all();
+    return true;
+}
+
+bool CExportFileThread::PostWaveExport(std::unique_ptr<WaveExportJob> job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        if (!m_bStarted || m_state->posted || !job)
+            return false;
+        m_state->wave = std::move(job);
         m_state->posted = true;
     }
     m_state->wake.notify_all();

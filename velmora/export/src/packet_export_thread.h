@@ -4,6 +4,7 @@
 // into every part, then reports the end to the main frame.
 #pragma once
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,7 +24,7 @@ enum ExportStringId : unsigned {
 };
 void RegisterExportThreadStrings();
 
-// Where the parts of a packet export go.
+// Where the parts of an export go (packet or waveform export).
 struct PacketPartPlan {
     bool folder = false;      // the parts go into a new folder
     std::string folderPath;
@@ -31,6 +32,11 @@ struct PacketPartPlan {
     std::string extension;    // the chosen path's last four characters
     bool numbered = false;    // names carry "_k"
 };
+using ExportPartPlan = PacketPartPlan;
+// The plan for path and count records with perFile records a file: more records than one file
+// holds go into a folder named after the file, as numbered parts; otherwise the one file has
+// the chosen name.
+ExportPartPlan PlanExportParts(const std::string& path, long long count, int perFile);
 // The plan for path and packets first..last with perFile packets a file.
 PacketPartPlan PlanPacketParts(const std::string& path, int first, int last, int perFile);
 std::string PacketPartPath(const PacketPartPlan& plan, int part);
@@ -39,30 +45,54 @@ std::string PacketPartPath(const PacketPartPlan& plan, int part);
 struct PacketExportHooks {
     std::function<void()> finished;                          // 0x414: the busy indicator closes
     std::function<void(const std::string& path)> open;       // opens a finished file with its program
+    // Writes a part file's bytes (unset: fwrite); tests make it fail.
+    std::function<size_t(const void* data, size_t size, FILE* file)> write;
     // The two sampling lines of the main frame for the header ("" when none).
     std::function<std::string(const CVelmoraDoc&)> samplingModeLine;
     std::function<std::string(const CVelmoraDoc&)> samplingRateLine;
 };
+// While it lives, numbers the calling thread formats ignore the user's locale (a decimal point,
+// never a comma), as export files need.
+class CExportNumberLocale {
+public:
+    CExportNumberLocale();
+    ~CExportNumberLocale();
+    CExportNumberLocale(const CExportNumberLocale&) = delete;
+    CExportNumberLocale& operator=(const CExportNumberLocale&) = delete;
+
+private:
+    void* m_c = nullptr;
+    void* m_previous = nullptr;
+};
+
 // Replaces the hooks the export threads use; gives the previous ones.
 PacketExportHooks SetPacketExportHooks(PacketExportHooks hooks);
+// A copy of the hooks in force.
+PacketExportHooks GetPacketExportHooks();
 
 // The capture header of a packet export into out (nothing when the request asks for none).
 void WritePacketHeader(const PacketExportRequest& request, const std::string& fileName, std::string& out,
                        int* headerLength = nullptr);
 // Writes every part of the job now, on the calling thread; false when a folder or file could not be made.
 bool RunPacketExport(const PacketExportJob& job);
-// Puts the size of the file in kilobytes into its "//File size:" line; false when it cannot.
+// Puts the size of the file in kilobytes into its "//File size:" line, keeping every other byte;
+// a file without that line stays as it is. False when the file cannot be read or written.
 bool StampFileSize(const std::string& path);
 
 // The export thread: Start, then one job; it waits, writes and reports, then ends. The thread
 // owns what it works on, so the object may go at any time without waiting for it (a thread
 // without a job ends at once).
+struct WaveExportJob;
 class CExportFileThread : public IPacketExportThread {
 public:
     CExportFileThread();
     ~CExportFileThread() override;
+    CExportFileThread(const CExportFileThread&) = delete;
+    CExportFileThread& operator=(const CExportFileThread&) = delete;
     bool Start() override;
     bool PostExport(std::unique_ptr<PacketExportJob> job) override;
+    // The waveform export (thread message 0x40F): written at once, part after part.
+    bool PostWaveExport(std::unique_ptr<WaveExportJob> job);
     bool IsFinished() const override;
     // Waits until the thread has ended (tests).
     void Join();
@@ -72,6 +102,7 @@ private:
         std::mutex lock;
         std::condition_variable wake;
         std::unique_ptr<PacketExportJob> job;
+        std::unique_ptr<WaveExportJob> wave;
         bool posted = false;
         bool quit = false;
         bool done = false;

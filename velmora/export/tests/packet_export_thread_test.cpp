@@ -100,7 +100,7 @@ TEST(PacketPartNames, FoldersAndNumbers)
     } cases[] = {
         {1, 100, 100, false, "/o/run.csv", "/o/run.csv"},
         {1, 101, 100, true, "/o/run/run_0.csv", "/o/run/run_1.csv"},
-        {4000, 6000, 5000, false, "/o/run_0.csv", "/o/run_1.csv"},
+        {4000, 6000, 5000, false, "/o/run.csv", "/o/run.csv"},  // one file keeps the chosen name
         {1, 99, 100, false, "/o/run.csv", "/o/run.csv"},
         {1, 5000, 5000, false, "/o/run.csv", "/o/run.csv"},
     };
@@ -169,9 +169,8 @@ TEST_F(PartsFixture, TheSizeStampReplacesTheMarkerLine)
     std::ofstream(p, std::ios::binary) << body;
     ASSERT_TRUE(StampFileSize(p.string()));
     const std::string after = Read(p);
-    // The stamped head overwrites as many characters of the next line as it grew.
-    EXPECT_EQ(after.substr(0, 44), "banner\n//Filename: s.txt\n//File size:2 KB\n\nx");
-    EXPECT_EQ(after.size(), body.size());
+    // Only the marker line changes; every byte after it stays.
+    EXPECT_EQ(after, "banner\n//Filename: s.txt\n//File size:2 KB\n" + std::string(3000, 'x') + "\n");
     EXPECT_FALSE(StampFileSize((dir / "none").string()));
     EXPECT_FALSE(StampFileSize(""));
 }

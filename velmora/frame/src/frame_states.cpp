@@ -111,32 +111,6 @@ bool ToggleCompression(CVelmoraDoc& doc, int messageSetting, ICompressionHost& h
     return true;
 }
 
-int ToDisplayIndex(int sample, const DisplayIndexBasis& b)
-{
-    const double l = static_cast<double>(b.recordLength);
-    if (b.pageMode)
-        return static_cast<int>(std::trunc(sample - b.triggerBar + (b.pageCount - 1) * l));
-    const int64_t d = static_cast<int64_t>(b.memoryDepth) * (100 - b.triggerPercent) / 100 + b.triggerDelay;
-    const double dd = static_cast<double>(d);
-    if (d < static_cast<int64_t>(b.recordLength))
-        return static_cast<int>(std::trunc(sample - (l - dd - 1)));
-    return static_cast<int>(std::trunc(sample + (dd - l)));
-}
-
-DisplayIndexBasis DisplayIndexBasisOf(const CVelmoraDoc& doc)
-{
-    const CParamClass& p = doc.GetParam();
-    DisplayIndexBasis b;
-    b.recordLength = doc.GetRecordLength();
-    b.memoryDepth = doc.GetMemoryDepth();
-    b.triggerPercent = p.GetTriggerPercent();
-    b.triggerDelay = p.GetRunTriggerDelay();
-    b.pageMode = p.IsRunTriggerPageMode();
-    b.pageCount = p.GetRunTriggerPage();
-    b.triggerBar = doc.GetBarPos(0);
-    return b;
-}
-
 std::string DelayTimeText(const std::string& prefix, const std::string& warning, int indexMode)
 {
     std::string text = warning;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "display_index.h"
+
 namespace velmora {
 
 class CVelmoraDoc;
@@ -67,19 +69,6 @@ public:
 // "WARNING"/"MESSAGE" (the warning comes first when it is 0). False when the warning was cancelled.
 bool ToggleCompression(CVelmoraDoc& doc, int messageSetting, ICompressionHost& host);
 
-// What the index shown to the user depends on.
-struct DisplayIndexBasis {
-    uint32_t recordLength = 0;   // L
-    uint32_t memoryDepth = 0;
-    int triggerPercent = 50;
-    int triggerDelay = 0;        // in effect for the run
-    bool pageMode = false;       // the run used trigger-page mode
-    int pageCount = 1;           // in effect for the run
-    double triggerBar = 0.0;     // position of bar T
-};
-int ToDisplayIndex(int sample, const DisplayIndexBasis& b);
-// The basis of a document's capture.
-DisplayIndexBasis DisplayIndexBasisOf(const CVelmoraDoc& doc);
 
 // Status pane 0: "[DelayTime]" and the warning text, two characters fewer in sampling-site mode.
 std::string DelayTimeText(const std::string& prefix, const std::string& warning, int indexMode);

@@ -1,0 +1,222 @@
+#include "wave_export_thread.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "loading_indicator.h"
+#include "platform/message_box.h"
+#include "platform/string_table.h"
+#include "platform/ui_call.h"
+#include "velmora_doc.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kDefaultLinesPerFile = 60000;
+
+std::string S(unsigned id)
+{
+    return plat::LoadString(id);
+}
+
+// Writes text as a text-mode file does: every "\n" reaches the disk as CR LF.
+bool WriteTextMode(FILE* f, const std::string& text, const PacketExportHooks& hooks)
+{
+    auto put = [&](const char* data, size_t n) {
+        if (n == 0)
+            return true;
+        return (hooks.write ? hooks.write(data, n, f) : std::fwrite(data, 1, n, f)) == n;
+    };
+    std::string chunk;
+    chunk.reserve(1 << 17);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* stop = std::min(end, p + (1 << 16));
+        for (const char* q = p; q < stop; ++q) {
+            if (*q == '\n')
+                chunk += '\r';
+            chunk += *q;
+        }
+        if (!put(chunk.data(), chunk.size()))
+            return false;
+        chunk.clear();
+        p = stop;
+    }
+    return true;
+}
+
+std::string FileStem(const std::string& path)
+{
+    return std::filesystem::path(path).stem().string();
+}
+
+void StampOrSay(const std::string& path)
+{
+    if (!StampFileSize(path))
+        plat::MessageBox("Write EcPortFile Size Error");
+}
+
+}  // namespace
+
+bool CExportCompletion::AttachIndicator(std::function<void()> close)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_finished)
+        return false;
+    m_close = std::move(close);
+    return true;
+}
+
+void CExportCompletion::DetachIndicator()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_close = nullptr;
+}
+
+std::function<void()> CExportCompletion::TakeClose()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::function<void()> close = std::move(m_close);
+    m_close = nullptr;
+    return close;
+}
+
+void CExportCompletion::Finish()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_finished)
+            return;
+        m_finished = true;
+        if (!m_close)
+            return;  // kept: the indicator sees it when it comes up
+    }
+    // The indicator belongs to the UI thread; it is taken there, so a detach in between wins.
+    plat::UiCall::Post([self = shared_from_this()] {
+        if (std::function<void()> close = self->TakeClose())
+            close();
+    });
+}
+
+bool CExportCompletion::IsFinished() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_finished;
+}
+
+int WavePartCount(int start, int end, int linesPerFile)
+{
+    const long long count = std::max(0LL, static_cast<long long>(end) - start);
+    const int l = linesPerFile > 0 ? linesPerFile : kDefaultLinesPerFile;
+    return count == 0 ? 1 : static_cast<int>((count + l - 1) / l);
+}
+
+ExportPartPlan PlanWaveParts(const std::string& path, int start, int end, int linesPerFile)
+{
+    const int l = linesPerFile > 0 ? linesPerFile : kDefaultLinesPerFile;
+    return PlanExportParts(path, std::max(0LL, static_cast<long long>(end) - start), l);
+}
+
+bool RunWaveExport(const WaveExportJob& job)
+{
+    const CExportNumberLocale numbers;
+    RegisterWaveExportStrings();
+    const PacketExportHooks hooks = GetPacketExportHooks();
+    auto finish = [&] {
+        if (job.completion)
+            job.completion->Finish();
+    };
+    CExportRequest request = job.request;
+    CVelmoraDoc* doc = request.document;
+    if (!doc) {
+        finish();
+        return false;
+    }
+    // The range never reaches past the record.
+    const int length = static_cast<int>(doc->GetRecordLength());
+    request.end = std::min(request.end, length);
+    request.start = std::clamp(request.start, 0, std::max(request.end, 0));
+    const int l = request.linesPerFile > 0 ? request.linesPerFile : kDefaultLinesPerFile;
+    doc->m_bExportCancel = false;
+
+    const ExportPartPlan plan = PlanWaveParts(request.path, request.start, request.end, l);
+    if (plan.folder) {
+        std::error_code ec;
+        if (!std::filesystem::create_directory(plan.folderPath, ec)) {
+            finish();
+            plat::MessageBox(S(IDS_EXPORT_CATALOG) + FileStem(request.path) + S(IDS_EXPORT_CATALOG_EXISTS),
+                             plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+            return false;
+        }
+    }
+    const int parts = WavePartCount(request.start, request.end, l);
+    const std::string first = PacketPartPath(plan, 0);
+    std::string out;
+    for (int k = 0; k < parts; ++k) {
+        const std::string path = PacketPartPath(plan, k);
+        CExportRequest part = request;
+        part.path.clear();
+        part.start = request.start + k * l;
+        part.end = std::min(part.start + l, request.end);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        bool written = f != nullptr;
+        if (written) {
+            out.clear();
+            if (k == 0)
+                WriteWaveHeader(part, std::filesystem::path(path).filename().string(), out);
+            if (doc->HasWaveData())
+                WriteWaveData(part, out);
+            written = WriteTextMode(f, out, hooks);
+            written = std::fclose(f) == 0 && written;
+        }
+        if (!written) {
+            // No half-written part stays behind.
+            if (f) {
+                std::error_code ec;
+                std::filesystem::remove(path, ec);
+            }
+            plat::MessageBox(S(IDS_EXPORT_OPEN_FAILED), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+            finish();
+            return false;
+        }
+        if (doc->m_bExportCancel.exchange(false)) {
+            StampOrSay(first);
+            finish();
+            return true;
+        }
+    }
+    finish();
+    if (job.openWhenDone) {
+        StampOrSay(first);
+        if (hooks.open)
+            hooks.open(first);
+    }
+    return true;
+}
+
+bool StartWaveExport(const CExportRequest& request, bool openWhenDone, std::shared_ptr<CExportCompletion> completion)
+{
+    auto job = std::make_unique<WaveExportJob>();
+    job->request = request;
+    job->openWhenDone = openWhenDone;
+    job->completion = std::move(completion);
+    CExportFileThread thread;
+    return thread.Start() && thread.PostWaveExport(std::move(job));
+}
+
+bool RunWaveExportWithIndicator(const CExportRequest& request, bool openWhenDone, ILoadingIndicator& indicator)
+{
+    auto completion = std::make_shared<CExportCompletion>();
+    if (!StartWaveExport(request, openWhenDone, completion))
+        return false;
+    indicator.SetDocument(request.document);
+    if (completion->AttachIndicator([&indicator] { indicator.End(); }))
+        indicator.RunModal();
+    completion->DetachIndicator();
+    return true;
+}
+
+}  // namespace velmora

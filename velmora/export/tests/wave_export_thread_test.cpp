@@ -1,0 +1,273 @@
+// The waveform export's part files: the split and the names, the header in part
+// 0 only, CR LF line ends, abort after a part, the failures, the size stamp and
+// the completion that reaches the busy indicator however late it comes up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "wave_export_fixture.h"
+#include "wave_export_thread.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using wave_export_test::Capture;
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The size line carries the file's size in kilobytes.
+bool Stamped(const std::string& text)
+{
+    return std::regex_search(text, std::regex("\r\n//File size:[0-9]+ KB\r\n\r\n---"));
+}
+
+TEST(WavePartNames, SplitAndNamesByCount)
+{
+    struct Case {
+        int start, end, perFile;
+        int parts;
+        bool folder;
+        const char* part0;
+        const char* part1;
+    } cases[] = {
+        {0, 1000, 1000, 1, false, "/o/run.txt", "/o/run.txt"},         // exactly L
+        {0, 1001, 1000, 2, true, "/o/run/run_0.txt", "/o/run/run_1.txt"},  // L + 1
+        {4000, 6000, 5000, 1, false, "/o/run.txt", "/o/run.txt"},     // one part keeps the chosen name
+        {0, 3000, 1000, 3, true, "/o/run/run_0.txt", "/o/run/run_1.txt"},  // exact multiple: no empty part
+        {10, 10, 1000, 1, false, "/o/run.txt", "/o/run.txt"},         // an empty range still has its file
+    };
+    for (const Case& c : cases) {
+        const ExportPartPlan plan = PlanWaveParts("/o/run.txt", c.start, c.end, c.perFile);
+        EXPECT_EQ(plan.folder, c.folder) << c.end;
+        EXPECT_EQ(WavePartCount(c.start, c.end, c.perFile), c.parts) << c.end;
+        EXPECT_EQ(PacketPartPath(plan, 0), c.part0) << c.end;
+        EXPECT_EQ(PacketPartPath(plan, 1), c.part1) << c.end;
+    }
+    // Packets 4000..6000 with 5000 a file are one file of the chosen name too.
+    EXPECT_EQ(PacketPartPath(PlanPacketParts("/o/run.txt", 4000, 6000, 5000), 0), "/o/run.txt");
+    EXPECT_EQ(PacketPartPath(PlanPacketParts("/o/run.txt", 1, 5001, 5000), 1), "/o/run/run_1.txt");
+}
+
+struct WaveParts : ::testing::Test {
+    Capture cap;
+    fs::path dir;
+    std::vector<std::string> messages, opened;
+    plat::MessageBoxHandler previousBox;
+    PacketExportHooks previousHooks;
+    std::function<void(int call)> onWrite;
+    int writes = 0;
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/velmora_wave_parts_XXXXXX";
+        dir = mkdtemp(pattern.data());
+        previousBox = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return plat::IDOK;
+        });
+        PacketExportHooks hooks;
+        hooks.open = [this](const std::string& p) { opened.push_back(p); };
+        hooks.write = [this](const void* data, size_t n, FILE* f) -> size_t {
+            const int call = writes++;
+            if (onWrite)
+                onWrite(call);
+            if (failAt == call)
+                return 0;
+            return std::fwrite(data, 1, n, f);
+        };
+        previousHooks = SetPacketExportHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SetPacketExportHooks(previousHooks);
+        plat::SetMessageBoxHandler(previousBox);
+        fs::remove_all(dir);
+    }
+    // The whole capture, text table, 16 positions a file: parts of 16, 16 and 8 positions.
+    WaveExportJob Job(const std::string& name, bool open)
+    {
+        WaveExportJob job;
+        job.request = cap.Request();
+        job.request.path = (dir / name).string();
+        job.request.writeHeader = 1;
+        job.request.linesPerFile = 16;
+        job.openWhenDone = open;
+        job.completion = std::make_shared<CExportCompletion>();
+        return job;
+    }
+    // Data lines of a text table part (after the heading).
+    static int TableLines(const std::string& text)
+    {
+        const size_t heading = text.find("//Channel name:");
+        if (heading == std::string::npos)
+            return -1;
+        int n = -1;  // the heading's own line end
+        for (size_t at = text.find("\r\n", heading); at != std::string::npos; at = text.find("\r\n", at + 2))
+            ++n;
+        return n;
+    }
+    int failAt = -1;
+};
+
+TEST_F(WaveParts, PartsInOrderHeaderInPartZeroOnlyCrLfAndStampedWhenOpened)
+{
+    const WaveExportJob job = Job("run.txt", true);
+    ASSERT_TRUE(RunWaveExport(job));
+    EXPECT_TRUE(job.completion->IsFinished());
+    const fs::path folder = dir / "run";
+    ASSERT_TRUE(fs::is_directory(folder));
+    const std::string p0 = Read(folder / "run_0.txt"), p1 = Read(folder / "run_1.txt"), p2 = Read(folder / "run_2.txt");
+    EXPECT_FALSE(fs::exists(folder / "run_3.txt"));
+    EXPECT_NE(p0.find("//Filename: run_0.txt\r\n"), std::string::npos);
+    EXPECT_EQ(p1.find("//Filename:"), std::string::npos);
+    EXPECT_EQ(p2.find("//File size:"), std::string::npos);
+    EXPECT_EQ(TableLines(p0), 16);
+    EXPECT_EQ(TableLines(p1), 16);
+    EXPECT_EQ(TableLines(p2), 8);
+    for (const std::string* p : {&p0, &p1, &p2})
+        for (size_t at = p->find('\n'); at != std::string::npos; at = p->find('\n', at + 1))
+            ASSERT_EQ((*p)[at - 1], '\r');
+    // The first line of part 1 is position 16 (display index -3).
+    EXPECT_NE(p1.find("\r\n-3 "), std::string::npos);
+    EXPECT_TRUE(Stamped(p0));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (folder / "run_0.txt").string());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(WaveParts, AbortAfterAPartKeepsThePartsWrittenStampsPartZeroAndOpensNothing)
+{
+    onWrite = [this](int call) {
+        if (call == 1)
+            cap.doc->m_bExportCancel = true;  // Escape while part 1 is written
+    };
+    const WaveExportJob job = Job("run.txt", true);
+    ASSERT_TRUE(RunWaveExport(job));
+    EXPECT_TRUE(job.completion->IsFinished());
+    EXPECT_TRUE(fs::exists(dir / "run" / "run_0.txt"));
+    EXPECT_EQ(TableLines(Read(dir / "run" / "run_1.txt")), 16);
+    EXPECT_FALSE(fs::exists(dir / "run" / "run_2.txt"));
+    EXPECT_TRUE(Stamped(Read(dir / "run" / "run_0.txt")));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(cap.doc->m_bExportCancel.load());
+}
+
+TEST_F(WaveParts, AFailedWriteRemovesTheUnfinishedPart)
+{
+    failAt = 1;
+    const WaveExportJob job = Job("full.txt", true);
+    EXPECT_FALSE(RunWaveExport(job));
+    EXPECT_TRUE(job.completion->IsFinished());
+    EXPECT_TRUE(fs::exists(dir / "full" / "full_0.txt"));
+    EXPECT_FALSE(fs::exists(dir / "full" / "full_1.txt"));
+    EXPECT_FALSE(fs::exists(dir / "full" / "full_2.txt"));
+    ASSERT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(WaveParts, RefusalsWriteNothing)
+{
+    // The folder exists already.
+    fs::create_directory(dir / "twice");
+    WaveExportJob job = Job("twice.txt", true);
+    EXPECT_FALSE(RunWaveExport(job));
+    EXPECT_TRUE(job.completion->IsFinished());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "It needs to create the new catalog for Export. The twice catalog  has existed, please reselect!");
+    EXPECT_TRUE(fs::is_empty(dir / "twice"));
+    // A part file that cannot be created.
+    messages.clear();
+    job = Job("none/x.txt", true);
+    job.request.linesPerFile = 60000;
+    EXPECT_FALSE(RunWaveExport(job));
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(WaveParts, TheRangeNeverPassesTheRecord)
+{
+    WaveExportJob job = Job("one.csv", false);
+    job.request.fileType = 2;
+    job.request.linesPerFile = 60000;
+    job.request.start = 30;
+    job.request.end = 41;  // one past the record
+    ASSERT_TRUE(RunWaveExport(job));
+    const std::string text = Read(dir / "one.csv");
+    // Ten data lines, 30..39: each begins with a line end, the last has none after it.
+    size_t lines = 0;
+    for (size_t at = text.find("//Channel name,"); (at = text.find("\r\n", at + 1)) != std::string::npos;)
+        ++lines;
+    EXPECT_EQ(lines, 11u);  // the heading's end and ten data lines
+    EXPECT_NE(text.find("\r\n20,"), std::string::npos);  // position 39
+    EXPECT_EQ(text.find("\r\n21,"), std::string::npos);
+}
+
+TEST_F(WaveParts, StampReplacesTheMarkerLineAndKeepsTheRest)
+{
+    struct Case {
+        std::string body;
+        std::string stamped;
+    } cases[] = {
+        {"a\r\n//File size:\r\n" + std::string(2048, 'x') + "\r\nend", ""},
+        {"a\n//File size:\nb\n", "a\n//File size:0 KB\nb\n"},
+        {"no marker\nlast", "no marker\nlast"},
+    };
+    cases[0].stamped = "a\r\n//File size:2 KB\r\n" + std::string(2048, 'x') + "\r\nend";
+    for (const Case& c : cases) {
+        const fs::path p = dir / "s.txt";
+        std::ofstream(p, std::ios::binary) << c.body;
+        ASSERT_TRUE(StampFileSize(p.string()));
+        EXPECT_EQ(Read(p), c.stamped);
+    }
+    EXPECT_FALSE(StampFileSize((dir / "missing.txt").string()));
+    EXPECT_FALSE(StampFileSize(""));
+}
+
+TEST(WaveExportCompletion, AnEndBeforeTheIndicatorIsKept)
+{
+    auto early = std::make_shared<CExportCompletion>();
+    early->Finish();
+    int closed = 0;
+    EXPECT_FALSE(early->AttachIndicator([&] { ++closed; }));  // the indicator stays down
+    EXPECT_EQ(closed, 0);
+    auto late = std::make_shared<CExportCompletion>();
+    EXPECT_TRUE(late->AttachIndicator([&] { ++closed; }));
+    late->Finish();
+    late->Finish();
+    EXPECT_EQ(closed, 1);  // without a UI thread the call runs at once, and only once
+}
+
+TEST_F(WaveParts, TheThreadWritesItsOwnCopyWithoutAPause)
+{
+    WaveExportJob job = Job("t.txt", false);
+    job.request.linesPerFile = 60000;
+    auto completion = job.completion;
+    const auto before = std::chrono::steady_clock::now();
+    {
+        CExportFileThread thread;
+        ASSERT_TRUE(thread.Start());
+        ASSERT_TRUE(thread.PostWaveExport(std::make_unique<WaveExportJob>(job)));
+        job.request.path = (dir / "changed.txt").string();  // the thread has its own copy
+        thread.Join();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(completion->IsFinished());
+    EXPECT_TRUE(fs::exists(dir / "t.txt"));
+    EXPECT_FALSE(fs::exists(dir / "changed.txt"));
+}
+
+}  // namespace
+}  // namespace velmora
