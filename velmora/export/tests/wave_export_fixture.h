@@ -2,8 +2,6 @@
 // invalid lead-in, a free channel, a plain bus of two member channels and a
 // protocol bus (one member channel) whose records include a kind without a value.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <string>

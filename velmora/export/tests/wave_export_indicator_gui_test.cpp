@@ -1,0 +1,125 @@
+// The waveform export under its modal busy indicator, offscreen: the ring keeps
+// turning while the worker writes, the end closes the indicator through the UI
+// call, Escape stops the export after the part being written, and an export that
+// ends before the indicator is up never leaves it hanging.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "loading_indicator.h"
+#include "platform/message_box.h"
+#include "platform/ui_call.h"
+#include "wave_export_fixture.h"
+#include "wave_export_thread.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using wave_export_test::Capture;
+
+struct IndicatorFixture : ::testing::Test {
+    Capture cap;
+    fs::path dir;
+    std::vector<std::string> messages, opened;
+    plat::MessageBoxHandler previousBox;
+    PacketExportHooks previousHooks;
+    std::function<void(int)> onWrite;
+    std::atomic<int> writes{0};
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/velmora_wave_indicator_XXXXXX";
+        dir = mkdtemp(pattern.data());
+        previousBox = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return plat::IDOK;
+        });
+        PacketExportHooks hooks;
+        hooks.open = [this](const std::string& p) { opened.push_back(p); };
+        hooks.write = [this](const void* data, size_t n, FILE* f) -> size_t {
+            const int call = writes++;
+            if (onWrite)
+                onWrite(call);
+            return std::fwrite(data, 1, n, f);
+        };
+        previousHooks = SetPacketExportHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SetPacketExportHooks(previousHooks);
+        plat::SetMessageBoxHandler(previousBox);
+        fs::remove_all(dir);
+    }
+    CExportRequest Request(const std::string& name, int linesPerFile)
+    {
+        CExportRequest r = cap.Request();
+        r.path = (dir / name).string();
+        r.writeHeader = 1;
+        r.linesPerFile = linesPerFile;
+        return r;
+    }
+};
+
+TEST_F(IndicatorFixture, TheRingTurnsUntilTheExportEndsThenTheFirstFileOpens)
+{
+    onWrite = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(80)); };
+    CLoadingIndicatorDlg indicator;
+    std::set<int> steps;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { steps.insert(indicator.Step()); });
+    sampler.start(10);
+    ASSERT_TRUE(RunWaveExportWithIndicator(Request("run.txt", 8), true, indicator));
+    sampler.stop();
+    EXPECT_FALSE(indicator.isVisible());
+    EXPECT_FALSE(indicator.IsAnimating());
+    EXPECT_GE(steps.size(), 5u);  // five parts of 80 ms: the ring went on all the while
+    for (int k = 0; k < 5; ++k)
+        EXPECT_TRUE(fs::exists(dir / "run" / ("run_" + std::to_string(k) + ".txt"))) << k;
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (dir / "run" / "run_0.txt").string());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(IndicatorFixture, EscapeStopsTheExportAfterThePartBeingWritten)
+{
+    CLoadingIndicatorDlg indicator;
+    onWrite = [&](int call) {
+        if (call == 1) {
+            // The user presses Escape while part 1 is written.
+            plat::UiCall::Send([&] { QTest::keyClick(&indicator, Qt::Key_Escape); });
+        }
+    };
+    ASSERT_TRUE(RunWaveExportWithIndicator(Request("esc.txt", 8), true, indicator));
+    EXPECT_TRUE(fs::exists(dir / "esc" / "esc_0.txt"));
+    EXPECT_TRUE(fs::exists(dir / "esc" / "esc_1.txt"));
+    EXPECT_FALSE(fs::exists(dir / "esc" / "esc_2.txt"));
+    std::ifstream in(dir / "esc" / "esc_0.txt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find(" KB\r\n"), std::string::npos);  // part 0 stamped
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(indicator.isVisible());
+}
+
+TEST_F(IndicatorFixture, AQuickExportNeverLeavesTheIndicatorUp)
+{
+    for (int i = 0; i < 20; ++i) {
+        CLoadingIndicatorDlg indicator;
+        const auto before = std::chrono::steady_clock::now();
+        ASSERT_TRUE(RunWaveExportWithIndicator(Request("q" + std::to_string(i) + ".csv", 60000), false, indicator));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+        EXPECT_FALSE(indicator.isVisible());
+    }
+    EXPECT_TRUE(fs::exists(dir / "q19.csv"));
+}
+
+}  // namespace
+}  // namespace velmora
