@@ -3,6 +3,8 @@
 // only where the data changes), and the texts and runs these share.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,8 +72,28 @@ void RegisterWaveExportStrings();
 // The "//" set-up header of the first part (nothing when the request asks for none); fileName
 // is the part's name without folder. Line ends are "\n"; the part file turns them into CR LF.
 void WriteWaveHeader(const CExportRequest& part, const std::string& fileName, std::string& out);
-// The data section of a part: its head and the layout the request chooses.
-void WriteWaveData(const CExportRequest& part, std::string& out);
+// A part file as a text-mode file: every "\n" reaches the disk as CR LF.
+class CWavePartFile {
+public:
+    using WriteFn = std::function<size_t(const void* data, size_t size, FILE* file)>;
+    // write: unset for fwrite.
+    CWavePartFile(FILE* file, WriteFn write);
+    // Text with "\n" line ends; false once a write has failed.
+    bool WriteText(const std::string& text);
+    // Text whose line ends are CR LF already.
+    bool WriteRaw(const char* data, size_t size);
+    bool Ok() const { return m_ok; }
+
+private:
+    bool Put(const char* data, size_t size);
+    FILE* m_file;
+    WriteFn m_write;
+    bool m_ok = true;
+};
+
+// The data section of a part: its head and the layout the request chooses. With a file, long
+// layouts go to it as they are made (after what out holds so far); out keeps the rest.
+void WriteWaveData(const CExportRequest& part, std::string& out, CWavePartFile* file = nullptr);
 
 // The value text of a bus value in a request radix, for a value of width bits: up to 32 bits
 // from the low 32 bits, wider values from all their bits.

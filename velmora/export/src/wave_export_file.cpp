@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -162,14 +163,16 @@ public:
             const auto it = std::upper_bound(m_list->begin(), m_list->end(), p);
             m_idx = it == m_list->begin() ? 0 : static_cast<size_t>(it - m_list->begin()) - 1;
         }
+        m_next = NextOf(m_idx);
     }
     void Seek(uint32_t p)
     {
-        if (!m_list)
+        if (p < m_next)
             return;
         const size_t n = m_list->size();
         while (m_idx + 1 < n && (*m_list)[m_idx + 1] <= p)
             ++m_idx;
+        m_next = NextOf(m_idx);
     }
     int Level() const
     {
@@ -178,14 +181,13 @@ public:
         return (m_idx & 1) ? 0 : 1;
     }
     // The next position at which the level may change.
-    uint32_t Next() const
-    {
-        return m_list && m_idx + 1 < m_list->size() ? (*m_list)[m_idx + 1] : kNoChange;
-    }
+    uint32_t Next() const { return m_next; }
 
 private:
+    uint32_t NextOf(size_t i) const { return m_list && i + 1 < m_list->size() ? (*m_list)[i + 1] : kNoChange; }
     const std::vector<uint32_t>* m_list = nullptr;
     size_t m_idx = 0;
+    uint32_t m_next = kNoChange;
 };
 
 // The record of a bus that holds rising positions.
@@ -194,22 +196,28 @@ public:
     RecordCursor(const IDocBus* bus, uint32_t p) : m_bus(bus), m_count(bus ? bus->GetRecordCount() : 0)
     {
         m_idx = bus ? bus->FindRecordAtPos(p) : -1;
+        m_next = NextOf(m_idx);
     }
     // True when the record changed.
     bool Seek(uint32_t p)
     {
+        if (p < m_next)
+            return false;
         const int before = m_idx;
         while (m_idx + 1 < m_count && m_bus->GetRecordPos(m_idx + 1) <= p)
             ++m_idx;
+        m_next = NextOf(m_idx);
         return m_idx != before;
     }
     int Index() const { return m_idx; }
-    uint32_t Next() const { return m_idx + 1 < m_count ? m_bus->GetRecordPos(m_idx + 1) : kNoChange; }
+    uint32_t Next() const { return m_next; }
 
 private:
+    uint32_t NextOf(int i) const { return i + 1 < m_count ? m_bus->GetRecordPos(i + 1) : kNoChange; }
     const IDocBus* m_bus;
     int m_count;
     int m_idx;
+    uint32_t m_next = kNoChange;
 };
 
 // ---- rows of a part ----
@@ -341,13 +349,21 @@ struct PartContext {
                       : 0),
           rows(SelectRows(r))
     {
+        // Outside trigger-page mode the shown index is the position plus a whole number.
+        linear = !basis.pageMode;
+        offset = ToDisplayIndex(0, basis);
     }
     bool InLeadIn(uint32_t p) const { return p < unknown; }
     const std::vector<uint32_t>* List(int channel) const
     {
         return const_cast<CVelmoraDoc&>(doc).GetTransitionList(channel);
     }
-    int Display(uint32_t p) const { return ToDisplayIndex(static_cast<int>(p), basis); }
+    int Display(uint32_t p) const
+    {
+        return linear ? static_cast<int>(p) + offset : ToDisplayIndex(static_cast<int>(p), basis);
+    }
+    bool linear = false;
+    int offset = 0;
     std::string Time(long long x) const { return TimeText(period * static_cast<double>(x)); }
 };
 
@@ -601,22 +617,81 @@ void WriteLists(const PartContext& c, const std::vector<int>* runs, std::string&
 
 // ---- vertical tables ----
 
-// A bus row's cell of a text table, padded to the column width.
-void TextTableBusCell(const PartContext& c, const ExportRow& e, const BusTexts& t, size_t column, std::string& out)
-{
-    const size_t from = out.size();
-    if (e.protocol) {
-        out += "| ";
-        out += t.kind;
-        out += t.value;
-    } else if (!(c.part.radix == 3 && t.value.empty())) {
-        out += "| ";
-        out += t.value;
+// Text made in a block of its own and handed to a string in large pieces.
+class FastOut {
+public:
+    // With a file, the text goes there with CR LF line ends.
+    FastOut(std::string& out, CWavePartFile* file) : m_out(out), m_file(file), m_w(m_buf) {}
+    ~FastOut() { Flush(); }
+    FastOut(const FastOut&) = delete;
+    FastOut& operator=(const FastOut&) = delete;
+    // Room for n more characters written with Put(char).
+    void Reserve(size_t n)
+    {
+        if (static_cast<size_t>(m_buf + kSize - m_w) < n)
+            Flush();
     }
-    PadFrom(out, from, column);
-}
+    void Put(char c)
+    {
+        Reserve(1);
+        *m_w++ = c;
+    }
+    void PutLineEnd()
+    {
+        if (m_file)
+            Put('\r');
+        Put('\n');
+    }
+    void Put(const char* text, size_t n)
+    {
+        if (n > kSize / 2) {
+            Flush();
+            if (m_file)
+                m_file->WriteRaw(text, n);
+            else
+                m_out.append(text, n);
+            return;
+        }
+        Reserve(n);
+        std::memcpy(m_w, text, n);
+        m_w += n;
+    }
+    void Blanks(size_t n)
+    {
+        while (n > 0) {
+            Reserve(1);
+            const size_t k = std::min(n, static_cast<size_t>(m_buf + kSize - m_w));
+            std::memset(m_w, ' ', k);
+            m_w += k;
+            n -= k;
+        }
+    }
+    size_t PutInt(long long v)
+    {
+        Reserve(24);
+        const auto r = std::to_chars(m_w, m_w + 24, v);
+        const size_t n = static_cast<size_t>(r.ptr - m_w);
+        m_w = r.ptr;
+        return n;
+    }
+    void Flush()
+    {
+        if (m_file)
+            m_file->WriteRaw(m_buf, static_cast<size_t>(m_w - m_buf));
+        else
+            m_out.append(m_buf, static_cast<size_t>(m_w - m_buf));
+        m_w = m_buf;
+    }
 
-void WriteTable(const PartContext& c, const std::vector<int>* runs, std::string& out)
+private:
+    static constexpr size_t kSize = 1 << 16;
+    std::string& m_out;
+    CWavePartFile* m_file;
+    char m_buf[kSize];
+    char* m_w;
+};
+
+void WriteTable(const PartContext& c, const std::vector<int>* runs, std::string& out, CWavePartFile* file)
 {
     const CExportRequest& part = c.part;
     const bool csv = part.fileType == 2;
@@ -657,82 +732,105 @@ void WriteTable(const PartContext& c, const std::vector<int>* runs, std::string&
         levels.emplace_back(e.bus ? nullptr : c.List(e.channel), start);
         buses.emplace_back(part, e, start);
     }
+    // Lines are made in a block of their own and handed on in large pieces: to the file, after
+    // what out holds, when there is one.
+    if (file) {
+        file->WriteText(out);
+        out.clear();
+    }
+    FastOut o(out, file);
+    const char sep = csv ? ',' : '\t';
     for (uint32_t p = start; p < end;) {
         const uint32_t n = runs ? static_cast<uint32_t>((*runs)[p - start]) : 1u;
         // The label.
         const int x = c.Display(p);
+        o.Reserve(96 + 2 * c.rows.rows.size());
         if (csv && !runs)
-            out += '\n';
-        const size_t from = out.size();
+            o.PutLineEnd();
+        size_t length = 0;
         if (runs) {
+            std::string label;
             if (c.index) {
-                AppendInt(out, x);
-                out += '~';
-                AppendInt(out, static_cast<long long>(x) + n - 1);
+                AppendInt(label, x);
+                label += '~';
+                AppendInt(label, static_cast<long long>(x) + n - 1);
             } else {
-                out += c.Time(x);
-                out += '~';
-                out += c.Time(static_cast<long long>(x) + n - 1);
+                label = c.Time(x) + "~" + c.Time(static_cast<long long>(x) + n - 1);
             }
-            out += '(';
-            AppendInt(out, n);
-            out += ')';
+            label += '(';
+            AppendInt(label, n);
+            label += ')';
             if (csv)
-                out += ',';
-            else
-                PadFrom(out, from, labelWidth);
-        } else if (csv) {
-            if (c.index) {
-                AppendInt(out, x);
-            } else {
-                out += "     ";
-                out += c.Time(x);
+                label += ',';
+            o.Put(label.data(), label.size());
+            length = label.size();
+        } else if (c.index) {
+            length = o.PutInt(x);
+            if (csv) {
+                o.Put(',');
+                ++length;
             }
-            out += ',';
         } else {
-            if (c.index)
-                AppendInt(out, x);
-            else
-                out += c.Time(x);
-            PadFrom(out, from, labelWidth);
+            const std::string t = (csv ? "     " : "") + c.Time(x) + (csv ? "," : "");
+            o.Put(t.data(), t.size());
+            length = t.size();
         }
+        if (!csv)
+            o.Blanks(length < labelWidth ? labelWidth - length : 0);
         // The cells.
         const bool lead = c.InLeadIn(p);
         for (size_t i = 0; i < c.rows.rows.size(); ++i) {
             const ExportRow& e = c.rows.rows[i];
             if (!e.bus) {
+                o.Reserve(2);
                 if (lead) {
-                    out += 'U';
+                    o.Put('U');
                 } else {
                     levels[i].Seek(p);
-                    out += static_cast<char>('0' + levels[i].Level());
+                    o.Put(static_cast<char>('0' + levels[i].Level()));
                 }
-                out += csv ? ',' : '\t';
+                o.Put(sep);
                 continue;
             }
             if (!e.item)
                 return;
             if (lead) {
-                if (csv)
-                    out += "U,";
-                else
-                    Padded(out, "| U", column);
+                if (csv) {
+                    o.Put("U,", 2);
+                } else {
+                    o.Put("| U", 3);
+                    o.Blanks(column > 3 ? column - 3 : 0);
+                }
                 continue;
             }
             const BusTexts& t = buses[i].At(p);
             if (!csv) {
-                TextTableBusCell(c, e, t, column, out);
+                size_t w = 0;
+                if (e.protocol || !(part.radix == 3 && t.value.empty())) {
+                    o.Put("| ", 2);
+                    w = 2;
+                }
+                if (e.protocol) {
+                    o.Put(t.kind.data(), t.kind.size());
+                    w += t.kind.size();
+                }
+                if (w > 0) {
+                    o.Put(t.value.data(), t.value.size());
+                    w += t.value.size();
+                }
+                o.Blanks(w < column ? column - w : 0);
                 continue;
             }
-            const size_t cell = out.size();
             if (e.protocol)
-                out += t.kind;
-            out += t.value;
-            if (!runs || out.size() == cell || out.back() != ',')
-                out += ',';
+                o.Put(t.kind.data(), t.kind.size());
+            o.Put(t.value.data(), t.value.size());
+            const std::string& last = !t.value.empty() ? t.value : t.kind;
+            const bool empty = (!e.protocol || t.kind.empty()) && t.value.empty();
+            if (!runs || empty || last.back() != ',')
+                o.Put(',');
         }
         if (!csv || runs)
-            out += '\n';
+            o.PutLineEnd();
         p += n;
     }
 }
@@ -972,7 +1070,57 @@ void WriteWaveHeader(const CExportRequest& part, const std::string& fileName, st
     cells([&](const CViewItem& r) { return triggerLetter(r.GetTriggerCondition()); });
 }
 
-void WriteWaveData(const CExportRequest& part, std::string& out)
+CWavePartFile::CWavePartFile(FILE* file, WriteFn write) : m_file(file), m_write(std::move(write)) {}
+
+bool CWavePartFile::Put(const char* data, size_t size)
+{
+    if (!m_ok || size == 0)
+        return m_ok;
+    m_ok = (m_write ? m_write(data, size, m_file) : std::fwrite(data, 1, size, m_file)) == size;
+    return m_ok;
+}
+
+bool CWavePartFile::WriteRaw(const char* data, size_t size)
+{
+    return Put(data, size);
+}
+
+bool CWavePartFile::WriteText(const std::string& text)
+{
+    constexpr size_t kChunk = 1 << 16;
+    std::vector<char> chunk(kChunk + 2);
+    size_t used = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* stop = nl ? nl : end;
+        while (p < stop) {
+            const size_t n = std::min(static_cast<size_t>(stop - p), kChunk - used);
+            std::memcpy(chunk.data() + used, p, n);
+            used += n;
+            p += n;
+            if (used == kChunk) {
+                if (!Put(chunk.data(), used))
+                    return false;
+                used = 0;
+            }
+        }
+        if (nl) {
+            chunk[used++] = '\r';
+            chunk[used++] = '\n';
+            p = nl + 1;
+            if (used >= kChunk) {
+                if (!Put(chunk.data(), used))
+                    return false;
+                used = 0;
+            }
+        }
+    }
+    return Put(chunk.data(), used);
+}
+
+void WriteWaveData(const CExportRequest& part, std::string& out, CWavePartFile* file)
 {
     if (!part.document)
         return;
@@ -990,7 +1138,7 @@ void WriteWaveData(const CExportRequest& part, std::string& out)
     if (part.layout == 1)
         WriteLists(c, changed, out);
     else
-        WriteTable(c, changed, out);
+        WriteTable(c, changed, out, file);
 }
 
 }  // namespace velmora

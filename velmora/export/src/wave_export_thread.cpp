@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 
 #include "loading_indicator.h"
@@ -19,33 +21,6 @@ constexpr int kDefaultLinesPerFile = 60000;
 std::string S(unsigned id)
 {
     return plat::LoadString(id);
-}
-
-// Writes text as a text-mode file does: every "\n" reaches the disk as CR LF.
-bool WriteTextMode(FILE* f, const std::string& text, const PacketExportHooks& hooks)
-{
-    auto put = [&](const char* data, size_t n) {
-        if (n == 0)
-            return true;
-        return (hooks.write ? hooks.write(data, n, f) : std::fwrite(data, 1, n, f)) == n;
-    };
-    std::string chunk;
-    chunk.reserve(1 << 17);
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* stop = std::min(end, p + (1 << 16));
-        for (const char* q = p; q < stop; ++q) {
-            if (*q == '\n')
-                chunk += '\r';
-            chunk += *q;
-        }
-        if (!put(chunk.data(), chunk.size()))
-            return false;
-        chunk.clear();
-        p = stop;
-    }
-    return true;
 }
 
 std::string FileStem(const std::string& path)
@@ -165,11 +140,12 @@ bool RunWaveExport(const WaveExportJob& job)
         bool written = f != nullptr;
         if (written) {
             out.clear();
+            CWavePartFile file(f, hooks.write);
             if (k == 0)
                 WriteWaveHeader(part, std::filesystem::path(path).filename().string(), out);
             if (doc->HasWaveData())
-                WriteWaveData(part, out);
-            written = WriteTextMode(f, out, hooks);
+                WriteWaveData(part, out, &file);
+            written = file.WriteText(out) && file.Ok();
             written = std::fclose(f) == 0 && written;
         }
         if (!written) {
@@ -188,12 +164,14 @@ bool RunWaveExport(const WaveExportJob& job)
             return true;
         }
     }
-    finish();
+    // Stamped and handed to the opener before the indicator closes, so that the export's work is
+    // all done once the indicator is down.
     if (job.openWhenDone) {
         StampOrSay(first);
         if (hooks.open)
             hooks.open(first);
     }
+    finish();
     return true;
 }
 

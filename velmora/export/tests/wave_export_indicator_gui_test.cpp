@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -33,7 +34,7 @@ struct IndicatorFixture : ::testing::Test {
     plat::MessageBoxHandler previousBox;
     PacketExportHooks previousHooks;
     std::function<void(int)> onWrite;
-    std::atomic<int> writes{0};
+    std::atomic<int> part{0};  // the part being written
     void SetUp() override
     {
         std::string pattern = "/tmp/velmora_wave_indicator_XXXXXX";
@@ -45,7 +46,10 @@ struct IndicatorFixture : ::testing::Test {
         PacketExportHooks hooks;
         hooks.open = [this](const std::string& p) { opened.push_back(p); };
         hooks.write = [this](const void* data, size_t n, FILE* f) -> size_t {
-            const int call = writes++;
+            // A part after the first begins with the data section's head.
+            if (std::string(static_cast<const char*>(data), std::min<size_t>(n, 11)) == "//Sieve out")
+                ++part;
+            const int call = part;
             if (onWrite)
                 onWrite(call);
             return std::fwrite(data, 1, n, f);

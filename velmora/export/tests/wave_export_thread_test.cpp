@@ -3,6 +3,7 @@
 // the completion that reaches the busy indicator however late it comes up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -68,7 +69,7 @@ struct WaveParts : ::testing::Test {
     plat::MessageBoxHandler previousBox;
     PacketExportHooks previousHooks;
     std::function<void(int call)> onWrite;
-    int writes = 0;
+    int part = 0;  // the part being written
     void SetUp() override
     {
         std::string pattern = "/tmp/velmora_wave_parts_XXXXXX";
@@ -80,7 +81,10 @@ struct WaveParts : ::testing::Test {
         PacketExportHooks hooks;
         hooks.open = [this](const std::string& p) { opened.push_back(p); };
         hooks.write = [this](const void* data, size_t n, FILE* f) -> size_t {
-            const int call = writes++;
+            // A part after the first begins with the data section's head.
+            if (std::string(static_cast<const char*>(data), std::min<size_t>(n, 11)) == "//Sieve out")
+                ++part;
+            const int call = part;
             if (onWrite)
                 onWrite(call);
             if (failAt == call)
