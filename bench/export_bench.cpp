@@ -262,16 +262,17 @@ void BM_WaveExportTableCsv(benchmark::State& state)
         const auto t3 = std::chrono::steady_clock::now();
         fs::remove(baseline);
         bytes = all.size();
-        exportSeconds = std::chrono::duration<double>(t1 - t0).count();
-        fwriteSeconds = std::chrono::duration<double>(t3 - t2).count();
-        state.SetIterationTime(exportSeconds);
+        exportSeconds += std::chrono::duration<double>(t1 - t0).count();
+        fwriteSeconds += std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["fwrite_ms"] = fwriteSeconds * 1000;
+    state.counters["fwrite_ms"] = fwriteSeconds * 1000 / static_cast<double>(state.iterations());
     state.counters["ratio"] = fwriteSeconds > 0 ? exportSeconds / fwriteSeconds : 0;
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
-BENCHMARK(BM_WaveExportTableCsv)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+// "ratio": the export's time over the fwrite's, summed over the iterations.
+BENCHMARK(BM_WaveExportTableCsv)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -123,9 +123,19 @@ bool FormatBusValue(std::string& out, int format, int64_t value, int width)
     char buf[40];
     switch (format) {
     case 1: {
+        // Upper-case digits of the 64-bit pattern, zero-filled to the width's digits.
         const int digits = width / 4 + (width % 4 ? 1 : 0);
-        std::snprintf(buf, sizeof buf, "%0*" PRIX64, digits > 0 ? digits : 1, static_cast<uint64_t>(value));
-        out = std::string("0X") + buf;
+        char* const end = buf + sizeof buf;
+        char* p = end;
+        uint64_t u = static_cast<uint64_t>(value);
+        do {
+            *--p = "0123456789ABCDEF"[u & 15];
+            u >>= 4;
+        } while (u != 0);
+        while (end - p < digits && p > buf)
+            *--p = '0';
+        out.assign("0X");
+        out.append(p, static_cast<size_t>(end - p));
         return true;
     }
     case 2:

@@ -164,6 +164,7 @@ public:
             m_idx = it == m_list->begin() ? 0 : static_cast<size_t>(it - m_list->begin()) - 1;
         }
         m_next = NextOf(m_idx);
+        m_level = LevelOf(m_idx);
     }
     void Seek(uint32_t p)
     {
@@ -173,21 +174,20 @@ public:
         while (m_idx + 1 < n && (*m_list)[m_idx + 1] <= p)
             ++m_idx;
         m_next = NextOf(m_idx);
+        m_level = LevelOf(m_idx);
     }
-    int Level() const
-    {
-        if (!m_list || m_list->empty())
-            return 0;
-        return (m_idx & 1) ? 0 : 1;
-    }
+    int Level() const { return m_level; }
     // The next position at which the level may change.
     uint32_t Next() const { return m_next; }
 
 private:
     uint32_t NextOf(size_t i) const { return m_list && i + 1 < m_list->size() ? (*m_list)[i + 1] : kNoChange; }
+    // An empty list reads low; otherwise even spans are high.
+    int LevelOf(size_t i) const { return !m_list || m_list->empty() ? 0 : ((i & 1) ? 0 : 1); }
     const std::vector<uint32_t>* m_list = nullptr;
     size_t m_idx = 0;
     uint32_t m_next = kNoChange;
+    int m_level = 0;
 };
 
 // The record of a bus that holds rising positions.
@@ -349,8 +349,9 @@ struct PartContext {
                       : 0),
           rows(SelectRows(r))
     {
-        // Outside trigger-page mode the shown index is the position plus a whole number.
-        linear = !basis.pageMode;
+        // The shown index is the position plus a whole number, unless trigger pages count from a
+        // bar T between two samples.
+        linear = !basis.pageMode || std::floor(basis.triggerBar) == basis.triggerBar;
         offset = ToDisplayIndex(0, basis);
     }
     bool InLeadIn(uint32_t p) const { return p < unknown; }
@@ -373,7 +374,7 @@ struct BusTexts {
     std::string value;
 };
 
-BusTexts MakeBusTexts(const CExportRequest& part, const CViewItem& row, const IDocBus& bus, uint32_t pos)
+BusTexts MakeBusTexts(const CExportRequest& part, int plainWidth, const IDocBus& bus, uint32_t pos)
 {
     BusTexts t;
     const uint64_t v = bus.GetValueAtPos(pos);
@@ -386,7 +387,7 @@ BusTexts MakeBusTexts(const CExportRequest& part, const CViewItem& row, const ID
         }
         t.value = WaveValueText(part.radix, v, w);
     } else {
-        t.value = WaveValueText(part.radix, v, part.document->GetChildChannelCount(&row));
+        t.value = WaveValueText(part.radix, v, plainWidth);
     }
     return t;
 }
@@ -402,7 +403,7 @@ public:
     {
         m_cursor.Seek(p);
         if (!m_valid || m_cursor.Index() != m_index) {
-            m_texts = MakeBusTexts(m_part, *m_row.row, *m_row.item, p);
+            m_texts = MakeBusTexts(m_part, m_row.width, *m_row.item, p);
             m_index = m_cursor.Index();
             m_valid = true;
         }
@@ -889,7 +890,7 @@ std::string WaveBusCell(const CExportRequest& part, const CViewItem& row, const 
     CVelmoraDoc& doc = *part.document;
     if (doc.HasUnknowSamples() && static_cast<int64_t>(pos) < doc.GetUnknowSize())
         return "U";
-    const BusTexts t = MakeBusTexts(part, row, bus, pos);
+    const BusTexts t = MakeBusTexts(part, doc.GetChildChannelCount(&row), bus, pos);
     return t.kind + t.value;
 }
 
