@@ -201,6 +201,17 @@ TEST_F(WaveParts, RefusalsWriteNothing)
     EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(WaveParts, AStampThatFailsIsReportedAndTheFileStillOpens)
+{
+    fs::create_directory(dir / "one.txt.stamp");  // the stamp's side file cannot be made
+    WaveExportJob job = Job("one.txt", true);
+    job.request.linesPerFile = 60000;
+    ASSERT_TRUE(RunWaveExport(job));
+    EXPECT_EQ(messages, std::vector<std::string>{"Write EcPortFile Size Error"});
+    EXPECT_NE(Read(dir / "one.txt").find("//File size:\r\n"), std::string::npos);  // left as it was
+    EXPECT_EQ(opened.size(), 1u);
+}
+
 TEST_F(WaveParts, TheRangeNeverPassesTheRecord)
 {
     WaveExportJob job = Job("one.csv", false);
