@@ -425,7 +425,7 @@ std::vector<int> Runs(const PartContext& c)
 {
     const CExportRequest& part = c.part;
     const uint32_t start = static_cast<uint32_t>(std::max(part.start, 0));
-    const uint32_t end = static_cast<uint32_t>(std::max(part.end, part.start));
+    const uint32_t end = static_cast<uint32_t>(std::max({part.end, part.start, 0}));
     std::vector<int> runs(end - start, 1);
     const bool useChannels = part.dataModel == 1 || (part.dataModel == 2 && part.dataStyle != 3);
     const bool useBuses = part.dataModel == 2;
@@ -548,8 +548,8 @@ void WriteLists(const PartContext& c, const std::vector<int>* runs, std::string&
 {
     const CExportRequest& part = c.part;
     const bool csv = part.fileType == 2;
-    const uint32_t start = static_cast<uint32_t>(part.start);
-    const uint32_t end = static_cast<uint32_t>(std::max(part.end, part.start));
+    const uint32_t start = static_cast<uint32_t>(std::max(part.start, 0));
+    const uint32_t end = static_cast<uint32_t>(std::max({part.end, part.start, 0}));
     // What follows the c-th value (from 0).
     auto separator = [&](int count) -> const char* {
         const bool last = (count + 1) % 32 == 0;
@@ -696,8 +696,8 @@ void WriteTable(const PartContext& c, const std::vector<int>* runs, std::string&
 {
     const CExportRequest& part = c.part;
     const bool csv = part.fileType == 2;
-    const uint32_t start = static_cast<uint32_t>(part.start);
-    const uint32_t end = static_cast<uint32_t>(std::max(part.end, part.start));
+    const uint32_t start = static_cast<uint32_t>(std::max(part.start, 0));
+    const uint32_t end = static_cast<uint32_t>(std::max({part.end, part.start, 0}));
     const size_t column = part.radix == 0 ? 32 : 24;
     const size_t labelWidth = runs ? 32 : 24;
     // Heading.
