@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cstdlib>
 
 #include "busmodule/time_text.h"
@@ -291,10 +292,16 @@ bool SsiControls::Check(QWidget* parent, const SsiModule& m, bool characters)
     const double f = SampleFrequency(m);
     if (!useFs && f > 0) {
         // CheckIdleTimeRange: whole sample periods, one to 65535
-        const double periods = ReadIdleTimeText(idle->text()).Seconds() * f;
-        const long long whole = std::strtoll(QString::asprintf("%.3f", periods).toStdString().c_str(), nullptr, 10);
-        if (whole < 1 || whole > 65535) {
-            const QString bound = FormatTimeValue(whole < 1 ? 1.0 / f : 65535.0 / f);
+        const auto whole = [f](const QString& text) {
+            const double periods = ReadIdleTimeText(text).Seconds() * f;
+            return std::strtoll(QString::asprintf("%.3f", periods).toStdString().c_str(), nullptr, 10);
+        };
+        // the maximum as the range text shows it (65535 periods rounded up to
+        // its third digit) is in range, so the bound the check writes passes
+        const long long top = std::max(65535LL, whole(FormatTimeValue(65535.0 / f)));
+        const long long periods = whole(idle->text());
+        if (periods < 1 || periods > top) {
+            const QString bound = FormatTimeValue(periods < 1 ? 1.0 / f : 65535.0 / f);
             idle->setText(bound);
             busui::ShowSetupMessage(parent, app, m.LoadStringById(kMessagePerfect) + bound.toStdString());
             idle->setFocus();

@@ -150,6 +150,25 @@ TEST_F(SsiSetup, IdleTimeBelowOnePeriodPutsTheBoundIntoTheEdit)
     EXPECT_NEAR(kCodec.Number(m.settingsBlock, IdleTime), 20e-9, 1e-18);
 }
 
+TEST_F(SsiSetup, IdleTimeAboveTheRangeTakesTheShownMaximum)
+{
+    SsiSetupDialog d(m, 1);
+    d.show();
+    Child<QRadioButton>(d, 12076)->click();
+    auto* idle = Child<QLineEdit>(d, 12047);
+    idle->setText("2ms");
+    d.OnOk();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(messages, std::vector<std::string>{"Perfect value is 1.311ms"});
+    EXPECT_EQ(idle->text(), "1.311ms");
+    // the bound it wrote passes the next OK
+    d.OnOk();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.Result(), 3);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_NEAR(kCodec.Number(m.settingsBlock, IdleTime), 1.311e-3, 1e-12);
+}
+
 TEST_F(SsiSetup, PageStoresIdleTextsAndChecksTheirCharacters)
 {
     const struct {
