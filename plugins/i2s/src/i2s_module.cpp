@@ -20,6 +20,16 @@ constexpr BusStringEntry kStrings[] = {
     {kMessageTooFewChannels, "The subitem of Protocol Analyzer must be more than two!"},
     {47, "PROTOCOL ANALYZER I2S"},
     {kMessageUnsatisfied, "Unsatisfied Format"},
+    {17, "Default"},
+    {26, "OK"},
+    {29, "Cancel"},
+    {32, "Help"},
+    {59, "The selected channel can't be the same, please reselect!"},
+    {62, "The selected channel can't be the same, please reselect!"},
+    {65, "The selected channel can't be the same, please reselect!"},
+    {68, "Rising"},
+    {71, "Falling"},
+    {77, "Please enter a number between 1 and 256!"},
 };
 
 // The packet-list page: left and right words (either form) with their flag and
@@ -33,7 +43,16 @@ constexpr uint16_t kHiddenKinds[] = {kind::Unknown};
 
 constexpr int kLengths[4] = {16, 20, 24, 32};
 
+int32_t (*g_sheet)(I2sModule&) = nullptr;
+int32_t (*g_dialog)(I2sModule&, int32_t) = nullptr;
+
 } // namespace
+
+void SetI2sSetupWindows(int32_t (*sheet)(I2sModule&), int32_t (*dialog)(I2sModule&, int32_t))
+{
+    g_sheet = sheet;
+    g_dialog = dialog;
+}
 
 I2sModule::I2sModule()
     : BusModuleOf({FindModuleIdentity("i2smod"), "I2S MODULE V1.15.00 IIS", image.items, kItemRows, settingsBlock,
@@ -70,8 +89,15 @@ int32_t I2sModule::ShowSetupSheet()
         ShowMessage(LoadStringById(kMessageTooFewChannels));
         return 0;
     }
-    // The setup sheet is not part of this library yet: closed without OK.
-    return 0;
+    const int32_t result = g_sheet ? g_sheet(*this) : 0;
+    if (result == 1) {
+        // colours and widths, and which of the two forms of a word the list shows
+        SyncItemTable();
+        const bool wide = DataBits() >= 64;
+        Items()[kLeftRow].shown = Items()[kRightRow].shown = wide ? 0 : 1;
+        Items()[kLeftTextRow].shown = Items()[kRightTextRow].shown = wide ? 1 : 0;
+    }
+    return result;
 }
 
 int32_t I2sModule::AttachBusRecord(CBPOParamters* record)
@@ -175,10 +201,10 @@ void I2sModule::BuildI2sSignalList()
 int32_t I2sModule::RunSetupWizard(int32_t mode)
 {
     SetSetting(WizardMode, mode);
-    // The setup dialog is not part of this library yet: closed with Cancel.
+    const int32_t result = g_dialog ? g_dialog(*this, mode) : 2;
     if (mode == 0)
         BuildI2sSignalList();
-    return 2;
+    return result;
 }
 
 void I2sModule::BeforeDecode(CBPOParamters& record)

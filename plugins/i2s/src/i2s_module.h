@@ -48,6 +48,12 @@ static_assert(SettingsTableFits(kFields, kSettingsSize));
 static_assert(ModuleSizesMatch("i2smod", kSettingsSize, kItemRows));
 inline constexpr SettingsCodec kCodec{kFields, kSettingsSize};
 
+class I2sModule;
+// The setup windows: the sheet (slot 15) and the setup dialog (slot 52, with
+// its button mode), installed by the setup library when the plug-in loads;
+// without them the sheet answers 0 and the dialog Cancel.
+void SetI2sSetupWindows(int32_t (*sheet)(I2sModule&), int32_t (*dialog)(I2sModule&, int32_t));
+
 class I2sModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<I2sModule> {
 public:
     I2sModule();

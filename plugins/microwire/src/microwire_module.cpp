@@ -16,6 +16,11 @@ constexpr int kMessageTooFewChannels = 14;
 constexpr BusStringEntry kStrings[] = {
     {11, "PROTOCOL ANALYZER MICROWIRE"},
     {kMessageTooFewChannels, "The subitem of Protocol Analyzer must be more than two!"},
+    {8, "Default"},
+    {26, "OK"},
+    {29, "Cancel"},
+    {32, "Help"},
+    {71, "The selected channel can't be the same, please reselect!"},
 };
 
 // The packet-list page: the eight data kinds share one shown flag and one list
@@ -24,7 +29,16 @@ constexpr uint16_t kDataKinds[] = {4000, 4001, 4002, 4003, 4004, 4005, 4006, 400
 constexpr PacketPageItem kPageItems[] = {{"Data", kDataKinds, 1, 0x33CC33}};
 constexpr uint16_t kHiddenKinds[] = {kind::Unknown, kind::FrameStart};
 
+int32_t (*g_sheet)(MicrowireModule&) = nullptr;
+int32_t (*g_dialog)(MicrowireModule&, int32_t) = nullptr;
+
 } // namespace
+
+void SetMicrowireSetupWindows(int32_t (*sheet)(MicrowireModule&), int32_t (*dialog)(MicrowireModule&, int32_t))
+{
+    g_sheet = sheet;
+    g_dialog = dialog;
+}
 
 MicrowireModule::MicrowireModule()
     : BusModuleOf({FindModuleIdentity("microwiremod"), "MICRO-WIRE V1.07.00", image.items, kItemRows, settingsBlock,
@@ -53,8 +67,10 @@ int32_t MicrowireModule::ShowSetupSheet()
         ShowMessage(LoadStringById(kMessageTooFewChannels));
         return 0;
     }
-    // The setup sheet is not part of this library yet: closed without OK.
-    return 0;
+    const int32_t result = g_sheet ? g_sheet(*this) : 0;
+    if (result == 1)
+        SyncItemTable();
+    return result;
 }
 
 int32_t MicrowireModule::AttachBusRecord(CBPOParamters* record)
@@ -82,10 +98,10 @@ void MicrowireModule::BuildMicrowireSignalList()
 int32_t MicrowireModule::RunSetupWizard(int32_t mode)
 {
     SetSetting(WizardMode, mode);
-    // The setup dialog is not part of this library yet: closed with Cancel.
+    const int32_t result = g_dialog ? g_dialog(*this, mode) : 2;
     if (mode == 0)
         BuildMicrowireSignalList();
-    return 2;
+    return result;
 }
 
 void MicrowireModule::DecodeRecord(CBPOParamters& record)

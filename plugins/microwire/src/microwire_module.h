@@ -42,6 +42,12 @@ static_assert(SettingsTableFits(kFields, kSettingsSize));
 static_assert(ModuleSizesMatch("microwiremod", kSettingsSize, kItemRows));
 inline constexpr SettingsCodec kCodec{kFields, kSettingsSize};
 
+class MicrowireModule;
+// The setup windows: the sheet (slot 15) and the setup dialog (slot 52, with
+// its button mode), installed by the setup library when the plug-in loads;
+// without them the sheet answers 0 and the dialog Cancel.
+void SetMicrowireSetupWindows(int32_t (*sheet)(MicrowireModule&), int32_t (*dialog)(MicrowireModule&, int32_t));
+
 class MicrowireModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<MicrowireModule> {
 public:
     MicrowireModule();

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/profile.h"
+#include "busui/setup_dialog.h"
 
 namespace spimod {
 
@@ -222,9 +222,8 @@ bool CheckSpiIdleTime(QWidget* parent, const SpiModule& m, QLineEdit* edit)
         return true;
     const QString value = FormatSpiTime(ns < loNs ? lo : hi);
     const QString text = Text(m, kMessagePerfect) + QLatin1Char(' ') + value;
-    // a switch of the module's own profile, read only: 1 takes the limit without a word
-    const plat::CProfile profile(plat::kProfileRoot, AppName(m));
-    const bool quiet = profile.GetInt("WARNING", "MESSAGESPI", 0) == 1;
+    // a switch of the module's own profile: 1 takes the limit without a word
+    const bool quiet = busui::WarningSilenced(AppName(m), "MESSAGESPI");
     edit->setText(value);
     if (quiet)
         return true;

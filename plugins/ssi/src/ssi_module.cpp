@@ -18,6 +18,20 @@ constexpr int kMessageTooFewChannels = 24;
 constexpr BusStringEntry kStrings[] = {
     {21, "PROTOCOL ANALYZER ssimod"},
     {kMessageTooFewChannels, "The subitem of Protocol Analyzer must be more than  one!"},
+    {2, "Default"},
+    {8, "OK"},
+    {11, "Cancel"},
+    {14, "Help"},
+    {27, "Data bits must be between 4 and 32"},
+    {30, "RD(Receive Data)"},
+    {33, "TD(Trans Data)"},
+    {45, "Perfect value is "},
+    {48, "The selected channel can't be the same, please reselect!"},
+    {51, "Falling Edge"},
+    {54, "Rising Edge"},
+    {57, "Please check you input the word"},
+    {60, "Normal"},
+    {63, "Network"},
 };
 
 // The packet display table: RD, TD and the description line; the framing kinds never show.
@@ -28,7 +42,16 @@ constexpr PacketPageItem kPageItems[] = {
     {"RD", kRdKinds, 1, 0xFF00C7}, {"TD", kTdKinds, 1, 0x97359C}, {nullptr, kDescribeKinds, 1, 0xFF0505}};
 constexpr uint16_t kHiddenKinds[] = {kind::Unknown, kind::WordEnd, kind::Start, kind::Error};
 
+int32_t (*g_sheet)(SsiModule&) = nullptr;
+int32_t (*g_dialog)(SsiModule&, int32_t) = nullptr;
+
 } // namespace
+
+void SetSsiSetupWindows(int32_t (*sheet)(SsiModule&), int32_t (*dialog)(SsiModule&, int32_t))
+{
+    g_sheet = sheet;
+    g_dialog = dialog;
+}
 
 SsiModule::SsiModule()
     : BusModuleOf({FindModuleIdentity("ssimod"), "SSI MODULE V1.08.00", image.items, kServedRows, settingsBlock,
@@ -55,8 +78,12 @@ int32_t SsiModule::ShowSetupSheet()
         ShowMessage(LoadStringById(kMessageTooFewChannels));
         return 0;
     }
-    // The setup sheet is not part of this library yet: closed without OK.
-    return 0;
+    const int32_t result = g_sheet ? g_sheet(*this) : 0;
+    if (result == 1) {
+        Items()[kRdRow].colour = static_cast<uint32_t>(Setting(RdColour));
+        Items()[kTdRow].colour = static_cast<uint32_t>(Setting(TdColour));
+    }
+    return result;
 }
 
 int32_t SsiModule::AttachBusRecord(CBPOParamters* record)
@@ -124,10 +151,10 @@ bool SsiModule::RebuildSsiSignalList()
 int32_t SsiModule::RunSetupWizard(int32_t mode)
 {
     SetSetting(WizardMode, mode);
-    // The setup dialog is not part of this library yet: closed with Cancel.
+    const int32_t result = g_dialog ? g_dialog(*this, mode) : 2;
     if (mode == 0)
         RebuildSsiSignalList();
-    return 2;
+    return result;
 }
 
 void SsiModule::BeforeDecode(CBPOParamters& record)

@@ -54,6 +54,12 @@ static_assert(SettingsTableFits(kFields, kSettingsSize));
 static_assert(ModuleSizesMatch("ssimod", kSettingsSize, kServedRows));
 inline constexpr SettingsCodec kCodec{kFields, kSettingsSize};
 
+class SsiModule;
+// The setup windows: the sheet (slot 15) and the setup dialog (slot 52, with
+// its button mode), installed by the setup library when the plug-in loads;
+// without them the sheet answers 0 and the dialog Cancel.
+void SetSsiSetupWindows(int32_t (*sheet)(SsiModule&), int32_t (*dialog)(SsiModule&, int32_t));
+
 class SsiModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<SsiModule> {
 public:
     SsiModule();

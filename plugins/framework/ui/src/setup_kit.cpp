@@ -90,12 +90,12 @@ QString DialogText::In(int language) const
     return QString::fromUtf8(text && *text ? text : english);
 }
 
-void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults)
+void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int y)
 {
     int x = 293;
     for (QWidget* w : {ok, cancel, defaults}) {
         if (w)
-            w->move(x, 380);
+            w->move(x, y);
         x += 100;
     }
 }
