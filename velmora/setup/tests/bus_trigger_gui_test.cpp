@@ -779,3 +779,4 @@ TEST_F(BusTriggerTest, FilterRefusesAnUnreadableValueAndWritesNothing)
 }
 
 }  // namespace
+
