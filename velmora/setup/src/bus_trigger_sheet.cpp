@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -406,8 +407,14 @@ void CBusTriggerSPage::OnInitDialog()
     ShowTrigger();
     m_nParsedEdits = m_nEdits = 0;
     connect(m_check, &QCheckBox::clicked, this, [this] { OnAllowTrigger(); });
-    connect(m_protocols, &QListWidget::itemClicked, this, [this] { OnSelchangeProtocol(); });
-    connect(m_kinds, &QListWidget::itemClicked, this, [this] { OnSelchangePacket(); });
+    connect(m_protocols, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_filling)
+            OnSelchangeProtocol();
+    });
+    connect(m_kinds, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_filling)
+            OnSelchangePacket();
+    });
     connect(m_edit, &QLineEdit::textChanged, this, [this] { OnChangeValue(); });
     m_radios.OnClicked([this](int format) { OnFormatClicked(format); });
 }
@@ -525,6 +532,8 @@ void CBusTriggerSPage::EnableLists(bool on)
 
 bool CBusTriggerSPage::ShowTrigger()
 {
+    const QSignalBlocker protocols(m_protocols);
+    const QSignalBlocker kinds(m_kinds);
     if (!FillProtocolList()) {
         m_check->setEnabled(false);
         EnableValueControls(false);
@@ -630,9 +639,11 @@ void CBusTriggerSPage::OnSelchangeProtocol()
     m_recordBus = static_cast<CBusDataItem*>(m_protocols->item(row)->data(Qt::UserRole).value<void*>());
     m_nFormat = m_recordBus ? m_recordBus->GetProtocolTriggerFormat() : 1;
     m_radios.Check(m_nFormat);
+    m_filling = true;
     FillPacketList();
     m_record.packetCode = 0;
     SelectPacketKind();
+    m_filling = false;
     EnableValueControls(m_record.compareValue && m_record.on);
     m_bModified = true;
 }

@@ -143,6 +143,7 @@ private:
     int m_nParsedEdits = 0;
     int m_nEdits = 0;
     bool m_showing = false;
+    bool m_filling = false;
     QCheckBox* m_check = nullptr;
     QLineEdit* m_edit = nullptr;
     CXTipListBox* m_kinds = nullptr;

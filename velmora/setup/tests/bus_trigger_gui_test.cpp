@@ -443,11 +443,7 @@ protected:
             out << list->item(i)->text();
         return out;
     }
-    static void Choose(QListWidget* list, int row)
-    {
-        list->setCurrentRow(row);
-        emit list->itemClicked(list->item(row));
-    }
+    static void Choose(QListWidget* list, int row) { list->setCurrentRow(row); }
 };
 
 TEST_F(ProtocolPageTest, TheSheetHasThePageOnlyWithOptionTwentyOne)
