@@ -2,6 +2,8 @@
 
 #include "bar_dialogs.h"
 #include "bus_property_dlg.h"
+#include "bus_setup_dlgs.h"
+#include "bus_trigger_sheet.h"
 #include "channel_trigger_dlg.h"
 #include "signal_filter_dlg.h"
 
@@ -57,6 +59,8 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     panes.sources.main = main;
     panes.buttonServices.signalFilterDialog = RunSignalFilterDialog;
     panes.buttonServices.channelTriggerDialog = RunChannelTriggerDialog;
+    panes.buttonServices.busTriggerSheet = OpenBusTriggerSheet;
+    panes.buttonServices.busFilterDialog = RunBusFilterDialog;
     panes.buttonServices.triggerPropertyDialog = [](CVelmoraDoc& d) { d.RunTriggerPropertySheet(0); };
     // The window's Bus Property command (menu, toolbar) and the signal tree's entry both come
     // here: the waveform window takes the command before the frame does.

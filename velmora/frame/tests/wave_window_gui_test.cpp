@@ -430,3 +430,37 @@ TEST_F(MainFrameTest, BusPropertyOpensFromTheMenuTheToolbarAndTheSignalTree)
     }
     SetModalRunner(previous);
 }
+
+// "Bus Trigger Setup ..." of the T&rigger menu and of the trigger pane open the "Bus Trigger" sheet;
+// the filter pane's "Bus Filter Setup..." opens its dialog.
+TEST_F(MainFrameTest, BusTriggerAndBusFilterOpenFromTheMenuAndThePanes)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CVelmoraDoc& d = doc->GetDoc();
+    ASSERT_NO_FATAL_FAILURE(AddPlainBus(d, "New0", 4));
+    d.SetCurrentRow(0);
+    d.SetSelectedRow(0);
+    CWaveSplitFrame* w = f.FindDocumentWindow(doc);
+    ASSERT_NE(w, nullptr);
+    f.UpdateCommandStates();
+    QAction* menuItem = nullptr;
+    for (QAction* a : f.findChildren<QAction*>())
+        if (a->data().toUInt() == 32810 && qobject_cast<QMenu*>(a->parent()))
+            menuItem = a;
+    ASSERT_NE(menuItem, nullptr);
+    EXPECT_EQ(menuItem->text(), QStringLiteral("Bus Trigger Setup ..."));
+    EXPECT_TRUE(f.UpdateCommand(32810).IsEnabled());
+
+    std::vector<std::string> opened;
+    const ModalRunner previous = SetModalRunner([&](QDialog& dlg) {
+        opened.push_back(dlg.windowTitle().toStdString());
+        return static_cast<int>(QDialog::Rejected);
+    });
+    menuItem->trigger();
+    w->TriggerPane()->RunCommand(kCmdBusTriggerSetup);
+    w->FilterPane()->RunCommand(kCmdBusFilterSetup);
+    SetModalRunner(previous);
+    EXPECT_EQ(opened, (std::vector<std::string>{"Bus Trigger", "Bus Trigger", "Bus Filter Setup"}));
+}

@@ -565,6 +565,8 @@ void CListSplitFrame::RegisterCommands()
         for (unsigned id : modeIds[mode])
             m_commands.OnCommand(id, [this, mode] { SetListMode(mode); }, update);
     }
+    // "Bus Trigger Setup ..." is always greyed while the listing is the active window.
+    m_commands.OnCommand(ID_LIST_BUS_TRIGGER, [] {}, [](plat::CCmdUI& ui) { ui.Enable(false); });
     m_commands.OnCommand(ID_LIST_CAPTURE_WINDOW, [this] { OnCaptureWindow(); }, notRunning);
     m_commands.OnCommand(ID_KEY_ESC, [this] {
         m_steppedBar = -1;

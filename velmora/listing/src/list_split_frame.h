@@ -37,6 +37,7 @@ enum ListCommand : unsigned {
     ID_POP_ALL_DATA = 33140, ID_POP_SAMPLING_DOTS = 33141, ID_POP_DATA_DOTS = 33142,
     ID_LIST_CAPTURE_WINDOW = 33224,
     ID_LIST_NAVIGATOR = 33170,  // the main frame's "Navigator"
+    ID_LIST_BUS_TRIGGER = 32810,  // "Bus Trigger Setup ...", never offered in this window
     ID_KEY_ESC = 32991, ID_KEY_CTRL_A = 32989, ID_KEY_CTRL_B = 32990,
     ID_KEY_HOME = 32880, ID_KEY_END = 32881, ID_KEY_PAGEUP = 32883, ID_KEY_PAGEDOWN = 32882,
     ID_KEY_DOWN = 32885, ID_KEY_UP = 32884,

@@ -355,6 +355,15 @@ TEST_F(ListWindow, GoToAndPlaceMoreUseTheSelectBarDialog)
     EXPECT_EQ(asked, (std::vector<bool>{false, true, true}));
 }
 
+TEST_F(ListWindow, BusTriggerSetupIsNeverOfferedHere)
+{
+    Open(1000, 2);
+    const plat::CCmdUI ui = frame->UpdateCommand(ID_LIST_BUS_TRIGGER);
+    EXPECT_TRUE(ui.WasEnableSet());
+    EXPECT_FALSE(ui.IsEnabled());
+    EXPECT_FALSE(frame->ExecuteCommand(ID_LIST_BUS_TRIGGER));
+}
+
 TEST_F(ListWindow, RedrawAfterDataFromAnotherThreadDrawsThenSignals)
 {
     Open(1000, 2);
