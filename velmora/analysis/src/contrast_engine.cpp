@@ -21,35 +21,73 @@ namespace {
 constexpr int64_t kNoEdge = std::numeric_limits<int64_t>::max();
 
 // The level of one transition list at rising positions: the list's span index is the last
-// entry at or before the position (0 before the first), even spans high, an empty list low.
+// entry at or before the position (0 before the first), even spans high. An empty list reads
+// low everywhere, as the list {0, 0} does.
 class LevelCursor {
 public:
-    explicit LevelCursor(const std::vector<uint32_t>& list) : m_list(list), m_n(list.size()) {}
+    explicit LevelCursor(const std::vector<uint32_t>& list)
+        : m_p(list.empty() ? kLow : list.data()), m_n(list.empty() ? 2 : list.size())
+    {
+    }
     // Places the cursor at t (any t, by halving search).
     void SeekFirst(int64_t t)
     {
-        if (m_n == 0 || t < 0) {
-            m_idx = 0;
-            return;
-        }
-        const auto it = std::upper_bound(m_list.begin(), m_list.end(), static_cast<uint32_t>(std::min<int64_t>(t, UINT32_MAX)));
-        m_idx = it == m_list.begin() ? 0 : static_cast<size_t>(it - m_list.begin()) - 1;
+        const uint32_t key = static_cast<uint32_t>(std::clamp<int64_t>(t, 0, UINT32_MAX));
+        const uint32_t* it = std::upper_bound(m_p, m_p + m_n, key);
+        m_i = it == m_p ? 0 : static_cast<size_t>(it - m_p) - 1;
     }
     // Moves the cursor forward to t (t never below the last position).
     void Seek(int64_t t)
     {
-        while (m_idx + 1 < m_n && static_cast<int64_t>(m_list[m_idx + 1]) <= t)
-            ++m_idx;
+        while (m_i + 1 < m_n && static_cast<int64_t>(m_p[m_i + 1]) <= t)
+            ++m_i;
     }
-    int Level() const { return m_n == 0 ? 0 : ((m_idx & 1) ? 0 : 1); }
+    // The span index's parity: 0 high, 1 low.
+    size_t Parity() const { return m_i & 1; }
     // The first position after the cursor's where the level may change.
-    int64_t Next() const { return m_idx + 1 < m_n ? static_cast<int64_t>(m_list[m_idx + 1]) : kNoEdge; }
+    int64_t Next() const { return m_i + 1 < m_n ? static_cast<int64_t>(m_p[m_i + 1]) : kNoEdge; }
 
 private:
-    const std::vector<uint32_t>& m_list;
+    friend int64_t FindLevels(LevelCursor& a, LevelCursor& b, int64_t t, int64_t limit, bool want);
+    static constexpr uint32_t kLow[2] = {0, 0};
+    const uint32_t* m_p;
     size_t m_n;
-    size_t m_idx = 0;
+    size_t m_i = 0;
 };
+
+// Moves both cursors from t to the first position before limit where the two levels differ
+// (want true) or agree (want false); limit when there is none.
+int64_t FindLevels(LevelCursor& a, LevelCursor& b, int64_t t, int64_t limit, bool want)
+{
+    const size_t wanted = want ? 1 : 0;
+    size_t ia = a.m_i, ib = b.m_i;
+    if (((ia ^ ib) & 1) == wanted)
+        return t;
+    const uint32_t* pa = a.m_p;
+    const uint32_t* pb = b.m_p;
+    const size_t lastA = a.m_n - 1, lastB = b.m_n - 1;
+    int64_t found = limit;
+    for (;;) {
+        const int64_t na = ia < lastA ? static_cast<int64_t>(pa[ia + 1]) : kNoEdge;
+        const int64_t nb = ib < lastB ? static_cast<int64_t>(pb[ib + 1]) : kNoEdge;
+        const int64_t next = na < nb ? na : nb;
+        if (next >= limit)
+            break;
+        if (na == next)
+            for (++ia; ia < lastA && pa[ia + 1] <= next;)
+                ++ia;
+        if (nb == next)
+            for (++ib; ib < lastB && pb[ib + 1] <= next;)
+                ++ib;
+        if (((ia ^ ib) & 1) == wanted) {
+            found = next;
+            break;
+        }
+    }
+    a.m_i = ia;
+    b.m_i = ib;
+    return found;
+}
 
 int LevelAt(const CVelmoraDoc& doc, int c, uint64_t pos)
 {
@@ -277,18 +315,21 @@ bool CContrastEngine::CompareChannel(int c, int start, int end, int ds, int dp)
             break;
         a.Seek(t);
         b.Seek(t);
-        // Both levels hold until the next edge of either list.
-        const int64_t settled = std::min({a.Next(), b.Next(), to, nextPoll});
-        if (a.Level() == b.Level()) {
-            if (!agree) {
+        const int64_t limit = std::min(to, nextPoll);
+        if (!agree) {
+            // A difference stays open until both levels agree again.
+            t = FindLevels(a, b, t, limit, false);
+            if (t < limit) {
                 append(t);
                 agree = true;
             }
-            t = settled;
-        } else if (!agree) {
-            t = settled;
-        } else if (tolerance > 0 &&
-                   IsWithinTolerance(c, static_cast<uint32_t>(t), static_cast<uint32_t>(t), tolerance)) {
+            continue;
+        }
+        t = FindLevels(a, b, t, limit, true);
+        if (t >= limit)
+            continue;
+        if (tolerance > 0 &&
+            IsWithinTolerance(c, static_cast<uint32_t>(t), static_cast<uint32_t>(t), tolerance)) {
             t += tolerance + 1;
         } else {
             append(t);
