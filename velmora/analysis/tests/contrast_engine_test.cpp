@@ -15,6 +15,8 @@
 #include "contrast_engine.h"
 #include "contrast_records.h"
 #include "platform/message_box.h"
+#include "doc_view.h"
+#include "param_class.h"
 #include "platform/ui_call.h"
 #include "velmora_doc.h"
 #include "view_item.h"
@@ -537,6 +539,91 @@ TEST(ContrastRecords, RemovingAComparedDocumentClearsThePairAndTheOptions)
     EXPECT_EQ(list.GetDocCount(), 1);
     EXPECT_EQ(list.GetDocAt(0), &b);
     EXPECT_EQ(list.GetDocAt(1), nullptr);
+}
+
+// A waveform view that keeps its centre and counts the zoom hints.
+class CentreView : public CDocView, public IWaveViewOps {
+public:
+    DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
+    void OnUpdate(CDocView*, int hint, const CViewHint*) override { zoomHints += hint == HintZoomChanged; }
+    void ScrollToPosition(double position, int mode) override
+    {
+        centre = position;
+        lastMode = mode;
+        ++scrolls;
+    }
+    double GetCenterPosition() const override { return centre; }
+    double centre = 0;
+    int lastMode = -1;
+    int scrolls = 0;
+    int zoomHints = 0;
+};
+
+struct ViewPair : Pair {
+    CentreView basicView, contrastView;
+    CContrastDocList list;
+    ViewPair() : Pair(5000, 1)
+    {
+        basic.AddView(&basicView);
+        contrast.AddView(&contrastView);
+        list.AddDoc(&basic);
+        list.AddDoc(&contrast);
+        list.SetBasicDoc(&basic);
+        list.SetContrastDoc(&contrast);
+    }
+    ~ViewPair()
+    {
+        basic.RemoveView(&basicView);
+        contrast.RemoveView(&contrastView);
+    }
+};
+
+TEST(ContrastDocList, MoveBothViewsAlignsTheBasicWaveformByTheBeginningMode)
+{
+    ViewPair v;
+    v.contrast.SetBarPos(CBarList::kTriggerBar, 1000);
+    v.basic.SetBarPos(CBarList::kTriggerBar, 400);
+    // Synchronised scrolling off and no move-once request: nothing moves.
+    EXPECT_FALSE(v.list.MoveBothViews(1500, 4.0));
+    EXPECT_EQ(v.contrastView.scrolls + v.basicView.scrolls, 0);
+    // The request moves both once and is used up.
+    v.list.RequestMoveOnce();
+    EXPECT_TRUE(v.list.MoveBothViews(1500, 4.0));
+    EXPECT_FALSE(v.list.IsMoveOnceRequested());
+    EXPECT_EQ(v.contrastView.centre, 1500);
+    EXPECT_EQ(v.basicView.centre, 900);
+    EXPECT_EQ(v.contrastView.lastMode, 2);
+    EXPECT_EQ(v.basic.GetParam().GetZoomScale(), 4.0);
+    EXPECT_EQ(v.contrast.GetParam().GetZoomScale(), 4.0);
+    EXPECT_EQ(v.basicView.zoomHints, 1);
+    EXPECT_EQ(v.contrastView.zoomHints, 1);
+    EXPECT_FALSE(v.list.MoveBothViews(100, 4.0));
+    // "Beginning of Data": the leading samples without data of single-page captures.
+    v.list.SetSyncScroll(true);
+    v.list.SetBeginMode(2);
+    v.contrast.m_nUnknownSize = 30;
+    v.basic.m_nUnknownSize = 10;
+    v.basic.GetParam().m_nTriggerPage = 1;
+    v.contrast.GetParam().m_nTriggerPage = 1;
+    EXPECT_TRUE(v.list.MoveBothViews(1500.7, 1.0));
+    EXPECT_EQ(v.basicView.centre, 1480);
+    v.list.SetBeginMode(3);
+    EXPECT_TRUE(v.list.MoveBothViews(1500.7, 1.0));
+    EXPECT_EQ(v.basicView.centre, 1500);
+}
+
+TEST(ContrastDocList, SyncPartnerViewGivesThePartnerTheMovedCentreAndZoom)
+{
+    ViewPair v;
+    v.basicView.centre = 1234.8;
+    v.basic.GetParam().SetZoomScale(8.0);
+    EXPECT_FALSE(v.list.SyncPartnerView(&v.basic, false));  // synchronised scrolling off
+    EXPECT_TRUE(v.list.SyncPartnerView(&v.basic, true));
+    EXPECT_EQ(v.contrastView.centre, 1234);
+    EXPECT_EQ(v.contrastView.lastMode, 0);
+    EXPECT_EQ(v.contrast.GetParam().GetZoomScale(), 8.0);
+    CVelmoraDoc other;
+    EXPECT_FALSE(v.list.SyncPartnerView(&other, true));
 }
 
 }  // namespace
