@@ -327,8 +327,10 @@ void CDataContrastDlg::RefreshControls()
     ApplyActiveRule();
     SelectDocuments();
     m_activate->setChecked(m_list->IsContrastActive());
-    if (m_results->headerItem()->text(0).isEmpty()) {
+    if (!m_columnsSet) {
+        m_columnsSet = true;
         m_results->setHeaderLabels({Text(kIdsContrastResultColumn), Text(kIdsContrastStatColumn)});
+        m_results->header()->setStretchLastSection(false);
         m_results->header()->resizeSection(0, 300);
         m_results->header()->resizeSection(1, 80);
     }

@@ -170,6 +170,7 @@ private:
     bool m_savedNext = false;
     bool m_controlsEnabled = true;
     bool m_afterRun = false;
+    bool m_columnsSet = false;
     bool m_filling = false;  // combos are being filled: their change handlers stay quiet
     std::function<void(CPinAssignDlg&)> m_runPins;
 };

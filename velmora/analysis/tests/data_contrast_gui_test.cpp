@@ -446,6 +446,8 @@ TEST_F(DataContrastWindowTest, ResultLinesStepsAndPendingChanges)
     ASSERT_TRUE(plat::WaitPumping([&] { return w.Results().size() == 3; }, 5000));
     EXPECT_EQ(w.Results(), (std::vector<std::string>{"S0[A0] ............ PASS|", "S1[A1] ............ FAIL|2",
                                                      "S2[A2] ............ FAIL|1"}));
+    if (const char* shot = std::getenv("CONTRAST_SHOT"))
+        w.dlg.grab().save(shot);
     EXPECT_TRUE(w.list.AreDiffsShown());
     w.Box(CDataContrastDlg::IDC_SHOW_DIFFERENCES)->click();
     w.Button(CDataContrastDlg::IDC_APPLY)->click();
@@ -535,6 +537,11 @@ TEST_F(DataContrastWindowTest, PinAssignmentMarksTheReportedChannels)
     ASSERT_TRUE(w.Perform());
     ASSERT_TRUE(plat::WaitPumping([&] { return w.Results().size() == 2; }, 5000));
     EXPECT_EQ(w.Results(), (std::vector<std::string>{"S1[A1] ............ PASS|", "S3[A3] ............ PASS|"}));
+    EXPECT_EQ(w.Button(CDataContrastDlg::IDC_PREVIOUS)->text().toStdString(), "Provious");
+    QTreeWidget* results = w.dlg.ResultList();
+    EXPECT_EQ(results->headerItem()->text(0).toStdString(), "Contrast Result");
+    EXPECT_EQ(results->headerItem()->text(1).toStdString(), "Error Stat.");
+    EXPECT_EQ(results->columnWidth(0), 300);
     // "<< Hide Result" folds the list away and back.
     QPushButton* hide = w.Button(CDataContrastDlg::IDC_HIDE_RESULT);
     EXPECT_EQ(hide->text().toStdString(), "<< Hide Result");
