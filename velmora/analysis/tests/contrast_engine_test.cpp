@@ -541,6 +541,80 @@ TEST(ContrastRecords, RemovingAComparedDocumentClearsThePairAndTheOptions)
     EXPECT_EQ(list.GetDocAt(1), nullptr);
 }
 
+// What a header module would read: the set-up before a run, and after a mode 2 or 3 run the
+// result table the main frame fills from the engine while the worker waits.
+struct FakeHeaderModule {
+    std::vector<std::string> titles, names, bars;
+    std::vector<uint8_t> flags;
+    std::vector<std::string> results, counts;
+    int resultCalls = 0;
+    void Read(const CContrastSetup& s)
+    {
+        for (int i = 0; i < s.GetDocTitleCount(); ++i)
+            titles.push_back(s.GetDocTitle(i));
+        for (int i = 0; i < s.GetChannelNameCount(); ++i)
+            names.push_back(s.GetChannelName(i));
+        for (int i = 0; i < s.GetChannelFlagCount(); ++i)
+            flags.push_back(s.GetChannelFlag(i));
+        for (int i = 0; i < s.GetBarNameCount(); ++i)
+            bars.push_back(s.GetBarName(i));
+    }
+    void Read(const CContrastResultTable& t)
+    {
+        ++resultCalls;
+        results.clear();
+        counts.clear();
+        for (int i = 0; i < t.GetResultCount(); ++i) {
+            results.push_back(t.GetResult(i));
+            counts.push_back(t.GetCount(i));
+        }
+    }
+};
+
+TEST(ContrastRecords, TheHeaderModuleGetsTheSetUpAndAfterAModuleRunTheResults)
+{
+    Pair pair(1000, 4);
+    pair.basic.GetViewItem(1)->SetName("CLK");
+    pair.basic.GetViewItem(2)->m_bContrast = 0;
+    pair.contrast.RemoveViewItem(3);  // no partner row: not offered
+    pair.basic.SetBarPos(CBarList::kDataStartBar, 100);
+    pair.basic.SetBarPos(CBarList::kDataStopBar, 900);
+    pair.basic.SetBarPos(CBarList::kTriggerBar, 100);  // on the bound: included
+    pair.basic.SetBarPos(CBarList::kBarA, 950);
+    pair.basic.SetBarPos(CBarList::kBarB, 500);
+    pair.contrast.GetChannelAry(1) = {0, 10, 20, 30, 40};
+    CContrastDocList list;
+    list.AddDoc(&pair.basic);
+    list.AddDoc(&pair.contrast);
+    list.SetBasicDoc(&pair.basic);
+    list.SetContrastDoc(&pair.contrast);
+    CContrastSetup setup;
+    setup.Fill(list, [&](const CVelmoraDoc& d) { return &d == &pair.basic ? std::string("one") : std::string("two"); });
+    FakeHeaderModule module;
+    module.Read(setup);
+    EXPECT_EQ(module.titles, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(module.names, (std::vector<std::string>{"CH0[A0]", "CLK[A1]", "CH2[A2]"}));
+    EXPECT_EQ(module.flags, (std::vector<uint8_t>{1, 1, 0}));
+    EXPECT_EQ(module.bars, (std::vector<std::string>{"T", "B", "Ds", "Dp"}));
+
+    for (int mode : {kNotifyModulePerform, kNotifyModuleRerun}) {
+        FakeHost host;
+        CContrastEngine e;
+        CContrastResultTable table;
+        host.onResult = [&] {
+            table.Fill(BuildContrastResults(e));
+            module.Read(table);
+        };
+        e.SetHost(&host);
+        pair.Choose(e);
+        RunContrast(e, 0, 1000, 0, mode);
+        EXPECT_EQ(module.results, (std::vector<std::string>{"CH0[A0] ............ PASS", "CLK[A1] ............ FAIL",
+                                                            "CH3[A3] ............ PASS"}));
+        EXPECT_EQ(module.counts, (std::vector<std::string>{"", "2", ""}));
+    }
+    EXPECT_EQ(module.resultCalls, 2);
+}
+
 // A waveform view that keeps its centre and counts the zoom hints.
 class CentreView : public CDocView, public IWaveViewOps {
 public:
