@@ -55,9 +55,11 @@ CFrameContrast::CFrameContrast(IFrameContrastOps& ops) : m_ops(ops)
 
 CFrameContrast::~CFrameContrast()
 {
+    // A running comparison ends first, while everything its completion reaches is still here.
+    m_engine.Abort();
+    m_engine.SetHost(nullptr);
     m_calls.Cancel();
     UnloadHeaderModule();
-    m_engine.SetHost(nullptr);
 }
 
 // ---- binding ----

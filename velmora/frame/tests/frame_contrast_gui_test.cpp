@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -408,7 +409,7 @@ TEST_F(FrameContrastTest, CallsFromOtherThreadsReachTheModuleOnTheUiThread)
     m_frame->Setup().active = 1;
     m_frame->SetCaptureDoc(&c.contrast);
     // The capture thread's run states and its automatic contrast.
-    bool started = false;
+    std::atomic<bool> started{false};
     std::thread capture([&] {
         m_frame->NotifyRunState(0);
         started = m_frame->AutoContrast(false);
