@@ -159,7 +159,7 @@ void BM_ContrastEngine(benchmark::State& state)
     state.counters["stretches"] = static_cast<double>(stretches);
     state.SetItemsProcessed(state.iterations() * int64_t(kSamples) * kChannels);
 }
-BENCHMARK(BM_ContrastEngine)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ContrastEngine)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_PlainBufferComparison(benchmark::State& state)
 {
@@ -168,7 +168,7 @@ void BM_PlainBufferComparison(benchmark::State& state)
         benchmark::DoNotOptimize(PlainComparison(f.a, f.b));
     state.SetItemsProcessed(state.iterations() * int64_t(kSamples) * kChannels);
 }
-BENCHMARK(BM_PlainBufferComparison)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainBufferComparison)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -68,6 +68,12 @@ int64_t FindLevels(LevelCursor& a, LevelCursor& b, int64_t t, int64_t limit, boo
     const size_t lastA = a.m_n - 1, lastB = b.m_n - 1;
     int64_t found = limit;
     for (;;) {
+        // Edges at the same place in both lists move both levels together: the two stay as
+        // they were, so runs of equal entries are passed without looking at the levels.
+        while (ia < lastA && ib < lastB && pa[ia + 1] == pb[ib + 1] && static_cast<int64_t>(pa[ia + 1]) < limit) {
+            ++ia;
+            ++ib;
+        }
         const int64_t na = ia < lastA ? static_cast<int64_t>(pa[ia + 1]) : kNoEdge;
         const int64_t nb = ib < lastB ? static_cast<int64_t>(pb[ib + 1]) : kNoEdge;
         const int64_t next = na < nb ? na : nb;
