@@ -558,8 +558,18 @@ void CFrameContrast::ClearContrastForActiveDoc(CVelmoraDoc* active)
 
 // ---- IContrastHost ----
 
+void CFrameContrast::PostModuleRunState(bool done)
+{
+    m_calls.Post([this, done] {
+        if (m_module)
+            m_module->OnRunState(done ? 1 : 0);
+    });
+}
+
 void CFrameContrast::NotifyRunState(int state)
 {
+    if (m_ops.NotifyFrameRunState(state))
+        return;
     // The module hears of it on the UI thread, whichever thread reports.
     m_calls.Post([this, state] {
         if (m_module && m_setup.active)

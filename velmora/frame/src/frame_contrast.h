@@ -15,6 +15,7 @@
 #include "data_contrast_dlg.h"
 #include "header_module.h"
 #include "platform/ui_call.h"
+#include "wave_sources.h"
 
 namespace velmora {
 
@@ -31,9 +32,11 @@ public:
     virtual void PostEndLoading() {}
     // The frame's child windows tiled horizontally.
     virtual void TileHorizontally() {}
+    // A run state for the frame's own handling (indicator, window, module); false: not taken.
+    virtual bool NotifyFrameRunState(int /*state*/) { return false; }
 };
 
-class CFrameContrast : public IContrastHost {
+class CFrameContrast : public IContrastHost, public IWaveContrast {
 public:
     explicit CFrameContrast(IFrameContrastOps& ops);
     ~CFrameContrast() override;
@@ -83,6 +86,13 @@ public:
     void SetDialog(CDataContrastDlg* dlg) { m_dialog = dlg; }
     // The rows 0x4C9 listed, by id, in the set-up's order.
     const std::vector<int32_t>& ListedRowIds() const { return m_listedRows; }
+
+    // The module's OnRunState, queued to the UI thread (from any thread).
+    void PostModuleRunState(bool done);
+
+    // IWaveContrast: the engine's lists as the waveform views mark them.
+    bool HasBothDocuments() const override { return m_engine.GetBasicDoc() && m_engine.GetContrastDoc(); }
+    const std::vector<uint32_t>* GetDifferences(int channel) const override { return m_engine.GetDifferences(channel); }
 
     // IContrastHost
     bool IsContrastStopRequested() const override { return m_stop.load(); }
