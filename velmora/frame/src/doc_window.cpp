@@ -52,11 +52,12 @@ private:
 } // namespace
 
 CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveFrameHost* host, int waitMs,
-                                     IWaveMainServices* main)
+                                     IWaveMainServices* main, const IWaveContrast* contrast)
 {
     WaveFramePanes panes;
     panes.sources = doc.GetWaveBuses().Sources();
     panes.sources.main = main;
+    panes.sources.contrast = contrast;
     panes.buttonServices.signalFilterDialog = RunSignalFilterDialog;
     panes.buttonServices.channelTriggerDialog = RunChannelTriggerDialog;
     panes.buttonServices.busTriggerSheet = OpenBusTriggerSheet;

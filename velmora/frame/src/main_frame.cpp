@@ -30,6 +30,7 @@
 #include "startup_splash.h"
 #include "unit_poll.h"
 #include "velmora_doc.h"
+#include "frame_contrast.h"
 #include "wave_view.h"
 
 namespace velmora {
@@ -170,6 +171,17 @@ public:
             static_cast<ICaptureHost&>(*frame).AddRecentFile(path);
     }
     void* GetMainWindowHandle() const override { return frame ? frame->GetMainWindowHandle() : nullptr; }
+    IDocContrast* GetContrast() override { return frame ? frame->GetContrast() : nullptr; }
+    void RefreshContrast() override
+    {
+        if (frame)
+            frame->RefreshContrast();
+    }
+    void RunModuleContrast(int flag) override
+    {
+        if (frame)
+            frame->RunModuleContrast(flag);
+    }
 };
 
 CCaptureHostForwarder& Forwarder()
@@ -234,6 +246,8 @@ CMainFrame::~CMainFrame()
     m_tipTimer.stop();
     m_updateTimer.stop();
     StopAllRuns(-1);
+    // A running contrast ends and the header module is released while the documents are here.
+    m_contrast.reset();
     // The child windows go first, then the documents, their threads ended.
     for (CListSplitFrame* w : findChildren<CListSplitFrame*>())
         delete w;
@@ -286,6 +300,7 @@ bool CMainFrame::Create(const std::string& title)
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
     UpdateCommandStates();
     CreateScreenButtons();
+    CreateContrast();
     // The start-up picture shows while the rest of the program comes up.
     CStartupSplash::ShowSplashScreen(nullptr);
     return true;
@@ -627,10 +642,16 @@ bool CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
         return m_dialogs.runSaveDialog ? m_dialogs.runSaveDialog(data) : RunSaveDialog(this, data);
     });
     m_docs.push_back(std::move(doc));
-    CWaveSplitFrame* child = CreateDocumentChild(m_mdi, *raw, this, FrameTimings::closeWaitMs, WaveServices());
+    CWaveSplitFrame* child = CreateDocumentChild(m_mdi, *raw, this, FrameTimings::closeWaitMs, WaveServices(),
+                                                 m_contrast ? &Contrast() : nullptr);
     if (!child) {
         m_docs.pop_back();
         return false;
+    }
+    if (m_contrast) {
+        Contrast().DocList().AddDoc(&raw->GetDoc());
+        Contrast().ResetContrast();
+        Contrast().RefreshHeaderModule(false);
     }
     // The document goes after the window's views have left it (they unregister as they go);
     // its listing window closes with the waveform window.
@@ -648,6 +669,22 @@ void CMainFrame::RemoveDocument(CFrameDocument* doc)
     doc->GetDoc().OnCloseDocument();
     if (&doc->GetDoc() == m_captureDoc)
         m_captureDoc = nullptr;
+    if (m_contrast) {
+        CContrastDocList& list = Contrast().DocList();
+        const bool paired = list.GetBasicDoc() == &doc->GetDoc() || list.GetContrastDoc() == &doc->GetDoc();
+        list.RemoveDoc(&doc->GetDoc());
+        // The engine forgets the document (its worker ended in OnCloseDocument).
+        CContrastEngine& engine = Contrast().Engine();
+        if (engine.GetBasicDoc() == &doc->GetDoc() || engine.GetContrastDoc() == &doc->GetDoc()) {
+            engine.SetBasicDoc(nullptr);
+            engine.SetContrastDoc(nullptr);
+            engine.ClearChannels();
+        }
+        if (Contrast().GetCaptureDoc() == &doc->GetDoc())
+            Contrast().SetCaptureDoc(nullptr);
+        Contrast().ResetContrast();
+        Contrast().RefreshHeaderModule(paired);
+    }
     ReleasePacketListDoc(doc);
     ReleasePanelDocs(doc);
     ReleaseNavigatorDoc(doc);

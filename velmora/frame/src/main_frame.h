@@ -50,6 +50,8 @@ class CCoolBar;
 class IDockPanelHost;
 class IStatisticsPanel;
 class IMemoryAnalyzerPanel;
+class CFrameContrast;
+class CDataContrastDlg;
 
 // Command ids of the frame's menus and toolbar.
 enum FrameCommand : unsigned {
@@ -305,14 +307,14 @@ public:
     void SetPendingSingleRun(bool on) { m_pendingSingleRun = on; }
 
     // IRunFrame
-    bool IsContrastIdle() const override { return true; }
+    bool IsContrastIdle() const override;
     void ShowMessage(unsigned stringId) override;
     int ReadSycrun() const override;
     bool HasMainWindow() const override { return true; }
     int GetModelId() const override { return m_setup.modelId; }
     bool RamSizeBoxHasSelection() const override;
     void SelectRamSize(int index) override;
-    void ClearContrastResults() override {}
+    void ClearContrastResults() override;
     void ShowTriggerSettings() override;
     void ShowItemHeight() override;
     void ShowFontSize() override;
@@ -368,6 +370,18 @@ public:
     void SetRunAgain() override { m_pendingSingleRun = true; }
     bool OpenDocumentWindow(const std::string& path) override { return OpenDocumentFile(path) != nullptr; }
     void* GetMainWindowHandle() const override { return const_cast<CMainFrame*>(this); }
+    // The data contrast as the documents and the capture thread reach it (main_frame_contrast.cpp).
+    IDocContrast* GetContrast() override;
+    void RefreshContrast() override;
+    void RunModuleContrast(int flag) override;
+
+    // ---- the data contrast (main_frame_contrast.cpp) ----
+    // "Data Contrast...": the header module's window when one is bound, else the built-in window.
+    void OnDataContrast();
+    // The frame's part of the data contrast: engine, document list, header module.
+    CFrameContrast& Contrast() const;
+    // The built-in Data Contrast window, null until the command first made it.
+    CDataContrastDlg* GetDataContrastDlg() const;
 
     // ---- around a run (main_frame_run_state.cpp) ----
     // The Compression button: compression type 1 on or off for the active document.
@@ -594,6 +608,13 @@ private:
         void operator()(CRunState* state) const;
     };
     std::unique_ptr<CRunState, CRunStateDeleter> m_runState;
+    struct CContrastPart;
+    struct CContrastPartDeleter {
+        void operator()(CContrastPart* part) const;
+    };
+    std::unique_ptr<CContrastPart, CContrastPartDeleter> m_contrast;
+    // The contrast's part at the end of Create: the header module bound beside the program.
+    void CreateContrast();
     struct CPanelBars;
     struct CPanelBarsDeleter {
         void operator()(CPanelBars* bars) const;
