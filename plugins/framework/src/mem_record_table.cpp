@@ -2,6 +2,8 @@
 #include "busmodule/mem_record_table.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 CMemRecordTable::~CMemRecordTable() = default;
@@ -82,9 +84,13 @@ void CMemRecordTable::SortUniqueKeys()
 
 int CMemRecordTable::BuildDistinctTexts()
 {
-    m_distinctTexts = m_texts;
+    // Most entries repeat a few texts: drop the repeats before sorting.
+    std::unordered_set<std::string_view> seen;
+    m_distinctTexts.clear();
+    for (const std::string& t : m_texts)
+        if (seen.insert(t).second)
+            m_distinctTexts.push_back(t);
     std::sort(m_distinctTexts.begin(), m_distinctTexts.end());
-    m_distinctTexts.erase(std::unique(m_distinctTexts.begin(), m_distinctTexts.end()), m_distinctTexts.end());
     m_nDistinctTexts = static_cast<int>(m_distinctTexts.size());
     return m_nDistinctTexts;
 }
