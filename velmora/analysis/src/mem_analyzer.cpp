@@ -113,7 +113,7 @@ bool CMemAnalyzerModel::CollectBuses()
                 width = m;
             else if (m >= 2000 && m <= 2999)
                 width = MaxAddressKindWidth(*info);
-            if (!IsGridWidth(width) && lists.BusType() < 40) {
+            if (!IsGridWidth(width) && MemBusType(lists) < 40) {
                 ShowMessage(kIdsAddressLength);
                 return false;
             }
@@ -161,7 +161,7 @@ bool CMemAnalyzerModel::BuildTables()
         const int64_t span = PowerOfTwo(width);
         const int64_t b = table->cellsPerRow;
         const int64_t rows = span / b + (span % b != 0 ? 1 : 0);
-        const int busType = info.kindListMode ? info.kindLists.BusType() : 0;
+        const int busType = info.kindListMode ? MemBusType(info.kindLists) : 0;
         switch (busType) {
         case 2: {
             if (!IsGridWidth(width)) {
@@ -197,7 +197,7 @@ bool CMemAnalyzerModel::BuildTables()
         case 41:
             table->tableKind = CMemGroupTable::kGrouped;
             ExtractTransactions(info);
-            if (info.kindLists.AddressMode() == 2) {
+            if (MemAddressMode(info.kindLists) == 2) {
                 info.caption.clear();
                 info.bus->GetKindName(KindAt(info.kindLists.m_address, 0), info.caption);
                 m_chips.CopyFrom(m_transactions);

@@ -62,7 +62,7 @@ uint32_t CMemAnalyzerModel::FindDataAddress(int record, IMemBus* bus, const CMem
                 if (i - 2 >= 0)
                     address |= Shl(bus->GetRecordValue(i - 2), 8);
             }
-        } else if (l.BusType() == 2 ? k == KindAt(l.m_address, 1) : IsKindInList(l.m_address, k)) {
+        } else if (MemBusType(l) == 2 ? k == KindAt(l.m_address, 1) : IsKindInList(l.m_address, k)) {
             hit = true;
             address = bus->GetRecordValue(i);
         }
@@ -84,7 +84,7 @@ uint32_t CMemAnalyzerModel::FindRegisterDataAddress(int record, IMemBus* bus, co
 {
     const CMemKindLists& l = info.kindLists;
     int64_t address = 0;
-    if (l.AddressMode() == 2) {
+    if (MemAddressMode(l) == 2) {
         const int reg = KindAt(l.m_address, 1);
         for (int i = record; i >= 0; --i) {
             if (static_cast<uint16_t>(bus->GetRecordKind(i)) != reg)
@@ -134,7 +134,7 @@ bool CMemAnalyzerModel::FillEx(IMemBus* bus, CMemGroupTable& table, const CMemBu
                                bool alteration)
 {
     const CMemKindLists& l = info.kindLists;
-    const int type = l.BusType();
+    const int type = MemBusType(l);
     const int mode = alteration ? kPutAlteration : kPutPosition;
     const int64_t b = table.cellsPerRow > 0 ? table.cellsPerRow : 1;
     FillState st;
@@ -208,7 +208,7 @@ bool CMemAnalyzerModel::FillEx(IMemBus* bus, CMemGroupTable& table, const CMemBu
                 } else {
                     doMark = true;
                 }
-            } else if (type == 41 && l.AddressMode() != 2) {
+            } else if (type == 41 && MemAddressMode(l) != 2) {
                 st.address = v;
                 st.valid = true;
             } else if (type == 41) {
@@ -224,7 +224,7 @@ bool CMemAnalyzerModel::FillEx(IMemBus* bus, CMemGroupTable& table, const CMemBu
                 st.address = v;
                 st.valid = true;
             } else if (type == 50) {
-                st.hpiMode = l.AddressMode();
+                st.hpiMode = MemAddressMode(l);
                 if (st.hpiAddressParts == 0) {
                     st.address = 0;
                 } else if (st.hpiAddressParts >= 2) {
@@ -238,9 +238,9 @@ bool CMemAnalyzerModel::FillEx(IMemBus* bus, CMemGroupTable& table, const CMemBu
                     else if (k == KindAt(l.m_address, 2))
                         st.address |= v;
                 } else if (st.hpiMode == 2) {
-                    if (l.AddressSubMode() == 1) {
+                    if (MemAddressSubMode(l) == 1) {
                         st.address = v;
-                    } else if (l.AddressSubMode() == 2) {
+                    } else if (MemAddressSubMode(l) == 2) {
                         if (k == KindAt(l.m_address, 1))
                             st.address |= Shl(v, 16);
                         else if (k == KindAt(l.m_address, 2))
@@ -288,7 +288,7 @@ bool CMemAnalyzerModel::FillEx(IMemBus* bus, CMemGroupTable& table, const CMemBu
             if (!st.valid && !alteration)
                 st.address = FindRegisterDataAddress(j, bus, info);
             PutGroupValue(table, st.text, st.direction, st.address, t, mode,
-                          l.AddressMode() == 2 ? kNamedGroup : kAnyDataRow);
+                          MemAddressMode(l) == 2 ? kNamedGroup : kAnyDataRow);
         } else if (type == 43) {
             PutGroupValue(table, st.text, st.direction, st.address, t, mode, kNamedGroup);
         } else if (type == 44) {
@@ -301,7 +301,7 @@ bool CMemAnalyzerModel::FillEx(IMemBus* bus, CMemGroupTable& table, const CMemBu
                 st.hpiDataParts = 0;
             }
             ++st.hpiDataParts;
-            const int sub = l.AddressSubMode();
+            const int sub = MemAddressSubMode(l);
             if (st.hpiMode == 1 || (st.hpiMode == 2 && sub == 2)) {
                 if (st.hpiMode == 1 && st.hpiAddressParts < 2)
                     continue;

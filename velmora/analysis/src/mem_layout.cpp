@@ -59,7 +59,7 @@ bool CMemAnalyzerModel::ExtractTransactions(const CMemBusInfo& info)
     const CMemKindLists& l = info.kindLists;
     const int first = std::max(bus->FindRecordAtPos(MemPosition(m_doc->GetBarPosition(IMemDocument::kBarDs))), 0);
     const int last = bus->FindRecordAtPos(MemPosition(m_doc->GetBarPosition(IMemDocument::kBarDp)));
-    const int type = l.BusType();
+    const int type = MemBusType(l);
     Extraction x;
     auto store = [&](int64_t data, int k) {
         m_transactions.Add(static_cast<uint32_t>(x.address), data, static_cast<uint16_t>(k), x.text);
@@ -101,7 +101,7 @@ bool CMemAnalyzerModel::ExtractTransactions(const CMemBusInfo& info)
                     bus->GetKindName(k, name);
                     x.text = name + HexSuffix(v);
                 }
-                if (l.AddressMode() == 2) {
+                if (MemAddressMode(l) == 2) {
                     if (k == KindAt(l.m_address, 1))
                         x.address = v;
                 } else {
@@ -138,8 +138,8 @@ bool CMemAnalyzerModel::ExtractTransactions(const CMemBusInfo& info)
                     x.addressParts = 0;
                 }
                 ++x.addressParts;
-                x.hpiMode = l.AddressMode();
-                const int sub = l.AddressSubMode();
+                x.hpiMode = MemAddressMode(l);
+                const int sub = MemAddressSubMode(l);
                 if (x.hpiMode == 1) {
                     if (k == KindAt(l.m_address, 1)) {
                         x.address |= static_cast<int64_t>(static_cast<uint64_t>(v) << 8);
@@ -193,7 +193,7 @@ bool CMemAnalyzerModel::ExtractTransactions(const CMemBusInfo& info)
                 x.dataParts = 0;
             }
             ++x.dataParts;
-            const int sub = l.AddressSubMode();
+            const int sub = MemAddressSubMode(l);
             const bool pairs = x.hpiMode == 1 || (x.hpiMode == 2 && sub == 2);
             if (pairs) {
                 const int shift = x.hpiMode == 1 ? 8 : 16;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "busmodule/bus_module.h"
+#include "mem_kind_words.h"
 
 namespace velmora {
 

@@ -35,7 +35,7 @@ TEST_F(MemBuild, CollectTakesAnalysableProtocolBusesInDocumentOrder)
     EXPECT_EQ(b.bus, &lists);
     EXPECT_TRUE(b.kindListMode);
     EXPECT_EQ(b.addressKind, 1);
-    EXPECT_EQ(b.kindLists.BusType(), 44);
+    EXPECT_EQ(MemBusType(b.kindLists), 44);
     EXPECT_EQ(KindAt(b.kindLists.m_address, 0), kAddr);
     EXPECT_EQ(b.addressBits, 8);
     EXPECT_EQ(none.restores + group.restores + plain.restores, 3);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mem_bus.h"
+#include "mem_kind_words.h"
 
 namespace memtest {
 
@@ -42,7 +43,7 @@ public:
             out[i]->FillInPlace(std::span<const uint32_t>(lists[i]));
         l.m_nModuleValue1 = static_cast<uint32_t>(busType);
         l.m_nModuleValue2 = static_cast<uint32_t>(addressMode);
-        l.m_nAddressSubMode = subMode;
+        velmora::SetMemAddressSubMode(l, subMode);
     }
     bool IsPacketStart(uint16_t k) override { return starts.count(k) != 0; }
     bool IsPacketEnd(uint16_t k) override { return ends.count(k) != 0; }

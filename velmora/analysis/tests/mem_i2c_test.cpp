@@ -159,7 +159,7 @@ TEST_F(MemI2cRun, CellsOfASingleRunEqualTheSimulatorsI2cBytes)
     ASSERT_EQ(model.BusTables().size(), 1u);
     const CMemBusInfo& rec = *model.BusRecords()[0];
     EXPECT_EQ(rec.moduleName, "iicv10000");
-    EXPECT_EQ(rec.kindLists.BusType(), 41);
+    EXPECT_EQ(MemBusType(rec.kindLists), 41);
     EXPECT_EQ(rec.addressBits, 7);
     const CMemGroupTable& table = *model.BusTables()[0];
     EXPECT_EQ(table.tableKind, 12);
@@ -222,7 +222,7 @@ TEST(MemI2cTraffic, RegisterAddressesGroupTheCellsByDevice)
     ASSERT_TRUE(model.Refresh());
     ASSERT_EQ(model.BusTables().size(), 1u);
     const CMemGroupTable& table = *model.BusTables()[0];
-    EXPECT_EQ(model.BusRecords()[0]->kindLists.AddressMode(), 2);
+    EXPECT_EQ(MemAddressMode(model.BusRecords()[0]->kindLists), 2);
     EXPECT_EQ(Layout(table), (std::vector<std::string>{
                                  "C:Address:0X50", "D:0X00", "D:0X10", "D:0X20", "G:...Unused:0X30~0XFF",
                                  "C:Address:0X68", "G:...Unused:0X00~0X2F", "D:0X30", "G:...Unused:0X40~0XFF"}));

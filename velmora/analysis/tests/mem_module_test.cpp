@@ -96,7 +96,7 @@ TEST_F(MemModule, KindListBusTypesGetTheirTablesAndValues)
         Build();
         ASSERT_EQ(model.BusRecords().size(), 1u) << c.type;
         EXPECT_TRUE(model.BusRecords()[0]->kindListMode);
-        EXPECT_EQ(model.BusRecords()[0]->kindLists.BusType(), c.type);
+        EXPECT_EQ(MemBusType(model.BusRecords()[0]->kindLists), c.type);
         if (c.type == 2)
             EXPECT_EQ(Layout(Table()).size(), 17u);
         else

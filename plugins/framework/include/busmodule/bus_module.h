@@ -333,15 +333,9 @@ public:
     BusKindArray<uint32_t> m_seventh;
     uint32_t m_reserved124 = 0;
     BusKindArray<uint32_t> m_eighth;
-    uint32_t m_nModuleValue1 = 0;       // written by the module: the bus type
-    uint32_t m_nModuleValue2 = 0;       // the address mode
-    int32_t m_nAddressSubMode = 0;      // the address sub-mode (bus type 50)
-    uint8_t m_reserved156[28] = {};
-
-    // The module's words as the memory analyzer reads them.
-    int32_t BusType() const { return static_cast<int32_t>(m_nModuleValue1); }
-    int32_t AddressMode() const { return static_cast<int32_t>(m_nModuleValue2); }
-    int32_t AddressSubMode() const { return m_nAddressSubMode; }
+    uint32_t m_nModuleValue1 = 0;       // written by the module
+    uint32_t m_nModuleValue2 = 0;
+    uint8_t m_reserved152[32] = {};
     std::string m_strText1;
     std::string m_strText2;
 };

@@ -3,6 +3,7 @@
 // and address modes from the settings block), 2 no memory analysis at all.
 // Every decode emits the same short transaction list for its bus type.
 #include "busmodule/module_base.h"
+#include "mem_kind_words.h"
 
 #ifndef MEM_TEST_VARIANT
 #define MEM_TEST_VARIANT 0
@@ -83,7 +84,7 @@ public:
         out->m_data.FillInPlace(std::span<const uint32_t>(l.data));
         out->m_nModuleValue1 = static_cast<uint32_t>(Int(BusType));
         out->m_nModuleValue2 = static_cast<uint32_t>(Int(AddressMode));
-        out->m_nAddressSubMode = Int(SubMode);
+        velmora::SetMemAddressSubMode(*out, Int(SubMode));
         return out;
     }
 
