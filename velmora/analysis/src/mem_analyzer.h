@@ -117,7 +117,6 @@ public:
              alterationColor = kAlterationColor;
 
 private:
-    struct DataPut;
     void Redraw();
     void ClearBusTables();
     void LayoutKeys(CMemGroupTable& table, const std::vector<uint32_t>& keys) const;

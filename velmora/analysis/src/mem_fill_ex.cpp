@@ -273,7 +273,6 @@ bool CMemAnalyzerModel::FillEx(IMemBus* bus, CMemGroupTable& table, const CMemBu
         int width = 0;
         bus->GetKindWidth(k, width);
         const std::string t = FormatValue(v, width);
-        bool advance = true;
         if (table.tableKind <= 10) {
             if (!st.valid && !alteration)
                 st.address = FindDataAddress(j, bus, info);
@@ -321,10 +320,8 @@ bool CMemAnalyzerModel::FillEx(IMemBus* bus, CMemGroupTable& table, const CMemBu
                 st.hpiMode = 3;
                 PutGroupValue(table, st.text, st.direction, st.address, t, mode, kAnyDataRow);
             }
-        } else {
-            advance = true;
         }
-        if (advance && ++st.address == addressSpan)
+        if (++st.address == addressSpan)
             st.address = 0;
     }
     return true;
