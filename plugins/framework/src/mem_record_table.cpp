@@ -2,6 +2,8 @@
 #include "busmodule/mem_record_table.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 CMemRecordTable::~CMemRecordTable() = default;
@@ -33,6 +35,13 @@ uint32_t CMemRecordTable::GetKeyAt(int index) const
     return 0;
 }
 
+uint32_t CMemRecordTable::GetKey(int index) const
+{
+    if (index < 0 || m_keys.empty())
+        return 0;
+    return index < GetCount() ? m_keys[static_cast<size_t>(index)] : m_keys.back();
+}
+
 uint32_t CMemRecordTable::GetFirstKey() const
 {
     return m_keys.size() >= 2 ? m_keys.front() : 0;
@@ -47,16 +56,24 @@ void CMemRecordTable::SortByKey()
 {
     // The columns may have drifted apart after SortUniqueKeys: sort the common part.
     const size_t n = std::min({m_keys.size(), m_values.size(), m_flags.size(), m_texts.size()});
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return m_keys[a] < m_keys[b]; });
+    std::vector<uint32_t> keys(n);
+    std::vector<int64_t> values(n);
+    std::vector<uint16_t> flags(n);
+    std::vector<std::string> texts(n);
     for (size_t i = 0; i < n; ++i) {
-        for (size_t j = i + 1; j < n; ++j) {
-            if (m_keys[j] < m_keys[i]) {
-                std::swap(m_keys[i], m_keys[j]);
-                std::swap(m_values[i], m_values[j]);
-                std::swap(m_flags[i], m_flags[j]);
-                std::swap(m_texts[i], m_texts[j]);
-            }
-        }
+        keys[i] = m_keys[order[i]];
+        values[i] = m_values[order[i]];
+        flags[i] = m_flags[order[i]];
+        texts[i] = std::move(m_texts[order[i]]);
     }
+    std::copy(keys.begin(), keys.end(), m_keys.begin());
+    std::copy(values.begin(), values.end(), m_values.begin());
+    std::copy(flags.begin(), flags.end(), m_flags.begin());
+    std::move(texts.begin(), texts.end(), m_texts.begin());
 }
 
 void CMemRecordTable::SortUniqueKeys()
@@ -67,9 +84,13 @@ void CMemRecordTable::SortUniqueKeys()
 
 int CMemRecordTable::BuildDistinctTexts()
 {
-    m_distinctTexts = m_texts;
+    // Most entries repeat a few texts: drop the repeats before sorting.
+    std::unordered_set<std::string_view> seen;
+    m_distinctTexts.clear();
+    for (const std::string& t : m_texts)
+        if (seen.insert(t).second)
+            m_distinctTexts.push_back(t);
     std::sort(m_distinctTexts.begin(), m_distinctTexts.end());
-    m_distinctTexts.erase(std::unique(m_distinctTexts.begin(), m_distinctTexts.end()), m_distinctTexts.end());
     m_nDistinctTexts = static_cast<int>(m_distinctTexts.size());
     return m_nDistinctTexts;
 }
