@@ -588,7 +588,7 @@ int CPulseWidthSearch::Statistics()
     const int64_t n = m_doc->GetUnknowSize();
     const int64_t length = len;
     // The stretches of the forward search, read from the list in place.
-    auto width = [&](int i) {
+    auto general = [&](int i) -> int64_t {
         int64_t s = list[static_cast<size_t>(i)];
         if (unknown && s < n && s != 0)
             s = n;
@@ -598,34 +598,57 @@ int CPulseWidthSearch::Statistics()
             s = m_ds;
             e = next;
         }
-        return ConvertWidth(e - s);
+        return e - s;
     };
-    int matches = 0;
-    if (m_c.mode == kPulseMinValue) {
-        double minimum = 0;
-        for (int i = i0; i <= i1; ++i) {
-            const double w = width(i);
-            if (i == i0 || (w > 0 && w < minimum))
-                minimum = w;
+    // Only the stretches that begin before Ds or the end of the invalid samples, and the last
+    // one, need those rules; the others are the distance to the next entry.
+    const int64_t edge = std::max<int64_t>(m_ds, unknown ? n : 0);
+    int plainFrom = i0;
+    while (plainFrom <= i1 && list[static_cast<size_t>(plainFrom)] < edge)
+        ++plainFrom;
+    const int plainTo = std::min(i1, count - 2);
+    const bool time = m_displayMode == kTimeDisplay;
+    int64_t lastSamples = -1;
+    double lastWidth = 0;
+    auto width = [&](int64_t w) {
+        if (!time)
+            return static_cast<double>(w);
+        if (w != lastSamples) {
+            lastSamples = w;
+            lastWidth = ConvertWidth(w);
         }
-        for (int i = i0; i <= i1; ++i)
-            matches += width(i) == minimum ? 1 : 0;
+        return lastWidth;
+    };
+    auto countWhere = [&](auto pred) {
+        int matches = 0;
+        for (int i = i0; i < std::min(plainFrom, i1 + 1); ++i)
+            matches += pred(width(general(i))) ? 1 : 0;
+        const uint32_t* at = list.data();
+        for (int i = plainFrom; i <= plainTo; ++i)
+            matches += pred(width(static_cast<int64_t>(at[i + 1]) - at[i])) ? 1 : 0;
+        for (int i = std::max(plainTo + 1, plainFrom); i <= i1; ++i)
+            matches += pred(width(general(i))) ? 1 : 0;
         return matches;
+    };
+    if (m_c.mode == kPulseMinValue) {
+        bool first = true;
+        double minimum = 0;
+        countWhere([&](double w) {
+            if (first || (w > 0 && w < minimum))
+                minimum = w;
+            first = false;
+            return false;
+        });
+        return countWhere([minimum](double w) { return w == minimum; });
     }
-    const double lo2 = TextValue(m_c.minText), hi2 = TextValue(m_c.maxText);
-    for (int i = i0; i <= i1; ++i) {
-        const double w = width(i);
-        bool m = false;
-        switch (m_c.mode) {
-        case kPulseInRange: m = lo2 <= w && w <= hi2; break;
-        case kPulseAbove: m = w > lo2; break;
-        case kPulseEqual: m = w == lo2; break;
-        case kPulseBelow: m = w < lo2 && w != 0; break;
-        default: break;
-        }
-        matches += m ? 1 : 0;
+    const double least = TextValue(m_c.minText), most = TextValue(m_c.maxText);
+    switch (m_c.mode) {
+    case kPulseInRange: return countWhere([least, most](double w) { return least <= w && w <= most; });
+    case kPulseAbove: return countWhere([least](double w) { return w > least; });
+    case kPulseEqual: return countWhere([least](double w) { return w == least; });
+    case kPulseBelow: return countWhere([least](double w) { return w < least && w != 0; });
+    default: return 0;
     }
-    return matches;
 }
 
 }  // namespace velmora

@@ -114,6 +114,39 @@ std::string BinaryDigits(uint32_t m)
     return s.empty() ? "0" : s;
 }
 
+// The plain-bus value conditions on a record's low 32 bits, one loop per condition.
+template <class Pred>
+int FirstPlainMatch(const int64_t* values, const uint32_t* positions, int from, int to, int step, int current,
+                    Pred pred)
+{
+    for (int j = from; step > 0 ? j <= to : j >= to; j += step)
+        if (pred(static_cast<int64_t>(static_cast<uint64_t>(values[j]) & 0xFFFFFFFFu)) &&
+            static_cast<int>(positions[j]) != current)
+            return j;
+    return -1;
+}
+
+template <class Pred>
+int CountPlainMatches(const int64_t* values, int from, int to, Pred pred)
+{
+    int n = 0;
+    for (int j = from; j <= to; ++j)
+        n += pred(static_cast<int64_t>(static_cast<uint64_t>(values[j]) & 0xFFFFFFFFu)) ? 1 : 0;
+    return n;
+}
+
+// Runs f with the predicate of a condition on min and max.
+template <class F>
+auto WithPlainCondition(int condition, int64_t min, int64_t max, F f)
+{
+    switch (condition) {
+    case kFindEqual: return f([min](int64_t x) { return x == min; });
+    case kFindNotEqual: return f([min](int64_t x) { return x != min; });
+    case kFindInRange: return f([min, max](int64_t x) { return min <= x && x <= max; });
+    default: return f([min, max](int64_t x) { return x < min || x > max; });
+    }
+}
+
 void Warn(unsigned id)
 {
     plat::MessageBox(plat::LoadString(id), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
@@ -911,6 +944,23 @@ bool CFindSearch::ScanBus(IDocBus* bus)
             return false;
     }
     const int step = m_forward ? 1 : -1;
+    if (rec.direct && !IsProtocolBus(bus) && m_format != 5 && m_scanIndex >= 0 && t >= 0 &&
+        m_scanIndex < rec.cols.count && t < rec.cols.count) {
+        // The first record through the full test (it reports an entry error), then the column.
+        int64_t value;
+        int kind;
+        rec.Read(m_scanIndex, value, kind);
+        if (!MatchRecord(test, bus, value, kind) && m_errorShown)
+            return false;
+        const int j = WithPlainCondition(m_c.condition, test.min, test.max, [&](auto pred) {
+            return FirstPlainMatch(rec.cols.values, rec.cols.positions, m_scanIndex, t, step, m_position, pred);
+        });
+        if (j < 0)
+            return false;
+        m_position = static_cast<int>(rec.Pos(j));
+        m_scanIndex = j + step;
+        return true;
+    }
     for (int j = m_scanIndex; m_forward ? j <= t : j >= t; j += step) {
         int64_t value;
         int kind;
@@ -1099,6 +1149,15 @@ int CFindSearch::CountBus(IDocBus* bus, int lo, int hi)
         UpdateFormatForKind(0);
     ValueTest test;
     int count = 0;
+    if (rec.direct && !IsProtocolBus(bus) && m_format != 5 && a >= 0 && a <= b && b < rec.cols.count) {
+        int64_t value;
+        int kind;
+        rec.Read(a, value, kind);
+        if (!MatchRecord(test, bus, value, kind) && m_errorShown)
+            return -1;
+        return WithPlainCondition(m_c.condition, test.min, test.max,
+                                  [&](auto pred) { return CountPlainMatches(rec.cols.values, a, b, pred); });
+    }
     for (int j = a; j <= b; ++j) {
         int64_t value;
         int kind;
