@@ -233,7 +233,7 @@ int CFindSearch::DocumentFormat() const
     if (m_mode == 1)
         return m_doc->GetValueFormat();
     if (m_mode == 2)
-        return m_doc->GetListValueFormat();
+        return m_doc->GetListFormat();
     return 1;
 }
 
