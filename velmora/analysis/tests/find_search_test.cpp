@@ -314,6 +314,27 @@ TEST_F(FindSearchTest, PlainBusValuesConditionsAndEntryErrors)
         EXPECT_EQ(b.find("RANGE"), std::string::npos) << b;
 }
 
+TEST_F(FindSearchTest, PlainBusValueInEachFormat)
+{
+    struct Case {
+        int format;
+        const char* text;
+    };
+    // 0x5A in the seven formats of an 8-channel bus (Gray code of 0x5A is 0x77).
+    const Case cases[] = {{1, "5A"}, {2, "90"}, {3, "01011010"}, {4, "Z"}, {5, "90"}, {6, "01110111"}, {7, "01011010"}};
+    TestBus* bus = AddBus("BUS", 8);
+    bus->records = {{0, 0x11, 0}, {10, 0x5A, 0}, {20, 0xDA, 0}, {30, 0x5A, 0}};
+    for (const Case& c : cases) {
+        CFindSearch s(doc.get(), 1);
+        doc->SetValueFormat(c.format);
+        s.SetValueFormat(c.format);
+        s.Controls().rowId = lastBusId;
+        s.Controls().minText = c.text;
+        EXPECT_EQ(Sequence(s, true), (std::vector<int>{10, 30})) << c.format;
+        EXPECT_EQ(s.Statistics(), 2) << c.format;
+    }
+}
+
 TEST_F(FindSearchTest, EntryErrorTextsByFormat)
 {
     struct Case {
