@@ -64,7 +64,7 @@ public:
     bool SetProtocolBus(bool on) { m_bProtocolBus = on; return true; }
     bool IsProtocolBus() const override { return m_bProtocolBus; }
     bool SetModuleName(const std::string& name) { m_strModuleName = name; return true; }
-    std::string GetModuleName() const { return m_strModuleName; }
+    std::string GetModuleName() const override { return m_strModuleName; }
     // Binds the saved module by name after a project read; false when it cannot.
     bool ReloadModule();
     // Gives up the module load; true when nothing was bound or it was released.
@@ -160,12 +160,22 @@ public:
     uint16_t GetKindAtPos(uint32_t p) const override;
     uint32_t ReadRecordAtPos(uint32_t p, int& index, int64_t& value, int16_t& kind) const override;
     const CBusDataArray& Store() const { return m_store; }
+    bool GetRecordColumns(RecordColumns& out) const override
+    {
+        out.count = m_store.GetAryCount();
+        if (out.count <= 0 || m_store.GetBusDataArySize() < out.count || m_store.GetBusFlagArySize() < out.count)
+            return false;
+        out.positions = &m_store.m_positions[0];
+        out.values = &m_store.m_data[0];
+        out.kinds = &m_store.m_kinds[0];
+        return true;
+    }
     const CBusDataArray& SecondStore() const { return m_second; }
     const DecodedTextList& Texts() const { return m_texts; }
 
     // ---- field kinds
-    int GetPacketItemCount() const { return static_cast<int>(m_items.size()); }
-    bool GetPacketItem(int i, int& kind, uint32_t& colour, std::string& name, int& width) const;
+    int GetPacketItemCount() const override { return static_cast<int>(m_items.size()); }
+    bool GetPacketItem(int i, int& kind, uint32_t& colour, std::string& name, int& width) const override;
     // The same with the short name (empty in copies the decode pass loaded).
     bool GetPacketItemEx(int i, int& kind, uint32_t& colour, std::string& name, int& width,
                          std::string& shortName) const;

@@ -77,6 +77,25 @@ public:
     // Opens the module's own view over the samples from viewStart to viewEnd (the bars Ds and
     // Dp), mainWindow the program's main window; false when the bus has no such view.
     virtual bool ShowModuleView(uint32_t viewStart, uint32_t viewEnd, void* mainWindow) { return false; }
+
+    // What the searches read besides.
+    // The record columns in place, for scans over many records; false when the bus keeps none.
+    struct RecordColumns {
+        const uint32_t* positions = nullptr;
+        const int64_t* values = nullptr;
+        const int16_t* kinds = nullptr;
+        int count = 0;
+    };
+    virtual bool GetRecordColumns(RecordColumns& /*out*/) const { return false; }
+    // The packet items the bound module describes: kind, colour, name and value width of item i.
+    virtual int GetPacketItemCount() const { return 0; }
+    virtual bool GetPacketItem(int /*i*/, int& /*kind*/, uint32_t& /*colour*/, std::string& /*name*/,
+                               int& /*width*/) const
+    {
+        return false;
+    }
+    // Name of the bound module (empty for a plain bus).
+    virtual std::string GetModuleName() const { return {}; }
 };
 
 // Makes a bus for a document, its record length and the group row id; null when it cannot.

@@ -739,6 +739,8 @@ public:
     std::atomic<uint32_t> m_nStopRequests{0}; // counts the stops asked for while the thread is busy
     std::atomic<bool> m_bStopAfterRead{false};
     std::array<std::atomic<bool>, 3> m_bFindOpen{};
+    // Set by every Single and Repetitive Run; the search windows take it and start again from their bars.
+    std::atomic<bool> m_bSearchRestart{false};
     std::atomic<bool> m_bBufferRenewed{false};
     bool m_bAnalyticRange = false;
     std::atomic<bool> m_bDataReady{true};

@@ -70,6 +70,12 @@ bool CFrameDocument::TakePendingReplay()
     return m_doc->TakePendingReplay();
 }
 
+void CFrameDocument::SetSearchRestart()
+{
+    m_searchRestart = true;
+    m_doc->m_bSearchRestart = true;
+}
+
 bool CFrameDocument::IsRunning() const
 {
     return m_doc->m_bRunning;

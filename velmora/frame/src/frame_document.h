@@ -57,7 +57,7 @@ public:
     void StartSingleRun() override;
     void StartRepetitiveRun() override;
     void StopRun() override;
-    void SetSearchRestart() override { m_searchRestart = true; }
+    void SetSearchRestart() override;
     int GetTriggerPage() const override;
     int GetTriggerCount() const override;
     std::string GetFrequencyText() const override;

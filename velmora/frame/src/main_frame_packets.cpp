@@ -5,6 +5,7 @@
 
 #include "cool_bar.h"
 #include "dock_panels.h"
+#include "frame_search_windows.h"
 #include "frame_strings.h"
 #include "main_frame.h"
 #include "platform/string_table.h"
@@ -61,6 +62,11 @@ public:
             memory->GoToPosition(position);
     }
     void UpdateStatistics(CVelmoraDoc* doc) override { m_frame.UpdateStatistics(doc); }
+    // Find and Find Pulse Width of a waveform view.
+    std::unique_ptr<IWaveSearchWindow> CreateSearchWindow(CVelmoraDoc* doc, CWaveView* view, int kind) override
+    {
+        return MakeWaveSearchWindow(doc, view, kind);
+    }
 
 private:
     CMainFrame& m_frame;

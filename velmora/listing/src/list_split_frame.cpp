@@ -1,6 +1,7 @@
 #include "list_split_frame.h"
 
 #include "color_presets.h"
+#include "find_dlg.h"
 #include "icon_menu.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -442,6 +443,39 @@ void CListSplitFrame::SetListFormat(int format)
     m_dataView->SetAutoSize();
     m_dataView->RedrawBuffer();
     m_dataView->InvalidateView();
+    if (m_findDlg)
+        m_findDlg->SetValueFormat(format);
+}
+
+void CListSplitFrame::OnFind()
+{
+    if (!m_doc)
+        return;
+    if (!m_findDlg) {
+        m_findDlg = std::make_unique<CFindDlg>(2, m_doc, [this](int position, int bar) { OnMoveBar(position, bar); },
+                                               this);
+        m_findDlg->SetValueFormat(m_doc->GetListFormat());
+        const QSize client = widget() ? widget()->size() : size();
+        m_findDlg->move(mapToGlobal(QPoint((client.width() - m_findDlg->width()) / 2,
+                                           client.height() / 3 + m_findDlg->height())));
+        m_doc->m_bFindOpen[2] = true;
+        m_findDlg->OnInitDialog();
+    } else {
+        m_doc->m_bFindOpen[2] = true;
+        m_findDlg->SetValueFormat(m_doc->GetListFormat());
+        m_findDlg->Reinitialize();
+    }
+    m_findDlg->show();
+    m_findDlg->raise();
+}
+
+void CListSplitFrame::OnMoveBar(int position, int bar)
+{
+    if (!m_doc || !m_dataView || !m_posColumn || bar < 0)
+        return;
+    m_doc->SetBarPos(bar, position);
+    GoToBar(bar);
+    RedrawAfterBarChange();
 }
 
 void CListSplitFrame::SetListMode(int mode)
@@ -524,6 +558,10 @@ void CListSplitFrame::RegisterCommands()
         ui.Enable(!IsRunning() && pageOk && m_doc->IsTriggered() &&
                   CBarList::IsTriggerBarVisible(p, static_cast<int32_t>(m_doc->GetMemoryDepth())));
     };
+    // "Find Data Value ..." of the main frame while the listing is active.
+    constexpr unsigned kFindCommand = 32799;
+    m_commands.OnCommand(kFindCommand, [this] { OnFind(); },
+                         [this](plat::CCmdUI& ui) { ui.Enable(!IsRunning() && m_doc->HasWaveData()); });
     m_commands.OnCommand(ID_LIST_GOTO_T, [this] { GoToBar(0); }, gotoT);
     m_commands.OnCommand(ID_POP_GOTO_T, [this] { GoToBar(0); }, gotoT);
     m_commands.OnCommand(ID_LIST_GOTO_A, [this] { GoToBar(1); }, notRunning);

@@ -15,6 +15,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QMdiArea;
@@ -44,6 +45,8 @@ enum ListCommand : unsigned {
     ID_USER_BAR_FIRST = 61656, ID_USER_BAR_LAST = 61727,
     ID_LIST_HAND = 33055, ID_POP_HAND = 33058, ID_LIST_NORMAL = 32995, ID_POP_NORMAL = 33059,
 };
+
+class CFindDlg;
 
 class CListSplitFrame : public QMdiSubWindow, public IListFrameKeys {
     Q_OBJECT
@@ -77,6 +80,11 @@ public:
     bool IsBarKeyVisited(int digit) const;
     bool SetFirstSample(int n);
     void SetListFormat(int format);
+    // The listing's Find command: "Listing-Find" made on first use, shown again later.
+    void OnFind();
+    // The Find window's bar move: that bar of the document to the position, the listing on it.
+    void OnMoveBar(int position, int bar);
+    CFindDlg* FindWindow() const { return m_findDlg.get(); }
     // List data mode 0 all data (centred on T), 1 and 2 changed dots (centred on 0).
     void SetListMode(int mode);
     // Screen capture: the tool with the pipe header on its input.
@@ -151,6 +159,7 @@ private:
     int m_steppedBar = -1;
     ToolPipeHeader m_pipeHeader;
     CaptureToolSetup m_toolSetup;
+    std::unique_ptr<CFindDlg> m_findDlg;
     plat::CCommandTarget m_commands;
     SelectBarRunner m_selectBar;
     std::function<void()> m_barsAdded;

@@ -293,6 +293,8 @@ public:
     void ReshowSearchWindows();
     IWaveSearchWindow* FindWindow() const { return m_findDlg.get(); }
     IWaveSearchWindow* PulseWidthWindow() const { return m_pulseDlg.get(); }
+    // The search windows' bar move: that bar of the document to the position, the view centred on it.
+    void OnMoveBar(int position, int bar);
     void GoToMore();
     // A user bar's shortcut command: centre on its bar and highlight it; false for no such bar.
     bool OnBarShortcut(unsigned id);

@@ -212,6 +212,14 @@ void CWaveView::OpenPulseWidthDialog()
     OpenSearchWindow(1);
 }
 
+void CWaveView::OnMoveBar(int position, int bar)
+{
+    if (!m_doc || bar < 0)
+        return;
+    m_doc->SetBarPos(bar, position);
+    SetCenterPosition(position);
+}
+
 void CWaveView::ReshowSearchWindows()
 {
     if (!m_doc)
