@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -144,6 +145,30 @@ void PlaceButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int x, int 
             w->move(x, y);
         x += 100;
     }
+}
+
+namespace {
+class FocusWatch : public QObject {
+public:
+    FocusWatch(QWidget* w, std::function<void()> action) : QObject(w), m_action(std::move(action))
+    {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            m_action();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+} // namespace
+
+void WhenFocused(QWidget* w, std::function<void()> action)
+{
+    new FocusWatch(w, std::move(action));
 }
 
 QPushButton* DialogButton(QWidget* parent, const QString& text, int id)

@@ -93,6 +93,8 @@ void RestoreOnCancel(QDialog* window, uint8_t* block, size_t size, int cancelled
 void ShowWizardButtons(int mode, std::initializer_list<QWidget*> stepSet, std::initializer_list<QWidget*> singleSet);
 // Moves OK, Cancel and Default to x, x + 100, x + 200 at y (a button may be null).
 void PlaceButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int x, int y);
+// Runs action each time w takes the focus.
+void WhenFocused(QWidget* w, std::function<void()> action);
 // A push button with its id and text that is no default button.
 QPushButton* DialogButton(QWidget* parent, const QString& text, int id);
 
