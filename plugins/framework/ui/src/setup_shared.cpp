@@ -180,15 +180,23 @@ QPushButton* DialogButton(QWidget* parent, const QString& text, int id)
 
 // ---------------------------------------------------------------- packet page
 
-CPacketListPage::CPacketListPage(const QString& caption, PacketPage& page, std::span<const PacketRow> rows)
+CPacketListPage::CPacketListPage(const QString& caption, PacketPage& page, std::span<const PacketRow> rows,
+                                 int columns)
     : CSetupPage(caption), m_page(page), m_table(rows.begin(), rows.end()), m_rows(new QWidget(this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(m_rows);
     auto* g = new QGridLayout(m_rows);
-    g->addWidget(new QLabel(QStringLiteral("Item"), m_rows), 0, 0);
-    g->addWidget(new QLabel(QStringLiteral("Color"), m_rows), 0, 1);
-    int line = 1;
+    columns = std::max(columns, 1);
+    int visible = 0;
+    for (const PacketRow& r : m_table)
+        visible += r.hidden ? 0 : 1;
+    const int perColumn = std::max(1, (visible + columns - 1) / columns);
+    for (int c = 0; c < columns; ++c) {
+        g->addWidget(new QLabel(QStringLiteral("Item"), m_rows), 0, 2 * c);
+        g->addWidget(new QLabel(QStringLiteral("Color"), m_rows), 0, 2 * c + 1);
+    }
+    int placed = 0;
     for (const PacketRow& r : m_table) {
         auto* box = Named(new QCheckBox(QString::fromUtf8(r.text), m_rows), r.checkId);
         auto* colour = Named(new CColorButton(m_rows), r.colourId);
@@ -199,10 +207,12 @@ CPacketListPage::CPacketListPage(const QString& caption, PacketPage& page, std::
             colour->hide();
             continue;
         }
-        g->addWidget(box, line, 0);
-        g->addWidget(colour, line++, 1);
+        const int line = 1 + placed % perColumn, col = 2 * (placed / perColumn);
+        g->addWidget(box, line, col);
+        g->addWidget(colour, line, col + 1);
+        ++placed;
     }
-    g->setRowStretch(line, 1);
+    g->setRowStretch(perColumn + 1, 1);
 }
 
 void CPacketListPage::OnInitPage()
@@ -311,8 +321,8 @@ CColourBaseDialog::CColourBaseDialog(const QString& caption, std::span<const Col
     : QDialog(parent), m_grid(new QGridLayout(this))
 {
     setWindowTitle(caption);
-    const int perColumn = columns > 1 ? (static_cast<int>(rows.size()) + columns - 1) / columns
-                                      : static_cast<int>(rows.size());
+    const int count = static_cast<int>(rows.size());
+    const int perColumn = std::max(1, columns > 1 ? (count + columns - 1) / columns : count);
     int i = 0;
     for (const ColourRow& r : rows) {
         const int line = i % perColumn, col = (i / perColumn) * 3;

@@ -117,7 +117,8 @@ struct PacketRow {
 // box and puts back the default colours.
 class CPacketListPage : public CSetupPage {
 public:
-    CPacketListPage(const QString& caption, PacketPage& page, std::span<const PacketRow> rows);
+    // columns: the rows fill that many "Item"/"Color" column pairs, top to bottom.
+    CPacketListPage(const QString& caption, PacketPage& page, std::span<const PacketRow> rows, int columns = 1);
     void OnInitPage() override;
     bool OnApply() override;
     void OnDefaults() override;
