@@ -94,7 +94,7 @@ TEST_F(ProfibusSetup, BaudEditKeysAndRange)
     const Case cases[] = {
         {"9600", "x", "9600", false},  {"9600", "1a", "96001", false}, {"9", "\b", "9600", true},
         {"", "0", "9600", true},        {"1200000", "0", "12000000", false},
-        {"12000000", "1", "9600", true},
+        {"12000000", "1", "9600", true},     {"9999999999999999999", "9", "9600", true},
     };
     for (const Case& c : cases) {
         messages.clear();
