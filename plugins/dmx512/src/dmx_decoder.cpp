@@ -252,6 +252,30 @@ bool MeasureDmxBitTime(double& t, int first, int end, const CBPOSubItem& ch, boo
 
 } // namespace
 
+bool MeasureDmxRate(const DmxModule& m, const CBPOParamters& record, const CBPOSubItem& ch, bool extension,
+                    bool inverted, double* kbps)
+{
+    *kbps = 0;
+    if (ch.GetAryCount() <= 0)
+        return false;
+    const auto [first, end] = ScanRangeOf(ch, record);
+    // A level change inside the window (the list's opening entries are none).
+    const int64_t from = std::max<int64_t>(static_cast<int64_t>(record.GetUnknowSize()) + 1, record.m_nRangeStart);
+    bool any = false;
+    for (int k = std::max(first, 0); k < end && !any; ++k)
+        any = static_cast<int64_t>(ch.GetPosByAryIndex(k)) >= from;
+    if (!any)
+        return false;
+    const double rate = record.m_dSampleFreq;
+    double t = rate / (1000.0 * static_cast<double>(m.Checked(BitRate)));
+    if (!UsableBitTime(t))
+        return false;
+    if (extension)
+        MeasureDmxBitTime(t, first, end, ch, inverted);
+    *kbps = 1.0 / ((t / rate) * 1000.0);
+    return true;
+}
+
 bool DecodeDmx(DmxModule& m, const CBPOParamters& record)
 {
     m.MainStore().Clear();

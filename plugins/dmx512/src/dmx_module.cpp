@@ -23,7 +23,23 @@ constexpr PacketItemRow kRows[kItemRows] = {
 };
 
 constexpr BusStringEntry kStrings[] = {
+    {8, "Default"},
+    {26, "OK"},
+    {29, "Cancel"},
+    {32, "Help"},
     {47, "PROTOCOL ANALYZER DMX512"},
+    {kBitRateMessage, "Please enter a number between 50 and 1000!"},
+    {kSlotsMessage, "Please enter a number between 128 and 2048!"},
+    {kToleranceMessage, "Please  input a error range value between 0 and  60%"},
+    {50021, "Binary"},
+    {50024, "Decimal"},
+    {50027, "Hexadecimal"},
+    {50030, "ASCII"},
+    {50033, "Default"},
+    {50036, "D+ Decoding"},
+    {50039, "D- Decoding"},
+    {50042, "Standard Format"},
+    {50045, "Extension Format"},
 };
 
 // The packet-list page (module memory only); the idle mark is never listed.
@@ -91,17 +107,20 @@ void DmxModule::SyncItemColours()
 
 int32_t DmxModule::ShowSetupSheet()
 {
-    // The setup sheet is not part of this library yet: closed as cancelled.
-    return 2;
+    const int32_t result = DmxSetupWindows::RunSheet(*this);
+    if (result == 1)
+        SyncItemColours();
+    return result;
 }
 
 int32_t DmxModule::RunSetupWizard(int32_t arg)
 {
     SetSetting(WizardMode, arg);
     // Without a dialog: closed as cancelled; a step of the bus creation rebuilds the list.
+    const int32_t result = DmxSetupWindows::RunDialog(*this, arg);
     if (arg == 0)
         BuildBusSignalList("DMX512", "DMX512", static_cast<int>(Setting(Channel)));
-    return 2;
+    return result;
 }
 
 void DmxModule::GetPacketItem(int32_t index, int32_t* k, int32_t* colour, char* name, int32_t* bits) const

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace dmxmod {
 
@@ -18,6 +19,9 @@ inline constexpr int kItemRows = 12;
 inline constexpr int kSettingsSize = 424;
 inline constexpr int kDefaultBitRate = 250;  // kbit/s
 inline constexpr int kStandardSlots = 512;
+// The ranges of the setup edits and their messages.
+inline constexpr int kMinBitRate = 50, kMaxBitRate = 1000, kMinSlots = 128, kMaxSlots = 2048, kMaxTolerance = 60;
+inline constexpr int kBitRateMessage = 69, kSlotsMessage = 72, kToleranceMessage = 75;
 
 // Rows of the field-kind table.
 enum Row {
@@ -93,6 +97,15 @@ protected:
 private:
     PacketPage m_page;
 };
+
+// The sheet and the setup dialog, installed by the setup library.
+using DmxSetupWindows = SetupWindowsOf<DmxModule>;
+
+// The rate "Auto" shows, in kbit/s: 1 / ((T / fs) x 1000) with T from BitRate
+// and, with the extension format, measured as the decoder does over
+// channel's decode window; false when that window holds no transition.
+bool MeasureDmxRate(const DmxModule& module, const CBPOParamters& record, const CBPOSubItem& channel,
+                    bool extension, bool inverted, double* kbps);
 
 // One decode of the attached record into the module's main store; false only
 // when the decode start lies beyond the record limit.

@@ -75,8 +75,16 @@ constexpr auto MakeRows()
 constexpr auto kRows = MakeRows();
 
 constexpr BusStringEntry kStrings[] = {
+    {2, "OK"},
+    {5, "Cancel"},
+    {8, "Help"},
     {19, "The subitem of Protocol Analyzer must be more than 1!"},
     {22, "PROTOCOL ANALYZER MIDI"},
+    {28, "Default"},
+    {31, "Binary"},
+    {34, "Decimal"},
+    {37, "Hexadecimal"},
+    {40, "Default"},
     {46, "FORMAT ERROR"},
 };
 constexpr int kNoChannelString = 19;
@@ -159,15 +167,18 @@ int32_t MidiModule::ShowSetupSheet()
         ShowMessage(LoadStringById(kNoChannelString));
         return 0;
     }
-    // The setup sheet is not part of this library yet: closed as cancelled.
-    return 2;
+    const int32_t result = MidiSetupWindows::RunSheet(*this);
+    if (result == 1)
+        SyncItemColours();
+    return result;
 }
 
-int32_t MidiModule::RunSetupWizard(int32_t)
+int32_t MidiModule::RunSetupWizard(int32_t mode)
 {
     // Without a dialog: closed as cancelled; the list is rebuilt however it closes.
+    const int32_t result = MidiSetupWindows::RunDialog(*this, mode);
     BuildBusSignalList("MIDI", "MIDI", static_cast<int>(Setting(MidiChannel)));
-    return 2;
+    return result;
 }
 
 BusTruth MidiModule::IsPacketItemShown(uint16_t k)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace midimod {
 
@@ -107,6 +108,9 @@ protected:
 private:
     PacketPage m_page;
 };
+
+// The sheet and the setup dialog, installed by the setup library.
+using MidiSetupWindows = SetupWindowsOf<MidiModule>;
 
 // One decode of the attached record into the main store and the text list;
 // false when the bus has no channel.

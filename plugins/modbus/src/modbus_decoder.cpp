@@ -570,6 +570,20 @@ uint16_t ModbusCrc16(const uint8_t* bytes, size_t count)
     return crc;
 }
 
+int64_t MeasureModbusBaud(const ModbusModule& m, const CBPOParamters& record, const CBPOSubItem& ch, bool inverted)
+{
+    if (ch.m_nEnd == 0 || ch.GetAryCount() <= 0)
+        return 0;
+    const auto [first, last] = ScanRangeOf(ch, record);
+    if (last <= 2 || last - first <= 2)
+        return 0;
+    const double rate = record.m_dSampleFreq;
+    double t = rate / static_cast<double>(m.Checked(BaudRate));
+    if (!UsableBitTime(t) || !MeasureBitTime(t, first, last, ch, inverted) || !(t > 0))
+        return 0;
+    return static_cast<int64_t>(std::min(rate / t, 2147483647.0));
+}
+
 bool DecodeModbus(ModbusModule& m, const CBPOParamters& record)
 {
     CBusDataArray& store = m.MainStore();

@@ -30,8 +30,13 @@ constexpr PacketItemRow kRows[kItemRows] = {
 };
 
 constexpr BusStringEntry kStrings[] = {
+    {17, "Default"},
+    {26, "OK"},
+    {29, "Cancel"},
+    {32, "Help"},
     {47, "PROTOCOL ANALYZER ModBus"},
     {63, "Unsatisfied Format"},
+    {kBaudRangeMessage, "Please enter a number between 1200 and 19200000!"},
 };
 constexpr int kDescriptionString = 63;
 
@@ -124,16 +129,19 @@ void ModbusModule::ResetSettings()
 
 int32_t ModbusModule::ShowSetupSheet()
 {
-    // The setup sheet is not part of this library yet: closed as cancelled.
-    return 2;
+    const int32_t result = ModbusSetupWindows::RunSheet(*this);
+    if (result == 1)
+        SyncItemColours();
+    return result;
 }
 
 int32_t ModbusModule::RunSetupWizard(int32_t arg)
 {
     SetSetting(WizardMode, arg);
+    const int32_t result = ModbusSetupWindows::RunDialog(*this, arg);
     // Rebuilt however the dialog closed (without a dialog: as cancelled).
     BuildBusSignalList("ModBus", "ModBus", static_cast<int>(Setting(Channel)));
-    return 2;
+    return result;
 }
 
 void ModbusModule::GetPacketItem(int32_t index, int32_t* k, int32_t* colour, char* name, int32_t* bits) const

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace modbusmod {
 
@@ -18,6 +19,8 @@ inline constexpr int16_t Unknown = 1, OddParity = 3000, EvenParity = 3001, Stop 
 inline constexpr int kItemRows = 19;
 inline constexpr int kSettingsSize = 448;
 inline constexpr int kDefaultBaudRate = 19200;
+// The baud range of the setup sheet and dialog, and their message (string 69).
+inline constexpr int kMinBaudRate = 1200, kMaxBaudRate = 19200000, kBaudRangeMessage = 69;
 
 // Rows of the field-kind table.
 enum Row {
@@ -109,9 +112,19 @@ private:
     PacketPage m_page;
 };
 
+class ModbusModule;
+// The sheet and the setup dialog, installed by the setup library.
+using ModbusSetupWindows = SetupWindowsOf<ModbusModule>;
+
 // One decode of the attached record into the module's main store; false only
 // when the record limit lies before the decode start.
 bool DecodeModbus(ModbusModule& module, const CBPOParamters& record);
+
+// The rate "Auto" shows for channel: fs / T truncated, T measured as the
+// decoder does from the bit time of BaudRate over the decoder's window; 0 when
+// the channel has no capture (end position 0) or the window ends at index 2 or before.
+int64_t MeasureModbusBaud(const ModbusModule& module, const CBPOParamters& record, const CBPOSubItem& channel,
+                          bool inverted);
 
 // The Modbus CRC-16 of bytes (reflected 0xA001, from 0xFFFF); sent low byte first.
 uint16_t ModbusCrc16(const uint8_t* bytes, size_t count);

@@ -422,20 +422,44 @@ uint32_t MeasureProfibusBitTime(const CBPOSubItem& ch, uint32_t from, uint32_t t
     return static_cast<uint32_t>(sum / static_cast<float>(bits));
 }
 
-bool DecodeProfibus(ProfibusModule& m, CBPOParamters& record)
+namespace {
+// The decode range: from one past the unknown samples (or the range start)
+// to the record length, or the decode range's end (never past the record:
+// nothing lies beyond it).
+void DecodeWindow(const CBPOParamters& record, int64_t& s0, int64_t& limit)
 {
-    // 1. Range: the limit is the record length, or the decode range's end
-    // (never past the record: nothing lies beyond it).
     const int64_t length = record.m_nRecordLength > 0 ? record.m_nRecordLength : 0;
-    int64_t s0 = static_cast<int64_t>(record.GetUnknowSize()) + 1;
+    s0 = static_cast<int64_t>(record.GetUnknowSize()) + 1;
     if (s0 < 1)
         s0 = 1;
-    int64_t limit = length;
+    limit = length;
     if (record.m_bDecodeRange) {
         if (record.m_nRangeStart > s0)
             s0 = record.m_nRangeStart;
         limit = std::min<int64_t>(record.m_nRangeEnd, length);
     }
+}
+} // namespace
+
+int64_t MeasureProfibusRate(const CBPOParamters& record, const CBPOSubItem& ch, bool inverted)
+{
+    if (ch.m_nEnd <= 0 || !(record.m_dSampleFreq > 0))
+        return 0;
+    int64_t s0 = 0, limit = 0;
+    DecodeWindow(record, s0, limit);
+    const uint32_t w = MeasureProfibusBitTime(ch, ChannelCursor::Clamp(s0), ChannelCursor::Clamp(limit),
+                                              inverted ? 0 : 1);
+    if (w == 0)
+        return 0;
+    const double rate = 1.0 / (w * (1.0 / record.m_dSampleFreq));
+    return !(rate >= 1) ? 0 : static_cast<int64_t>(std::min(rate, 2147483647.0));
+}
+
+bool DecodeProfibus(ProfibusModule& m, CBPOParamters& record)
+{
+    // 1. Range.
+    int64_t s0 = 0, limit = 0;
+    DecodeWindow(record, s0, limit);
 
     // 2. Start.
     m.SetDecodeEnd(static_cast<uint32_t>(limit));

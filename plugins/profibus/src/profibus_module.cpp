@@ -23,8 +23,13 @@ constexpr PacketItemRow kRows[kItemRows] = {
 constexpr int kTitle = 5, kNoChannel = 14, kFormatError = 44;
 constexpr BusStringEntry kStrings[] = {
     {kTitle, "PROTOCOL ANALYZER PROFIBUS"},
+    {8, "Default"},
     {kNoChannel, "The subitem of Protocol Analyzer must be more than 1!"},
+    {35, "OK"},
+    {38, "Cancel"},
+    {41, "Help"},
     {kFormatError, "Format Error"},
+    {kBaudRangeMessage, "Please enter a number between 1 and 12000000!"},
 };
 
 // Settings colour of each row the settings colour (rows 0 and 18 keep theirs).
@@ -112,8 +117,10 @@ int32_t ProfibusModule::ShowSetupSheet()
         ShowMessage(LoadStringById(kNoChannel));
         return 0;
     }
-    // The setup sheet is not part of this library yet: closed without OK.
-    return 0;
+    const int32_t result = ProfibusSetupWindows::RunSheet(*this);
+    if (result == 1)
+        RefreshColours();
+    return result;
 }
 
 int32_t ProfibusModule::AttachBusRecord(CBPOParamters* record)
@@ -178,11 +185,12 @@ CBusCodeLists* ProfibusModule::GetRadixKindLists(CBusCodeLists* lists, bool exte
     return lists;
 }
 
-int32_t ProfibusModule::RunSetupWizard(int32_t)
+int32_t ProfibusModule::RunSetupWizard(int32_t mode)
 {
-    // The setup dialog is not part of this library yet: it ends as Cancel does.
+    // Without a dialog it ends as Cancel does; the list is rebuilt however it ended.
+    const int32_t result = ProfibusSetupWindows::RunDialog(*this, mode);
     BuildSignalList();
-    return 2;
+    return result;
 }
 
 void ProfibusModule::BeforeDecode(CBPOParamters&)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace profibus {
 
@@ -17,6 +18,8 @@ inline constexpr int16_t Unknown = 1, Start = 3002, Parity = 3003, Stop = 3004, 
 inline constexpr int kItemRows = 19;
 inline constexpr int kSettingsSize = 456;
 inline constexpr int kGroups = 9;
+// The baud range of the setup edits and their message (string 62).
+inline constexpr int kMaxBaudRate = 12000000, kBaudRangeMessage = 62;
 
 // Fields of the settings block, in block order.
 enum Field : int {
@@ -92,6 +95,14 @@ protected:
 private:
     PacketPage m_page;
 };
+
+// The sheet and the setup dialog, installed by the setup library.
+using ProfibusSetupWindows = SetupWindowsOf<ProfibusModule>;
+
+// The rate "Auto" shows: 1 / (W x sample period) truncated, W measured on
+// channel over the decode range (falling start edges, rising when inverted);
+// 0 when nothing can be measured or the channel has no capture.
+int64_t MeasureProfibusRate(const CBPOParamters& record, const CBPOSubItem& channel, bool inverted);
 
 // One character as ReadProfibusCharacter reads it.
 struct ProfibusCharacter {
