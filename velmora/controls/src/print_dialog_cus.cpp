@@ -1,5 +1,7 @@
 #include "print_dialog_cus.h"
 
+#include "print_job.h"
+
 #include <QAbstractButton>
 #include <QPageLayout>
 #include <QPageSize>
@@ -13,12 +15,6 @@
 namespace velmora {
 
 namespace {
-
-CDlgPrintCus::ExecHook& Hook()
-{
-    static CDlgPrintCus::ExecHook hook;
-    return hook;
-}
 
 template <class T>
 T* Child(QPrintDialog& dlg, const char* name)
@@ -156,11 +152,6 @@ CDlgPrintCus::CDlgPrintCus(bool printSetupOnly, CPrintSettings& settings, unsign
 {
 }
 
-void CDlgPrintCus::SetExecHook(ExecHook hook)
-{
-    Hook() = std::move(hook);
-}
-
 bool CDlgPrintCus::DoModal(QPrinter& printer)
 {
     // The printer starts from the settings the last dialog of the document closed with.
@@ -184,13 +175,8 @@ bool CDlgPrintCus::DoModal(QPrinter& printer)
     printer.setPrintRange(state.checked == kPrintPageRange    ? QPrinter::PageRange
                           : state.checked == kPrintCurrentPage ? QPrinter::CurrentPage
                                                                : QPrinter::AllPages);
-    bool ok = false;
-    if (Hook()) {
-        dlg.Adjust();
-        ok = Hook()(dlg);
-    } else {
-        ok = dlg.exec() == QDialog::Accepted;
-    }
+    dlg.Adjust();
+    const bool ok = ExecPrintDialog(dlg);
     int checked = kPrintAllPages, from = 1, to = 1, copies = 1;
     dlg.Read(checked, from, to, copies);
     StorePrintRange(m_settings, checked, from, to, copies, m_minPage, m_maxPage);

@@ -8,7 +8,6 @@
 
 #include <QLocale>
 
-#include <functional>
 #include <string>
 
 class QPrintDialog;
@@ -66,10 +65,6 @@ public:
 
     // Runs the dialog for the printer; true on OK (the printer then carries the choice).
     bool DoModal(QPrinter& printer);
-
-    // Tests take the dialog's place: the hook gets the set-up dialog and answers OK (true) or Cancel.
-    using ExecHook = std::function<bool(QPrintDialog&)>;
-    static void SetExecHook(ExecHook hook);
 
 private:
     CPrintSettings& m_settings;

@@ -566,6 +566,18 @@ void CListSplitFrame::RegisterCommands()
             m_commands.OnCommand(id, [this, mode] { SetListMode(mode); }, update);
     }
     m_commands.OnCommand(ID_LIST_CAPTURE_WINDOW, [this] { OnCaptureWindow(); }, notRunning);
+    // Printing goes through the document's first header pane.
+    for (unsigned id : {ID_LIST_PRINT, ID_LIST_PRINT_PREVIEW})
+        m_commands.OnCommand(id, [this, id] {
+            for (CDocView* v : m_doc->GetViews())
+                if (auto* top = v->GetViewKind() == DocViewKind::ListTopPane ? dynamic_cast<CListTopPane*>(v) : nullptr) {
+                    if (id == ID_LIST_PRINT_PREVIEW)
+                        top->OnFilePrintPreview();
+                    else
+                        top->OnFilePrint();
+                    return;
+                }
+        });
     m_commands.OnCommand(ID_KEY_ESC, [this] {
         m_steppedBar = -1;
         if (m_dataView && m_dataView->IsHandMode()) {

@@ -17,7 +17,6 @@
 #include <string>
 
 class QPainter;
-class QPrintPreviewDialog;
 class QPrinter;
 class QScrollBar;
 
@@ -112,9 +111,6 @@ public:
     int GetPrintPage() const { return m_nPrintPage; }
     // The document's title as the page header prints it.
     std::string GetPrintTitle() const;
-    // Tests take the preview's place: the hook gets the preview dialog instead of its exec.
-    using PreviewHook = std::function<void(QPrintPreviewDialog&)>;
-    static void SetPreviewHook(PreviewHook hook);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -11,18 +11,15 @@
 #include "platform/message_box.h"
 #include "platform/string_table.h"
 #include "print_dialog_cus.h"
+#include "print_job.h"
 #include "velmora_doc.h"
 #include "wave_format.h"
 #include "wave_view.h"
 
 #include <QDate>
-#include <QFileInfo>
-#include <QMdiSubWindow>
-#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QTransform>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,12 +58,6 @@ void RegisterPrintStrings()
             if (std::find(known.begin(), known.end(), e.id) == known.end())
                 plat::StringTable::Instance().Register(&e, 1);
     });
-}
-
-CCTopPaneView::PreviewHook& PreviewHookSlot()
-{
-    static CCTopPaneView::PreviewHook hook;
-    return hook;
 }
 
 // A rectangle as a device context draws one: the border in the current pen (right and bottom
@@ -133,11 +124,6 @@ WavePrintLayout MakeWavePrintLayout(bool landscape, bool dpi600)
     return l;
 }
 
-void CCTopPaneView::SetPreviewHook(PreviewHook hook)
-{
-    PreviewHookSlot() = std::move(hook);
-}
-
 CWaveView* CCTopPaneView::FirstWaveView() const
 {
     if (!m_doc)
@@ -151,12 +137,7 @@ CWaveView* CCTopPaneView::FirstWaveView() const
 
 std::string CCTopPaneView::GetPrintTitle() const
 {
-    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && !sub->windowTitle().isEmpty())
-            return sub->windowTitle().remove(QStringLiteral("[*]")).toStdString();
-    if (m_doc && !m_doc->GetPathName().empty())
-        return QFileInfo(QString::fromStdString(m_doc->GetPathName())).fileName().toStdString();
-    return "Untitled";
+    return PrintTitle(this, m_doc ? m_doc->GetPathName() : std::string());
 }
 
 bool CCTopPaneView::OnPreparePrinting(CWavePrintInfo& info, QPrinter& printer)
@@ -187,23 +168,14 @@ bool CCTopPaneView::OnPreparePrinting(CWavePrintInfo& info, QPrinter& printer)
 
 void CCTopPaneView::OnPrepareDC(QPainter& painter, CWavePrintInfo& info)
 {
-    QPaintDevice* device = painter.device();
-    if (!device)
-        return;
-    info.dpiX = device->logicalDpiX();
-    info.dpiY = device->logicalDpiY();
-    info.pageWidth = device->width();
-    info.pageHeight = device->height();
-    if (auto* paged = dynamic_cast<QPagedPaintDevice*>(device))
-        info.landscape = paged->pageLayout().orientation() == QPageLayout::Landscape;
+    info.device = DescribePrintDevice(painter);
     SetViewportOrg(painter, info, 0, 0);
 }
 
 void CCTopPaneView::SetViewportOrg(QPainter& painter, const CWavePrintInfo& info, int x, int y)
 {
-    const WavePrintLayout l = MakeWavePrintLayout(info.landscape, info.dpiX == 600);
-    painter.setWorldTransform(QTransform(static_cast<double>(info.dpiX) / l.unitsX, 0, 0,
-                                         static_cast<double>(info.dpiY) / l.unitsY, x, y));
+    const WavePrintLayout l = MakeWavePrintLayout(info.device.landscape, info.device.dpiX == 600);
+    SetPageViewport(painter, info.device, l.unitsX, l.unitsY, x, y);
 }
 
 void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
@@ -214,8 +186,8 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     CWaveView* wave = FirstWaveView();
     if (wave)
         wave->SetPrintWidth(CPrintTimeRuler::kPrintWidth);
-    const bool dpi600 = info.dpiX == 600;
-    const WavePrintLayout l = MakeWavePrintLayout(info.landscape, dpi600);
+    const bool dpi600 = info.device.dpiX == 600;
+    const WavePrintLayout l = MakeWavePrintLayout(info.device.landscape, dpi600);
     const std::string title = GetPrintTitle();
     const std::string date = QDate::currentDate().toString(QStringLiteral(" yyyy-MM-dd")).toStdString();
     m_doc->SetPrinting(true);
@@ -311,8 +283,8 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     {
         plat::CPainter dc(painter, 0, 0, unitsY);
         dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
-        const int w = info.dpiX > 0 ? info.pageWidth * l.unitsX / info.dpiX : 0;
-        const int hh = info.dpiY > 0 ? info.pageHeight * l.unitsY / info.dpiY : 0;
+        const int w = info.device.dpiX > 0 ? info.device.width * l.unitsX / info.device.dpiX : 0;
+        const int hh = info.device.dpiY > 0 ? info.device.height * l.unitsY / info.device.dpiY : 0;
         DrawRectangle(dc, {0, 0, w, hh}, nullptr);
     }
 
@@ -386,10 +358,7 @@ bool CCTopPaneView::OnFilePrintPreview()
             CWavePrintInfo page = info;
             PrintPages(*p, page);
         });
-        if (PreviewHookSlot())
-            PreviewHookSlot()(preview);
-        else
-            preview.exec();
+        ExecPrintPreview(preview);
     }
     OnEndPrintPreview();
     return true;

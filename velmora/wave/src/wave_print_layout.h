@@ -4,6 +4,7 @@
 // job's state as the top pane's print loop keeps it.
 #pragma once
 #include "platform/painter.h"
+#include "print_job.h"
 
 #include <memory>
 
@@ -52,12 +53,8 @@ struct CWavePrintInfo {
     bool continuePrinting = true;
     // The dialog chose the current page.
     bool printSelection = false;
-    bool landscape = false;
-    int dpiX = 0;
-    int dpiY = 0;
-    // The usable page in printer pixels.
-    int pageWidth = 0;
-    int pageHeight = 0;
+    // The printer's resolution, usable page (printer pixels) and orientation.
+    PrintPageDevice device;
     std::shared_ptr<CDlgPrintCus> dialog;
 };
 

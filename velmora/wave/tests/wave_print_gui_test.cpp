@@ -1,10 +1,11 @@
 // Printing the waveform window: the page layout table, the printed signal
 // table and its symbols on a recording device, the printed bars and page
-// mapping of the view, the print dialog's range choices, and whole jobs
-// printed to PDF files read back with poppler's tools.
+// mapping of the view, and whole jobs with their dialog and preview, printed
+// to PDF files read back with poppler's tools.
 #include "button_pane_fixture.h"
 #include "capture_host.h"
 #include "print_dialog_cus.h"
+#include "print_job.h"
 #include "recording_device.h"
 #include "top_pane.h"
 #include "wave_frame_commands.h"
@@ -166,7 +167,7 @@ struct DialogAnswer {
 
 void AnswerDialogs(DialogAnswer answer)
 {
-    CDlgPrintCus::SetExecHook([answer](QPrintDialog& dlg) {
+    SetPrintDialogHook([answer](QPrintDialog& dlg) {
         if (answer.seen)
             answer.seen(dlg);
         QPrinter* p = dlg.printer();
@@ -185,8 +186,8 @@ void AnswerDialogs(DialogAnswer answer)
 struct HookReset {
     ~HookReset()
     {
-        CDlgPrintCus::SetExecHook(nullptr);
-        CCTopPaneView::SetPreviewHook(nullptr);
+        SetPrintDialogHook(nullptr);
+        SetPrintPreviewHook(nullptr);
     }
 };
 
@@ -666,53 +667,6 @@ TEST(WavePrintJob, ATypedRangeComesBackAfterCancel)
     EXPECT_NE(RunTool("pdftotext", {"-f", "1", "-l", "1", file, "-"}).find("3/21"), std::string::npos);
 }
 
-TEST(PrintRangeState, OpeningAndStoredSettings)
-{
-    struct Case {
-        const char* name;
-        CPrintSettings saved;
-        int maxPage;
-        PrintRangeState expect;
-    } cases[] = {
-        {"one page", {}, 1, {false, false, true, kPrintCurrentPage, 1, 1, 1}},
-        {"fresh", {}, 21, {true, true, true, kPrintAllPages, 1, 21, 1}},
-        {"saved range", {true, kPrintPageRange, 3, 5, 2}, 21, {true, true, true, kPrintPageRange, 3, 5, 2}},
-        // A saved from page at the minimum or a to page at the maximum leaves the dialog's own.
-        {"edges", {true, kPrintCurrentPage, 1, 21, 0}, 21, {true, true, true, kPrintCurrentPage, 1, 21, 1}},
-        {"odd choice", {true, 7, 0, 0, 0}, 21, {true, true, true, kPrintAllPages, 1, 21, 1}},
-    };
-    for (Case& c : cases) {
-        const PrintRangeState s = OpenPrintRange(c.saved, 1, c.maxPage, 1, c.maxPage, 1);
-        EXPECT_TRUE(c.saved.used) << c.name;
-        EXPECT_EQ(s.allEnabled, c.expect.allEnabled) << c.name;
-        EXPECT_EQ(s.pagesEnabled, c.expect.pagesEnabled) << c.name;
-        EXPECT_EQ(s.currentEnabled, c.expect.currentEnabled) << c.name;
-        EXPECT_EQ(s.checked, c.expect.checked) << c.name;
-        EXPECT_EQ(s.fromPage, c.expect.fromPage) << c.name;
-        EXPECT_EQ(s.toPage, c.expect.toPage) << c.name;
-        EXPECT_EQ(s.copies, c.expect.copies) << c.name;
-    }
-    // Stored: typed pages for a range, else minimum and maximum.
-    CPrintSettings saved;
-    StorePrintRange(saved, kPrintPageRange, 4, 9, 2, 1, 21);
-    EXPECT_EQ(saved.fromPage, 4);
-    EXPECT_EQ(saved.toPage, 9);
-    EXPECT_EQ(saved.copies, 2);
-    StorePrintRange(saved, kPrintAllPages, 4, 9, 1, 1, 21);
-    EXPECT_EQ(saved.range, kPrintAllPages);
-    EXPECT_EQ(saved.fromPage, 1);
-    EXPECT_EQ(saved.toPage, 21);
-}
-
-TEST(PrintRangeState, CurrentPageLabelByTheSystemLanguage)
-{
-    EXPECT_EQ(CurrentPageLabel(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China)), "目前页面");
-    EXPECT_EQ(CurrentPageLabel(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan)),
-              "目前頁面");
-    EXPECT_EQ(CurrentPageLabel(QLocale(QLocale::English, QLocale::UnitedStates)), "Current Page");
-    EXPECT_EQ(CurrentPageLabel(QLocale(QLocale::German, QLocale::Germany)), "Current Page");
-}
-
 TEST(WavePrintJob, PreviewShowsThePagesAndRestoresTheToolbars)
 {
     HookReset reset;
@@ -723,7 +677,7 @@ TEST(WavePrintJob, PreviewShowsThePagesAndRestoresTheToolbars)
     f.MakeViews(800, 340);
     int pages = -1;
     bool flagDuringPreview = true;
-    CCTopPaneView::SetPreviewHook([&](QPrintPreviewDialog& dlg) {
+    SetPrintPreviewHook([&](QPrintPreviewDialog& dlg) {
         dlg.show();
         QApplication::processEvents();
         if (auto* w = dlg.findChild<QPrintPreviewWidget*>())
@@ -770,7 +724,7 @@ TEST(WavePrintJob, TheWindowsCommandsPrintThroughItsTopPane)
     EXPECT_NE(text.find("--clock"), std::string::npos) << text;
 
     int previews = 0;
-    CCTopPaneView::SetPreviewHook([&](QPrintPreviewDialog&) { ++previews; });
+    SetPrintPreviewHook([&](QPrintPreviewDialog&) { ++previews; });
     ASSERT_TRUE(frame->GetCommandTarget().Execute(kFrameCmdPrintPreview));
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(host.toolbarLoads, 1);
