@@ -58,8 +58,21 @@ CPainter::CPainter(QImage& target) : m_image(target)
     m_height = m_image.height();
 }
 
+CPainter::CPainter(QPainter& device, int width, int height, double dpiY)
+    : m_image(m_noImage), m_width(width), m_height(height), m_device(&device), m_dpiY(dpiY > 0 ? dpiY : kDotsPerInch)
+{
+    device.save();
+    device.setRenderHint(QPainter::Antialiasing, false);
+    if (width > 0 && height > 0)
+        device.setClipRect(QRect(0, 0, width, height), device.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
 CPainter::~CPainter()
 {
+    if (m_device) {
+        m_device->restore();
+        return;
+    }
     if (m_qp) {
         m_qp->end();
         delete m_qp;
@@ -126,7 +139,8 @@ QFont CPainter::MakeFont() const
 {
     QFont f(QString::fromStdString(FaceFamily(m_state.face)));
     f.setStyleHint(QFont::SansSerif, QFont::NoAntialias);
-    const int px = std::max(1, static_cast<int>(std::lround(m_state.fontTenths * kDotsPerInch / 720.0)));
+    const double dpi = m_device ? m_dpiY : kDotsPerInch;
+    const int px = std::max(1, static_cast<int>(std::lround(m_state.fontTenths * dpi / 720.0)));
     f.setPixelSize(px);
     f.setKerning(false);
     return f;
@@ -219,8 +233,28 @@ void CPainter::MoveTo(int x, int y)
     m_current = PPoint{x, y};
 }
 
+void CPainter::DevicePen(QPainter& qp) const
+{
+    if (m_state.penStyle == PenStyle::Null) {
+        qp.setPen(Qt::NoPen);
+        return;
+    }
+    const bool dotted = m_state.penStyle == PenStyle::Dot;
+    QPen pen(ToQColor(m_state.penColor), dotted ? 1 : m_state.penWidth, dotted ? Qt::DotLine : Qt::SolidLine,
+             Qt::SquareCap, Qt::MiterJoin);
+    qp.setPen(pen);
+}
+
 void CPainter::LineTo(int x, int y)
 {
+    if (m_device) {
+        if (m_state.penStyle != PenStyle::Null) {
+            DevicePen(*m_device);
+            m_device->drawLine(m_current.x, m_current.y, x, y);
+        }
+        m_current = PPoint{x, y};
+        return;
+    }
     if (m_state.penStyle != PenStyle::Null) {
         const uint32_t argb = ToArgb(m_state.penColor);
         const bool dotted = m_state.penStyle == PenStyle::Dot;
@@ -245,6 +279,11 @@ void CPainter::LineTo(int x, int y)
 
 void CPainter::FillRect(const PRect& r, COLORREF color)
 {
+    if (m_device) {
+        if (r.right > r.left && r.bottom > r.top)
+            m_device->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(color));
+        return;
+    }
     const uint32_t argb = ToArgb(color);
     const int top = std::max(r.top, 0);
     const int bottom = std::min(r.bottom, m_height);
@@ -259,6 +298,16 @@ void CPainter::Polygon(const std::vector<PPoint>& points)
     QPolygon poly;
     for (const PPoint& p : points)
         poly << QPoint(p.x, p.y);
+    if (m_device) {
+        DevicePen(*m_device);
+        if (m_state.hasBrush)
+            m_device->setBrush(ToQColor(m_state.brushColor));
+        else
+            m_device->setBrush(Qt::NoBrush);
+        m_device->drawPolygon(poly, Qt::OddEvenFill);
+        m_device->setBrush(Qt::NoBrush);
+        return;
+    }
     QPainter& qp = Qp();
     qp.setPen(Qt::NoPen);
     if (m_state.hasBrush) {
@@ -279,6 +328,16 @@ void CPainter::Polyline(const std::vector<PPoint>& points)
 {
     if (points.empty())
         return;
+    if (m_device) {
+        if (m_state.penStyle == PenStyle::Null || points.size() < 2)
+            return;
+        QPolygon poly;
+        for (const PPoint& p : points)
+            poly << QPoint(p.x, p.y);
+        DevicePen(*m_device);
+        m_device->drawPolyline(poly);
+        return;
+    }
     const PPoint keep = m_current;
     MoveTo(points[0].x, points[0].y);
     for (size_t i = 1; i < points.size(); ++i)
@@ -298,7 +357,7 @@ void CPainter::TextOut(int x, int y, const std::string& text)
     QFontMetrics fm(m_font);
     if (m_state.bkMode == BkMode::Opaque)
         FillRect(PRect{x, y, x + fm.horizontalAdvance(s), y + fm.height()}, m_state.bkColor);
-    QPainter& qp = Qp();
+    QPainter& qp = m_device ? *m_device : Qp();
     qp.setFont(m_font);
     qp.setPen(ToQColor(m_state.textColor));
     qp.drawText(QPoint(x, y + fm.ascent()), s);
@@ -317,6 +376,10 @@ void CPainter::DrawText(const std::string& text, const PRect& box, int flags)
 
 void CPainter::BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy)
 {
+    if (m_device) {
+        m_device->drawImage(QRect(x, y, w, h), src, QRect(sx, sy, w, h));
+        return;
+    }
     for (int j = 0; j < h; ++j) {
         const int ty = y + j, syy = sy + j;
         if (ty < 0 || ty >= m_height || syy < 0 || syy >= src.height())
@@ -333,7 +396,7 @@ void CPainter::BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int
 
 COLORREF CPainter::GetPixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    if (m_device || x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0xFFFFFFFFu;
     const uint32_t v = reinterpret_cast<const uint32_t*>(m_bits + static_cast<ptrdiff_t>(y) * m_stride)[x];
     return Rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF));

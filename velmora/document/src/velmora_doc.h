@@ -7,6 +7,7 @@
 #include "doc_display_events.h"
 #include "dso_module_host.h"
 #include "param_class.h"
+#include "print_settings.h"
 #include "protocol_trigger_record.h"
 #include "project_file.h"
 #include "project_file_state.h"
@@ -544,6 +545,9 @@ public:
     bool IsMultiRowSelection() const { return m_bMultiRowSelection != 0; }
     void SetPrinting(bool on) { m_bPrinting = on; }
     bool IsPrinting() const { return m_bPrinting.load(); }
+    // The print dialog's remembered range, pages, copies and printer settings.
+    CPrintSettings& GetPrintSettings() { return m_printSettings; }
+    const CPrintSettings& GetPrintSettings() const { return m_printSettings; }
     // Set by Esc in the loading indicator: the running export stops at its next check.
     std::atomic<bool> m_bExportCancel{false};
     void SetWaveHeight(int height) { m_nWaveHeight = height; }
@@ -720,6 +724,7 @@ public:
     int32_t m_nListValueFormat = 1;
     int32_t m_nWaveHeight = 0;
     std::atomic<bool> m_bPrinting{false};
+    CPrintSettings m_printSettings;
     int32_t m_nPrevTriggerPos = 0;
     uint32_t m_nPrevRecordLength = 0;
     double m_dPrevSamplingFrequency = 0;

@@ -30,12 +30,22 @@ int ProfileMode()
     return mode < 0 ? kDefaultMode : mode;
 }
 
-QFont SwissFont(double points)
+// A point font as the painter's page wants it: on a printed page (a scaled painter) the points
+// are those of the page's logical units, so the text keeps its size beside the rows.
+QFont ScaledFont(QFont f, const QPainter& p)
+{
+    const double scale = std::fabs(p.worldTransform().m22());
+    if (scale > 0 && scale != 1.0 && f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() / scale);
+    return f;
+}
+
+QFont SwissFont(double points, const QPainter& p)
 {
     QFont f(QStringLiteral("Helvetica"));
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
-    return f;
+    return ScaledFont(f, p);
 }
 
 }  // namespace
@@ -56,7 +66,7 @@ void CBarTag::Draw(QPainter& p) const
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(x, y + 7, x + width + 5, y + 7);
     p.drawLine(x + width + 5, y - 6, x + width + 5, y + 7);
-    p.setFont(SwissFont(7.6));
+    p.setFont(SwissFont(7.6, p));
     p.setPen(ListColor(m_textColor));
     p.drawText(QRect(x + 3, y - 6, width + 2, 13), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                QString::fromLocal8Bit(m_text.c_str()));
@@ -215,9 +225,9 @@ void CListPosView::DrawHeader(QPainter& p, const Colors& c)
     p.fillRect(0, 0, W, Hc, c.background);
     p.fillRect(0, 0, S, Hc, c.header);
     p.fillRect(S + 1, 0, W - S - 1, H, c.header);
-    p.setFont(QApplication::font());
+    const QFontMetrics fm(QApplication::font());
+    p.setFont(ScaledFont(QApplication::font(), p));
     p.setPen(Qt::black);
-    const QFontMetrics fm(p.font());
     p.drawText((W - (S + 1)) / 3, H / 3 + fm.ascent(), QString::fromStdString(HeaderText()));
     p.setPen(QPen(c.grid, 1));
     p.drawLine(S, 0, S, Hc);
@@ -233,7 +243,7 @@ int CListPosView::DrawToDC(QPainter& p)
     if (!m_doc)
         return 0;
     const int S = m_geo.tagStrip, R = m_geo.rowHeight, W = m_geo.clientWidth;
-    p.setFont(SwissFont(9.5));
+    p.setFont(SwissFont(9.5, p));
     int total = 0;
     for (int r = m_first; r <= LastDrawnRow(); ++r) {
         const QRect row(S + 2, m_geo.headerHeight + m_geo.topMargin + (r - m_first) * R, W - S - 2, R);

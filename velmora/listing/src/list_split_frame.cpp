@@ -606,6 +606,18 @@ void CListSplitFrame::RegisterCommands()
     // "Bus Trigger Setup ..." is always greyed while the listing is the active window.
     m_commands.OnCommand(ID_LIST_BUS_TRIGGER, [] {}, [](plat::CCmdUI& ui) { ui.Enable(false); });
     m_commands.OnCommand(ID_LIST_CAPTURE_WINDOW, [this] { OnCaptureWindow(); }, notRunning);
+    // Printing goes through the document's first header pane.
+    for (unsigned id : {ID_LIST_PRINT, ID_LIST_PRINT_PREVIEW})
+        m_commands.OnCommand(id, [this, id] {
+            for (CDocView* v : m_doc->GetViews())
+                if (auto* top = v->GetViewKind() == DocViewKind::ListTopPane ? dynamic_cast<CListTopPane*>(v) : nullptr) {
+                    if (id == ID_LIST_PRINT_PREVIEW)
+                        top->OnFilePrintPreview();
+                    else
+                        top->OnFilePrint();
+                    return;
+                }
+        });
     m_commands.OnCommand(ID_KEY_ESC, [this] {
         m_steppedBar = -1;
         if (m_dataView && m_dataView->IsHandMode()) {

@@ -118,7 +118,7 @@ void CListTopPane::OnUpdate(CDocView*, int hint, const CViewHint*)
 
 void CListTopPane::RecalcLayout()
 {
-    const bool printing = m_doc && m_doc->IsPrinting();
+    const bool printing = m_bPrinting || (m_doc && m_doc->IsPrinting());
     m_columns = LayoutTopPane(width(), m_page, printing, FirstMonitorWidth());
     const int sb = m_vbar->sizeHint().width();
     m_vbar->setGeometry(width() - sb, 0, sb, height());
@@ -232,24 +232,26 @@ std::vector<ListTopText> CListTopPane::Texts()
     return out;
 }
 
-QImage CListTopPane::Render()
+void CListTopPane::SetDrawColors()
 {
     const bool printing = m_doc && m_doc->IsPrinting();
     m_paneColor = m_boxColor = printing ? 0xFFFFFF : 0xF0F0F0;
     m_textColor = 0x000000;
     m_rangeColor = printing ? 0x000000 : 0xFF8000;
-    const int w = std::max(1, width()), h = std::max(1, height());
-    m_image = QImage(w, h, QImage::Format_RGB32);
-    plat::CPainter dc(m_image);
-    dc.FillRect({0, 0, w, h}, m_paneColor);
-    if (!m_doc)
-        return m_image;
+}
+
+void CListTopPane::DrawBarBoxes(plat::CPainter& dc)
+{
     for (int box = 1; box <= kBoxCount; ++box) {
         const std::string text = BoxText(box);
         DrawReadoutBox(dc, m_boxes.BoxRect(box, m_columns), text, m_boxes.EdgeOf(box, IsRunning()), m_boxColor,
                        m_textColor);
         m_boxes.SetText(box, text);
     }
+}
+
+void CListTopPane::DrawInfoTexts(plat::CPainter& dc)
+{
     const std::vector<ListTopText> texts = Texts();
     dc.SetFont("swiss", 90);
     dc.SetBkMode(plat::BkMode::Opaque);
@@ -269,6 +271,19 @@ QImage CListTopPane::Render()
         dc.SetTextColor(colour);
         dc.TextOut(x, t.rect.top + 1, t.text);
     }
+}
+
+QImage CListTopPane::Render()
+{
+    SetDrawColors();
+    const int w = std::max(1, width()), h = std::max(1, height());
+    m_image = QImage(w, h, QImage::Format_RGB32);
+    plat::CPainter dc(m_image);
+    dc.FillRect({0, 0, w, h}, m_paneColor);
+    if (!m_doc)
+        return m_image;
+    DrawBarBoxes(dc);
+    DrawInfoTexts(dc);
     return m_image;
 }
 

@@ -5,6 +5,7 @@
 #include "doc_view.h"
 #include "platform/painter.h"
 #include "platform/ui_call.h"
+#include "print_job.h"
 #include "readout_box.h"
 #include "select_bar_dialog.h"
 #include "top_pane_logic.h"
@@ -15,11 +16,43 @@
 #include <string>
 #include <vector>
 
+class QPainter;
+class QPrinter;
 class QScrollBar;
 
 namespace velmora {
 
 class CVelmoraDoc;
+
+// Where the blocks of the listing's printed page stand: logical units per inch, the viewport
+// origins (printer pixels) by resolution class, and the rectangles and rules at them.
+struct ListPrintLayout {
+    int unitsX = 150;
+    int unitsY = 140;
+    plat::PPoint headerOrigin{50, 50};
+    plat::PPoint ruleTo;        // the rule under the header from (0, ruleTo.y)
+    int titleX = 10;
+    int dateX = 950;
+    plat::PPoint readoutOrigin;
+    plat::PRect readoutFrame;
+    plat::PPoint dataOrigin;
+    plat::PRect dataBlank;
+    plat::PPoint positionOrigin;
+    plat::PRect positionBlank;
+    // The separator runs from (118, 0) down to separatorBottom; the list frame's bottom.
+    // Portrait pages add the position rows' height h to both.
+    int separatorBottom = 570;
+    plat::PRect listFrame;
+    bool addRowsHeight = false;
+};
+ListPrintLayout MakeListPrintLayout(bool landscape, bool dpi600);
+
+// The listing's one-page print job.
+struct CListPrintInfo {
+    bool preview = false;
+    int maxPage = 1;
+    PrintPageDevice device;
+};
 
 // One drawn text of the pane: where and what.
 struct ListTopText {
@@ -75,6 +108,26 @@ public:
     void MouseDownAt(int x, int y);
     void MouseUpAt(int x, int y);
 
+    // ---- printing of the listing (the frame's "Print..." and "Print Preview"): one page ----
+    // The print dialog, then the page; false when nothing was printed.
+    bool OnFilePrint();
+    // The page in a preview; "Command failed." when the preview cannot start.
+    bool OnFilePrintPreview();
+    // A one-page job through the standard dialog (a preview shows none); false when it stops there.
+    bool OnPreparePrinting(CListPrintInfo& info, QPrinter& printer);
+    void OnPrepareDC(QPainter& painter, CListPrintInfo& info);
+    // Composes the page.
+    void OnPrint(QPainter& painter, CListPrintInfo& info);
+    // After a preview: the screen layout and the main frame's toolbars come back.
+    void OnEndPrintPreview();
+    bool PrintPage(QPrinter& printer, CListPrintInfo& info);
+    // The drawing routines of the pane and of its printed page.
+    void SetDrawColors();
+    void DrawBarBoxes(plat::CPainter& dc);
+    void DrawInfoTexts(plat::CPainter& dc);
+    // The pane composes a page (its layout is then at most 1000 wide).
+    bool IsPrintingPage() const { return m_bPrinting; }
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -104,6 +157,7 @@ private:
     QPoint m_lastClick;
     QImage m_image;
     QScrollBar* m_vbar = nullptr;
+    bool m_bPrinting = false;
     plat::UiCallReceiver m_ui;
 };
 

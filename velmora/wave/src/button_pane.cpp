@@ -7,6 +7,7 @@
 #include "platform/string_table.h"
 #include "ui_thread_check.h"
 #include "velmora_doc.h"
+#include "wave_format.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -38,16 +39,6 @@ const plat::COLORREF kGreyHeader = plat::Rgb(125, 125, 125);
 bool Running(const CVelmoraDoc& doc)
 {
     return doc.m_bRunning.load();
-}
-
-// The member rows of a bus row, in member order (null where a member is missing).
-std::vector<const CViewItem*> Members(const CVelmoraDoc& doc, const CViewItem* bus)
-{
-    std::vector<const CViewItem*> out;
-    const int n = doc.GetChildChannelCount(bus);
-    for (int i = 0; i < n; ++i)
-        out.push_back(doc.GetChildItem(bus, i));
-    return out;
 }
 
 }  // namespace
@@ -365,13 +356,7 @@ void CButtonEnableView::UpdateBusFilters()
         const CViewItem* row = m_doc->GetViewItem(r);
         if (!row->IsBus() || !m_doc->GetBusById(row->GetId()))
             continue;
-        std::vector<int> conditions, channels;
-        for (const CViewItem* m : Members(*m_doc, row)) {
-            const int channel = m ? m->GetChannel() : -1;
-            conditions.push_back(SafeFilterCondition(*m_doc, channel));
-            channels.push_back(channel);
-        }
-        const BusFilterValue v = ComputeBusFilterValue(conditions, channels);
+        const BusFilterValue v = BusRowFilterValue(*m_doc, *row);
         m_busFilters[row->GetId()] = v;
         if (auto* item = dynamic_cast<CBusDataItem*>(m_doc->GetBusById(row->GetId()))) {
             item->SetFilterMode(v.mode);
@@ -430,12 +415,7 @@ void CButtonEnableView::DrawDsoBox(plat::CPainter& dc, int channel, const plat::
         dc.LineTo(box.right, y);
         if (box.Height() < 100 && j % 2 != 0)
             continue;
-        const int mv = (4 - j) * scale;
-        char text[32];
-        if (scale >= 1000)
-            std::snprintf(text, sizeof text, "%dV ", mv / 1000);
-        else
-            std::snprintf(text, sizeof text, "%dmV ", mv);
+        const std::string text = DsoTickLabel(scale, j);
         int top = j == 0 ? box.top - (first ? 2 : 0) : j == 8 ? y - 11 : y - 5;
         dc.DrawText(text, {box.left, top, box.right - 4, top + s}, plat::kDtRight);
     }
@@ -566,11 +546,8 @@ void CButtonView::UpdateBusTriggers()
         IDocBus* bus = row->IsBus() ? m_doc->GetBusById(row->GetId()) : nullptr;
         if (!bus)
             continue;
-        std::vector<int> conditions;
         // A missing member row adds a 0 bit.
-        for (const CViewItem* m : Members(*m_doc, row))
-            conditions.push_back(m ? m->GetTriggerCondition() : CViewItem::TrigLow);
-        const BusTriggerValue v = ComputeBusTriggerValue(conditions);
+        const BusTriggerValue v = BusRowTriggerValue(*m_doc, *row);
         m_busTriggers[row->GetId()] = v;
         // The bus item keeps the markers apart from a pattern of the same bits.
         if (auto* item = dynamic_cast<CBusDataItem*>(bus))

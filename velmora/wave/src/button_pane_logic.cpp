@@ -6,6 +6,46 @@
 
 namespace velmora {
 
+namespace {
+
+// The member rows of a bus row, in member order (null where a member is missing).
+std::vector<const CViewItem*> Members(const CVelmoraDoc& doc, const CViewItem* bus)
+{
+    std::vector<const CViewItem*> out;
+    const int n = doc.GetChildChannelCount(bus);
+    for (int i = 0; i < n; ++i)
+        out.push_back(doc.GetChildItem(bus, i));
+    return out;
+}
+
+}  // namespace
+
+BusTriggerValue BusRowTriggerValue(const CVelmoraDoc& doc, const CViewItem& busRow)
+{
+    std::vector<int> conditions;
+    for (const CViewItem* m : Members(doc, &busRow))
+        conditions.push_back(m ? m->GetTriggerCondition() : CViewItem::TrigLow);
+    return ComputeBusTriggerValue(conditions);
+}
+
+BusFilterValue BusRowFilterValue(const CVelmoraDoc& doc, const CViewItem& busRow)
+{
+    std::vector<int> conditions, channels;
+    for (const CViewItem* m : Members(doc, &busRow)) {
+        const int channel = m ? m->GetChannel() : -1;
+        conditions.push_back(SafeFilterCondition(doc, channel));
+        channels.push_back(channel);
+    }
+    return ComputeBusFilterValue(conditions, channels);
+}
+
+std::string WholeBusValueText(uint64_t value)
+{
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "OX%llX", static_cast<unsigned long long>(value));
+    return buf;
+}
+
 BusFilterValue ComputeBusFilterValue(const std::vector<int>& conditions, const std::vector<int>& channels)
 {
     BusFilterValue out;

@@ -30,6 +30,13 @@ BusFilterValue ComputeBusFilterValue(const std::vector<int>& conditions, const s
 // "OX%X" of the low 32 bits of a valid value, upper-cased; empty otherwise.
 std::string BusFilterText(const BusFilterValue& v);
 
+// The values a bus row takes from its member rows' conditions (a missing member adds a low bit
+// to the trigger value and a don't-care member to the filter value), as the button panes keep them.
+BusTriggerValue BusRowTriggerValue(const CVelmoraDoc& doc, const CViewItem& busRow);
+BusFilterValue BusRowFilterValue(const CVelmoraDoc& doc, const CViewItem& busRow);
+// "OX" and the whole value in upper-case hexadecimal (the printed signal table's text).
+std::string WholeBusValueText(uint64_t value);
+
 // The filter condition after a click: don't care -> high -> low -> don't care.
 int NextFilterCondition(int condition);
 // The trigger condition after a click; with the trigger module in use the edges are skipped.

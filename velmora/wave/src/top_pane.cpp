@@ -135,7 +135,7 @@ void CCTopPaneView::Layout()
     CheckUiThread("CCTopPaneView layout");
     m_nClientWidth = width();
     m_nClientHeight = height();
-    m_columns = LayoutTopPane(m_nClientWidth, m_nColumnSet, false, FirstMonitorWidth());
+    m_columns = LayoutTopPane(m_nClientWidth, m_nColumnSet, m_bPrinting, FirstMonitorWidth());
     const int sb = m_vbar->sizeHint().width();
     m_vbar->setGeometry(width() - sb, 0, sb, height());
     m_vbar->setVisible(m_columns.scrollBar);
@@ -296,19 +296,16 @@ void CCTopPaneView::DrawBox(plat::CPainter& dc, int box)
     DrawReadoutBox(dc, m_boxes.BoxRect(box, m_columns), text, m_boxes.EdgeOf(box, false), m_boxBack, m_text);
 }
 
-QImage CCTopPaneView::Render()
+void CCTopPaneView::SetDrawColors()
 {
     const bool printing = m_doc && m_doc->m_bPrinting.load();
     m_back = m_boxBack = printing ? 0xFFFFFF : 0xF0F0F0;
     m_text = 0x000000;
     m_highlight = printing ? 0x000000 : plat::Rgb(0, 128, 255);
-    const int w = std::max(1, width());
-    const int h = std::max(1, height());
-    m_image = QImage(w, h, QImage::Format_RGB32);
-    plat::CPainter dc(m_image);
-    dc.FillRect({0, 0, w, h}, m_back);
-    if (!m_doc)
-        return m_image;
+}
+
+void CCTopPaneView::DrawReadouts(plat::CPainter& dc, int width)
+{
     for (int box = 1; box <= kBoxCount; ++box)
         DrawBox(dc, box);
     dc.SetFont("swiss", 90);
@@ -320,7 +317,7 @@ QImage CCTopPaneView::Render()
     for (int slot : {0, 1, 2, 3, 9}) {
         std::string text = texts[slot].text;
         if (slot == 3)
-            text = CutRangeText(text, ave, width(), m_columns.count);
+            text = CutRangeText(text, ave, width, m_columns.count);
         dc.TextOut(texts[slot].rect.left + 3, texts[slot].rect.top + 1, text);
         if (slot == 1 && m_doc->m_bAnalyticRange) {
             const double period = m_doc->ComputeSamplePeriod();
@@ -332,6 +329,19 @@ QImage CCTopPaneView::Render()
             dc.SetTextColor(m_text);
         }
     }
+}
+
+QImage CCTopPaneView::Render()
+{
+    SetDrawColors();
+    const int w = std::max(1, width());
+    const int h = std::max(1, height());
+    m_image = QImage(w, h, QImage::Format_RGB32);
+    plat::CPainter dc(m_image);
+    dc.FillRect({0, 0, w, h}, m_back);
+    if (!m_doc)
+        return m_image;
+    DrawReadouts(dc, width());
     return m_image;
 }
 

@@ -8,6 +8,7 @@
 #include "readout_box.h"
 #include "select_bar_dialog.h"
 #include "top_pane_logic.h"
+#include "wave_print_layout.h"
 
 #include <QImage>
 #include <QWidget>
@@ -15,11 +16,15 @@
 #include <functional>
 #include <string>
 
+class QPainter;
+class QPrinter;
 class QScrollBar;
 
 namespace velmora {
 
 class CVelmoraDoc;
+class CViewItem;
+class CWaveView;
 
 // One drawn read-out: its rectangle and text.
 struct TopPaneReadout {
@@ -78,6 +83,35 @@ public:
     void MouseDownAt(int x, int y);
     void MouseUpAt(int x, int y);
 
+    // ---- printing of the waveform window (the frame's "Print..." and "Print Preview") ----
+    // Runs a print job: the dialog, then the pages; false when nothing was printed.
+    bool OnFilePrint();
+    // Shows the pages in a preview; "Command failed." when the preview cannot start.
+    bool OnFilePrintPreview();
+    // Page count and dialog of a job (a preview shows no dialog); false when the job stops there.
+    bool OnPreparePrinting(CWavePrintInfo& info, QPrinter& printer);
+    // The page mapping for the painter's device: logical units per inch of its resolution.
+    void OnPrepareDC(QPainter& painter, CWavePrintInfo& info);
+    // Composes page info.currentPage.
+    void OnPrint(QPainter& painter, CWavePrintInfo& info);
+    // After a preview: the screen layout and the main frame's toolbars come back.
+    void OnEndPrintPreview();
+    // Prints the job's pages on the printer's painter; false when the printer cannot be painted.
+    bool PrintPages(QPrinter& printer, CWavePrintInfo& info);
+    // Moves the viewport origin to printer pixels (x, y), keeping the page mapping.
+    static void SetViewportOrg(QPainter& painter, const CWavePrintInfo& info, int x, int y);
+    // The signal table with its trigger column at x; returns its height without the scope rows.
+    int DrawPrintTable(plat::CPainter& dc, int x);
+    void DrawTriggerCell(plat::CPainter& dc, const plat::PRect& cell, const CViewItem& row);
+    void DrawFilterCell(plat::CPainter& dc, const plat::PRect& cell, const CViewItem& row);
+    // One of the six condition symbols in a rectangle with the current pen.
+    static void DrawConditionSymbol(int code, plat::CPainter& dc, const plat::PRect& rc);
+    // The pane composes a page (its layout is then at most 1000 wide).
+    bool IsPrintingPage() const { return m_bPrinting; }
+    int GetPrintPage() const { return m_nPrintPage; }
+    // The document's title as the page header prints it.
+    std::string GetPrintTitle() const;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -102,6 +136,12 @@ private:
     plat::PRect PlainRect(int column, int row) const;
     bool TriggerUsable() const;
     void DrawBox(plat::CPainter& dc, int box);
+    // The five boxes and five read-outs in the current colours; width cuts the range text.
+    void DrawReadouts(plat::CPainter& dc, int width);
+    void SetDrawColors();
+    CWaveView* FirstWaveView() const;
+    void DrawPrintDsoRows(plat::CPainter& dc, int r);
+    void DrawSymbolBox(plat::CPainter& dc, const plat::PRect& cell, int code, int penWidth);
 
     CVelmoraDoc* m_doc = nullptr;
     TopPaneChoosers m_choosers;
@@ -119,6 +159,8 @@ private:
     QPoint m_lastUp;
     QImage m_image;
     QScrollBar* m_vbar = nullptr;
+    bool m_bPrinting = false;
+    int m_nPrintPage = 1;
     plat::UiCallReceiver m_uiCalls;  // the document's calls from the capture thread
 };
 

@@ -116,4 +116,15 @@ std::string DsoScaleCaption(int mv)
     return buf;
 }
 
+std::string DsoTickLabel(int mv, int tick)
+{
+    const int value = (4 - tick) * mv;
+    char buf[32];
+    if (mv / 1000 >= 1)
+        std::snprintf(buf, sizeof buf, "%dV ", value / 1000);
+    else
+        std::snprintf(buf, sizeof buf, "%dmV ", value);
+    return buf;
+}
+
 }  // namespace velmora

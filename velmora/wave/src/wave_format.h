@@ -29,5 +29,8 @@ BusFieldText MakeBusFieldText(const IWaveBusData& bus, int k, uint64_t v, int16_
 COLORREF LabelTextColor(COLORREF background);
 // "%dV/Div" or "%dmV/Div" of a scale in millivolts per division.
 std::string DsoScaleCaption(int millivoltsPerDivision);
+// Label of tick m (0 top .. 8 bottom) of a scope row's scale: (4 - m) divisions, "%dV " when the
+// scale is a volt or more per division, else "%dmV ".
+std::string DsoTickLabel(int millivoltsPerDivision, int tick);
 
 }  // namespace velmora

@@ -285,10 +285,21 @@ void CWaveSplitFrame::RegisterFrameCommands()
     });
 
     // ---- printing and the contrast steps
+    // Printing goes through the document's first top pane.
     for (unsigned id : {kFrameCmdPrint, kFrameCmdPrintDirect, kFrameCmdPrintPreview})
         t.OnCommand(id, [this, d, id] {
-            if (m_panes.print)
+            if (m_panes.print) {
                 m_panes.print(*d, id);
+                return;
+            }
+            for (CDocView* v : d->GetViews())
+                if (auto* top = v->GetViewKind() == DocViewKind::TopPane ? dynamic_cast<CCTopPaneView*>(v) : nullptr) {
+                    if (id == kFrameCmdPrintPreview)
+                        top->OnFilePrintPreview();
+                    else
+                        top->OnFilePrint();
+                    return;
+                }
         });
     const auto stepRule = enable([this, d] { return Main() && Main()->CanStepDifference() && !d->m_bRunning.load(); });
     t.OnCommand(kFrameCmdContrastNext, [this] { if (Main()) Main()->StepDifference(true); }, stepRule);

@@ -39,7 +39,8 @@ struct WaveFramePanes {
     TopPaneChoosers choosers;
     // The close prompt of a modified document before it is replaced (false keeps it); unset: no prompt.
     std::function<bool(CVelmoraDoc&)> saveModified;
-    // Print, direct print and print preview of the window (57607, 57608, 57609).
+    // Print, direct print and print preview of the window (57607, 57608, 57609); unset: the
+    // document's first top pane prints.
     std::function<void(CVelmoraDoc&, unsigned)> print;
 };
 

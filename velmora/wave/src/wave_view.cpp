@@ -842,6 +842,16 @@ bool CWaveView::RedrawGrid()
 
 bool CWaveView::RedrawGrid(plat::CPainter& dc)
 {
+    return RedrawGridFrom(dc, false);
+}
+
+bool CWaveView::RedrawGridForPrint(plat::CPainter& dc)
+{
+    return RedrawGridFrom(dc, true);
+}
+
+bool CWaveView::RedrawGridFrom(plat::CPainter& dc, bool forPrint)
+{
     if (!m_doc || m_doc->m_bDecoding.load())
         return false;
     if (m_doc->m_bAnalyticRange) {
@@ -855,6 +865,7 @@ bool CWaveView::RedrawGrid(plat::CPainter& dc)
     }
     RecomputeUnitTime();
     const WavePaintParams p = MakePaintParams();
+    const double start = forPrint ? GetPrintRowStart() : GetStartPosition();
     dc.FillRect(plat::PRect{0, 0, dc.Width(), dc.Height()}, p.colours.frame);
     const int top = m_doc->GetCurrentRow();
     const int fit = m_nRowHeight > 0 ? (m_nClientHeight - kLabelStrip) / m_nRowHeight : 0;
@@ -871,37 +882,41 @@ bool CWaveView::RedrawGrid(plat::CPainter& dc)
             }
         }
     }
-    m_nRowsHeight = static_cast<int>(drawn.size()) * m_nRowHeight;
+    const int rowsHeight = static_cast<int>(drawn.size()) * m_nRowHeight;
+    if (!forPrint)
+        m_nRowsHeight = rowsHeight;
     if (ProfileInt("WaveGridline", "grid", 0) != 0)
-        m_barPanel.DrawGrid(dc, m_nRowsHeight + kLabelStrip);
+        m_barPanel.DrawGrid(dc, rowsHeight + kLabelStrip);
     for (int r : drawn) {
         plat::PRect rc;
         GetRowRect(r, rc);
-        DrawRow(dc, rc, *m_doc->GetViewItem(r), p);
+        DrawRow(dc, rc, *m_doc->GetViewItem(r), p, start);
     }
-    DrawAnalogBusRows(dc, p);
+    DrawAnalogBusRows(dc, p, start);
     CRowPainter rows(*m_doc, m_sources, p);
-    rows.DrawDisplayBars(dc, 0, m_nRowsHeight + kLabelStrip, m_dCenter);
+    rows.DrawDisplayBars(dc, 0, rowsHeight + kLabelStrip, m_dCenter);
     CAnalogPainter analog(*m_doc, m_sources, p);
     CAnalogPainter::DsoMapping dso;
-    dso.L = GetStartPosition();
+    dso.L = start;
     dso.P = PixelsPerSample();
     dso.triggerPos = m_doc->GetBars().GetBarPosition(0);
     dso.delaySamples = GetStackingDelaySamples();
     dso.dsLineX = m_barPanel.GetLineX(3);
     dso.dpLineX = m_barPanel.GetLineX(4);
     analog.DrawDsoChannels(dc, kLabelStrip, dso);
-    for (int i = 0; i < m_barPanel.GetLineCount(); ++i)
-        m_barPanel.SetLineLength(i, m_nRowsHeight);
+    if (!forPrint)
+        for (int i = 0; i < m_barPanel.GetLineCount(); ++i)
+            m_barPanel.SetLineLength(i, m_nRowsHeight);
     return true;
 }
 
-void CWaveView::DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& row, const WavePaintParams& p)
+void CWaveView::DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& row, const WavePaintParams& p,
+                        double start)
 {
     if (!m_doc->HasWaveData())
         return;
     CRowPainter painter(*m_doc, m_sources, p);
-    const double L = GetStartPosition(), P = PixelsPerSample();
+    const double L = start, P = PixelsPerSample();
     if (row.IsBus()) {
         const IWaveBusData* bus = m_sources.buses ? m_sources.buses->GetBusById(row.GetId()) : nullptr;
         if (bus && bus->GetChannelCount() > 0 && bus->IsValid())
@@ -917,7 +932,7 @@ void CWaveView::DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& ro
     }
 }
 
-void CWaveView::DrawAnalogBusRows(plat::CPainter& dc, const WavePaintParams& p)
+void CWaveView::DrawAnalogBusRows(plat::CPainter& dc, const WavePaintParams& p, double start)
 {
     const int top = m_doc->GetCurrentRow();
     if (top < 0 || m_nRowHeight <= 0)
@@ -952,7 +967,7 @@ void CWaveView::DrawAnalogBusRows(plat::CPainter& dc, const WavePaintParams& p)
             done.push_back(row->GetBusId());
         }
         const plat::PRect band{0, bandTop, m_nClientWidth, bandTop + CAnalogPainter::kBandRows * m_nRowHeight};
-        analog.DrawBusAnalogBand(dc, band, *busRow, GetStartPosition(), PixelsPerSample());
+        analog.DrawBusAnalogBand(dc, band, *busRow, start, PixelsPerSample());
     }
 }
 
@@ -1014,6 +1029,122 @@ int CWaveView::GetPrintPageCount()
         span = std::fabs(std::trunc(m_doc->GetBars().GetBarPosition(4)) - std::trunc(m_doc->GetBars().GetBarPosition(3)));
     const double page = GetDivisionCount() * GetSamplesPerTick();
     return page > 0 ? static_cast<int>(span / page) + 1 : 1;
+}
+
+namespace {
+
+// The bars of a printed page are drawn up to the print width, whatever the view's own width.
+class CPrintBarHost : public IWaveRulerHost {
+public:
+    CPrintBarHost(const IWaveRulerHost& view, int width) : m_view(view), m_width(width) {}
+    const CVelmoraDoc* GetRulerDocument() const override { return m_view.GetRulerDocument(); }
+    double GetCenterPosition() const override { return m_view.GetCenterPosition(); }
+    double GetSamplesPerTick() const override { return m_view.GetSamplesPerTick(); }
+    int GetClientWidth() const override { return m_width; }
+    int GetDsoAreaHeight() const override { return m_view.GetDsoAreaHeight(); }
+
+private:
+    const IWaveRulerHost& m_view;
+    int m_width;
+};
+
+}  // namespace
+
+double CWaveView::GetPrintRowStart() const
+{
+    if (!m_doc)
+        return 0;
+    const double s = GetSamplesPerTick();
+    double start = (m_nPrintPage - 1) * GetDivisionCount() * s;
+    if (m_doc->m_bAnalyticRange)
+        start += m_doc->GetBars().GetBarPosition(3);
+    // The first page keeps a centre that lies within its centre division.
+    const int c = GetCentreTick();
+    if (m_nPrintPage == 1 && c * s <= m_dCenter && m_dCenter <= (c + 1) * s)
+        start += m_dCenter - 25 * s;
+    return start;
+}
+
+double CWaveView::GetPrintRulerCentre() const
+{
+    return GetPrintRowStart() + GetCentreTick() * GetSamplesPerTick();
+}
+
+void CWaveView::PrintPage(plat::CPainter& dc)
+{
+    RedrawGridForPrint(dc);
+    m_printRuler.SetCentrePosition(GetPrintRulerCentre());
+    m_printRuler.Draw(dc);
+    DrawPrintedBars(dc);
+}
+
+void CWaveView::PrintCurrentScreen(plat::CPainter& dc)
+{
+    // The screen redraw draws the oscilloscope band with the rows.
+    RedrawGrid(dc);
+    m_printRuler.SetCentrePosition(m_dCenter);
+    m_printRuler.Draw(dc);
+    DrawPrintedBarsCentred(dc);
+}
+
+double CWaveView::PositionToPrintX(double v) const
+{
+    const int N = GetDivisionCount();
+    const double s = GetSamplesPerTick();
+    if (!m_doc || N <= 0 || s <= 0)
+        return -1.0;
+    double A = (m_nPrintPage - 1) * N * s;
+    if (m_doc->m_bAnalyticRange)
+        A += m_doc->GetBars().GetBarPosition(3);
+    if (v < A)
+        return -1.0;
+    return (v - A) / s * (m_nPrintWidth / N);
+}
+
+double CWaveView::PositionToPrintXCentred(double v) const
+{
+    const int N = GetDivisionCount();
+    const double s = GetSamplesPerTick();
+    if (N <= 0 || s <= 0)
+        return -1.0;
+    const int k = m_nPrintWidth / N;
+    return k * GetCentreTick() + (v - m_dCenter) / s * k;
+}
+
+void CWaveView::DrawPrintedBars(plat::CPainter& dc)
+{
+    DrawPrintedBarsBy(dc, false);
+}
+
+void CWaveView::DrawPrintedBarsCentred(plat::CPainter& dc)
+{
+    DrawPrintedBarsBy(dc, true);
+}
+
+void CWaveView::DrawPrintedBarsBy(plat::CPainter& dc, bool centred)
+{
+    if (!m_doc)
+        return;
+    const CPrintBarHost host(*this, m_nPrintWidth);
+    const CBarList& bars = m_doc->GetBars();
+    for (int i = 0; i < bars.GetBarCount(); ++i) {
+        CBarLabel label;
+        CBarLine line;
+        label.host = &host;
+        line.host = &host;
+        label.index = line.index = i;
+        label.SetColors(bars.GetBarColor(i));
+        label.text = bars.GetBarName(i);
+        line.color = bars.GetBarColor(i);
+        line.length = m_nRowsHeight;
+        const double pos = bars.GetBarPosition(i);
+        const int x = static_cast<int>(centred ? PositionToPrintXCentred(pos) : PositionToPrintX(pos));
+        label.x = line.x = x;
+        if (x >= 0 && x <= m_nPrintWidth) {
+            label.Draw(dc);
+            line.Draw(dc, GetDsoAreaHeight());
+        }
+    }
 }
 
 void CWaveView::ToggleAnalogDisplay(int style)

@@ -254,8 +254,34 @@ public:
     double PixelsPerSample() const;
     int GetRowsHeight() const { return m_nRowsHeight; }
     void SetPrintPage(int page) { m_nPrintPage = page; }
+    int GetPrintPage() const { return m_nPrintPage; }
     double GetPrintPageStart();
     int GetPrintPageCount();
+
+    // ---- printing: the top pane composes a page, the view draws its waveform at the origin ----
+    void SetPrintWidth(int width) { m_nPrintWidth = width; }
+    int GetPrintWidth() const { return m_nPrintWidth; }
+    // Set: the printed waveform is what the screen shows; clear: the set print page.
+    void SetPrintCurrentView(bool on) { m_bPrintCurrentView = on; }
+    bool IsPrintCurrentView() const { return m_bPrintCurrentView; }
+    // Sample at the left edge of the printed rows of the set page (the first page keeps a
+    // centre that lies within its centre division).
+    double GetPrintRowStart() const;
+    // Position under the centre division of the printed ruler of the set page.
+    double GetPrintRulerCentre() const;
+    // The set page: rows, printed ruler and bars.
+    void PrintPage(plat::CPainter& dc);
+    // What the screen shows: rows, scope band, ruler centred on the view's centre and bars.
+    void PrintCurrentScreen(plat::CPainter& dc);
+    // The full redraw for the set print page; false while the document decodes.
+    bool RedrawGridForPrint(plat::CPainter& dc);
+    // The bars' labels and lines of a printed page, by the page mapping or the centred one.
+    void DrawPrintedBars(plat::CPainter& dc);
+    void DrawPrintedBarsCentred(plat::CPainter& dc);
+    // x on the printed page of a sample position; -1 left of the page.
+    double PositionToPrintX(double position) const;
+    double PositionToPrintXCentred(double position) const;
+    int GetClientHeight() const { return m_nClientHeight; }
     // Square (1) or sawtooth (2) lines, redrawn; a negative mode is ignored (false).
     bool SetWaveformMode(int mode);
     int GetWaveformMode() const { return m_nWaveformMode; }
@@ -367,8 +393,11 @@ private:
     void AutoScrollStep(int direction);
     int GetOscRowCount() const;
     int GetCollapsedOscRowCount() const;
-    void DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& row, const WavePaintParams& p);
-    void DrawAnalogBusRows(plat::CPainter& dc, const WavePaintParams& p);
+    void DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& row, const WavePaintParams& p, double start);
+    void DrawAnalogBusRows(plat::CPainter& dc, const WavePaintParams& p, double start);
+    // The full redraw from a start sample; forPrint keeps the rows height to itself.
+    bool RedrawGridFrom(plat::CPainter& dc, bool forPrint);
+    void DrawPrintedBarsBy(plat::CPainter& dc, bool centred);
     void DrawCursorLine(plat::CPainter& dc, plat::COLORREF colour);
     void EnsureImages();
     // Runs fn on the UI thread (now when already there).
@@ -395,6 +424,7 @@ private:
     int m_nRowsHeight = 1;
     int m_nPrintPage = 1;
     int m_nPrintWidth = 760;
+    bool m_bPrintCurrentView = false;
     bool m_bSyncing = false;
     std::function<void(unsigned)> m_commandHandler;
     std::unique_ptr<IWaveSearchWindow> m_findDlg;

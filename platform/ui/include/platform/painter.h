@@ -2,6 +2,8 @@
 // are written for: a line leaves out its end pixel, a filled rectangle leaves
 // out its right and bottom edges, text is placed by its top-left corner,
 // colours are COLORREF values (0x00BBGGRR) and nothing is antialiased.
+// The same calls can also go to a QPainter on another device (a printer or
+// a PDF file), in that painter's coordinates: the logical units of a page.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -63,6 +65,10 @@ class CPainter {
 public:
     // Paints into the image (converted to 32-bit RGB when it is not).
     explicit CPainter(QImage& target);
+    // Paints through a painter on another device, in its current coordinates: the area is
+    // width x height of them (clipped there; 0 clips nothing), and point fonts are sized for dpiY
+    // of them per inch.
+    CPainter(QPainter& device, int width, int height, double dpiY);
     ~CPainter();
     CPainter(const CPainter&) = delete;
     CPainter& operator=(const CPainter&) = delete;
@@ -106,8 +112,10 @@ public:
     void DrawText(const std::string& text, const PRect& box, int flags);
     // Copies a w x h block of src at (sx, sy) to (x, y).
     void BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy);
-    // Colour of a pixel, 0xFFFFFFFF outside the image.
+    // Colour of a pixel, 0xFFFFFFFF outside the image (and on another device).
     COLORREF GetPixel(int x, int y) const;
+    // True when the calls go to another device's painter.
+    bool IsDevice() const { return m_device != nullptr; }
 
     // Font family used for a face name (e.g. "swiss"); the default keeps Qt's own choice.
     static void SetFaceSubstitute(const std::string& face, const std::string& family);
@@ -120,7 +128,9 @@ private:
     void ThinLine(int x0, int y0, int x1, int y1, uint32_t argb, bool dotted);
     QPainter& Qp();
     QFont MakeFont() const;
+    void DevicePen(QPainter& qp) const;
 
+    QImage m_noImage;
     QImage& m_image;
     uchar* m_bits = nullptr;
     int m_stride = 0;
@@ -132,6 +142,8 @@ private:
     QFont m_font;
     bool m_fontValid = false;
     int m_dotPhase = 0;
+    QPainter* m_device = nullptr;
+    double m_dpiY = 96;
 };
 
 }  // namespace plat

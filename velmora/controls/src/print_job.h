@@ -1,0 +1,43 @@
+// What the printing windows share: running the print dialog and the print
+// preview (tests may answer them in their place), and the page mapping of a
+// printed page: so many logical units per inch of the printer's resolution,
+// each block placed by a viewport origin in printer pixels.
+#pragma once
+#include <functional>
+#include <string>
+
+class QPainter;
+class QWidget;
+class QPrintDialog;
+class QPrintPreviewDialog;
+
+namespace velmora {
+
+// Runs a print dialog; true on OK. A test's hook answers in its place when set.
+bool ExecPrintDialog(QPrintDialog& dlg);
+using PrintDialogHook = std::function<bool(QPrintDialog&)>;
+void SetPrintDialogHook(PrintDialogHook hook);
+
+// Runs a print preview; a test's hook takes its place when set.
+void ExecPrintPreview(QPrintPreviewDialog& preview);
+using PrintPreviewHook = std::function<void(QPrintPreviewDialog&)>;
+void SetPrintPreviewHook(PrintPreviewHook hook);
+
+// The painter's device as a page: resolution, usable size in its pixels, orientation.
+struct PrintPageDevice {
+    int dpiX = 0;
+    int dpiY = 0;
+    int width = 0;
+    int height = 0;
+    bool landscape = false;
+};
+PrintPageDevice DescribePrintDevice(QPainter& painter);
+
+// Logical units of unitsX x unitsY per inch, with the origin at printer pixels (x, y).
+void SetPageViewport(QPainter& painter, const PrintPageDevice& device, int unitsX, int unitsY, int x, int y);
+
+// The title a printed page's header carries: the window's title (its MDI child's), else the file
+// name of the document's path, else "Untitled".
+std::string PrintTitle(const QWidget* pane, const std::string& pathName);
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+// The print dialog's range part: its opening state from the settings a
+// document remembers, what OK and Cancel keep, and the current-page label by
+// the system's language.
+#include "print_dialog_cus.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+TEST(PrintRangeState, OpeningAndStoredSettings)
+{
+    struct Case {
+        const char* name;
+        CPrintSettings saved;
+        int maxPage;
+        PrintRangeState expect;
+    } cases[] = {
+        {"one page", {}, 1, {false, false, true, kPrintCurrentPage, 1, 1, 1}},
+        {"fresh", {}, 21, {true, true, true, kPrintAllPages, 1, 21, 1}},
+        {"saved range", {true, kPrintPageRange, 3, 5, 2}, 21, {true, true, true, kPrintPageRange, 3, 5, 2}},
+        // A saved from page at the minimum or a to page at the maximum leaves the dialog's own.
+        {"edges", {true, kPrintCurrentPage, 1, 21, 0}, 21, {true, true, true, kPrintCurrentPage, 1, 21, 1}},
+        {"odd choice", {true, 7, 0, 0, 0}, 21, {true, true, true, kPrintAllPages, 1, 21, 1}},
+    };
+    for (Case& c : cases) {
+        const PrintRangeState s = OpenPrintRange(c.saved, 1, c.maxPage, 1, c.maxPage, 1);
+        EXPECT_TRUE(c.saved.used) << c.name;
+        EXPECT_EQ(s.allEnabled, c.expect.allEnabled) << c.name;
+        EXPECT_EQ(s.pagesEnabled, c.expect.pagesEnabled) << c.name;
+        EXPECT_EQ(s.currentEnabled, c.expect.currentEnabled) << c.name;
+        EXPECT_EQ(s.checked, c.expect.checked) << c.name;
+        EXPECT_EQ(s.fromPage, c.expect.fromPage) << c.name;
+        EXPECT_EQ(s.toPage, c.expect.toPage) << c.name;
+        EXPECT_EQ(s.copies, c.expect.copies) << c.name;
+    }
+    // Stored: typed pages for a range, else minimum and maximum.
+    CPrintSettings saved;
+    StorePrintRange(saved, kPrintPageRange, 4, 9, 2, 1, 21);
+    EXPECT_EQ(saved.fromPage, 4);
+    EXPECT_EQ(saved.toPage, 9);
+    EXPECT_EQ(saved.copies, 2);
+    StorePrintRange(saved, kPrintAllPages, 4, 9, 1, 1, 21);
+    EXPECT_EQ(saved.range, kPrintAllPages);
+    EXPECT_EQ(saved.fromPage, 1);
+    EXPECT_EQ(saved.toPage, 21);
+}
+
+TEST(PrintRangeState, CurrentPageLabelByTheSystemLanguage)
+{
+    EXPECT_EQ(CurrentPageLabel(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China)), "目前页面");
+    EXPECT_EQ(CurrentPageLabel(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan)),
+              "目前頁面");
+    EXPECT_EQ(CurrentPageLabel(QLocale(QLocale::English, QLocale::UnitedStates)), "Current Page");
+    EXPECT_EQ(CurrentPageLabel(QLocale(QLocale::German, QLocale::Germany)), "Current Page");
+}

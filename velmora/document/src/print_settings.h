@@ -1,0 +1,26 @@
+// What a capture document keeps of its last print dialog, for the next print
+// job of the same document: the range choice, pages, copies and the printer's
+// own settings.
+#pragma once
+#include <string>
+
+namespace velmora {
+
+// Range choices of a print job.
+enum PrintRangeChoice { kPrintAllPages = 0, kPrintPageRange = 1, kPrintCurrentPage = 2 };
+
+struct CPrintSettings {
+    // Set the first time the print dialog opens for the document.
+    bool used = false;
+    int range = kPrintAllPages;
+    int fromPage = 0;
+    int toPage = 0;
+    int copies = 0;
+    // The printer settings the last dialog closed with (taken when used is set).
+    std::string printerName;
+    std::string outputFile;
+    int orientation = 0;   // 0 portrait, 1 landscape
+    int paperSize = -1;    // the page size id, -1 for the printer's default
+};
+
+}  // namespace velmora

@@ -1,0 +1,277 @@
+// Printing the listing window on one page: the page layout table, the page
+// printed to PDF files (landscape and portrait, 600 and 300 dots per inch)
+// and read back with poppler's tools, the print colours, a page without the
+// lists, and the preview.
+#include "capture_host.h"
+#include "list_data_view.h"
+#include "list_fixture.h"
+#include "list_pos_view.h"
+#include "list_split_frame.h"
+#include "list_top_pane.h"
+#include "platform/profile.h"
+#include "print_job.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QImage>
+#include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace velmora;
+
+namespace {
+
+std::string RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::string();
+    return p.readAllStandardOutput().toStdString();
+}
+
+bool HavePoppler()
+{
+    return !QStandardPaths::findExecutable("pdftotext").isEmpty() &&
+           !QStandardPaths::findExecutable("pdftoppm").isEmpty() &&
+           !QStandardPaths::findExecutable("pdfinfo").isEmpty();
+}
+
+int PdfPages(const QString& file)
+{
+    const std::string info = RunTool("pdfinfo", {file});
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+QImage PdfPage(const QString& file, int dpi, const QString& dir)
+{
+    const QString stem = dir + "/page";
+    RunTool("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png", file, stem});
+    return QImage(stem + ".png");
+}
+
+// The standard dialog answered by the test: a PDF file of a resolution and an orientation.
+void AnswerDialogs(const QString& file, int dpi, bool landscape)
+{
+    SetPrintDialogHook([=](QPrintDialog& dlg) {
+        QPrinter* p = dlg.printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(file);
+        p->setResolution(dpi);
+        p->setPageSize(QPageSize(QPageSize::A4));
+        p->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        return true;
+    });
+}
+
+struct HookReset {
+    ~HookReset()
+    {
+        SetPrintDialogHook(nullptr);
+        SetPrintPreviewHook(nullptr);
+    }
+};
+
+class ToolbarHost : public ICaptureHost {
+public:
+    CIoControl* GetIoControl() override { return nullptr; }
+    void LoadToolbarState() override { ++toolbarLoads; }
+    int toolbarLoads = 0;
+};
+
+// Pixel of the page at logical (x, y) from a block origin (lines of one unit are centred there),
+// rasterised at raster dots per inch.
+struct PageProbe {
+    const QImage& page;
+    int raster, dpi, unitsX, unitsY;
+    QRgb At(plat::PPoint origin, double x, double y) const
+    {
+        const double dx = origin.x + x * dpi / unitsX, dy = origin.y + y * dpi / unitsY;
+        return page.pixel(static_cast<int>(dx * raster / dpi), static_cast<int>(dy * raster / dpi));
+    }
+};
+
+bool Dark(QRgb v) { return qRed(v) < 110 && qGreen(v) < 110 && qBlue(v) < 110; }
+bool White(QRgb v) { return qRed(v) > 240 && qGreen(v) > 240 && qBlue(v) > 240; }
+
+class ListPrint : public ::testing::Test {
+protected:
+    void Open()
+    {
+        doc = listtest::MakeDoc(1000, 3);
+        area = std::make_unique<QMdiArea>();
+        area->resize(1000, 700);
+        area->show();
+        frame = CreateListSplitFrame(area.get(), doc.get());
+        ASSERT_NE(frame, nullptr);
+        frame->setWindowTitle("listcapture.qvs");
+        QApplication::processEvents();
+        frame->DataView()->RedrawBuffer();
+    }
+    void TearDown() override
+    {
+        delete frame;
+        area.reset();
+    }
+    TempProfile profile{"velmora_listing_print"};
+    HookReset reset;
+    std::unique_ptr<CVelmoraDoc> doc;
+    std::unique_ptr<QMdiArea> area;
+    CListSplitFrame* frame = nullptr;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(ListPrintLayout, OriginsByOrientationAndResolution)
+{
+    struct Case {
+        bool landscape, dpi600;
+        int unitsX, unitsY;
+        plat::PPoint readout, data, position;
+        int ruleRight, frameBottom, separatorBottom;
+        bool addRows;
+    } cases[] = {
+        {true, true, 100, 90, {408, 300}, {1126, 600}, {408, 600}, 1120, 660, 570, false},
+        {true, false, 100, 90, {250, 280}, {600, 450}, {250, 450}, 1120, 660, 570, false},
+        {false, true, 150, 140, {374, 350}, {844, 600}, {374, 600}, 1159, 60, 60, true},
+        {false, false, 150, 140, {264, 350}, {500, 450}, {264, 450}, 1159, 60, 60, true},
+    };
+    for (const Case& c : cases) {
+        const ListPrintLayout l = MakeListPrintLayout(c.landscape, c.dpi600);
+        SCOPED_TRACE(std::string(c.landscape ? "landscape " : "portrait ") + (c.dpi600 ? "600" : "other"));
+        EXPECT_EQ(l.unitsX, c.unitsX);
+        EXPECT_EQ(l.unitsY, c.unitsY);
+        EXPECT_EQ(l.readoutOrigin.x, c.readout.x);
+        EXPECT_EQ(l.readoutOrigin.y, c.readout.y);
+        EXPECT_EQ(l.dataOrigin.x, c.data.x);
+        EXPECT_EQ(l.dataOrigin.y, c.data.y);
+        EXPECT_EQ(l.positionOrigin.x, c.position.x);
+        EXPECT_EQ(l.positionOrigin.y, c.position.y);
+        EXPECT_EQ(l.ruleTo.x, c.ruleRight);
+        EXPECT_EQ(l.listFrame.bottom, c.frameBottom);
+        EXPECT_EQ(l.separatorBottom, c.separatorBottom);
+        EXPECT_EQ(l.addRowsHeight, c.addRows);
+        EXPECT_EQ(l.dateX, 950);
+        EXPECT_EQ(l.headerOrigin.x, 50);
+    }
+}
+
+TEST_F(ListPrint, OnePageWithItsBlocksInEachOrientationAndResolution)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    Open();
+    const std::string date = " " + QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+    for (bool landscape : {true, false})
+        for (int dpi : {600, 300}) {
+            SCOPED_TRACE(std::string(landscape ? "landscape " : "portrait ") + std::to_string(dpi));
+            const QString file = dir.path() + QString("/list-%1-%2.pdf").arg(landscape).arg(dpi);
+            AnswerDialogs(file, dpi, landscape);
+            ASSERT_TRUE(frame->GetCommandTarget().Execute(ID_LIST_PRINT));
+            EXPECT_EQ(PdfPages(file), 1);
+            const std::string text = RunTool("pdftotext", {"-layout", file, "-"});
+            // The texts in their order down the page.
+            size_t at = 0;
+            for (const std::string& t : {std::string("listcapture.qvs"), date, std::string("Scale:"),
+                                         std::string("Total:"), std::string("Address")}) {
+                const size_t found = text.find(t, at);
+                EXPECT_NE(found, std::string::npos) << t << "\n" << text;
+                if (found != std::string::npos)
+                    at = found;
+            }
+            EXPECT_NE(text.find("Display Pos:"), std::string::npos) << text;
+            EXPECT_NE(text.find("A0"), std::string::npos) << text;
+            // Pixels: the list frame's left edge and the separator at the position origin,
+            // white rows of the data view ("WhilePrint" is on by default).
+            const QImage page = PdfPage(file, 150, dir.path());
+            ASSERT_FALSE(page.isNull());
+            const ListPrintLayout l = MakeListPrintLayout(landscape, dpi == 600);
+            const PageProbe probe{page, 150, dpi, l.unitsX, l.unitsY};
+            EXPECT_TRUE(Dark(probe.At(l.positionOrigin, 0, 100)));
+            const QRgb separator = probe.At(l.positionOrigin, 118, 40);
+            EXPECT_FALSE(White(separator));
+            const CListDataView* view = frame->DataView();
+            const int rowY = view->Geometry().headerHeight + view->Geometry().rowHeight * 3 / 2;
+            EXPECT_TRUE(White(probe.At(l.dataOrigin, 300, rowY)));
+        }
+    EXPECT_FALSE(doc->IsPrinting());
+    EXPECT_FALSE(frame->TopPane()->IsPrintingPage());
+}
+
+TEST_F(ListPrint, ScreenColoursStayWithoutWhitePrint)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    plat::CProfile::Default()->WriteInt("CustomColor", "WhilePrint", 0);
+    Open();
+    const QString file = dir.path() + "/colours.pdf";
+    AnswerDialogs(file, 300, true);
+    ASSERT_TRUE(frame->GetCommandTarget().Execute(ID_LIST_PRINT));
+    const QImage page = PdfPage(file, 150, dir.path());
+    ASSERT_FALSE(page.isNull());
+    const ListPrintLayout l = MakeListPrintLayout(true, false);
+    const PageProbe probe{page, 150, 300, l.unitsX, l.unitsY};
+    const CListDataView* view = frame->DataView();
+    // The first listed row is the even (black) one.
+    const int rowY = view->Geometry().headerHeight + view->Geometry().rowHeight / 2;
+    EXPECT_TRUE(Dark(probe.At(l.dataOrigin, 300, rowY)));
+}
+
+TEST_F(ListPrint, WithoutTheListsThePageKeepsItsFramesAndRules)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    doc = listtest::MakeDoc(1000, 3);
+    CListTopPane pane;
+    pane.SetDocument(doc.get());
+    pane.resize(1000, 38);
+    const QString file = dir.path() + "/bare.pdf";
+    AnswerDialogs(file, 600, false);
+    ASSERT_TRUE(pane.OnFilePrint());
+    const std::string text = RunTool("pdftotext", {"-layout", file, "-"});
+    EXPECT_NE(text.find("Scale:"), std::string::npos);
+    EXPECT_EQ(text.find("Address"), std::string::npos);
+    const QImage page = PdfPage(file, 150, dir.path());
+    ASSERT_FALSE(page.isNull());
+    const ListPrintLayout l = MakeListPrintLayout(false, true);
+    const PageProbe probe{page, 150, 600, l.unitsX, l.unitsY};
+    // Portrait with h = 0: the frame ends at 60 and the separator runs from 0 to 60.
+    EXPECT_TRUE(Dark(probe.At(l.positionOrigin, 500, 59)));
+    EXPECT_TRUE(White(probe.At(l.positionOrigin, 500, 75)));
+    EXPECT_FALSE(White(probe.At(l.positionOrigin, 118, 30)));
+    EXPECT_TRUE(White(probe.At(l.positionOrigin, 118, 80)));
+}
+
+TEST_F(ListPrint, PreviewShowsOnePageAndRestoresTheToolbars)
+{
+    Open();
+    ToolbarHost host;
+    ICaptureHost* previous = SetCaptureHost(&host);
+    int pages = -1;
+    SetPrintPreviewHook([&](QPrintPreviewDialog& dlg) {
+        dlg.show();
+        QApplication::processEvents();
+        if (auto* w = dlg.findChild<QPrintPreviewWidget*>())
+            pages = w->pageCount();
+        dlg.close();
+    });
+    ASSERT_TRUE(frame->GetCommandTarget().Execute(ID_LIST_PRINT_PREVIEW));
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(host.toolbarLoads, 1);
+    EXPECT_FALSE(doc->IsPrinting());
+    SetCaptureHost(previous);
+}

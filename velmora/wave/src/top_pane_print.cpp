@@ -1,0 +1,615 @@
+// Printing of the waveform window through its top pane: the print loop with
+// its dialog and preview, the page mapping, the composition of a page and the
+// printed signal table.
+#include "top_pane.h"
+
+#include "bus_data_item.h"
+#include "button_pane.h"
+#include "button_pane_logic.h"
+#include "capture_host.h"
+#include "condition_pictures.h"
+#include "platform/message_box.h"
+#include "platform/string_table.h"
+#include "print_dialog_cus.h"
+#include "print_job.h"
+#include "velmora_doc.h"
+#include "wave_format.h"
+#include "wave_view.h"
+
+#include <QDate>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+constexpr unsigned kBusSignalId = 61450;
+constexpr unsigned kTriggerId = 61451;
+constexpr unsigned kFilterId = 61787;
+constexpr unsigned kCommandFailedId = 61705;
+
+constexpr int kTableColumn = 40;
+constexpr int kSymbolBoxWidth = 16;
+constexpr plat::COLORREF kSymbolBoxFill = plat::Rgb(186, 186, 186);
+constexpr plat::COLORREF kDontCareCross = plat::Rgb(125, 125, 125);
+
+// Texts this file prints; ids another part already registered keep their (translated) texts.
+void RegisterPrintStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static const plat::StringEntry entries[] = {
+            {kBusSignalId, "Bus/Signal", nullptr, nullptr},
+            {kTriggerId, "Trigger", nullptr, nullptr},
+            {kFilterId, "Filter", nullptr, nullptr},
+            {kCommandFailedId, "Command failed.", nullptr, nullptr},
+        };
+        const std::vector<unsigned> known = plat::StringTable::Instance().RegisteredIds();
+        for (const plat::StringEntry& e : entries)
+            if (std::find(known.begin(), known.end(), e.id) == known.end())
+                plat::StringTable::Instance().Register(&e, 1);
+    });
+}
+
+// A rectangle as a device context draws one: the border in the current pen (right and bottom
+// edges inside), the inside filled when a fill colour is given.
+void DrawRectangle(plat::CPainter& dc, const plat::PRect& r, const plat::COLORREF* fill)
+{
+    if (fill)
+        dc.FillRect(r, *fill);
+    dc.MoveTo(r.left, r.top);
+    dc.LineTo(r.right - 1, r.top);
+    dc.LineTo(r.right - 1, r.bottom - 1);
+    dc.LineTo(r.left, r.bottom - 1);
+    dc.LineTo(r.left, r.top);
+}
+
+std::string Format(const char* fmt, int a, int b)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, a, b);
+    return buf;
+}
+
+}  // namespace
+
+WavePrintLayout MakeWavePrintLayout(bool landscape, bool dpi600)
+{
+    WavePrintLayout l;
+    if (landscape) {
+        l.unitsX = 90;
+        l.unitsY = 90;
+        l.readoutOrigin = {360, 300};
+        l.readoutFrame = {0, -10, 914, 45};
+        l.waveOrigin = dpi600 ? plat::PPoint{1390, 600} : plat::PPoint{880, 450};
+        l.blankRect = {760, -10, 1023, 640};
+        l.blankPen = false;
+        l.tableOrigin = dpi600 ? plat::PPoint{360, 600} : plat::PPoint{360, 450};
+        l.ruleFrom = {0, 20};
+        l.ruleTo = {1008, 20};
+        l.dateX = 780;
+        l.pageX = 880;
+        l.frameRightX = 759;
+        l.frameBottomRight = 760;
+        l.frameWithDso = false;
+    } else {
+        l.unitsX = 120;
+        l.unitsY = 140;
+        l.readoutOrigin = {70, 350};
+        l.readoutFrame = {0, -10, 912, 60};
+        l.waveOrigin = dpi600 ? plat::PPoint{820, 600} : plat::PPoint{450, 470};
+        l.blankRect = {763, -10, 947, 650};
+        l.blankPen = true;
+        l.tableOrigin = dpi600 ? plat::PPoint{70, 600} : plat::PPoint{70, 460};
+        l.ruleFrom = {0, 40};
+        l.ruleTo = {922, 40};
+        l.dateX = 700;
+        l.pageX = 840;
+        l.frameRightX = 761;
+        l.frameBottomRight = 763;
+        l.frameWithDso = true;
+    }
+    l.blank = dpi600;
+    l.headerOrigin = {50, 50};
+    l.titleX = 10;
+    return l;
+}
+
+CWaveView* CCTopPaneView::FirstWaveView() const
+{
+    if (!m_doc)
+        return nullptr;
+    for (CDocView* v : m_doc->GetViews())
+        if (v->GetViewKind() == DocViewKind::WaveView)
+            if (auto* w = dynamic_cast<CWaveView*>(v))
+                return w;
+    return nullptr;
+}
+
+std::string CCTopPaneView::GetPrintTitle() const
+{
+    return PrintTitle(this, m_doc ? m_doc->GetPathName() : std::string());
+}
+
+bool CCTopPaneView::OnPreparePrinting(CWavePrintInfo& info, QPrinter& printer)
+{
+    if (!m_doc)
+        return false;
+    CWaveView* wave = FirstWaveView();
+    const int count = wave ? wave->GetPrintPageCount() : 0;
+    CPrintSettings& settings = m_doc->GetPrintSettings();
+    info.dialog = std::make_shared<CDlgPrintCus>(false, settings,
+                                                 kPdSelection | kPdUseDevModeCopiesAndCollate | kPdHidePrintToFile);
+    // Without a waveform view the job still prints one page (without its waveform).
+    info.minPage = 1;
+    info.maxPage = std::max(count, 1);
+    info.dialog->SetMinPage(info.minPage);
+    info.dialog->SetMaxPage(info.maxPage);
+    // A record that fits one page prints the current page.
+    if (count == 1)
+        settings.range = kPrintCurrentPage;
+    if (info.preview)
+        return true;
+    if (!info.dialog->DoModal(printer))
+        return false;
+    info.printSelection = info.dialog->PrintSelection();
+    info.maxPage = info.dialog->GetMaxPage();
+    return true;
+}
+
+void CCTopPaneView::OnPrepareDC(QPainter& painter, CWavePrintInfo& info)
+{
+    info.device = DescribePrintDevice(painter);
+    SetViewportOrg(painter, info, 0, 0);
+}
+
+void CCTopPaneView::SetViewportOrg(QPainter& painter, const CWavePrintInfo& info, int x, int y)
+{
+    const WavePrintLayout l = MakeWavePrintLayout(info.device.landscape, info.device.dpiX == 600);
+    SetPageViewport(painter, info.device, l.unitsX, l.unitsY, x, y);
+}
+
+void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
+{
+    RegisterPrintStrings();
+    m_bPrinting = true;
+    Layout();
+    CWaveView* wave = FirstWaveView();
+    if (wave)
+        wave->SetPrintWidth(CPrintTimeRuler::kPrintWidth);
+    const bool dpi600 = info.device.dpiX == 600;
+    const WavePrintLayout l = MakeWavePrintLayout(info.device.landscape, dpi600);
+    const std::string title = GetPrintTitle();
+    const std::string date = QDate::currentDate().toString(QStringLiteral(" yyyy-MM-dd")).toStdString();
+    m_doc->SetPrinting(true);
+    m_nPrintPage = info.currentPage;
+    const int unitsY = l.unitsY;
+    auto pageDc = [&](plat::PPoint origin) {
+        SetViewportOrg(painter, info, origin.x, origin.y);
+    };
+
+    // 1. The read-out block in print colours.
+    pageDc(l.readoutOrigin);
+    {
+        plat::CPainter dc(painter, 0, 0, unitsY);
+        dc.SetFont("swiss", 90);
+        const plat::COLORREF white = 0xFFFFFF;
+        DrawRectangle(dc, l.readoutFrame, &white);
+        SetDrawColors();
+        DrawReadouts(dc, std::min(width(), 1000));
+    }
+
+    // 2. The waveform of the page.
+    pageDc(l.waveOrigin);
+    const int dso = wave ? wave->GetDsoAreaHeight() : 0;
+    if (wave) {
+        const int height = std::max(wave->GetClientHeight(), CWaveView::kLabelStrip + dso + 1);
+        plat::CPainter dc(painter, CPrintTimeRuler::kPrintWidth + 4, height, unitsY);
+        const bool currentView = info.preview ? m_doc->GetPrintSettings().range == kPrintCurrentPage
+                                              : info.printSelection;
+        if (currentView) {
+            info.maxPage = info.minPage = 1;
+            wave->SetPrintCurrentView(true);
+            wave->PrintCurrentScreen(dc);
+        } else {
+            wave->SetPrintPage(info.currentPage);
+            wave->SetPrintCurrentView(false);
+            wave->PrintPage(dc);
+        }
+    }
+
+    // 3. At 600 dots per inch the page blanks out what lies right of the printed waveform.
+    if (l.blank) {
+        plat::CPainter dc(painter, 0, 0, unitsY);
+        dc.FillRect(l.blankRect, 0xFFFFFF);
+        if (l.blankPen) {
+            dc.SetPen(plat::PenStyle::Solid, 1, 0xFFFFFF);
+            DrawRectangle(dc, l.blankRect, nullptr);
+        }
+    }
+
+    // 4. The signal table.
+    pageDc(l.tableOrigin);
+    int h = 0;
+    {
+        plat::CPainter dc(painter, 0, 0, unitsY);
+        dc.SetFont("swiss", 90);
+        h = DrawPrintTable(dc, kTableColumn);
+    }
+
+    // 5. The header: rule, title, date and page number.
+    pageDc(l.headerOrigin);
+    {
+        plat::CPainter dc(painter, 0, 0, unitsY);
+        dc.SetFont("swiss", 90);
+        dc.SetTextColor(0x000000);
+        dc.SetBkColor(0xFFFFFF);
+        dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
+        dc.MoveTo(l.ruleFrom.x, l.ruleFrom.y);
+        dc.LineTo(l.ruleTo.x, l.ruleTo.y);
+        dc.TextOut(l.titleX, 0, title);
+        dc.TextOut(l.dateX, 0, date);
+        dc.TextOut(l.pageX, 0, Format("%d/%d", info.currentPage, info.maxPage));
+    }
+
+    // 6. The frame of the waveform.
+    pageDc(l.waveOrigin);
+    {
+        plat::CPainter dc(painter, 0, 0, unitsY);
+        dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
+        int bottom = h;
+        if (l.frameWithDso) {
+            const int H = h + (dso != 0 ? dso + 4 : 0);
+            bottom = dpi600 ? H : H - 4;
+        }
+        dc.MoveTo(-1, 0);
+        dc.LineTo(-1, bottom);
+        dc.LineTo(l.frameBottomRight, bottom);
+        dc.MoveTo(l.frameRightX, 0);
+        dc.LineTo(l.frameRightX, bottom);
+    }
+
+    // 7. The usable page area framed.
+    pageDc({0, 0});
+    {
+        plat::CPainter dc(painter, 0, 0, unitsY);
+        dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
+        const int w = info.device.dpiX > 0 ? info.device.width * l.unitsX / info.device.dpiX : 0;
+        const int hh = info.device.dpiY > 0 ? info.device.height * l.unitsY / info.device.dpiY : 0;
+        DrawRectangle(dc, {0, 0, w, hh}, nullptr);
+    }
+
+    // 8. Screen colours again; a current-page print ends after this page.
+    m_doc->SetPrinting(false);
+    if (!info.preview && info.printSelection)
+        info.continuePrinting = false;
+    m_bPrinting = false;
+}
+
+bool CCTopPaneView::PrintPages(QPrinter& printer, CWavePrintInfo& info)
+{
+    std::vector<int> pages;
+    const bool currentOnly = info.preview ? m_doc->GetPrintSettings().range == kPrintCurrentPage
+                                          : info.printSelection;
+    if (currentOnly) {
+        pages.push_back(1);
+    } else if (!info.preview && printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        for (int p = std::max(printer.fromPage(), info.minPage); p <= std::min(printer.toPage(), info.maxPage); ++p)
+            pages.push_back(p);
+    } else {
+        for (int p = info.minPage; p <= info.maxPage; ++p)
+            pages.push_back(p);
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    bool first = true;
+    for (int page : pages) {
+        if (!first && !printer.newPage())
+            break;
+        first = false;
+        info.currentPage = page;
+        OnPrepareDC(painter, info);
+        OnPrint(painter, info);
+        if (!info.continuePrinting)
+            break;
+    }
+    painter.end();
+    return true;
+}
+
+bool CCTopPaneView::OnFilePrint()
+{
+    if (!m_doc)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    CWavePrintInfo info;
+    if (!OnPreparePrinting(info, printer))
+        return false;
+    return PrintPages(printer, info);
+}
+
+bool CCTopPaneView::OnFilePrintPreview()
+{
+    RegisterPrintStrings();
+    if (!m_doc)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    if (m_doc->GetPrintSettings().used)
+        ApplyPrinterSettings(m_doc->GetPrintSettings(), printer);
+    CWavePrintInfo info;
+    info.preview = true;
+    if (!OnPreparePrinting(info, printer) || !printer.isValid()) {
+        plat::MessageBox(plat::LoadString(kCommandFailedId), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+        return false;
+    }
+    {
+        QPrintPreviewDialog preview(&printer, window());
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, info](QPrinter* p) mutable {
+            CWavePrintInfo page = info;
+            PrintPages(*p, page);
+        });
+        ExecPrintPreview(preview);
+    }
+    OnEndPrintPreview();
+    return true;
+}
+
+void CCTopPaneView::OnEndPrintPreview()
+{
+    Layout();
+    update();
+    if (ICaptureHost* host = GetCaptureHost())
+        host->LoadToolbarState();
+}
+
+// ---- the printed signal table ----
+
+void CCTopPaneView::DrawConditionSymbol(int code, plat::CPainter& dc, const plat::PRect& rc)
+{
+    const int xl = rc.left, yt = rc.top, xr = rc.right, yb = rc.bottom;
+    const int x1 = xl + (xr - xl) / 3, x2 = xl + 2 * (xr - xl) / 3;
+    auto rising = [&] {
+        dc.MoveTo(xl + 1, yb - 1);
+        dc.LineTo(x1, yb - 1);
+        dc.LineTo(x2, yt + 1);
+        dc.LineTo(xr - 1, yt + 1);
+    };
+    auto falling = [&] {
+        dc.MoveTo(xl + 1, yt + 1);
+        dc.LineTo(x1, yt + 1);
+        dc.LineTo(x2, yb - 1);
+        dc.LineTo(xr - 1, yb - 1);
+    };
+    switch (code) {
+    case 0: {
+        const plat::PainterState saved = dc.Save();
+        dc.SetPen(plat::PenStyle::Solid, 1, kDontCareCross);
+        dc.MoveTo(xl + 1, yt + 1);
+        dc.LineTo(xr - 1, yb - 1);
+        dc.MoveTo(xr - 1, yt + 1);
+        dc.LineTo(xl + 1, yb - 1);
+        dc.Restore(saved);
+        break;
+    }
+    case 1:
+        dc.MoveTo(xl + 1, yt + 1);
+        dc.LineTo(xr - 1, yt + 1);
+        break;
+    case 2:
+        dc.MoveTo(xl + 1, yb - 1);
+        dc.LineTo(xr - 1, yb - 1);
+        break;
+    case 3:
+        rising();
+        break;
+    case 4:
+        falling();
+        break;
+    case 5:
+        rising();
+        falling();
+        break;
+    default:
+        break;
+    }
+}
+
+void CCTopPaneView::DrawSymbolBox(plat::CPainter& dc, const plat::PRect& cell, int code, int penWidth)
+{
+    const int left = cell.left + (cell.Width() - kPictureSize) / 2;
+    const int top = cell.top + (cell.Height() - kPictureSize) / 2;
+    const plat::PRect box{left, top, left + kSymbolBoxWidth, top + kPictureSize};
+    dc.FillRect(box, kSymbolBoxFill);
+    const plat::PainterState saved = dc.Save();
+    dc.SetPen(plat::PenStyle::Solid, penWidth, 0x000000);
+    DrawConditionSymbol(code, dc, box);
+    dc.Restore(saved);
+}
+
+namespace {
+
+void DrawCellText(plat::CPainter& dc, const plat::PRect& cell, const std::string& text)
+{
+    const plat::PainterState saved = dc.Save();
+    dc.SetFont("Swiss", 85);
+    dc.DrawText(text, cell, plat::kDtCenter);
+    dc.Restore(saved);
+}
+
+}  // namespace
+
+void CCTopPaneView::DrawTriggerCell(plat::CPainter& dc, const plat::PRect& cell, const CViewItem& row)
+{
+    if (!row.IsBus()) {
+        DrawSymbolBox(dc, cell, row.GetTriggerCondition(), 2);
+        return;
+    }
+    if (!m_doc->GetBusById(row.GetId())) {
+        DrawCellText(dc, cell, WholeBusValueText(0));
+        return;
+    }
+    // The kinds the trigger pane keeps: a value of any width prints whole, all don't care prints
+    // the row's symbol, a mixed bus prints nothing.
+    const BusTriggerValue v = BusRowTriggerValue(*m_doc, row);
+    if (v.kind == BusTriggerValue::kValue)
+        DrawCellText(dc, cell, WholeBusValueText(v.value));
+    else if (v.kind == BusTriggerValue::kAllDontCare)
+        DrawSymbolBox(dc, cell, row.GetTriggerCondition(), 2);
+}
+
+void CCTopPaneView::DrawFilterCell(plat::CPainter& dc, const plat::PRect& cell, const CViewItem& row)
+{
+    const CParamClass& p = m_doc->GetParam();
+    if (IsCompressionType1(*m_doc) || IsTriggerModuleChannel(*m_doc, row.GetChannel()) ||
+        p.GetStackedUnits().m_bEnabled != 0) {
+        const int left = cell.left + (cell.Width() - kPictureSize) / 2;
+        const int top = cell.top + (cell.Height() - kPictureSize) / 2;
+        DrawConditionPicture(dc, left, top, kPictureNotAvailable, 0xFFFFFF);
+        return;
+    }
+    const int channel = row.GetChannel();
+    const bool filterChannel = channel >= 0 && channel < CParamClass::kFilterChannels;
+    if (row.IsBus()) {
+        if (!m_doc->GetBusById(row.GetId())) {
+            DrawCellText(dc, cell, WholeBusValueText(0));
+            return;
+        }
+        const BusFilterValue v = BusRowFilterValue(*m_doc, row);
+        if (v.mode == 0)
+            DrawCellText(dc, cell, WholeBusValueText(static_cast<uint64_t>(v.value)));
+        else
+            DrawSymbolBox(dc, cell, v.mode == 1 && filterChannel ? SafeFilterCondition(*m_doc, channel) : -1, 1);
+        return;
+    }
+    DrawSymbolBox(dc, cell, filterChannel ? SafeFilterCondition(*m_doc, channel) : -1, 1);
+}
+
+void CCTopPaneView::DrawPrintDsoRows(plat::CPainter& dc, int r)
+{
+    CWaveView* wave = FirstWaveView();
+    IWaveDsoHost* dso = wave ? wave->GetSources().dso : nullptr;
+    if (!dso)
+        return;
+    constexpr int kBandWidth = 150;
+    int y = r / 2 + 21;
+    bool first = true;
+    const plat::PainterState saved = dc.Save();
+    dc.SetBkMode(plat::BkMode::Transparent);
+    dc.SetTextColor(0x000000);
+    dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
+    for (int i = 0; i < IWaveDsoHost::kChannels; ++i) {
+        if (!dso->IsChannelShown(i) || !dso->IsChannelExpanded(i))
+            continue;
+        const int height = dso->GetChannelHeight(i);
+        const int step = height / 8;
+        const int mv = dso->GetChannelScale(i);
+        for (int m = 0; m <= 8; ++m) {
+            const int ym = y + m * step;
+            dc.MoveTo(kBandWidth - 4, ym);
+            dc.LineTo(kBandWidth, ym);
+            if (height < 100 && m % 2 != 0)
+                continue;
+            const int top = m == 0 ? (first ? ym - 2 : ym) : m == 8 ? ym - 11 : ym - 5;
+            dc.DrawText(DsoTickLabel(mv, m), {0, top, kBandWidth, top + step}, plat::kDtRight);
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "DSO_CH%d", i + 1);
+        dc.TextOut(kBandWidth / 2 - 20, y + height / 2, name);
+        dc.MoveTo(0, y + height);
+        dc.LineTo(kBandWidth, y + height);
+        y += height;
+        first = false;
+    }
+    dc.Restore(saved);
+}
+
+int CCTopPaneView::DrawPrintTable(plat::CPainter& dc, int x)
+{
+    RegisterPrintStrings();
+    if (!m_doc)
+        return 28;
+    const int r = std::max(1, m_doc->GetItemHeight(1));
+    CWaveView* wave = FirstWaveView();
+    const int viewHeight = wave ? wave->GetClientHeight() : 0;
+    const int perPage = (viewHeight - 28) / r + 1;
+    dc.SetTextColor(0x000000);
+    dc.SetBkColor(0xFFFFFF);
+    dc.SetBkMode(plat::BkMode::Opaque);
+    dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
+    dc.TextOut(10, 10, plat::LoadString(kBusSignalId));
+    IWaveDsoHost* dsoHost = wave ? wave->GetSources().dso : nullptr;
+    int dso = dsoHost ? dsoHost->GetExpandedHeight() : 0;
+    if (dso != 0)
+        dso += 4;
+    if (dsoHost && dsoHost->HasVisibleChannel())
+        DrawPrintDsoRows(dc, r);
+
+    const int textHeight = dc.GetTextMetrics().height;
+    const int top = m_doc->GetCurrentRow();
+    int drawn = 0, hidden = 0;
+    int y0 = 0;
+    bool topLevelSeen = false;
+    std::map<int, int> busY;  // bus row id -> its y on this page
+    for (int i = std::max(top, 0); top >= 0 && i < m_doc->GetViewItemCount() && drawn < perPage; ++i) {
+        const CViewItem* row = m_doc->GetViewItem(i);
+        if (!row)
+            continue;
+        if (!row->IsShown()) {
+            ++hidden;
+            continue;
+        }
+        const int n = i - top - hidden;
+        const int y = r / 2 + n * r + dso + 21;
+        if (n == 0)
+            y0 = y;
+        std::string text = "--" + std::string(row->GetName()).substr(0, 6);
+        if (row->IsBus()) {
+            auto* bus = dynamic_cast<const CBusDataItem*>(m_doc->GetBusById(row->GetId()));
+            if (bus && bus->IsProtocolBus() && bus->HasModule())
+                text += "(" + bus->GetModuleName() + ")";
+        }
+        const plat::PRect trigger{x, y, x + 40, y + kPictureSize};
+        const plat::PRect filter{x + 40, y, x + 70, y + kPictureSize};
+        if (row->GetBusId() == -1) {
+            dc.TextOut(10, y - 1, text);
+            if (topLevelSeen) {
+                dc.MoveTo(10, y0 + textHeight / 2);
+                dc.LineTo(10, y + textHeight / 2);
+            }
+            topLevelSeen = true;
+            if (row->IsBus())
+                busY[row->GetId()] = y;
+        } else {
+            dc.TextOut(20, y - 1, text);
+            if (auto it = busY.find(row->GetBusId()); it != busY.end()) {
+                dc.MoveTo(20, it->second - 1 + textHeight);
+                dc.LineTo(20, y + textHeight / 2);
+            }
+        }
+        DrawTriggerCell(dc, trigger, *row);
+        DrawFilterCell(dc, filter, *row);
+        ++drawn;
+    }
+    const int rows = drawn * r;
+    dc.TextOut(x + 12, 10, plat::LoadString(kTriggerId));
+    dc.TextOut(x + 40 + 8, 10, plat::LoadString(kFilterId));
+    dc.MoveTo(0, 28);
+    dc.LineTo(x + 110, 28);
+    dc.MoveTo(0, 0);
+    dc.LineTo(0, rows + dso + 28);
+    dc.MoveTo(0, rows + dso + 28);
+    dc.LineTo(x + 110, rows + dso + 28);
+    return rows + 28;
+}
+
+}  // namespace velmora
