@@ -327,7 +327,7 @@ CIISSetupSheet::CIISSetupSheet(I2sModule& m, QWidget* parent) : CSetupSheet(Text
 {
     AddPage(new CIISSetupPage1(m, QStringLiteral("Configuration")));
     AddPage(new CPacketItemPage(m, QStringLiteral("Packet")));
-    std::vector<busui::FormatRow> rows;
+    std::vector<busui::KindFormatRow> rows;
     rows.push_back({QStringLiteral("Left Channel:"), 12038, {12030, 12031, 12032, 12033},
                     [&m] { return static_cast<int>(m.Setting(LeftRadix)); },
                     [&m](int base) { m.SetSetting(LeftRadix, base); }});

@@ -444,7 +444,7 @@ CSSISheet::CSSISheet(SsiModule& m, QWidget* parent) : CSetupSheet(Text(m, 21), p
 {
     AddPage(new CSettingPage(m, QStringLiteral("Configuration")));
     AddPage(new CPacketItemPage(m, QStringLiteral("Packet")));
-    std::vector<busui::FormatRow> rows;
+    std::vector<busui::KindFormatRow> rows;
     rows.push_back({QStringLiteral("RD:"), 12030, {12031, 12032, 12033, 12034},
                     [&m] { return static_cast<int>(m.Setting(RdRadix)); },
                     [&m](int base) { m.SetSetting(RdRadix, base); }});

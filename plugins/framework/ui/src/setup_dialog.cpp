@@ -99,7 +99,7 @@ void CWizardDialog::keyPressEvent(QKeyEvent* e)
 // ---------------------------------------------------------------- data format rows
 
 CDataFormatRowsPage::CDataFormatRowsPage(const QString& caption, int activateId, std::function<bool()> active,
-                                         std::function<void(bool)> storeActive, std::vector<FormatRow> rows)
+                                         std::function<void(bool)> storeActive, std::vector<KindFormatRow> rows)
     : CSetupPage(caption), m_active(std::move(active)), m_storeActive(std::move(storeActive)), m_rows(std::move(rows))
 {
     auto* g = new QGridLayout(this);
@@ -108,7 +108,7 @@ CDataFormatRowsPage::CDataFormatRowsPage(const QString& caption, int activateId,
     g->addWidget(m_activate, 0, 0);
     const char* names[4] = {"Binary", "Decimal", "Hexadecimal", "ASCII"};
     int r = 1;
-    for (const FormatRow& row : m_rows) {
+    for (const KindFormatRow& row : m_rows) {
         auto* label = new QLabel(row.label, this);
         label->setObjectName(QString::number(row.labelId));
         g->addWidget(label, r, 0);

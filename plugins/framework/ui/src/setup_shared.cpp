@@ -83,12 +83,6 @@ void FillChannelList(QComboBox* list, const CBPOParamters* record, int64_t selec
     list->blockSignals(false);
 }
 
-int64_t SelectedChannel(const QComboBox* list, int64_t keep)
-{
-    const int i = list->currentIndex();
-    return i < 0 ? keep : list->itemData(i).toLongLong();
-}
-
 void SelectIndex(QComboBox* list, int64_t index)
 {
     list->setCurrentIndex(index >= 0 && index < list->count() ? static_cast<int>(index) : 0);

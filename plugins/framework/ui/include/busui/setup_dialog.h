@@ -71,7 +71,7 @@ private:
 
 // One row of the data-format page: its label and four radio buttons (binary,
 // decimal, hexadecimal, ASCII) with their ids, and the module's base of it.
-struct FormatRow {
+struct KindFormatRow {
     QString label;
     int labelId;
     int radioIds[4];
@@ -86,7 +86,7 @@ class CDataFormatRowsPage : public CSetupPage {
     Q_OBJECT
 public:
     CDataFormatRowsPage(const QString& caption, int activateId, std::function<bool()> active,
-                        std::function<void(bool)> storeActive, std::vector<FormatRow> rows);
+                        std::function<void(bool)> storeActive, std::vector<KindFormatRow> rows);
     void OnInitPage() override;
     bool OnApply() override;
     // "Activate" clear, every row hexadecimal and disabled.
@@ -99,7 +99,7 @@ private:
     void Enable();
     std::function<bool()> m_active;
     std::function<void(bool)> m_storeActive;
-    std::vector<FormatRow> m_rows;
+    std::vector<KindFormatRow> m_rows;
     QCheckBox* m_activate;
     std::vector<QLabel*> m_labels;
     std::vector<QButtonGroup*> m_groups;

@@ -13,6 +13,7 @@
 
 #include "busmodule/module_base.h"
 #include "busui/property_sheet.h"
+#include "busui/setup_dialog.h"
 #include "busui/setup_kit.h"
 
 class QCheckBox;
@@ -68,8 +69,7 @@ private:
 // Fills list with the record's channels (name, item data the channel number)
 // and selects the item numbered selected, else the first.
 void FillChannelList(QComboBox* list, const CBPOParamters* record, int64_t selected);
-// The selected item's channel number, or keep without a selection.
-int64_t SelectedChannel(const QComboBox* list, int64_t keep);
+// SelectedChannel (the channel of the selected item) comes from setup_dialog.h.
 // Selects index, or item 0 when index lies outside the list.
 void SelectIndex(QComboBox* list, int64_t index);
 
