@@ -217,7 +217,7 @@ CDecodingSettingDlg::CDecodingSettingDlg(SegmentModule& m, QWidget* parent)
 {
     setObjectName(QStringLiteral("1015"));
     State().current = 0;
-    State().characterSet = m.Setting(CharacterSet) == 1 ? 1 : 0;
+    State().characterSet = m.Setting(CharacterSet) != 0 ? 1 : 0; // as the decoder reads it
     setFixedSize(kEditorWidth, kEditorHeight);
     // The controls sit below the digit, right of the table.
     const int x = 355, w = 95;
