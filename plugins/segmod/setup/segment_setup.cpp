@@ -7,11 +7,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
+
+#include "segment_editor.h"
 
 namespace segmod {
 
@@ -73,8 +77,10 @@ int ComRole(int k)
 
 // ---------------------------------------------------------------- pin assignment
 
-CSEGMENTSetupPage1::CSEGMENTSetupPage1(SegmentModule& m, const QString& caption) : CSetupPage(caption), m_module(m)
+CSEGMENTSetupPage1::CSEGMENTSetupPage1(SegmentModule& m, const QString& caption, int anodeId, int cathodeId)
+    : CSetupPage(caption), m_module(m)
 {
+    PolarityValue() = m.Checked(CommonLevel) == 1 ? 1 : 0;
     auto* top = new QVBoxLayout(this);
     auto* pins = new QGroupBox(QStringLiteral("Pin Assignment"), this);
     pins->setObjectName(QStringLiteral("1012"));
@@ -99,8 +105,8 @@ CSEGMENTSetupPage1::CSEGMENTSetupPage1(SegmentModule& m, const QString& caption)
 
     auto* property = new QGroupBox(QStringLiteral("Protocol Analyzer Property"), this);
     auto* p = new QHBoxLayout(property);
-    m_anode = Named(new QRadioButton(QStringLiteral("Common Anode LED"), property), 1022);
-    m_cathode = Named(new QRadioButton(QStringLiteral("Common Cathode LED"), property), 1023);
+    m_anode = Named(new QRadioButton(QStringLiteral("Common Anode LED"), property), anodeId);
+    m_cathode = Named(new QRadioButton(QStringLiteral("Common Cathode LED"), property), cathodeId);
     auto* polarity = new QButtonGroup(this);
     polarity->addButton(m_anode);
     polarity->addButton(m_cathode);
@@ -118,12 +124,16 @@ CSEGMENTSetupPage1::CSEGMENTSetupPage1(SegmentModule& m, const QString& caption)
         cg->addWidget(m_colour[i], (i / 4) * 2 + 1, i % 4);
     }
     top->addWidget(colours);
+    auto* decoding = Named(new QPushButton(QStringLiteral("Decoding Setting..."), this), 1117);
+    decoding->setAutoDefault(false);
+    top->addWidget(decoding, 0, Qt::AlignRight);
 
     connect(m_check[RoleDp], &QCheckBox::clicked, this, [this] { OnDpCheck(); });
     for (int k = 0; k < kComLines; ++k)
         connect(m_check[ComRole(k)], &QCheckBox::clicked, this, [this, k] { OnComCheck(k); });
     connect(m_cathode, &QRadioButton::clicked, this, [this] { OnCathode(); });
     connect(m_anode, &QRadioButton::clicked, this, [this] { OnAnode(); });
+    connect(decoding, &QPushButton::clicked, this, [this] { OnDecodingSetting(); });
 }
 
 int CSEGMENTSetupPage1::ChannelCount() const
@@ -313,6 +323,7 @@ void CSEGMENTSetupPage1::OnCathode()
     if (m_level == 1)
         m_module.InvertTable();
     m_level = 0;
+    PolarityValue() = 0;
 }
 
 void CSEGMENTSetupPage1::OnAnode()
@@ -320,6 +331,13 @@ void CSEGMENTSetupPage1::OnAnode()
     if (m_level == 0)
         m_module.InvertTable();
     m_level = 1;
+    PolarityValue() = 1;
+}
+
+void CSEGMENTSetupPage1::OnDecodingSetting()
+{
+    CDecodingSettingDlg editor(m_module);
+    editor.exec();
 }
 
 bool CSEGMENTSetupPage1::Warn()
@@ -420,6 +438,7 @@ void CSEGMENTSetupPage1::RestoreDefaults()
     std::fill(m_comUsed + 1, m_comUsed + kComLines, false);
     ApplyAvailability();
     m_module.FillDefaultTable(0);
+    PolarityValue() = 0;
 }
 
 // ---------------------------------------------------------------- packet page
@@ -512,9 +531,138 @@ int32_t RunSegmentSetupSheet(SegmentModule& module)
     return result;
 }
 
+// ---------------------------------------------------------------- wizard
+
+CSegmentWizardDlg::CSegmentWizardDlg(SegmentModule& m, int32_t argument, QWidget* parent)
+    : QDialog(parent), m_module(m), m_argument(argument), m_result(argument == 0 ? busui::kResultCancel : 1)
+{
+    if (m.TableNeverFilled())
+        m.FillDefaultTable(m.Checked(CommonLevel) == 1 ? 1 : 0);
+    for (int e = 0; e < kCharacters * kSegments; ++e)
+        m_foundTable[e] = m.Setting(PatternTable + e);
+    m_foundCharacterSet = m.Setting(CharacterSet);
+    setWindowTitle(Text(m, 47));
+    m_page = new CSEGMENTSetupPage1(m, windowTitle(), 1056, 1057);
+    PolarityValue() = m.Checked(CommonLevel) == 1 ? 1 : 0;
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(m_page);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    const int language = Language(m);
+    auto add = [&](int id, const busui::DialogText& text, void (CSegmentWizardDlg::*press)()) {
+        auto* b = Named(new QPushButton(text.In(language), this), id);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, press] { (this->*press)(); });
+        return b;
+    };
+    QPushButton* back = add(1108, {"Back"}, &CSegmentWizardDlg::OnBack);
+    QPushButton* next = add(1109, {"Next"}, &CSegmentWizardDlg::OnNext);
+    QPushButton* navDefault = add(1101, {"Default"}, &CSegmentWizardDlg::OnDefault);
+    QPushButton* navCancel = add(1110, {"Cancel"}, &CSegmentWizardDlg::OnNavigationCancel);
+    QPushButton* ok = add(1111, {"Ok"}, &CSegmentWizardDlg::OnOk);
+    QPushButton* cancel = add(1112, {"Cancel"}, &CSegmentWizardDlg::reject);
+    QPushButton* plainDefault = add(1113, {"Default"}, &CSegmentWizardDlg::OnDefault);
+    top->addLayout(row);
+    // The dialog initialisation: the button set, then the page as the sheet shows it.
+    const bool navigation = argument == 0;
+    for (QPushButton* b : {back, next, navDefault, navCancel})
+        b->setVisible(navigation);
+    for (QPushButton* b : {ok, cancel, plainDefault})
+        b->setVisible(!navigation);
+    (navigation ? next : ok)->setDefault(true);
+    m_page->EnsureInitialised();
+    m_page->List(RoleDp)->setEnabled(m.Setting(DpUsed) != 0);
+}
+
+QPushButton* CSegmentWizardDlg::Button(int id) const
+{
+    return findChild<QPushButton*>(QString::number(id));
+}
+
+bool CSegmentWizardDlg::Store()
+{
+    if (!m_page->ApplyPinAssignment())
+        return false;
+    if (m_argument == 0)
+        m_result = busui::kResultNext;
+    m_page->ApplyOptions();
+    CDecodingSettingDlg(m_module).CommitTable();
+    return true;
+}
+
+void CSegmentWizardDlg::RestoreTable()
+{
+    for (int e = 0; e < kCharacters * kSegments; ++e)
+        m_module.SetSetting(PatternTable + e, m_foundTable[e]);
+    m_module.SetSetting(CharacterSet, m_foundCharacterSet);
+    PolarityValue() = m_module.Checked(CommonLevel) == 1 ? 1 : 0;
+}
+
+void CSegmentWizardDlg::OnNext()
+{
+    if (Store())
+        accept();
+}
+
+void CSegmentWizardDlg::OnOk()
+{
+    if (Store())
+        accept();
+}
+
+void CSegmentWizardDlg::OnBack()
+{
+    m_result = busui::kResultBack;
+    RestoreTable();
+    accept();
+}
+
+void CSegmentWizardDlg::OnNavigationCancel()
+{
+    m_result = busui::kResultCancel;
+    RestoreTable();
+    QDialog::reject();
+}
+
+void CSegmentWizardDlg::reject()
+{
+    RestoreTable();
+    QDialog::reject();
+}
+
+void CSegmentWizardDlg::OnDefault()
+{
+    m_page->RestoreDefaults();
+}
+
+void CSegmentWizardDlg::OnHelp()
+{
+    busui::OpenHelp(this, kMessageCaption, SegmentHelpPath(m_module, "segmodModuleEx.chm"));
+}
+
+void CSegmentWizardDlg::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        OnHelp();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+int32_t RunSegmentSetupWizard(SegmentModule& module, int32_t argument)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return busui::kResultCancel;
+    CSegmentWizardDlg wizard(module, argument);
+    wizard.exec();
+    return wizard.Result();
+}
+
 void InstallSegmentSetup()
 {
     SetSegmentSetupSheet(&RunSegmentSetupSheet);
+    SetSegmentSetupWizard(&RunSegmentSetupWizard);
 }
 
 } // namespace segmod

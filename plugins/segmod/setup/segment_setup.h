@@ -1,5 +1,6 @@
 // segmod's setup sheet (slot 15): the pin-assignment page and the packet page.
 #pragma once
+#include <QDialog>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -9,13 +10,17 @@
 #include "segment_module.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 
 namespace segmod {
 
 void InstallSegmentSetup();
 int32_t RunSegmentSetupSheet(SegmentModule& module);
+// Slot 52: the wizard with the navigation set (argument 0) or the plain set.
+int32_t RunSegmentSetupWizard(SegmentModule& module, int32_t argument);
 
 // The caption of the setup messages.
 inline constexpr char kMessageCaption[] = "segmod";
@@ -28,7 +33,8 @@ class CSEGMENTSetupPage1 : public busui::CSetupPage {
     Q_OBJECT
 public:
     enum Mode { Mode7 = 7, Mode8 = 8, Mode9 = 9 };
-    CSEGMENTSetupPage1(SegmentModule& module, const QString& caption);
+    // anodeId, cathodeId: the ids of the polarity radio buttons.
+    CSEGMENTSetupPage1(SegmentModule& module, const QString& caption, int anodeId = 1022, int cathodeId = 1023);
 
     void OnInitPage() override;
     bool OnApply() override { return ApplyPinAssignment() && ApplyOptions(); }
@@ -48,6 +54,8 @@ public:
     void OnComCheck(int k);
     void OnCathode();
     void OnAnode();
+    // "Decoding Setting...": the segment-to-character editor, modal.
+    void OnDecodingSetting();
 
 private:
     int ChannelCount() const;
@@ -106,6 +114,43 @@ public:
 
 private:
     CSEGMENTSetupPage1* m_setup;
+};
+
+// The setup wizard: the pin-assignment page with either the navigation set
+// (Back 1108, Next 1109, Default 1101, Cancel 1110) or the plain set (Ok 1111,
+// Cancel 1112, Default 1113). Its result word starts at 2 with the navigation
+// set and at 1 with the plain one; Back, Next and the navigation Cancel write
+// 0, 1 and 2. Back, either Cancel and the close box put the character table
+// and the character set back as the wizard found them.
+class CSegmentWizardDlg : public QDialog {
+    Q_OBJECT
+public:
+    CSegmentWizardDlg(SegmentModule& module, int32_t argument, QWidget* parent = nullptr);
+    int32_t Result() const { return m_result; }
+    CSEGMENTSetupPage1& Page() const { return *m_page; }
+    QPushButton* Button(int id) const;
+
+    void OnNext();
+    void OnOk();
+    void OnBack();
+    void OnNavigationCancel();
+    void OnDefault();
+    void OnHelp();
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool Store();
+    void RestoreTable();
+
+    SegmentModule& m_module;
+    int32_t m_argument;
+    int32_t m_result;
+    CSEGMENTSetupPage1* m_page;
+    int64_t m_foundTable[kCharacters * kSegments];
+    int64_t m_foundCharacterSet;
 };
 
 std::string SegmentHelpPath(const SegmentModule& m, const char* file = "segmodModule.chm");

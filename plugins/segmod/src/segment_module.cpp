@@ -40,6 +40,9 @@ constexpr BusStringEntry kStrings[] = {
     {96, "Data Discrepancy"},
     {99, "Common Terminal Conflict"},
     {102, "Data Discrepancy and Common Terminal Conflict"},
+    {105, "0 ~ 9"},
+    {108, "0 ~ F"},
+    {111, "Same setting is not allowed!"},
 };
 
 // The two option words of the packet page: the digits (data colour) and the
@@ -56,6 +59,7 @@ constexpr uint16_t kHiddenKinds[] = {kind::Idle};
 constexpr int kDataItem = 0, kDescribeItem = 1;
 
 int32_t (*g_sheet)(SegmentModule&) = nullptr;
+int32_t (*g_wizard)(SegmentModule&, int32_t) = nullptr;
 
 } // namespace
 
@@ -73,6 +77,11 @@ uint32_t ReverseBits(uint32_t value, int count)
 void SetSegmentSetupSheet(int32_t (*sheet)(SegmentModule&))
 {
     g_sheet = sheet;
+}
+
+void SetSegmentSetupWizard(int32_t (*wizard)(SegmentModule&, int32_t))
+{
+    g_wizard = wizard;
 }
 
 SegmentModule::SegmentModule()
@@ -206,11 +215,12 @@ int32_t SegmentModule::ShowSetupSheet()
     return result;
 }
 
-int32_t SegmentModule::RunSetupWizard(int32_t)
+int32_t SegmentModule::RunSetupWizard(int32_t flag)
 {
-    // The wizard comes with the segment editor; the list is rebuilt whatever it answers.
+    // The list is rebuilt whatever the wizard answers; without it the slot answers 2.
+    const int32_t result = g_wizard ? g_wizard(*this, flag) : 2;
     RebuildSignalList();
-    return 2;
+    return result;
 }
 
 void SegmentModule::BeforeDecode(CBPOParamters& record)

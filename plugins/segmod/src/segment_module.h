@@ -89,6 +89,8 @@ class SegmentModule;
 // The setup sheet (slot 15), installed by the setup library when the plug-in
 // loads; without it the slot answers 2.
 void SetSegmentSetupSheet(int32_t (*sheet)(SegmentModule&));
+// The setup wizard (slot 52), installed the same way; without it the slot answers 2.
+void SetSegmentSetupWizard(int32_t (*wizard)(SegmentModule&, int32_t));
 
 class SegmentModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<SegmentModule> {
 public:
