@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "display_index.h"
+#include "frame_states.h"
 #include "loading_indicator.h"
 #include "modal_run.h"
 #include "packet_export_dlg.h"
@@ -198,6 +199,8 @@ TEST_F(MainFrameTest, ExportWaveformWritesTheChosenRangeAsCsv)
         asked.push_back(r.text);
         return plat::IDNO;
     });
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QTest::keyClick(&f, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::qWait(300);
     SetModalRunner({});
