@@ -391,6 +391,9 @@ public:
     void OnExportPacketList();
     // The waveform export of the active document (unset: none in this program).
     void SetWaveformExporter(std::function<void()> exporter);
+    // Command 33030: the Export Waveform dialog on the active document, then the export under
+    // the modal busy indicator.
+    void ExportWaveform();
     // Status pane 0: "[DelayTime]" and the active document's warning text.
     void ShowDelayTimeText();
     QString GetMessagePaneText() const;
@@ -402,6 +405,8 @@ public:
     // The indicator the frame knows now (the modal one while it runs), null when none.
     ILoadingIndicator* GetLoadingIndicator() const;
     void SetLoadingIndicatorFactory(LoadingIndicatorFactory factory);
+    // Runs a new modal indicator bound to doc: run brings it up and returns once it is down.
+    void RunModalIndicator(CVelmoraDoc* doc, const std::function<void(ILoadingIndicator&)>& run);
     void SetContrastHooks(FrameContrastHooks hooks);
     // The index of a sample as shown to the user (0 without a document).
     static int ToDisplayIndex(int sample, const CVelmoraDoc* doc);

@@ -31,6 +31,8 @@
 #include "velmora_doc.h"
 #include "version_tip_dlg.h"
 #include "warning_dialogs.h"
+#include "wave_export_dlg.h"
+#include "wave_export_thread.h"
 
 namespace velmora {
 
@@ -93,6 +95,7 @@ struct CMainFrame::CRunState {
     ILoadingIndicator* current = nullptr;         // what 0x414 ends (the modal one while it runs)
     FrameContrastHooks hooks;
     std::function<void()> exporter;
+    CExportRequest exportRequest;  // the last waveform export's choices
     QPointer<CRunClockDlg> clock;
     QPointer<CVersionTipDlg> tip;
     QLabel* messagePane = nullptr;
@@ -191,6 +194,25 @@ void CMainFrame::OnExportWaveform()
 {
     if (m_runState->exporter)
         m_runState->exporter();
+    else
+        ExportWaveform();
+}
+
+void CMainFrame::ExportWaveform()
+{
+    CFrameDocument* doc = GetActiveDocument();
+    if (!doc || !m_mdi || !m_mdi->currentSubWindow())
+        return;
+    WaveExportCommandHooks hooks;
+    hooks.start = [this](const CExportRequest& request, bool openWhenDone) {
+        // The modal indicator of message 0x413 stays up while the export runs.
+        bool started = false;
+        RunModalIndicator(request.document, [&](ILoadingIndicator& indicator) {
+            started = RunWaveExportWithIndicator(request, openWhenDone, indicator);
+        });
+        return started;
+    };
+    RunExportWaveform(&doc->GetDoc(), m_runState->exportRequest, hooks);
 }
 
 void CMainFrame::OnExportPacketList()
@@ -274,6 +296,21 @@ ILoadingIndicator* CMainFrame::GetLoadingIndicator() const
     return m_runState->current;
 }
 
+void CMainFrame::RunModalIndicator(CVelmoraDoc* doc, const std::function<void(ILoadingIndicator&)>& run)
+{
+    CRunState& rs = *m_runState;
+    std::unique_ptr<ILoadingIndicator> indicator =
+        rs.factory ? rs.factory(nullptr) : std::make_unique<CLoadingIndicatorDlg>(nullptr);
+    indicator->SetDocument(doc);
+    ILoadingIndicator* before = rs.current;
+    rs.current = indicator.get();
+    run(*indicator);
+    // The next modeless request makes a new indicator.
+    rs.current = nullptr;
+    if (before && before == rs.modeless.get())
+        rs.modeless.reset();
+}
+
 int CMainFrame::OnShowLoading(int show, int modal)
 {
     CFrameDocument* doc = GetActiveDocument();
@@ -286,15 +323,7 @@ int CMainFrame::OnShowLoading(int show, int modal)
         return std::make_unique<CLoadingIndicatorDlg>(parent);
     };
     if (modal == 1) {
-        std::unique_ptr<ILoadingIndicator> indicator = make(nullptr);
-        indicator->SetDocument(&doc->GetDoc());
-        ILoadingIndicator* before = rs.current;
-        rs.current = indicator.get();
-        indicator->RunModal();
-        // The next modeless request makes a new indicator.
-        rs.current = nullptr;
-        if (before && before == rs.modeless.get())
-            rs.modeless.reset();
+        RunModalIndicator(&doc->GetDoc(), [](ILoadingIndicator& indicator) { indicator.RunModal(); });
         return 0;
     }
     if (modal != 0)
