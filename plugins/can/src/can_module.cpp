@@ -26,7 +26,27 @@ constexpr PacketItemRow kRows[kItemRows] = {
 constexpr int kTitle = 5;
 constexpr BusStringEntry kStrings[] = {
     {kTitle, "PROTOCOL ANALYZER CAN 2.0B"},
+    {6, "协议分析仪 CAN 2.0B"},
+    {7, "協議分析儀 CAN 2.0B"},
+    {8, "Default"},
+    {9, "默认"},
+    {10, "預設"},
+    {11, "Please enter a number between 25% and 75%."},
+    {12, "请输入 25% 到 75% 之间的数。"},
+    {13, "請輸入 25% 到 75% 之間的數。"},
+    {14, "Please enter a number between 1 and 10000000."},
+    {15, "请输入 1 到 10000000 之间的数。"},
+    {16, "請輸入 1 到 10000000 之間的數。"},
     {23, "The Baud Rate can't match with the Sampling Rate, please set the Sampling Rate to XXXX above."},
+    {35, "OK"},
+    {36, "确定"},
+    {37, "確定"},
+    {38, "Cancel"},
+    {39, "取消"},
+    {40, "取消"},
+    {41, "Help"},
+    {42, "帮助"},
+    {43, "說明"},
     {44, "CRC Error"},
     {47, "ACK Error"},
     {50, "Standard"},
@@ -34,6 +54,7 @@ constexpr BusStringEntry kStrings[] = {
     {56, "Remote"},
     {59, "Overload"},
     {62, "Error"},
+    {65, "The Baud Rate can't match with the Sampling Rate, the system will adjust for the appropriate  Sampling Rate automatically."},
 };
 
 // Kind -> string id of its description.
@@ -57,12 +78,13 @@ constexpr uint16_t kIdKinds[] = {kind::BasicId, kind::Id, kind::BasicIdId};
 constexpr uint16_t kControlKinds[] = {kind::Rtr, kind::Ide, kind::Rb0, kind::Srr, kind::Rb1, kind::Dlc};
 constexpr uint16_t kDataKinds[] = {kind::Data};
 constexpr uint16_t kCrcKinds[] = {kind::Crc, kind::Ncrc};
-constexpr uint16_t kAckKinds[] = {kind::Ack, kind::Nack};
+constexpr uint16_t kAckKinds[] = {kind::Ack};
+constexpr uint16_t kNackKinds[] = {kind::Nack};
 constexpr uint16_t kDescribeKinds[] = {0};
 constexpr PacketPageItem kPageItems[] = {
     {"ID", kIdKinds, 1, 0xFF8000},   {"Control", kControlKinds, 1, 0x02ADED}, {"Data", kDataKinds, 1, 0x33CC33},
     {"CRC", kCrcKinds, 1, 0x868686}, {"ACK", kAckKinds, 1, 0x8000FF},         {"Describe", kDescribeKinds, 1, 0xFF0505},
-    {"NACK", {}, 1, 0x8E75F9},
+    {"NACK", kNackKinds, 1, 0x8E75F9},
 };
 constexpr uint16_t kHiddenKinds[] = {kind::Unknown, kind::Start,    kind::End,   kind::Error,
                                      kind::Standard, kind::Extend,  kind::Remote};
@@ -79,6 +101,9 @@ constexpr uint16_t kCrcRadixKinds[] = {kind::Crc};
 constexpr uint16_t kIdRadixKinds[] = {kind::Id, kind::BasicId, kind::BasicIdId};
 constexpr uint16_t kDataRadixKinds[] = {kind::Data};
 
+int32_t (*g_sheet)(CanModule&) = nullptr;
+int32_t (*g_wizard)(CanModule&, int32_t) = nullptr;
+
 void CopyOut(char* out, const std::string& text)
 {
     std::strncpy(out, text.c_str(), kPacketItemTextSize - 1);
@@ -86,6 +111,12 @@ void CopyOut(char* out, const std::string& text)
 }
 
 } // namespace
+
+void SetCanSetupWindows(int32_t (*sheet)(CanModule&), int32_t (*wizard)(CanModule&, int32_t))
+{
+    g_sheet = sheet;
+    g_wizard = wizard;
+}
 
 CanModule::CanModule()
     : BusModuleOf({FindModuleIdentity("canmod"), "CAN MODULE V1.32.01", image.items, kServedItems, settingsBlock, &kCodec, kStrings, false},
@@ -126,8 +157,10 @@ void CanModule::BuildSignalList()
 
 int32_t CanModule::ShowSetupSheet()
 {
-    // The setup sheet is not part of this library yet: closed without OK.
-    return 0;
+    const int32_t result = g_sheet ? g_sheet(*this) : 0;
+    if (result == 1)
+        PropagateColours();
+    return result;
 }
 
 int32_t CanModule::AttachBusRecord(CBPOParamters* record)
@@ -226,11 +259,12 @@ CBusCodeLists* CanModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
     return lists;
 }
 
-int32_t CanModule::RunSetupWizard(int32_t)
+int32_t CanModule::RunSetupWizard(int32_t mode)
 {
-    // The setup wizard is not part of this library yet: closed as cancelled.
+    const int32_t result = g_wizard ? g_wizard(*this, mode) : 2;
+    // After every run, whatever closed it.
     BuildSignalList();
-    return 2;
+    return result;
 }
 
 void CanModule::KeepExchangeWords(const BusSignalExchange& object)

@@ -62,6 +62,10 @@ static_assert(SettingsTableFits(kFields, kSettingsSize));
 static_assert(ModuleSizesMatch("canmod", kSettingsSize, kServedItems));
 inline constexpr SettingsCodec kCodec{kFields, kSettingsSize};
 
+class CanModule;
+// The setup windows of slots 15 and 52 (installed by the library when it has them).
+void SetCanSetupWindows(int32_t (*sheet)(CanModule&), int32_t (*wizard)(CanModule&, int32_t));
+
 class CanModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<CanModule> {
 public:
     CanModule();

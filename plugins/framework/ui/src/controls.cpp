@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -322,6 +323,44 @@ void CDigitsOnlyEdit::keyPressEvent(QKeyEvent* e)
     CKeyFilterEdit::keyPressEvent(e);
 }
 
+bool CDigitEdit::AllowChar(QChar c) const
+{
+    return c == QChar(0x08) || (c >= '0' && c <= '9');
+}
+
+CModuleBaudRateEdit::CModuleBaudRateEdit(int64_t limit, const QString& defaultText,
+                                         std::function<std::string()> message, QWidget* parent)
+    : CKeyFilterEdit(parent), m_limit(limit), m_default(defaultText), m_message(std::move(message))
+{
+}
+
+bool CModuleBaudRateEdit::AllowChar(QChar c) const
+{
+    return c == QChar(0x08) || (c >= '0' && c <= '9');
+}
+
+int64_t CModuleBaudRateEdit::ValueOf(const QString& text)
+{
+    const QString read = text.left(1024);
+    int64_t value = 0;
+    for (QChar c : read) {
+        if (c < '0' || c > '9')
+            break;
+        const int digit = c.unicode() - '0';
+        if (value > (INT64_MAX - digit) / 10)
+            return INT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+void CModuleBaudRateEdit::CheckText()
+{
+    const int64_t value = ValueOf(text());
+    if (value <= 0 || value > m_limit)
+        Refuse(m_message ? m_message() : std::string(), m_default);
+}
+
 CNumericComboBox::CNumericComboBox(QWidget* parent, CKeyFilterEdit* edit)
     : CXTipComboBox(parent), m_edit(edit ? edit : new CDigitsOnlyEdit)
 {
@@ -331,7 +370,41 @@ CNumericComboBox::CNumericComboBox(QWidget* parent, CKeyFilterEdit* edit)
     setCompleter(nullptr);
 }
 
+void CNumericComboBox::mousePressEvent(QMouseEvent* e)
+{
+    if (m_swallowRight && e->button() == Qt::RightButton) {
+        e->accept();
+        return;
+    }
+    CXTipComboBox::mousePressEvent(e);
+}
+
+void CNumericComboBox::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (m_swallowRight) {
+        e->accept();
+        return;
+    }
+    CXTipComboBox::contextMenuEvent(e);
+}
+
 // ---------------------------------------------------------------- bitmap static
+
+namespace {
+// The image with every pixel of the transparent colour made fully transparent.
+QImage KeyedOut(const QImage& image, uint32_t transparent)
+{
+    QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = FromColorRef(transparent).rgb() & 0xFFFFFF;
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key)
+                line[x] = 0;
+    }
+    return keyed;
+}
+} // namespace
 
 CBitmapStatic::CBitmapStatic(QWidget* parent) : QWidget(parent) {}
 
@@ -340,15 +413,15 @@ void CBitmapStatic::SetBitmap(const QImage& image, uint32_t transparent, double 
     m_transparent = transparent;
     m_sx = scaleX;
     m_sy = scaleY;
-    m_image = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = FromColorRef(transparent).rgb() & 0xFFFFFF;
-    for (int y = 0; y < m_image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-        for (int x = 0; x < m_image.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == key)
-                line[x] = 0;
-    }
-    resize(qRound(image.width() * scaleX), qRound(image.height() * scaleY));
+    m_image = KeyedOut(image, transparent);
+    resize(image.width(), image.height());
+    m_fillPending = true;
+    update();
+}
+
+void CBitmapStatic::ChangeBitmap(const QImage& image)
+{
+    m_image = KeyedOut(image, m_transparent);
     m_fillPending = true;
     update();
 }
@@ -361,8 +434,9 @@ void CBitmapStatic::paintEvent(QPaintEvent*)
         m_canvas = QImage(size(), QImage::Format_ARGB32);
         m_canvas.fill(palette().color(QPalette::Button));
         QPainter c(&m_canvas);
-        c.scale(m_sx, m_sy);
-        c.drawImage(0, 0, m_image);
+        // The whole image stretched to its size times the scales, truncated.
+        const QRect target(0, 0, static_cast<int>(m_image.width() * m_sx), static_cast<int>(m_image.height() * m_sy));
+        c.drawImage(target, m_image);
         m_fillPending = false;
     }
     QPainter p(this);

@@ -153,29 +153,49 @@ TEST(TipBoxes, TipOnlyForCutTextInLightYellowAlsoWithFocus)
     EXPECT_FALSE(list->Tip().IsShown());
 }
 
-TEST(BitmapStatic, ScalesLeavesOutWhiteAndFillsWithButtonFace)
+TEST(BitmapStatic, LeavesOutTheTransparentColourAndScalesWithinItsOwnSize)
 {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::white);
     image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(1, 0, qRgb(0, 255, 0));
     image.setPixel(3, 2, qRgb(0, 0, 255));
     CBitmapStatic bitmap;
-    bitmap.SetBitmap(image, 0xFFFFFF, 2.0, 2.0);
-    EXPECT_EQ(bitmap.size(), QSize(8, 6));
+    bitmap.move(5, 7);
+    bitmap.SetBitmap(image, 0xFFFFFF, 1.0, 1.0);
+    EXPECT_EQ(bitmap.geometry(), QRect(5, 7, 4, 3));
     const QRgb face = bitmap.palette().color(QPalette::Button).rgb() & 0xFFFFFF;
-    const QImage shown = bitmap.grab().toImage();
-    for (QPoint p : {QPoint(0, 0), QPoint(1, 1)})
-        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
-    for (QPoint p : {QPoint(6, 4), QPoint(7, 5)})
-        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF);
-    for (QPoint p : {QPoint(2, 0), QPoint(4, 3), QPoint(0, 5)})
-        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, face) << p.x() << "," << p.y();
+    QImage shown = bitmap.grab().toImage();
+    EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(3, 2) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(2, 1) & 0xFFFFFF, face);  // white left out
 
+    // No pixel of the transparent colour: drawn opaque, white stays white.
+    bitmap.SetBitmap(image, 0x123456, 1.0, 1.0);
+    EXPECT_EQ(PixelAt(bitmap, 2, 1), qRgb(255, 255, 255) & 0xFFFFFF);
+
+    // Twice as wide: each column shows twice, the control keeps the image's size.
+    bitmap.SetBitmap(image, 0xFFFFFF, 2.0, 1.0);
+    EXPECT_EQ(bitmap.size(), QSize(4, 3));
+    shown = bitmap.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(4, 3));
+    for (QPoint p : {QPoint(0, 0), QPoint(1, 0)})
+        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF) << p.x();
+    for (QPoint p : {QPoint(2, 0), QPoint(3, 0)})
+        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, qRgb(0, 255, 0) & 0xFFFFFF) << p.x();
+    EXPECT_EQ(shown.pixel(3, 2) & 0xFFFFFF, face);  // the image's blue corner lies beyond the control
+
+    // Another size: the control's size, colour and scales stay; the old picture is erased.
     QImage other(2, 2, QImage::Format_RGB32);
-    other.fill(qRgb(0, 255, 0));
+    other.fill(Qt::white);
+    other.setPixel(0, 1, qRgb(0, 0, 255));
     bitmap.ChangeBitmap(other);
-    EXPECT_EQ(bitmap.size(), QSize(4, 4));
-    EXPECT_EQ(PixelAt(bitmap, 3, 3), qRgb(0, 255, 0) & 0xFFFFFF);
+    EXPECT_EQ(bitmap.size(), QSize(4, 3));
+    shown = bitmap.grab().toImage();
+    EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, face);  // white of the new image, old red gone
+    EXPECT_EQ(shown.pixel(0, 1) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF);  // still twice as wide
+    EXPECT_EQ(shown.pixel(3, 0) & 0xFFFFFF, face);
 }
 
 TEST(KeyFilterEdits, DigitsOnlyNoLeadingZeroAndRefusedClipboard)
@@ -228,6 +248,58 @@ TEST(NumericCombo, EditPartFiltersKeys)
     QTest::keyClicks(combo.lineEdit(), "96k0");
     EXPECT_EQ(combo.currentText(), QStringLiteral("960"));
     EXPECT_EQ(combo.lineEdit(), combo.Edit());
+    QTest::keyClick(combo.lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("96"));
+
+    // "0" into the empty field refused, "10" kept, a letter refused.
+    CNumericComboBox fresh(nullptr, new CNumericComboEdit);
+    QTest::keyClick(fresh.lineEdit(), Qt::Key_0);
+    EXPECT_EQ(fresh.currentText(), QString());
+    QTest::keyClicks(fresh.lineEdit(), "1a0");
+    EXPECT_EQ(fresh.currentText(), QStringLiteral("10"));
+
+    // The box swallows the right button when told so: its list stays closed.
+    QWidget window;
+    CNumericComboBox box(&window);
+    box.addItems({"1", "2"});
+    box.SetRightButtonSwallowed(true);
+    box.setGeometry(0, 0, 120, 24);
+    window.show();
+    QTest::mouseClick(&box, Qt::RightButton, {}, QPoint(box.width() - 6, 12));
+    EXPECT_FALSE(box.view()->isVisible());
+}
+
+TEST(NumericEdits, DigitEditAndTheRateEditWithItsLimit)
+{
+    CDigitEdit digits;
+    QTest::keyClicks(&digits, "0a7%5");
+    EXPECT_EQ(digits.text(), QStringLiteral("075"));  // no range, a leading 0 kept
+
+    MessageLog log;
+    int asked = 0;
+    CModuleBaudRateEdit rate(10000000, QStringLiteral("125000"), [&] {
+        ++asked;
+        return std::string("Please enter a number between 1 and 10000000.");
+    });
+    rate.SetModuleName("canmod");
+    QTest::keyClicks(&rate, "1x0000000");
+    EXPECT_EQ(rate.text(), QStringLiteral("10000000"));
+    EXPECT_TRUE(log.messages.empty());
+    QTest::keyClick(&rate, Qt::Key_0);  // a ninth digit: above the limit
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(log.messages[0].caption, "canmod");
+    EXPECT_EQ(log.messages[0].text, "Please enter a number between 1 and 10000000.");
+    EXPECT_EQ(rate.text(), QStringLiteral("125000"));
+    EXPECT_EQ(rate.selectedText(), QStringLiteral("125000"));
+
+    // A typed 0 alone is not above 0; many digits do not wrap round.
+    rate.setText(QString());
+    QTest::keyClick(&rate, Qt::Key_0);
+    EXPECT_EQ(log.messages.size(), 2u);
+    EXPECT_EQ(CModuleBaudRateEdit::ValueOf(QStringLiteral("99999999999999999999999")), INT64_MAX);
+    EXPECT_EQ(CModuleBaudRateEdit::ValueOf(QStringLiteral("12ab")), 12);
+    EXPECT_EQ(CModuleBaudRateEdit::ValueOf(QString()), 0);
 }
 
 TEST(Help, PathsByLanguageAndThePageTheyOpen)

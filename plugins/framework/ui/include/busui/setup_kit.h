@@ -213,6 +213,44 @@ private:
     bool m_leadingZero = false;
 };
 
+// The edit field of a numeric combo box: digits and backspace, no leading zero.
+using CNumericComboEdit = CDigitsOnlyEdit;
+
+// Digits and backspace only, a 0 anywhere, no range check.
+class CDigitEdit : public CKeyFilterEdit {
+    Q_OBJECT
+public:
+    using CKeyFilterEdit::CKeyFilterEdit;
+
+protected:
+    bool AllowChar(QChar c) const override;
+};
+
+// Digits and backspace only; after each of them a value not above 0 or above
+// the limit shows the module's range message (read when it is shown, in the
+// module's language), puts back the default text, takes the focus and selects
+// the whole text.
+class CModuleBaudRateEdit : public CKeyFilterEdit {
+    Q_OBJECT
+public:
+    CModuleBaudRateEdit(int64_t limit, const QString& defaultText, std::function<std::string()> message,
+                        QWidget* parent = nullptr);
+    int64_t Limit() const { return m_limit; }
+    const QString& DefaultText() const { return m_default; }
+    // The value of a text as the check reads it: its leading digits (at most
+    // 1024 characters), 0 without any; beyond the int64 range it stays at the top.
+    static int64_t ValueOf(const QString& text);
+
+protected:
+    bool AllowChar(QChar c) const override;
+    void CheckText() override;
+
+private:
+    int64_t m_limit;
+    QString m_default;
+    std::function<std::string()> m_message;
+};
+
 // Editable combo box whose edit field is an edit of the kit (CDigitsOnlyEdit
 // unless the module names another).
 class CNumericComboBox : public CXTipComboBox {
@@ -220,21 +258,34 @@ class CNumericComboBox : public CXTipComboBox {
 public:
     explicit CNumericComboBox(QWidget* parent = nullptr, CKeyFilterEdit* edit = nullptr);
     CKeyFilterEdit* Edit() const { return m_edit; }
+    // On: a right-button press on the box is swallowed (its edit swallows its own).
+    void SetRightButtonSwallowed(bool on) { m_swallowRight = on; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     CKeyFilterEdit* m_edit;
+    bool m_swallowRight = false;
 };
 
 // ---------------------------------------------------------------- bitmap static
 
-// Shows an illustration image with one colour left out, scaled; the background
-// is filled with the button face after each change of image.
+// Shows an illustration image with one colour left out (what lies below shows
+// through there), drawn scaled from the top-left corner; the control has the
+// image's own size, so a scale above 1 shows the image's top-left part. The
+// background is filled with the button face after each change of image.
 class CBitmapStatic : public QWidget {
     Q_OBJECT
 public:
     explicit CBitmapStatic(QWidget* parent = nullptr);
+    // Takes the image, the transparent colour and the scales; the control
+    // takes the image's width and height (same top-left corner).
     void SetBitmap(const QImage& image, uint32_t transparent, double scaleX, double scaleY);
-    void ChangeBitmap(const QImage& image) { SetBitmap(image, m_transparent, m_sx, m_sy); }
+    // Another image with the size, colour and scales already set; the old
+    // picture is erased first.
+    void ChangeBitmap(const QImage& image);
     bool HasBitmap() const { return !m_image.isNull(); }
 
 protected:
