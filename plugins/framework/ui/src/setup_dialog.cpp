@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,6 +86,21 @@ void CWizardDialog::Finish(int code)
 void CWizardDialog::reject()
 {
     Finish(kResultCancel);
+}
+
+void CWizardDialog::ShowCaptionHelp()
+{
+    m_captionHelp = true;
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+}
+
+bool CWizardDialog::event(QEvent* e)
+{
+    if (m_captionHelp && m_help && (e->type() == QEvent::WhatsThis || e->type() == QEvent::EnterWhatsThisMode)) {
+        m_help();
+        return true;
+    }
+    return QDialog::event(e);
 }
 
 void CWizardDialog::keyPressEvent(QKeyEvent* e)

@@ -54,17 +54,22 @@ public:
     void ApplyMode(int mode, int ok, int cancel, int defaults, int back, int next, int y);
     // F1 runs the handler (the module's second help file).
     void SetHelpHandler(std::function<void()> help) { m_help = std::move(help); }
+    // The caption gets a help command as well: clicking it (or the What's
+    // This mode) runs the help handler.
+    void ShowCaptionHelp();
 
     // Closes with code: the press was accepted.
     void Finish(int code);
     void reject() override;
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int m_result = 2;
     std::function<void()> m_help;
+    bool m_captionHelp = false;
 };
 
 // ---------------------------------------------------------------- data format rows
