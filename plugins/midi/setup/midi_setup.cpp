@@ -403,7 +403,7 @@ CSetupWizardDlg::CSetupWizardDlg(MidiModule& m, int mode, QWidget* parent) : CWi
     busui::ShowWizardButtons(mode, {Button(kStepDefault), Button(kBack), Button(kNext), Button(kStepCancel)},
                              {Button(kOk), Button(kCancel), Button(kDefault)});
     if (mode == 1)
-        busui::PlaceButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 330, 262);
+        busui::MoveButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 262, 330);
     connect(Button(kBack), &QPushButton::clicked, this, [this] { Press(busui::kResultBack); });
     connect(Button(kNext), &QPushButton::clicked, this, [this] { Press(busui::kResultNext); });
     connect(Button(kOk), &QPushButton::clicked, this, [this] { Press(busui::kResultNext); });

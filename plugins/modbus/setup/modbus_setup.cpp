@@ -376,7 +376,7 @@ CSetupWizardDlg::CSetupWizardDlg(ModbusModule& m, QWidget* parent)
     for (const auto& b : buttons)
         busui::DialogButton(this, QString::fromLatin1(b.text), b.id)->setGeometry(b.x, 385, 90, 26);
     if (m.Setting(WizardMode) != 0) {
-        busui::PlaceButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 290, 385);
+        busui::MoveButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 385, 290);
         Button(kBack)->hide();
         Button(kNext)->hide();
     } else {

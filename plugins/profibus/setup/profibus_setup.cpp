@@ -322,7 +322,7 @@ CSetupWizardDlg::CSetupWizardDlg(ProfibusModule& m, int mode, QWidget* parent) :
     busui::ShowWizardButtons(mode, {Button(kStepDefault), Button(kBack), Button(kNext), Button(kStepCancel)},
                              {Button(kOk), Button(kCancel), Button(kDefault)});
     if (mode == 1)
-        busui::PlaceButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 330, 360);
+        busui::MoveButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 360, 330);
     connect(Button(kBack), &QPushButton::clicked, this, [this] { OnBack(); });
     connect(Button(kNext), &QPushButton::clicked, this, [this] { OnNext(); });
     connect(Button(kOk), &QPushButton::clicked, this, [this] { OnNext(); });

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "busmodule/bus_module.h"
 #include "busui/setup_kit.h"
@@ -27,6 +28,14 @@ void FillChannelList(QComboBox* list, const CBPOParamters* record)
     for (int i = 0; i < record->GetChannelCount(); ++i)
         if (const CBPOSubItem* c = record->GetChannel(i))
             list->addItem(QString::fromStdString(c->m_strName), QVariant::fromValue<qlonglong>(c->m_nChannel));
+}
+
+void FillChannelList(QComboBox* list, const CBPOParamters* record, int64_t selected)
+{
+    list->blockSignals(true);
+    FillChannelList(list, record);
+    list->setCurrentIndex(list->count() ? std::max(FindChannel(list, selected), 0) : -1);
+    list->blockSignals(false);
 }
 
 int FindChannel(const QComboBox* list, int64_t channel)

@@ -23,6 +23,8 @@ namespace busui {
 // Fills list with the names of the bus's channels in bus order, each with its
 // channel number as item data (nothing without a record).
 void FillChannelList(QComboBox* list, const CBPOParamters* record);
+// The same without signals, then selects the entry numbered selected, else the first.
+void FillChannelList(QComboBox* list, const CBPOParamters* record, int64_t selected);
 // The entry whose channel number is channel, or -1.
 int FindChannel(const QComboBox* list, int64_t channel);
 // The channel number of the selected entry; keep when nothing is selected.
