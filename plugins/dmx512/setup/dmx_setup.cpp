@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -435,12 +433,13 @@ constexpr int kDialogIds[8] = {1059, 1094, 1095, 1040, 1041, 1038, 1039, 1093};
 constexpr int kOk = 1042, kDefault = 1043, kBack = 1044, kNext = 1045, kCancel = 1046;
 } // namespace
 
-CSetupWizardDlg::CSetupWizardDlg(DmxModule& m, int mode, QWidget* parent) : QDialog(parent), m_module(m)
+CSetupWizardDlg::CSetupWizardDlg(DmxModule& m, int mode, QWidget* parent) : CWizardDialog(parent), m_module(m)
 {
     const int language = busui::HostLanguage(m);
     setWindowTitle(busui::DialogText{"PROTOCOL ANALYZER DMX512"}.In(language));
     setFixedSize(600, 420);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, true);  // the caption's help command
+    ShowCaptionHelp();
+    SetHelpHandler([this] { busui::OpenHelp(this, m_module.App().GetAppName(), DmxHelpPath(m_module, true)); });
     auto* banner = Named(new busui::CBitmapStatic(this), 1012);
     banner->setGeometry(10, 5, 580, 45);
     banner->SetBitmap(busui::BannerImage(580, 45, QStringLiteral("DMX512")), 0xFFFFFF, 1.0, 1.0);
@@ -494,21 +493,15 @@ CSetupWizardDlg::CSetupWizardDlg(DmxModule& m, int mode, QWidget* parent) : QDia
     m_c.Load(m);
 }
 
-QPushButton* CSetupWizardDlg::Button(int id) const
-{
-    return findChild<QPushButton*>(QString::number(id));
-}
-
 void CSetupWizardDlg::Press(int result)
 {
     DmxModule& m = m_module;
-    m_result = result;
     m.SetSetting(Channel, busui::SelectedChannel(m_c.channel, m.Setting(Channel)));
     if (!m_c.CheckNumbers(m, this))
         return;
     m.SetSetting(Parity, std::max(m_c.parity->currentIndex(), 0));
     m_c.StoreRest(m);
-    done(result);
+    Finish(result);
 }
 
 void CSetupWizardDlg::OnDefault()
@@ -523,35 +516,6 @@ void CSetupWizardDlg::OnSettings()
         runFormat(dialog);
     else
         dialog.exec();
-}
-
-void CSetupWizardDlg::reject()
-{
-    m_result = busui::kResultCancel;
-    done(busui::kResultCancel);
-}
-
-void CSetupWizardDlg::Help()
-{
-    busui::OpenHelp(this, m_module.App().GetAppName(), DmxHelpPath(m_module, true));
-}
-
-bool CSetupWizardDlg::event(QEvent* e)
-{
-    if (e->type() == QEvent::WhatsThis || e->type() == QEvent::EnterWhatsThisMode) {
-        Help();
-        return true;
-    }
-    return QDialog::event(e);
-}
-
-void CSetupWizardDlg::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        Help();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- installation

@@ -107,28 +107,19 @@ private:
     DmxModule& m_module;
 };
 
-class CSetupWizardDlg : public QDialog {
+class CSetupWizardDlg : public busui::CWizardDialog {
 public:
     CSetupWizardDlg(DmxModule& module, int mode, QWidget* parent = nullptr);
-    int Result() const { return m_result; }
-    QPushButton* Button(int id) const;
     DmxLineControls& Controls() { return m_c; }
 
     void Press(int result);
     void OnDefault();
     void OnSettings();
-    void reject() override;
     // Runs the format dialog modally (tests replace it).
     std::function<void(CDmxFormatDlg&)> runFormat;
 
-protected:
-    bool event(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
-    void Help();
     DmxModule& m_module;
-    int m_result = busui::kResultCancel;
     DmxLineControls m_c;
 };
 

@@ -3,10 +3,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -367,12 +365,13 @@ constexpr int kStepDefault = 172, kBack = 173, kNext = 174, kStepCancel = 175, k
               kDefault = 178;
 }
 
-CSetupWizardDlg::CSetupWizardDlg(MidiModule& m, int mode, QWidget* parent) : QDialog(parent), m_module(m)
+CSetupWizardDlg::CSetupWizardDlg(MidiModule& m, int mode, QWidget* parent) : CWizardDialog(parent), m_module(m)
 {
     const int language = busui::HostLanguage(m);
     setWindowTitle(busui::DialogText{"PROTOCOL ANALYZER MIDI"}.In(language));
     setFixedSize(640, 300);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, true);  // the caption's help command
+    ShowCaptionHelp();
+    SetHelpHandler([this] { busui::OpenHelp(this, m_module.App().GetAppName(), MidiHelpPath(m_module, true)); });
     auto* banner = Named(new busui::CBitmapStatic(this), 214);
     banner->setGeometry(10, 5, 620, 50);
     banner->SetBitmap(busui::BannerImage(620, 50, QStringLiteral("MIDI")), 0xFFFFFF, 1.0, 1.0);
@@ -404,7 +403,7 @@ CSetupWizardDlg::CSetupWizardDlg(MidiModule& m, int mode, QWidget* parent) : QDi
     busui::ShowWizardButtons(mode, {Button(kStepDefault), Button(kBack), Button(kNext), Button(kStepCancel)},
                              {Button(kOk), Button(kCancel), Button(kDefault)});
     if (mode == 1)
-        busui::PlaceButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 330, 262);
+        busui::MoveButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 262, 330);
     connect(Button(kBack), &QPushButton::clicked, this, [this] { Press(busui::kResultBack); });
     connect(Button(kNext), &QPushButton::clicked, this, [this] { Press(busui::kResultNext); });
     connect(Button(kOk), &QPushButton::clicked, this, [this] { Press(busui::kResultNext); });
@@ -417,17 +416,11 @@ CSetupWizardDlg::CSetupWizardDlg(MidiModule& m, int mode, QWidget* parent) : QDi
     busui::SelectIndex(m_sample, m.Setting(SamplePoint));
 }
 
-QPushButton* CSetupWizardDlg::Button(int id) const
-{
-    return findChild<QPushButton*>(QString::number(id));
-}
-
 void CSetupWizardDlg::Press(int result)
 {
-    m_result = result;
     m_module.SetSetting(MidiChannel, busui::SelectedChannel(m_channel, m_module.Setting(MidiChannel)));
     m_module.SetSetting(SamplePoint, std::max(m_sample->currentIndex(), 0));
-    done(QDialog::Accepted);
+    Finish(result);
 }
 
 void CSetupWizardDlg::OnDefault()
@@ -443,35 +436,6 @@ void CSetupWizardDlg::OnSettings()
         runFormat(dialog);
     else
         dialog.exec();
-}
-
-void CSetupWizardDlg::reject()
-{
-    m_result = busui::kResultCancel;
-    done(QDialog::Rejected);
-}
-
-void CSetupWizardDlg::Help()
-{
-    busui::OpenHelp(this, m_module.App().GetAppName(), MidiHelpPath(m_module, true));
-}
-
-bool CSetupWizardDlg::event(QEvent* e)
-{
-    if (e->type() == QEvent::WhatsThis || e->type() == QEvent::EnterWhatsThisMode) {
-        Help();
-        return true;
-    }
-    return QDialog::event(e);
-}
-
-void CSetupWizardDlg::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        Help();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- installation

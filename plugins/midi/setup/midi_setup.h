@@ -96,29 +96,20 @@ private:
     MidiModule& m_module;
 };
 
-class CSetupWizardDlg : public QDialog {
+class CSetupWizardDlg : public busui::CWizardDialog {
 public:
     CSetupWizardDlg(MidiModule& module, int mode, QWidget* parent = nullptr);
-    int Result() const { return m_result; }
-    QPushButton* Button(int id) const;
     QComboBox* Channel() const { return m_channel; }
     QComboBox* Sample() const { return m_sample; }
 
     void Press(int result);
     void OnDefault();
     void OnSettings();
-    void reject() override;
     // Runs the format dialog modally (tests replace it).
     std::function<void(CMidiFormatDlg&)> runFormat;
 
-protected:
-    bool event(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
-    void Help();
     MidiModule& m_module;
-    int m_result = busui::kResultCancel;
     busui::CXTipComboBox* m_channel;
     QComboBox* m_sample;
 };

@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
@@ -322,12 +320,13 @@ constexpr int kOk = 1028, kDefault = 1029, kBack = 1030, kNext = 1031, kCancel =
 } // namespace
 
 CSetupWizardDlg::CSetupWizardDlg(ModbusModule& m, QWidget* parent)
-    : QDialog(parent), m_module(m), m_channel(m.Setting(Channel))
+    : CWizardDialog(parent), m_module(m), m_channel(m.Setting(Channel))
 {
     const int language = busui::HostLanguage(m);
     setWindowTitle(busui::DialogText{"PROTOCOL ANALYZER ModBus"}.In(language));
     setFixedSize(600, 425);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, true);  // the caption's help command
+    ShowCaptionHelp();
+    SetHelpHandler([this] { busui::OpenHelp(this, m_module.App().GetAppName(), ModbusHelpPath(m_module, true)); });
     auto* body = new QWidget(this);
     body->setGeometry(0, 0, 600, 375);
     m_c.Create(body, m, kDialogIds);
@@ -377,7 +376,7 @@ CSetupWizardDlg::CSetupWizardDlg(ModbusModule& m, QWidget* parent)
     for (const auto& b : buttons)
         busui::DialogButton(this, QString::fromLatin1(b.text), b.id)->setGeometry(b.x, 385, 90, 26);
     if (m.Setting(WizardMode) != 0) {
-        busui::PlaceButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 290, 385);
+        busui::MoveButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 385, 290);
         Button(kBack)->hide();
         Button(kNext)->hide();
     } else {
@@ -399,11 +398,6 @@ CSetupWizardDlg::CSetupWizardDlg(ModbusModule& m, QWidget* parent)
                                                                                  : GroupRadix(m, group));
 }
 
-QPushButton* CSetupWizardDlg::Button(int id) const
-{
-    return findChild<QPushButton*>(QString::number(id));
-}
-
 void CSetupWizardDlg::Press(int result, bool warn)
 {
     ModbusModule& m = m_module;
@@ -418,8 +412,7 @@ void CSetupWizardDlg::Press(int result, bool warn)
             m.SetSetting(kGroups[group].radix, chosen);
         }
     }
-    m_result = result;
-    done(result);
+    Finish(result);
 }
 
 void CSetupWizardDlg::OnDefault()
@@ -427,35 +420,6 @@ void CSetupWizardDlg::OnDefault()
     m_c.Defaults();
     for (QComboBox* list : m_groups)
         list->setCurrentIndex(busui::kBaseDefault);
-}
-
-void CSetupWizardDlg::reject()
-{
-    m_result = busui::kResultCancel;
-    done(busui::kResultCancel);
-}
-
-void CSetupWizardDlg::Help()
-{
-    busui::OpenHelp(this, m_module.App().GetAppName(), ModbusHelpPath(m_module, true));
-}
-
-bool CSetupWizardDlg::event(QEvent* e)
-{
-    if (e->type() == QEvent::WhatsThis || e->type() == QEvent::EnterWhatsThisMode) {
-        Help();
-        return true;
-    }
-    return QDialog::event(e);
-}
-
-void CSetupWizardDlg::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        Help();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- installation

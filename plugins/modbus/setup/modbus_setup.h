@@ -98,11 +98,9 @@ public:
 
 // ---------------------------------------------------------------- the dialog
 
-class CSetupWizardDlg : public QDialog {
+class CSetupWizardDlg : public busui::CWizardDialog {
 public:
     CSetupWizardDlg(ModbusModule& module, QWidget* parent = nullptr);
-    int Result() const { return m_result; }
-    QPushButton* Button(int id) const;
     ModbusLineControls& Controls() { return m_c; }
     // The six group lists (Address, Function, Data, LRC, End, CRC).
     QComboBox* GroupList(int group) const { return m_groups[group]; }
@@ -111,19 +109,11 @@ public:
     void OnNext() { Press(busui::kResultNext, true); }
     void OnBack() { Press(busui::kResultBack, false); }
     void OnDefault();
-    // Cancel, Escape and the close box: 2, nothing stored.
-    void reject() override;
-
-protected:
-    bool event(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void Press(int result, bool warn);
-    void Help();
     ModbusModule& m_module;
     int64_t m_channel;  // the channel when the dialog was made
-    int m_result = busui::kResultCancel;
     ModbusLineControls m_c;
     QComboBox* m_groups[6] = {};
 };

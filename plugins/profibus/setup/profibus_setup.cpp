@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
@@ -280,12 +278,13 @@ constexpr int kStepDefault = 20027, kBack = 20028, kNext = 20029, kStepCancel = 
               kCancel = 20032, kDefault = 20033;
 }
 
-CSetupWizardDlg::CSetupWizardDlg(ProfibusModule& m, int mode, QWidget* parent) : QDialog(parent), m_module(m)
+CSetupWizardDlg::CSetupWizardDlg(ProfibusModule& m, int mode, QWidget* parent) : CWizardDialog(parent), m_module(m)
 {
     const int language = busui::HostLanguage(m);
     setWindowTitle(busui::DialogText{"PROTOCOL ANALYZER PROFIBUS"}.In(language));
     setFixedSize(640, 400);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, true);  // the caption's help command
+    ShowCaptionHelp();
+    SetHelpHandler([this] { busui::OpenHelp(this, m_module.App().GetAppName(), ProfibusHelpPath(m_module, true)); });
     auto* picture = Named(new busui::CBitmapStatic(this), 20002);
     picture->setGeometry(10, 5, 620, 50);
     picture->SetBitmap(busui::BannerImage(620, 50, QStringLiteral("PROFIBUS")), 0xFFFFFF, 1.0, 1.0);
@@ -323,7 +322,7 @@ CSetupWizardDlg::CSetupWizardDlg(ProfibusModule& m, int mode, QWidget* parent) :
     busui::ShowWizardButtons(mode, {Button(kStepDefault), Button(kBack), Button(kNext), Button(kStepCancel)},
                              {Button(kOk), Button(kCancel), Button(kDefault)});
     if (mode == 1)
-        busui::PlaceButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 330, 360);
+        busui::MoveButtonRow(Button(kOk), Button(kCancel), Button(kDefault), 360, 330);
     connect(Button(kBack), &QPushButton::clicked, this, [this] { OnBack(); });
     connect(Button(kNext), &QPushButton::clicked, this, [this] { OnNext(); });
     connect(Button(kOk), &QPushButton::clicked, this, [this] { OnNext(); });
@@ -335,22 +334,15 @@ CSetupWizardDlg::CSetupWizardDlg(ProfibusModule& m, int mode, QWidget* parent) :
     m_c.Load(m);
 }
 
-QPushButton* CSetupWizardDlg::Button(int id) const
-{
-    return findChild<QPushButton*>(QString::number(id));
-}
-
 void CSetupWizardDlg::OnBack()
 {
-    m_result = busui::kResultBack;
-    done(QDialog::Accepted);
+    Finish(busui::kResultBack);
 }
 
 void CSetupWizardDlg::OnNext()
 {
-    m_result = busui::kResultNext;
     m_c.Store(m_module);
-    done(QDialog::Accepted);
+    Finish(busui::kResultNext);
 }
 
 void CSetupWizardDlg::OnDefault()
@@ -365,35 +357,6 @@ void CSetupWizardDlg::OnSettings()
         runFormat(dialog);
     else
         dialog.exec();
-}
-
-void CSetupWizardDlg::reject()
-{
-    m_result = busui::kResultCancel;
-    done(QDialog::Rejected);
-}
-
-void CSetupWizardDlg::Help()
-{
-    busui::OpenHelp(this, m_module.App().GetAppName(), ProfibusHelpPath(m_module, true));
-}
-
-bool CSetupWizardDlg::event(QEvent* e)
-{
-    if (e->type() == QEvent::WhatsThis || e->type() == QEvent::EnterWhatsThisMode) {
-        Help();
-        return true;
-    }
-    return QDialog::event(e);
-}
-
-void CSetupWizardDlg::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        Help();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- installation

@@ -102,29 +102,20 @@ private:
     ProfibusModule& m_module;
 };
 
-class CSetupWizardDlg : public QDialog {
+class CSetupWizardDlg : public busui::CWizardDialog {
 public:
     CSetupWizardDlg(ProfibusModule& module, int mode, QWidget* parent = nullptr);
-    int Result() const { return m_result; }
-    QPushButton* Button(int id) const;
     ProfibusLineControls& Controls() { return m_c; }
 
     void OnBack();
     void OnNext();
     void OnDefault();
     void OnSettings();
-    void reject() override;
     // Runs the format dialog modally (tests replace it).
     std::function<void(CFormatSettingsDlg&)> runFormat;
 
-protected:
-    bool event(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
-    void Help();
     ProfibusModule& m_module;
-    int m_result = busui::kResultCancel;
     ProfibusLineControls m_c;
 };
 

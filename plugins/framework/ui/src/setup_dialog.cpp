@@ -4,11 +4,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "busmodule/bus_module.h"
 #include "busui/setup_kit.h"
@@ -26,6 +28,14 @@ void FillChannelList(QComboBox* list, const CBPOParamters* record)
     for (int i = 0; i < record->GetChannelCount(); ++i)
         if (const CBPOSubItem* c = record->GetChannel(i))
             list->addItem(QString::fromStdString(c->m_strName), QVariant::fromValue<qlonglong>(c->m_nChannel));
+}
+
+void FillChannelList(QComboBox* list, const CBPOParamters* record, int64_t selected)
+{
+    list->blockSignals(true);
+    FillChannelList(list, record);
+    list->setCurrentIndex(list->count() ? std::max(FindChannel(list, selected), 0) : -1);
+    list->blockSignals(false);
 }
 
 int FindChannel(const QComboBox* list, int64_t channel)
@@ -85,6 +95,21 @@ void CWizardDialog::Finish(int code)
 void CWizardDialog::reject()
 {
     Finish(kResultCancel);
+}
+
+void CWizardDialog::ShowCaptionHelp()
+{
+    m_captionHelp = true;
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+}
+
+bool CWizardDialog::event(QEvent* e)
+{
+    if (m_captionHelp && m_help && (e->type() == QEvent::WhatsThis || e->type() == QEvent::EnterWhatsThisMode)) {
+        m_help();
+        return true;
+    }
+    return QDialog::event(e);
 }
 
 void CWizardDialog::keyPressEvent(QKeyEvent* e)

@@ -90,9 +90,8 @@ QString DialogText::In(int language) const
     return QString::fromUtf8(text && *text ? text : english);
 }
 
-void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int y)
+void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int y, int x)
 {
-    int x = 293;
     for (QWidget* w : {ok, cancel, defaults}) {
         if (w)
             w->move(x, y);

@@ -65,24 +65,6 @@ void CRangeDigitsEdit::CheckText()
 
 // ---------------------------------------------------------------- lists
 
-void FillChannelList(QComboBox* list, const CBPOParamters* record, int64_t selected)
-{
-    list->blockSignals(true);
-    list->clear();
-    int chosen = -1;
-    if (record)
-        for (int i = 0; i < record->GetChannelCount(); ++i) {
-            const CBPOSubItem* ch = record->GetChannel(i);
-            if (!ch)
-                continue;
-            if (chosen < 0 && ch->m_nChannel == selected)
-                chosen = list->count();
-            list->addItem(QString::fromStdString(ch->m_strName), QVariant::fromValue<qlonglong>(ch->m_nChannel));
-        }
-    list->setCurrentIndex(list->count() ? std::max(chosen, 0) : -1);
-    list->blockSignals(false);
-}
-
 void SelectIndex(QComboBox* list, int64_t index)
 {
     list->setCurrentIndex(index >= 0 && index < list->count() ? static_cast<int>(index) : 0);
@@ -130,15 +112,6 @@ void ShowWizardButtons(int mode, std::initializer_list<QWidget*> stepSet, std::i
         w->setVisible(mode == 0);
     for (QWidget* w : singleSet)
         w->setVisible(mode == 1);
-}
-
-void PlaceButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int x, int y)
-{
-    for (QWidget* w : {ok, cancel, defaults}) {
-        if (w)
-            w->move(x, y);
-        x += 100;
-    }
 }
 
 namespace {

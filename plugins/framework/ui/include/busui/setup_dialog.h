@@ -23,6 +23,8 @@ namespace busui {
 // Fills list with the names of the bus's channels in bus order, each with its
 // channel number as item data (nothing without a record).
 void FillChannelList(QComboBox* list, const CBPOParamters* record);
+// The same without signals, then selects the entry numbered selected, else the first.
+void FillChannelList(QComboBox* list, const CBPOParamters* record, int64_t selected);
 // The entry whose channel number is channel, or -1.
 int FindChannel(const QComboBox* list, int64_t channel);
 // The channel number of the selected entry; keep when nothing is selected.
@@ -54,17 +56,22 @@ public:
     void ApplyMode(int mode, int ok, int cancel, int defaults, int back, int next, int y);
     // F1 runs the handler (the module's second help file).
     void SetHelpHandler(std::function<void()> help) { m_help = std::move(help); }
+    // The caption gets a help command as well: clicking it (or the What's
+    // This mode) runs the help handler.
+    void ShowCaptionHelp();
 
     // Closes with code: the press was accepted.
     void Finish(int code);
     void reject() override;
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int m_result = 2;
     std::function<void()> m_help;
+    bool m_captionHelp = false;
 };
 
 // ---------------------------------------------------------------- data format rows

@@ -56,9 +56,10 @@ QString FormatTimeText(double seconds);
 // Result codes of the setup dialogs.
 inline constexpr int kResultBack = 0, kResultNext = 1, kResultCancel = 2, kResultOk = 3;
 
-// Moves OK, Cancel and Default to the row at x 293, 393, 493 and y (380 unless
-// the dialog names another) of the dialog's client area (a button may be null).
-void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int y = 380);
+// Moves OK, Cancel and Default to the row at x, x + 100, x + 200 (x 293 and
+// y 380 unless the dialog names others) of the dialog's client area (a button
+// may be null).
+void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int y = 380, int x = 293);
 
 // ---------------------------------------------------------------- help
 

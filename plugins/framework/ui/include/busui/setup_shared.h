@@ -66,10 +66,7 @@ private:
 
 // ---------------------------------------------------------------- lists
 
-// Fills list with the record's channels (name, item data the channel number)
-// and selects the item numbered selected, else the first.
-void FillChannelList(QComboBox* list, const CBPOParamters* record, int64_t selected);
-// SelectedChannel (the channel of the selected item) comes from setup_dialog.h.
+// FillChannelList, FindChannel and SelectedChannel come from setup_dialog.h.
 // Selects index, or item 0 when index lies outside the list.
 void SelectIndex(QComboBox* list, int64_t index);
 
@@ -91,8 +88,6 @@ void RestoreOnCancel(QDialog* window, uint8_t* block, size_t size, int cancelled
 // mode 0 shows the step set and hides the single set, mode 1 the other way
 // round; any other mode leaves every button as it was built.
 void ShowWizardButtons(int mode, std::initializer_list<QWidget*> stepSet, std::initializer_list<QWidget*> singleSet);
-// Moves OK, Cancel and Default to x, x + 100, x + 200 at y (a button may be null).
-void PlaceButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int x, int y);
 // Runs action each time w takes the focus.
 void WhenFocused(QWidget* w, std::function<void()> action);
 // A push button with its id and text that is no default button.
