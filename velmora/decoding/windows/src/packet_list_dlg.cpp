@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -74,7 +75,10 @@ CPacketListDlg::CPacketListDlg(QWidget* parent) : QWidget(parent)
     connect(m_buttons[3], &QPushButton::clicked, this, [this] { OnSynchParameter(); });
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName("PacketPlugInBar");
-    m_toolbar->setIconSize(QSize(17, 16));
+    m_toolbar->setIconSize(QSize(kToolbarFaceWidth, kToolbarFaceHeight));
+    // The bar is 24 pixels high: no margins of its own, so the faces are drawn at their size.
+    m_toolbar->setContentsMargins(0, 0, 0, 0);
+    m_toolbar->layout()->setContentsMargins(0, 0, 0, 0);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbarContext = {this,           &ToolbarButtonCount,   &ToolbarAddBitmap,
                         &ToolbarInsertButton, &ToolbarButtonCommand, &ToolbarDeleteButton};
