@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bus_module_manager.h"
+#include "fake_toolbar.h"
 #include "fake_packet_source.h"
 #include "packet_list_model.h"
 #include "packet_plugins.h"
@@ -27,40 +28,6 @@ std::string Lib(const char* variant)
 {
     return std::string(TOOLBAR_MODULE_DIR) + "/toolbar_module_" + variant + ".so";
 }
-
-// A toolbar of command ids and captions behind the plain C interface.
-struct FakeToolbar {
-    struct Button {
-        int id;
-        std::string caption;
-        int checked;
-    };
-    std::vector<Button> buttons;
-    ToolbarHostContext context{this, &Count, &Insert, &Command, &Delete};
-
-    static FakeToolbar& Of(void* host) { return *static_cast<FakeToolbar*>(host); }
-    static int Count(void* host) { return static_cast<int>(Of(host).buttons.size()); }
-    static int Insert(void* host, int pos, int32_t id, const char* caption, const uint32_t*, int checked)
-    {
-        auto& b = Of(host).buttons;
-        pos = std::clamp(pos, 0, static_cast<int>(b.size()));
-        b.insert(b.begin() + pos, Button{id, caption, checked});
-        return pos;
-    }
-    static int32_t Command(void* host, int pos)
-    {
-        auto& b = Of(host).buttons;
-        return pos >= 0 && pos < static_cast<int>(b.size()) ? b[static_cast<size_t>(pos)].id : -1;
-    }
-    static int Delete(void* host, int pos)
-    {
-        auto& b = Of(host).buttons;
-        if (pos < 0 || pos >= static_cast<int>(b.size()))
-            return 0;
-        b.erase(b.begin() + pos);
-        return 1;
-    }
-};
 
 // The control block of a library (kept loaded by the test while it looks).
 struct Control {
@@ -114,6 +81,8 @@ TEST(ToolbarPlugInHolder, LoadInitNameAndUnloadOfAFullLibrary)
     EXPECT_EQ(h.GetChecked(), 1);
     ASSERT_EQ(bar.buttons.size(), 1u);
     EXPECT_EQ(bar.buttons[0].id, kToolbarEventCommand);
+    EXPECT_TRUE(bar.buttons[0].Checked());
+    EXPECT_TRUE(bar.buttons[0].Enabled());
     char name[256];
     ASSERT_TRUE(h.ReadName(name));
     EXPECT_EQ(h.GetName(), "tbarv10000");

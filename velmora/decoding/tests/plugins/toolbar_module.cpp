@@ -83,8 +83,12 @@ BUS_MODULE_EXPORT int InitPlugIn(ToolbarHostContext* toolbar, int index, char* c
     if (on)
         *checked = 1;
     g_toolbar = toolbar;
-    if (toolbar && toolbar->InsertButton)
-        toolbar->InsertButton(toolbar->host, toolbar->GetButtonCount(toolbar->host), b.commandId, caption, nullptr, on);
+    if (toolbar && toolbar->InsertButton) {
+        const uint32_t face[kToolbarFaceWidth * kToolbarFaceHeight] = {};
+        const int bitmap = toolbar->AddBitmap(toolbar->host, face);
+        toolbar->InsertButton(toolbar->host, toolbar->GetButtonCount(toolbar->host), bitmap, b.commandId,
+                              kToolbarButtonEnabled | (on ? kToolbarButtonChecked : 0));
+    }
     return b.commandId;
 }
 #endif

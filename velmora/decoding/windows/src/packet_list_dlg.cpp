@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -74,9 +75,13 @@ CPacketListDlg::CPacketListDlg(QWidget* parent) : QWidget(parent)
     connect(m_buttons[3], &QPushButton::clicked, this, [this] { OnSynchParameter(); });
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName("PacketPlugInBar");
-    m_toolbar->setIconSize(QSize(17, 16));
+    m_toolbar->setIconSize(QSize(kToolbarFaceWidth, kToolbarFaceHeight));
+    // The bar is 24 pixels high: no margins of its own, so the faces are drawn at their size.
+    m_toolbar->setContentsMargins(0, 0, 0, 0);
+    m_toolbar->layout()->setContentsMargins(0, 0, 0, 0);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolbarContext = {this, &ToolbarButtonCount, &ToolbarInsertButton, &ToolbarButtonCommand, &ToolbarDeleteButton};
+    m_toolbarContext = {this,           &ToolbarButtonCount,   &ToolbarAddBitmap,
+                        &ToolbarInsertButton, &ToolbarButtonCommand, &ToolbarDeleteButton};
     m_plugins.SetToolbar(&m_toolbarContext);
     m_scroll = new QScrollBar(Qt::Vertical, this);
     m_scroll->setObjectName("PacketScroll");
@@ -513,31 +518,37 @@ int CPacketListDlg::ToolbarButtonCount(void* host)
     return static_cast<int>(static_cast<CPacketListDlg*>(host)->m_toolbar->actions().size());
 }
 
-int CPacketListDlg::ToolbarInsertButton(void* host, int position, int32_t commandId, const char* caption,
-                                        const uint32_t* face, int checked)
+int CPacketListDlg::ToolbarAddBitmap(void* host, const uint32_t* pixels)
 {
-    QToolBar* bar = static_cast<CPacketListDlg*>(host)->m_toolbar;
+    if (!pixels)
+        return -1;
+    auto* dlg = static_cast<CPacketListDlg*>(host);
+    const QImage image(reinterpret_cast<const uchar*>(pixels), kToolbarFaceWidth, kToolbarFaceHeight,
+                       kToolbarFaceWidth * 4, QImage::Format_ARGB32);
+    dlg->m_toolbarFaces.push_back(QIcon(QPixmap::fromImage(image.copy())));
+    return static_cast<int>(dlg->m_toolbarFaces.size()) - 1;
+}
+
+int CPacketListDlg::ToolbarInsertButton(void* host, int position, int bitmapIndex, int32_t commandId, uint8_t state)
+{
+    auto* dlg = static_cast<CPacketListDlg*>(host);
+    QToolBar* bar = dlg->m_toolbar;
     const QList<QAction*> actions = bar->actions();
     position = std::clamp(position, 0, static_cast<int>(actions.size()));
     auto* action = new QAction(bar);
-    const QString tip = QString::fromLatin1(caption ? caption : "");
-    action->setToolTip(tip);
-    action->setText(tip);
     action->setData(commandId);
     action->setCheckable(true);
-    action->setChecked(checked != 0);
-    if (face) {
-        const QImage image(reinterpret_cast<const uchar*>(face), 17, 16, 17 * 4, QImage::Format_ARGB32);
-        action->setIcon(QIcon(QPixmap::fromImage(image.copy())));
-    }
-    auto* dlg = static_cast<CPacketListDlg*>(host);
+    action->setChecked((state & kToolbarButtonChecked) != 0);
+    action->setEnabled((state & kToolbarButtonEnabled) != 0);
+    if (bitmapIndex >= 0 && bitmapIndex < static_cast<int>(dlg->m_toolbarFaces.size()))
+        action->setIcon(dlg->m_toolbarFaces[static_cast<size_t>(bitmapIndex)]);
     QObject::connect(action, &QAction::triggered, dlg, [dlg, commandId] {
         // The list is rebuilt by the command, which takes this button away: act after the click.
         QMetaObject::invokeMethod(dlg, [dlg, commandId] { dlg->OnCmdMsg(commandId, 0, nullptr, nullptr); },
                                   Qt::QueuedConnection);
     });
     bar->insertAction(position < actions.size() ? actions[position] : nullptr, action);
-    return position;
+    return 1;
 }
 
 int32_t CPacketListDlg::ToolbarButtonCommand(void* host, int position)
@@ -554,11 +565,23 @@ int CPacketListDlg::ToolbarDeleteButton(void* host, int position)
         return 0;
     bar->removeAction(actions[position]);
     actions[position]->deleteLater();
+    // The buttons keep their own copies of the faces: an empty bar starts a new list.
+    if (actions.size() == 1)
+        static_cast<CPacketListDlg*>(host)->m_toolbarFaces.clear();
     return 1;
 }
 
 void CPacketListDlg::LayoutToolbar()
 {
+    // The plug-ins add their faces; the tips are their captions.
+    for (QAction* a : m_toolbar->actions()) {
+        std::string caption;
+        if (m_plugins.GetPlugInCaption(a->data().toInt(), caption)) {
+            const QString tip = QString::fromStdString(caption);
+            a->setToolTip(tip);
+            a->setText(tip);
+        }
+    }
     m_toolbar->setVisible(!m_toolbar->actions().isEmpty());
     PlaceChildren();
     UpdateButtons();

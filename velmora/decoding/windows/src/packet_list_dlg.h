@@ -2,6 +2,7 @@
 // scrolled by lines, with cell tips and the synch with the waveform views.
 // The main frame shows it in a dock bar.
 #pragma once
+#include <QIcon>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -115,8 +116,8 @@ private:
     void ApplyFilter();
     // The plain C toolbar the plug-ins add their buttons to.
     static int ToolbarButtonCount(void* host);
-    static int ToolbarInsertButton(void* host, int position, int32_t commandId, const char* caption,
-                                   const uint32_t* face, int checked);
+    static int ToolbarAddBitmap(void* host, const uint32_t* pixels);
+    static int ToolbarInsertButton(void* host, int position, int bitmapIndex, int32_t commandId, uint8_t state);
     static int32_t ToolbarButtonCommand(void* host, int position);
     static int ToolbarDeleteButton(void* host, int position);
 
@@ -133,6 +134,7 @@ private:
 
     QToolBar* m_toolbar = nullptr;
     ToolbarHostContext m_toolbarContext{};
+    std::vector<QIcon> m_toolbarFaces;  // the faces the plug-ins added, by bitmap index
     CPacketPlugIns m_plugins;  // after the toolbar: its holders go first
     uint8_t m_exportColumns[5] = {1, 1, 1, 1, 1};
     bool m_bCustomColumns = false;

@@ -2,6 +2,8 @@
 // toolbar test decoder library: where they sit, their tips and states, and
 // what pressing an event or a filter button does to the list.
 #include <QAction>
+#include <QImage>
+#include <cstdlib>  // std::abs
 #include <QApplication>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,10 +28,11 @@ std::string Lib(const char* variant)
 
 struct ButtonSource : FakePacketSource {
     std::string library = Lib("all");
+    std::string moduleName = "tbarv10000";
     bool FindModuleLibrary(const std::string& name, std::string& path) const override
     {
         path = library;
-        return name == "tbarv10000";
+        return name == moduleName;
     }
 };
 
@@ -165,6 +168,59 @@ TEST_F(PlugInListFixture, ABusWithoutButtonsOrABrokenLibrary)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[1].find("Could not find PlugInEventHandler"), std::string::npos);
     EXPECT_EQ(doc.rebuilds, 1);  // decoded again anyway
+}
+
+// The buttons of the three decoders that have them, as a person sees them on the list's toolbar.
+TEST(DecoderButtonsOnTheList, EachDecoderShowsItsButtonsWithTheirFacesAndTips)
+{
+    TempProfile profile{"velmora_decoder_buttons"};
+    struct Case {
+        const char* library;
+        const char* name;
+        int count;
+        const char* firstTip;
+        QRgb faceColour;  // a colour of the first button's face
+    } cases[] = {
+        {"ps2mod.so", "ps2v10000", 4, "Keyboard", qRgb(0x50, 0x50, 0x50)},
+        {"canmod.so", "CanBusv10000", 5, "Standard", qRgb(0x20, 0x60, 0xE0)},
+        {"knxmod.so", "KNXv10000", 7, "Control Field", qRgb(0x20, 0xA0, 0x40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        ButtonSource doc;
+        doc.library = std::string(VELMORA_BIN_DIR) + "/../../../Protocol_PlugInsA/" + c.library;
+        doc.moduleName = c.name;
+        ButtonBus bus;
+        bus.buttons = c.count;
+        bus.protocol = true;
+        bus.module = c.name;
+        bus.starts = {3000};
+        bus.records = {{0, 0, 3000}};
+        bus.recordLength = doc.recordLength = 100;
+        doc.buses = {&bus};
+        auto list = std::make_unique<CPacketListDlg>();
+        list->resize(900, 300);
+        list->SetSource(&doc);
+        list->show();
+        list->Refresh();
+        QApplication::processEvents();  // the bar lays its buttons out
+        QToolBar* bar = list->PlugInToolbar();
+        ASSERT_EQ(bar->actions().size(), c.count);
+        EXPECT_EQ(bar->actions()[0]->toolTip(), c.firstTip);
+        auto* first = qobject_cast<QToolButton*>(bar->widgetForAction(bar->actions()[0]));
+        ASSERT_NE(first, nullptr);
+        const QImage face = first->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int hits = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+            {
+                const QRgb p = face.pixel(x, y);
+                hits += std::abs(qRed(p) - qRed(c.faceColour)) < 12 && std::abs(qGreen(p) - qGreen(c.faceColour)) < 12 &&
+                        std::abs(qBlue(p) - qBlue(c.faceColour)) < 12;
+            }
+        EXPECT_GT(hits, 5);  // drawn at its own size, not smoothed into a smaller button
+        list.reset();  // the buttons go with the list: every holder unloads
+    }
 }
 
 }  // namespace
