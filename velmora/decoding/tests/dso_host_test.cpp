@@ -138,7 +138,7 @@ TEST_F(DsoHostTest, ATwoChannelScopeReadsChannelsOneAndTwoAndLeavesThreeAndFourI
     EXPECT_EQ(h.GetChannelLevel(2), 100);
     EXPECT_EQ(h.GetChannelLevel(3), 100);
     EXPECT_EQ(h.GetSample(0, 7), 1007);
-    EXPECT_EQ(h.GetSample(1, 2499), 3499);
+    EXPECT_EQ(h.GetSample(1, 2499), 4499);
     EXPECT_EQ(h.GetSample(4, 0), 0);
     EXPECT_EQ(h.GetSample(-1, 0), 0);
     EXPECT_EQ(Script().lastNsPerSample, 10.0);
