@@ -130,6 +130,9 @@ void CWarningTipDlg::accept()
     const char* key = m_kind == 1 || m_kind == 2 ? "SEL256K" : m_kind == 3 || m_kind == 4 ? "MESSAGE" : nullptr;
     if (auto profile = plat::CProfile::Default(); profile && key)
         profile->WriteInt(kSection, key, m_box->isChecked() ? 1 : 0);
+    // "Only display DSO": a ticked box silences the warning under the key the caller reads.
+    if (auto profile = plat::CProfile::Default(); profile && m_kind == 5 && m_box->isChecked())
+        profile->WriteInt(kSection, "ONLYSHOWDSO", 0);
     QDialog::accept();
 }
 

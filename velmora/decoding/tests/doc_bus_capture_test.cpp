@@ -13,8 +13,11 @@
 #include "bus_module_manager.h"
 #include "decoding_host.h"
 #include "doc_bus_binding.h"
+#include "dso_host.h"
+#include "fake_scope_script.h"
 #include "packet_list_doc.h"
 #include "wave_bus_sources.h"
+#include "wave_dso_source.h"
 
 #include "platform/ui_call.h"
 
@@ -779,4 +782,52 @@ TEST_F(DocBusTest, ProtocolTriggerMovesBarTToTheThirdDataByte)
     }
     std::vector<double> want(data.begin() + 3, data.begin() + std::min<size_t>(data.size(), 3 + 128));
     EXPECT_EQ(marks, want);
+}
+
+// The oscilloscope beside a Single Run: "DSO.so" from a temporary program folder is armed
+// with the units and read after them, the waveform band reads the record, and a saved
+// project brings the channels back.
+TEST_F(DocBusTest, SingleRunArmsTheScopeReadsItsRecordAndAProjectKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(UseUnit());
+    const std::filesystem::path bin = m_dir / "program";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(FAKE_SCOPE_LIBRARY, bin / "DSO.so");
+    velmora::decoding::CDsoModuleHost::ApplyCreationValues(m_doc->GetDsoState());
+    velmora::decoding::CDsoModuleHost host(m_doc->GetDsoState(), bin.string());
+    ASSERT_TRUE(host.IsBound());
+    auto script = reinterpret_cast<FakeScopeScriptFn>(dlsym(host.GetLibraryHandle(), "FakeScopeScriptGet"))();
+    script->last = 999;
+    host.SetChannelEnabled(0, true);
+    host.SetChannelEnabled(2, true);
+    host.SetChannelScale(2, 500);
+    m_doc->SetDsoScope(&host);
+
+    RunOnce(*m_doc);
+    EXPECT_EQ(std::string(script->log, size_t(script->logLength)), "AQW1W3");
+    EXPECT_EQ(script->lastNsPerSample, 1e9 / m_doc->GetSamplingFrequency());
+    EXPECT_EQ(host.GetRecordLength(), 1000);
+
+    velmora::CWaveDsoSource band(host);
+    EXPECT_TRUE(band.HasVisibleChannel());
+    EXPECT_EQ(band.GetVisibleChannelCount(), 2);
+    EXPECT_TRUE(band.HasChannelData(0));
+    EXPECT_FALSE(band.HasChannelData(1));
+    EXPECT_EQ(band.GetSample(2, 10), 3010);
+    EXPECT_EQ(band.GetGridLabel(2, 0), 2000);
+    EXPECT_EQ(band.GetShownHeight(), 160);
+
+    const std::string path = (m_dir / "scope.qvs").string();
+    ASSERT_TRUE(m_doc->OnSaveDocument(path)) << (Boxes().empty() ? "" : Boxes()[0]);
+    m_doc->SetDsoScope(nullptr);
+    CVelmoraDoc reopened;
+    HandshakeWaveView view(reopened);
+    reopened.AddView(&view);
+    ASSERT_TRUE(reopened.OnOpenDocument(path)) << (Boxes().empty() ? "" : Boxes()[0]);
+    const velmora::CDsoHostState& back = reopened.GetDsoState();
+    EXPECT_EQ(back.m_nRecordLength, 1000u);
+    EXPECT_EQ(back.m_nTriggerIndex, m_doc->GetDsoState().m_nTriggerIndex);
+    EXPECT_EQ(back.m_channels[2].m_nMilliVoltsPerDiv, 500);
+    EXPECT_EQ(back.m_channels[2].m_samplesA, m_doc->GetDsoState().m_channels[2].m_samplesA);
+    EXPECT_EQ(back.m_channels[0].m_nWordD, 1);
 }

@@ -30,7 +30,6 @@ constexpr const char* kSettingSection = "Setting";
 constexpr const char* kReserveKey = "reserve";
 constexpr const char* kNowAddressKey = "nowaddress";
 constexpr int kCaptureThreadNice = 1;         // below the UI thread's priority
-constexpr int kScopeBrandAnalyzerFirst = 2;
 constexpr int kAllTriggerChannels = 32;
 constexpr int kTriggerModuleEitherEdge = 5;
 constexpr int kTriggerModuleRisingEdge = 3;
@@ -192,7 +191,10 @@ static bool StartRun(CVelmoraDoc& doc, const RunStart& how)
             return false;
         }
     }
-    host->SetScopeSampleRate(static_cast<int>(doc.GetSamplingFrequency()));
+    if (IDsoScopeHooks* dso = doc.GetDsoScope())
+        dso->SetSampleRate(static_cast<int>(doc.GetSamplingFrequency()));
+    else
+        host->SetScopeSampleRate(static_cast<int>(doc.GetSamplingFrequency()));
     PauseMs(CaptureTimings::preRunDelayMs.load());
 
     doc.m_bRunning = true;
@@ -387,18 +389,29 @@ bool CVelmoraDoc::AcquireFromUnit(CaptureRunBlock& block)
 
     ICaptureHost* host = GetCaptureHost();
     int started = 0;
-    if (host && host->IsScopeConnected()) {
-        if (host->GetScopeBrand() == kScopeBrandAnalyzerFirst) {
-            started = io->StartAllUnits();
-            PauseMs(CaptureTimings::scopeArmGapMs.load());
+    IDsoScopeHooks* scope = GetDsoScope();
+    const bool connected = scope ? scope->IsConnected() : (host && host->IsScopeConnected());
+    const int brand = !connected ? 0 : scope ? scope->GetBrand() : host->GetScopeBrand();
+    auto armScope = [&] {
+        if (scope)
+            scope->ArmScope();
+        else
             host->ArmScope();
-        } else {
-            host->ArmScope();
-            PauseMs(CaptureTimings::scopeArmGapMs.load());
-            started = io->StartAllUnits();
-        }
-    } else {
+    };
+    switch (ChooseScopeArmOrder(connected, m_nDsoMaster, brand)) {
+    case ScopeArmOrder::kUnitsFirst:
         started = io->StartAllUnits();
+        PauseMs(CaptureTimings::scopeArmGapMs.load());
+        armScope();
+        break;
+    case ScopeArmOrder::kScopeFirst:
+        armScope();
+        PauseMs(CaptureTimings::scopeArmGapMs.load());
+        started = io->StartAllUnits();
+        break;
+    case ScopeArmOrder::kUnitsOnly:
+        started = io->StartAllUnits();
+        break;
     }
     if (started == -1) {
         ReportUnitLost();
@@ -493,7 +506,9 @@ bool CVelmoraDoc::AcquireFromUnit(CaptureRunBlock& block)
     m_bPrevHasUnknownSamples = m_bHasUnknownSamples;
     m_nPrevUnknownSize = m_nUnknownSize;
     io->ResetAllUnits();
-    if (host)
+    if (IDsoScopeHooks* dso = GetDsoScope())
+        (void)dso->ReadCapture();
+    else if (host)
         host->ReadScopeCapture();
     (void)block;
     return true;

@@ -6,6 +6,7 @@
 #include "doc_bus.h"
 #include "doc_display_events.h"
 #include "dso_module_host.h"
+#include "dso_scope_hooks.h"
 #include "param_class.h"
 #include "print_settings.h"
 #include "protocol_trigger_record.h"
@@ -518,6 +519,13 @@ public:
     // The oscilloscope channels shown with the capture.
     CDsoModuleHost GetDsoHost() { return CDsoModuleHost(m_project.m_dso); }
     const CDsoHostState& GetDsoState() const { return m_project.m_dso; }
+    CDsoHostState& GetDsoState() { return m_project.m_dso; }
+    // The oscilloscope host the capture engine arms and reads (null: the capture host's hooks).
+    void SetDsoScope(IDsoScopeHooks* scope) { m_pDsoScope = scope; }
+    IDsoScopeHooks* GetDsoScope() const { return m_pDsoScope; }
+    // The master instrument of a stacked capture (DsoMaster).
+    int GetDsoMaster() const { return m_nDsoMaster; }
+    void SetDsoMaster(int master) { m_nDsoMaster = master; }
 
     // ---- copy for a data contrast and closing (doc_copy.cpp) ----
     // Keeps the present capture in a second window: saved to a temporary copy file, opened, deleted.
@@ -646,6 +654,8 @@ public:
     CProjectFileState& GetProjectState() { return m_project; }
     const CProjectFileState& GetProjectState() const { return m_project; }
     CProjectFileState m_project;
+    IDsoScopeHooks* m_pDsoScope = nullptr;
+    int m_nDsoMaster = kDsoMasterAnalyzer;
     std::string m_strPathName;
 
     // ---- accessors ----
