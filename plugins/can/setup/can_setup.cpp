@@ -419,7 +419,7 @@ CCanbusSetupSheet::CCanbusSetupSheet(CanModule& m, QWidget* parent) : CSetupShee
     const int language = Language(m);
     AddPage(new CCanbusSetupPage1(m, Tr(language, "Configuration", "配置", "配置")));
     AddPage(new CPacketItemPage(m, Tr(language, "Packet", "数据包", "封包")));
-    std::vector<busui::FormatRow> rows;
+    std::vector<busui::KindFormatRow> rows;
     const struct {
         const char* label;
         int labelId;
