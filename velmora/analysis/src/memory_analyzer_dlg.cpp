@@ -57,11 +57,16 @@ QColor Ref(uint32_t c)
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-QFont Tahoma(int points)
+// The grid's fonts, resolved once.
+const QFont& Tahoma(int points)
 {
-    QFont f(QStringLiteral("tahoma"));
-    f.setPointSize(points);
-    return f;
+    static const auto make = [](int pt) {
+        QFont f(QStringLiteral("tahoma"));
+        f.setPointSize(pt);
+        return f;
+    };
+    static const QFont f8 = make(8), f9 = make(9), f10 = make(10);
+    return points == 8 ? f8 : points == 9 ? f9 : f10;
 }
 
 // The outline of (l, t, r, b) with the right and bottom edges on r and b.
