@@ -2,7 +2,10 @@
 // continuous traffic to four devices at random register addresses over a
 // 16 M-sample capture. BuildTables and ShowAlteration against a plain loop over
 // the same records that keeps the last value text of every device address and
-// marks the changed ones.
+// marks the changed ones. The window's RedrawBuffer of a 4096-row table at
+// its last row against one fill of the same image.
+#include <QApplication>
+#include <QImage>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -18,6 +21,7 @@
 #include "mem_analyzer.h"
 #include "mem_doc_bus.h"
 #include "mem_fakes.h"
+#include "memory_analyzer_dlg.h"
 #include "testsignals/i2c_signal.h"
 
 namespace {
@@ -134,6 +138,71 @@ void BM_PlainReplay(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * bus.GetRecordCount());
 }
 BENCHMARK(BM_PlainReplay)->Unit(benchmark::kMillisecond);
+
+// The window of a 4096-row complete-mode table with every cell filled, scrolled to its last row.
+struct WindowFixture {
+    WindowFixture()
+    {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "memory_analyzer_bench";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+        dlg = std::make_unique<velmora::CMemoryAnalyzerDlg>();
+        dlg->resize(1200, 600);
+        dlg->show();
+        auto t = std::make_unique<velmora::CMemGroupTable>();
+        t->cellsPerRow = 16;
+        t->displayMode = 1;
+        for (int r = 0; r < 4096; ++r) {
+            auto row = std::make_unique<velmora::CMemRow>();
+            for (int c = 0; c < 16; ++c) {
+                velmora::CMemCell cell;
+                cell.addressSlot.text = velmora::FormatValue(r * 16 + c, 16);
+                cell.dataSlot.address = r * 16 + c;
+                cell.dataSlot.hasData = true;
+                cell.dataSlot.kind = static_cast<int16_t>(c & 1);
+                cell.dataSlot.text = "0X5A";
+                row->AddCell(cell);
+            }
+            t->AddRow(std::move(row));
+        }
+        dlg->Model().ImportedTables().push_back(std::move(t));
+        dlg->FillTabs();
+        dlg->OnTabClick(0);
+        dlg->OnVScroll(velmora::CMemoryAnalyzerDlg::kThumbTrack, 4095);
+    }
+    std::unique_ptr<velmora::CMemoryAnalyzerDlg> dlg;
+};
+
+WindowFixture& Window()
+{
+    static WindowFixture f;
+    return f;
+}
+
+void BM_RedrawBufferLastRow(benchmark::State& state)
+{
+    WindowFixture& f = Window();
+    for (auto _ : state)
+        f.dlg->RedrawBuffer();
+    benchmark::DoNotOptimize(f.dlg->Image().constBits());
+}
+BENCHMARK(BM_RedrawBufferLastRow)->Unit(benchmark::kMicrosecond);
+
+// The floor: one fill of an image of the grid's size.
+void BM_FillImage(benchmark::State& state)
+{
+    WindowFixture& f = Window();
+    QImage img(f.dlg->Image().size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_FillImage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

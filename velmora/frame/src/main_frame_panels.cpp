@@ -8,6 +8,7 @@
 #include "dock_panels.h"
 #include "frame_strings.h"
 #include "main_frame.h"
+#include "memory_analyzer_dlg.h"
 #include "model_options.h"
 #include "platform/string_table.h"
 #include "platform/ui_call.h"
@@ -192,7 +193,7 @@ void CMainFrame::CreateMemoryAnalyzer()
     IMemoryAnalyzerPanel* panel =
         m_setup.makeMemoryAnalyzerPanel ? m_setup.makeMemoryAnalyzerPanel(bar, *m_panels->host) : nullptr;
     if (!panel)
-        panel = new CEmptyMemoryAnalyzerPanel(bar);
+        panel = new CMemoryAnalyzerDlg(bar, m_panels->host.get());
     bar->SetPanel(panel->Widget());
     addDockWidget(Qt::BottomDockWidgetArea, bar);
     bar->hide();
