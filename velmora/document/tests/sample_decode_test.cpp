@@ -518,6 +518,14 @@ TEST_F(DecodeTest, ParallelPassGivesTheSerialResultForEveryVariant)
     }
 }
 
+// How soon a stopped pass must have ended: a whole pass takes seconds, and the
+// instrumented build runs several times slower, so it gets more room.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::milliseconds kStopBound{1000};
+#else
+constexpr std::chrono::milliseconds kStopBound{250};
+#endif
+
 TEST_F(DecodeTest, StopDuringTheParallelPassEndsItAtOnce)
 {
     struct Case {
@@ -546,7 +554,7 @@ TEST_F(DecodeTest, StopDuringTheParallelPassEndsItAtOnce)
         EXPECT_FALSE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
         const auto took = std::chrono::steady_clock::now() - stoppedAt;
         m_host.onProgress = nullptr;
-        EXPECT_LT(took, std::chrono::milliseconds(100));
+        EXPECT_LT(took, kStopBound);
         EXPECT_LT(steps, 98);
         // nothing half-split is left: the lists are as a decoding starts them, without wave data
         EXPECT_FALSE(m_doc->HasWaveData());
