@@ -1,4 +1,5 @@
 #include "packet_export_dlg.h"
+#include "export_dialog_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +32,6 @@ namespace velmora {
 namespace {
 
 constexpr const char* kSection = "PacketExoprt";  // so spelled in the profile
-constexpr const char* kFormatTexts[7] = {"Binary",    "Decimal",   "Decimal(Signed)", "Hexadecimal",
-                                         "ASCII",     "Gray Code", "Complement"};
 constexpr const char* kRangeTexts[3] = {"First Packet", "Final Packet", "User Defined"};
 constexpr const char* kColumnTexts[5] = {"Packet#", "Name", "TimeStamp", "Length", "DESCRIBE"};
 
@@ -49,12 +48,12 @@ const plat::StringEntry kDialogStrings[] = {
 
 QString Tr(const char* text)
 {
-    return QString::fromStdString(plat::TranslateText(text));
+    return ExportTr(text);
 }
 
 void Name(QWidget* w, int id)
 {
-    w->setObjectName(QString("Ctrl%1").arg(id));
+    NameExportControl(w, id);
 }
 
 int ProfileInt(const char* key, int def)
@@ -95,20 +94,7 @@ void CPacketOptionDlg::GetColumns(uint8_t columns[5]) const
 
 QString CPacketExportDlg::TitleForLanguage(int language)
 {
-    const QString simplified = QString::fromUtf8("封包列表导出");
-    const QString traditional = QString::fromUtf8("封包列表匯出");
-    switch (language) {
-    case 1: return simplified;
-    case 2: return traditional;
-    case 3: return "Export Packet List";
-    default: break;
-    }
-    const QLocale system = QLocale::system();
-    if (system.language() == QLocale::Chinese)
-        return system.script() == QLocale::TraditionalChineseScript ? traditional : simplified;
-    if (system.language() == QLocale::English || system.language() == QLocale::C)
-        return "Export Packet List";
-    return {};
+    return ExportTitleForLanguage(language, "封包列表导出", "封包列表匯出", "Export Packet List");
 }
 
 CPacketExportDlg::CPacketExportDlg(const PacketExportDialogSetup& setup, QWidget* parent) : QDialog(parent)
@@ -180,22 +166,12 @@ CPacketExportDlg::CPacketExportDlg(const PacketExportDialogSetup& setup, QWidget
     layoutLayout->addWidget(m_option);
     options->addWidget(layout, 1, 0, 1, 2);
 
-    auto* range = new QGroupBox(Tr("Output Range"), this);
-    auto* rangeLayout = new QGridLayout(range);
-    m_from = new QComboBox(range);
-    m_to = new QComboBox(range);
-    m_fromEdit = new QLineEdit(range);
-    m_toEdit = new QLineEdit(range);
-    Name(m_from, kIdFrom);
-    Name(m_to, kIdTo);
-    Name(m_fromEdit, kIdFromEdit);
-    Name(m_toEdit, kIdToEdit);
-    rangeLayout->addWidget(new QLabel(Tr("From"), range), 0, 0);
-    rangeLayout->addWidget(m_from, 0, 1);
-    rangeLayout->addWidget(m_fromEdit, 0, 2);
-    rangeLayout->addWidget(new QLabel(Tr("To"), range), 1, 0);
-    rangeLayout->addWidget(m_to, 1, 1);
-    rangeLayout->addWidget(m_toEdit, 1, 2);
+    const ExportRangeControls rangeControls = BuildExportRangeGroup(this, kIdFrom, kIdTo, kIdFromEdit, kIdToEdit);
+    auto* range = rangeControls.group;
+    m_from = rangeControls.from;
+    m_to = rangeControls.to;
+    m_fromEdit = rangeControls.fromEdit;
+    m_toEdit = rangeControls.toEdit;
     options->addWidget(range, 2, 0, 1, 2);
 
     auto* perFileLabel =
@@ -294,7 +270,7 @@ void CPacketExportDlg::OnInitDialog()
     m_from->setCurrentIndex(0);
     m_to->setCurrentIndex(1);
     m_format->clear();
-    for (const char* t : kFormatTexts)
+    for (const char* t : kExportFormatTexts)
         m_format->addItem(Tr(t));
     m_format->setCurrentIndex(std::clamp(m_nFormat - 1, 0, 6));
     m_layout->clear();

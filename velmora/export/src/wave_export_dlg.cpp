@@ -1,4 +1,5 @@
 #include "wave_export_dlg.h"
+#include "export_dialog_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,17 +59,15 @@ const plat::StringEntry kDialogStrings[] = {
 constexpr const char* kStyleTexts[4] = {"ALL", "ALL BUS", "PROTOCOL(HAS CHANNELS)", "PROTOCOL(NO CHANNELS)"};
 constexpr const char* kModelTexts[3] = {"All Data", "Sampling Changed Dot(Compression)",
                                         "Data Changed Dot(Compression)"};
-constexpr const char* kFormatTexts[7] = {"Binary", "Decimal",   "Decimal(Signed)", "Hexadecimal",
-                                         "ASCII",  "Gray Code", "Complement"};
 
 QString Tr(const char* text)
 {
-    return QString::fromStdString(plat::TranslateText(text));
+    return ExportTr(text);
 }
 
 void Name(QWidget* w, int id)
 {
-    w->setObjectName(QString("Ctrl%1").arg(id));
+    NameExportControl(w, id);
 }
 
 int ProfileInt(const char* key, int def)
@@ -107,20 +106,7 @@ double WholeSamples(double samples)
 
 QString CWaveExportDlg::TitleForLanguage(int language)
 {
-    const QString simplified = QString::fromUtf8("波形导出");
-    const QString traditional = QString::fromUtf8("波形匯出");
-    switch (language) {
-    case 1: return simplified;
-    case 2: return traditional;
-    case 3: return "Export Waveform";
-    default: break;
-    }
-    const QLocale system = QLocale::system();
-    if (system.language() == QLocale::Chinese)
-        return system.script() == QLocale::TraditionalChineseScript ? traditional : simplified;
-    if (system.language() == QLocale::English || system.language() == QLocale::C)
-        return "Export Waveform";
-    return {};
+    return ExportTitleForLanguage(language, "波形导出", "波形匯出", "Export Waveform");
 }
 
 CWaveExportDlg::CWaveExportDlg(const std::string& fileName, const std::string& filter, QWidget* parent)
@@ -193,22 +179,12 @@ void CWaveExportDlg::BuildPanel()
     busLayout->addWidget(m_busList);
     top->addWidget(buses, 4, 0, 1, 2);
 
-    auto* range = new QGroupBox(Tr("Output Range"), panel);
-    auto* rangeLayout = new QGridLayout(range);
-    m_from = new QComboBox(range);
-    m_to = new QComboBox(range);
-    m_fromEdit = new QLineEdit(range);
-    m_toEdit = new QLineEdit(range);
-    Name(m_from, kIdFrom);
-    Name(m_to, kIdTo);
-    Name(m_fromEdit, kIdFromEdit);
-    Name(m_toEdit, kIdToEdit);
-    rangeLayout->addWidget(new QLabel(Tr("From"), range), 0, 0);
-    rangeLayout->addWidget(m_from, 0, 1);
-    rangeLayout->addWidget(m_fromEdit, 0, 2);
-    rangeLayout->addWidget(new QLabel(Tr("To"), range), 1, 0);
-    rangeLayout->addWidget(m_to, 1, 1);
-    rangeLayout->addWidget(m_toEdit, 1, 2);
+    const ExportRangeControls rangeControls = BuildExportRangeGroup(panel, kIdFrom, kIdTo, kIdFromEdit, kIdToEdit);
+    auto* range = rangeControls.group;
+    m_from = rangeControls.from;
+    m_to = rangeControls.to;
+    m_fromEdit = rangeControls.fromEdit;
+    m_toEdit = rangeControls.toEdit;
     top->addWidget(range, 5, 0, 1, 2);
 
     auto* linesLabel = new QLabel(Tr("The allowable max number of lines of  each exported file (1000~60000)"), panel);
@@ -396,7 +372,7 @@ void CWaveExportDlg::OnInitDialog()
         m_dataStyle->addItem(Tr(t));
     m_dataStyle->setCurrentIndex(std::clamp(m_nDataStyle, 0, 3));
     m_dataFormat->clear();
-    for (const char* t : kFormatTexts)
+    for (const char* t : kExportFormatTexts)
         m_dataFormat->addItem(Tr(t));
     m_dataFormat->setCurrentIndex(std::clamp(m_nDataFormat, 0, 6));
     m_vertical->setChecked(true);
