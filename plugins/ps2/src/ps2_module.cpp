@@ -18,6 +18,51 @@ constexpr int kMessageParityLow = 50;
 constexpr int kMessageParityHigh = 53;
 
 constexpr BusStringEntry kStrings[] = {
+    {11, "Please enter a number between 20 and 100!"},
+    {12, "请输入20到100之间的数字！"},
+    {13, "請輸入20到100之間的數字！"},
+    {17, "Default"},
+    {18, "默认"},
+    {19, "預設"},
+    {26, "OK"},
+    {27, "确定"},
+    {28, "確定"},
+    {29, "Cancel"},
+    {30, "取消"},
+    {31, "取消"},
+    {32, "Help"},
+    {33, "帮助"},
+    {34, "說明"},
+    {44, "The selected channel can't be the same, please reselect!"},
+    {45, "所选通道不能相同，请重新选择！"},
+    {46, "所選通道不能相同，請重新選擇！"},
+    {47, "The selected channel can't be the same, please reselect!"},
+    {48, "所选通道不能相同，请重新选择！"},
+    {49, "所選通道不能相同，請重新選擇！"},
+    {56, "The input cannot be empty"},
+    {57, "输入不能为空"},
+    {58, "輸入不能為空"},
+    {59, "Please enter a number between 0.01 and 65535.00.The min. value must be  less than the max. value!"},
+    {60, "请输入0.01到65535.00之间的数字。最小值必须小于最大值！"},
+    {61, "請輸入0.01到65535.00之間的數字。最小值必須小於最大值！"},
+    {65, "Binary"},
+    {66, "二进制"},
+    {67, "二進制"},
+    {68, "Decimal"},
+    {69, "十进制"},
+    {70, "十進制"},
+    {71, "Hexadecimal"},
+    {72, "十六进制"},
+    {73, "十六進制"},
+    {74, "Default"},
+    {75, "默认"},
+    {76, "預設"},
+    {83, "Mouse "},
+    {84, "鼠标"},
+    {85, "滑鼠"},
+    {86, "Keyboard"},
+    {87, "键盘"},
+    {88, "鍵盤"},
     {kMessageTooFewChannels, "The subitem must be more than one of the protocol analyzer!"},
     {kMessageTooFewChannels + 1, "协议分析仪的子项必须多于一个！"},
     {kMessageTooFewChannels + 2, "協議分析儀的子項必須多於一個！"},
@@ -175,11 +220,14 @@ int32_t Ps2Module::ShowSetupSheet()
         ShowMessage(LoadStringById(kMessageTooFewChannels));
         return 0;
     }
-    // The setup sheet is not part of this library yet: it closes as Cancel does.
+    // Without the setup library the sheet closes as Cancel does.
+    const int32_t result = Ps2SetupWindows::Installed().sheet ? Ps2SetupWindows::RunSheet(*this) : 0;
+    if (result == 1)
+        RefreshColours();
     Items()[kHostToDeviceRow].colour = static_cast<uint32_t>(Setting(HostToDeviceColor));
     Items()[kDeviceToHostRow].colour = static_cast<uint32_t>(Setting(DeviceToHostColor));
     SyncToolbar();
-    return 0;
+    return result;
 }
 
 int32_t Ps2Module::AttachBusRecord(CBPOParamters* record)
@@ -303,10 +351,18 @@ CBusCodeLists* Ps2Module::GetRadixKindLists(CBusCodeLists* lists, bool extended)
 
 int32_t Ps2Module::RunSetupWizard(int32_t arg)
 {
-    // The setup wizard is not part of this library yet: it ends as Cancel does.
+    // Without the setup library the wizard ends as Cancel does. The result is
+    // the wizard's own code; Back (0) closes the dialog as accepted, as Next
+    // and Ok (1) do.
+    const int32_t code = Ps2SetupWindows::RunDialog(*this, arg);
+    if (code == 0 || code == 1) {
+        RefreshColours();
+        SyncToolbar();
+        m_page.ColourOf(kDescribeOption) = static_cast<uint32_t>(Setting(DescribeColor));
+    }
     if (arg == 0)
         BuildPs2SignalList();
-    return 2;
+    return code;
 }
 
 void Ps2Module::DecodeRecord(CBPOParamters& record)

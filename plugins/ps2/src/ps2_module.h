@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace ps2mod {
 
@@ -164,6 +165,9 @@ private:
     PacketPage m_page;
     Ps2ToolbarState m_toolbar;
 };
+
+// The sheet and the wizard, installed by ps2mod's setup library.
+using Ps2SetupWindows = SetupWindowsOf<Ps2Module>;
 
 // One decode of the attached record into the module's main store; false when
 // the bus has fewer than two channels, the start lies beyond the end, or a
