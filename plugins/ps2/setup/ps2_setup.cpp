@@ -149,6 +149,9 @@ int Ps2LineControls::PlaceChannels(QGridLayout* g, int r, int language)
 
 int Ps2LineControls::PlaceProperties(QGridLayout* g, int r, int language, bool wizard)
 {
+    for (QComboBox* list : {static_cast<QComboBox*>(hostToDevice), static_cast<QComboBox*>(deviceToHost),
+                            static_cast<QComboBox*>(bitOrder), static_cast<QComboBox*>(kind)})
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     hostToDevice->addItems({kRising.In(language), kFalling.In(language)});
     deviceToHost->addItems({kFalling.In(language), kRising.In(language)});
     g->addWidget(Label(m_parent, wizard ? kWizardHostEdge : kPageHostEdge, language, 11078), r, 0);
@@ -508,6 +511,7 @@ CSetupWizardDlg::CSetupWizardDlg(Ps2Module& m, int mode, QWidget* parent)
                    {kNext, {"Next", "下一步", "下一步"}, 400},       {kStepCancel, {"Cancel", "取消", "取消"}, 500},
                    {kOk, {"Ok", "确定", "確定"}, 300},               {kCancel, {"Cancel", "取消", "取消"}, 400},
                    {kDefault, {"Default", "默认", "預設"}, 500}};
+    // (The dialog set takes the places of Back, Next and Cancel.)
     for (const auto& b : buttons)
         busui::DialogButton(this, b.text.In(language), b.id)->setGeometry(b.x - 10, 432, 90, 26);
     const bool step = mode == 0;

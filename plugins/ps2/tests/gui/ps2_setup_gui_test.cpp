@@ -411,3 +411,438 @@ TEST_F(Ps2Setup, SheetCancelAndTheDirectionRows)
     EXPECT_EQ(m.GetFieldKindColour(3100), 0x445566u);
     EXPECT_EQ(m.Toolbar().stateValid, 1);
 }
+
+// ---------------------------------------------------------------- wizard
+
+TEST_F(Ps2Setup, WizardButtonsByMode)
+{
+    const struct {
+        int mode;
+        std::vector<int> shown, hidden;
+        int defaultButton;
+    } cases[] = {{0, {11082, 11083, 11084, 11085}, {11086, 11087, 11088}, 11084},
+                 {1, {11086, 11087, 11088}, {11082, 11083, 11084, 11085}, 11086},
+                 {5, {11086, 11087, 11088}, {11082, 11083, 11084, 11085}, 11086}};
+    const char* texts[7][2] = {{"11082", "Default"}, {"11083", "Back"}, {"11084", "Next"}, {"11085", "Cancel"},
+                               {"11086", "Ok"},      {"11087", "Cancel"}, {"11088", "Default"}};
+    for (const auto& c : cases) {
+        CSetupWizardDlg w(m, c.mode);
+        w.show();
+        EXPECT_EQ(w.windowTitle(), "PROTOCOL ANALYZER PS/2");
+        for (int id : c.shown)
+            EXPECT_TRUE(w.Button(id)->isVisible()) << c.mode << " " << id;
+        for (int id : c.hidden)
+            EXPECT_FALSE(w.Button(id)->isVisible()) << c.mode << " " << id;
+        EXPECT_TRUE(w.Button(c.defaultButton)->isDefault());
+        for (const auto& t : texts)
+            EXPECT_EQ(w.Button(QString::fromLatin1(t[0]).toInt())->text(), t[1]);
+        // The two sets share the bottom-right place.
+        EXPECT_EQ(w.Button(11088)->geometry(), w.Button(11085)->geometry());
+    }
+}
+
+TEST_F(Ps2Setup, WizardExitCodesAndWhatEachStores)
+{
+    const std::vector<uint8_t> before = Block();
+    auto changeEverything = [](CSetupWizardDlg& w) {
+        Combo(w, ids::Clock)->setCurrentIndex(2);
+        Combo(w, ids::HostToDeviceEdge)->setCurrentIndex(1);
+        Combo(w, ids::ClockWidth)->setEditText(QStringLiteral("80"));
+        Combo(w, ids::BitOrder)->setCurrentIndex(0);
+        Child<QCheckBox>(w, ids::DeviceDecoding)->click();
+        Combo(w, ids::DeviceKind)->setCurrentIndex(1);
+    };
+    // Back after changing everything: code 0, nothing stored.
+    EXPECT_EQ(Wizard(0, [&](CSetupWizardDlg& w) {
+                  changeEverything(w);
+                  w.Button(11083)->click();
+              }),
+              0);
+    EXPECT_EQ(Block(), before);
+    // The close box and Cancel: code 2, nothing stored.
+    EXPECT_EQ(Wizard(0, [&](CSetupWizardDlg& w) {
+                  changeEverything(w);
+                  w.close();
+              }),
+              2);
+    EXPECT_EQ(Wizard(1, [&](CSetupWizardDlg& w) {
+                  changeEverything(w);
+                  w.Button(11087)->click();
+              }),
+              2);
+    EXPECT_EQ(Block(), before);
+    // Next and Ok: code 1, the values stored, the toolbar follows.
+    for (int button : {11084, 11086}) {
+        m.ResetSettings();
+        EXPECT_EQ(Wizard(button == 11084 ? 0 : 1, [&](CSetupWizardDlg& w) {
+                      changeEverything(w);
+                      w.Button(button)->click();
+                  }),
+                  1);
+        EXPECT_EQ(m.Setting(ClockChannel), 5);
+        EXPECT_EQ(m.Setting(HostToDeviceEdge), 1);
+        EXPECT_EQ(m.Setting(MaxClockWidthUs), 80);
+        EXPECT_EQ(m.Setting(LsbFirst), 0);
+        EXPECT_EQ(m.Setting(DeviceDecoding), 1);
+        EXPECT_EQ(m.Setting(DeviceKind), 1);
+        EXPECT_EQ(m.Toolbar().keyboardChecked, 1);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Ps2Setup, WizardRefusalsStoreNothingAndStayOpen)
+{
+    const std::vector<uint8_t> before = Block();
+    const struct {
+        int clock;
+        const char* width;
+        std::string message;
+        const char* widthShown;
+    } cases[] = {{1, "70", kSame, "70"}, {2, "19", kWidth, "50"}, {2, "", kWidth, "50"}};
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_EQ(Wizard(1, [&](CSetupWizardDlg& w) {
+                      Combo(w, ids::Data)->setCurrentIndex(1);
+                      messages.clear();
+                      Combo(w, ids::Clock)->setCurrentIndex(c.clock);
+                      Combo(w, ids::ClockWidth)->setEditText(QString::fromLatin1(c.width));
+                      messages.clear();
+                      w.OnNext();
+                      EXPECT_TRUE(w.isVisible());
+                      EXPECT_EQ(messages, std::vector<std::string>{c.message});
+                      EXPECT_EQ(Combo(w, ids::ClockWidth)->currentText().toStdString(), c.widthShown);
+                  }),
+                  2);
+        EXPECT_EQ(Block(), before) << c.width;
+    }
+}
+
+TEST_F(Ps2Setup, WizardDefaultLeavesTheColours)
+{
+    m.SetSetting(StartColor, 0x123456);
+    m.SetSetting(DeviceDecoding, 1);
+    m.SetSetting(MaxClockWidthUs, 90);
+    m.SetSetting(LsbFirst, 0);
+    m.SetSetting(ClockChannel, 5);
+    EXPECT_EQ(Wizard(1, [](CSetupWizardDlg& w) {
+                  w.Button(11088)->click();
+                  EXPECT_EQ(Combo(w, ids::Clock)->currentIndex(), 0);
+                  EXPECT_EQ(Combo(w, ids::Data)->currentIndex(), 1);
+                  EXPECT_EQ(Combo(w, ids::ClockWidth)->currentText(), "50");
+                  EXPECT_EQ(Combo(w, ids::BitOrder)->currentIndex(), 1);
+                  EXPECT_FALSE(Combo(w, ids::DeviceKind)->isEnabled());
+                  w.Button(11086)->click();
+              }),
+              1);
+    EXPECT_EQ(m.Setting(ClockChannel), 0);
+    EXPECT_EQ(m.Setting(DeviceDecoding), 0);
+    EXPECT_EQ(m.Setting(MaxClockWidthUs), 50);
+    EXPECT_EQ(m.Setting(StartColor), 0x123456);
+}
+
+TEST_F(Ps2Setup, FormatDialogRepairsStoresOnItsOwnOkAndDefaults)
+{
+    m.SetSetting(PressRadixEx, 9);
+    m.SetSetting(DataRadixEx, 1);
+    // Cancelled: the repair of Press stays.
+    {
+        CWizardFormatDlg d(m);
+        EXPECT_EQ(d.windowTitle(), "Protocol Analyzer Format");
+        EXPECT_EQ(Combo(d, 11111)->currentText(), "Default");
+        EXPECT_EQ(Combo(d, 2003)->currentText(), "Decimal");
+        EXPECT_EQ(Combo(d, 2003)->count(), 5);
+        EXPECT_EQ(Child<QPushButton>(d, 11086)->text(), "Ok");
+        for (int id : {11103, 11104, 11105, 11106, 11107, 11109, 11110}) {
+            EXPECT_EQ(Combo(d, id)->currentText(), "Default") << id;
+            EXPECT_FALSE(Combo(d, id)->isEnabled()) << id;
+        }
+        d.reject();
+    }
+    EXPECT_EQ(m.Setting(PressRadixEx), 4);
+    EXPECT_EQ(m.Setting(DataRadixEx), 1);
+    // Default, then Ok: the ten default colours and "Default" for the three bases.
+    m.SetSetting(StartColor, 0x010101);
+    m.SetSetting(ReleaseColor, 0x020202);
+    m.SetSetting(ReleaseRadixEx, 3);
+    {
+        CWizardFormatDlg d(m);
+        EXPECT_EQ(Child<busui::CColorButton>(d, 11005)->GetColor(), 0x010101u);
+        Child<QPushButton>(d, 11082)->click();
+        for (int id : {11103, 11104, 11105, 11106, 11107, 11109, 11110})
+            EXPECT_FALSE(Combo(d, id)->isEnabled()) << id;
+        EXPECT_EQ(Block()[8], 0x01);  // Default alone stores nothing
+        Child<QPushButton>(d, 11086)->click();
+    }
+    EXPECT_EQ(m.Setting(StartColor), 0xCCCC66);
+    EXPECT_EQ(m.Setting(ReleaseColor), 0xC998C0);
+    for (int f : {DataRadixEx, PressRadixEx, ReleaseRadixEx})
+        EXPECT_EQ(m.Setting(f), 4) << f;
+    // A chosen base and colour are stored by Ok.
+    {
+        CWizardFormatDlg d(m);
+        Combo(d, 11112)->setCurrentIndex(0);
+        Child<busui::CColorButton>(d, 11028)->SetColor(0x030303);
+        Child<QPushButton>(d, 11086)->click();
+    }
+    EXPECT_EQ(m.Setting(ReleaseRadixEx), 0);
+    EXPECT_EQ(m.Setting(PressColor), 0x030303);
+}
+
+TEST_F(Ps2Setup, SubDialogsStoreOnTheirOwnOkWhateverTheWizardDoes)
+{
+    // The format dialog's Ok, then the wizard's Cancel: the colour stays.
+    EXPECT_EQ(Wizard(0, [](CSetupWizardDlg& w) {
+                  w.runFormat = [](CWizardFormatDlg& d) {
+                      Child<busui::CColorButton>(d, 11009)->SetColor(0x0A0B0C);
+                      d.OnOk();
+                  };
+                  w.Button(11081)->click();
+                  w.Button(11085)->click();
+              }),
+              2);
+    EXPECT_EQ(m.Setting(ParityColor), 0x0A0B0C);
+    // A timing error keeps only the timing dialog open; a mended Ok stores it.
+    EXPECT_EQ(Wizard(1, [this](CSetupWizardDlg& w) {
+                  w.runTiming = [this, &w](CWizardTimingDlg& d) {
+                      d.show();
+                      EXPECT_EQ(d.windowTitle(), "Timing");
+                      Child<QCheckBox>(d, timing_ids::Activate)->click();
+                      Child<QLineEdit>(d, timing_ids::Edits[5])->setText(QStringLiteral("0.50"));
+                      Child<QPushButton>(d, 11086)->click();
+                      EXPECT_TRUE(d.isVisible());
+                      EXPECT_TRUE(w.isVisible());
+                      EXPECT_EQ(messages, std::vector<std::string>{kLimit});
+                      EXPECT_EQ(m.Setting(TimingCheck), 0);
+                      Child<QLineEdit>(d, timing_ids::Edits[5])->setText(QStringLiteral("30.00"));
+                      Child<QPushButton>(d, 11086)->click();
+                      EXPECT_FALSE(d.isVisible());
+                  };
+                  w.Button(11080)->click();
+                  w.Button(11087)->click();
+              }),
+              2);
+    EXPECT_EQ(m.Setting(TimingCheck), 1);
+    EXPECT_EQ(kCodec.Double(m.Settings(), T3MaxUs), 30.0);
+}
+
+TEST_F(Ps2Setup, RunSetupWizardRebuildsTheSignalListInMode0Only)
+{
+    m.SetSetting(ClockChannel, 3);
+    m.SetSetting(DataChannel, 5);
+    BusSignalExchange object{nullptr, nullptr, 8, 12};
+    m.Signals().RemoveAll();
+    EXPECT_EQ(Wizard(1, [](CSetupWizardDlg& w) { w.Button(11086)->click(); }), 1);
+    m.ExchangeSignalList(&object);
+    ASSERT_NE(object.signalList, nullptr);
+    EXPECT_EQ(object.signalList->GetCount(), 0);
+    EXPECT_EQ(Wizard(0, [](CSetupWizardDlg& w) { w.Button(11083)->click(); }), 0);
+    EXPECT_GT(object.signalList->GetCount(), 0);
+}
+
+// ---------------------------------------------------------------- timing
+
+TEST_F(Ps2Setup, TimingPageAtFirstUse)
+{
+    CPS2SetupSheet sheet(m);
+    sheet.show();
+    sheet.SetActivePage(1);
+    QWidget& page = *sheet.Page(1);
+    const char* texts[8] = {"5.00", "25.00", "5.00", "25.00", "1.00", "25.00", "1.00", "25.00"};
+    for (int i = 0; i < 8; ++i) {
+        auto* e = Child<QLineEdit>(page, timing_ids::Edits[i]);
+        EXPECT_EQ(e->text().toStdString(), texts[i]) << i;
+        EXPECT_FALSE(e->isEnabled()) << i;
+    }
+    for (int id : timing_ids::Flags) {
+        EXPECT_TRUE(Child<QCheckBox>(page, id)->isChecked());
+        EXPECT_FALSE(Child<QCheckBox>(page, id)->isEnabled());
+    }
+    EXPECT_FALSE(Child<QCheckBox>(page, timing_ids::Activate)->isChecked());
+    EXPECT_EQ(Child<QCheckBox>(page, timing_ids::Activate)->text(), "Activate Time Settings");
+    // Activated, each interval's edits follow its box.
+    Child<QCheckBox>(page, timing_ids::Activate)->click();
+    EXPECT_TRUE(Child<QLineEdit>(page, timing_ids::Edits[3])->isEnabled());
+    Child<QCheckBox>(page, timing_ids::Flags[1])->click();
+    EXPECT_FALSE(Child<QLineEdit>(page, timing_ids::Edits[2])->isEnabled());
+    EXPECT_FALSE(Child<QLineEdit>(page, timing_ids::Edits[3])->isEnabled());
+    EXPECT_TRUE(Child<QLineEdit>(page, timing_ids::Edits[4])->isEnabled());
+    // Default: everything back and disabled.
+    sheet.OnDefault();
+    EXPECT_FALSE(Child<QCheckBox>(page, timing_ids::Activate)->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(page, timing_ids::Flags[1])->isChecked());
+    EXPECT_FALSE(Child<QLineEdit>(page, timing_ids::Edits[4])->isEnabled());
+    // The picture: white drawn transparent.
+    auto* picture = Child<CTransparentStatic>(page, timing_ids::Picture);
+    EXPECT_TRUE(picture->HasBitmap());
+    EXPECT_EQ(picture->size(), QSize(436, 133));
+    const QImage shown = picture->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(435, 132), picture->palette().color(QPalette::Button));
+}
+
+TEST_F(Ps2Setup, TimeLimitEditKeyRules)
+{
+    CTimingPanel panel(m, nullptr);
+    panel.SetEditDefaults();
+    panel.show();
+    CTimeLimitEdit* e = panel.edits[0];  // default text "5.00"
+    struct Case {
+        const char* start;   // the text before typing (caret at the end); empty: the default text selected
+        bool selectAll;
+        const char* typed;
+        const char* shown;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"", false, "65535", "65535", {}},
+        {"65535.0", false, "1", "5.00", {kLimit}},
+        {"", false, "0.0", "0.0", {}},
+        {"", false, "0.00", "5.00", {kLimit}},
+        {"", false, "0.05", "0.05", {}},
+        {"", false, "00", "5.00", {kLimit}},
+        {"", false, ".", ".", {}},
+        {"", false, ".5", ".5", {}},
+        {"12.34", false, "5", "12.34", {}},
+        {"12.34", true, "7", "7", {}},
+        {"12", false, "..", "5.00", {kLimit}},
+        {"12", false, "x-+", "12", {}},
+        {"7", false, "\b", "5.00", {kEmpty}},
+        {"12.3", false, "\b\b\b", "1", {}},
+    };
+    for (const Case& c : cases) {
+        e->setText(*c.start ? QString::fromLatin1(c.start) : e->DefaultText());
+        messages.clear();
+        e->setFocus();
+        e->end(false);
+        if (c.selectAll || !*c.start)
+            e->selectAll();
+        Type(e, c.typed);
+        EXPECT_EQ(e->text().toStdString(), c.shown) << c.start << " + " << c.typed;
+        EXPECT_EQ(messages, c.messages) << c.start << " + " << c.typed;
+    }
+    // Copy, cut and paste keys are dropped.
+    e->setText(QStringLiteral("12"));
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), "12");
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), "12");
+}
+
+TEST_F(Ps2Setup, TimingChecksOfAnOk)
+{
+    struct Case {
+        const char* name;
+        bool activate;
+        int flags[4];
+        const char* texts[8];
+        int focused;  // -1: stored
+    };
+    const Case cases[] = {
+        {"t2 equal, t2 set", true, {1, 1, 1, 1}, {"5", "25", "25.00", "25.00", "1", "25", "1", "25"}, 2},
+        {"t2 equal, t2 clear", true, {1, 0, 1, 1}, {"5", "25", "25.00", "25.00", "1", "25", "1", "25"}, -1},
+        {"t1 zero clear, t2 zero", true, {0, 1, 1, 1}, {"0", "25", "5", "0.0", "1", "25", "1", "25"}, 3},
+        {"zero before order", true, {1, 1, 1, 1}, {"9", "3", "5", "25", "1", "25", "0.", "25"}, 6},
+        {"not activated", false, {1, 1, 1, 1}, {"9", "3", "0", "25", "1", "25", "1", "25"}, -1},
+        {"t4 order", true, {1, 1, 1, 1}, {"5", "25", "5", "25", "1", "25", "30", "25.001"}, 6},
+    };
+    const char* defaults[8] = {"5.00", "25.00", "5.00", "25.00", "1.00", "25.00", "1.00", "25.00"};
+    for (const Case& c : cases) {
+        messages.clear();
+        m.ResetSettings();
+        const std::vector<uint8_t> before = Block();
+        CWizardTimingDlg d(m);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        CTimingPanel& p = d.Panel();
+        p.activate->setChecked(c.activate);
+        for (int i = 0; i < 4; ++i)
+            p.flags[i]->setChecked(c.flags[i] != 0);
+        p.OnActivateTimeSettings();
+        for (int i = 0; i < 8; ++i)
+            p.edits[i]->setText(QString::fromLatin1(c.texts[i]));
+        d.OnOk();
+        if (c.focused < 0) {
+            EXPECT_TRUE(messages.empty()) << c.name;
+            EXPECT_FALSE(d.isVisible()) << c.name;
+            EXPECT_EQ(m.Setting(TimingCheck), c.activate ? 1 : 0);
+            EXPECT_EQ(m.Setting(T2Check), c.flags[1]);
+            EXPECT_EQ(kCodec.Double(m.Settings(), T2MinUs), ParseTimeLimit(QString::fromLatin1(c.texts[2]))) << c.name;
+            EXPECT_EQ(kCodec.Double(m.Settings(), T2MaxUs), ParseTimeLimit(QString::fromLatin1(c.texts[3]))) << c.name;
+            continue;
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{kLimit}) << c.name;
+        EXPECT_EQ(captions.back(), "ps2mod");
+        EXPECT_TRUE(d.isVisible()) << c.name;
+        EXPECT_EQ(Block(), before) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), p.edits[c.focused]) << c.name;
+        EXPECT_EQ(p.edits[c.focused]->text().toStdString(), defaults[c.focused]) << c.name;
+        // The other texts were rewritten with two decimals.
+        EXPECT_EQ(p.edits[1]->text().toStdString(), FormatTimeLimit(ParseTimeLimit(QString::fromLatin1(c.texts[1]))).toStdString());
+    }
+}
+
+TEST(Ps2TimeText, LimitsAsText)
+{
+    const struct {
+        double value;
+        const char* text;
+    } shown[] = {{10.0, "10.00"}, {5.0, "5.00"}, {3.999999, "3.99"}, {3.9999999, "4.00"}, {12.3456, "12.34"},
+                 {65535.0, "65535.00"}, {0.0, "0.00"}};
+    for (const auto& s : shown)
+        EXPECT_EQ(FormatTimeLimit(s.value).toStdString(), s.text) << s.value;
+    const struct {
+        const char* text;
+        double value;
+    } parsed[] = {{"7.899", 7.89}, {"25", 25.0}, {"0.", 0.0}, {".", 0.0}, {".5", 0.5}, {"", 0.0}, {"abc", 0.0},
+                  {"12.3x", 12.3}, {"3.1.4", 3.1}};
+    for (const auto& p : parsed)
+        EXPECT_DOUBLE_EQ(ParseTimeLimit(QString::fromLatin1(p.text)), p.value) << p.text;
+}
+
+TEST_F(Ps2Setup, TimingPageStoresThroughTheSheet)
+{
+    m.SetSetting(TimingCheck, 1);
+    kCodec.SetDouble(m.Settings(), T1MaxUs, 10.0);
+    Sheet([](CPS2SetupSheet& s) {
+        s.SetActivePage(1);
+        QWidget& page = *s.Page(1);
+        EXPECT_EQ(Child<QLineEdit>(page, timing_ids::Edits[1])->text(), "10.00");
+        EXPECT_TRUE(Child<QLineEdit>(page, timing_ids::Edits[1])->isEnabled());
+        Child<QCheckBox>(page, timing_ids::Flags[3])->click();
+        Child<QLineEdit>(page, timing_ids::Edits[7])->setText(QStringLiteral("40.129"));
+        s.OnOk();
+    });
+    EXPECT_EQ(m.Setting(T4Check), 0);
+    EXPECT_EQ(kCodec.Double(m.Settings(), T4MaxUs), 40.12);
+}
+
+// ---------------------------------------------------------------- help
+
+TEST_F(Ps2Setup, HelpPathsByLanguageFromTheModulesFolder)
+{
+    const std::string folder = busui::ModuleFolder(reinterpret_cast<const void*>(&RunPs2SetupSheet));
+    ASSERT_FALSE(folder.empty());
+    const char* parts[4] = {"//Help//Eng//", "//Help/Si//", "//Help/Tr//", "//Help/Eng//"};
+    for (int language = 0; language < 4; ++language) {
+        record->Record().m_nLanguage = language;
+        EXPECT_EQ(Ps2HelpPath(m, false), folder + parts[language] + "PS2Module.chm") << language;
+        EXPECT_EQ(Ps2HelpPath(m, true), folder + parts[language] + "PS2ModuleEx.chm") << language;
+    }
+    std::vector<std::string> opened;
+    auto previousOpener = busui::SetHelpOpener([&](const std::string& p) { opened.push_back(p); });
+    record->Record().m_nLanguage = 0;
+    Sheet([](CPS2SetupSheet& s) {
+        for (int i = 0; i < 4; ++i) {
+            s.SetActivePage(i);
+            s.Button(busui::kIdHelp)->click();
+        }
+    });
+    Wizard(1, [](CSetupWizardDlg& w) { QTest::keyClick(&w, Qt::Key_F1); });
+    busui::SetHelpOpener(previousOpener);
+    // No help files lie beside the tests: each press names the page it looked for.
+    ASSERT_EQ(messages.size(), 5u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(messages[i].find("/help/Eng/PS2Module/index.htm"), std::string::npos) << messages[i];
+    EXPECT_NE(messages[4].find("/help/Eng/PS2ModuleEx/index.htm"), std::string::npos) << messages[4];
+}
