@@ -33,10 +33,38 @@ constexpr PacketItemRow kRows[kItemRows] = {
 constexpr int kCaptionSheet = 47;
 constexpr int kMessageTooFewChannels = 75;
 
-// Only the English texts are given; the other languages fall back to them.
 constexpr BusStringEntry kStrings[] = {
+    {17, "Default"},
+    {18, "默认"},
+    {19, "預設"},
+    {26, "OK"},
+    {27, "确定"},
+    {28, "確定"},
+    {29, "Cancel"},
+    {30, "取消"},
+    {31, "取消"},
+    {32, "Help"},
+    {33, "帮助"},
+    {34, "說明"},
     {kCaptionSheet, "PROTOCOL ANALYZER LPT "},
+    {kCaptionSheet + 1, "协议分析仪 LPT "},
+    {kCaptionSheet + 2, "協議分析儀 LPT "},
+    {72, "The selected channel can't be the same, please reselect!"},
+    {73, "所选通道不能相同，请重新选择！"},
+    {74, "所選通道不能相同，請重新選擇！"},
     {kMessageTooFewChannels, "The subitem of Protocol Analyzer must be more than 10!"},
+    {kMessageTooFewChannels + 1, "协议分析仪的子项必须多于10个！"},
+    {kMessageTooFewChannels + 2, "協議分析儀的子項必須多於10個！"},
+    {84, "When the selected channels are 11 for the Protocol Analyzer, it only can support the SPP/PS2 Mode."},
+    {85, "协议分析仪选择11个通道时，只能支持SPP/PS2模式。"},
+    {86, "協議分析儀選擇11個通道時，只能支援SPP/PS2模式。"},
+    {87, "When the selected channels are 12 for the Protocol Analyzer, it only can support the SPP/PS2 and EPP "
+         "Modes."},
+    {88, "协议分析仪选择12个通道时，只能支持SPP/PS2和EPP模式。"},
+    {89, "協議分析儀選擇12個通道時，只能支援SPP/PS2和EPP模式。"},
+    {90, "The selected channel can't be the same, please reselect!"},
+    {91, "所选通道不能相同，请重新选择！"},
+    {92, "所選通道不能相同，請重新選擇！"},
 };
 
 // Which settings colour goes to which rows.
@@ -153,8 +181,11 @@ int32_t LptModule::ShowSetupSheet()
         ShowMessage(LoadStringById(kMessageTooFewChannels));
         return 0;
     }
-    // The setup sheet is not part of this library yet: it closes as Cancel does.
-    return 0;
+    // Without the setup library the sheet closes as Cancel does.
+    const int32_t result = LptSetupWindows::Installed().sheet ? LptSetupWindows::RunSheet(*this) : 0;
+    if (result == 1)
+        SyncColours();
+    return result;
 }
 
 int32_t LptModule::AttachBusRecord(CBPOParamters* record)
@@ -255,11 +286,13 @@ void LptModule::RebuildSignalList()
 
 int32_t LptModule::RunSetupWizard(int32_t arg)
 {
-    // The setup dialog is not part of this library yet: it ends as Cancel does.
+    // Without the setup library the dialog ends as Cancel does; the list is
+    // rebuilt after every run, whatever closed it.
     m_modeChanged = false;
     SetSetting(WizardArgument, arg);
+    const int32_t code = LptSetupWindows::RunDialog(*this, arg);
     RebuildSignalList();
-    return 2;
+    return code;
 }
 
 void LptModule::DecodeRecord(CBPOParamters& record)

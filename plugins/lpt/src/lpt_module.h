@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace lpt {
 
@@ -85,6 +86,8 @@ public:
     CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists, bool extended) override;
     int32_t RunSetupWizard(int32_t arg) override;
     int32_t ReservedFlag() override { return m_modeChanged ? 1 : 0; }
+    // The setup dialog reports whether its mode list was changed.
+    void SetModeChanged(bool changed) { m_modeChanged = changed; }
     // Every field to its default, the reserved bytes to 0.
     void ResetSettings() override;
 
@@ -106,6 +109,9 @@ private:
     PacketPage m_page;
     bool m_modeChanged = false;
 };
+
+// The sheet and the setup dialog, installed by lptmod's setup library.
+using LptSetupWindows = SetupWindowsOf<LptModule>;
 
 // The whole decode into the module's main store; false when the bus has fewer
 // than eleven channels or the range is empty.
