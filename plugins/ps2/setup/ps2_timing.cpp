@@ -82,6 +82,7 @@ CTimeLimitEdit::CTimeLimitEdit(const Ps2Module& module, QWidget* parent) : CKeyF
 {
     SetModuleName(module.App().GetAppName());
     SetClipboardAllowed(false, false, false);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
     // The edit's own change notification: an emptied edit is refused at once.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty())
