@@ -185,12 +185,22 @@ TEST_F(LptSetup, BusOrderFillWithNull)
     EXPECT_EQ(Combo(page, 2023)->currentText(), "CH11");
     EXPECT_EQ(Combo(page, 2012)->currentText(), "CH8");
     EXPECT_EQ(Combo(page, 2008)->currentText(), "CH10");
-    // A checked line on "NULL" is refused with text 90.
+    // A checked line on "NULL" is refused with text 90: Select here, PE on an 11-channel bus.
     Child<QCheckBox>(page, 4033)->click();
     const std::vector<uint8_t> before = Block();
     sheet.OnOk();
     EXPECT_EQ(messages, std::vector<std::string>{kSame});
     EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(Block(), before);
+    Attach(Numbers(11));
+    messages.clear();
+    CLPTSheet eleven(m);
+    eleven.show();
+    EXPECT_EQ(Combo(*eleven.Page(0), kPe)->currentText(), "NULL");
+    Child<QCheckBox>(*eleven.Page(0), kPeBox)->click();
+    eleven.OnOk();
+    EXPECT_EQ(messages, std::vector<std::string>{kSame});
+    EXPECT_TRUE(eleven.isVisible());
     EXPECT_EQ(Block(), before);
 }
 
@@ -260,6 +270,17 @@ TEST_F(LptSetup, OkStoresTheModesLinesAndTheSlotSyncsTheColours)
     int32_t colour = 0;
     m.GetPacketItemColor(kind::Read, &colour, 0);
     EXPECT_EQ(static_cast<uint32_t>(colour), 0x00FD7D50u);
+    // A colour of the Packet page goes to the packet list only.
+    RunModal([this] { return m.ShowSetupSheet(); }, [](QWidget& w) {
+        auto& sheet = static_cast<CLPTSheet&>(w);
+        sheet.SetActivePage(1);
+        Child<busui::CColorButton>(*sheet.Page(1), 2045)->SetColor(0x778899);
+        sheet.OnOk();
+    });
+    m.GetPacketItemColor(kind::Reverse, &colour, 0);
+    EXPECT_EQ(static_cast<uint32_t>(colour), 0x778899u);
+    EXPECT_EQ(m.GetFieldKindColour(kind::Reverse), 0x0035AC91u);
+    EXPECT_EQ(m.Setting(ReverseColor), 0x0035AC91);
 }
 
 TEST_F(LptSetup, UncheckedOptionalLinesReopenOnBusOrderPositions)
