@@ -130,7 +130,8 @@ CSheetFile::CSheetFile(const std::string& path, const std::string& sheetOrSepara
     if (m_isWorkbook) {
         m_sheetName = sheetOrSeparator;
         m_separator = kWorkbookSeparator;
-        if (Load() && m_keepBackup && m_sheetExists) {
+        m_loaded = Load();
+        if (m_loaded && m_keepBackup && m_sheetExists) {
             const std::string name = m_sheetName;
             m_sheetName = kBackupSheet;
             m_sheetExists = false;
@@ -142,7 +143,8 @@ CSheetFile::CSheetFile(const std::string& path, const std::string& sheetOrSepara
         }
     } else {
         m_separator = sheetOrSeparator;
-        if (Load() && m_keepBackup && m_sheetExists) {
+        m_loaded = Load();
+        if (m_loaded && m_keepBackup && m_sheetExists) {
             const std::string saved = m_filePath;
             m_filePath = saved + ".bak";
             if (!Commit())

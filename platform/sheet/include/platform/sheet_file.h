@@ -64,6 +64,8 @@ public:
     int16_t GetTotalColumns() const { return m_columnCount; }
     int32_t GetCurrentRow() const { return m_currentRow; }
     bool IsWorkbook() const { return m_isWorkbook; }
+    // Whether the construction's load found the file (and, in workbook mode, the sheet).
+    bool IsLoaded() const { return m_loaded; }
     bool SheetExists() const { return m_sheetExists; }
     bool KeepsBackup() const { return m_keepBackup; }
     const std::string& GetLastError() const { return m_lastError; }
@@ -89,6 +91,7 @@ private:
     bool m_keepBackup = false;
     bool m_isWorkbook = false;
     bool m_inTransaction = false;
+    bool m_loaded = false;
     int32_t m_currentRow = 1;
     int32_t m_rowCount = 0;
     int16_t m_columnCount = 0;
