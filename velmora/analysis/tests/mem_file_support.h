@@ -11,7 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "mem_table.h"
+#include "memory_files.h"
+#include "platform/sheet_file.h"
 
 namespace memfiletest {
 
@@ -53,7 +57,8 @@ inline std::unique_ptr<CMemGroupTable> SampleTable(int16_t tableKind = CMemGroup
 }
 
 // One text per row: "C:<caption>", "G:<gap>" or the cell count and cells "addr=data(kind,has)".
-inline std::vector<std::string> Describe(const CMemGroupTable& t)
+// withHasData false: what a file keeps of a cell only (texts and kinds).
+inline std::vector<std::string> Describe(const CMemGroupTable& t, bool withHasData = true)
 {
     std::vector<std::string> out;
     for (int r = 0; r < t.GetRowCount(); ++r) {
@@ -64,8 +69,8 @@ inline std::vector<std::string> Describe(const CMemGroupTable& t)
         }
         std::string s = std::to_string(row.GetCellCount());
         for (const CMemCell& c : row.cells)
-            s += " " + c.addressSlot.text + "=" + c.dataSlot.text + "(" + std::to_string(c.dataSlot.kind) + "," +
-                 (c.dataSlot.hasData ? "1" : "0") + ")";
+            s += " " + c.addressSlot.text + "=" + c.dataSlot.text + "(" + std::to_string(c.dataSlot.kind) +
+                 (withHasData ? (c.dataSlot.hasData ? ",1" : ",0") : "") + ")";
         out.push_back(s);
     }
     return out;
@@ -127,6 +132,40 @@ inline bool HasPythonModule(const char* module)
 {
     std::string out;
     return Python(std::string("import ") + module + "\n", out) == 0;
+}
+
+// Exports a table as "mem.txt" and "mem.csv" into a folder and imports both back: the same rows,
+// texts, kinds, captions and gaps; the head's ten lines and the CSV's backup.
+inline void ExpectFilesRoundTrip(const CMemGroupTable& table, const std::string& folder)
+{
+    std::tm day{};
+    day.tm_year = 126;
+    for (const char* name : {"mem.txt", "mem.csv"}) {
+        const std::string path = folder + "/" + name;
+        const bool text = velmora::HasTxtExtension(path);
+        const std::string bytes = velmora::BuildAnalyzerFile(text ? velmora::CMemFileKind::kText
+                                                                  : velmora::CMemFileKind::kCsv,
+                                                             name, &table, day);
+        ASSERT_TRUE(velmora::WriteWholeFile(path, bytes));
+        const std::vector<std::string> lines = Lines(bytes);
+        ASSERT_GE(lines.size(), 10u);
+        EXPECT_EQ(lines[4], std::string("//Filename: ") + name);
+        EXPECT_EQ(lines[5], "//File size:" + std::to_string(bytes.size() >> 10) + " KB");
+        EXPECT_EQ(lines[9], "");
+        EXPECT_EQ(lines.size(), 10u + 2u * static_cast<size_t>(table.GetRowCount()));
+        CMemGroupTable back;
+        std::vector<int16_t> kinds;
+        if (text) {
+            std::vector<std::string> read;
+            ASSERT_TRUE(velmora::ReadTextLines(path, false, read));
+            velmora::ImportTextLines(read, back, kinds);
+        } else {
+            plat::CSheetFile sheet(path, velmora::kMemSheetName, true);
+            velmora::ImportSheetRows(sheet, back, kinds);
+            EXPECT_TRUE(std::filesystem::exists(path + ".bak"));
+        }
+        EXPECT_EQ(Describe(back, false), Describe(table, false)) << name;
+    }
 }
 
 }  // namespace memfiletest
