@@ -91,6 +91,23 @@ void SplitLine(const std::string& line, const std::string& sep, CSheetFile::Row&
         values.push_back(line);
 }
 
+// The number of fields SplitLine gives, without making them.
+size_t CountFields(const std::string& line, const std::string& sep)
+{
+    if (sep.empty())
+        return 1;
+    auto count = [&line](const std::string& mark) {
+        size_t n = 0;
+        for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at + mark.size()))
+            ++n;
+        return n;
+    };
+    const std::string quoted = "\"" + sep + "\"";
+    if (const size_t n = count(quoted))
+        return n + 1;
+    return count(sep) + 1;
+}
+
 // Writes the lines into a new file beside the path that then replaces it.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
 {
@@ -305,11 +322,9 @@ bool CSheetFile::Load()
     else
         m_headerFields.clear();
     m_rowCount = static_cast<int32_t>(m_rows.size());
-    Row values;
-    for (const std::string& l : m_rows) {
-        SplitLine(l, m_separator, values);
-        m_columnCount = static_cast<int16_t>(std::max<size_t>(m_columnCount, std::min<size_t>(values.size(), 32767)));
-    }
+    for (const std::string& l : m_rows)
+        m_columnCount =
+            static_cast<int16_t>(std::max<size_t>(m_columnCount, std::min<size_t>(CountFields(l, m_separator), 32767)));
     // The cursor starts at the first row again, as after construction.
     m_currentRow = 1;
     if (m_columnCount != 0)
