@@ -278,7 +278,14 @@ bool CSheetFile::Load()
         const CWorkbookSheet* sheet = m_book->Find(m_sheetName);
         if (!sheet)
             return false;
-        const size_t columns = std::min<size_t>(sheet->UsedColumns(), 256);
+        // The table is the sheet's A1:IV65536: cells outside it are not part of it.
+        size_t columns = 0, used = 0;
+        for (size_t r = 0; r < sheet->rows.size() && r < 65536; ++r)
+            for (size_t c = 0; c < sheet->rows[r].size() && c < 256; ++c)
+                if (!sheet->rows[r][c].IsEmpty()) {
+                    used = r + 1;
+                    columns = std::max(columns, c + 1);
+                }
         m_columnCount = static_cast<int16_t>(columns);
         if (columns == 0) {
             m_currentRow = 1;
@@ -292,7 +299,6 @@ bool CSheetFile::Load()
         }
         m_rows.push_back(BuildLine(m_headerFields));
         ++m_rowCount;
-        const size_t used = std::min<size_t>(sheet->UsedRows(), 65536);
         Row values(columns);
         for (size_t r = 1; r < used; ++r) {
             for (size_t c = 0; c < columns; ++c)

@@ -96,6 +96,13 @@ TEST_F(SheetFileTest, ModeFollowsTheExtensionAndTextLoadsEveryLineWithTheCursorO
     EXPECT_EQ(row, (Row{"last"}));
     EXPECT_FALSE(f.ReadRow(row));  // past the end: no text
     EXPECT_EQ(f.GetLastError(), "");
+
+    // Letters of more than two characters search the header for their upper-case form.
+    Spit(Path("n.csv"), "x,ABCD,abcd\n");
+    CSheetFile named(Path("n.csv"), ",", false);
+    EXPECT_EQ(named.ColumnNumber("abcd", true), 2);
+    EXPECT_EQ(named.ColumnNumber("abcd"), 3);
+    EXPECT_EQ(named.ColumnNumber("Abcd"), 0);
 }
 
 TEST_F(SheetFileTest, StoredLinesSplitAsQuotedFieldsBareFieldsOrOneField)
@@ -415,4 +422,65 @@ TEST_F(SheetFileTest, AnUnreadableWorkbookGivesItsTextAndStaysAsItWas)
     Spit(Path("cut.xlsx"), good.substr(0, good.size() / 2));
     CSheetFile cut(Path("cut.xlsx"), "S", true);
     EXPECT_NE(cut.GetFileError(), "");
+}
+
+TEST_F(SheetFileTest, DamagedWorkbookPartsEndInAMessage)
+{
+    // Valid zips whose parts lie: each ends in a text naming the workbook, never in a crash.
+    const std::string good_book =
+        "<workbook xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'><sheets>"
+        "<sheet name='TestSheet' sheetId='1' r:id='rId1'/></sheets></workbook>";
+    const std::string good_rels =
+        "<Relationships><Relationship Id='rId1' Target='worksheets/sheet1.xml'/></Relationships>";
+    auto sheet = [](const std::string& cells) { return "<worksheet><sheetData>" + cells + "</sheetData></worksheet>"; };
+    struct Case {
+        const char* what;
+        std::string book, rels, strings, cells;
+        bool readable;
+    } cases[] = {
+        {"shared text past the end", good_book, good_rels, "<sst><si><t>a</t></si></sst>",
+         sheet("<row r='1'><c r='A1' t='s'><v>99</v></c></row>"), false},
+        {"row zero", good_book, good_rels, "", sheet("<row r='1'><c r='A0'><v>1</v></c></row>"), false},
+        {"column past XFD", good_book, good_rels, "", sheet("<row r='1'><c r='XFE1'><v>1</v></c></row>"), false},
+        {"broken xml", good_book, good_rels, "", "<worksheet><sheetData><row", false},
+        {"no part for the sheet", good_book, "<Relationships/>", "", sheet(""), false},
+        {"broken book", "<workbook><sheets><sheet", good_rels, "", sheet(""), false},
+        {"far cell and odd rows", good_book, good_rels, "<sst><si><r><t>x</t></r><r><t>y</t></r></si></sst>",
+         sheet("<row r='99999999999'><c t='s'><v>0</v></c></row><row r='3'><c r='B3' t='inlineStr'><is><t>in</t></is>"
+               "</c><c r='C3' t='b'><v>1</v></c><c r='D3'><v>2.5</v></c></row><row r='70000'><c r='A70000'><v>7</v></c></row>"),
+         true},
+    };
+    if (!HasPythonModule("zipfile"))
+        GTEST_SKIP() << "no python3";
+    for (const Case& c : cases) {
+        const std::string path = Path("damaged.xlsx");
+        fs::remove(path);
+        auto quoted = [](const std::string& s) {
+            std::string out = "'''";
+            for (char ch : s)
+                out += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+            return out + "'''";
+        };
+        std::string script = "import zipfile\nz = zipfile.ZipFile('" + path + "', 'w', zipfile.ZIP_DEFLATED)\n"
+                             "z.writestr('xl/workbook.xml', " + quoted(c.book) + ")\n"
+                             "z.writestr('xl/_rels/workbook.xml.rels', " + quoted(c.rels) + ")\n"
+                             "z.writestr('xl/worksheets/sheet1.xml', " + quoted(c.cells) + ")\n";
+        if (!c.strings.empty())
+            script += "z.writestr('xl/sharedStrings.xml', " + quoted(c.strings) + ")\n";
+        script += "z.close()\n";
+        std::string out;
+        ASSERT_EQ(Python(script, out), 0) << out;
+        CSheetFile f(path, "TestSheet", false);
+        EXPECT_EQ(f.GetFileError().empty(), c.readable) << c.what << ": " << f.GetFileError();
+        if (!c.readable) {
+            EXPECT_NE(f.GetFileError().find("damaged.xlsx cannot be read"), std::string::npos) << c.what;
+            continue;
+        }
+        Row header, row;
+        f.GetFieldNames(header);
+        EXPECT_EQ(header, (Row{"xy", "F2", "F3", "F4"}));
+        ASSERT_EQ(f.GetTotalRows(), 3);  // rows past 65 536 are outside the sheet's table
+        ASSERT_TRUE(f.ReadRow(row, 3));
+        EXPECT_EQ(row, (Row{"", "in", "TRUE", "2.5"}));
+    }
 }

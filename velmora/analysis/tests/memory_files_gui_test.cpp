@@ -2,6 +2,7 @@
 // the files they write, the tabs and grid they give, the Merge dialog and the
 // messages of files that cannot be read or written.
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -345,6 +346,25 @@ TEST_F(MemoryFilesWindow, TheMergeDialogShortensOnlyPathsLongerThanThirty)
         d.Button(2)->click();
     });
     EXPECT_EQ(shown, (std::vector<std::string>{thirty, "/.../mem12.txt"}));
+
+    // Without the test hook: Export's dialog takes new names, Merge's Open only files that exist.
+    MemFileHooks().chooseFile = nullptr;
+    for (bool save : {true, false}) {
+        bool seen = false;
+        QTimer::singleShot(0, [&seen, save] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            seen = true;
+            EXPECT_EQ(d->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+            EXPECT_EQ(d->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            EXPECT_EQ(d->windowTitle(), save ? "Export" : "Open");
+            EXPECT_EQ(d->defaultSuffix(), "csv");
+            EXPECT_EQ(d->nameFilters(), (QStringList{"Text Files(*.txt)", "CSV Files(*.csv)"}));
+            d->reject();
+        });
+        EXPECT_EQ(ChooseMemFile(dlg.get(), save, save ? "Export" : ""), "");
+        EXPECT_TRUE(seen);
+    }
 
     struct Case {
         const char* in;
