@@ -242,6 +242,13 @@ TEST_F(SheetFileTest, EveryFailureTextIsExact)
     CSheetFile lost(Path("gone/t.csv"), ",", false);
     EXPECT_FALSE(lost.AddRow({"a"}));
     EXPECT_EQ(lost.GetLastError(), "Error writing file\n");
+    // Extending the header of a file that can no longer be written.
+    fs::create_directory(Path("sub"));
+    Spit(Path("sub/h.csv"), "a,b\n");
+    CSheetFile header(Path("sub/h.csv"), ",", false);
+    fs::remove_all(Path("sub"));
+    EXPECT_FALSE(header.AddHeaderRow({"c"}));
+    EXPECT_EQ(header.GetLastError(), "Problems with adding headers\n");
     // A read-only workbook refuses a sheet delete with the sheet's text.
     Spit(Path("x.xls"), "");
     CSheetFile xls(Path("x.xls"), "TestSheet", false);
