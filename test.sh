@@ -23,7 +23,7 @@ t2=$(now)
 # The project-file readers over damaged files, under AddressSanitizer and
 # UndefinedBehaviorSanitizer (a report fails the run). Only their program is built:
 # the document and archive code instrumented, the libraries below them reused.
-ASAN_TESTS="velmora/document/velmora_document_files_asan_tests plugins/uart/uartmod_decoder_asan_tests
+ASAN_TESTS="velmora/document/velmora_document_files_asan_tests platform/sheet/platform_sheet_asan_tests plugins/uart/uartmod_decoder_asan_tests
     plugins/i2c/i2cmod_asan_tests plugins/ps2/ps2mod_asan_tests
     plugins/hdq/hdqmod_asan_tests plugins/onewire/onewiremod_asan_tests plugins/can/canmod_asan_tests
     plugins/lin/linmod_asan_tests plugins/modbus/modbusmod_asan_tests plugins/dmx512/dmxmod_asan_tests

@@ -2,7 +2,8 @@
 // text and CSV, 5000 packets a file) against one fwrite of the same bytes, and
 // the waveform export's vertical CSV "All Data" of a 16 M-sample capture
 // (16 channels, an 8-bit plain bus, 60000 lines a file) against one fwrite of
-// the bytes it wrote, in the same run.
+// the bytes it wrote, in the same run; and the sheet file's text-mode load of
+// a 65 536-row CSV against one getline pass over the same file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "known_model_host.h"
 #include "packet_export_thread.h"
 #include "platform/message_box.h"
+#include "platform/sheet_file.h"
 #include "velmora_doc.h"
 #include "view_item.h"
 #include "wave_export_thread.h"
@@ -273,6 +275,60 @@ void BM_WaveExportTableCsv(benchmark::State& state)
 }
 // "ratio": the export's time over the fwrite's, summed over the iterations.
 BENCHMARK(BM_WaveExportTableCsv)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A CSV of 65 536 analyzer value lines (16 cells of address and data), written once.
+const std::string& SheetCsv()
+{
+    struct TempFile {
+        std::string path;
+        ~TempFile() { std::error_code ec; fs::remove(path, ec); }
+    };
+    static const TempFile file{[] {
+        const std::string p = (fs::temp_directory_path() / ("sheet_bench_" + std::to_string(::getpid()) + ".csv")).string();
+        std::ofstream out(p, std::ios::binary);
+        char cell[32];
+        for (int r = 0; r < 65536; ++r) {
+            std::string line;
+            for (int c = 0; c < 16; ++c) {
+                std::snprintf(cell, sizeof cell, "0X%04X,0X%02X,", (r * 16 + c) & 0xFFFF, (r + c) & 0xFF);
+                line += cell;
+            }
+            out << line << "\r\n";
+        }
+        return p;
+    }()};
+    return file.path;
+}
+
+// Arg 0: the import's separator "TestSheet" (every line one field); arg 1: "," (17 fields a line).
+// "ratio": the load's time over the getline pass's, summed over the iterations.
+void BM_SheetFileLoad(benchmark::State& state)
+{
+    const std::string& path = SheetCsv();
+    const std::string separator = state.range(0) == 0 ? "TestSheet" : ",";
+    double loadSeconds = 0, getlineSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        plat::CSheetFile sheet(path, separator, false);
+        benchmark::DoNotOptimize(sheet.GetTotalRows());
+        const auto t1 = std::chrono::steady_clock::now();
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        size_t lines = 0;
+        while (std::getline(in, line))
+            ++lines;
+        benchmark::DoNotOptimize(lines);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (sheet.GetTotalRows() != 65536 || lines != 65536)
+            state.SkipWithError("the file did not load whole");
+        loadSeconds += std::chrono::duration<double>(t1 - t0).count();
+        getlineSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["getline_ms"] = getlineSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = getlineSeconds > 0 ? loadSeconds / getlineSeconds : 0;
+}
+BENCHMARK(BM_SheetFileLoad)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -139,6 +139,9 @@ CMemoryAnalyzerDlg::CMemoryAnalyzerDlg(QWidget* parent, IDockPanelHost* host) : 
     connect(Button(1437), &QPushButton::clicked, this, [this] { OnNextPacket(); });
     connect(Button(1438), &QPushButton::clicked, this, [this] { OnLastPacket(); });
     connect(Button(1444), &QPushButton::clicked, this, [this] { OnOption(); });
+    connect(Button(1442), &QPushButton::clicked, this, [this] { OnImport(); });
+    connect(Button(1443), &QPushButton::clicked, this, [this] { OnExport(); });
+    connect(Button(1441), &QPushButton::clicked, this, [this] { OnMerge(); });
     connect(Button(1440), &QPushButton::clicked, this, [this] { OnRefresh(); });
     connect(Button(1439), &QPushButton::clicked, this, [this] { OnReset(); });
     connect(Button(1448), &QPushButton::clicked, this, [this] { OnFind(); });

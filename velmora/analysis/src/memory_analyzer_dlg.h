@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dock_panels.h"
 #include "mem_analyzer.h"
@@ -97,6 +98,16 @@ public:
     void OnFind();
     void UpdateControls();
 
+    // Analyzer files (memory_files_dlg.cpp): Export..., Import... and Merge....
+    void OnExport();
+    void OnImport();
+    void OnMerge();
+    bool ReadTextTable(CMemGroupTable& table, const std::string& path);
+    bool ReadSheetTable(CMemGroupTable& table, const std::string& path);
+    bool MergeAndSave(CMemGroupTable& object, const CMemGroupTable& merge, const std::string& path);
+    bool ParseColumnKinds(const std::string& line, const std::string& separator);
+    const std::vector<int16_t>& ColumnKinds() const { return m_columnKinds; }
+
     // Find.
     static bool NormalizeHexText(std::string& text);
     static int ParseHexText(const std::string& text, uint64_t& value);
@@ -161,6 +172,11 @@ private:
     QLineEdit* m_findEdit = nullptr;
     QCheckBox* m_alteration = nullptr;
     QTimer* m_controlTimer = nullptr;
+    // Kinds of the fields of the last labels line read from an analyzer file.
+    std::vector<int16_t> m_columnKinds;
+    // An imported table and its finish; a merge's end after a workbook that cannot be read.
+    void AddImportedTable(std::unique_ptr<CMemGroupTable> table);
+    bool m_sheetOpenFailed = false;
 };
 
 } // namespace velmora

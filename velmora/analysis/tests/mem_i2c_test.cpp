@@ -2,6 +2,7 @@
 // I2C channels as one bus (register address off), and generated traffic to two
 // devices with the register address on.
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "platform/ui_call.h"
 #include "doc_bus.h"
 #include "mem_fakes.h"
+#include "mem_file_support.h"
 #include "sim_unit.h"
 #include "testsignals/i2c_signal.h"
 
@@ -189,6 +191,11 @@ TEST_F(MemI2cRun, CellsOfASingleRunEqualTheSimulatorsI2cBytes)
         ++checked;
     }
     EXPECT_GT(checked, 10);
+    // Exported as analyzer text and CSV files, the table imports back the same.
+    {
+        QTemporaryDir folder;
+        memfiletest::ExpectFilesRoundTrip(table, folder.path().toStdString());
+    }
     // The bus begins with an idle record: there the table is empty.
     ASSERT_EQ(bus->GetRecordKind(0), 1);
     ASSERT_TRUE(model.GoToPosition(bus->GetRecordPos(0)));
@@ -229,4 +236,7 @@ TEST(MemI2cTraffic, RegisterAddressesGroupTheCellsByDevice)
     EXPECT_EQ(Shown(table, "Address:0X50"), (std::map<int64_t, std::string>{
                                                  {0x05, "0XA1"}, {0x06, "0XA2"}, {0x1F, "0XC1"}, {0x20, "0XC2"}}));
     EXPECT_EQ(Shown(table, "Address:0X68"), (std::map<int64_t, std::string>{{0x30, "0XB1"}}));
+    // Captions, gaps and the chip-group width of 16 through both analyzer files.
+    QTemporaryDir folder;
+    memfiletest::ExpectFilesRoundTrip(table, folder.path().toStdString());
 }

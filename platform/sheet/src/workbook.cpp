@@ -1,0 +1,496 @@
+// Workbook files: ".xls" through FreeXL, ".xlsx" read from its zip parts and
+// written through libxlsxwriter into a new file that replaces the old one.
+// The zip parts are read with the same zip library libxlsxwriter writes with:
+// a second copy of its functions under the same names (as QuaZip carries)
+// would take the writer's calls in the same process.
+#include "platform/workbook.h"
+
+#include <QBuffer>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include <freexl.h>
+#include <unzip.h>
+#include <xlsxwriter.h>
+
+namespace plat {
+
+namespace fs = std::filesystem;
+
+CWorkbookCell CWorkbookCell::Text(std::string s)
+{
+    CWorkbookCell c;
+    c.text = std::move(s);
+    return c;
+}
+
+CWorkbookCell CWorkbookCell::Number(double v)
+{
+    CWorkbookCell c;
+    c.isNumber = true;
+    c.number = v;
+    c.text = NumberText(v);
+    return c;
+}
+
+std::string CWorkbookSheet::Text(size_t row, size_t column) const
+{
+    if (row >= rows.size() || column >= rows[row].size())
+        return std::string();
+    return rows[row][column].text;
+}
+
+void CWorkbookSheet::Set(size_t row, size_t column, CWorkbookCell cell)
+{
+    if (rows.size() <= row)
+        rows.resize(row + 1);
+    if (rows[row].size() <= column)
+        rows[row].resize(column + 1);
+    rows[row][column] = std::move(cell);
+}
+
+size_t CWorkbookSheet::UsedRows() const
+{
+    for (size_t r = rows.size(); r > 0; --r)
+        for (const CWorkbookCell& c : rows[r - 1])
+            if (!c.IsEmpty())
+                return r;
+    return 0;
+}
+
+size_t CWorkbookSheet::UsedColumns() const
+{
+    size_t n = 0;
+    for (const auto& row : rows)
+        for (size_t c = row.size(); c > n; --c)
+            if (!row[c - 1].IsEmpty()) {
+                n = c;
+                break;
+            }
+    return n;
+}
+
+CWorkbookSheet* CWorkbook::Find(const std::string& name)
+{
+    for (CWorkbookSheet& s : sheets)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+const CWorkbookSheet* CWorkbook::Find(const std::string& name) const
+{
+    return const_cast<CWorkbook*>(this)->Find(name);
+}
+
+WorkbookFormat WorkbookFormatOf(const std::string& path)
+{
+    std::string ext = fs::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == ".xls")
+        return WorkbookFormat::kXls;
+    if (ext == ".xlsx")
+        return WorkbookFormat::kXlsx;
+    return WorkbookFormat::kNone;
+}
+
+std::string NumberText(double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        return buf;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+namespace {
+
+std::string FileName(const std::string& path)
+{
+    return fs::path(path).filename().string();
+}
+
+// ---- .xls
+
+bool ReadXls(const std::string& path, CWorkbook& out, std::string& error)
+{
+    const void* handle = nullptr;
+    const int rc = freexl_open(path.c_str(), &handle);
+    if (rc != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        error = "The workbook " + FileName(path) + " cannot be read (not a readable .xls file, code " +
+                std::to_string(rc) + ").";
+        return false;
+    }
+    struct Closer {
+        const void* h;
+        ~Closer() { freexl_close(h); }
+    } closer{handle};
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+        error = "The workbook " + FileName(path) + " cannot be read (its sheets cannot be listed).";
+        return false;
+    }
+    for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
+        CWorkbookSheet sheet;
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK ||
+            freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) != FREEXL_OK) {
+            error = "The workbook " + FileName(path) + " cannot be read (sheet " + std::to_string(i + 1) + ").";
+            return false;
+        }
+        sheet.name = name ? name : "";
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
+            error = "The workbook " + FileName(path) + " cannot be read (sheet \"" + sheet.name + "\").";
+            return false;
+        }
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
+                    error = "The workbook " + FileName(path) + " cannot be read (sheet \"" + sheet.name + "\").";
+                    return false;
+                }
+                switch (v.type) {
+                case FREEXL_CELL_INT: sheet.Set(r, c, CWorkbookCell::Number(v.value.int_value)); break;
+                case FREEXL_CELL_DOUBLE: sheet.Set(r, c, CWorkbookCell::Number(v.value.double_value)); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    sheet.Set(r, c, CWorkbookCell::Text(v.value.text_value ? v.value.text_value : ""));
+                    break;
+                default: break;
+                }
+            }
+        out.sheets.push_back(std::move(sheet));
+    }
+    return true;
+}
+
+// ---- .xlsx reading
+
+// One zip archive open for reading its parts.
+class CZipReader {
+public:
+    explicit CZipReader(const std::string& path) : m_zip(unzOpen64(path.c_str())) {}
+    ~CZipReader()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    CZipReader(const CZipReader&) = delete;
+    CZipReader& operator=(const CZipReader&) = delete;
+    bool IsOpen() const { return m_zip != nullptr; }
+
+    // The whole part (names compared case-insensitively); false when it is missing or damaged.
+    bool ReadPart(const QString& name, QByteArray& data)
+    {
+        if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
+            return false;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        // A part larger than a sheet can be is taken as damage.
+        if (info.uncompressed_size > (1ull << 30))
+            return false;
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        data.clear();
+        char buf[65536];
+        int n;
+        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
+            data.append(buf, n);
+            if (static_cast<uint64_t>(data.size()) > info.uncompressed_size)
+                break;
+        }
+        const int closed = unzCloseCurrentFile(m_zip);  // checks the CRC of a part read to its end
+        return n == 0 && closed == UNZ_OK && static_cast<uint64_t>(data.size()) == info.uncompressed_size;
+    }
+
+private:
+    unzFile m_zip;
+};
+
+// "AB12" -> column 27 (0-based 27), row 11 (0-based); false for a malformed reference.
+bool ParseCellRef(const QString& ref, size_t& row, size_t& column)
+{
+    size_t c = 0, r = 0;
+    int i = 0;
+    while (i < ref.size() && ref[i].isLetter()) {
+        c = c * 26 + static_cast<size_t>(ref[i].toUpper().unicode() - 'A' + 1);
+        if (c > 16384)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    for (; i < ref.size(); ++i) {
+        if (!ref[i].isDigit())
+            return false;
+        r = r * 10 + static_cast<size_t>(ref[i].unicode() - '0');
+        if (r > 1048576)
+            return false;
+    }
+    if (r == 0)
+        return false;
+    row = r - 1;
+    column = c - 1;
+    return true;
+}
+
+// The concatenated <t> texts inside the element the reader stands on (phonetic runs left out).
+QString ReadRichText(QXmlStreamReader& x)
+{
+    QString text;
+    const QString end = x.name().toString();
+    int skip = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == u"rPh")
+                ++skip;
+            else if (x.name() == u"t" && skip == 0)
+                text += x.readElementText();
+        } else if (x.isEndElement()) {
+            if (x.name() == u"rPh")
+                --skip;
+            else if (x.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+bool ReadXlsx(const std::string& path, CWorkbook& out, std::string& error)
+{
+    const std::string bad = "The workbook " + FileName(path) + " cannot be read";
+    CZipReader zip(path);
+    if (!zip.IsOpen()) {
+        error = bad + " (not a readable .xlsx file).";
+        return false;
+    }
+    QByteArray book, rels, strings;
+    if (!zip.ReadPart("xl/workbook.xml", book) || !zip.ReadPart("xl/_rels/workbook.xml.rels", rels)) {
+        error = bad + " (its list of sheets is missing).";
+        return false;
+    }
+    std::vector<QString> shared;
+    if (zip.ReadPart("xl/sharedStrings.xml", strings)) {
+        QXmlStreamReader x(strings);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"si")
+                shared.push_back(ReadRichText(x));
+        }
+        if (x.hasError()) {
+            error = bad + " (its shared texts are damaged).";
+            return false;
+        }
+    }
+    std::map<QString, QString> targets;
+    {
+        QXmlStreamReader x(rels);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"Relationship")
+                targets[x.attributes().value("Id").toString()] = x.attributes().value("Target").toString();
+        }
+        if (x.hasError()) {
+            error = bad + " (its list of sheets is damaged).";
+            return false;
+        }
+    }
+    std::vector<std::pair<QString, QString>> sheets;  // name, part
+    {
+        QXmlStreamReader x(book);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"sheet") {
+                QString id;
+                for (const QXmlStreamAttribute& a : x.attributes())
+                    if (a.name() == u"id")
+                        id = a.value().toString();
+                auto it = targets.find(id);
+                if (it == targets.end()) {
+                    error = bad + " (a sheet's part is missing).";
+                    return false;
+                }
+                QString part = it->second;
+                part = part.startsWith('/') ? part.mid(1) : "xl/" + part;
+                sheets.emplace_back(x.attributes().value("name").toString(), part);
+            }
+        }
+        if (x.hasError()) {
+            error = bad + " (its list of sheets is damaged).";
+            return false;
+        }
+    }
+    for (const auto& [name, part] : sheets) {
+        CWorkbookSheet sheet;
+        sheet.name = name.toStdString();
+        QByteArray data;
+        if (!zip.ReadPart(part, data)) {
+            error = bad + " (sheet \"" + sheet.name + "\" is missing).";
+            return false;
+        }
+        QXmlStreamReader x(data);
+        size_t row = 0, column = 0;
+        bool rowSeen = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
+                continue;
+            if (x.name() == u"row") {
+                const QString r = x.attributes().value("r").toString();
+                bool ok = false;
+                const qulonglong n = r.toULongLong(&ok);
+                row = ok && n > 0 && n <= 1048576 ? static_cast<size_t>(n - 1) : (rowSeen ? row + 1 : 0);
+                rowSeen = true;
+                column = 0;
+            } else if (x.name() == u"c") {
+                const QString ref = x.attributes().value("r").toString();
+                const QString type = x.attributes().value("t").toString();
+                size_t r = row, c = column;
+                if (!ref.isEmpty() && !ParseCellRef(ref, r, c)) {
+                    error = bad + " (sheet \"" + sheet.name + "\" has a bad cell reference).";
+                    return false;
+                }
+                column = c + 1;
+                QString value;
+                bool hasValue = false, inline_ = false;
+                while (!x.atEnd()) {
+                    x.readNext();
+                    if (x.isStartElement() && x.name() == u"v") {
+                        value = x.readElementText();
+                        hasValue = true;
+                    } else if (x.isStartElement() && x.name() == u"is") {
+                        value = ReadRichText(x);
+                        hasValue = inline_ = true;
+                    } else if (x.isEndElement() && x.name() == u"c") {
+                        break;
+                    }
+                }
+                if (!hasValue)
+                    continue;
+                if (type == u"s") {
+                    bool ok = false;
+                    const qulonglong i = value.toULongLong(&ok);
+                    if (!ok || i >= shared.size()) {
+                        error = bad + " (sheet \"" + sheet.name + "\" names a missing text).";
+                        return false;
+                    }
+                    sheet.Set(r, c, CWorkbookCell::Text(shared[i].toStdString()));
+                } else if (type == u"inlineStr" || type == u"str" || type == u"e" || inline_) {
+                    sheet.Set(r, c, CWorkbookCell::Text(value.toStdString()));
+                } else if (type == u"b") {
+                    sheet.Set(r, c, CWorkbookCell::Text(value == u"1" ? "TRUE" : "FALSE"));
+                } else {
+                    bool ok = false;
+                    const double v = value.toDouble(&ok);
+                    sheet.Set(r, c, ok ? CWorkbookCell::Number(v) : CWorkbookCell::Text(value.toStdString()));
+                }
+            }
+        }
+        if (x.hasError()) {
+            error = bad + " (sheet \"" + sheet.name + "\" is damaged).";
+            return false;
+        }
+        out.sheets.push_back(std::move(sheet));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadWorkbook(const std::string& path, CWorkbook& out, std::string& error)
+{
+    out.sheets.clear();
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return true;
+    switch (WorkbookFormatOf(path)) {
+    case WorkbookFormat::kXls: return ReadXls(path, out, error);
+    case WorkbookFormat::kXlsx: return ReadXlsx(path, out, error);
+    default: error = "The file " + FileName(path) + " is not a workbook."; return false;
+    }
+}
+
+bool WriteXlsx(const std::string& path, const CWorkbook& book, std::string& error)
+{
+    const std::string failed = "The workbook " + FileName(path) + " cannot be written";
+    fs::path target(path);
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const std::string temp = (folder / ("~" + target.filename().string() + ".new")).string();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    const std::string tmpdir = folder.string();
+    options.tmpdir = const_cast<char*>(tmpdir.c_str());
+    lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);
+    if (!wb) {
+        error = failed + ".";
+        return false;
+    }
+    bool ok = true;
+    for (const CWorkbookSheet& s : book.sheets) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
+        if (!ws) {
+            error = failed + " (the sheet name \"" + s.name + "\" is not allowed).";
+            ok = false;
+            break;
+        }
+        for (size_t r = 0; r < s.rows.size() && ok; ++r)
+            for (size_t c = 0; c < s.rows[r].size(); ++c) {
+                const CWorkbookCell& cell = s.rows[r][c];
+                if (cell.IsEmpty())
+                    continue;
+                lxw_error e = cell.isNumber
+                                  ? worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                                           cell.number, nullptr)
+                                  : worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                                           cell.text.c_str(), nullptr);
+                if (e != LXW_NO_ERROR) {
+                    error = failed + " (" + lxw_strerror(e) + ").";
+                    ok = false;
+                    break;
+                }
+            }
+        if (!ok)
+            break;
+    }
+    const lxw_error closed = workbook_close(wb);
+    std::error_code ec;
+    if (ok && closed != LXW_NO_ERROR) {
+        error = failed + " (" + lxw_strerror(closed) + ").";
+        ok = false;
+    }
+    if (ok) {
+        fs::rename(temp, target, ec);
+        if (ec) {
+            error = failed + " (" + ec.message() + ").";
+            ok = false;
+        }
+    }
+    if (!ok)
+        fs::remove(temp, ec);
+    return ok;
+}
+
+}  // namespace plat

@@ -1,0 +1,493 @@
+// The table file in text and workbook mode, its stored lines, its failure
+// texts, and its files as Python's csv, openpyxl and xlwt/xlrd see them.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sheet_file.h"
+#include "platform/workbook.h"
+
+using plat::CSheetFile;
+using Row = CSheetFile::Row;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Spit(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Runs the system's python3 (where the distribution's modules are) with a script; gives its exit
+// code and what it printed.
+int Python(const std::string& script, std::string& output)
+{
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string file = fs::temp_directory_path() / ("sheet_test_" + std::to_string(::getpid()) + ".py");
+    Spit(file, script);
+    FILE* p = ::popen((python + " " + file + " 2>&1").c_str(), "r");
+    if (!p)
+        return -1;
+    char buf[4096];
+    output.clear();
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        output.append(buf, n);
+    const int rc = ::pclose(p);
+    fs::remove(file);
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+bool HasPythonModule(const char* module)
+{
+    std::string out;
+    return Python(std::string("import ") + module + "\n", out) == 0;
+}
+
+class SheetFileTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(SheetFileTest, ModeFollowsTheExtensionAndTextLoadsEveryLineWithTheCursorOnRowOne)
+{
+    struct Case {
+        const char* name;
+        bool workbook;
+    } cases[] = {{"a.XLS", true}, {"b.xls", true}, {"c.xlsx", true}, {"d.XLSX", true},
+                 {"e.csv", false}, {"f.txt", false}, {"g.xls.csv", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CSheetFile(Path(c.name), "TestSheet", false).IsWorkbook(), c.workbook) << c.name;
+
+    // CR LF and LF line ends, a last line without one.
+    Spit(Path("t.csv"), "\"h1\",\"h2\"\r\n\"a\",\"b\",\"c\"\nlast");
+    CSheetFile f(Path("t.csv"), ",", false);
+    EXPECT_EQ(f.GetTotalRows(), 3);
+    EXPECT_EQ(f.GetTotalColumns(), 3);
+    EXPECT_TRUE(f.SheetExists());
+    EXPECT_EQ(f.GetCurrentRow(), 1);
+    Row header, row;
+    f.GetFieldNames(header);
+    EXPECT_EQ(header, (Row{"h1", "h2"}));
+    ASSERT_TRUE(f.ReadRow(row, 0));
+    EXPECT_EQ(row, header);  // row 0 after a load is row 1
+    ASSERT_TRUE(f.ReadRow(row));
+    EXPECT_EQ(row, (Row{"a", "b", "c"}));
+    ASSERT_TRUE(f.ReadRow(row));
+    EXPECT_EQ(row, (Row{"last"}));
+    EXPECT_FALSE(f.ReadRow(row));  // past the end: no text
+    EXPECT_EQ(f.GetLastError(), "");
+
+    // Letters of more than two characters search the header for their upper-case form.
+    Spit(Path("n.csv"), "x,ABCD,abcd\n");
+    CSheetFile named(Path("n.csv"), ",", false);
+    EXPECT_EQ(named.ColumnNumber("abcd", true), 2);
+    EXPECT_EQ(named.ColumnNumber("abcd"), 3);
+    EXPECT_EQ(named.ColumnNumber("Abcd"), 0);
+}
+
+TEST_F(SheetFileTest, StoredLinesSplitAsQuotedFieldsBareFieldsOrOneField)
+{
+    struct Case {
+        const char* line;
+        const char* separator;
+        Row fields;
+    } cases[] = {
+        {"\"a\",\"b\",\"c\"", ",", {"a", "b", "c"}},
+        {"\"a\",\"\",\"c\"", ",", {"a", "", "c"}},
+        {"a,b,,", ",", {"a", "b", "", ""}},
+        {"\"one\"", ",", {"one"}},
+        {"\"open", ",", {"\"open"}},
+        {"close\"", ",", {"close\""}},
+        {"\"", ",", {"\""}},
+        {"", ",", {""}},
+        {"Addr,Data(R),Addr,Data(W),", "TestSheet", {"Addr,Data(R),Addr,Data(W),"}},
+        {"\"x,y\"", "TestSheet", {"x,y"}},
+        {"p;q", ";", {"p", "q"}},
+    };
+    for (const Case& c : cases) {
+        Spit(Path("s.csv"), std::string(c.line) + "\n");
+        CSheetFile f(Path("s.csv"), c.separator, false);
+        Row row;
+        ASSERT_TRUE(f.ReadRow(row, 1)) << c.line;
+        EXPECT_EQ(row, c.fields) << c.line;
+    }
+}
+
+TEST_F(SheetFileTest, BackupOfATextFileHoldsTheLinesWithLineFeedsOnly)
+{
+    Spit(Path("mem.csv"), "//one\r\n//two\r\n\r\nAddr,Data,\r\n");
+    {
+        CSheetFile f(Path("mem.csv"), "TestSheet", true);
+        EXPECT_TRUE(f.KeepsBackup());
+        EXPECT_EQ(f.GetTotalRows(), 4);
+    }
+    EXPECT_EQ(Slurp(Path("mem.csv.bak")), "//one\n//two\n\nAddr,Data,\n");
+    EXPECT_EQ(Slurp(Path("mem.csv")), "//one\r\n//two\r\n\r\nAddr,Data,\r\n");  // the file itself is not rewritten
+    // Nothing loaded: no backup.
+    CSheetFile empty(Path("none.csv"), ",", true);
+    EXPECT_EQ(empty.GetLastError(), "Error in opening file\n");
+    EXPECT_FALSE(fs::exists(Path("none.csv.bak")));
+}
+
+TEST_F(SheetFileTest, AddingRowsFillsGapsAppendsAndKeepsTheCursor)
+{
+    CSheetFile f(Path("t.csv"), ",", false);
+    ASSERT_TRUE(f.AddHeaderRow({"A", "B"}));
+    ASSERT_TRUE(f.AddRow({"1", "2"}, 2));
+    ASSERT_TRUE(f.AddRow({"5", "it's"}, 5));
+    EXPECT_EQ(f.GetTotalRows(), 5);
+    EXPECT_EQ(Slurp(Path("t.csv")), "\"A\",\"B\"\n\"1\",\"2\"\n\"\",\"\"\n\"\",\"\"\n\"5\",\"it's\"\n");
+
+    Row row;
+    ASSERT_TRUE(f.ReadRow(row, 2));
+    EXPECT_EQ(f.GetCurrentRow(), 3);
+    ASSERT_TRUE(f.AddRow({"6", "x"}, 0));
+    EXPECT_EQ(f.GetTotalRows(), 6);
+    EXPECT_EQ(f.GetCurrentRow(), 3);  // row 0 appends and leaves the cursor
+    ASSERT_TRUE(f.AddRow({"ins", "y"}, 2, false));
+    ASSERT_TRUE(f.ReadRow(row, 3));
+    EXPECT_EQ(row, (Row{"1", "2"}));
+    ASSERT_TRUE(f.AddCell("z", 4, 1));
+    ASSERT_TRUE(f.AddCell("c", "B", 0, true));
+    ASSERT_TRUE(f.ReadRow(row, 1));
+    EXPECT_EQ(row, (Row{"A", "B", "", "z"}));
+    ASSERT_TRUE(f.ReadRow(row, 8));
+    EXPECT_EQ(row, (Row{"", "c", "", ""}));
+    std::string cell;
+    ASSERT_TRUE(f.ReadCell(cell, "b", 6, true));
+    EXPECT_EQ(cell, "it's");
+    Row column;
+    ASSERT_TRUE(f.ReadColumn(column, 4));
+    EXPECT_EQ(column, (Row{"z", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(f.ColumnNumber("iv", true), 256);
+    EXPECT_EQ(f.ColumnNumber("aa", true), 27);
+    EXPECT_EQ(f.ColumnNumber("B"), 2);
+
+    // Read back by Python's csv module: the single quote is kept as it is.
+    if (HasPythonModule("csv")) {
+        std::string out;
+        ASSERT_EQ(Python("import csv\nfor r in csv.reader(open('" + Path("t.csv") + "', newline='')):\n"
+                         "    print('|'.join(r))\n",
+                         out),
+                  0)
+            << out;
+        EXPECT_EQ(out, "A|B||z\nins|y\n1|2\n|\n|\n5|it's\n6|x\n|c||\n");
+    }
+}
+
+TEST_F(SheetFileTest, EveryFailureTextIsExact)
+{
+    CSheetFile text(Path("t.csv"), ",", false);
+    CSheetFile book(Path("w.xlsx"), "TestSheet", false);
+    Row row;
+    std::string cell;
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        CSheetFile* file;
+        std::string text;
+    } cases[] = {
+        {"no header", [&] { return book.AddRow({"a"}, 2); }, &book, "No header row. Add header row first\n"},
+        {"header dup", [&] { return book.AddHeaderRow({"h", "h"}); }, &book, "Duplicate header row field:h\n"},
+        {"header ok", [&] { return book.AddHeaderRow({"h", "i"}); }, &book, "Duplicate header row field:h\n"},
+        {"extend dup", [&] { return book.AddHeaderRow({"i"}); }, &book, "Duplicate header row field:i\n"},
+        {"fewer", [&] { return book.AddRow({"one"}, 1, true); }, &book,
+         "Number of columns in new header row cannot be less than the number of columns in previous header row"},
+        {"too many", [&] { return book.AddRow({"1", "2", "3"}, 2); }, &book,
+         "Number of columns to be added cannot be greater than the number of fields\n"},
+        {"cell far", [&] { return book.AddCell("x", 4, 2); }, &book,
+         "Cell column to be added cannot be greater than the number of fields\n"},
+        {"column 0", [&] { return text.ReadColumn(row, 0); }, &text, "Column cannot be zero\n"},
+        {"cell 0", [&] { return text.AddCell("x", 0, 1); }, &text, "Column cannot be zero\n"},
+        {"replace", [&] { return text.ReplaceRows({"a"}, {"b"}); }, &text, "Function not available for text delimited file\n"},
+        {"row far", [&] { return text.ReadRow(row, 9); }, &text, "Desired row is greater than total number of rows in spreadsheet\n"},
+        {"cell read", [&] { return text.ReadCell(cell, 1, 9); }, &text, "Error reading row\n"},
+        {"bad letters", [&] { return text.ColumnNumber("A1", true) != 0; }, &text, "Invalid field name or column alphabet\n"},
+        {"bad name", [&] { return text.ColumnNumber("nope") != 0; }, &text, "Invalid field name or column alphabet\n"},
+        {"negative row", [&] { return text.ReadRow(row, -1); }, &text, "Row cannot be negative\n"},
+        {"negative add", [&] { return text.AddRow({"a"}, -3); }, &text, "Row cannot be negative\n"},
+        {"negative column", [&] { return text.ReadCell(cell, -2, 1); }, &text, "Column cannot be negative\n"},
+        {"rollback", [&] { return text.RollBack(); }, &text, "Error in returning to previous state\n"},
+    };
+    for (Case& c : cases) {
+        const bool ok = c.call();
+        if (std::string(c.what) == "header ok") {
+            EXPECT_TRUE(ok) << book.GetLastError();
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ(c.file->GetLastError(), c.text) << c.what;
+    }
+    // A file that cannot be written: its folder is gone.
+    CSheetFile lost(Path("gone/t.csv"), ",", false);
+    EXPECT_FALSE(lost.AddRow({"a"}));
+    EXPECT_EQ(lost.GetLastError(), "Error writing file\n");
+    // Extending the header of a file that can no longer be written.
+    fs::create_directory(Path("sub"));
+    Spit(Path("sub/h.csv"), "a,b\n");
+    CSheetFile header(Path("sub/h.csv"), ",", false);
+    fs::remove_all(Path("sub"));
+    EXPECT_FALSE(header.AddHeaderRow({"c"}));
+    EXPECT_EQ(header.GetLastError(), "Problems with adding headers\n");
+    // A read-only workbook refuses a sheet delete with the sheet's text.
+    Spit(Path("x.xls"), "");
+    CSheetFile xls(Path("x.xls"), "TestSheet", false);
+    EXPECT_FALSE(xls.DeleteSheet());
+    EXPECT_EQ(xls.GetLastError(), "Error deleting sheet\n");
+}
+
+TEST_F(SheetFileTest, XlsxWorkbookWritesEverySheetBacksUpAndReadsBack)
+{
+    const std::string path = Path("book.xlsx");
+    {
+        CSheetFile f(path, "Other", false);
+        ASSERT_TRUE(f.AddHeaderRow({"k", "v"})) << f.GetLastError();
+        ASSERT_TRUE(f.AddRow({"keep", "me"}, 2)) << f.GetLastError();
+    }
+    {
+        CSheetFile f(path, "TestSheet", true);
+        EXPECT_FALSE(f.SheetExists());
+        f.BeginTransaction();
+        ASSERT_TRUE(f.AddHeaderRow({"Name", "Value"}));
+        ASSERT_TRUE(f.AddRow({"it's", "1"}, 2));
+        ASSERT_TRUE(f.AddRow({"b", ""}, 0));
+        ASSERT_TRUE(f.Commit()) << f.GetLastError();
+    }
+    {
+        CSheetFile f(path, "TestSheet", true);  // the backup sheet is added now
+        EXPECT_TRUE(f.KeepsBackup()) << f.GetLastError();
+        EXPECT_EQ(f.GetTotalRows(), 3);
+        Row row;
+        ASSERT_TRUE(f.ReadRow(row, 2));
+        EXPECT_EQ(row, (Row{"it's", "1"}));
+        EXPECT_EQ(f.StoredLines()[1], "\"it's\",;.?\"1\"");
+        ASSERT_TRUE(f.ReplaceRows({"a", "2"}, {"it's"}));
+        ASSERT_TRUE(f.ReadRow(row, 2));
+        EXPECT_EQ(row, (Row{"a", "2"}));
+    }
+    {
+        CSheetFile again(path, "TestSheet", true);  // the backup sheet exists: loaded, no backup
+        EXPECT_FALSE(again.KeepsBackup());
+        EXPECT_EQ(again.GetTotalRows(), 3);
+    }
+    plat::CWorkbook book;
+    std::string error;
+    ASSERT_TRUE(plat::ReadWorkbook(path, book, error)) << error;
+    ASSERT_EQ(book.sheets.size(), 3u);
+    EXPECT_EQ(book.sheets[0].name, "Other");
+    EXPECT_EQ(book.sheets[0].Text(1, 1), "me");
+    ASSERT_NE(book.Find("CSpreadSheetBackup"), nullptr);
+    EXPECT_EQ(book.Find("CSpreadSheetBackup")->Text(1, 0), "it's");
+
+    // Only a header: the sheet is made, no rows.
+    CSheetFile h(Path("head.xlsx"), "H", false);
+    ASSERT_TRUE(h.AddHeaderRow({"only"}));
+    CSheetFile h2(Path("head.xlsx"), "H", false);
+    EXPECT_EQ(h2.GetTotalRows(), 1);
+
+    // A write that cannot finish (a name a sheet may not have) leaves the workbook as it was.
+    const std::string before = Slurp(path);
+    CSheetFile bad(path, "bad[name]", false);
+    EXPECT_FALSE(bad.AddHeaderRow({"x"}));
+    EXPECT_NE(bad.GetLastError(), "");
+    EXPECT_EQ(Slurp(path), before);
+
+    if (HasPythonModule("openpyxl")) {
+        std::string out;
+        ASSERT_EQ(Python("import openpyxl\nwb = openpyxl.load_workbook('" + path + "')\n"
+                         "print(wb.sheetnames)\nfor r in wb['TestSheet'].iter_rows(values_only=True): print(r)\n",
+                         out),
+                  0)
+            << out;
+        EXPECT_EQ(out, "['Other', 'TestSheet', 'CSpreadSheetBackup']\n('Name', 'Value')\n('a', '2')\n('b', None)\n");
+    }
+}
+
+TEST_F(SheetFileTest, SaveAsFromTextWritesAnXlsxThatReadsBackTheSameRows)
+{
+    Spit(Path("t.csv"), "\"h1\",\"h2\"\n\"it's\",\"x\"\n\"3\",\"4\"\n");
+    CSheetFile f(Path("t.csv"), ",", false);
+    ASSERT_TRUE(f.SaveAs("TestSheet")) << f.GetLastError();
+    ASSERT_TRUE(fs::exists(Path("t.xlsx")));
+    CSheetFile back(Path("t.xlsx"), "TestSheet", false);
+    EXPECT_EQ(back.GetTotalRows(), 3);
+    Row row;
+    ASSERT_TRUE(back.ReadRow(row, 2));
+    EXPECT_EQ(row, (Row{"it's", "x"}));
+    EXPECT_FALSE(f.SaveAs("TestSheet"));  // the sheet has columns already
+
+    // Duplicate header fields: numbered columns, every row one down.
+    Spit(Path("d.csv"), "\"h\",\"h\"\n\"1\",\"2\"\n");
+    CSheetFile d(Path("d.csv"), ",", false);
+    ASSERT_TRUE(d.SaveAs("S"));
+    EXPECT_EQ(d.GetLastError(), "Duplicate header row field:h\n");
+    CSheetFile db(Path("d.xlsx"), "S", false);
+    ASSERT_EQ(db.GetTotalRows(), 3);
+    ASSERT_TRUE(db.ReadRow(row, 1));
+    EXPECT_EQ(row, (Row{"1", "2"}));
+    ASSERT_TRUE(db.ReadRow(row, 2));
+    EXPECT_EQ(row, (Row{"h", "h"}));
+
+    // And the workbook back to text.
+    fs::remove(Path("t.csv"));
+    ASSERT_TRUE(back.SaveAs(","));
+    EXPECT_EQ(Slurp(Path("t.csv")), "\"h1\",\"h2\"\n\"it's\",\"x\"\n\"3\",\"4\"\n");
+
+    if (HasPythonModule("openpyxl")) {
+        std::string out;
+        ASSERT_EQ(Python("import openpyxl\nws = openpyxl.load_workbook('" + Path("t.xlsx") + "')['TestSheet']\n"
+                         "for r in ws.iter_rows(values_only=True): print(r, [type(v).__name__ for v in r])\n",
+                         out),
+                  0)
+            << out;
+        EXPECT_EQ(out, "('h1', 'h2') ['str', 'str']\n(\"it's\", 'x') ['str', 'str']\n('3', '4') ['str', 'str']\n");
+    }
+}
+
+TEST_F(SheetFileTest, XlsIsReadOnlyAndItsCellsMatchXlrd)
+{
+    if (!HasPythonModule("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is not installed";
+    const std::string path = Path("lines.xls");
+    std::string out;
+    ASSERT_EQ(Python("import xlwt\nwb = xlwt.Workbook()\nws = wb.add_sheet('TestSheet')\n"
+                     "for i, t in enumerate(['//head', 'Addr,Data(R),', '0X00,0X12,', 'it\\'s']): ws.write(i, 0, t)\n"
+                     "ws.write(4, 0, 42)\nws.write(4, 1, 2.5)\nwb.add_sheet('Second').write(0, 0, 'x')\nwb.save('" +
+                         path + "')\n",
+                     out),
+              0)
+        << out;
+    const std::string before = Slurp(path);
+    CSheetFile f(path, "TestSheet", true);
+    EXPECT_TRUE(f.IsWorkbook());
+    EXPECT_FALSE(f.KeepsBackup());  // the backup sheet cannot be written
+    EXPECT_EQ(f.GetLastError(), "An .xls workbook cannot be written: save the table as .xlsx\n");
+    EXPECT_EQ(f.GetFileError(), "");
+    ASSERT_EQ(f.GetTotalRows(), 5);
+    EXPECT_EQ(f.GetTotalColumns(), 2);
+    Row column;
+    ASSERT_TRUE(f.ReadColumn(column, 1));
+    EXPECT_EQ(column, (Row{"//head", "Addr,Data(R),", "0X00,0X12,", "it's", "42"}));
+    Row header;
+    f.GetFieldNames(header);
+    EXPECT_EQ(header, (Row{"//head", "F2"}));
+    std::string cell;
+    ASSERT_TRUE(f.ReadCell(cell, 2, 5));
+    EXPECT_EQ(cell, "2.5");
+    EXPECT_FALSE(f.AddRow({"a"}, 2));
+    EXPECT_FALSE(f.ReplaceRows({"a"}, {"b"}));
+    EXPECT_FALSE(f.DeleteSheet("Second"));
+    EXPECT_EQ(f.GetLastError(), "An .xls workbook cannot be written: save the table as .xlsx\n");
+    EXPECT_EQ(Slurp(path), before);
+
+    if (HasPythonModule("xlrd")) {
+        ASSERT_EQ(Python("import xlrd\nws = xlrd.open_workbook('" + path + "').sheet_by_name('TestSheet')\n"
+                         "for r in range(ws.nrows): print(ws.cell_value(r, 0))\n",
+                         out),
+                  0)
+            << out;
+        EXPECT_EQ(out, "//head\nAddr,Data(R),\n0X00,0X12,\nit's\n42.0\n");
+    }
+}
+
+TEST_F(SheetFileTest, AnUnreadableWorkbookGivesItsTextAndStaysAsItWas)
+{
+    for (const char* name : {"broken.xlsx", "broken.xls"}) {
+        const std::string path = Path(name);
+        Spit(path, "this is no workbook");
+        CSheetFile f(path, "TestSheet", true);
+        EXPECT_NE(f.GetFileError().find("cannot be read"), std::string::npos) << name << ": " << f.GetFileError();
+        EXPECT_EQ(f.GetTotalRows(), 0);
+        EXPECT_FALSE(f.AddHeaderRow({"a"}));
+        EXPECT_EQ(Slurp(path), "this is no workbook") << name;
+    }
+    // A zip without a workbook's parts.
+    CSheetFile f(Path("t.csv"), ",", false);
+    ASSERT_TRUE(f.AddRow({"x"}));
+    ASSERT_TRUE(f.SaveAs("S"));
+    const std::string good = Slurp(Path("t.xlsx"));
+    Spit(Path("cut.xlsx"), good.substr(0, good.size() / 2));
+    CSheetFile cut(Path("cut.xlsx"), "S", true);
+    EXPECT_NE(cut.GetFileError(), "");
+}
+
+TEST_F(SheetFileTest, DamagedWorkbookPartsEndInAMessage)
+{
+    // Valid zips whose parts lie: each ends in a text naming the workbook, never in a crash.
+    const std::string good_book =
+        "<workbook xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'><sheets>"
+        "<sheet name='TestSheet' sheetId='1' r:id='rId1'/></sheets></workbook>";
+    const std::string good_rels =
+        "<Relationships><Relationship Id='rId1' Target='worksheets/sheet1.xml'/></Relationships>";
+    auto sheet = [](const std::string& cells) { return "<worksheet><sheetData>" + cells + "</sheetData></worksheet>"; };
+    struct Case {
+        const char* what;
+        std::string book, rels, strings, cells;
+        bool readable;
+    } cases[] = {
+        {"shared text past the end", good_book, good_rels, "<sst><si><t>a</t></si></sst>",
+         sheet("<row r='1'><c r='A1' t='s'><v>99</v></c></row>"), false},
+        {"row zero", good_book, good_rels, "", sheet("<row r='1'><c r='A0'><v>1</v></c></row>"), false},
+        {"column past XFD", good_book, good_rels, "", sheet("<row r='1'><c r='XFE1'><v>1</v></c></row>"), false},
+        {"broken xml", good_book, good_rels, "", "<worksheet><sheetData><row", false},
+        {"no part for the sheet", good_book, "<Relationships/>", "", sheet(""), false},
+        {"broken book", "<workbook><sheets><sheet", good_rels, "", sheet(""), false},
+        {"far cell and odd rows", good_book, good_rels, "<sst><si><r><t>x</t></r><r><t>y</t></r></si></sst>",
+         sheet("<row r='99999999999'><c t='s'><v>0</v></c></row><row r='3'><c r='B3' t='inlineStr'><is><t>in</t></is>"
+               "</c><c r='C3' t='b'><v>1</v></c><c r='D3'><v>2.5</v></c></row><row r='70000'><c r='A70000'><v>7</v></c></row>"),
+         true},
+    };
+    if (!HasPythonModule("zipfile"))
+        GTEST_SKIP() << "no python3";
+    for (const Case& c : cases) {
+        const std::string path = Path("damaged.xlsx");
+        fs::remove(path);
+        auto quoted = [](const std::string& s) {
+            std::string out = "'''";
+            for (char ch : s)
+                out += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+            return out + "'''";
+        };
+        std::string script = "import zipfile\nz = zipfile.ZipFile('" + path + "', 'w', zipfile.ZIP_DEFLATED)\n"
+                             "z.writestr('xl/workbook.xml', " + quoted(c.book) + ")\n"
+                             "z.writestr('xl/_rels/workbook.xml.rels', " + quoted(c.rels) + ")\n"
+                             "z.writestr('xl/worksheets/sheet1.xml', " + quoted(c.cells) + ")\n";
+        if (!c.strings.empty())
+            script += "z.writestr('xl/sharedStrings.xml', " + quoted(c.strings) + ")\n";
+        script += "z.close()\n";
+        std::string out;
+        ASSERT_EQ(Python(script, out), 0) << out;
+        CSheetFile f(path, "TestSheet", false);
+        EXPECT_EQ(f.GetFileError().empty(), c.readable) << c.what << ": " << f.GetFileError();
+        if (!c.readable) {
+            EXPECT_NE(f.GetFileError().find("damaged.xlsx cannot be read"), std::string::npos) << c.what;
+            continue;
+        }
+        Row header, row;
+        f.GetFieldNames(header);
+        EXPECT_EQ(header, (Row{"xy", "F2", "F3", "F4"}));
+        ASSERT_EQ(f.GetTotalRows(), 3);  // rows past 65 536 are outside the sheet's table
+        ASSERT_TRUE(f.ReadRow(row, 3));
+        EXPECT_EQ(row, (Row{"", "in", "TRUE", "2.5"}));
+    }
+}
