@@ -366,17 +366,11 @@ TEST_F(SheetFileTest, SaveAsFromTextWritesAnXlsxThatReadsBackTheSameRows)
 
 TEST_F(SheetFileTest, XlsIsReadOnlyAndItsCellsMatchXlrd)
 {
-    if (!HasPythonModule("xlwt"))
-        GTEST_SKIP() << "python3-xlwt is not installed";
+    // lines.xls: sheet "TestSheet" with '//head', 'Addr,Data(R),', '0X00,0X12,', "it's" in column A,
+    // then 42 and 2.5 in row 5; a second sheet "Second" with 'x'.
     const std::string path = Path("lines.xls");
+    std::filesystem::copy_file(SHEET_TEST_DATA "/lines.xls", path);
     std::string out;
-    ASSERT_EQ(Python("import xlwt\nwb = xlwt.Workbook()\nws = wb.add_sheet('TestSheet')\n"
-                     "for i, t in enumerate(['//head', 'Addr,Data(R),', '0X00,0X12,', 'it\\'s']): ws.write(i, 0, t)\n"
-                     "ws.write(4, 0, 42)\nws.write(4, 1, 2.5)\nwb.add_sheet('Second').write(0, 0, 'x')\nwb.save('" +
-                         path + "')\n",
-                     out),
-              0)
-        << out;
     const std::string before = Slurp(path);
     CSheetFile f(path, "TestSheet", true);
     EXPECT_TRUE(f.IsWorkbook());
