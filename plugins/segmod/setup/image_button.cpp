@@ -166,6 +166,8 @@ CImageButton::CImageButton(QWidget* parent) : QPushButton(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
+    // The face covers the whole button: a redraw of the button does not repaint the window under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     m_tipTimer.setSingleShot(true);
     m_tipTimer.setInterval(100);

@@ -131,7 +131,6 @@ CImageDisplayDlg::CImageDisplayDlg(SegmentModule& module, int dialogId, QWidget*
 
     setWindowTitle(dialogId == 1010 ? QStringLiteral("Image Display") : QString::fromUtf8("影像解析"));
     setFixedSize(kDisplayWidth, kDisplayHeight);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &CImageDisplayDlg::OnTimer);
 
