@@ -23,6 +23,7 @@
 #include "image_display.h"
 #include "led_panel.h"
 #include "segment_setup.h"
+#include "testsignals/segment_signal.h"
 #include "testsignals/trace_record.h"
 
 using namespace segmod;
@@ -448,6 +449,67 @@ TEST_F(ImageDisplay, FramesPastSixteenBitIndexesMapToTheirOwnTexts)
                   static_cast<size_t>((kPanelPositions - 1 - (count - 1) % 8) * 9))
             << "the digit at its own position";
     }
+}
+
+// A multiplexed display decoded by the module and replayed frame by frame:
+// each frame's digit appears at its COM line's position, lit as the
+// generator drew it, and idle frames are dark.
+TEST_F(ImageDisplay, PlaybackOfADecodedMultiplexedDisplay)
+{
+    const testsignals::SegmentLine line{1e6, 0, true, 4};
+    testsignals::SegmentSignal g(line);
+    struct Shown {
+        int com, character;
+        bool point;
+    };
+    const std::vector<Shown> shown = {{0, 8, true}, {3, 12, false}, {2, 13, true}, {1, 4, false}, {3, 7, true}};
+    for (size_t n = 0; n < shown.size(); ++n)
+        g.Digit(10 + 100 * static_cast<uint32_t>(n), 80, shown[n].com, shown[n].character, shown[n].point);
+    const uint32_t length = 10 + 100 * static_cast<uint32_t>(shown.size());
+    m.SetSetting(CommonLevel, 0);
+    for (int j = 0; j < kSegments; ++j)
+        m.SetSetting(SegmentChannel + j, j);
+    m.SetSetting(DpChannel, 7);
+    m.SetSetting(DpUsed, 1);
+    m.SetSetting(Com0Channel, 8);
+    m.SetSetting(Com0Used, 1);
+    for (int k = 1; k < kComLines; ++k) {
+        m.SetSetting(ComChannel + k - 1, 8 + k);
+        m.SetSetting(ComUsed + k - 1, k < 4 ? 1 : 0);
+    }
+    testsignals::TraceRecord bus(g.Finish(length));
+    i.AttachBusRecord(&i, &bus.Record());
+    i.ResetTextList();
+    i.Decode(&i, 0);
+    const std::vector<testsignals::SegmentRecord> expected = g.Expected(length);
+    ASSERT_NE(bus.Record().m_pKinds, nullptr);
+    ASSERT_EQ(bus.Record().m_pKinds->GetSize(), static_cast<int>(expected.size()));
+
+    CImageDisplayDlg dlg(m, 1010);
+    dlg.RenderFrame();
+    std::vector<std::string> seen, want;
+    for (size_t f = 0; f < expected.size(); ++f) {
+        if (f > 0) {
+            dlg.OnNext();
+            dlg.RenderFrame();
+        }
+        seen.push_back(std::to_string(dlg.Frame()) + " " + LitMap(dlg.Panel().Image(), dlg.Panel()));
+        const testsignals::SegmentRecord& r = expected[f];
+        std::string lit = kDark;
+        if (r.kind >= kind::Digit) {
+            const int com = r.text[1] - '0';
+            const int character = (r.kind >= kind::DigitWithPoint ? r.kind - kind::DigitWithPoint : r.kind - kind::Digit);
+            std::string group;
+            for (int j = 0; j < kSegments; ++j)
+                group += (testsignals::kSegmentCharacterCodes[character] >> (6 - j)) & 1 ? "ABCDEFG"[j] : '-';
+            group += r.kind >= kind::DigitWithPoint ? '.' : '-';
+            lit = AtPosition(com, group);
+            EXPECT_EQ(dlg.windowTitle().toStdString(), "Image Display(" + std::to_string(f) + "frame-" + r.text + ")");
+        }
+        want.push_back(std::to_string(f) + " " + lit);
+    }
+    EXPECT_EQ(seen, want);
+    m.ClearResults();
 }
 
 // ---------------------------------------------------------------- the bitmap button
