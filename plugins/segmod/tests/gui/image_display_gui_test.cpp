@@ -401,7 +401,8 @@ TEST_F(ImageDisplay, NoRecordLeavesPanelDarkAndTitleUnchanged)
     dlg.RenderFrame();
     EXPECT_EQ(dlg.Frame(), 0);
     EXPECT_EQ(dlg.windowTitle(), "Image Display");
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"segmod: Already the first frame!", "segmod: Already the last frame!"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"segmod: Already the first frame!", "segmod: Already the last frame!"}));
 }
 
 TEST_F(ImageDisplay, WindowKeepsTheRecordsItOpenedWith)
@@ -498,11 +499,12 @@ TEST_F(ImageDisplay, PlaybackOfADecodedMultiplexedDisplay)
         std::string lit = kDark;
         if (r.kind >= kind::Digit) {
             const int com = r.text[1] - '0';
-            const int character = (r.kind >= kind::DigitWithPoint ? r.kind - kind::DigitWithPoint : r.kind - kind::Digit);
+            const bool point = r.kind >= kind::DigitWithPoint;
+            const int character = point ? r.kind - kind::DigitWithPoint : r.kind - kind::Digit;
             std::string group;
             for (int j = 0; j < kSegments; ++j)
                 group += (testsignals::kSegmentCharacterCodes[character] >> (6 - j)) & 1 ? "ABCDEFG"[j] : '-';
-            group += r.kind >= kind::DigitWithPoint ? '.' : '-';
+            group += point ? '.' : '-';
             lit = AtPosition(com, group);
             EXPECT_EQ(dlg.windowTitle().toStdString(), "Image Display(" + std::to_string(f) + "frame-" + r.text + ")");
         }
@@ -543,8 +545,8 @@ TEST_F(ImageDisplay, ButtonFaces)
         const QImage shot = Shot(b), bitmap = ImageButtonFace(id);
         for (int y = 0; y < kFaceHeight; ++y)
             for (int x = 0; x < kFaceWidth; ++x) {
-                const QRgb want = (bitmap.pixel(x, y) & 0xFFFFFF) == (kFaceKey & 0xFFFFFF) ? face
-                                                                                           : bitmap.pixel(x, y) & 0xFFFFFF;
+                const QRgb pixel = bitmap.pixel(x, y) & 0xFFFFFF;
+                const QRgb want = pixel == (kFaceKey & 0xFFFFFF) ? face : pixel;
                 if ((shot.pixel(x, y) & 0xFFFFFF) != want)
                     return false;
             }
