@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "image_display.h"
 #include "segment_editor.h"
 
 namespace segmod {
@@ -663,6 +664,7 @@ void InstallSegmentSetup()
 {
     SetSegmentSetupSheet(&RunSegmentSetupSheet);
     SetSegmentSetupWizard(&RunSegmentSetupWizard);
+    SetSegmentImageDisplay(&RunSegmentImageDisplay);
 }
 
 } // namespace segmod

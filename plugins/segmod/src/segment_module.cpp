@@ -37,12 +37,26 @@ constexpr BusStringEntry kStrings[] = {
     {47, "PROTOCOL ANALYZER 7-SEGMENT LED"},
     {56, "The selected channel can't be the same, please reselect!"},
     {59, "SPECIAL DATA"},
+    {87, "Already the first frame!"},
+    {90, "Already the last frame!"},
+    {93, "Image Display"},
     {96, "Data Discrepancy"},
     {99, "Common Terminal Conflict"},
     {102, "Data Discrepancy and Common Terminal Conflict"},
     {105, "0 ~ 9"},
     {108, "0 ~ F"},
     {111, "Same setting is not allowed!"},
+    {114, "Capture"},
+    {117, "Setup"},
+    {120, "Display Amount."},
+    {123, "Play Speed"},
+    {126, "Full Screen"},
+    {129, "Loop"},
+    {132, "Play"},
+    {135, "Stop"},
+    {138, "Previous"},
+    {141, "Next"},
+    {144, "Pause"},
 };
 
 // The two option words of the packet page: the digits (data colour) and the
@@ -60,6 +74,7 @@ constexpr int kDataItem = 0, kDescribeItem = 1;
 
 int32_t (*g_sheet)(SegmentModule&) = nullptr;
 int32_t (*g_wizard)(SegmentModule&, int32_t) = nullptr;
+int32_t (*g_view)(SegmentModule&) = nullptr;
 
 } // namespace
 
@@ -82,6 +97,11 @@ void SetSegmentSetupSheet(int32_t (*sheet)(SegmentModule&))
 void SetSegmentSetupWizard(int32_t (*wizard)(SegmentModule&, int32_t))
 {
     g_wizard = wizard;
+}
+
+void SetSegmentImageDisplay(int32_t (*window)(SegmentModule&))
+{
+    g_view = window;
 }
 
 SegmentModule::SegmentModule()
@@ -213,6 +233,11 @@ int32_t SegmentModule::ShowSetupSheet()
     if (result == 1)
         SyncItemColours();
     return result;
+}
+
+int32_t SegmentModule::ShowModuleView()
+{
+    return g_view ? g_view(*this) : 0;
 }
 
 int32_t SegmentModule::RunSetupWizard(int32_t flag)

@@ -91,6 +91,8 @@ class SegmentModule;
 void SetSegmentSetupSheet(int32_t (*sheet)(SegmentModule&));
 // The setup wizard (slot 52), installed the same way; without it the slot answers 2.
 void SetSegmentSetupWizard(int32_t (*wizard)(SegmentModule&, int32_t));
+// The Image Display window (slot 61), installed the same way; without it the slot answers 0.
+void SetSegmentImageDisplay(int32_t (*window)(SegmentModule&));
 
 class SegmentModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusModuleOf<SegmentModule> {
 public:
@@ -106,6 +108,7 @@ public:
     CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query, bool) override { return query; }
     CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists, bool) override { return lists; }
     int32_t RunSetupWizard(int32_t flag) override;
+    int32_t ShowModuleView() override;
     void SyncItemColours() override;
 
     int64_t Setting(int f) const { return kCodec.Int(settingsBlock, f); }
