@@ -219,6 +219,25 @@ void CFrameContrast::OnBarMoved(CVelmoraDoc* doc)
     }
 }
 
+bool CFrameContrast::CanStepDifference() const
+{
+    if (m_dialog)
+        return m_dialog->IsDiffNavigationEnabled();
+    return m_module && m_module->CanStepDifferences() != 0;
+}
+
+void CFrameContrast::StepDifference(bool next)
+{
+    if (m_dialog) {
+        m_dialog->GoToDifference(next);
+    } else if (m_module) {
+        if (next)
+            m_module->NextDifference();
+        else
+            m_module->PreviousDifference();
+    }
+}
+
 // ---- requests ----
 
 int CFrameContrast::HandleRequest(uint32_t message, intptr_t wParam, intptr_t)
