@@ -215,7 +215,7 @@ void CFrameContrast::OnBarMoved(CVelmoraDoc* doc)
             m_module->OnBarsChanged();
         }
     } else if (m_dialog) {
-        m_dialog->RefreshControls();
+        m_dialog->RefillBarLists();
     }
 }
 
