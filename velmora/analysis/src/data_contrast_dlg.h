@@ -90,6 +90,8 @@ public:
     void FillResultList();
     // The saved state of Next, for the frame's own step commands.
     bool IsDiffNavigationEnabled() const { return m_savedNext; }
+    // The start and end bar lists again from the basic document (after its bars moved).
+    void RefillBarLists() { FillBarCombos(); }
     // Message 0x659: a run started here has ended.
     void OnRunEnd();
     // "Apply" and "Close".

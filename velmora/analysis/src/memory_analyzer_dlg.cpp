@@ -69,13 +69,22 @@ const QFont& Tahoma(int points)
     return points == 8 ? f8 : points == 9 ? f9 : f10;
 }
 
-// The outline of (l, t, r, b) with the right and bottom edges on r and b.
+// The pixels of the one-pixel line from (x, y0) to (x, y1), as a filled rectangle.
+void VerticalLine(QPainter& p, int x, int y0, int y1, const QColor& c)
+{
+    p.fillRect(QRect(QPoint(x, std::min(y0, y1)), QPoint(x, std::max(y0, y1))), c);
+}
+
+// The outline of (l, t, r, b) in the pen's colour with the right and bottom edges on r and b:
+// the pixels of the four one-pixel lines, filled as rectangles (far quicker than lines).
 void Edges(QPainter& p, int l, int t, int r, int b)
 {
-    p.drawLine(l, t, r, t);
-    p.drawLine(l, b, r, b);
-    p.drawLine(l, t, l, b);
-    p.drawLine(r, t, r, b);
+    const QColor c = p.pen().color();
+    const int x0 = std::min(l, r), x1 = std::max(l, r);
+    p.fillRect(QRect(QPoint(x0, t), QPoint(x1, t)), c);
+    p.fillRect(QRect(QPoint(x0, b), QPoint(x1, b)), c);
+    VerticalLine(p, l, t, b, c);
+    VerticalLine(p, r, t, b, c);
 }
 
 // A header box: white, black outline sharing its right pixel with the next box.
@@ -95,6 +104,7 @@ void CentredText(QPainter& p, int l, int t, int r, int b, const std::string& tex
 } // namespace
 
 int CMemoryAnalyzerDlg::s_controlUpdateMs = 250;
+bool CMemoryAnalyzerDlg::s_drawInPlace = false;
 
 void CMemoryAnalyzerDlg::RegisterStrings()
 {
@@ -753,13 +763,14 @@ bool CMemoryAnalyzerDlg::RedrawBuffer()
     p.setFont(Tahoma(10));
     p.fillRect(m_gridRect, Qt::white);
     p.setPen(Qt::black);
-    p.drawLine(m_gridRect.left(), m_gridRect.top(), m_gridRect.left(), m_gridRect.bottom());
+    VerticalLine(p, m_gridRect.left(), m_gridRect.top(), m_gridRect.bottom(), Qt::black);
     if (const CMemGroupTable* t = m_model.GetCurrentTable()) {
         m_selFirst = t->GetSelFirst();
         m_selLast = t->GetSelLast();
         m_displayMode = t->displayMode;
         m_columnWidth = t->cellPixelWidth;
-        DrawHeader(p, *t);
+        if (!HeaderBandFromCache(p, *t))
+            DrawHeader(p, *t);
         if (m_displayMode == 0 || m_displayMode == 1)
             DrawBody(p, *t);
         if (m_foundFrameShown) {
@@ -816,6 +827,99 @@ void CMemoryAnalyzerDlg::DrawHeader(QPainter& p, const CMemGroupTable& t)
     p.setPen(Qt::black);
 }
 
+bool CMemoryAnalyzerDlg::HeaderBandFromCache(QPainter& p, const CMemGroupTable& t)
+{
+    constexpr int kBandTop = 54, kBandRows = 32, kBelow = 16;
+    if (s_drawInPlace)
+        return false;
+    const std::vector<int64_t> key = {m_displayMode,       m_columnWidth,        t.cellsPerRow,
+                                      m_firstColumn,       m_model.writeColor,   m_model.readColor,
+                                      m_image.width(),     m_image.height(),     m_gridRect.left(),
+                                      m_gridRect.top(),    m_gridRect.bottom()};
+    if (key != m_headerKey) {
+        m_headerKey = key;
+        // The band as RedrawBuffer would leave it, on an image tall enough to see whether any of
+        // the header's drawing lands outside the band.
+        const int w = m_image.width(), h = kBandTop + kBandRows + kBelow;
+        auto draw = [&](bool header) {
+            QImage band(w, h, QImage::Format_RGB32);
+            band.fill(Qt::white);
+            QPainter bp(&band);
+            bp.setFont(Tahoma(10));
+            bp.fillRect(m_gridRect, Qt::white);
+            bp.setPen(Qt::black);
+            VerticalLine(bp, m_gridRect.left(), m_gridRect.top(), m_gridRect.bottom(), Qt::black);
+            if (header)
+                DrawHeader(bp, t);
+            return band;
+        };
+        m_headerBand = draw(true);
+        const QImage plain = draw(false);
+        m_headerBandUsable = true;
+        for (int y = 0; y < h && m_headerBandUsable; ++y) {
+            const bool inBand = y >= kBandTop && y < kBandTop + kBandRows;
+            const auto* a = reinterpret_cast<const QRgb*>(m_headerBand.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if ((!inBand || x < m_gridRect.left()) && a[x] != b[x]) {
+                    m_headerBandUsable = false;
+                    break;
+                }
+        }
+    }
+    if (!m_headerBandUsable)
+        return false;
+    const int l = m_gridRect.left();
+    p.drawImage(QPoint(l, kBandTop), m_headerBand, QRect(l, kBandTop, m_image.width() - l, kBandRows));
+    return true;
+}
+
+bool CMemoryAnalyzerDlg::TextBox(QPainter& p, int x, int y, int w, const std::string& text, uint32_t colour,
+                                 uint32_t background)
+{
+    constexpr int kMargin = 8;
+    if (s_drawInPlace || w <= 0)
+        return false;
+    std::string key = std::to_string(w);
+    key += ' ';
+    key += std::to_string(colour);
+    key += ' ';
+    key += std::to_string(background);
+    key += ' ';
+    key += text;
+    auto it = m_textBoxes.find(key);
+    if (it == m_textBoxes.end()) {
+        if (m_textBoxes.size() >= 8192)
+            m_textBoxes.clear();
+        // Drawn with a margin of the background round the box: a text whose pixels reach the
+        // margin is not kept, it is drawn in place every time.
+        const int h = kRowHeight;
+        QImage canvas(w + 2 * kMargin, h + 2 * kMargin, QImage::Format_RGB32);
+        canvas.fill(Ref(background));
+        {
+            QPainter cp(&canvas);
+            cp.setFont(Tahoma(10));
+            CentredText(cp, kMargin, kMargin, kMargin + w, kMargin + h, text, Ref(colour));
+        }
+        const QRgb bg = Ref(background).rgb();
+        bool inside = true;
+        for (int cy = 0; cy < canvas.height() && inside; ++cy) {
+            const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(cy));
+            const bool inRows = cy >= kMargin && cy < kMargin + h;
+            for (int cx = 0; cx < canvas.width(); ++cx)
+                if ((!inRows || cx < kMargin || cx >= kMargin + w) && line[cx] != bg) {
+                    inside = false;
+                    break;
+                }
+        }
+        it = m_textBoxes.emplace(std::move(key), inside ? canvas.copy(kMargin, kMargin, w, h) : QImage()).first;
+    }
+    if (it->second.isNull())
+        return false;
+    p.drawImage(QPoint(x, y), it->second);
+    return true;
+}
+
 void CMemoryAnalyzerDlg::DrawBody(QPainter& p, const CMemGroupTable& t)
 {
     const int w = m_columnWidth, f = m_firstColumn;
@@ -827,15 +931,21 @@ void CMemoryAnalyzerDlg::DrawBody(QPainter& p, const CMemGroupTable& t)
     const int maxRows = m_gridRect.height() / kRowHeight + 1;
     const int maxColumns = m_gridRect.width() / w + 1;
     const bool compact = m_displayMode == 0;
+    // A cell's box is white (the fill) or its own background where its text goes; the lines of
+    // the cells beside it that a copied box covers are its own edges, drawn after it.
     auto emptyCell = [&](int x, int y, const std::string& text, uint32_t colour) {
-        CentredText(p, x, y, x + w, y + kRowHeight, text, Ref(colour));
+        if (!TextBox(p, x, y, w, text, colour, CMemSlot::kWhite))
+            CentredText(p, x, y, x + w, y + kRowHeight, text, Ref(colour));
         p.setPen(Qt::black);
         Edges(p, x, y, x + w, y + kRowHeight);
     };
     auto dataCell = [&](int x, int y, const CMemSlot& s) {
         if (s.hasData) {
-            p.fillRect(QRect(x, y, w, kRowHeight), Ref(s.color));
-            CentredText(p, x, y, x + w, y + kRowHeight, s.text, Ref(s.kind == 1 ? m_model.writeColor : m_model.readColor));
+            const uint32_t colour = s.kind == 1 ? m_model.writeColor : m_model.readColor;
+            if (!TextBox(p, x, y, w, s.text, colour, s.color)) {
+                p.fillRect(QRect(x, y, w, kRowHeight), Ref(s.color));
+                CentredText(p, x, y, x + w, y + kRowHeight, s.text, Ref(colour));
+            }
         }
         p.setPen(Qt::black);
         Edges(p, x, y, x + w, y + kRowHeight);
@@ -847,8 +957,12 @@ void CMemoryAnalyzerDlg::DrawBody(QPainter& p, const CMemGroupTable& t)
         const int y = 86 + k * kRowHeight;
         if (row->isCaption || row->isGap) {
             const int width = compact ? (m_model.displayWidth - f + 1) * w : (m_model.displayWidth - f) * 2 * w;
-            p.fillRect(QRect(8, y, std::max(0, width), kRowHeight), Ref(row->isCaption ? kCaptionColor : kGapColor));
-            CentredText(p, 8, y, 8 + width, y + kRowHeight, row->isCaption ? row->caption : row->gapText, Qt::black);
+            const uint32_t background = row->isCaption ? kCaptionColor : kGapColor;
+            const std::string& text = row->isCaption ? row->caption : row->gapText;
+            if (!TextBox(p, 8, y, width, text, 0, background)) {
+                p.fillRect(QRect(8, y, std::max(0, width), kRowHeight), Ref(background));
+                CentredText(p, 8, y, 8 + width, y + kRowHeight, text, Qt::black);
+            }
             p.setPen(Qt::black);
             Edges(p, 8, y, 8 + width, y + kRowHeight);
             continue;

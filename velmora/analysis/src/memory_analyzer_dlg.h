@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dock_panels.h"
@@ -40,6 +41,8 @@ public:
     enum ScrollCode { kLineUp, kLineDown, kPageUp, kPageDown, kThumbTrack, kOther };
     // How often the controls follow the document's run state, in milliseconds.
     static int s_controlUpdateMs;
+    // Draws every header and text in place, keeping nothing between redraws (tests compare).
+    static bool s_drawInPlace;
 
     // Texts of the window and its Option dialog.
     static void RegisterStrings();
@@ -147,6 +150,13 @@ private:
     void Layout();
     void DrawHeader(class QPainter& p, const CMemGroupTable& t);
     void DrawBody(class QPainter& p, const CMemGroupTable& t);
+    // The header band (fill, left line and header of rows 54-85), drawn again only when what it
+    // shows changed; false when its drawing reaches past the band (then it is drawn in place).
+    bool HeaderBandFromCache(class QPainter& p, const CMemGroupTable& t);
+    // Centred text of one colour over a box of one background, drawn once per text, colours and
+    // size and copied from then on; false for a text whose drawing leaves its box (drawn in place).
+    bool TextBox(class QPainter& p, int x, int y, int w, const std::string& text, uint32_t colour,
+                 uint32_t background);
     static void ShowText(unsigned id, unsigned flags);
 
     CMemAnalyzerModel m_model;
@@ -177,6 +187,12 @@ private:
     // An imported table and its finish; a merge's end after a workbook that cannot be read.
     void AddImportedTable(std::unique_ptr<CMemGroupTable> table);
     bool m_sheetOpenFailed = false;
+    // What the header band was last drawn for; an empty image when it could not be kept.
+    std::vector<int64_t> m_headerKey;
+    QImage m_headerBand;
+    bool m_headerBandUsable = false;
+    // Text boxes drawn so far by text, colours and width; a null image marks a text drawn in place.
+    std::unordered_map<std::string, QImage> m_textBoxes;
 };
 
 } // namespace velmora

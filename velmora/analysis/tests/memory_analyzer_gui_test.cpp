@@ -193,6 +193,54 @@ TEST_F(MemoryAnalyzerWindow, CompactGridShowsHeaderCaptionGapAndCellColours)
     EXPECT_TRUE(HasColour(img, QRect(9, y + 1, w - 2, 14), 0x000000u)) << "cell 7 is still there";
 }
 
+// The header band and the cell texts are kept between redraws: every state below must give the
+// image that drawing everything in place gives, also right after what they show changed.
+TEST_F(MemoryAnalyzerWindow, KeptHeaderAndTextsGiveThePixelsOfDrawingInPlace)
+{
+    auto grid = std::make_unique<CMemGroupTable>();
+    grid->cellsPerRow = 8;
+    grid->cellPixelWidth = 57;
+    grid->AddRow(NewCaptionRow("Address:0X50", 8));
+    grid->AddRow(NewGapRow("0X10-0X1F", 8));
+    auto t = MakeTable(6, 8, {{16, 0}, {17, 1}, {20, 1}, {33, 0}, {41, 0}});
+    t->GetRow(2)->cells[3].dataSlot.color = CMemAnalyzerModel::kAlterationColor;
+    t->GetRow(2)->cells[3].dataSlot.hasData = true;
+    t->GetRow(2)->cells[3].dataSlot.text = "0X7E";
+    t->GetRow(4)->cells[1].dataSlot.text = "a text far wider than its cell";  // drawn in place
+    for (int r = 2; r < 6; ++r)
+        grid->AddRow(std::make_unique<CMemRow>(*t->GetRow(r)));
+    CMemGroupTable& shown = Show(std::move(grid));
+    dlg->Model().displayWidth = 8;
+    auto same = [&](const char* state) {
+        SCOPED_TRACE(state);
+        dlg->RedrawBuffer();
+        const QImage kept = dlg->Image().copy();
+        CMemoryAnalyzerDlg::s_drawInPlace = true;
+        dlg->RedrawBuffer();
+        CMemoryAnalyzerDlg::s_drawInPlace = false;
+        EXPECT_TRUE(kept == dlg->Image());
+        EXPECT_TRUE(HasColour(kept, QRect(9, 55, 200, 30), 0x000000u)) << "a header is drawn";
+    };
+    same("compact");
+    dlg->RedrawBuffer();
+    same("compact again, all from what was kept");
+    dlg->Model().writeColor = 0x00A000;
+    dlg->Model().readColor = 0x0000C0;
+    same("new text colours");
+    EXPECT_TRUE(HasColour(dlg->Image(), QRect(8 + 57 + 10, 54, 2 * 57, 16), 0x00A000u));
+    dlg->OnHScroll(CMemoryAnalyzerDlg::kThumbTrack, 2);
+    same("first column 2");
+    shown.cellPixelWidth = 40;
+    same("narrower columns");
+    dlg->OnCompleteMode();
+    same("complete mode");
+    ASSERT_EQ(Find("0X21"), "");
+    ASSERT_TRUE(dlg->FoundFrameShown());
+    same("with the Find frame");
+    dlg->resize(900, 260);
+    same("wider and lower window");
+}
+
 TEST_F(MemoryAnalyzerWindow, ScrollingTheWheelAndModes)
 {
     Show(MakeTable(40000, 16));

@@ -68,7 +68,7 @@ std::string CVelmoraDoc::BuildCopyFileName(const std::string& title)
     return prefix + s + std::to_string(n);
 }
 
-bool CVelmoraDoc::OpenCopyInNewWindow()
+bool CVelmoraDoc::SaveInProjectFolder(std::string* savedPath)
 {
     ICaptureHost* host = GetCaptureHost();
     if (!host || !host->HasMainFrame())
@@ -96,6 +96,19 @@ bool CVelmoraDoc::OpenCopyInNewWindow()
     const std::filesystem::path full = std::filesystem::absolute(title, ec);
     m_strPathName = ec ? title : full.string();
     host->AddRecentFile(m_strPathName);
+    if (savedPath)
+        *savedPath = copyPath;
+    return true;
+}
+
+bool CVelmoraDoc::OpenCopyInNewWindow()
+{
+    ICaptureHost* host = GetCaptureHost();
+    if (!host || !host->HasMainFrame())
+        return false;
+    std::string copyPath;
+    if (!SaveInProjectFolder(&copyPath))
+        return false;
     host->SetRunAgain();
     host->OpenDocumentWindow(copyPath);
     SetModifiedFlag(true);

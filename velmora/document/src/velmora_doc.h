@@ -530,6 +530,11 @@ public:
     // ---- copy for a data contrast and closing (doc_copy.cpp) ----
     // Keeps the present capture in a second window: saved to a temporary copy file, opened, deleted.
     bool OpenCopyInNewWindow();
+    // Saves the document into its project folder (the auto-save folder, made when missing) under
+    // the copy's file name; the document then takes its title as its full path, which enters the
+    // recent-file list. False, with the save's message, when the folder or the file cannot be
+    // written. The saved file's path goes to `savedPath` when given.
+    bool SaveInProjectFolder(std::string* savedPath = nullptr);
     // The copy's file name for a title ("/None_" + title without extension and trailing digits
     // + the copy number); empty without a main frame.
     static std::string BuildCopyFileName(const std::string& title);

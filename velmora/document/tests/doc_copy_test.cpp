@@ -145,6 +145,30 @@ TEST_F(DocCopyTest, CopySavesOpensAndDeletesTheTemporaryFile)
     EXPECT_TRUE(std::filesystem::is_empty(m_folder));
 }
 
+TEST_F(DocCopyTest, SavingInTheProjectFolderKeepsTheFileAndOpensNothing)
+{
+    const std::string cwd = std::filesystem::current_path().string();
+    std::string saved;
+    ASSERT_TRUE(m_doc->SaveInProjectFolder(&saved));
+    EXPECT_EQ(saved, m_folder + "/None_LA(5)2");
+    CVelmoraDoc reread;
+    EXPECT_TRUE(reread.OnOpenDocument(saved)) << "a whole project file stays in the folder";
+    EXPECT_EQ(reread.GetViewItemCount(), m_doc->GetViewItemCount());
+    EXPECT_EQ(m_doc->GetPathName(), cwd + "/LA(5).qvc");
+    EXPECT_EQ(m_frame.recent, (std::vector<std::string>{cwd + "/LA(5).qvc"}));
+    EXPECT_TRUE(m_frame.opened.empty());
+    EXPECT_FALSE(m_frame.runAgain);
+    EXPECT_TRUE(Boxes().empty());
+    // A folder that cannot be made: the save's message, nothing saved or renamed.
+    m_doc->GetAutoSave().folder = m_folder + "/a/b";
+    m_frame.recent.clear();
+    EXPECT_FALSE(m_doc->SaveInProjectFolder());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kSaveFailedText}));
+    EXPECT_TRUE(m_frame.recent.empty());
+    m_frame.mainFrame = false;
+    EXPECT_FALSE(m_doc->SaveInProjectFolder());
+}
+
 TEST_F(DocCopyTest, AFolderThatCannotBeUsedGivesTheSaveMessageAndNoWindow)
 {
     struct Case {

@@ -215,7 +215,26 @@ void CFrameContrast::OnBarMoved(CVelmoraDoc* doc)
             m_module->OnBarsChanged();
         }
     } else if (m_dialog) {
-        m_dialog->RefreshControls();
+        m_dialog->RefillBarLists();
+    }
+}
+
+bool CFrameContrast::CanStepDifference() const
+{
+    if (m_dialog)
+        return m_dialog->IsDiffNavigationEnabled();
+    return m_module && m_module->CanStepDifferences() != 0;
+}
+
+void CFrameContrast::StepDifference(bool next)
+{
+    if (m_dialog) {
+        m_dialog->GoToDifference(next);
+    } else if (m_module) {
+        if (next)
+            m_module->NextDifference();
+        else
+            m_module->PreviousDifference();
     }
 }
 

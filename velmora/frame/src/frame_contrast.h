@@ -64,6 +64,10 @@ public:
     void RefreshHeaderModule(bool force);
     void HideHeaderModuleWhenEmpty();
     void OnBarMoved(CVelmoraDoc* doc);
+    // The waveform window's Next (33160) and Up (33159): the Data Contrast window's steps when it
+    // exists, else the module's; allowed as the window or else the module says.
+    bool CanStepDifference() const;
+    void StepDifference(bool next);
     void ClearContrastResultTable();
     // A request of the module, carried out on the UI thread (0 always).
     int HandleRequest(uint32_t message, intptr_t wParam, intptr_t lParam);

@@ -380,6 +380,8 @@ public:
     void OnDataContrast();
     // The frame's part of the data contrast: engine, document list, header module.
     CFrameContrast& Contrast() const;
+    // The same, null before the frame's creation made it and after the frame began to go.
+    CFrameContrast* FindContrast() const;
     // The built-in Data Contrast window, null until the command first made it.
     CDataContrastDlg* GetDataContrastDlg() const;
 

@@ -49,6 +49,7 @@ public:
             window->showNormal();
         m_f.GetMdiArea()->setActiveSubWindow(window);
     }
+    void SaveInProjectFolder(CVelmoraDoc& doc) override { doc.SaveInProjectFolder(); }
     void TileForContrast(CVelmoraDoc& contrast) override
     {
         QMdiArea* area = m_f.GetMdiArea();
@@ -126,6 +127,11 @@ void CMainFrame::CreateContrast()
 CFrameContrast& CMainFrame::Contrast() const
 {
     return m_contrast->contrast;
+}
+
+CFrameContrast* CMainFrame::FindContrast() const
+{
+    return m_contrast ? &m_contrast->contrast : nullptr;
 }
 
 CDataContrastDlg* CMainFrame::GetDataContrastDlg() const

@@ -5,6 +5,7 @@
 
 #include "cool_bar.h"
 #include "dock_panels.h"
+#include "frame_contrast.h"
 #include "frame_search_windows.h"
 #include "frame_strings.h"
 #include "main_frame.h"
@@ -62,6 +63,32 @@ public:
             memory->GoToPosition(position);
     }
     void UpdateStatistics(CVelmoraDoc* doc) override { m_frame.UpdateStatistics(doc); }
+    // The data contrast: the window or the header module follows the bars and steps.
+    void ResetContrast(bool) override
+    {
+        if (CFrameContrast* c = m_frame.FindContrast())
+            c->ResetContrast();
+    }
+    void RefreshHeaderModule(bool full) override
+    {
+        if (CFrameContrast* c = m_frame.FindContrast())
+            c->RefreshHeaderModule(full);
+    }
+    void NotifyBarsMoved(CVelmoraDoc* doc) override
+    {
+        if (CFrameContrast* c = m_frame.FindContrast())
+            c->OnBarMoved(doc);
+    }
+    bool CanStepDifference() const override
+    {
+        const CFrameContrast* c = m_frame.FindContrast();
+        return c && c->CanStepDifference();
+    }
+    void StepDifference(bool next) override
+    {
+        if (CFrameContrast* c = m_frame.FindContrast())
+            c->StepDifference(next);
+    }
     // Find and Find Pulse Width of a waveform view.
     std::unique_ptr<IWaveSearchWindow> CreateSearchWindow(CVelmoraDoc* doc, CWaveView* view, int kind) override
     {

@@ -1,10 +1,16 @@
 // "Data Contrast..." through the real main frame without a header module beside the
 // program: the built-in window over the frame's documents, the command's enabling,
-// and the document list following the documents.
+// the document list following the documents, and the waveform window's steps and
+// moved bars reaching the window.
 #include "frame_contrast.h"
 #include "frame_fixture.h"
 
 #include <QComboBox>
+
+#include <algorithm>
+
+#include "wave_split_frame.h"
+#include "wave_view.h"
 
 using namespace velmora;
 using frametest::MainFrameTest;
@@ -38,4 +44,47 @@ TEST_F(MainFrameTest, DataContrastShowsTheBuiltInWindowOverTheFramesDocuments)
     EXPECT_EQ(f.GetDataContrastDlg(), dlg);
     EXPECT_FALSE(f.Contrast().IsContrastStopRequested()) << "the refresh clears the stop request";
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Without a module the waveform window's Next and Up follow the built-in window, and bars moved in
+// a view refill the window's start and end bar lists from the basic document.
+TEST_F(MainFrameTest, WithoutAModuleStepsAndMovedBarsGoToTheBuiltInWindow)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* first = f.NewDocument();
+    ASSERT_TRUE(first && f.NewDocument());
+    EXPECT_FALSE(f.UpdateCommand(33160).IsEnabled()) << "neither window nor module";
+    ASSERT_TRUE(f.ExecuteCommand(33158));
+    CDataContrastDlg* dlg = f.GetDataContrastDlg();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(dlg->IsDiffNavigationEnabled());
+    EXPECT_FALSE(f.UpdateCommand(33160).IsEnabled()) << "the window allows no step yet";
+    EXPECT_FALSE(f.UpdateCommand(33159).IsEnabled());
+
+    auto* begin = qobject_cast<QComboBox*>(dlg->Control(CDataContrastDlg::IDC_BEGIN_POINT));
+    ASSERT_NE(begin, nullptr);
+    auto items = [begin] {
+        std::vector<std::string> out;
+        for (int i = 0; i < begin->count(); ++i)
+            out.push_back(begin->itemText(i).toStdString());
+        return out;
+    };
+    ASSERT_EQ(f.Contrast().DocList().GetBasicDoc(), &first->GetDoc());
+    CBarList& bars = first->GetDoc().GetBars();
+    bars.SetBarPosition(CBarList::kDataStartBar, 0);
+    bars.SetBarPosition(CBarList::kDataStopBar, 1000);
+    bars.SetBarPosition(CBarList::kBarA, 500);
+    bars.SetBarPosition(CBarList::kBarB, 5000);
+    auto has = [](const std::vector<std::string>& v, const char* name) {
+        return std::find(v.begin(), v.end(), name) != v.end();
+    };
+    ASSERT_TRUE(has(items(), "B")) << "filled when the window opened";
+    // The trigger bar's tag moves (its position stays): the lists now leave B, past Dp, out.
+    f.FindDocumentWindow(first)->WaveView()->MoveBarToPixel(CBarList::kTriggerBar, 10);
+    const std::vector<std::string> after = items();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), "Ds");
+    EXPECT_TRUE(has(after, "A"));
+    EXPECT_FALSE(has(after, "B"));
+    EXPECT_TRUE(dlg->isVisible());
 }

@@ -78,6 +78,9 @@ public:
     // An open data contrast starts over; the header module shows the document again.
     virtual void ResetContrast(bool /*all*/) {}
     virtual void RefreshHeaderModule(bool /*full*/) {}
+    // The document's bars were moved: the header module showing it, or the Data Contrast window,
+    // reads them again.
+    virtual void NotifyBarsMoved(CVelmoraDoc* /*doc*/) {}
     // The navigator repaints the document.
     virtual void NavigatorRedraw() {}
     // The main frame's navigator window (null when none) and its bar shown or hidden.

@@ -653,6 +653,8 @@ bool CWaveView::MoveBarToPixel(int bar, int x)
     InvalidateView();
     m_doc->UpdateAllViews(this, HintBarsChanged);
     NotifyNavigatorRedraw();
+    if (m_sources.main)
+        m_sources.main->NotifyBarsMoved(m_doc);
     return true;
 }
 
