@@ -96,6 +96,7 @@ TEST_F(OneWireSetup, SpeedListSwitchesFieldsAndPictures)
     EXPECT_EQ(c.shownPicture, kStandardPicture);
     // The static keeps the size of the Auto picture it was first given.
     const QSize size = SamplePointPicture(kAutoPicture).size();
+    std::vector<QImage> seen;
     for (const Case& k : cases) {
         speed->setCurrentIndex(speed->findText(QString::fromLatin1(k.speed)));
         for (int id : {1065, 1073, 1069})
@@ -104,7 +105,12 @@ TEST_F(OneWireSetup, SpeedListSwitchesFieldsAndPictures)
             EXPECT_EQ(Child<QWidget>(page, id)->isEnabled(), k.highOn) << k.speed << " " << id;
         EXPECT_EQ(c.shownPicture, k.picture) << k.speed;
         EXPECT_EQ(Child<busui::CBitmapStatic>(page, 1671)->size(), size);
+        seen.push_back(Child<busui::CBitmapStatic>(page, 1671)->grab().toImage());
     }
+    // On screen the three speeds look different.
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[1], seen[2]);
+    EXPECT_NE(seen[0], seen[2]);
     // The pictures are ours: white around a drawn slot; the Auto one is the narrower.
     EXPECT_LT(SamplePointPicture(kAutoPicture).width(), SamplePointPicture(kStandardPicture).width());
     EXPECT_NE(SamplePointPicture(kStandardPicture), SamplePointPicture(kHighPicture));
