@@ -25,9 +25,40 @@ constexpr BusStringEntry kStrings[] = {
     {kCaptionSheet, "PROTOCOL ANALYZER HDQ"},
     {kCaptionSheet + 1, "协议分析仪 HDQ"},
     {kCaptionSheet + 2, "協議分析儀 HDQ"},
+    {8, "Default"}, {9, "默认"}, {10, "預設"},
+    {35, "OK"}, {36, "确定"}, {37, "確定"},
+    {38, "Cancel"}, {39, "取消"}, {40, "取消"},
+    {41, "Help"}, {42, "帮助"}, {43, "說明"},
     {kMessageFormatError, "Format Error"},
     {kMessageFormatError + 1, "格式错误"},
     {kMessageFormatError + 2, "格式錯誤"},
+    {47, "The min must be less than the max"},
+    {48, "最小值必须小于最大值"},
+    {49, "最小值必須小於最大值"},
+    {59, "The maximum value of Host 1 should be less than the minimum value of Host 0"},
+    {60, "Host 1 的最大值应小于 Host 0 的最小值"},
+    {61, "Host 1 的最大值應小於 Host 0 的最小值"},
+    {62, "The maximum value of Host 0 should be less than the minimum value of Break"},
+    {63, "Host 0 的最大值应小于 Break 的最小值"},
+    {64, "Host 0 的最大值應小於 Break 的最小值"},
+    {65, "The minimum value of Host Bit is more than the maximum value of Host 0"},
+    {66, "Host Bit 的最小值应大于 Host 0 的最大值"},
+    {67, "Host Bit 的最小值應大於 Host 0 的最大值"},
+    {68, "The minimum value of Response is not less than the minimum value of Host Bit"},
+    {69, "Response 的最小值不应小于 Host Bit 的最小值"},
+    {70, "Response 的最小值不應小於 Host Bit 的最小值"},
+    {71, "Please enter a number between 0 and 1000000!"},
+    {72, "请输入 0 到 1000000 之间的数字!"},
+    {73, "請輸入 0 到 1000000 之間的數字!"},
+    {74, "The maximum value of Device 1 should be less than the minimum value of Device 0."},
+    {75, "Device 1 的最大值应小于 Device 0 的最小值。"},
+    {76, "Device 1 的最大值應小於 Device 0 的最小值。"},
+    {77, "The maximum value of Device 0 should be less than the minimum value of Device Bit."},
+    {78, "Device 0 的最大值应小于 Device Bit 的最小值。"},
+    {79, "Device 0 的最大值應小於 Device Bit 的最小值。"},
+    {80, "The maximum value of Device 0 should be less than the minimum value of Break."},
+    {81, "Device 0 的最大值应小于 Break 的最小值。"},
+    {82, "Device 0 的最大值應小於 Break 的最小值。"},
 };
 
 constexpr uint16_t kAddressKinds[] = {kind::Address};
@@ -160,12 +191,22 @@ CBusCodeLists* HdqModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
     return lists;
 }
 
+int32_t HdqModule::ShowSetupSheet()
+{
+    const int32_t result = HdqSetupWindows::RunSheet(*this);
+    if (result == 1)
+        RefreshColours();
+    return result;
+}
+
 int32_t HdqModule::RunSetupWizard(int32_t arg)
 {
-    // The setup dialog is not part of this library yet: it ends as Cancel does.
     SetSetting(WizardMode, arg);
-    RegisterHdqSignals();
-    return 2;
+    const int32_t result = HdqSetupWindows::RunDialog(*this, arg);
+    // A step of the host's sequence rebuilds the list however the dialog closed.
+    if (arg == 0)
+        RegisterHdqSignals();
+    return result;
 }
 
 void HdqModule::BeforeDecode(CBPOParamters&)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace hdq {
 
@@ -83,6 +84,7 @@ public:
     BusTruth IsDataKind(int32_t k) override { return k == kind::Data; }
     CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query, bool extended) override;
     CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists, bool extended) override;
+    int32_t ShowSetupSheet() override;
     int32_t RunSetupWizard(int32_t arg) override;
 
     int64_t Setting(int f) const { return kCodec.Int(settingsBlock, f); }
@@ -105,6 +107,9 @@ protected:
 private:
     PacketPage m_page;
 };
+
+// The setup sheet and dialog, installed by the setup library.
+using HdqSetupWindows = SetupWindowsOf<HdqModule>;
 
 // One decode of the attached record into the module's main store; true.
 bool DecodeHdq(HdqModule& module, CBPOParamters& record);

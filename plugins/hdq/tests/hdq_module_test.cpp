@@ -171,8 +171,13 @@ TEST_F(HdqSlots, WizardStoresItsModeAndRegistersTheSignal)
     bus.Channel(1).m_strName = "HDQ line";
     i.AttachBusRecord(&i, &bus.Record());
     Set(Channel, 1);
+    m.Signals().RemoveAll();
+    // A stand-alone run leaves the list alone; a step of the host's sequence rebuilds it.
     EXPECT_EQ(i.RunSetupWizard(3), 2);
     EXPECT_EQ(m.Setting(WizardMode), 3);
+    EXPECT_EQ(m.Signals().GetCount(), 0);
+    EXPECT_EQ(i.RunSetupWizard(0), 2);
+    EXPECT_EQ(m.Setting(WizardMode), 0);
     BusSignalExchange object{nullptr, nullptr, 8, 12};
     i.ExchangeSignalList(&object);
     ASSERT_NO_FATAL_FAILURE(ExpectOneSignalGroup(object.signalList, "HDQ", {{"HDQ line", 1}}));

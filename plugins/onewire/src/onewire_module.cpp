@@ -21,6 +21,19 @@ constexpr BusStringEntry kStrings[] = {
     {kCaptionSheet, "PROTOCOL ANALYZER 1-WIRE "},
     {kCaptionSheet + 1, "协议分析仪 1-WIRE "},
     {kCaptionSheet + 2, "協議分析儀 1-WIRE "},
+    {8, "Default"}, {9, "默认"}, {10, "預設"},
+    {23, "Please enter a number between 1 and 120 !"},
+    {24, "请输入 1 到 120 之间的数字!"},
+    {25, "請輸入 1 到 120 之間的數字!"},
+    {26, "Please enter a number between 1 and 16 !"},
+    {27, "请输入 1 到 16 之间的数字!"},
+    {28, "請輸入 1 到 16 之間的數字!"},
+    {29, "Please enter a number between 1 and 32!"},
+    {30, "请输入 1 到 32 之间的数字!"},
+    {31, "請輸入 1 到 32 之間的數字!"},
+    {35, "OK"}, {36, "确定"}, {37, "確定"},
+    {38, "Cancel"}, {39, "取消"}, {40, "取消"},
+    {41, "Help"}, {42, "帮助"}, {43, "說明"},
     {kMessageFormatError, "FORMAT ERROR"},
     {kMessageFormatError + 1, "格式错误"},
     {kMessageFormatError + 2, "格式錯誤"},
@@ -111,12 +124,21 @@ CBusCodeLists* OneWireModule::GetRadixKindLists(CBusCodeLists* lists, bool)
     return lists;
 }
 
+int32_t OneWireModule::ShowSetupSheet()
+{
+    const int32_t result = OneWireSetupWindows::RunSheet(*this);
+    if (result == 1)
+        Propagate(true);
+    return result;
+}
+
 int32_t OneWireModule::RunSetupWizard(int32_t arg)
 {
-    // The setup dialog is not part of this library yet: it ends as Cancel does.
     SetSetting(WizardMode, arg);
+    const int32_t result = OneWireSetupWindows::RunDialog(*this, arg);
+    // Rebuilt after every run, however the dialog closed.
     BuildBusSignalList("1-WIRE", "OWIO", static_cast<int>(Setting(Channel)));
-    return 2;
+    return result;
 }
 
 void OneWireModule::DecodeRecord(CBPOParamters& record)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace onewire {
 
@@ -61,6 +62,7 @@ public:
     BusTruth IsDataKind(int32_t k) override { return k == kind::Data; }
     CBusCodeQuery* GetDisplayRadix(CBusCodeQuery* query, bool extended) override;
     CBusCodeLists* GetRadixKindLists(CBusCodeLists* lists, bool extended) override;
+    int32_t ShowSetupSheet() override;
     int32_t RunSetupWizard(int32_t arg) override;
     void ResetSettings() override;
 
@@ -81,6 +83,9 @@ protected:
 private:
     PacketPage m_page;
 };
+
+// The setup sheet and dialog, installed by the setup library.
+using OneWireSetupWindows = SetupWindowsOf<OneWireModule>;
 
 // One run over the attached record into the module's main store; false when
 // the run stopped on an Error record at or after the end.

@@ -1,11 +1,11 @@
 // uartmod's setup sheet: the setup page, the packet page and the data-format page.
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <cstdlib>
 
+#include "busui/setup_checks.h"
 #include "uart_setup.h"
 
 namespace uartmod {
@@ -233,10 +233,7 @@ CUARTSetupSheet::CUARTSetupSheet(UartModule& module, QWidget* parent)
 
 std::string CUARTSetupSheet::HelpPath() const
 {
-    const int language = UartLanguage(m_module);
-    const char* topic = language == 3 ? "/Introduction to Logic Analysis/UART Analysis/UART Analysis.htm"
-                                      : "/Seting/SpecBus.htm";
-    return busui::HelpFilePath(QCoreApplication::applicationDirPath().toStdString(), language, "Velmora.chm", topic);
+    return busui::AnalysisHelpPath(busui::ProgramFolder(), UartLanguage(m_module), "UART");
 }
 
 } // namespace uartmod
