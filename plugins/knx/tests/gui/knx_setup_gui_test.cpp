@@ -352,6 +352,18 @@ TEST_F(KnxSetup, HelpPathsByLanguage)
         EXPECT_EQ(KnxHelpPath(m, false), folder + parts[language] + "KNXModule.chm");
         EXPECT_EQ(KnxHelpPath(m, true), folder + parts[language] + "KNXModuleEx.chm");
     }
+    // The sheet's Help and the dialog's F1 open their own files (missing here: one message naming the page).
+    Attach({0, 1}, 0);
+    {
+        CSetupSheet sheet(m);
+        sheet.OnHelp();
+        CKnxSetupDialog d(m, 1);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_F1);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0].find("/help/Eng/KNXModule/index.htm"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[1].find("/help/Eng/KNXModuleEx/index.htm"), std::string::npos) << messages[1];
+    }
     Attach({0, 1}, 1);
     CSetupSheet sheet(m);
     EXPECT_EQ(sheet.windowTitle(), QString::fromUtf8("协议分析仪 KNX"));
@@ -442,6 +454,7 @@ TEST_F(KnxSetup, DialogResultsWhatEachStepStoresAndTheSignalList)
         Attach({2, 8});
         m.SetSetting(TxChannel, 2);
         m.SetSetting(RxChannel, 8);
+        m.Signals().RemoveAll();
         const int result = RunModal([&] { return m.RunSetupWizard(c.mode); }, [&](QWidget& w) {
             auto& d = static_cast<CKnxSetupDialog&>(w);
             Child<QComboBox>(d, 5108)->setCurrentIndex(1);
@@ -458,6 +471,12 @@ TEST_F(KnxSetup, DialogResultsWhatEachStepStoresAndTheSignalList)
         EXPECT_FLOAT_EQ(static_cast<float>(kCodec.Number(m.settingsBlock, SamplePoint)), c.rate ? 1.0f : 0.5f);
         // The list follows the stored channels after every run.
         ASSERT_EQ(m.Signals().GetCount(), 1);
+        const BusSignalGroup* group = m.Signals().GetAt(0);
+        EXPECT_STREQ(group->m_szName, "KNX-TP1(Usart)");
+        ASSERT_EQ(group->m_items.GetSize(), 2);
+        EXPECT_STREQ(group->m_items[0]->m_szName, "TX");
+        EXPECT_EQ(group->m_items[0]->m_nChannel, c.channels ? 8 : 2);
+        EXPECT_EQ(group->m_items[1]->m_nChannel, c.channels ? 2 : 8);
         m.ResetSettings();
     }
 }

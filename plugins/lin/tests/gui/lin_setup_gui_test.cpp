@@ -382,6 +382,19 @@ TEST_F(LinSetup, HelpPathsByLanguage)
         EXPECT_EQ(LinHelpPath(m, false), folder + parts[language] + "LINModule.chm");
         EXPECT_EQ(LinHelpPath(m, true), folder + parts[language] + "LINModuleEx.chm");
     }
+    // The sheet's Help and the dialog's F1 open their own files (missing here: one message naming the page).
+    Attach({0}, 1e6, 1);
+    {
+        CLINSetupSheet sheet(m);
+        sheet.OnHelp();
+        CSetupWizardDlg d(m, 0);
+        d.show();
+        QTest::keyClick(&d, Qt::Key_F1);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0].find("/help/Si/LINModule/index.htm"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[1].find("/help/Si/LINModuleEx/index.htm"), std::string::npos) << messages[1];
+        EXPECT_EQ(captions[1], "linmod2.1");
+    }
     Attach({0}, 1e6, 2);
     CLINSetupSheet sheet(m);
     EXPECT_EQ(sheet.windowTitle(), QString::fromUtf8("協議分析儀 LIN 2.1"));
