@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -519,6 +520,15 @@ TEST_F(KnxSetup, FormatDialogWritesOnItsOwnOkAndKeepsTheGreyedLists)
         d.runFormat = [&](CFormatDialog& f) {
             f.show();
             EXPECT_EQ(f.windowTitle(), "Protocol Analyzer Format");
+            // "Item", "Color", "Data Format" over both columns, above the first rows.
+            int headings = 0;
+            for (QLabel* l : f.findChildren<QLabel*>())
+                if (l->text() == "Data Format") {
+                    ++headings;
+                    EXPECT_LT(l->y(), Child<QComboBox>(f, 5090)->y());
+                    EXPECT_LT(l->y(), Child<QComboBox>(f, 5095)->y());
+                }
+            EXPECT_EQ(headings, 2);
             EXPECT_EQ(Child<busui::CColorButton>(f, 5021)->GetColor(), 0x0F0F0Fu);
             for (const Row& r : rows) {
                 auto* list = Child<QComboBox>(f, r.list);
