@@ -74,7 +74,26 @@ constexpr PacketItemRow kRows[kItemRows] = {
 constexpr int kNoChannel = 14, kTitle = 47;
 constexpr BusStringEntry kStrings[] = {
     {kNoChannel, "The subitem of Protocol Analyzer must be more than 1!"},
+    {kNoChannel + 1, "协议分析仪的子项必须多于一个！"},
+    {kNoChannel + 2, "協議分析儀的子項必須多於一個！"},
+    {17, "Default"},
+    {18, "默认"},
+    {19, "預設"},
+    {26, "OK"},
+    {27, "确定"},
+    {28, "確定"},
+    {29, "Cancel"},
+    {30, "取消"},
+    {31, "取消"},
+    {32, "Help"},
+    {33, "帮助"},
+    {34, "說明"},
     {kTitle, "PROTOCOL ANALYZER KNX"},
+    {kTitle + 1, "协议分析仪 KNX"},
+    {kTitle + 2, "協議分析儀 KNX"},
+    {59, "The selected channel can't be the same, please reselect!"},
+    {60, "所选通道不能相同，请重新选择！"},
+    {61, "所選通道不能相同，請重新選擇！"},
 };
 
 constexpr RowColour kRowColours[] = {
@@ -267,8 +286,10 @@ int32_t KnxModule::ShowSetupSheet()
         ShowMessage(LoadStringById(kNoChannel));
         return 0;
     }
-    // The setup sheet is not part of this library yet: closed without OK.
-    return 0;
+    const int32_t result = KnxSetupWindows::RunSheet(*this);
+    if (result == 1)
+        RefreshColours();
+    return result;
 }
 
 int32_t KnxModule::AttachBusRecord(CBPOParamters* record)
@@ -360,11 +381,12 @@ CBusCodeLists* KnxModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
     return lists;
 }
 
-int32_t KnxModule::RunSetupWizard(int32_t)
+int32_t KnxModule::RunSetupWizard(int32_t mode)
 {
-    // The setup dialog is not part of this library yet: it ends as Cancel does.
+    // Without a dialog it ends as Cancel does; the list is rebuilt however it ended.
+    const int32_t result = KnxSetupWindows::RunDialog(*this, mode);
     BuildSignalList();
-    return 2;
+    return result;
 }
 
 void KnxModule::BeforeDecode(CBPOParamters&)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace knx {
 
@@ -144,6 +145,9 @@ KnxTiming KnxTimingOf(const KnxModule& module, double sampleRate);
 class KnxLines;
 enum class KnxReader { Paced, PlainTx, PlainRx, BackToBack };
 bool ReadKnxByte(KnxModule& module, CBPOParamters& record, KnxReader reader, uint32_t& position, uint32_t& value);
+
+// The sheet and the setup dialog, installed by the setup library.
+using KnxSetupWindows = SetupWindowsOf<KnxModule>;
 
 // One run over the attached record into the module's main store.
 void DecodeKnx(KnxModule& module, CBPOParamters& record);

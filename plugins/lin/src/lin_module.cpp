@@ -22,7 +22,30 @@ constexpr PacketItemRow kRows[kItemRows] = {
 constexpr int kFormatError = 44;
 constexpr BusStringEntry kStrings[] = {
     {5, "PROTOCOL ANALYZER LIN 2.1"},
+    {6, "协议分析仪 LIN 2.1"},
+    {7, "協議分析儀 LIN 2.1"},
+    {8, "Default"},
+    {9, "默认"},
+    {10, "預設"},
+    {14, "Please enter the value of Baud Rate between 100 and 10000000bps"},
+    {15, "请输入 100 到 10000000bps 之间的波特率"},
+    {16, "請輸入 100 到 10000000bps 之間的鮑率"},
+    {35, "OK"},
+    {36, "确定"},
+    {37, "確定"},
+    {38, "Cancel"},
+    {39, "取消"},
+    {40, "取消"},
+    {41, "Help"},
+    {42, "帮助"},
+    {43, "說明"},
     {kFormatError, "Format Error"},
+    {47, "Please enter a number between 20% and 80%"},
+    {48, "请输入 20% 到 80% 之间的数"},
+    {49, "請輸入 20% 到 80% 之間的數"},
+    {50, "Buat Rate cannot match whit Sampling Frequency,\r\n so the LIN analyse will stop"},
+    {51, "波特率与采样频率不匹配，\r\n LIN 分析将停止"},
+    {52, "鮑率與取樣頻率不匹配，\r\n LIN 分析將停止"},
 };
 // Not a string of the table: the same text in every language.
 constexpr char kTimeOutError[] = "Time out Error";
@@ -98,6 +121,14 @@ void LinModule::BuildSignalList()
     BuildBusSignalList("LIN2.1", "LIN2.1", static_cast<int>(Setting(Channel)));
 }
 
+int32_t LinModule::ShowSetupSheet()
+{
+    const int32_t result = LinSetupWindows::RunSheet(*this);
+    if (result == 1)
+        CopyColours();
+    return result;
+}
+
 int32_t LinModule::AttachBusRecord(CBPOParamters* record)
 {
     BusModule::AttachBusRecord(record);
@@ -163,11 +194,12 @@ CBusCodeLists* LinModule::GetRadixKindLists(CBusCodeLists* lists, bool extended)
 
 int32_t LinModule::RunSetupWizard(int32_t mode)
 {
-    // The setup dialog is not part of this library yet: closed as cancelled.
     SetSetting(WizardMode, mode);
+    // Without a dialog it ends as Cancel does.
+    const int32_t result = LinSetupWindows::RunDialog(*this, mode);
     if (mode == 0)
         BuildSignalList();
-    return 2;
+    return result;
 }
 
 void LinModule::DecodeRecord(CBPOParamters& record)

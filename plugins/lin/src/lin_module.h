@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "busmodule/module_base.h"
+#include "busmodule/setup_windows.h"
 
 namespace linmod {
 
@@ -66,6 +67,7 @@ class LinModule : public BusModuleStorage<kItemRows, kSettingsSize>, public BusM
 public:
     LinModule();
 
+    int32_t ShowSetupSheet() override;
     int32_t AttachBusRecord(CBPOParamters* record) override;
     BusTruth IsPacketStart(uint16_t k) override { return k == kind::Break || k == kind::WakeUp; }
     BusTruth IsPacketEnd(uint16_t k) override { return k == kind::FrameEnd || k == kind::WakeUp; }
@@ -102,6 +104,9 @@ private:
     // The override flag of the display-format record last answered; -1 before any.
     int m_lastOverride = -1;
 };
+
+// The sheet and the setup dialog, installed by the setup library.
+using LinSetupWindows = SetupWindowsOf<LinModule>;
 
 // One decode of the attached record into the module's main store; true.
 bool DecodeLin(LinModule& module, CBPOParamters& record);
