@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+static_assert(sizeof(UsbBulkHeader) == 8, "the caller's header has the 8 bytes it travels as");
+
 namespace usblink {
 namespace {
 

@@ -196,7 +196,8 @@ TEST_F(UsbLinkTest, PortAndRegisterFunctionsSendTheirRequests)
         {"control write flag", [] { return CheckControlWriteFlag(); }, Kind::ControlIn, 142, 32, {}, 0xa5},
         {"FIFO configuration", [] { return GetFFCFG(); }, Kind::ControlIn, 142, 24, {}, 1},
         {"connection type", [] { return GetConnectionType(); }, Kind::ControlIn, 142, 0, {}, 2},
-        {"vendor read", [] { uint8_t b[3]; return UsbReadDevice(0x10099, 0x10007, 0x10003, b); }, Kind::ControlIn, 0x99, 7, {}, 1},
+        {"vendor read", [] { uint8_t b[3]; return UsbReadDevice(0x10099, 0x10007, 0x10003, b); }, Kind::ControlIn,
+         0x99, 7, {}, 1}, // request, value and length: their low 16 bits
     };
     FindOne();
     bus.devices[0].registers = {{{132, 0}, 0xA1}, {{134, 0}, 0xA2}, {{138, 0}, 0xA3}, {{142, 0x34}, 0xA4},
