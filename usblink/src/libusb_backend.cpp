@@ -23,7 +23,7 @@ UsbStatus StatusOf(int rc)
 
 class LibusbDevice final : public UsbDevice {
 public:
-    LibusbDevice(libusb_device_handle* handle) : m_handle(handle) {}
+    explicit LibusbDevice(libusb_device_handle* handle) : m_handle(handle) {}
     ~LibusbDevice() override
     {
         libusb_release_interface(m_handle, 0);
