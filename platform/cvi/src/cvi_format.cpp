@@ -279,7 +279,10 @@ int ScanV(const char* source, std::string_view format, const std::vector<ScanArg
         return true;
     };
 
-    std::size_t len = std::strlen(source);
+    // The source ends at its terminating zero or at the width of its marker, whichever
+    // comes first; it is never read beyond (a read buffer need not be terminated when the
+    // format bounds it).
+    std::size_t len = static_cast<std::size_t>(-1);
     std::size_t begin = 0;
     std::size_t pos = 0;
     // The source marker "%s>" with its limits.
@@ -290,8 +293,9 @@ int ScanV(const char* source, std::string_view format, const std::vector<ScanArg
             if (!takeWidth(s))
                 return -1;
             if (s.width >= 0)
-                len = std::min(len, static_cast<std::size_t>(s.width));
-            begin = std::min(len, static_cast<std::size_t>(s.index));
+                len = static_cast<std::size_t>(s.width);
+            while (begin < static_cast<std::size_t>(s.index) && begin < len && source[begin])
+                ++begin;
             format.remove_prefix(p + 1);
         }
     }
@@ -360,15 +364,15 @@ int ScanV(const char* source, std::string_view format, const std::vector<ScanArg
             std::size_t start = pos;
             std::size_t stop = start;
             if (s.term >= 0) {
-                if (start >= len)
+                if (start >= len || !source[start])
                     break;
-                while (stop < end && source[stop] != static_cast<char>(s.term))
+                while (stop < end && source[stop] && source[stop] != static_cast<char>(s.term))
                     ++stop;
             } else {
                 while (start < end && IsBlank(source[start]))
                     ++start;
                 stop = start;
-                while (stop < end && !IsBlank(source[stop]))
+                while (stop < end && source[stop] && !IsBlank(source[stop]))
                     ++stop;
                 if (stop == start)
                     break;

@@ -5,6 +5,8 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -183,6 +185,55 @@ TEST(CviScan, TermsDiscardsAndSizes)
     float ff = 0;
     EXPECT_EQ(Scan(" -1.5e3", "%f[b4]", &ff), 1);
     EXPECT_FLOAT_EQ(ff, -1500.f);
+}
+
+TEST(CviScan, BoundedFormsNeverReadPastTheBuffer)
+{
+    // Read buffers are not terminated; the width of the format is all that may be read.
+    std::unique_ptr<char[]> digits(new char[4]{'1', '6', '4', '0'});
+    int n = 0;
+    EXPECT_EQ(Scan(digits.get(), "%s[w*]>%i", 4, &n), 1);
+    EXPECT_EQ(n, 1640);
+    std::unique_ptr<char[]> header(new char[2]{'#', '4'});
+    int d = 0;
+    EXPECT_EQ(Scan(header.get() + 1, "%i[w1]", &d), 1);
+    EXPECT_EQ(d, 4);
+    std::unique_ptr<char[]> text(new char[3]{'a', 'b', ','});
+    char field[8];
+    EXPECT_EQ(Scan(text.get(), "%s[w*]>%s[t44]", 3, field), 1);
+    EXPECT_STREQ(field, "ab");
+}
+
+TEST(CviScan, HostileAnswersLeaveTerminatedFields)
+{
+    std::mt19937 random(91);
+    std::uniform_int_distribution<int> byte(1, 255);
+    std::uniform_int_distribution<int> length(0, 200);
+    const char alphabet[] = ", v/0123456789.-e\n\r#";
+    for (int round = 0; round < 20000; ++round) {
+        std::string answer;
+        int len = length(random);
+        for (int i = 0; i < len; ++i)
+            answer += round % 2 ? static_cast<char>(byte(random)) : alphabet[byte(random) % (sizeof alphabet - 1)];
+        char model[10], hardware[10], serial[20];
+        std::memset(model, 'x', sizeof model);
+        std::memset(hardware, 'x', sizeof hardware);
+        std::memset(serial, 'x', sizeof serial);
+        double version = 0;
+        int r = Scan(answer.c_str(), "%s[t44], v%f/%s[dt47]/%s[t44], %s", model, &version, hardware, serial);
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, 4);
+        if (r >= 1) {
+            ASSERT_NE(std::memchr(model, 0, sizeof model), nullptr);
+        }
+        if (r >= 3) {
+            ASSERT_NE(std::memchr(hardware, 0, sizeof hardware), nullptr);
+        }
+        if (r >= 4) {
+            ASSERT_NE(std::memchr(serial, 0, sizeof serial), nullptr);
+        }
+        ASSERT_LE(NumFmtdBytes(), static_cast<int>(answer.size()));
+    }
 }
 
 TEST(CviScan, FormatErrors)
