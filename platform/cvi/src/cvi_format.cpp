@@ -210,15 +210,12 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 namespace detail {
 
-int FmtV(char* target, std::size_t capacity, std::string_view format, const std::vector<FmtArg>& args)
+int FmtToString(std::string& out, std::string_view format, const std::vector<FmtArg>& args)
 {
     lastFormattedBytes = 0;
-    if (!target || capacity == 0)
-        return -1;
-    target[0] = '\0';
+    out.clear();
     if (format.substr(0, 3) == "%s<")
         format.remove_prefix(3);
-    std::string out;
     std::size_t next = 0;
     int count = 0;
     std::size_t pos = 0;
@@ -256,11 +253,26 @@ int FmtV(char* target, std::size_t capacity, std::string_view format, const std:
             return -1;
         ++count;
     }
-    if (next != args.size() || out.size() + 1 > capacity)
+    if (next != args.size())
         return -1;
+    lastFormattedBytes = static_cast<int>(out.size());
+    return count;
+}
+
+int FmtV(char* target, std::size_t capacity, std::string_view format, const std::vector<FmtArg>& args)
+{
+    lastFormattedBytes = 0;
+    if (!target || capacity == 0)
+        return -1;
+    target[0] = '\0';
+    std::string out;
+    int count = FmtToString(out, format, args);
+    if (count < 0 || out.size() + 1 > capacity) {
+        lastFormattedBytes = 0;
+        return -1;
+    }
     std::memcpy(target, out.data(), out.size());
     target[out.size()] = '\0';
-    lastFormattedBytes = static_cast<int>(out.size());
     return count;
 }
 

@@ -67,6 +67,9 @@ TEST(CviFmt, CountsBytesAndValues)
     EXPECT_EQ(NumFmtdBytes(), static_cast<int>(std::strlen(buf)));
     EXPECT_EQ(Fmt(buf, "*OPC?\r"), 0);
     EXPECT_EQ(NumFmtdBytes(), 6);
+    std::string big(10000, 'a');
+    EXPECT_EQ(FmtString("%s!", big).size(), 10001u) << "a text of any length";
+    EXPECT_EQ(NumFmtdBytes(), 10001);
 }
 
 TEST(CviFmt, ErrorsNeverLeaveACutOrWildText)

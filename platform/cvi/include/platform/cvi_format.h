@@ -118,6 +118,7 @@ ScanArg MakeScanArg(T&& a)
     return {};
 }
 
+int FmtToString(std::string& out, std::string_view format, const std::vector<FmtArg>& args);
 int FmtV(char* target, std::size_t capacity, std::string_view format, const std::vector<FmtArg>& args);
 int ScanV(const char* source, std::string_view format, const std::vector<ScanArg>& args);
 
@@ -136,13 +137,12 @@ int Fmt(char (&target)[N], std::string_view format, const A&... args)
 {
     return detail::FmtV(target, N, format, {detail::MakeFmtArg(args)...});
 }
-// The same into a std::string.
+// The same into a std::string of any length (empty after a format error).
 template <class... A>
 std::string FmtString(std::string_view format, const A&... args)
 {
-    std::vector<char> buf(4096);
-    int r = detail::FmtV(buf.data(), buf.size(), format, {detail::MakeFmtArg(args)...});
-    return r < 0 ? std::string() : std::string(buf.data());
+    std::string out;
+    return detail::FmtToString(out, format, {detail::MakeFmtArg(args)...}) < 0 ? std::string() : out;
 }
 
 // Scans the zero-terminated source. Targets are pointers to integers or reals of the size
