@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
       zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
       fftw-dev sfftw-dev libusb-dev libusb-1.0-0-dev python3 sigrok-cli
-      ccache mold poppler-utils)
+      ccache mold poppler-utils python3-pyvisa-py)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
