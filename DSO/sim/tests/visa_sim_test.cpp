@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -166,6 +167,27 @@ TEST_F(VisaSimTest, RepliesThatGoWrongEndInTheirOwnCodes)
     EXPECT_EQ(Receive(vi, garbled), VI_SUCCESS);
     EXPECT_EQ(garbled.size(), kIdn.size() + 1);
     EXPECT_NE(garbled, kIdn + "\n");
+}
+
+// The remap's time-out scale shortens a driver's own time-out (2000 ms here) for tests.
+TEST_F(VisaSimTest, TheRemapsTimeOutScaleAppliesToEverySession)
+{
+    ASSERT_TRUE(plat::visa::AppendRemapEntry(m_remap.string(), {"TCPIP::unused::INSTR", "127.0.0.1", 1}));
+    { std::ofstream(m_remap, std::ios::app) << "timeout-scale = 0.025\n"; }
+    ViSession rm = 0;
+    ASSERT_EQ(V().viOpenDefaultRM(&rm), VI_SUCCESS);
+    ViSession vi = 0;
+    ASSERT_EQ(V().viOpen(rm, m_tek.Resource().c_str(), 0, 5000, &vi), VI_SUCCESS);
+    ASSERT_EQ(V().viSetAttribute(vi, VI_ATTR_TMO_VALUE, 2000), VI_SUCCESS);
+    m_tek.Script("*IDN?", Fault::Missing);
+    ASSERT_EQ(Send(vi, "*IDN?"), VI_SUCCESS);
+    std::string reply;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Receive(vi, reply), VI_ERROR_TMO);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(48));
+    EXPECT_LT(took, std::chrono::milliseconds(1500)) << "2000 ms scaled by 0.025";
+    V().viClose(rm);
 }
 
 TEST_F(VisaSimTest, ADroppedConnectionIsLostAndAClosedSessionIsInvalid)
