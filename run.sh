@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Velmora (on the simulated unit
-# when no hardware is attached).
+# when no hardware is attached). "./run.sh dso" starts it with simulated oscilloscopes.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ "${1:-}" = "dso" ]; then
+  # Velmora with simulated oscilloscopes: dso-sim listens on loopback ports and writes their
+  # resources into a VISA remap file, which the program's VISA library reads.
+  shift
+  cmake --build "$BUILD" -j"$(nproc)" --target velmora dso-sim
+  BIN="$BUILD"/stage/opt/velmora/bin
+  REMAP=$(mktemp "${TMPDIR:-/tmp}/velmora-dso.XXXXXX")
+  "$BIN"/dso-sim --remap "$REMAP" &
+  SIM=$!
+  trap 'kill "$SIM" 2>/dev/null; rm -f "$REMAP"' EXIT
+  for _ in $(seq 50); do [ -s "$REMAP" ] && break; sleep 0.1; done
+  VISA_REMAP="$REMAP" "$BIN"/velmora "$@"
+  exit $?
+fi
 cmake --build "$BUILD" -j"$(nproc)" --target velmora
 exec "$BUILD"/stage/opt/velmora/bin/velmora "$@"

@@ -249,3 +249,20 @@ TEST(DsoArmOrder, TheScopeGoesFirstUnlessTheMasterIsTheScopeOrTheMakerAsksOtherw
 }
 
 } // namespace
+
+// The program's own DSO module binds as the test library does; with no instrument connected
+// nothing is armed and a read-out leaves the channels invalid.
+TEST_F(DsoHostTest, TheProgramsOwnModuleBindsAndReportsNoInstrument)
+{
+    CDsoModuleHost& h = Open(DSO_MODULE_LIBRARY);
+    ASSERT_TRUE(h.IsBound());
+    EnableAll();
+    EXPECT_FALSE(h.IsConnected());
+    EXPECT_EQ(h.GetBrand(), 0);
+    EXPECT_FALSE(h.ArmScope());
+    EXPECT_FALSE(h.ReadCapture());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(h.IsChannelValid(i));
+    EXPECT_EQ(h.GetStackingDelayPs(), 0);
+    EXPECT_TRUE(m_messages.empty());
+}

@@ -14,6 +14,7 @@
 #include "signal_tree_services.h"
 #include "velmora_doc.h"
 #include "wave_bus_sources.h"
+#include "wave_dso_source.h"
 
 namespace velmora {
 
@@ -56,6 +57,7 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
 {
     WaveFramePanes panes;
     panes.sources = doc.GetWaveBuses().Sources();
+    panes.sources.dso = &doc.GetWaveDso();
     panes.sources.main = main;
     panes.sources.contrast = contrast;
     panes.buttonServices.signalFilterDialog = RunSignalFilterDialog;

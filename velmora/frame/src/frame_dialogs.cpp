@@ -3,6 +3,7 @@
 #include "debug_dialogs.h"
 #include "doc_dialogs.h"
 #include "doc_host.h"
+#include "dso_stacked_dlg.h"
 #include "live_mode_dlgs.h"
 #include "modal_run.h"
 #include "noise_filter_dlg.h"
@@ -22,6 +23,7 @@ public:
     bool RunNoiseFilterDialog(CVelmoraDoc& doc, bool& selectionChanged) override;
     void RunFrequencyModeWindow(CVelmoraDoc& doc) override;
     void RunLogicModeWindow(CVelmoraDoc& doc) override;
+    bool RunDsoStackedDialog(CVelmoraDoc& doc, CDsoStackedValues& values) override;
 };
 
 bool CFrameDocumentDialogs::RunNoiseFilterDialog(CVelmoraDoc& doc, bool& selectionChanged)
@@ -46,6 +48,15 @@ void CFrameDocumentDialogs::RunLogicModeWindow(CVelmoraDoc& doc)
     CLogicModeDlg dialog;
     dialog.SetDocument(&doc);
     RunModal(dialog);
+}
+
+bool CFrameDocumentDialogs::RunDsoStackedDialog(CVelmoraDoc& doc, CDsoStackedValues& values)
+{
+    CDsoStackedDlg dialog;
+    if (!dialog.SetDocument(&doc) || RunModal(dialog) != QDialog::Accepted)
+        return false;
+    values = dialog.Values();
+    return true;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The capture document's dialogs that live with the main frame (Noise Filter,
-// Frequency Mode, Logic Mode) and the frame's two debug commands.
+// Frequency Mode, Logic Mode, DSO-stacked Settings) and the frame's two debug commands.
 #pragma once
 
 namespace velmora {

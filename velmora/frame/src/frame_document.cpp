@@ -1,16 +1,24 @@
 #include "frame_document.h"
 
+#include "dso_host.h"
 #include "io_control.h"
 #include "setup_openers.h"
 #include "platform/ui_call.h"
 #include "velmora_doc.h"
 #include "wave_bus_sources.h"
+#include "wave_dso_source.h"
+
+#include <QCoreApplication>
 
 namespace velmora {
 
 CFrameDocument::CFrameDocument(std::unique_ptr<CVelmoraDoc> doc, std::string title, CIoControl* io)
     : m_doc(std::move(doc)), m_title(std::move(title)), m_io(io)
 {
+    m_dso = std::make_unique<decoding::CDsoModuleHost>(m_doc->GetDsoState(),
+                                                       QCoreApplication::applicationDirPath().toStdString());
+    m_waveDso = std::make_unique<CWaveDsoSource>(*m_dso);
+    m_doc->SetDsoScope(m_dso.get());
     m_doc->RegisterCommands(m_commands);
     auto notRunning = [this](plat::CCmdUI& ui) { ui.Enable(!m_doc->m_bRunning); };
     m_commands.OnCommand(kIdChannelTriggerSetup, [this] { OpenChannelTriggerSetup(*m_doc); }, notRunning);
@@ -25,6 +33,7 @@ CFrameDocument::~CFrameDocument()
 {
     // The document never goes while its capture thread still runs.
     StopAndWait(-1);
+    m_doc->SetDsoScope(nullptr);
 }
 
 std::unique_ptr<CFrameDocument> CFrameDocument::CreateNew(const std::string& title, CIoControl* io)
@@ -32,6 +41,7 @@ std::unique_ptr<CFrameDocument> CFrameDocument::CreateNew(const std::string& tit
     auto doc = std::make_unique<CVelmoraDoc>();
     if (!doc->OnNewDocument())
         return nullptr;
+    decoding::CDsoModuleHost::ApplyCreationValues(doc->GetDsoState());
     return std::make_unique<CFrameDocument>(std::move(doc), title, io);
 }
 

@@ -13,6 +13,10 @@ namespace velmora {
 class CDocWaveBuses;
 class CIoControl;
 class CVelmoraDoc;
+class CWaveDsoSource;
+namespace decoding {
+class CDsoModuleHost;
+}
 
 class CFrameDocument : public IRunDocument {
 public:
@@ -31,6 +35,10 @@ public:
     void SetTitle(std::string title) { m_title = std::move(title); }
     // The bus sources of the document's waveform view (made on first use, kept with the document).
     CDocWaveBuses& GetWaveBuses();
+    // The document's oscilloscope host ("DSO.so" from the program's folder, bound or not) and
+    // its face for the waveform view.
+    decoding::CDsoModuleHost& GetDsoHost() { return *m_dso; }
+    CWaveDsoSource& GetWaveDso() { return *m_waveDso; }
     // The document's own commands (routed after the view).
     plat::CCommandTarget& GetCommandTarget() { return m_commands; }
     // The save dialog the close prompt's Save uses.
@@ -68,6 +76,8 @@ public:
 private:
     std::unique_ptr<CVelmoraDoc> m_doc;
     std::unique_ptr<CDocWaveBuses> m_waveBuses;  // after the document: it goes first
+    std::unique_ptr<decoding::CDsoModuleHost> m_dso;  // over the document's DSO block
+    std::unique_ptr<CWaveDsoSource> m_waveDso;
     std::string m_title;
     CIoControl* m_io;
     plat::CCommandTarget m_commands;

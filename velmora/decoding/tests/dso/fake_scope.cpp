@@ -54,9 +54,11 @@ double RecordDuration(int64_t) { return g_script.recordDuration; }
 
 DsoFunctionTable g_functions = {"fake scope", nullptr, nullptr, Show, nullptr, Close, TimePerDiv,
     ChannelCount, TriggerLevel, Offset, TriggerTime, Waveform, RunState, AcquireState, RecordRange,
-    StackingDelay, Connected, Brand, nullptr, nullptr, SampleRatio, PointInterval, RecordDuration};
+    StackingDelay, Connected, Brand, nullptr, nullptr, SampleRatio, PointInterval, RecordDuration,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr};
 DsoFunctionTable* Functions() { return &g_functions; }
-DsoModuleTable g_module = {velmora::decoding::kDsoModuleVersion, "test scope", "fake", Functions};
+DsoModuleTable g_module = {velmora::decoding::kDsoModuleVersion, "test scope", "fake", Functions, {}};
 
 } // namespace
 

@@ -1,0 +1,66 @@
+// dso-sim: simulated oscilloscopes on loopback ports until stopped (Ctrl+C).
+//   dso-sim --remap FILE [--maker NAME]... [--port N]
+// Each maker's instrument gets a port of its own (from N upwards, or free high ports); its
+// resource goes into the VISA remap FILE, so a program with VISA_REMAP=FILE reaches it.
+#include "dso_sim.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string remap;
+    std::vector<std::string> makers;
+    int port = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--remap" && i + 1 < argc)
+            remap = argv[++i];
+        else if (a == "--maker" && i + 1 < argc)
+            makers.push_back(argv[++i]);
+        else if (a == "--port" && i + 1 < argc)
+            port = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: dso-sim --remap FILE [--maker NAME]... [--port N]\n");
+            return 2;
+        }
+    }
+    if (makers.empty())
+        makers = dsosim::ProfileNames();
+    std::vector<std::unique_ptr<dsosim::CDsoSim>> sims;
+    for (const std::string& m : makers) {
+        dsosim::MakerProfile p = dsosim::Profile(m);
+        if (p.resource.empty()) {
+            std::fprintf(stderr, "dso-sim: unknown maker %s\n", m.c_str());
+            return 2;
+        }
+        auto sim = std::make_unique<dsosim::CDsoSim>(p);
+        if (!sim->Start(port ? port++ : 0)) {
+            std::fprintf(stderr, "dso-sim: cannot listen for %s\n", m.c_str());
+            return 1;
+        }
+        if (!remap.empty() && !sim->WriteRemap(remap)) {
+            std::fprintf(stderr, "dso-sim: cannot write %s\n", remap.c_str());
+            return 1;
+        }
+        std::printf("%s = 127.0.0.1:%d\n", sim->Resource().c_str(), sim->Port());
+        sims.push_back(std::move(sim));
+    }
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!g_stop)
+        pause();
+    return 0;
+}

@@ -1,0 +1,88 @@
+// A simulated bench oscilloscope on a loopback TCP port, for the drivers'
+// tests and for running the program without an instrument: a maker profile
+// answers commands ("\n"-ended lines) with its replies, every command is
+// logged, and a script makes chosen replies garbled, short, chunked, late,
+// missing or drops the connection instead.
+#pragma once
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dsosim {
+
+// What the simulator does with the reply to a command.
+enum class Fault {
+    None,
+    Garbled,  // other bytes of the same length, then "\n"
+    Short,    // the first half only, no "\n"
+    Chunked,  // in three pieces, delay ms apart
+    Late,     // after delay ms
+    Missing,  // no reply at all
+    Drop,     // the connection is closed instead
+};
+
+// A maker's instrument: its resource name and its replies by command.
+struct MakerProfile {
+    std::string maker;
+    std::string resource;
+    std::map<std::string, std::string> replies;  // reply texts without their "\n"
+};
+
+// The built-in profiles by maker name ("tektronix", "agilent", "bkprecision", "rigol");
+// an unknown name gives an empty profile.
+MakerProfile Profile(const std::string& maker);
+std::vector<std::string> ProfileNames();
+
+class CDsoSim {
+public:
+    explicit CDsoSim(MakerProfile profile);
+    ~CDsoSim();
+    CDsoSim(const CDsoSim&) = delete;
+    CDsoSim& operator=(const CDsoSim&) = delete;
+
+    // Listens on 127.0.0.1 at port (0: a free high port); false when it cannot.
+    bool Start(int port = 0);
+    void Stop();
+    int Port() const { return m_port; }
+    const std::string& Resource() const { return m_profile.resource; }
+    // Appends "resource = 127.0.0.1:port" to the VISA remap file.
+    bool WriteRemap(const std::string& path) const;
+
+    void SetReply(const std::string& command, const std::string& reply);
+    // From now on, the replies to command get the fault (None: plain again).
+    void Script(const std::string& command, Fault fault, int delayMs = 10);
+    // The commands received so far (without their "\n"), and the raw bytes.
+    std::vector<std::string> Log() const;
+    std::string RawLog() const;
+    void ClearLog();
+    // Waits until at least n commands were received; false after timeoutMs.
+    bool WaitForLog(size_t n, int timeoutMs) const;
+
+private:
+    struct Client {
+        int fd = -1;
+        std::string buffer;
+    };
+    struct Rule {
+        Fault fault = Fault::None;
+        int delayMs = 10;
+    };
+    void Serve();
+    bool Answer(Client& c, const std::string& command);
+
+    MakerProfile m_profile;
+    mutable std::mutex m_mutex;
+    std::map<std::string, Rule> m_rules;
+    std::vector<std::string> m_log;
+    std::string m_raw;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace dsosim

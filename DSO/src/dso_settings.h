@@ -1,0 +1,121 @@
+// The DSO module's one settings record: the chosen maker, the connection
+// choices, the connected model, the language and caption of its messages,
+// one block of stack parameters per maker, and the helpers around them
+// ("Oscilloscope.ini" beside the program, messages, value formats). Nothing
+// of it is saved: each load of the module starts from the defaults.
+#pragma once
+#include "dso_driver.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace dso {
+
+// The makers' stack-parameter blocks; the pages of the makers add their fields.
+struct TektronixSettings { int m_nStackingDelay = 0; };
+struct TessaroSettings { int m_nStackingDelay = 0; };
+struct PicoScopeSettings {
+    int m_nStackingDelay = 0;
+    int m_nPicoRangeA = 7;  // 0: channel off
+    int m_nPicoRangeB = 0;
+};
+struct AgilentSettings { int m_nStackingDelay = 0; };
+struct LeCroySettings { int m_nStackingDelay = 0; };
+struct RigolSettings { int m_nStackingDelay = 0; };
+struct OwonSettings { int m_nStackingDelay = 0; };
+struct BKPrecisionSettings {
+    int m_nStackingDelay = 0;
+    int m_nTriggerPosition = 0;  // the trigger channel's position
+};
+
+inline constexpr const char* kIniFileName = "Oscilloscope.ini";
+inline constexpr const char* kDefaultCaption = "Quandrel Logic Analyzer";
+// The Agilent VISA library whose presence stands for the installed IO Libraries Suite.
+inline constexpr const char* kAgilentVisaName = "agvisa32";
+
+// Message ids of the module's string table (English; +1 Simplified, +2 Traditional Chinese).
+enum MessageId {
+    kMsgRuntimeFailed = 1,
+    kMsgScopeNotFound = 4,
+    kMsgUsbtmcFailed = 7,
+    kMsgIniMissing = 10,
+    kMsgConnected = 13,
+    kMsgModelIncorrect = 19,
+    kMsgConnect = 22,
+    kMsgDisconnect = 25,
+};
+
+class CDsoSettings {
+public:
+    CDsoSettings();
+
+    std::string m_strIniPath;
+    int m_nBrand = kTektronix;
+    std::string m_strModel = "None";
+    int m_nConnectMode = 0;  // 0 USB, 1 TCP/IP, 2 AUTO
+    std::atomic<bool> m_bConnected{false};  // read by the capture thread
+    int m_nLanguage = 3;
+    std::array<int, 4> m_rcDialog{};
+    std::string m_strCaption = kDefaultCaption;
+    bool m_bGpibToUsb = false;
+    uint32_t m_nIPAddress = 0;
+    CTektronixDSO m_tektronix;
+    TektronixSettings m_tektronixSettings;
+    bool m_bSamplingType = false;
+    CTessaroDSO m_tessaro;
+    TessaroSettings m_tessaroSettings;
+    PicoScopeSettings m_picoSettings;
+    AgilentSettings m_agilentSettings;
+    CLeCroyDSO m_lecroy;
+    LeCroySettings m_lecroySettings;
+    void* m_pLeCroyHost = nullptr;
+    RigolSettings m_rigolSettings;
+    OwonSettings m_owonSettings;
+    CBKPrecisionDSO m_bkPrecision;
+    BKPrecisionSettings m_bkSettings;
+
+    // The folder of "Oscilloscope.ini" and the VISA libraries: the running program's (tests
+    // set another).
+    std::string m_strProgramFolder;
+    std::string ProgramFolder() const;
+
+    // Message id in the record's language.
+    std::string LoadMessage(int id) const;
+    // Message id in a warning box with the record's caption.
+    void ShowMessage(int id) const;
+    // Reads "SamplingType" of the model's section; a missing file clears the flag and shows
+    // message 10. Always true.
+    bool LoadSamplingType(const std::string& model);
+    // Sets the ini path in folder; true only for a file of exactly that name.
+    bool FindIniFile(const std::string& folder);
+    // "PinCount" of the connected model; 2 when it cannot be read.
+    int GetPinCount() const;
+    // The stacking delay (ps) of the chosen maker's block.
+    int StackingDelay() const;
+
+    // The section of a model: a blank after its third character unless the fourth is one.
+    static std::string SectionName(const std::string& model);
+    // value seconds ("S" or "s") as ns, truncated; false (out untouched) for another unit.
+    static bool ParseSecondsToNs(const std::string& value, const std::string& unit, int64_t* out);
+    // "a.b.c.d", most significant byte first; empty for 0.
+    static std::string FormatIPAddress(uint32_t address);
+};
+
+// The module's record.
+CDsoSettings& Oscilloscopeparamdata();
+// Puts the record back to its defaults (a fresh load of the module; tests).
+void ResetSettings();
+
+// Reads key of section from an INI file, letter case ignored; false when there is no value.
+bool ReadIniValue(const std::string& path, const std::string& section, const std::string& key, std::string& value);
+
+// The Agilent VISA library lies in the program's folder.
+bool IsAgilentIOInstalled();
+// The system code the drivers choose their library by: the table of system versions, and
+// this system's (1, the later systems' code).
+int WindowsVersionCode(bool ntFamily, int major, int minor);
+int GetWindowsVersionCode();
+
+} // namespace dso

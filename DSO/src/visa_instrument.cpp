@@ -1,0 +1,100 @@
+#include "visa_instrument.h"
+
+#include "dso_settings.h"
+
+namespace dso {
+
+bool CVisaInstrument::LoadLibrary(const std::string& name, bool formatted)
+{
+    const std::string path = plat::visa::VisaLibraryPath(Oscilloscopeparamdata().ProgramFolder(), name);
+    if (m_lib.IsLoaded() && m_lib.Path() == path)
+        return true;
+    Close();
+    return m_lib.Load(path, formatted);
+}
+
+bool CVisaInstrument::Open(const std::vector<std::string>& expressions, ViUInt32 timeoutMs)
+{
+    CDsoSettings& s = Oscilloscopeparamdata();
+    if (!m_lib.IsLoaded()) {
+        s.ShowMessage(kMsgRuntimeFailed);
+        return false;
+    }
+    const plat::visa::VisaCalls& v = m_lib.Calls();
+    if (m_session) {
+        v.viClose(m_session);
+        m_session = 0;
+    }
+    if (!m_rm && (m_status = v.viOpenDefaultRM(&m_rm)) != VI_SUCCESS) {
+        m_rm = 0;
+        s.ShowMessage(kMsgRuntimeFailed);
+        return false;
+    }
+    char desc[VI_FIND_BUFLEN] = {};
+    bool found = false;
+    for (const std::string& e : expressions) {
+        ViFindList list = 0;
+        ViUInt32 count = 0;
+        if ((m_status = v.viFindRsrc(m_rm, e.c_str(), &list, &count, desc)) == VI_SUCCESS) {
+            v.viClose(list);
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        s.ShowMessage(kMsgScopeNotFound);
+        return false;
+    }
+    ViSession session = 0;
+    if ((m_status = v.viOpen(m_rm, desc, 0, 5000, &session)) != VI_SUCCESS) {
+        s.ShowMessage(kMsgScopeNotFound);
+        return false;
+    }
+    if ((m_status = v.viSetAttribute(session, VI_ATTR_TMO_VALUE, timeoutMs)) != VI_SUCCESS) {
+        v.viClose(session);
+        s.ShowMessage(kMsgUsbtmcFailed);
+        return false;
+    }
+    m_session = session;
+    m_resource = desc;
+    s.ShowMessage(kMsgConnected);
+    return true;
+}
+
+void CVisaInstrument::Close()
+{
+    if (!m_lib.IsLoaded())
+        return;
+    const plat::visa::VisaCalls& v = m_lib.Calls();
+    if (m_session)
+        v.viClose(m_session);
+    if (m_rm)
+        v.viClose(m_rm);
+    m_session = m_rm = 0;
+    m_resource.clear();
+}
+
+bool CVisaInstrument::Write(const std::string& command)
+{
+    if (!m_session)
+        return false;
+    ViUInt32 n = 0;
+    m_status = m_lib.Calls().viWrite(m_session, reinterpret_cast<const ViByte*>(command.data()),
+                                     ViUInt32(command.size()), &n);
+    return m_status == VI_SUCCESS;
+}
+
+std::string CVisaInstrument::Query(const std::string& command, size_t max)
+{
+    if (!Write(command))
+        return {};
+    std::string reply(max, '\0');
+    ViUInt32 n = 0;
+    m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(reply.data()), ViUInt32(max), &n);
+    if (m_status < 0 || n == 0)
+        return {};
+    reply.resize(n - 1);
+    return reply;
+}
+
+} // namespace dso

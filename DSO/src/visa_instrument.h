@@ -1,0 +1,42 @@
+// The instrument side that the VISA drivers share: their VISA library bound
+// from the program's folder, the resource manager, the search for the first
+// matching resource, the instrument session with its time-out, and queries.
+// Open shows the drivers' messages (1 no library, 4 no instrument, 7 the
+// session refused, 13 connected).
+#pragma once
+#include "platform/visa_library.h"
+
+#include <string>
+#include <vector>
+
+namespace dso {
+
+class CVisaInstrument {
+public:
+    ~CVisaInstrument() { Close(); }
+    // Binds "<program folder>/<name>.so" unless that library is bound already; false: missing.
+    bool LoadLibrary(const std::string& name, bool formatted = false);
+    bool IsLoaded() const { return m_lib.IsLoaded(); }
+    // Opens the first resource that one of the expressions finds (in their order) and sets its
+    // I/O time-out; false after the message of the failing step.
+    bool Open(const std::vector<std::string>& expressions, ViUInt32 timeoutMs);
+    void Close();
+    bool IsOpen() const { return m_session != 0; }
+    const std::string& Resource() const { return m_resource; }
+    // Writes command as it is; false on a failed write.
+    bool Write(const std::string& command);
+    // Writes the command and reads its reply (at most max bytes, the last byte dropped as the
+    // terminator); empty on a failure.
+    std::string Query(const std::string& command, size_t max = 255);
+    ViStatus LastStatus() const { return m_status; }
+    const plat::visa::VisaCalls& Calls() const { return m_lib.Calls(); }
+
+private:
+    plat::visa::CVisaLibrary m_lib;
+    ViSession m_rm = 0;
+    ViSession m_session = 0;
+    ViStatus m_status = VI_SUCCESS;
+    std::string m_resource;
+};
+
+} // namespace dso

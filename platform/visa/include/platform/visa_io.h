@@ -1,0 +1,65 @@
+// Our VISA layer in C++: the resource manager and instrument sessions over
+// the resource remap, with the TCP socket backend. The shim library exports
+// these as the standard's C entry points (visa.h); callers that link this
+// library directly may call them as they are.
+#pragma once
+#include "platform/visa.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat::visa {
+
+// One remap entry: resources matching the pattern (VISA expression) go to host:port.
+struct RemapEntry {
+    std::string pattern;
+    std::string host;
+    int port = 0;
+};
+
+// The remap in force: the file named by VISA_REMAP, read again by every OpenDefaultRM.
+// Lines "pattern = host:port"; "timeout-scale = x" scales every I/O time-out (tests);
+// blank lines and lines starting with '#' are skipped.
+struct Remap {
+    std::vector<RemapEntry> entries;
+    double timeoutScale = 1.0;
+};
+inline constexpr const char* kRemapVariable = "VISA_REMAP";
+// Reads a remap file (a missing file gives an empty remap).
+Remap ReadRemapFile(const std::string& path);
+// Parses remap text.
+Remap ParseRemap(const std::string& text);
+// Appends "pattern = host:port" to a remap file (simulators announce their resources so).
+bool AppendRemapEntry(const std::string& path, const RemapEntry& entry);
+
+// True when the resource name matches the VISA expression: '?' any one character, '*' and '+'
+// repeat what stands before them, "[...]" a character list; letter case ignored.
+bool MatchExpression(const std::string& expr, const std::string& name);
+
+// TCP port of a "TCPIP::host::INSTR" resource that the remap does not name.
+inline constexpr int kDefaultInstrPort = 5025;
+// Default I/O time-out of a session, ms.
+inline constexpr uint32_t kDefaultTimeoutMs = 2000;
+
+// The computer's own IPv4 address (first field in the most significant byte) for the AUTO
+// scans of the drivers; 0 when there is none. Callers (and tests) replace the provider.
+using OwnAddressProvider = std::function<uint32_t()>;
+OwnAddressProvider SetOwnAddressProvider(OwnAddressProvider provider);
+uint32_t OwnIPv4Address();
+
+ViStatus OpenDefaultRM(ViSession* vi);
+ViStatus FindRsrc(ViSession rm, const char* expr, ViFindList* list, ViUInt32* count, char* desc);
+ViStatus FindNext(ViFindList list, char* desc);
+ViStatus Open(ViSession rm, const char* name, ViUInt32 mode, ViUInt32 timeoutMs, ViSession* vi);
+ViStatus Close(ViObject vi);
+ViStatus SetAttribute(ViObject vi, ViAttr attr, ViAttrState value);
+ViStatus GetAttribute(ViObject vi, ViAttr attr, void* value);
+ViStatus Write(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* written);
+ViStatus Read(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* read);
+ViStatus WriteText(ViSession vi, const std::string& text);
+// Reads one reply line into text (its "\n" dropped) with the session's time-out.
+ViStatus ReadLine(ViSession vi, std::string& text);
+
+} // namespace plat::visa

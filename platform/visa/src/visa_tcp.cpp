@@ -1,0 +1,117 @@
+#include "visa_transport.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace plat::visa {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Remaining(Clock::time_point deadline, int timeoutMs)
+{
+    if (timeoutMs < 0)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+class CTcpLink : public CTransport {
+public:
+    explicit CTcpLink(int fd) : m_fd(fd) {}
+    ~CTcpLink() override { ::close(m_fd); }
+
+    ViStatus Send(const std::string& bytes, int timeoutMs) override
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += size_t(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd p{m_fd, POLLOUT, 0};
+                if (::poll(&p, 1, Remaining(deadline, timeoutMs)) != 1)
+                    return VI_ERROR_TMO;
+                continue;
+            }
+            return errno == EPIPE || errno == ECONNRESET ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
+        }
+        return VI_SUCCESS;
+    }
+
+    ViStatus Receive(std::string& into, int timeoutMs) override
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        while (true) {
+            pollfd p{m_fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, Remaining(deadline, timeoutMs));
+            if (ready == 0)
+                return VI_ERROR_TMO;
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                return VI_ERROR_IO;
+            }
+            char chunk[4096];
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                into.append(chunk, size_t(n));
+                return VI_SUCCESS;
+            }
+            if (n == 0)
+                return VI_ERROR_CONN_LOST;
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return errno == ECONNRESET ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+std::unique_ptr<CTransport> OpenTcp(const std::string& host, int port, int timeoutMs)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
+        return nullptr;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0) {
+        int rc = ::connect(fd, found->ai_addr, found->ai_addrlen);
+        if (rc != 0 && errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            rc = ::poll(&p, 1, timeoutMs) == 1 ? 0 : -1;
+            int err = 0;
+            socklen_t len = sizeof err;
+            if (rc == 0 && (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0))
+                rc = -1;
+        }
+        if (rc != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<CTcpLink>(fd);
+}
+
+} // namespace plat::visa

@@ -1,0 +1,113 @@
+// The VISA layer without an instrument: the remap's lines, the resource
+// expressions, the resources a remap sends where, and binding a library.
+#include <gtest/gtest.h>
+
+#include "platform/visa_io.h"
+#include "platform/visa_library.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace plat::visa;
+
+TEST(VisaRemap, LinesGiveEntriesInOrderAndTheTimeOutScale)
+{
+    const Remap r = ParseRemap("# simulated scopes\n"
+                               "USB0::0x0699::0x0368::C1::INSTR = 127.0.0.1:40001\n"
+                               "  GPIB0::?*INSTR=127.0.0.1:40002  \n"
+                               "timeout-scale = 0.025\n"
+                               "broken line\n"
+                               "TCPIP::x::INSTR = 127.0.0.1:notaport\n"
+                               "TCPIP::y::INSTR = 127.0.0.1:70000\n"
+                               "\n");
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0].pattern, "USB0::0x0699::0x0368::C1::INSTR");
+    EXPECT_EQ(r.entries[0].host, "127.0.0.1");
+    EXPECT_EQ(r.entries[0].port, 40001);
+    EXPECT_EQ(r.entries[1].pattern, "GPIB0::?*INSTR");
+    EXPECT_EQ(r.entries[1].port, 40002);
+    EXPECT_DOUBLE_EQ(r.timeoutScale, 0.025);
+    EXPECT_DOUBLE_EQ(ParseRemap("timeout-scale = -1\n").timeoutScale, 1.0);
+}
+
+TEST(VisaRemap, ExpressionsMatchAsTheDriversUseThem)
+{
+    struct Case {
+        const char* expr;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"USB0::?*INSTR", "USB0::0x0699::0x0368::C1::INSTR", true},
+        {"USB0::?*INSTR", "usb0::0x0699::0x0368::c1::instr", true},
+        {"USB0::?*INSTR", "USB0::INSTR", true},
+        {"USB0::?*INSTR", "USB1::0x1::INSTR", false},
+        {"USB?*", "USB1::0x1::0x2::S::INSTR", true},
+        {"USB?*", "GPIB0::7::INSTR", false},
+        {"GPIB?*INSTR", "GPIB0::7::INSTR", true},
+        {"GPIB?*INSTR", "GPIB0::7::INTFC", false},
+        {"GPIB0::7::INSTR", "GPIB0::7::INSTR", true},
+        {"GPIB0::7::INSTR", "GPIB0::17::INSTR", false},
+        {"TCPIP::192.168.1.2::INSTR", "TCPIP::192.168.1.2::INSTR", true},
+        {"TCPIP::192.168.1.2::INSTR", "TCPIP::192x168.1.2::INSTR", false},
+        {"GPIB[0-1]::?*", "GPIB1::3::INSTR", true},
+        {"GPIB[^0]::?*", "GPIB0::3::INSTR", false},
+        {"?*", "", true},
+        {"?+", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchExpression(c.expr, c.name), c.match) << c.expr << " / " << c.name;
+}
+
+TEST(VisaRemap, UnknownResourcesAreNotFoundAndClosedSessionsAreInvalid)
+{
+    const fs::path file = fs::temp_directory_path() / ("visa_remap_" + std::to_string(getpid()));
+    { std::ofstream(file) << "GPIB0::?*INSTR = 127.0.0.1:1\n"; }
+    setenv(kRemapVariable, file.c_str(), 1);
+    ViSession rm = 0;
+    ASSERT_EQ(OpenDefaultRM(&rm), VI_SUCCESS);
+    ViSession vi = 0;
+    // USB without a remap entry and without a device; GPIB to a port nobody listens on.
+    EXPECT_EQ(Open(rm, "USB0::0x1::0x2::S::INSTR", 0, 50, &vi), VI_ERROR_RSRC_NFOUND);
+    EXPECT_EQ(Open(rm, "GPIB0::7::INSTR", 0, 50, &vi), VI_ERROR_RSRC_NFOUND);
+    EXPECT_EQ(Open(rm, "ASRL1::INSTR", 0, 50, &vi), VI_ERROR_RSRC_NFOUND);
+    EXPECT_EQ(Open(rm, "", 0, 50, &vi), VI_ERROR_INV_RSRC_NAME);
+    ViFindList list = 0;
+    ViUInt32 count = 7;
+    char desc[VI_FIND_BUFLEN] = "x";
+    EXPECT_EQ(FindRsrc(rm, "USB0::?*INSTR", &list, &count, desc), VI_ERROR_RSRC_NFOUND);
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(Close(rm), VI_SUCCESS);
+    EXPECT_EQ(Close(rm), VI_ERROR_INV_OBJECT);
+    EXPECT_EQ(Open(rm, "GPIB0::7::INSTR", 0, 50, &vi), VI_ERROR_INV_OBJECT);
+    ViByte b[4];
+    ViUInt32 n = 0;
+    EXPECT_EQ(Read(12345, b, 4, &n), VI_ERROR_INV_OBJECT);
+    EXPECT_EQ(Write(12345, b, 4, &n), VI_ERROR_INV_OBJECT);
+    EXPECT_EQ(SetAttribute(12345, VI_ATTR_TMO_VALUE, 50), VI_ERROR_INV_OBJECT);
+    unsetenv(kRemapVariable);
+    fs::remove(file);
+}
+
+TEST(VisaRemap, OwnAddressComesFromTheProviderCallersInstall)
+{
+    const OwnAddressProvider old = SetOwnAddressProvider([] { return 0x7F000001u; });
+    EXPECT_EQ(OwnIPv4Address(), 0x7F000001u);
+    SetOwnAddressProvider(old);
+}
+
+TEST(VisaLibrary, AFileWithoutAnEntryPointIsAMissingLibrary)
+{
+    CVisaLibrary lib;
+    EXPECT_TRUE(lib.Load(VISA_SHIM_LIBRARY, true));
+    EXPECT_NE(lib.Calls().viRead, nullptr);
+    EXPECT_NE(lib.Calls().viPrintf, nullptr);
+    CVisaLibrary noRead;
+    EXPECT_FALSE(noRead.Load(VISA_SHIM_NOREAD_LIBRARY));
+    EXPECT_FALSE(noRead.IsLoaded());
+    EXPECT_EQ(noRead.Calls().viOpen, nullptr);
+    EXPECT_FALSE(noRead.Load("/nonexistent/visa32.so"));
+    EXPECT_EQ(VisaLibraryPath("/opt/x/", "agvisa32"), "/opt/x/agvisa32.so");
+    EXPECT_EQ(VisaLibraryPath("/opt/x", "Visa32BK"), "/opt/x/Visa32BK.so");
+}
