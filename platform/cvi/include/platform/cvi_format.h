@@ -145,7 +145,8 @@ std::string FmtString(std::string_view format, const A&... args)
     return detail::FmtToString(out, format, {detail::MakeFmtArg(args)...}) < 0 ? std::string() : out;
 }
 
-// Scans the zero-terminated source. Targets are pointers to integers or reals of the size
+// Scans the source up to its terminating zero, or only the bytes that the width of a
+// "%s[w*]>" marker allows (a read buffer then needs no terminator). Targets are pointers to integers or reals of the size
 // the format says (b1, b2, b4; "%f" a double, "%f[b4]" a float) and text buffers; "w*"
 // takes an int. Returns the number of targets filled, stopping at the first field or
 // literal that does not match; -1 for a format error.
