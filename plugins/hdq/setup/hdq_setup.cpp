@@ -486,29 +486,19 @@ void CHdqSetupDialog::OnDefault()
 void CHdqSetupDialog::OnSettings()
 {
     CHdqFormatDialog dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunHdqSetupSheet(HdqModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CHdqSetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CHdqSetupSheet>(module);
 }
 
 int32_t RunHdqSetupDialog(HdqModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CHdqSetupDialog dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CHdqSetupDialog>(module, mode);
 }
 
 void InstallHdqSetup()

@@ -441,29 +441,19 @@ void CKnxSetupDialog::OnDefault()
 void CKnxSetupDialog::OnSettings()
 {
     CFormatDialog dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunKnxSetupSheet(KnxModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CSetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CSetupSheet>(module);
 }
 
 int32_t RunKnxSetupDialog(KnxModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CKnxSetupDialog dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CKnxSetupDialog>(module, mode);
 }
 
 void InstallKnxSetup()

@@ -578,20 +578,14 @@ void CSetupWizardDlg::Press(int code)
 void CSetupWizardDlg::OnFormatSettings()
 {
     CWizardFormatDlg dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunLptSetupSheet(LptModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CLPTSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CLPTSheet>(module);
 }
 
 int32_t RunLptSetupDialog(LptModule& module, int32_t)

@@ -500,19 +500,12 @@ void COneWireSetupDialog::OnDefault()
 
 int32_t RunOneWireSetupSheet(OneWireModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    C1WireSetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<C1WireSetupSheet>(module);
 }
 
 int32_t RunOneWireSetupDialog(OneWireModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    COneWireSetupDialog dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<COneWireSetupDialog>(module, mode);
 }
 
 void InstallOneWireSetup()

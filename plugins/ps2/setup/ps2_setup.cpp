@@ -565,29 +565,19 @@ void CSetupWizardDlg::OnTimingSettings()
 void CSetupWizardDlg::OnFormatSettings()
 {
     CWizardFormatDlg dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunPs2SetupSheet(Ps2Module& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CPS2SetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CPS2SetupSheet>(module);
 }
 
 int32_t RunPs2SetupWizard(Ps2Module& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CSetupWizardDlg dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CSetupWizardDlg>(module, mode);
 }
 
 void InstallPs2Setup()
