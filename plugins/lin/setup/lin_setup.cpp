@@ -321,13 +321,7 @@ CPacketItemPage::CPacketItemPage(LinModule& m, const QString& caption)
 
 CDataFormat::CDataFormat(LinModule& m, const QString& caption)
     : CGroupFormatPage(caption, 6036, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int row) { return static_cast<int>(m.Setting(kFormatFields[row])); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                            for (int r = 0; r < 4; ++r)
-                                m.SetSetting(kFormatFields[r], bases[static_cast<size_t>(r)]);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kFormatFields))
 {
 }
 

@@ -374,13 +374,7 @@ CPacketItemPage::CPacketItemPage(Ps2Module& module, const QString& caption)
 
 CPS2RuleCustizePage::CPS2RuleCustizePage(Ps2Module& m, const QString& caption)
     : CGroupFormatPage(caption, 10002, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int row) { return static_cast<int>(m.Setting(kRadixFields[row])); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                            for (int i = 0; i < 3; ++i)
-                                m.SetSetting(kRadixFields[i], bases[static_cast<size_t>(i)]);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kRadixFields))
 {
 }
 

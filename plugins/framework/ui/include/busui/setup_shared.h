@@ -184,6 +184,21 @@ struct GroupFormatBinding {
     std::function<void(bool active, const std::vector<int>& bases)> store;
 };
 
+// The binding of a page whose "Activate" is the module's field active and
+// whose groups' bases are fields, in row order.
+template <class Module>
+GroupFormatBinding FieldFormatBinding(Module& m, int active, std::span<const int> fields)
+{
+    std::vector<int> f(fields.begin(), fields.end());
+    return {[&m, active] { return m.Setting(active) != 0; },
+            [&m, f](int row) { return static_cast<int>(m.Setting(f[static_cast<size_t>(row)])); },
+            [&m, active, f](bool on, const std::vector<int>& bases) {
+                m.SetSetting(active, on ? 1 : 0);
+                for (size_t i = 0; i < f.size(); ++i)
+                    m.SetSetting(f[i], bases[i]);
+            }};
+}
+
 // "Activate" and one radio row per group, enabled only while "Activate" is
 // checked. The page keeps the bases it loaded (a stored base outside 0..3
 // shows "Hexadecimal" and stays until a radio is clicked); OK stores them.
