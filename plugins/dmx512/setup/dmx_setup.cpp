@@ -337,13 +337,7 @@ CPacketitemPage::CPacketitemPage(DmxModule& module, const QString& caption)
 
 DataFormat::DataFormat(DmxModule& m, const QString& caption)
     : CGroupFormatPage(caption, 1020, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int row) { return static_cast<int>(m.Setting(kRadixFields[row])); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                            m.SetSetting(ScRadix, bases[0]);
-                            m.SetSetting(DataRadix, bases[1]);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kRadixFields))
 {
 }
 
@@ -512,29 +506,19 @@ void CSetupWizardDlg::OnDefault()
 void CSetupWizardDlg::OnSettings()
 {
     CDmxFormatDlg dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunDmxSetupSheet(DmxModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CDMX512Sheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CDMX512Sheet>(module);
 }
 
 int32_t RunDmxSetupDialog(DmxModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CSetupWizardDlg dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CSetupWizardDlg>(module, mode);
 }
 
 void InstallDmxSetup()

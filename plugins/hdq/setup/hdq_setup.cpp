@@ -290,6 +290,7 @@ constexpr busui::FormatRow kFormatRows[2] = {
     {"Address:", 6052, {6053, 6054, 6055, 6056}},
     {"Data:", 1017, {6057, 6058, 6059, 6060}},
 };
+constexpr int kRadixFields[2] = {AddressRadix, DataRadix};
 const DialogText kPageCaptions[3] = {{"Configuration", "配置", "配置"},
                                      {"Packet", "数据包", "數據包"},
                                      {"Data Format", "数据格式", "數據格式"}};
@@ -302,13 +303,7 @@ CPacketItemPage::CPacketItemPage(HdqModule& m, const QString& caption)
 
 DataFormat::DataFormat(HdqModule& m, const QString& caption)
     : CGroupFormatPage(caption, 6051, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int row) { return static_cast<int>(m.Setting(row == 0 ? AddressRadix : DataRadix)); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(AddressRadix, bases[0]);
-                            m.SetSetting(DataRadix, bases[1]);
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kRadixFields))
 {
 }
 
@@ -486,29 +481,19 @@ void CHdqSetupDialog::OnDefault()
 void CHdqSetupDialog::OnSettings()
 {
     CHdqFormatDialog dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunHdqSetupSheet(HdqModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CHdqSetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CHdqSetupSheet>(module);
 }
 
 int32_t RunHdqSetupDialog(HdqModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CHdqSetupDialog dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CHdqSetupDialog>(module, mode);
 }
 
 void InstallHdqSetup()

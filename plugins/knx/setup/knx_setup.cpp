@@ -251,13 +251,7 @@ CPacketPage::CPacketPage(KnxModule& m, const QString& caption) : CPacketListPage
 
 CDataFormatPage::CDataFormatPage(KnxModule& m, const QString& caption)
     : CGroupFormatPage(caption, 5025, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int row) { return static_cast<int>(m.Setting(kFormatFields[row])); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                            for (int r = 0; r < 10; ++r)
-                                m.SetSetting(kFormatFields[r], bases[static_cast<size_t>(r)]);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kFormatFields))
 {
 }
 
@@ -441,29 +435,19 @@ void CKnxSetupDialog::OnDefault()
 void CKnxSetupDialog::OnSettings()
 {
     CFormatDialog dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunKnxSetupSheet(KnxModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CSetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CSetupSheet>(module);
 }
 
 int32_t RunKnxSetupDialog(KnxModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CKnxSetupDialog dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CKnxSetupDialog>(module, mode);
 }
 
 void InstallKnxSetup()

@@ -321,13 +321,7 @@ CPacketItemPage::CPacketItemPage(LinModule& m, const QString& caption)
 
 CDataFormat::CDataFormat(LinModule& m, const QString& caption)
     : CGroupFormatPage(caption, 6036, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int row) { return static_cast<int>(m.Setting(kFormatFields[row])); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                            for (int r = 0; r < 4; ++r)
-                                m.SetSetting(kFormatFields[r], bases[static_cast<size_t>(r)]);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kFormatFields))
 {
 }
 
@@ -497,29 +491,19 @@ void CSetupWizardDlg::SetDefaults()
 void CSetupWizardDlg::OnSettings()
 {
     CWizardFormatDlg dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunLinSetupSheet(LinModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CLINSetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CLINSetupSheet>(module);
 }
 
 int32_t RunLinSetupDialog(LinModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CSetupWizardDlg dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CSetupWizardDlg>(module, mode);
 }
 
 void InstallLinSetup()

@@ -414,13 +414,7 @@ CPackPage::CPackPage(LptModule& module, const QString& caption)
 
 CLPTRuleCustizePage::CLPTRuleCustizePage(LptModule& m, const QString& caption)
     : CGroupFormatPage(caption, 10002, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int row) { return static_cast<int>(m.Setting(kRadixFields[row])); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                            for (int i = 0; i < 5; ++i)
-                                m.SetSetting(kRadixFields[i], bases[static_cast<size_t>(i)]);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kRadixFields))
 {
 }
 
@@ -578,20 +572,14 @@ void CSetupWizardDlg::Press(int code)
 void CSetupWizardDlg::OnFormatSettings()
 {
     CWizardFormatDlg dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunLptSetupSheet(LptModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CLPTSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CLPTSheet>(module);
 }
 
 int32_t RunLptSetupDialog(LptModule& module, int32_t)

@@ -273,13 +273,7 @@ constexpr int kFormatFields[3] = {DataRadix, ChannelRadix, ReservedRadix};
 
 CMIDIFormatPage::CMIDIFormatPage(MidiModule& m, const QString& caption)
     : CGroupFormatPage(caption, 138, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int row) { return static_cast<int>(m.Setting(kFormatFields[row])); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                            for (int r = 0; r < 3; ++r)
-                                m.SetSetting(kFormatFields[r], bases[static_cast<size_t>(r)]);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kFormatFields))
 {
 }
 
@@ -432,29 +426,19 @@ void CSetupWizardDlg::OnDefault()
 void CSetupWizardDlg::OnSettings()
 {
     CMidiFormatDlg dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunMidiSetupSheet(MidiModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CMIDIPageSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CMIDIPageSheet>(module);
 }
 
 int32_t RunMidiSetupDialog(MidiModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CSetupWizardDlg dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CSetupWizardDlg>(module, mode);
 }
 
 void InstallMidiSetup()

@@ -426,10 +426,7 @@ void CSetupWizardDlg::OnDefault()
 
 int32_t RunModbusSetupSheet(ModbusModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CMODSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CMODSheet>(module);
 }
 
 int32_t RunModbusSetupDialog(ModbusModule& module, int32_t)

@@ -310,6 +310,7 @@ constexpr busui::PacketRow kPacketRows[] = {
     {1, "Describe", 1481, 1482, 0xFF0505},
 };
 constexpr busui::FormatRow kFormatRows[1] = {{"Data:", 1185, {1183, 1188, 1190, 1192}}};
+constexpr int kRadixFields[1] = {DataRadix};
 const DialogText kPageCaptions[3] = {{"Configuration", "配置", "配置"},
                                      {"Packet", "数据包", "數據包"},
                                      {"Data Format", "数据格式", "數據格式"}};
@@ -322,12 +323,7 @@ CPacketItemPage::CPacketItemPage(OneWireModule& m, const QString& caption)
 
 COneWireFormatPage::COneWireFormatPage(OneWireModule& m, const QString& caption)
     : CGroupFormatPage(caption, 1179, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int) { return static_cast<int>(m.Setting(DataRadix)); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(DataRadix, bases[0]);
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kRadixFields))
 {
 }
 
@@ -500,19 +496,12 @@ void COneWireSetupDialog::OnDefault()
 
 int32_t RunOneWireSetupSheet(OneWireModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    C1WireSetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<C1WireSetupSheet>(module);
 }
 
 int32_t RunOneWireSetupDialog(OneWireModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    COneWireSetupDialog dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<COneWireSetupDialog>(module, mode);
 }
 
 void InstallOneWireSetup()

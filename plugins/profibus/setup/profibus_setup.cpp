@@ -353,29 +353,19 @@ void CSetupWizardDlg::OnDefault()
 void CSetupWizardDlg::OnSettings()
 {
     CFormatSettingsDlg dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunProfibusSetupSheet(ProfibusModule& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CPROFIBUSSetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CPROFIBUSSetupSheet>(module);
 }
 
 int32_t RunProfibusSetupDialog(ProfibusModule& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CSetupWizardDlg dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CSetupWizardDlg>(module, mode);
 }
 
 void InstallProfibusSetup()

@@ -374,13 +374,7 @@ CPacketItemPage::CPacketItemPage(Ps2Module& module, const QString& caption)
 
 CPS2RuleCustizePage::CPS2RuleCustizePage(Ps2Module& m, const QString& caption)
     : CGroupFormatPage(caption, 10002, kFormatRows,
-                       {[&m] { return m.Setting(RadixActive) != 0; },
-                        [&m](int row) { return static_cast<int>(m.Setting(kRadixFields[row])); },
-                        [&m](bool active, const std::vector<int>& bases) {
-                            m.SetSetting(RadixActive, active ? 1 : 0);
-                            for (int i = 0; i < 3; ++i)
-                                m.SetSetting(kRadixFields[i], bases[static_cast<size_t>(i)]);
-                        }})
+                       busui::FieldFormatBinding(m, RadixActive, kRadixFields))
 {
 }
 
@@ -565,29 +559,19 @@ void CSetupWizardDlg::OnTimingSettings()
 void CSetupWizardDlg::OnFormatSettings()
 {
     CWizardFormatDlg dialog(m_module, this);
-    if (runFormat)
-        runFormat(dialog);
-    else
-        dialog.exec();
+    busui::RunFormatDialog(runFormat, dialog);
 }
 
 // ---------------------------------------------------------------- installation
 
 int32_t RunPs2SetupSheet(Ps2Module& module)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kIdCancel;
-    CPS2SetupSheet sheet(module, QApplication::activeWindow());
-    return sheet.exec();
+    return busui::RunSetupSheet<CPS2SetupSheet>(module);
 }
 
 int32_t RunPs2SetupWizard(Ps2Module& module, int32_t mode)
 {
-    if (!busui::HaveWidgetApplication())
-        return busui::kResultCancel;
-    CSetupWizardDlg dialog(module, mode, QApplication::activeWindow());
-    dialog.exec();
-    return dialog.Result();
+    return busui::RunSetupWizard<CSetupWizardDlg>(module, mode);
 }
 
 void InstallPs2Setup()

@@ -303,53 +303,16 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes)
     return std::fclose(fp) == 0 && ok;
 }
 
-void ImportTextLines(const std::vector<std::string>& lines, CMemGroupTable& table, std::vector<int16_t>& kinds)
-{
-    const std::string addr = S(IDS_MEM_ADDR).substr(0, 4);
-    size_t i = 0;
-    bool caption = false, gap = false;
-    for (; i < lines.size(); ++i) {
-        const std::string& l = lines[i];
-        if (StartsWith(l, "Head")) {
-            caption = true;
-            break;
-        }
-        if (StartsWith(l, "Bomit")) {
-            gap = true;
-            break;
-        }
-        if (StartsWith(l, addr)) {
-            ParseColumnKinds(l, "/", kinds);
-            break;
-        }
-    }
-    for (++i; i < lines.size(); ++i) {
-        const std::string& l = lines[i];
-        if (StartsWith(l, "Head"))
-            caption = true;
-        else if (StartsWith(l, "Bomit"))
-            gap = true;
-        else if (caption) {
-            table.AddRow(NewCaptionRow(l, 1));
-            caption = false;
-        } else if (gap) {
-            table.AddRow(NewGapRow(l, 1));
-            gap = false;
-        } else if (StartsWith(l, "Addr"))
-            ParseColumnKinds(l, "/", kinds);
-        else
-            table.AddRow(ParseDataRow(l, "/", kinds));
-    }
-}
+namespace {
 
-void ImportSheetRows(plat::CSheetFile& sheet, CMemGroupTable& table, std::vector<int16_t>& kinds)
-{
+// The marks of a saved table's lines: "Head" makes the next line a caption
+// row, "Bomit" the next line a gap row.
+struct RowMarks {
     bool caption = false, gap = false;
-    plat::CSheetFile::Row values;
-    for (int32_t r = 11; r <= sheet.GetTotalRows(); ++r) {
-        if (!sheet.ReadRow(values, r))
-            break;
-        const std::string line = values.empty() ? std::string() : values.front();
+
+    // Takes a mark or the row it announced; false for any other line.
+    bool Take(const std::string& line, CMemGroupTable& table)
+    {
         if (StartsWith(line, "Head"))
             caption = true;
         else if (StartsWith(line, "Bomit"))
@@ -360,7 +323,56 @@ void ImportSheetRows(plat::CSheetFile& sheet, CMemGroupTable& table, std::vector
         } else if (gap) {
             table.AddRow(NewGapRow(line, 1));
             gap = false;
-        } else if (r % 2 == 1)
+        } else
+            return false;
+        return true;
+    }
+};
+
+} // namespace
+
+void ImportTextLines(const std::vector<std::string>& lines, CMemGroupTable& table, std::vector<int16_t>& kinds)
+{
+    const std::string addr = S(IDS_MEM_ADDR).substr(0, 4);
+    size_t i = 0;
+    RowMarks marks;
+    for (; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (StartsWith(l, "Head")) {
+            marks.caption = true;
+            break;
+        }
+        if (StartsWith(l, "Bomit")) {
+            marks.gap = true;
+            break;
+        }
+        if (StartsWith(l, addr)) {
+            ParseColumnKinds(l, "/", kinds);
+            break;
+        }
+    }
+    for (++i; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (marks.Take(l, table))
+            continue;
+        if (StartsWith(l, "Addr"))
+            ParseColumnKinds(l, "/", kinds);
+        else
+            table.AddRow(ParseDataRow(l, "/", kinds));
+    }
+}
+
+void ImportSheetRows(plat::CSheetFile& sheet, CMemGroupTable& table, std::vector<int16_t>& kinds)
+{
+    RowMarks marks;
+    plat::CSheetFile::Row values;
+    for (int32_t r = 11; r <= sheet.GetTotalRows(); ++r) {
+        if (!sheet.ReadRow(values, r))
+            break;
+        const std::string line = values.empty() ? std::string() : values.front();
+        if (marks.Take(line, table))
+            continue;
+        if (r % 2 == 1)
             ParseColumnKinds(line, ",", kinds);
         else
             table.AddRow(ParseDataRow(line, ",", kinds));

@@ -38,6 +38,11 @@ bool HaveWidgetApplication()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+QWidget* SetupParent()
+{
+    return QApplication::activeWindow();
+}
+
 std::string ModuleHelpPath(const void* address, int language, const std::string& file)
 {
     return HelpFilePath(ModuleFolder(address), language, file);

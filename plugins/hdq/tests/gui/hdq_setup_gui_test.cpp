@@ -5,6 +5,7 @@
 // override flags, the texts by language and the help paths.
 #include <gtest/gtest.h>
 
+#include "setup_gui_fixture.h"
 #include "setup_gui_steps.h"
 
 #include <QApplication>
@@ -48,47 +49,15 @@ constexpr int kPageEdits[18] = {6007, 6009, 6010, 6012, 6013, 6015, 6016, 6018, 
 constexpr int kDialogEdits[18] = {6056, 6057, 6058, 6059, 6060, 6061, 6062, 6063, 6065,
                                   6066, 6067, 6068, 6069, 6070, 6071, 6072, 6073, 6074};
 
-class HdqSetup : public ::testing::Test {
+class HdqSetup : public busui::testing::SetupWindowTest<HdqModule> {
 protected:
     void SetUp() override
     {
-        previous = busui::SetSetupMessageHandler([this](const busui::SetupMessage& m) { messages.push_back(m); });
-        previousHelp = busui::SetHelpOpener([this](const std::string& page) { pages.push_back(page); });
+        SetupWindowTest::SetUp();
         InstallHdqSetup();
-        record = std::make_unique<testsignals::TraceRecord>(testsignals::SignalTrace{100, 1e6, {{0}, {0}}});
-        record->Channel(0).m_strName = "A";
-        record->Channel(1).m_strName = "B";
-        module.AttachBusRecord(&record->Record());
-    }
-    void TearDown() override
-    {
-        module.ResetSettings();
-        module.ListPage().Reset();
-        module.Signals().RemoveAll();
-        busui::SetSetupMessageHandler(previous);
-        busui::SetHelpOpener(previousHelp);
-    }
-    std::vector<uint8_t> Block() const { return {module.settingsBlock, module.settingsBlock + kSettingsSize}; }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> t;
-        for (const auto& m : messages)
-            t.push_back(m.text);
-        return t;
-    }
-    void Open(CHdqSetupSheet& sheet, int page)
-    {
-        sheet.SetActivePage(page);
-        sheet.show();
+        Attach(testsignals::SignalTrace{100, 1e6, {{0}, {0}}}, {"A", "B"});
     }
     CHdqSetupPage1& ConfigPage(CHdqSetupSheet& sheet) { return static_cast<CHdqSetupPage1&>(*sheet.Page(0)); }
-
-    HdqModule& module = HdqModule::Instance();
-    std::unique_ptr<testsignals::TraceRecord> record;
-    std::vector<busui::SetupMessage> messages;
-    std::vector<std::string> pages;
-    busui::SetupMessageHandler previous;
-    busui::HelpOpener previousHelp;
 };
 
 // Edits put to a text before OK: the field and its text.

@@ -5,6 +5,7 @@
 // list, the texts by language and the help paths.
 #include <gtest/gtest.h>
 
+#include "setup_gui_fixture.h"
 #include "setup_gui_steps.h"
 
 #include <QApplication>
@@ -28,49 +29,22 @@ using busui::testing::RunModal;
 
 namespace {
 
-class OneWireSetup : public ::testing::Test {
+class OneWireSetup : public busui::testing::SetupWindowTest<OneWireModule> {
 protected:
     void SetUp() override
     {
-        previous = busui::SetSetupMessageHandler([this](const busui::SetupMessage& m) { messages.push_back(m); });
-        previousHelp = busui::SetHelpOpener([](const std::string&) {});
+        SetupWindowTest::SetUp();
         InstallOneWireSetup();
-        record = std::make_unique<testsignals::TraceRecord>(testsignals::SignalTrace{100, 1e6, {{0}, {0}}});
-        record->Channel(0).m_strName = "A";
-        record->Channel(1).m_strName = "B";
-        module.AttachBusRecord(&record->Record());
+        Attach(testsignals::SignalTrace{100, 1e6, {{0}, {0}}}, {"A", "B"});
         module.ResetSettings();
     }
     void TearDown() override
     {
-        module.ResetSettings();
+        SetupWindowTest::TearDown();
         module.SetSetting(IgnorePresenceHigh, 0);
         module.SetSetting(WizardMode, 0);
-        module.ListPage().Reset();
-        module.Signals().RemoveAll();
-        busui::SetSetupMessageHandler(previous);
-        busui::SetHelpOpener(previousHelp);
-    }
-    std::vector<uint8_t> Block() const { return {module.settingsBlock, module.settingsBlock + kSettingsSize}; }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> t;
-        for (const auto& m : messages)
-            t.push_back(m.text);
-        return t;
-    }
-    void Open(C1WireSetupSheet& sheet, int page)
-    {
-        sheet.SetActivePage(page);
-        sheet.show();
     }
     OneWireLineControls& Page(C1WireSetupSheet& sheet) { return static_cast<C1WireSetupPage1&>(*sheet.Page(0)).Controls(); }
-
-    OneWireModule& module = OneWireModule::Instance();
-    std::unique_ptr<testsignals::TraceRecord> record;
-    std::vector<busui::SetupMessage> messages;
-    busui::SetupMessageHandler previous;
-    busui::HelpOpener previousHelp;
 };
 
 } // namespace

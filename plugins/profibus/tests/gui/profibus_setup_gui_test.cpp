@@ -4,6 +4,7 @@
 // and result codes, and the signal list after every run.
 #include <gtest/gtest.h>
 
+#include "setup_gui_fixture.h"
 #include "setup_gui_steps.h"
 
 #include <QApplication>
@@ -49,36 +50,15 @@ int16_t RawI16(const uint8_t* block, int offset)
     return v;
 }
 
-class ProfibusSetup : public ::testing::Test {
+class ProfibusSetup : public busui::testing::SetupWindowTest<ProfibusModule> {
 protected:
     void SetUp() override
     {
-        previous = busui::SetSetupMessageHandler([this](const busui::SetupMessage& m) { messages.push_back(m); });
+        SetupWindowTest::SetUp();
         InstallProfibusSetup();
-        record = std::make_unique<testsignals::TraceRecord>(Capture());
-        record->Channel(0).m_strName = "TX";
-        record->Channel(1).m_strName = "RX";
-        module.AttachBusRecord(&record->Record());
+        Attach(Capture(), {"TX", "RX"});
     }
-    void TearDown() override
-    {
-        module.ResetSettings();
-        module.ListPage().Reset();
-        module.Signals().RemoveAll();
-        busui::SetSetupMessageHandler(previous);
-    }
-    std::vector<uint8_t> Block() const { return {module.settingsBlock, module.settingsBlock + kSettingsSize}; }
     QWidget& Page(CPROFIBUSSetupSheet& sheet, int i) { return *sheet.Page(i); }
-    void Open(CPROFIBUSSetupSheet& sheet, int page)
-    {
-        sheet.SetActivePage(page);
-        sheet.show();
-    }
-
-    ProfibusModule& module = ProfibusModule::Instance();
-    std::unique_ptr<testsignals::TraceRecord> record;
-    std::vector<busui::SetupMessage> messages;
-    busui::SetupMessageHandler previous;
 };
 
 } // namespace

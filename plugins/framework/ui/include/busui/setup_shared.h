@@ -35,6 +35,41 @@ QString ModuleText(const BusModule& module, int id);
 void WarnById(QWidget* parent, const BusModule& module, int id);
 // Whether a widget application runs (the slots answer "cancelled" without one).
 bool HaveWidgetApplication();
+// The window a setup slot opens its sheet or wizard over: the active one.
+QWidget* SetupParent();
+
+// The bodies of the installed setup slots. Without a widget application the
+// sheet answers kIdCancel and the wizard kResultCancel; otherwise the sheet
+// answers its exec code and the wizard its Result().
+template <class Sheet, class Module>
+int32_t RunSetupSheet(Module& module)
+{
+    if (!HaveWidgetApplication())
+        return kIdCancel;
+    Sheet sheet(module, SetupParent());
+    return sheet.exec();
+}
+
+template <class Wizard, class Module>
+int32_t RunSetupWizard(Module& module, int32_t mode)
+{
+    if (!HaveWidgetApplication())
+        return kResultCancel;
+    Wizard dialog(module, mode, SetupParent());
+    dialog.exec();
+    return dialog.Result();
+}
+
+// The wizard's Settings button: a test's run hook shows the format dialog
+// where one is set, otherwise the dialog runs modal.
+template <class Dialog>
+void RunFormatDialog(const std::function<void(Dialog&)>& run, Dialog& dialog)
+{
+    if (run)
+        run(dialog);
+    else
+        dialog.exec();
+}
 // The module's own help file: the folder of the library holding address,
 // the language part and file (HelpFilePath).
 std::string ModuleHelpPath(const void* address, int language, const std::string& file);
@@ -148,6 +183,21 @@ struct GroupFormatBinding {
     std::function<int(int row)> base;
     std::function<void(bool active, const std::vector<int>& bases)> store;
 };
+
+// The binding of a page whose "Activate" is the module's field active and
+// whose groups' bases are fields, in row order.
+template <class Module>
+GroupFormatBinding FieldFormatBinding(Module& m, int active, std::span<const int> fields)
+{
+    std::vector<int> f(fields.begin(), fields.end());
+    return {[&m, active] { return m.Setting(active) != 0; },
+            [&m, f](int row) { return static_cast<int>(m.Setting(f[static_cast<size_t>(row)])); },
+            [&m, active, f](bool on, const std::vector<int>& bases) {
+                m.SetSetting(active, on ? 1 : 0);
+                for (size_t i = 0; i < f.size(); ++i)
+                    m.SetSetting(f[i], bases[i]);
+            }};
+}
 
 // "Activate" and one radio row per group, enabled only while "Activate" is
 // checked. The page keeps the bases it loaded (a stored base outside 0..3
