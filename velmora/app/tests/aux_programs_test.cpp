@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +80,12 @@ protected:
     }
     void SetUp() override
     {
+        // The tools are found among every process of the machine by name, so test programs
+        // that run at the same time take turns: one holds the lock while its stand-ins run.
+        lockFd = ::open(QDir::temp().filePath("velmora_aux_programs_test.lock").toLocal8Bit().constData(),
+                        O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        ASSERT_GE(lockFd, 0);
+        ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
         ASSERT_TRUE(dir.isValid());
         host.folder = dir.filePath("bin").toStdString();
         QDir().mkpath(dir.filePath("bin"));
@@ -92,6 +101,8 @@ protected:
             p->kill();
             p->waitForFinished(2000);
         }
+        if (lockFd >= 0)
+            ::close(lockFd);
     }
     // Starts a copy of a small program under the given file name; gives its id.
     int64_t StartTool(const QString& name)
@@ -113,6 +124,7 @@ protected:
     ProcessHost host;
     std::vector<std::string> messages;
     std::vector<std::unique_ptr<QProcess>> tools;
+    int lockFd = -1;
 };
 
 }  // namespace
