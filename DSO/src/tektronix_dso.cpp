@@ -360,15 +360,12 @@ bool CTektronixDSO::ReadWaveform(int channel, int32_t* samples)
     m_status = v.viRead(m_session, reinterpret_cast<ViByte*>(m_curve.data()), ViUInt32(size), &n);
     size_t got = n;
     if (m_bTcpIp && m_status != VI_SUCCESS) {
-        std::vector<char> scratch(size);
-        for (int i = 0; i < kCurveRetries && got < size; ++i) {
+        // A reply slower than the time-out comes in pieces: each piece is kept (dropping a
+        // timed-out piece would shift every later point) until the reply's end arrives.
+        for (int i = 0; i < kCurveRetries && m_status != VI_SUCCESS && got < size; ++i) {
             ViUInt32 k = 0;
-            m_status = v.viRead(m_session, reinterpret_cast<ViByte*>(scratch.data()), ViUInt32(size - got), &k);
-            if (m_status == VI_SUCCESS) {
-                std::copy_n(scratch.data(), k, m_curve.data() + got);
-                got += k;
-                break;
-            }
+            m_status = v.viRead(m_session, reinterpret_cast<ViByte*>(m_curve.data() + got), ViUInt32(size - got), &k);
+            got += k;
         }
     }
     if (m_status != VI_SUCCESS)
