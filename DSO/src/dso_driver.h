@@ -45,7 +45,7 @@ public:
 };
 
 // The makers' drivers (one instance each for the life of the module).
-class CTektronixDSO : public CDsoDriver {};
+class CTektronixDSO;  // tektronix_dso.h
 class CTessaroDSO : public CDsoDriver {};
 class CPicoScopeDSO : public CDsoDriver {};
 class CAgilentDSO : public CDsoDriver {};

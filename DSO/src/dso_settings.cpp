@@ -105,7 +105,11 @@ std::string CDsoSettings::LoadMessage(int id) const
 
 void CDsoSettings::ShowMessage(int id) const
 {
-    const std::string text = LoadMessage(id);
+    ShowText(LoadMessage(id));
+}
+
+void CDsoSettings::ShowText(const std::string& text) const
+{
     // In the host the box is the host's own; on its own the module shows it itself.
     const auto hook = reinterpret_cast<PlugInMessageHookFn>(dlsym(RTLD_DEFAULT, kPlugInMessageHook));
     if (hook)

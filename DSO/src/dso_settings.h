@@ -5,6 +5,7 @@
 // of it is saved: each load of the module starts from the defaults.
 #pragma once
 #include "dso_driver.h"
+#include "tektronix_dso.h"
 
 #include <array>
 #include <atomic>
@@ -14,7 +15,11 @@
 namespace dso {
 
 // The makers' stack-parameter blocks; the pages of the makers add their fields.
-struct TektronixSettings { int m_nStackingDelay = 0; };
+struct TektronixSettings {
+    int m_nStackingDelay = 0;
+    int m_nTriggerPosition = 50;         // percent of the record before the trigger
+    int m_bTriggerPositionEnabled = 0;   // sent with each capture's arm
+};
 struct TessaroSettings { int m_nStackingDelay = 0; };
 struct PicoScopeSettings {
     int m_nStackingDelay = 0;
@@ -85,6 +90,8 @@ public:
     std::string LoadMessage(int id) const;
     // Message id in a warning box with the record's caption.
     void ShowMessage(int id) const;
+    // A text in the same warning box.
+    void ShowText(const std::string& text) const;
     // Reads "SamplingType" of the model's section; a missing file clears the flag and shows
     // message 10. Always true.
     bool LoadSamplingType(const std::string& model);

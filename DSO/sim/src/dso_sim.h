@@ -34,6 +34,9 @@ struct MakerProfile {
 // The built-in profiles by maker name ("tektronix", "agilent", "bkprecision", "rigol");
 // an unknown name gives an empty profile.
 MakerProfile Profile(const std::string& maker);
+// The tektronix profile answering as a model ("TDS 2024", "TDS 3034", "TDS6604", ...); TDS6
+// models put the header in front of their values.
+MakerProfile TektronixModel(const std::string& model);
 std::vector<std::string> ProfileNames();
 
 class CDsoSim {
