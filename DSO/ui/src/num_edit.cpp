@@ -1,0 +1,125 @@
+#include "num_edit.h"
+
+#include <QKeyEvent>
+#include <QString>
+
+namespace {
+
+constexpr int kBackspace = 8;
+
+enum Allow : unsigned {
+    kDigits = 1,    // '0'..'9' and backspace
+    kSign = 2,      // '+', '-'
+    kPoint = 4,     // '.'
+    kAll = 0x100,   // every character
+};
+
+bool Allowed(unsigned allow, int ch)
+{
+    if (allow & kAll)
+        return true;
+    if ((ch >= '0' && ch <= '9') || ch == kBackspace)
+        return (allow & kDigits) != 0;
+    if (ch == '+' || ch == '-')
+        return (allow & kSign) != 0;
+    if (ch == '.')
+        return (allow & kPoint) != 0;
+    return false;
+}
+
+unsigned NumEditAllow(int mode)
+{
+    switch (mode) {
+    case 1: return kDigits | kPoint;
+    case 2: return kDigits | kSign;
+    case 3: return kDigits;
+    case 4: return kDigits | kSign | kPoint;
+    case 5: return kDigits | kPoint;
+    default: return kAll;   // 0, 6 and any other value
+    }
+}
+
+unsigned NumEditExAllow(int mode)
+{
+    switch (mode) {
+    case 1: return kDigits | kSign;
+    case 2: return kDigits | kSign;
+    case 3: return kDigits | kSign | kPoint;
+    case 4: return kDigits | kPoint;
+    case 5: return kDigits | kSign | kPoint;
+    case 6: return kDigits | kSign | kPoint;
+    default: return kAll;   // 0 and any other value
+    }
+}
+
+// True when the key press may reach the field's default handling.
+bool Passes(unsigned allow, const QKeyEvent& event)
+{
+    if (allow & kAll)
+        return true;
+    const int ch = NumEditTypedChar(event);
+    if (ch <= 0)
+        return true;   // no character typed, or a key of the dialog
+    if (ch != kBackspace && ch >= 0x20 && event.text().size() > 1) {
+        // Several characters at once (input method): each must be taken.
+        for (QChar c : event.text())
+            if (!Allowed(allow, c.unicode()))
+                return false;
+        return true;
+    }
+    return Allowed(allow, ch);
+}
+
+} // namespace
+
+int NumEditTypedChar(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return -1;
+    case Qt::Key_Backspace:
+        return kBackspace;
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)
+        && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+        return event.key() - Qt::Key_A + 1;
+    const QString text = event.text();
+    if (text.isEmpty())
+        return 0;
+    return text.at(0).unicode();
+}
+
+CNumEdit::CNumEdit(QWidget* parent) : QLineEdit(parent) {}
+
+bool CNumEdit::Accepts(int mode, int ch)
+{
+    return Allowed(NumEditAllow(mode), ch);
+}
+
+void CNumEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (Passes(NumEditAllow(m_nMode), *event))
+        QLineEdit::keyPressEvent(event);
+    else
+        event->accept();   // dropped: nothing shown, nothing sounded
+}
+
+CNumEditEx::CNumEditEx(QWidget* parent) : QLineEdit(parent) {}
+
+bool CNumEditEx::Accepts(int mode, int ch)
+{
+    return Allowed(NumEditExAllow(mode), ch);
+}
+
+void CNumEditEx::keyPressEvent(QKeyEvent* event)
+{
+    if (Passes(NumEditExAllow(m_nMode), *event))
+        QLineEdit::keyPressEvent(event);
+    else
+        event->accept();
+}
