@@ -81,7 +81,7 @@ TEST(NumEditTyping, BackspaceAndCursorKeysStillEdit)
     EXPECT_EQ(edit.text(), "923");
 }
 
-TEST(NumEditTyping, ProgramTextAndModeChangesPassUnfiltered)
+TEST(NumEditTyping, ProgramTextPassesUnfiltered)
 {
     CNumEdit edit;
     edit.SetMode(3);
