@@ -1,7 +1,9 @@
 // Sessions of the VISA layer. One lock guards the table of objects; each
 // instrument session has its own lock for its exchanges, so a slow read on
 // one instrument never holds up another. Messages are framed with "\n":
-// each write ends with one, a read ends at one.
+// each write ends with one, a read ends at one, except inside a reply that
+// starts with a definite-length block ("#", n, n digits of its length), whose
+// bytes are data whatever they are.
 #include "platform/visa_io.h"
 #include "visa_transport.h"
 
@@ -29,6 +31,8 @@ struct Object {
     std::mutex io;
     std::unique_ptr<CTransport> link;
     std::string pending;  // bytes received after the last reply's end
+    bool inReply = false;  // the pending bytes continue a reply a read has begun
+    size_t blockLeft = 0;  // bytes of the reply's definite-length block still to come
     uint32_t timeoutMs = kDefaultTimeoutMs;
     double scale = 1.0;
     // find list
@@ -118,6 +122,28 @@ bool Resolve(const Remap& remap, const std::string& name, std::string& host, int
         return true;
     }
     return false;
+}
+
+// The length of the definite-length block header that bytes start with, its data length in
+// data; 0 when they start no block, npos while the header is still incomplete.
+size_t BlockHeader(const std::string& bytes, size_t& data)
+{
+    if (bytes.empty() || bytes[0] != '#')
+        return 0;
+    if (bytes.size() < 2)
+        return std::string::npos;
+    if (bytes[1] < '1' || bytes[1] > '9')
+        return 0;
+    const size_t digits = size_t(bytes[1] - '0');
+    if (bytes.size() < 2 + digits)
+        return std::string::npos;
+    data = 0;
+    for (size_t i = 2; i < 2 + digits; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(bytes[i])))
+            return 0;
+        data = data * 10 + size_t(bytes[i] - '0');
+    }
+    return 2 + digits;
 }
 
 int ScaledMs(uint32_t ms, double scale)
@@ -284,6 +310,9 @@ ViStatus Write(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* writte
     if (out.empty() || out.back() != '\n')
         out += '\n';
     std::lock_guard<std::mutex> lock(o->io);
+    // The next read starts a new reply.
+    o->inReply = false;
+    o->blockLeft = 0;
     const ViStatus status = o->link->Send(out, ScaledMs(o->timeoutMs, o->scale));
     if (status != VI_SUCCESS)
         return status;
@@ -306,11 +335,28 @@ ViStatus Read(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* read)
     const auto deadline = Clock::now() + std::chrono::milliseconds(tmo < 0 ? 0 : tmo);
     ViUInt32 got = 0;
     while (true) {
+        if (!o->inReply && !o->pending.empty()) {
+            size_t data = 0;
+            const size_t header = BlockHeader(o->pending, data);
+            if (header == std::string::npos) {
+                const ViStatus more = o->link->Receive(o->pending, RemainingMs(deadline, tmo < 0));
+                if (more != VI_SUCCESS)
+                    return more;
+                continue;
+            }
+            o->inReply = true;
+            o->blockLeft = header ? header + data : 0;
+        }
         // What came already: up to the end of the reply or the caller's count.
         size_t take = 0;
         bool ended = false;
         while (take < o->pending.size() && got + take < count) {
-            if (o->pending[take++] == '\n') {
+            const char c = o->pending[take++];
+            if (o->blockLeft) {
+                --o->blockLeft;
+                continue;
+            }
+            if (c == '\n') {
                 ended = true;
                 break;
             }
@@ -322,8 +368,10 @@ ViStatus Read(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* read)
             if (read)
                 *read = got;
         }
-        if (ended)
+        if (ended) {
+            o->inReply = false;
             return VI_SUCCESS;
+        }
         if (got >= count)
             return VI_SUCCESS_MAX_CNT;
         const ViStatus more = o->link->Receive(o->pending, RemainingMs(deadline, tmo < 0));
