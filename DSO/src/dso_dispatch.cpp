@@ -3,6 +3,7 @@
 // capture's arm and read-out on the host's capture thread never exchange with
 // the scope at the same time.
 #include "dso_dispatch.h"
+#include "agilent_dso.h"
 #include "dso_settings.h"
 
 #include <cstring>
@@ -81,7 +82,7 @@ int GetScopeTriggerLevel(int* mv)
     Lock lock(g_scope);
     switch (BrandIndex()) {
     case kOwon: return 1;
-    case kBKPrecision: return D().GetTriggerLevel(mv, S().m_bkSettings.m_nTriggerPosition);
+    case kBKPrecision: return D().GetTriggerLevel(mv, S().m_bkSettings.m_nTriggerChannel);
     default: return D().GetTriggerLevel(mv, 0);
     }
 }

@@ -48,11 +48,11 @@ public:
 class CTektronixDSO;  // tektronix_dso.h
 class CTessaroDSO : public CDsoDriver {};
 class CPicoScopeDSO : public CDsoDriver {};
-class CAgilentDSO : public CDsoDriver {};
+class CAgilentDSO;     // agilent_dso.h
 class COwonDSO : public CDsoDriver {};
 class CLeCroyDSO : public CDsoDriver {};
 class CRigolDSO : public CDsoDriver {};
-class CBKPrecisionDSO : public CDsoDriver {};
+class CBKPrecisionDSO;  // bkprecision_dso.h
 
 // The driver of a brand index; any other value is served by Tektronix's.
 CDsoDriver& DriverOf(int brand);

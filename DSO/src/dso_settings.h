@@ -4,6 +4,7 @@
 // ("Oscilloscope.ini" beside the program, messages, value formats). Nothing
 // of it is saved: each load of the module starts from the defaults.
 #pragma once
+#include "bkprecision_dso.h"
 #include "dso_driver.h"
 #include "tektronix_dso.h"
 
@@ -26,13 +27,56 @@ struct PicoScopeSettings {
     int m_nPicoRangeA = 7;  // 0: channel off
     int m_nPicoRangeB = 0;
 };
-struct AgilentSettings { int m_nStackingDelay = 0; };
+struct AgilentSettings {
+    double m_dSamplingFrequency = 100000.0;  // Hz
+    int m_nTriggerPosition = 50;             // percent of the screen width
+    int m_nStackingDelay = 0;
+    int m_nTriggerChannel = 2;   // position in "CH1" ... "CHn", "External"
+    int m_nTriggerLevel = 1000;  // mV
+    int m_nEdge = 0;             // 0 rising, 1 falling
+    int m_nPulsePolarity = 0;    // 0 positive, 1 negative
+    int m_nPulseQualifier = 0;   // 0 "<", 1 ">", 2 "><"
+    int64_t m_nTime1 = 10;       // ns
+    int64_t m_nTime2 = 30;       // ns
+    bool m_bUseSampling = false;
+    bool m_bUseStackingDelay = false;
+    bool m_bUseTriggerPosition = false;
+    bool m_bUseTriggerChannel = false;
+    int m_nTriggerType = -1;  // -1 none, 0 edge, 1 pulse
+};
 struct LeCroySettings { int m_nStackingDelay = 0; };
 struct RigolSettings { int m_nStackingDelay = 0; };
 struct OwonSettings { int m_nStackingDelay = 0; };
 struct BKPrecisionSettings {
+    int m_bUseSampling = 0;
+    int m_bUseStackingDelay = 0;
+    int m_bUseTriggerPosition = 0;  // also sent with each capture's arm
+    int m_bUseTriggerChannel = 0;
+    int m_bTriggerActive = 0;
+    int m_bUseBaseCh1 = 0;
+    int m_bUseScaleCh1 = 0;
+    int m_bUseDisplay = 0;
+    int m_bUseBaseCh2 = 0;
+    int m_bUseScaleCh2 = 0;
+    int m_bUseProbeCh1 = 0;
+    int m_bUseProbeCh2 = 0;
+    int m_nSampling = 15;  // position in the sampling-frequency list ("400000")
     int m_nStackingDelay = 0;
-    int m_nTriggerPosition = 0;  // the trigger channel's position
+    int m_nTriggerPosition = 50;  // percent
+    double m_dTriggerLevel = 1.0;     // V
+    double m_dPulseWidth = 24000.0;   // ns
+    double m_dBaseCh1 = 0.0;          // V
+    double m_dBaseCh2 = 0.0;          // V
+    int m_nTriggerChannel = 0;  // 0 CH1, 1 CH2, 2 EXT, 3 EXT/5, 4 AC Line, 5 Alternating
+    int m_nEdge = 0;
+    int m_nVideo = 0;
+    int m_nPulseCondition = 0;
+    int m_nVoltsPerDivCh1 = 8;  // "1v"
+    int m_nDisplay = 0;
+    int m_nVoltsPerDivCh2 = 8;
+    int m_nProbeCh1 = 0;
+    int m_nProbeCh2 = 0;
+    int m_nTriggerType = 0;  // 0 edge, 1 video, 2 pulse
 };
 
 inline constexpr const char* kIniFileName = "Oscilloscope.ini";
@@ -50,6 +94,20 @@ enum MessageId {
     kMsgModelIncorrect = 19,
     kMsgConnect = 22,
     kMsgDisconnect = 25,
+    // The pages' checks.
+    kMsgRange0To100 = 16,
+    kMsgRisingEdge = 28,
+    kMsgFallingEdge = 31,
+    kMsgRangeStackingDelay = 46,
+    kMsgRange20To1e10 = 55,
+    kMsgRangeSampling = 58,
+    kMsgRangeLevel105 = 61,
+    kMsgRange10To999e7 = 79,
+    kMsgRange30To1e10 = 82,
+    kMsgRange2To1e10 = 85,
+    kMsgRangeFrom = 193,  // "Please enter a number between ", bound, " and ", bound, "."
+    kMsgRangeAnd = 196,
+    kMsgRangeEnd = 199,
 };
 
 class CDsoSettings {
