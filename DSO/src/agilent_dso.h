@@ -76,4 +76,7 @@ private:
     CVisaInstrument m_visa;
 };
 
+// The module's one Agilent driver (the page sends through it).
+CAgilentDSO& AgilentDSO();
+
 } // namespace dso

@@ -288,6 +288,8 @@ CDsoDriver& DriverOf(int brand)
     }
 }
 
+CAgilentDSO& AgilentDSO() { return g_agilent; }
+
 void ReplaceDriver(int brand, CDsoDriver* driver)
 {
     if (brand >= 0 && brand < kBrandCount)

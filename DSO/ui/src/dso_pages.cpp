@@ -14,6 +14,7 @@
 // PicoScope
 
 // Agilent
+#include "agilent_page.h"
 
 // Owon
 
@@ -39,7 +40,7 @@ const BrandPage kBrandPages[] = {
 
     {kPicoScope, nullptr},
 
-    {kAgilent, nullptr},
+    {kAgilent, &MakePage<CAgilentPage>},
 
     {kOwon, nullptr},
 
