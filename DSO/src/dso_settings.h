@@ -167,8 +167,8 @@ public:
     std::string LoadMessage(int id) const;
     // Message id in a warning box with the record's caption.
     void ShowMessage(int id) const;
-    // A text in the same warning box.
-    void ShowText(const std::string& text) const;
+    // A text in the same warning box (with another caption where one is given).
+    void ShowText(const std::string& text, const std::string& caption = {}) const;
     // Reads "SamplingType" of the model's section; a missing file clears the flag and shows
     // message 10. Always true.
     bool LoadSamplingType(const std::string& model);

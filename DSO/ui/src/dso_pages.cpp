@@ -23,6 +23,7 @@
 // Rigol
 
 // BK Precision
+#include "bkprecision_page.h"
 
 namespace dso {
 
@@ -48,7 +49,7 @@ const BrandPage kBrandPages[] = {
 
     {kRigol, nullptr},
 
-    {kBKPrecision, nullptr},
+    {kBKPrecision, &MakePage<CBKPrecisionPage>},
 };
 
 } // namespace

@@ -7,11 +7,13 @@
 
 #include "agilent_dso.h"
 #include "dso_dispatch.h"
+#include "dso_settings_dlg.h"
 #include "num_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -34,13 +36,17 @@ protected:
         AgilentDSO().Close();
         DsoUiTest::TearDown();
     }
-    void Connect(const std::string& model = "DSO6012A")
+    void StartScope(const std::string& model = "DSO6012A")
     {
         m_sim = std::make_unique<dsosim::CDsoSim>(dsosim::Profile("agilent"));
         m_sim->SetReply("*IDN?", "AGILENT TECHNOLOGIES," + model + ",MY1,05.10");
         ASSERT_TRUE(m_sim->Start());
         std::ofstream(m_dir / "remap") << "timeout-scale = 0.05\n"
                                        << m_sim->Resource() << " = 127.0.0.1:" << m_sim->Port() << "\n";
+    }
+    void Connect(const std::string& model = "DSO6012A")
+    {
+        StartScope(model);
         Oscilloscopeparamdata().m_nBrand = kAgilent;
         ASSERT_EQ(DsoModule()->functions.ConnectScope(0), 1);
         ASSERT_EQ(Oscilloscopeparamdata().m_strModel, model);
@@ -328,6 +334,34 @@ TEST_F(AgilentPageTest, DisconnectGreysThePageAndClearsItsChoices)
     for (int id : {P::kSamplingBox, P::kDelayBox, P::kPositionBox, P::kChannelBox, P::kEdgeRadio, P::kPulseRadio})
         EXPECT_FALSE(Checked(*page, id)) << id;
     EXPECT_TRUE(Enabled(*page, kFields).empty());
+}
+
+TEST_F(AgilentPageTest, TheDialogConnectsThroughGpibShowsThePageAndItsOkRunsIt)
+{
+    StartScope();
+    CDsoSettingsDlg dlg;
+    dlg.show();
+    Choose(dlg.BrandList(), "Agilent");
+    auto* page = static_cast<P*>(dlg.Page(kAgilent));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(page->Control(P::kSamplingBox)->isEnabled());
+    QTest::mouseClick(dlg.ConnectButton(), Qt::LeftButton);
+    ASSERT_TRUE(Oscilloscopeparamdata().m_bConnected);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"The Connect is successful."});
+    EXPECT_EQ(Text(*page, P::kModel), "DSO6012A");
+    Click(*page, P::kSamplingBox);
+    Type(*page, P::kSampling, "0.01");
+    m_boxes.clear();
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"Please enter a number between 0.02 and 1000000000."});
+    EXPECT_TRUE(dlg.isVisible()) << "a refused page keeps the dialog open";
+    Type(*page, P::kSampling, "2000");
+    m_sim->ClearLog();
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Oscilloscopeparamdata().m_agilentSettings.m_dSamplingFrequency, 2000.0);
+    EXPECT_EQ(Log(1), std::vector<std::string>{"TIMebase:SCALe 0.000500000"});
 }
 
 } // namespace

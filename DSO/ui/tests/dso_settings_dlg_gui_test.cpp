@@ -43,8 +43,14 @@ TEST_F(DsoSettingsDlgTest, TheMakerListAndBkPrecisionWithUsbOnly)
     EXPECT_FALSE(dlg.GpibToUsbCheck()->isVisible());
     EXPECT_FALSE(dlg.IpAddress()->isVisible());
     EXPECT_EQ(dlg.ConnectButton()->text(), "Connect");
-    // No page yet for this maker: the dialog keeps its own size.
-    EXPECT_EQ(dlg.Page(kBKPrecision), nullptr);
+    // The maker's page below the connection controls; the dialog grows by it.
+    ASSERT_NE(dlg.Page(kBKPrecision), nullptr);
+    EXPECT_TRUE(dlg.Page(kBKPrecision)->isVisible());
+    EXPECT_GE(dlg.Page(kBKPrecision)->y(), dlg.ConnectionGroup()->geometry().bottom());
+    EXPECT_GT(dlg.height(), DialogRect(0, 0, 250, 115).height() + dlg.Page(kBKPrecision)->height() - 1);
+    // A maker without a page: the dialog at its own size.
+    Choose(dlg.BrandList(), "Owon");
+    EXPECT_FALSE(dlg.Page(kBKPrecision)->isVisible());
     EXPECT_EQ(dlg.height(), DialogRect(0, 0, 250, 115).height());
 }
 
