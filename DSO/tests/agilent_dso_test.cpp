@@ -83,12 +83,15 @@ TEST_F(AgilentTest, SearchesThatCannotStartOrFindNothingEndInTheirMessage)
         EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
     }
     // Without the suite's library (or with one that lacks an entry point): message 1, no search.
+    // Each in a folder of its own: a library once bound stays known to the process by its path.
     StartSim(dsosim::Profile("agilent"));
     for (bool incomplete : {false, true}) {
         m_agilent = std::make_unique<CAgilentDSO>();
-        fs::remove(m_dir / "agvisa32.so");
+        const fs::path folder = m_dir / (incomplete ? "incomplete" : "none");
+        fs::create_directories(folder);
         if (incomplete)
-            fs::copy_file(VISA_SHIM_NOREAD_LIBRARY, m_dir / "agvisa32.so");
+            fs::copy_file(VISA_SHIM_NOREAD_LIBRARY, folder / "agvisa32.so");
+        Oscilloscopeparamdata().m_strProgramFolder = folder.string();
         m_boxes.clear();
         EXPECT_FALSE(m_agilent->Open());
         EXPECT_EQ(m_boxes, std::vector<std::string>{kRuntime});

@@ -77,12 +77,14 @@ TEST_F(BKPrecisionTest, SearchesThatCannotStartOrFindNothingEndInTheirMessage)
         EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
     }
     StartSim(dsosim::Profile("bkprecision"));
+    // Each in a folder of its own: a library once bound stays known to the process by its path.
     for (bool incomplete : {false, true}) {
         ResetSettings();
-        Oscilloscopeparamdata().m_strProgramFolder = m_dir.string();
-        fs::remove(m_dir / "Visa32BK.so");
+        const fs::path folder = m_dir / (incomplete ? "incomplete" : "none");
+        fs::create_directories(folder);
         if (incomplete)
-            fs::copy_file(VISA_SHIM_NOREAD_LIBRARY, m_dir / "Visa32BK.so");
+            fs::copy_file(VISA_SHIM_NOREAD_LIBRARY, folder / "Visa32BK.so");
+        Oscilloscopeparamdata().m_strProgramFolder = folder.string();
         m_boxes.clear();
         EXPECT_FALSE(BK().Open());
         EXPECT_EQ(m_boxes, std::vector<std::string>{kRuntime});
