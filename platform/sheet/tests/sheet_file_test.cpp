@@ -123,6 +123,13 @@ TEST_F(SheetFileTest, StoredLinesSplitAsQuotedFieldsBareFieldsOrOneField)
         {"Addr,Data(R),Addr,Data(W),", "TestSheet", {"Addr,Data(R),Addr,Data(W),"}},
         {"\"x,y\"", "TestSheet", {"x,y"}},
         {"p;q", ";", {"p", "q"}},
+        // Lines longer than a machine word, runs of separators, bytes above 0x7F.
+        {"a,b,c,d,e,f,g,h,i,j,k,l", ",", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}},
+        {",,,,,,,,,", ",", {"", "", "", "", "", "", "", "", "", ""}},
+        {"\xC3\xA9,\xC3\xA9\xC3\xA9,\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF,z", ",",
+         {"\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "z"}},
+        {"a\xA7long field\xA7\xA7z", "\xA7", {"a", "long field", "", "z"}},
+        {"\"a,b,c,d,e,f\",\"g\"", ",", {"a,b,c,d,e,f", "g"}},
     };
     for (const Case& c : cases) {
         Spit(Path("s.csv"), std::string(c.line) + "\n");
@@ -130,6 +137,8 @@ TEST_F(SheetFileTest, StoredLinesSplitAsQuotedFieldsBareFieldsOrOneField)
         Row row;
         ASSERT_TRUE(f.ReadRow(row, 1)) << c.line;
         EXPECT_EQ(row, c.fields) << c.line;
+        // The load counts the fields without splitting: the same number.
+        EXPECT_EQ(f.GetTotalColumns(), static_cast<int16_t>(c.fields.size())) << c.line;
     }
 }
 
