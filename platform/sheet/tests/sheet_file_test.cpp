@@ -251,6 +251,17 @@ TEST_F(SheetFileTest, EveryFailureTextIsExact)
     CSheetFile lost(Path("gone/t.csv"), ",", false);
     EXPECT_FALSE(lost.AddRow({"a"}));
     EXPECT_EQ(lost.GetLastError(), "Error writing file\n");
+    // The new file that would replace a text file cannot be made (its name is taken by a folder):
+    // the commit fails and the file keeps every line it had.
+    Spit(Path("keep.csv"), "\"a\",\"b\"\n\"1\",\"2\"\n");
+    fs::create_directory(Path("~keep.csv.new"));
+    CSheetFile keep(Path("keep.csv"), ",", false);
+    keep.BeginTransaction();
+    ASSERT_TRUE(keep.AddRow({"3", "4"}));
+    EXPECT_FALSE(keep.Commit());
+    EXPECT_EQ(keep.GetLastError(), "Error writing file\n");
+    EXPECT_EQ(Slurp(Path("keep.csv")), "\"a\",\"b\"\n\"1\",\"2\"\n");
+    EXPECT_TRUE(fs::is_directory(Path("~keep.csv.new")));
     // Extending the header of a file that can no longer be written.
     fs::create_directory(Path("sub"));
     Spit(Path("sub/h.csv"), "a,b\n");
