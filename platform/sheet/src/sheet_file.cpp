@@ -158,8 +158,7 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
         }
     }
     std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
+    if (!ReplaceWithNewFile(temp.string(), path, ec)) {
         fs::remove(temp, ec);
         return false;
     }

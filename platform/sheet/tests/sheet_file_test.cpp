@@ -276,6 +276,27 @@ TEST_F(SheetFileTest, EveryFailureTextIsExact)
     EXPECT_EQ(xls.GetLastError(), "Error deleting sheet\n");
 }
 
+TEST_F(SheetFileTest, RewritingAFileKeepsItsPermissionBits)
+{
+    // Each commit writes a new file over the old one; the old file's permission bits go with it.
+    for (const char* name : {"kept.csv", "kept.xlsx"}) {
+        const std::string path = Path(name);
+        {
+            CSheetFile f(path, "TestSheet", false);
+            ASSERT_TRUE(f.AddHeaderRow({"a", "b"})) << f.GetLastError();
+        }
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                        fs::perm_options::replace);
+        CSheetFile f(path, "TestSheet", false);
+        ASSERT_TRUE(f.AddRow({"1", "2"}, 2)) << f.GetLastError();
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+            << name;
+        CSheetFile back(path, "TestSheet", false);
+        EXPECT_EQ(back.GetTotalRows(), 2) << name;
+    }
+}
+
 TEST_F(SheetFileTest, XlsxWorkbookWritesEverySheetBacksUpAndReadsBack)
 {
     const std::string path = Path("book.xlsx");
