@@ -12,6 +12,8 @@ extern "C" {
 
 typedef int32_t ViStatus;
 typedef uint32_t ViUInt32;
+typedef uint16_t ViUInt16;
+typedef uint16_t ViBoolean;
 typedef uint32_t ViObject;
 typedef ViObject ViSession;
 typedef ViObject ViFindList;
