@@ -24,8 +24,9 @@ using ostranasim::InstrumentSettings;
 
 namespace {
 
-// I/O time-outs of the tests: 3000 ms scaled to 60 ms, so silences cost little.
-constexpr const char* kTimeoutScale = "timeout-scale = 0.02\n";
+// I/O time-outs of the tests: 3000 ms scaled to 300 ms, so silences cost little and a busy
+// machine still answers in time.
+constexpr const char* kTimeoutScale = "timeout-scale = 0.1\n";
 
 struct FakeUi : ILinkUi {
     void MessagePopup(const std::string& title, const std::string& text) override

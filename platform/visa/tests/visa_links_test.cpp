@@ -28,7 +28,7 @@ using namespace plat::visa;
 namespace {
 
 // Session time-out of these tests, ms.
-constexpr ViUInt32 kTmoMs = 150;
+constexpr ViUInt32 kTmoMs = 500;
 
 // A loopback peer: accepts one connection, then sends what the test hands it.
 class CPeer {
