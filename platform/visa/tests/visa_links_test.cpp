@@ -315,6 +315,9 @@ TEST_F(VisaLinksTest, RawUsbThroughTheBackend)
     EXPECT_EQ(count, 1u);
     EXPECT_STREQ(desc, "USB0::0x2177::0x1003::SN42::RAW");
     Close(list);
+    EXPECT_EQ(FindRsrc(rm, "?*RAW", nullptr, &count, desc), VI_SUCCESS);
+    EXPECT_EQ(FindRsrc(rm, "USB?*INSTR", nullptr, &count, desc), VI_ERROR_RSRC_NFOUND);
+    EXPECT_EQ(FindRsrc(rm, "ASRL?*", nullptr, &count, desc), VI_ERROR_RSRC_NFOUND);
 
     const ViSession vi = OpenOn("USB::0x2177::0x1003::SN42::RAW", VI_EXCLUSIVE_LOCK);
     ASSERT_EQ(WriteOf(vi, "\r*IDN?\r"), VI_SUCCESS);
