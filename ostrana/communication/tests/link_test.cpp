@@ -288,7 +288,7 @@ TEST_F(LinkTest, SerialBridgeBelowFirmware2OnAPseudoTerminal)
     EXPECT_EQ(instrument.Transcript(), before);
 }
 
-// The Part's edge cases, each on the network simulator.
+// Answers that change the opening, each on the network simulator.
 TEST_F(LinkTest, AnswersThatChangeTheOpening)
 {
     struct Case {
