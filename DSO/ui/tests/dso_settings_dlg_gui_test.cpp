@@ -158,6 +158,31 @@ TEST_F(DsoSettingsDlgTest, CancelKeepsTheRecordsBrandOkCommitsItAndCounts)
     EXPECT_EQ(s.m_tektronixSettings.m_nStackingDelay, 33);
 }
 
+TEST_F(DsoSettingsDlgTest, OkStaysOpenOnABadPageValueAndClosesOnceTheScopeTookIt)
+{
+    StartSim("TDS 2024");
+    CDsoSettingsDlg dlg;
+    dlg.show();
+    QTest::mouseClick(dlg.ConnectButton(), Qt::LeftButton);
+    ASSERT_EQ(dlg.ConnectButton()->text(), "Disconnect");
+    auto* page = static_cast<CTektronixPage*>(dlg.Page(kTektronix));
+    QTest::mouseClick(page->Control(CTektronixPage::kFrequencyBox), Qt::LeftButton);
+    auto* frequency = static_cast<QLineEdit*>(page->Control(CTektronixPage::kFrequency));
+    frequency->clear();
+    m_boxes.clear();
+    m_sim->ClearLog();
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"Please enter a number between 0.02 and 200000000."});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    QTest::keyClicks(frequency, "1000");
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Log(1), std::vector<std::string>{"HORizontal:MAIn:SCAle 0.001000"});
+    EXPECT_EQ(Oscilloscopeparamdata().m_tektronixSettings.m_bSamplingFrequencyEnabled, 1);
+    EXPECT_TRUE(Oscilloscopeparamdata().m_bConnected);  // OK keeps the connection
+}
+
 TEST_F(DsoSettingsDlgTest, ThePageSitsUnderTheControlsAndTheDialogGrowsOnce)
 {
     CDsoSettingsDlg dlg;
