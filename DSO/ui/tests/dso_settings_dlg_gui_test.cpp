@@ -171,6 +171,11 @@ TEST_F(DsoSettingsDlgTest, OkStaysOpenOnABadPageValueAndClosesOnceTheScopeTookIt
     frequency->clear();
     m_boxes.clear();
     m_sim->ClearLog();
+    // Enter and Escape in the page's fields neither press OK nor close the dialog.
+    QTest::keyClick(frequency, Qt::Key_Return);
+    QTest::keyClick(frequency, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(m_boxes.empty());
     QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
     EXPECT_EQ(m_boxes, std::vector<std::string>{"Please enter a number between 0.02 and 200000000."});
     EXPECT_TRUE(dlg.isVisible());
