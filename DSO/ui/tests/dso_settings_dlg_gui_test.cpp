@@ -8,6 +8,7 @@
 #include "tektronix_page.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <dlfcn.h>
 
 using namespace dso;
 
@@ -236,6 +239,30 @@ TEST_F(DsoSettingsDlgTest, ShowDsoSettingsRunsTheDialogModally)
     EXPECT_EQ(title, "DSO Settings");
     EXPECT_EQ(Oscilloscopeparamdata().m_nLanguage, 2);
     EXPECT_EQ(Oscilloscopeparamdata().m_strCaption, caption);
+}
+
+// The module as the host loads it shows its own dialog over the host's window.
+TEST(DsoSettingsDlg, TheLoadedModuleShowsItsDialog)
+{
+    void* lib = dlopen(DSO_MODULE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    const auto get = reinterpret_cast<QDLAGetDSOModuleFn>(dlsym(lib, velmora::decoding::kDsoExportName));
+    ASSERT_NE(get, nullptr);
+    QString title, brand;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        if (!dlg)
+            return;
+        title = dlg->windowTitle();
+        if (auto* list = dlg->findChild<QComboBox*>("4099"))
+            brand = list->currentText();
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    char caption[] = "Vexora Logic Analyzer";
+    EXPECT_EQ(get()->functions.ShowDsoSettings(0, 3, caption), 1);
+    EXPECT_EQ(title, "DSO Settings");
+    EXPECT_EQ(brand, "Tektronix");
+    dlclose(lib);
 }
 
 TEST(DsoSettingsDlg, AddressTextAsTheRecordKeepsIt)
