@@ -166,12 +166,15 @@ TEST_F(TektronixTest, SearchesThatFindNothingEndInTheirMessage)
     plat::visa::SetOwnAddressProvider([] { return Ip(127, 1, 2, 3); });
     EXPECT_FALSE(m_tek->Open());
     EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
-    // The own address unknown: no scan at all, message 4.
+    // The own address unknown: no scan at all, message 4; a scan of 0.0.0.x would reach the scope.
     m_boxes.clear();
     plat::visa::SetOwnAddressProvider([] { return 0u; });
+    std::ofstream(m_dir / "remap", std::ios::app) << "TCPIP::0.0.0.7::INSTR = 127.0.0.1:" << m_sim->Port() << "\n";
+    m_tek = std::make_unique<CTektronixDSO>();  // a new resource manager reads the remap again
     m_sim->ClearLog();
     EXPECT_FALSE(m_tek->Open());
     EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
+    EXPECT_TRUE(m_sim->Log().empty());
     // A mode that is none of the three finds nothing.
     m_boxes.clear();
     s.m_nConnectMode = 5;
