@@ -182,6 +182,16 @@ TEST_F(TektronixTest, SearchesThatFindNothingEndInTheirMessage)
     EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
 }
 
+TEST_F(TektronixTest, AFoundScopeThatDoesNotOpenIsMessage7)
+{
+    StartSim("TDS 2024");
+    m_sim->Stop();  // listed by the search, but nothing answers at its port any more
+    EXPECT_FALSE(m_tek->Open());
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"Failed to  open the USBTMC Device."});
+    EXPECT_FALSE(Oscilloscopeparamdata().m_bConnected);
+    EXPECT_FALSE(m_tek->SetAcquireState(0));  // no session
+}
+
 TEST_F(TektronixTest, GpibOptionWithoutTheAgilentLibraryIsMessageOneUntilALibraryWasLoaded)
 {
     CDsoSettings& s = Oscilloscopeparamdata();
