@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -91,20 +93,46 @@ void SplitLine(const std::string& line, const std::string& sep, CSheetFile::Row&
         values.push_back(line);
 }
 
+// How often the byte occurs in the text, eight bytes at a time.
+size_t CountByte(const std::string& text, char byte)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+    const char* data = text.data();
+    const size_t size = text.size();
+    size_t n = 0, i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        const uint64_t x = word ^ pattern;  // a zero byte where the byte was
+        // 1 in each byte where x has a zero byte, summed into the top byte by the multiplication.
+        const uint64_t zeros = (~(((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+        n += static_cast<size_t>((zeros * kOnes) >> 56);
+    }
+    for (; i < size; ++i)
+        n += data[i] == byte;
+    return n;
+}
+
 // The number of fields SplitLine gives, without making them.
 size_t CountFields(const std::string& line, const std::string& sep)
 {
     if (sep.empty())
         return 1;
     auto count = [&line](const std::string& mark) {
+        if (mark.size() == 1)
+            return CountByte(line, mark.front());
         size_t n = 0;
         for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at + mark.size()))
             ++n;
         return n;
     };
-    const std::string quoted = "\"" + sep + "\"";
-    if (const size_t n = count(quoted))
-        return n + 1;
+    // A quoted separator needs a double quote in the line, which most lines have not.
+    if (line.find('"') != std::string::npos) {
+        const std::string quoted = "\"" + sep + "\"";
+        if (const size_t n = count(quoted))
+            return n + 1;
+    }
     return count(sep) + 1;
 }
 
@@ -130,8 +158,7 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
         }
     }
     std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
+    if (!ReplaceWithNewFile(temp.string(), path, ec)) {
         fs::remove(temp, ec);
         return false;
     }
@@ -317,9 +344,12 @@ bool CSheetFile::Load()
     }
     m_rows.clear();
     std::string line;
+    size_t columns = 0;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // Counted while the line is at hand (a second pass over the rows costs as much as the read).
+        columns = std::max(columns, std::min<size_t>(CountFields(line, m_separator), 32767));
         m_rows.push_back(std::move(line));
         line.clear();
     }
@@ -328,9 +358,7 @@ bool CSheetFile::Load()
     else
         m_headerFields.clear();
     m_rowCount = static_cast<int32_t>(m_rows.size());
-    for (const std::string& l : m_rows)
-        m_columnCount =
-            static_cast<int16_t>(std::max<size_t>(m_columnCount, std::min<size_t>(CountFields(l, m_separator), 32767)));
+    m_columnCount = static_cast<int16_t>(std::max<size_t>(m_columnCount, columns));
     // The cursor starts at the first row again, as after construction.
     m_currentRow = 1;
     if (m_columnCount != 0)

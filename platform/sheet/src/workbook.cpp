@@ -431,6 +431,20 @@ bool ReadWorkbook(const std::string& path, CWorkbook& out, std::string& error)
     }
 }
 
+bool ReplaceWithNewFile(const std::string& newFile, const std::string& target, std::error_code& ec)
+{
+    ec.clear();
+    const fs::file_status old = fs::status(target, ec);
+    ec.clear();
+    if (fs::exists(old)) {
+        fs::permissions(newFile, old.permissions(), fs::perm_options::replace, ec);
+        if (ec)
+            return false;
+    }
+    fs::rename(newFile, target, ec);
+    return !ec;
+}
+
 bool WriteXlsx(const std::string& path, const CWorkbook& book, std::string& error)
 {
     const std::string failed = "The workbook " + FileName(path) + " cannot be written";
@@ -482,7 +496,7 @@ bool WriteXlsx(const std::string& path, const CWorkbook& book, std::string& erro
         ok = false;
     }
     if (ok) {
-        fs::rename(temp, target, ec);
+        ReplaceWithNewFile(temp, target.string(), ec);
         if (ec) {
             error = failed + " (" + ec.message() + ").";
             ok = false;

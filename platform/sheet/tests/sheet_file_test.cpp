@@ -123,6 +123,13 @@ TEST_F(SheetFileTest, StoredLinesSplitAsQuotedFieldsBareFieldsOrOneField)
         {"Addr,Data(R),Addr,Data(W),", "TestSheet", {"Addr,Data(R),Addr,Data(W),"}},
         {"\"x,y\"", "TestSheet", {"x,y"}},
         {"p;q", ";", {"p", "q"}},
+        // Lines longer than a machine word, runs of separators, bytes above 0x7F.
+        {"a,b,c,d,e,f,g,h,i,j,k,l", ",", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}},
+        {",,,,,,,,,", ",", {"", "", "", "", "", "", "", "", "", ""}},
+        {"\xC3\xA9,\xC3\xA9\xC3\xA9,\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF,z", ",",
+         {"\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "z"}},
+        {"a\xA7long field\xA7\xA7z", "\xA7", {"a", "long field", "", "z"}},
+        {"\"a,b,c,d,e,f\",\"g\"", ",", {"a,b,c,d,e,f", "g"}},
     };
     for (const Case& c : cases) {
         Spit(Path("s.csv"), std::string(c.line) + "\n");
@@ -130,6 +137,8 @@ TEST_F(SheetFileTest, StoredLinesSplitAsQuotedFieldsBareFieldsOrOneField)
         Row row;
         ASSERT_TRUE(f.ReadRow(row, 1)) << c.line;
         EXPECT_EQ(row, c.fields) << c.line;
+        // The load counts the fields without splitting: the same number.
+        EXPECT_EQ(f.GetTotalColumns(), static_cast<int16_t>(c.fields.size())) << c.line;
     }
 }
 
@@ -242,6 +251,17 @@ TEST_F(SheetFileTest, EveryFailureTextIsExact)
     CSheetFile lost(Path("gone/t.csv"), ",", false);
     EXPECT_FALSE(lost.AddRow({"a"}));
     EXPECT_EQ(lost.GetLastError(), "Error writing file\n");
+    // The new file that would replace a text file cannot be made (its name is taken by a folder):
+    // the commit fails and the file keeps every line it had.
+    Spit(Path("keep.csv"), "\"a\",\"b\"\n\"1\",\"2\"\n");
+    fs::create_directory(Path("~keep.csv.new"));
+    CSheetFile keep(Path("keep.csv"), ",", false);
+    keep.BeginTransaction();
+    ASSERT_TRUE(keep.AddRow({"3", "4"}));
+    EXPECT_FALSE(keep.Commit());
+    EXPECT_EQ(keep.GetLastError(), "Error writing file\n");
+    EXPECT_EQ(Slurp(Path("keep.csv")), "\"a\",\"b\"\n\"1\",\"2\"\n");
+    EXPECT_TRUE(fs::is_directory(Path("~keep.csv.new")));
     // Extending the header of a file that can no longer be written.
     fs::create_directory(Path("sub"));
     Spit(Path("sub/h.csv"), "a,b\n");
@@ -254,6 +274,27 @@ TEST_F(SheetFileTest, EveryFailureTextIsExact)
     CSheetFile xls(Path("x.xls"), "TestSheet", false);
     EXPECT_FALSE(xls.DeleteSheet());
     EXPECT_EQ(xls.GetLastError(), "Error deleting sheet\n");
+}
+
+TEST_F(SheetFileTest, RewritingAFileKeepsItsPermissionBits)
+{
+    // Each commit writes a new file over the old one; the old file's permission bits go with it.
+    for (const char* name : {"kept.csv", "kept.xlsx"}) {
+        const std::string path = Path(name);
+        {
+            CSheetFile f(path, "TestSheet", false);
+            ASSERT_TRUE(f.AddHeaderRow({"a", "b"})) << f.GetLastError();
+        }
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                        fs::perm_options::replace);
+        CSheetFile f(path, "TestSheet", false);
+        ASSERT_TRUE(f.AddRow({"1", "2"}, 2)) << f.GetLastError();
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+            << name;
+        CSheetFile back(path, "TestSheet", false);
+        EXPECT_EQ(back.GetTotalRows(), 2) << name;
+    }
 }
 
 TEST_F(SheetFileTest, XlsxWorkbookWritesEverySheetBacksUpAndReadsBack)

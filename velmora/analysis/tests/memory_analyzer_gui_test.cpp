@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "color_button.h"
@@ -12,6 +14,7 @@
 #include "memory_analyzer_dlg.h"
 #include "memory_option_dlg.h"
 #include "platform/message_box.h"
+#include "platform/ui_call.h"
 #include "velmora_doc.h"
 
 namespace velmora {
@@ -398,6 +401,68 @@ TEST_F(MemoryAnalyzerWindow, FreedImportedTablesLeaveNoTableAndTheInputTabs)
     EXPECT_EQ(dlg->Tabs()->tabText(0), "Input1");
     dlg->OnTabClick(0);
     EXPECT_EQ(dlg->Model().GetCurrentTable(), nullptr);
+}
+
+// The twelve controls follow the document's run and sample conversion on the window's own timer;
+// the Find edit and the tabs stay usable. Enter and Escape close nothing; Enter in the edit finds.
+TEST_F(MemoryAnalyzerWindow, ControlsFollowTheRunAndConversionAndKeysCloseNothing)
+{
+    const int savedInterval = CMemoryAnalyzerDlg::s_controlUpdateMs;
+    CMemoryAnalyzerDlg::s_controlUpdateMs = 5;
+    CMemoryAnalyzerDlg window(nullptr, &host);
+    CMemoryAnalyzerDlg::s_controlUpdateMs = savedInterval;
+    window.show();
+    CVelmoraDoc vdoc;
+    window.SetDocument(&vdoc);
+    const std::vector<QWidget*> controls = {window.Button(1087), window.Button(1088), window.Button(1437),
+                                            window.Button(1438), window.Button(1444), window.Button(1442),
+                                            window.Button(1443), window.Button(1441), window.Button(1440),
+                                            window.Button(1439), window.AlterationBox(), window.Button(1448)};
+    auto enabledCount = [&] {
+        int n = 0;
+        for (QWidget* w : controls)
+            n += w->isEnabled();
+        return n;
+    };
+    struct Case {
+        const char* state;
+        bool running, decoding;
+        int enabled;
+    } cases[] = {{"idle", false, false, 12}, {"running", true, false, 0}, {"idle again", false, false, 12},
+                 {"converting samples", false, true, 0}, {"both", true, true, 0}, {"done", false, false, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        vdoc.m_bRunning = c.running;
+        vdoc.m_bDecoding = c.decoding;
+        EXPECT_TRUE(plat::WaitPumping([&] { return enabledCount() == c.enabled; }, 5000)) << enabledCount();
+        EXPECT_TRUE(window.FindEdit()->isEnabled());
+        EXPECT_TRUE(window.Tabs()->isEnabled());
+    }
+    // "Refresh" while the document runs does nothing; once it is idle the bus gets its tab.
+    Bus();
+    window.SetMemDocument(&doc);
+    vdoc.m_bRunning = true;
+    window.OnRefresh();
+    EXPECT_EQ(window.Tabs()->tabText(0), "blank");
+    vdoc.m_bRunning = false;
+    window.OnRefresh();
+    EXPECT_EQ(window.Tabs()->tabText(0), "BUS(FAKE)");
+
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(&window, static_cast<Qt::Key>(key));
+        QTest::keyClick(window.Tabs(), static_cast<Qt::Key>(key));
+        EXPECT_TRUE(window.isVisible()) << key;
+    }
+    boxes.clear();
+    window.FindEdit()->setText("1A");
+    QTest::keyClick(window.FindEdit(), Qt::Key_Return);
+    EXPECT_TRUE(window.FoundFrameShown()) << "Enter in the edit finds";
+    EXPECT_TRUE(boxes.empty());
+    window.FindEdit()->setText("1FFF");
+    QTest::keyClick(window.FindEdit(), Qt::Key_Enter);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The search is failed!"});
+    QTest::keyClick(window.FindEdit(), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(MemoryAnalyzerWindow, OptionWidthRangeDefaultAndAFailedRebuild)
