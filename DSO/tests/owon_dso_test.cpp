@@ -4,6 +4,7 @@
 // orders, the time-base tables, and the transfers that fail the fetch.
 #include <gtest/gtest.h>
 
+#include "dso_dispatch.h"
 #include "dso_settings.h"
 #include "owon_dso.h"
 #include "owon_usb_fake.h"
@@ -344,6 +345,43 @@ TEST_F(OwonTest, AShortReadIsRepeatedAndOldSamplesDoNotSurviveAShorterBlock)
     EXPECT_EQ(samples[99], 10);
     EXPECT_EQ(samples[100], 0);
     EXPECT_EQ(samples[9999], 0);
+}
+
+// One capture in the host's order through the module's table, on the module's own driver.
+TEST_F(OwonTest, ACaptureThroughTheModuleTable)
+{
+    m_usb.AddDevice(COwonDSO::kVendorId, COwonDSO::kProductId);
+    OwonBlock first;
+    first.timeBase = 8;  // 1 us per division
+    first.counts.assign(10000, 2);
+    QueueFetch(first, Second());
+    Oscilloscopeparamdata().m_nBrand = kOwon;
+    Oscilloscopeparamdata().m_owonSettings.m_nTriggerPosition = 500;
+    const DsoFunctionTable& t = DsoModule()->functions;
+    ASSERT_EQ(t.ConnectScope(0), 1);
+    EXPECT_EQ(Oscilloscopeparamdata().m_strModel, "SDS6062");
+    EXPECT_EQ(t.SetScopeRunState(1, 1), 1);
+    double trigger = 0;
+    EXPECT_EQ(t.GetScopeTriggerTime(&trigger, 1), 1);
+    EXPECT_EQ(trigger, 9500.0);
+    int level = 3;
+    EXPECT_EQ(t.GetScopeTriggerLevel(&level), 1);
+    EXPECT_EQ(level, 3);  // Owon has no trigger level to give
+    int64_t perDiv = 0;
+    EXPECT_EQ(t.GetScopeTimePerDiv(&perDiv), 1);
+    EXPECT_EQ(t.GetScopeRecordDuration(perDiv), 20000.0);
+    EXPECT_DOUBLE_EQ(t.GetScopeSampleRatio(20000, 10000, 1.0), 2.0);
+    QueueFetch(first, Second());
+    std::vector<int32_t> samples(10000);
+    EXPECT_EQ(t.ReadScopeWaveform(1, samples.data()), 1);
+    EXPECT_EQ(samples[0], 20);
+    // A capture whose fetch fails reports it and keeps no packet for the time base.
+    m_usb.QueueReadError();
+    EXPECT_EQ(t.ReadScopeWaveform(1, samples.data()), 0);
+    EXPECT_EQ(t.GetScopeTimePerDiv(&perDiv), 0);
+    EXPECT_EQ(t.GetScopeTriggerTime(&trigger, 1), 0);
+    EXPECT_EQ(t.CloseScope(), 1);
+    EXPECT_EQ(t.IsScopeConnected(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // the bad replies (silent, garbled, short, chunked, a port that vanishes).
 #include <gtest/gtest.h>
 
+#include "dso_dispatch.h"
 #include "dso_settings.h"
 #include "serial_port.h"
 #include "tessaro_dso.h"
@@ -468,6 +469,43 @@ TEST_F(TessaroTest, BadRepliesFailOrReadAsZeroAndAVanishedPortFailsEverything)
     EXPECT_FALSE(m_dso->SetTriggerType(0));
     m_dso->Close();
     EXPECT_FALSE(m_dso->GetTimePerDiv(&perDiv));
+}
+
+// One capture in the host's order through the module's table, on the record's own driver.
+TEST_F(TessaroTest, ACaptureThroughTheModuleTable)
+{
+    StartSim(kWqx3Identity);
+    m_sim->SetTimePerDiv(2e-6);
+    m_sim->SetChannelScale(1, 1.0);
+    m_sim->SetMemory(1, std::vector<int8_t>(25000, -1));
+    Oscilloscopeparamdata().m_nBrand = kTessaro;
+    const DsoFunctionTable& t = DsoModule()->functions;
+    ASSERT_EQ(t.ConnectScope(0), 1);
+    EXPECT_EQ(Oscilloscopeparamdata().m_strModel, "WQX-3102");
+    EXPECT_EQ(t.IsScopeConnected(), 1);
+    m_sim->ClearLog();
+    EXPECT_EQ(t.SetScopeRunState(1, 1), 1);
+    EXPECT_EQ(t.SetScopeAcquireState(2), 1);
+    double trigger = 0;
+    EXPECT_EQ(t.GetScopeTriggerTime(&trigger, 1), 1);
+    EXPECT_EQ(trigger, 12500.0);  // the middle of the 25000 ns record of 2 us per division
+    int first = -1, last = -1;
+    EXPECT_EQ(t.GetScopeRecordRange(&first, &last), 1);
+    EXPECT_EQ(last - first + 1, 25000);
+    int64_t perDiv = 1;
+    EXPECT_EQ(t.GetScopeTimePerDiv(&perDiv), 1);
+    EXPECT_EQ(t.GetScopeRecordDuration(perDiv), 25000.0);
+    EXPECT_DOUBLE_EQ(t.GetScopeSampleRatio(25000, 25000, 1.0), 1.0);  // 20000 / 25000 = 0.8 -> 1
+    EXPECT_DOUBLE_EQ(t.GetScopePointInterval(25000, 25000), 1.0);
+    std::vector<int32_t> samples(25000);
+    EXPECT_EQ(t.ReadScopeWaveform(1, samples.data()), 1);
+    EXPECT_EQ(samples[24999], -40);
+    EXPECT_EQ(m_sim->Log(), (Strings{":SINGle", ":TIMebase:SCALe?", ":TIMebase:POSition?", ":TIMebase:SCALe?",
+                                     ":TIMebase:POSition?", ":TIMebase:SCALe?", ":TIMebase:SCALe?",
+                                     ":CHANnel1:DISPlay?", ":CHANnel2:DISPlay?", ":CHANnel1:DISPlay?",
+                                     ":acquire1:memory?", ":channel1:scale?"}));
+    EXPECT_EQ(t.CloseScope(), 1);
+    EXPECT_EQ(t.IsScopeConnected(), 0);
 }
 
 } // namespace
