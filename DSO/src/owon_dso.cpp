@@ -69,6 +69,12 @@ bool COwonDSO::Open()
 {
     CDsoSettings& s = S();
     const UsbCalls& usb = Usb();
+    // A scope still open from an earlier connect is let go first.
+    if (m_handle) {
+        usb.release_interface(m_handle, m_nInterface);
+        usb.close(m_handle);
+        m_handle = nullptr;
+    }
     m_nDevices = 0;
     usb.init();
     usb.find_busses();
