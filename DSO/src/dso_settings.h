@@ -5,7 +5,9 @@
 // of it is saved: each load of the module starts from the defaults.
 #pragma once
 #include "dso_driver.h"
+#include "owon_dso.h"
 #include "tektronix_dso.h"
+#include "tessaro_dso.h"
 
 #include "platform/string_table.h"
 
@@ -39,7 +41,23 @@ struct TektronixSettings {
     double m_dUpperLimit = 2.0;          // ns
     double m_dLowerLimit = 2.0;          // ns
 };
-struct TessaroSettings { int m_nStackingDelay = 0; };
+struct TessaroSettings {
+    int m_nStackingDelay = 0;            // ps
+    int m_nTriggerPosition = 50;         // percent of the screen
+    int m_bActivate = 0;                 // the trigger type is sent
+    int m_bTriggerChannelUsed = 0;
+    int m_bStackingDelayUsed = 0;
+    int m_bSamplingFrequencyUsed = 0;
+    int m_bTriggerPositionUsed = 0;
+    int m_nTriggerType = 0;              // 0 edge, 1 video, 2 pulse
+    int m_nVideoSelection = 0;
+    int m_nPulseCondition = 0;
+    int m_nEdgeSelection = 0;
+    int m_nTriggerChannel = 2;           // position in the channel list
+    double m_dTriggerLevel = 1.0;        // V
+    double m_dSamplingFrequency = 100000; // Hz; the driver stores what the scope took
+    double m_dPulseWidth = 100;          // ns
+};
 struct PicoScopeSettings {
     int m_nStackingDelay = 0;
     int m_nPicoRangeA = 7;  // 0: channel off
@@ -48,7 +66,10 @@ struct PicoScopeSettings {
 struct AgilentSettings { int m_nStackingDelay = 0; };
 struct LeCroySettings { int m_nStackingDelay = 0; };
 struct RigolSettings { int m_nStackingDelay = 0; };
-struct OwonSettings { int m_nStackingDelay = 0; };
+struct OwonSettings {
+    int m_nStackingDelay = 0;       // ps
+    int64_t m_nTriggerPosition = 0; // ns before the middle of the record; the page allows +-1e11
+};
 struct BKPrecisionSettings {
     int m_nStackingDelay = 0;
     int m_nTriggerPosition = 0;  // the trigger channel's position

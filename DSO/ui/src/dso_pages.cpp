@@ -10,12 +10,14 @@
 #include "tektronix_page.h"
 
 // Tessaro
+#include "tessaro_page.h"
 
 // PicoScope
 
 // Agilent
 
 // Owon
+#include "owon_page.h"
 
 // LeCroy
 
@@ -35,13 +37,13 @@ struct BrandPage {
 const BrandPage kBrandPages[] = {
     {kTektronix, &MakePage<CTektronixPage>},
 
-    {kTessaro, nullptr},
+    {kTessaro, &MakePage<CTessaroPage>},
 
     {kPicoScope, nullptr},
 
     {kAgilent, nullptr},
 
-    {kOwon, nullptr},
+    {kOwon, &MakePage<COwonPage>},
 
     {kLeCroy, nullptr},
 

@@ -210,7 +210,7 @@ TEST_F(DsoSettingsDlgTest, ThePageSitsUnderTheControlsAndTheDialogGrowsOnce)
     };
     checkPlacement();
     EXPECT_EQ(dlg.ConnectButton()->x(), DialogRect(54, 95, 50, 14).x());
-    Choose(dlg.BrandList(), "Tessaro");
+    Choose(dlg.BrandList(), "PicoScope");  // a maker without a page
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(dlg.height(), base);
     Choose(dlg.BrandList(), "Tektronix");
