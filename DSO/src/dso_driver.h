@@ -46,10 +46,10 @@ public:
 
 // The makers' drivers (one instance each for the life of the module).
 class CTektronixDSO;  // tektronix_dso.h
-class CTessaroDSO : public CDsoDriver {};
+class CTessaroDSO;    // tessaro_dso.h
 class CPicoScopeDSO : public CDsoDriver {};
 class CAgilentDSO;     // agilent_dso.h
-class COwonDSO : public CDsoDriver {};
+class COwonDSO;       // owon_dso.h
 class CLeCroyDSO : public CDsoDriver {};
 class CRigolDSO : public CDsoDriver {};
 class CBKPrecisionDSO;  // bkprecision_dso.h

@@ -36,19 +36,6 @@ const plat::StringEntry kMessages[] = {
                          "ocilloscope.", nullptr, nullptr, true},
     {kMsgConnect, "Connect", nullptr, nullptr, true},
     {kMsgDisconnect, "Disconnect", nullptr, nullptr, true},
-    {kMsgRange0To100, "Please enter a number between 0 and 100.", nullptr, nullptr, true},
-    {kMsgRisingEdge, "Rising Edge", nullptr, nullptr, true},
-    {kMsgFallingEdge, "Falling Edge", nullptr, nullptr, true},
-    {kMsgRangeStackingDelay, "Please enter a number between -1000000 and 1000000.", nullptr, nullptr, true},
-    {kMsgRange20To1e10, "Please enter a number between 20 and 10000000000.", nullptr, nullptr, true},
-    {kMsgRangeSampling, "Please enter a number between 0.02 and 1000000000.", nullptr, nullptr, true},
-    {kMsgRangeLevel105, "Please enter a number between -105 and 105.", nullptr, nullptr, true},
-    {kMsgRange10To999e7, "Please enter a number between 10 and 9990000000.", nullptr, nullptr, true},
-    {kMsgRange30To1e10, "Please enter a number between 30 and 10000000000.", nullptr, nullptr, true},
-    {kMsgRange2To1e10, "Please enter a number between 2 and 10000000000.", nullptr, nullptr, true},
-    {kMsgRangeFrom, "Please enter a number between ", nullptr, nullptr, true},
-    {kMsgRangeAnd, " and ", nullptr, nullptr, true},
-    {kMsgRangeEnd, ".", nullptr, nullptr, true},
 };
 
 struct MessageTable {

@@ -6,7 +6,9 @@
 #pragma once
 #include "bkprecision_dso.h"
 #include "dso_driver.h"
+#include "owon_dso.h"
 #include "tektronix_dso.h"
+#include "tessaro_dso.h"
 
 #include "platform/string_table.h"
 
@@ -40,7 +42,23 @@ struct TektronixSettings {
     double m_dUpperLimit = 2.0;          // ns
     double m_dLowerLimit = 2.0;          // ns
 };
-struct TessaroSettings { int m_nStackingDelay = 0; };
+struct TessaroSettings {
+    int m_nStackingDelay = 0;            // ps
+    int m_nTriggerPosition = 50;         // percent of the screen
+    int m_bActivate = 0;                 // the trigger type is sent
+    int m_bTriggerChannelUsed = 0;
+    int m_bStackingDelayUsed = 0;
+    int m_bSamplingFrequencyUsed = 0;
+    int m_bTriggerPositionUsed = 0;
+    int m_nTriggerType = 0;              // 0 edge, 1 video, 2 pulse
+    int m_nVideoSelection = 0;
+    int m_nPulseCondition = 0;
+    int m_nEdgeSelection = 0;
+    int m_nTriggerChannel = 2;           // position in the channel list
+    double m_dTriggerLevel = 1.0;        // V
+    double m_dSamplingFrequency = 100000; // Hz; the driver stores what the scope took
+    double m_dPulseWidth = 100;          // ns
+};
 struct PicoScopeSettings {
     int m_nStackingDelay = 0;
     int m_nPicoRangeA = 7;  // 0: channel off
@@ -65,7 +83,10 @@ struct AgilentSettings {
 };
 struct LeCroySettings { int m_nStackingDelay = 0; };
 struct RigolSettings { int m_nStackingDelay = 0; };
-struct OwonSettings { int m_nStackingDelay = 0; };
+struct OwonSettings {
+    int m_nStackingDelay = 0;       // ps
+    int64_t m_nTriggerPosition = 0; // ns before the middle of the record; the page allows +-1e11
+};
 struct BKPrecisionSettings {
     int m_bUseSampling = 0;
     int m_bUseStackingDelay = 0;
@@ -113,20 +134,6 @@ enum MessageId {
     kMsgModelIncorrect = 19,
     kMsgConnect = 22,
     kMsgDisconnect = 25,
-    // The pages' checks.
-    kMsgRange0To100 = 16,
-    kMsgRisingEdge = 28,
-    kMsgFallingEdge = 31,
-    kMsgRangeStackingDelay = 46,
-    kMsgRange20To1e10 = 55,
-    kMsgRangeSampling = 58,
-    kMsgRangeLevel105 = 61,
-    kMsgRange10To999e7 = 79,
-    kMsgRange30To1e10 = 82,
-    kMsgRange2To1e10 = 85,
-    kMsgRangeFrom = 193,  // "Please enter a number between ", bound, " and ", bound, "."
-    kMsgRangeAnd = 196,
-    kMsgRangeEnd = 199,
 };
 
 class CDsoSettings {

@@ -17,8 +17,8 @@ namespace dso {
 namespace {
 
 using P = CAgilentPage;
-using K = PageControl;
-const PageControlDef kControls[] = {
+using K = ControlKind;
+const ControlDef kControls[] = {
     {P::kGroup, K::Group, "Stack Parameters", 0, 0, 235, 182},
     {P::kTypeGroup, K::Group, "Trigger Type", 8, 88, 218, 88},
     {P::kModelLabel, K::Static, "Current Connect Model:", 8, 14, 84, 8},
@@ -55,6 +55,24 @@ const int kEnabledTogether[] = {
     P::kQualifier, P::kTime1, P::kTime2, P::kGroup,
 };
 
+// The page's messages: its range checks and the edge list's entries.
+enum {
+    kMsgRange0To100 = 16, kMsgRisingEdge = 28, kMsgFallingEdge = 31, kMsgRangeStackingDelay = 46,
+    kMsgRangeSampling = 58, kMsgRangeLevel105 = 61, kMsgRange10To999e7 = 79, kMsgRange30To1e10 = 82,
+    kMsgRange2To1e10 = 85,
+};
+const plat::StringEntry kPageMessages[] = {
+    {kMsgRange0To100, "Please enter a number between 0 and 100.", nullptr, nullptr, true},
+    {kMsgRisingEdge, "Rising Edge", nullptr, nullptr, true},
+    {kMsgFallingEdge, "Falling Edge", nullptr, nullptr, true},
+    {kMsgRangeStackingDelay, "Please enter a number between -1000000 and 1000000.", nullptr, nullptr, true},
+    {kMsgRangeSampling, "Please enter a number between 0.02 and 1000000000.", nullptr, nullptr, true},
+    {kMsgRangeLevel105, "Please enter a number between -105 and 105.", nullptr, nullptr, true},
+    {kMsgRange10To999e7, "Please enter a number between 10 and 9990000000.", nullptr, nullptr, true},
+    {kMsgRange30To1e10, "Please enter a number between 30 and 10000000000.", nullptr, nullptr, true},
+    {kMsgRange2To1e10, "Please enter a number between 2 and 10000000000.", nullptr, nullptr, true},
+};
+
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 AgilentSettings& A() { return S().m_agilentSettings; }
 QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
@@ -70,8 +88,10 @@ void Fill(QComboBox* list, const QStringList& entries, int selection)
 
 CAgilentPage::CAgilentPage(QWidget* dialog, int language) : CDsoPage(dialog, language)
 {
+    static const bool registered = (AddMessages(kPageMessages), true);
+    (void)registered;
     setFixedSize(DialogRect(0, 0, 236, 182).size());
-    m_controls = MakePageControls(this, kControls);
+    m_controls = BuildControls(this, kControls);
     const auto edit = [this](int id) { return static_cast<CNumEdit*>(m_controls[id]); };
     const auto list = [this](int id) { return static_cast<QComboBox*>(m_controls[id]); };
     const auto box = [this](int id) { return static_cast<QCheckBox*>(m_controls[id]); };

@@ -19,8 +19,8 @@ namespace dso {
 namespace {
 
 using P = CBKPrecisionPage;
-using K = PageControl;
-const PageControlDef kControls[] = {
+using K = ControlKind;
+const ControlDef kControls[] = {
     {P::kGroup, K::Group, "Stack Parameters", 0, 0, 235, 268},
     {P::kTypeGroup, K::Group, "Trigger Type", 8, 192, 218, 72},
     {P::kModelLabel, K::Static, "Current Online Model:", 8, 14, 84, 8},
@@ -91,6 +91,20 @@ const struct {
 const int kTypeControls[] = {P::kEdgeRadio, P::kEdge,      P::kVideoRadio, P::kVideo,
                              P::kPulseRadio, P::kCondition, P::kWidth,      P::kWidthNs};
 
+// The page's messages: its range checks, and the pieces of the one with the scope's bounds.
+enum {
+    kMsgRange0To100 = 16, kMsgRangeStackingDelay = 46, kMsgRange20To1e10 = 55,
+    kMsgRangeFrom = 193, kMsgRangeAnd = 196, kMsgRangeEnd = 199,
+};
+const plat::StringEntry kPageMessages[] = {
+    {kMsgRange0To100, "Please enter a number between 0 and 100.", nullptr, nullptr, true},
+    {kMsgRangeStackingDelay, "Please enter a number between -1000000 and 1000000.", nullptr, nullptr, true},
+    {kMsgRange20To1e10, "Please enter a number between 20 and 10000000000.", nullptr, nullptr, true},
+    {kMsgRangeFrom, "Please enter a number between ", nullptr, nullptr, true},
+    {kMsgRangeAnd, " and ", nullptr, nullptr, true},
+    {kMsgRangeEnd, ".", nullptr, nullptr, true},
+};
+
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 BKPrecisionSettings& B() { return S().m_bkSettings; }
 CBKPrecisionDSO& Scope() { return S().m_bkPrecision; }
@@ -155,8 +169,10 @@ std::string CBKPrecisionPage::RangeMessage(double low, double high, bool twoDeci
 
 CBKPrecisionPage::CBKPrecisionPage(QWidget* dialog, int language) : CDsoPage(dialog, language)
 {
+    static const bool registered = (AddMessages(kPageMessages), true);
+    (void)registered;
     setFixedSize(DialogRect(0, 0, 236, 268).size());
-    m_controls = MakePageControls(this, kControls);
+    m_controls = BuildControls(this, kControls);
     const auto edit = [this](int id) { return static_cast<CNumEditEx*>(m_controls[id]); };
     const auto list = [this](int id) { return static_cast<QComboBox*>(m_controls[id]); };
     m_model = static_cast<QLineEdit*>(m_controls[kModel]);

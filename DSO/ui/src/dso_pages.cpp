@@ -10,6 +10,7 @@
 #include "tektronix_page.h"
 
 // Tessaro
+#include "tessaro_page.h"
 
 // PicoScope
 
@@ -17,6 +18,7 @@
 #include "agilent_page.h"
 
 // Owon
+#include "owon_page.h"
 
 // LeCroy
 
@@ -37,13 +39,13 @@ struct BrandPage {
 const BrandPage kBrandPages[] = {
     {kTektronix, &MakePage<CTektronixPage>},
 
-    {kTessaro, nullptr},
+    {kTessaro, &MakePage<CTessaroPage>},
 
     {kPicoScope, nullptr},
 
     {kAgilent, &MakePage<CAgilentPage>},
 
-    {kOwon, nullptr},
+    {kOwon, &MakePage<COwonPage>},
 
     {kLeCroy, nullptr},
 

@@ -52,7 +52,7 @@ TEST_F(DsoSettingsDlgTest, TheMakerListAndBkPrecisionWithUsbOnly)
     EXPECT_GE(dlg.Page(kBKPrecision)->y(), dlg.ConnectionGroup()->geometry().bottom());
     EXPECT_GT(dlg.height(), DialogRect(0, 0, 250, 115).height() + dlg.Page(kBKPrecision)->height() - 1);
     // A maker without a page: the dialog at its own size.
-    Choose(dlg.BrandList(), "Owon");
+    Choose(dlg.BrandList(), "PicoScope");
     EXPECT_FALSE(dlg.Page(kBKPrecision)->isVisible());
     EXPECT_EQ(dlg.height(), DialogRect(0, 0, 250, 115).height());
 }
@@ -216,7 +216,7 @@ TEST_F(DsoSettingsDlgTest, ThePageSitsUnderTheControlsAndTheDialogGrowsOnce)
     };
     checkPlacement();
     EXPECT_EQ(dlg.ConnectButton()->x(), DialogRect(54, 95, 50, 14).x());
-    Choose(dlg.BrandList(), "Tessaro");
+    Choose(dlg.BrandList(), "PicoScope");  // a maker without a page
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(dlg.height(), base);
     Choose(dlg.BrandList(), "Tektronix");
