@@ -4,6 +4,7 @@
 // the scope at the same time.
 #include "dso_dispatch.h"
 #include "dso_settings.h"
+#include "picoscope_dso.h"
 
 #include <cstring>
 #include <mutex>
@@ -15,7 +16,6 @@ namespace {
 std::recursive_mutex g_scope;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-CPicoScopeDSO g_pico;
 CAgilentDSO g_agilent;
 CRigolDSO g_rigol;
 COwonDSO g_owon;
@@ -277,7 +277,7 @@ CDsoDriver& DriverOf(int brand)
     CDsoSettings& s = S();
     switch (brand) {
     case kTessaro: return s.m_tessaro;
-    case kPicoScope: return g_pico;
+    case kPicoScope: return PicoScopeDriver();
     case kAgilent: return g_agilent;
     case kOwon: return g_owon;
     case kLeCroy: return s.m_lecroy;

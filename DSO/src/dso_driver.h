@@ -47,7 +47,7 @@ public:
 // The makers' drivers (one instance each for the life of the module).
 class CTektronixDSO;  // tektronix_dso.h
 class CTessaroDSO : public CDsoDriver {};
-class CPicoScopeDSO : public CDsoDriver {};
+class CPicoScopeDSO;  // picoscope_dso.h
 class CAgilentDSO : public CDsoDriver {};
 class COwonDSO : public CDsoDriver {};
 class CLeCroyDSO : public CDsoDriver {};

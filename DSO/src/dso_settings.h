@@ -22,9 +22,27 @@ struct TektronixSettings {
 };
 struct TessaroSettings { int m_nStackingDelay = 0; };
 struct PicoScopeSettings {
-    int m_nStackingDelay = 0;
-    int m_nPicoRangeA = 7;  // 0: channel off
+    int m_nStackingDelay = 0;                  // ps, -1000000..1000000
+    std::string m_strPicoSampleTime = "200us";  // one of the page's 22 sampling times
+    std::string m_strPicoSampleNumber = "3KS";  // a number and "S", "KS", "MS" (or "GS")
+    float m_fPicoTrigLevel = 1.0f;              // magnitude, in the unit below
+    std::string m_strPicoTrigLevelUnit = "v";   // "v", "mv" or "uv"
+    int m_nPicoTrigPosition = 50;               // percent of the record
+    int m_nPicoEdge = 0;                        // 0 rising, 1 falling (pulse: the direction)
+    int m_nPicoTrigType = 0;                    // 0 edge, 1 pulse width
+    int m_nPicoRangeA = 7;                      // 0: channel off, 1..9 ±50 mV .. ±20 V
     int m_nPicoRangeB = 0;
+    int m_nPicoTrigChannel = 0;                 // position in the page's trigger channel list
+    int m_nPicoCouplingA = 0;                   // 0 DC, 1 AC
+    int m_nPicoCouplingB = 0;
+    int m_nPicoPulseCondition = 0;              // greater, less, outside, inside time range
+    float m_fPicoHysteresis = 1.5f;             // percent of the trigger channel's span
+    double m_dPicoTime1 = 0.0;                  // ns
+    double m_dPicoTime2 = 0.0;
+    int m_nPicoPulseDirection = 0;              // 0 positive, 1 negative
+    bool m_bPicoTrigActive = false;
+    std::string m_strPicoTime1Unit = "s";
+    std::string m_strPicoTime2Unit = "s";
 };
 struct AgilentSettings { int m_nStackingDelay = 0; };
 struct LeCroySettings { int m_nStackingDelay = 0; };
