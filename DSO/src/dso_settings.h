@@ -7,8 +7,11 @@
 #include "dso_driver.h"
 #include "tektronix_dso.h"
 
+#include "platform/string_table.h"
+
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,9 +19,25 @@ namespace dso {
 
 // The makers' stack-parameter blocks; the pages of the makers add their fields.
 struct TektronixSettings {
-    int m_nStackingDelay = 0;
+    int m_nStackingDelay = 0;            // ps, the host's shift of the analog trace
     int m_nTriggerPosition = 50;         // percent of the record before the trigger
-    int m_bTriggerPositionEnabled = 0;   // sent with each capture's arm
+    int m_bTriggerActive = 0;            // the page's "Activate"
+    int m_bTriggerChannelEnabled = 0;
+    int m_bStackingDelayEnabled = 0;
+    int m_bSamplingFrequencyEnabled = 0;
+    int m_bTriggerPositionEnabled = 0;   // also sent with each capture's arm
+    int m_nTriggerType = 0;              // 0 edge, 1 video, 2 pulse
+    int m_nVideoSelection = 0;
+    int m_nPulseConditionSelection = 0;
+    int m_nEdgeSlopeSelection = 0;       // 0 rising, 1 falling
+    int m_nTriggerChannelSelection = 2;  // position in the channel list
+    int m_nPolaritySelection = 1;        // 0 positive, 1 negative
+    int m_nTrigWhenSelection = 1;        // 0 inside, 1 outside
+    double m_dTriggerLevel = 1.0;        // V
+    double m_dSamplingFrequency = 100000.0;  // Hz
+    double m_dPulseWidth = 100.0;        // ns
+    double m_dUpperLimit = 2.0;          // ns
+    double m_dLowerLimit = 2.0;          // ns
 };
 struct TessaroSettings { int m_nStackingDelay = 0; };
 struct PicoScopeSettings {
@@ -127,6 +146,12 @@ public:
     // "a.b.c.d", most significant byte first; empty for 0.
     static std::string FormatIPAddress(uint32_t address);
 };
+
+// Adds messages to the module's table (a maker's page brings its own); an id the table
+// already holds keeps its first text. The entries must outlive the module's use of them.
+void AddMessages(const plat::StringEntry* entries, size_t count);
+template <size_t N>
+void AddMessages(const plat::StringEntry (&entries)[N]) { AddMessages(entries, N); }
 
 // The module's record.
 CDsoSettings& Oscilloscopeparamdata();

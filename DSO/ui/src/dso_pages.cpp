@@ -1,0 +1,63 @@
+// Which maker has which stack-parameter page: one line per maker. Each entry
+// stands on its own line between unchanged ones, so makers' pages plug in
+// without touching each other's lines.
+#include "dso_page.h"
+
+#include "dso_driver.h"
+
+// The pages' headers, each on the line under its maker's name.
+// Tektronix
+#include "tektronix_page.h"
+
+// Tessaro
+
+// PicoScope
+
+// Agilent
+
+// Owon
+
+// LeCroy
+
+// Rigol
+
+// BK Precision
+
+namespace dso {
+
+namespace {
+
+struct BrandPage {
+    int brand;
+    PageFactory make;
+};
+
+const BrandPage kBrandPages[] = {
+    {kTektronix, &MakePage<CTektronixPage>},
+
+    {kTessaro, nullptr},
+
+    {kPicoScope, nullptr},
+
+    {kAgilent, nullptr},
+
+    {kOwon, nullptr},
+
+    {kLeCroy, nullptr},
+
+    {kRigol, nullptr},
+
+    {kBKPrecision, nullptr},
+};
+
+} // namespace
+
+PageFactory PageFactoryOf(int brand)
+{
+    for (const BrandPage& p : kBrandPages)
+        if (p.brand == brand)
+            return p.make;
+    return nullptr;
+}
+
+} // namespace dso
