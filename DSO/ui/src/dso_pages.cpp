@@ -12,6 +12,7 @@
 // Tessaro
 
 // PicoScope
+#include "picoscope_page.h"
 
 // Agilent
 
@@ -37,7 +38,7 @@ const BrandPage kBrandPages[] = {
 
     {kTessaro, nullptr},
 
-    {kPicoScope, nullptr},
+    {kPicoScope, &MakePage<CPicoScopePage>},
 
     {kAgilent, nullptr},
 
