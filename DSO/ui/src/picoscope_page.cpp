@@ -353,7 +353,8 @@ CPicoScopePage::CPicoScopePage(QWidget* dialog, int language) : CDsoPage(dialog,
     connect(m_condition, &QComboBox::activated, this, [this] { OnConditionChange(); });
     connect(m_sampleTime, &QComboBox::activated, this, [this] { OnSamplingTimeChange(); });
     connect(m_trigChannel, &QComboBox::activated, this, [this] { OnTriggerChannelChange(); });
-    for (QWidget* w : {static_cast<QWidget*>(m_sampleNumber->lineEdit()), static_cast<QWidget*>(m_time1),
+    // The editable list takes the focus for its edit field.
+    for (QWidget* w : {static_cast<QWidget*>(m_sampleNumber), static_cast<QWidget*>(m_time1),
                        static_cast<QWidget*>(m_time2)})
         w->installEventFilter(this);
     OnInitDialog();
@@ -368,7 +369,7 @@ QWidget* CPicoScopePage::Control(int id) const
 bool CPicoScopePage::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
-        if (watched == m_sampleNumber->lineEdit())
+        if (watched == m_sampleNumber)
             OnSampleNumberKillFocus();
         else if (watched == m_time1)
             OnTime1KillFocus();
