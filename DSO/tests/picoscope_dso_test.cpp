@@ -4,6 +4,7 @@
 // the library's thread (on time, late, twice or never), and the read-out.
 #include <gtest/gtest.h>
 
+#include "dso_dispatch.h"
 #include "dso_settings.h"
 #include "picoscope_dso.h"
 #include "ps3000a_fake.h"
@@ -453,6 +454,34 @@ TEST_F(PicoScopeTest, ArmingFailsOnRefusedTimebasesAndErrorStatuses)
         m_setStatus(call, 0);
     }
     EXPECT_TRUE(m_pico->SetRunState(1, 1));
+}
+
+TEST_F(PicoScopeTest, TheModuleConnectsBrandTwoThroughItsDriver)
+{
+    const DsoFunctionTable& t = DsoModule()->functions;
+    Oscilloscopeparamdata().m_nBrand = kPicoScope;
+    // No library beside the program: Connect fails without a message.
+    EXPECT_EQ(t.ConnectScope(0), 0);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(t.IsScopeConnected(), 0);
+
+    StageLibrary();
+    ASSERT_EQ(t.ConnectScope(0), 1);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{kConnected});
+    EXPECT_EQ(t.IsScopeConnected(), 1);
+    char model[32] = {};
+    EXPECT_STREQ(t.GetScopeModel(model, sizeof model), "3000SIM ");
+    int offset = -1;
+    EXPECT_EQ(t.GetScopeChannelOffset(1, &offset), 1);
+    EXPECT_EQ(offset, 0);
+    PicoScopeDriver().LoadCaptureSettings();
+    PicoScopeDriver().SetupCapture();
+    EXPECT_EQ(t.SetScopeRunState(1, 1), 1);
+    double trigger = 0;
+    EXPECT_EQ(t.GetScopeTriggerTime(&trigger, 1), 1);
+    EXPECT_NEAR(trigger, 100000.0, 1e-6);
+    EXPECT_EQ(t.CloseScope(), 1);
+    EXPECT_EQ(t.IsScopeConnected(), 0);
 }
 
 TEST_F(PicoScopeTest, NoUnitNoArming)
