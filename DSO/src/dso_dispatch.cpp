@@ -5,6 +5,7 @@
 #include "dso_dispatch.h"
 #include "dso_settings.h"
 #include "picoscope_dso.h"
+#include "rigol_dso.h"
 
 #include <cstring>
 #include <mutex>
@@ -17,7 +18,6 @@ std::recursive_mutex g_scope;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 CAgilentDSO g_agilent;
-CRigolDSO g_rigol;
 COwonDSO g_owon;
 CDsoDriver* g_replaced[kBrandCount] = {};
 SettingsDialogRunner g_dialog = nullptr;
@@ -281,7 +281,7 @@ CDsoDriver& DriverOf(int brand)
     case kAgilent: return g_agilent;
     case kOwon: return g_owon;
     case kLeCroy: return s.m_lecroy;
-    case kRigol: return g_rigol;
+    case kRigol: return RigolDriver();
     case kBKPrecision: return s.m_bkPrecision;
     default: return s.m_tektronix;
     }

@@ -51,7 +51,7 @@ class CPicoScopeDSO;  // picoscope_dso.h
 class CAgilentDSO : public CDsoDriver {};
 class COwonDSO : public CDsoDriver {};
 class CLeCroyDSO : public CDsoDriver {};
-class CRigolDSO : public CDsoDriver {};
+class CRigolDSO;  // rigol_dso.h
 class CBKPrecisionDSO : public CDsoDriver {};
 
 // The driver of a brand index; any other value is served by Tektronix's.

@@ -65,7 +65,25 @@ struct PicoScopeSettings {
 };
 struct AgilentSettings { int m_nStackingDelay = 0; };
 struct LeCroySettings { int m_nStackingDelay = 0; };
-struct RigolSettings { int m_nStackingDelay = 0; };
+struct RigolSettings {
+    int m_nStackingDelay = 0;                   // ps
+    float m_fRigolSampleFreq = 100000.0f;       // Hz
+    int m_nRigolTrigPosition = 50;              // percent
+    int m_nRigolTrigSource = 4;                 // 0..3 channel 1..4, 4 external
+    float m_fRigolTrigLevel = 1.0f;             // V
+    int m_nRigolEdgeSlope = 0;                  // rising, falling, either
+    int m_nRigolVideoMode = 0;                  // all lines, a line, odd field, even field
+    int m_nRigolPulsePolarity = 0;              // positive, negative
+    int m_nRigolPulseCondition = 0;             // ">", "<", "<>"
+    uint32_t m_nRigolPulseTime1 = 0;            // ns
+    uint32_t m_nRigolPulseTime2 = 4000000000u;  // ns
+    int m_nRigolTrigType = 0;                   // edge, video, pulse
+    bool m_bRigolUseSampleFreq = false;
+    bool m_bRigolUseStackDelay = false;
+    bool m_bRigolUseTrigPosition = false;
+    bool m_bRigolUseTrigChannel = false;  // otherwise the scope keeps its source and level
+    bool m_bRigolTrigActive = false;      // single sweep
+};
 struct OwonSettings { int m_nStackingDelay = 0; };
 struct BKPrecisionSettings {
     int m_nStackingDelay = 0;
