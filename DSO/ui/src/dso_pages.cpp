@@ -21,6 +21,7 @@
 // LeCroy
 
 // Rigol
+#include "rigol_page.h"
 
 // BK Precision
 
@@ -46,7 +47,7 @@ const BrandPage kBrandPages[] = {
 
     {kLeCroy, nullptr},
 
-    {kRigol, nullptr},
+    {kRigol, &MakePage<CRigolPage>},
 
     {kBKPrecision, nullptr},
 };
