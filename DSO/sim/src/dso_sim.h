@@ -22,6 +22,7 @@ enum class Fault {
     Late,     // after delay ms
     Missing,  // no reply at all
     Drop,     // the connection is closed instead
+    Last,     // the reply, then the connection is closed
 };
 
 // A maker's instrument: its resource name and its replies by command.

@@ -4,6 +4,7 @@
 // dso_pages.cpp makes it; a maker without a line shows no page.
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 
@@ -16,6 +17,10 @@ constexpr QRect DialogRect(int x, int y, int w, int h)
 {
     return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
 }
+
+// The templates' 8-point "Tahoma", or the nearest face of the same width the system has
+// (the dialog-unit sizes above are made for it; a wider face would clip the texts).
+QFont DialogFont();
 
 class CDsoPage : public QWidget {
 public:

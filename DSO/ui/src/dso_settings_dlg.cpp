@@ -50,7 +50,7 @@ void Apply(Set s, QWidget* w, void (QWidget::*set)(bool))
 CDsoSettingsDlg::CDsoSettingsDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("DSO Settings"));
-    setFont(QFont(QStringLiteral("tahoma"), 8));
+    setFont(DialogFont());
     Place(new QLabel(QStringLiteral("Oscilloscope Brand:"), this), DialogRect(14, 15, 71, 8));
     m_brandList = Place(new QComboBox(this), DialogRect(93, 13, 90, 13));
     m_brandList->setObjectName(QStringLiteral("4099"));
@@ -71,6 +71,10 @@ CDsoSettingsDlg::CDsoSettingsDlg(QWidget* parent) : QDialog(parent)
     m_ok->setDefault(true);
     m_connect->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
+    // The check's text in full, within the group box (the system's check mark may be wider
+    // than the template's).
+    const int groupRight = DialogRect(7, 32, 236, 54).right() - DialogRect(0, 0, 4, 0).width();
+    m_gpib->resize(std::clamp(m_gpib->sizeHint().width(), m_gpib->width(), groupRight - m_gpib->x()), m_gpib->height());
     // The group box stays behind the controls it frames.
     m_group->lower();
     setFixedSize(DialogRect(0, 0, 250, 115).size());

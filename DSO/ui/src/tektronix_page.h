@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 class CNumEdit;
@@ -56,6 +57,10 @@ public:
     void OnEdgeTrigger();
     void OnVideoTrigger();
     void OnPulseTrigger();
+
+protected:
+    // Enter and Escape inside the page do nothing (they neither press OK nor close the dialog).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnInitDialog();

@@ -8,6 +8,7 @@
 #include "tektronix_page.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <dlfcn.h>
 
 using namespace dso;
 
@@ -158,6 +161,36 @@ TEST_F(DsoSettingsDlgTest, CancelKeepsTheRecordsBrandOkCommitsItAndCounts)
     EXPECT_EQ(s.m_tektronixSettings.m_nStackingDelay, 33);
 }
 
+TEST_F(DsoSettingsDlgTest, OkStaysOpenOnABadPageValueAndClosesOnceTheScopeTookIt)
+{
+    StartSim("TDS 2024");
+    CDsoSettingsDlg dlg;
+    dlg.show();
+    QTest::mouseClick(dlg.ConnectButton(), Qt::LeftButton);
+    ASSERT_EQ(dlg.ConnectButton()->text(), "Disconnect");
+    auto* page = static_cast<CTektronixPage*>(dlg.Page(kTektronix));
+    QTest::mouseClick(page->Control(CTektronixPage::kFrequencyBox), Qt::LeftButton);
+    auto* frequency = static_cast<QLineEdit*>(page->Control(CTektronixPage::kFrequency));
+    frequency->clear();
+    m_boxes.clear();
+    m_sim->ClearLog();
+    // Enter and Escape in the page's fields neither press OK nor close the dialog.
+    QTest::keyClick(frequency, Qt::Key_Return);
+    QTest::keyClick(frequency, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(m_boxes.empty());
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"Please enter a number between 0.02 and 200000000."});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    QTest::keyClicks(frequency, "1000");
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Log(1), std::vector<std::string>{"HORizontal:MAIn:SCAle 0.001000"});
+    EXPECT_EQ(Oscilloscopeparamdata().m_tektronixSettings.m_bSamplingFrequencyEnabled, 1);
+    EXPECT_TRUE(Oscilloscopeparamdata().m_bConnected);  // OK keeps the connection
+}
+
 TEST_F(DsoSettingsDlgTest, ThePageSitsUnderTheControlsAndTheDialogGrowsOnce)
 {
     CDsoSettingsDlg dlg;
@@ -206,6 +239,30 @@ TEST_F(DsoSettingsDlgTest, ShowDsoSettingsRunsTheDialogModally)
     EXPECT_EQ(title, "DSO Settings");
     EXPECT_EQ(Oscilloscopeparamdata().m_nLanguage, 2);
     EXPECT_EQ(Oscilloscopeparamdata().m_strCaption, caption);
+}
+
+// The module as the host loads it shows its own dialog over the host's window.
+TEST(DsoSettingsDlg, TheLoadedModuleShowsItsDialog)
+{
+    void* lib = dlopen(DSO_MODULE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    const auto get = reinterpret_cast<QDLAGetDSOModuleFn>(dlsym(lib, velmora::decoding::kDsoExportName));
+    ASSERT_NE(get, nullptr);
+    QString title, brand;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        if (!dlg)
+            return;
+        title = dlg->windowTitle();
+        if (auto* list = dlg->findChild<QComboBox*>("4099"))
+            brand = list->currentText();
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    char caption[] = "Vexora Logic Analyzer";
+    EXPECT_EQ(get()->functions.ShowDsoSettings(0, 3, caption), 1);
+    EXPECT_EQ(title, "DSO Settings");
+    EXPECT_EQ(brand, "Tektronix");
+    dlclose(lib);
 }
 
 TEST(DsoSettingsDlg, AddressTextAsTheRecordKeepsIt)
