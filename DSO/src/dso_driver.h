@@ -50,7 +50,7 @@ class CTessaroDSO : public CDsoDriver {};
 class CPicoScopeDSO;  // picoscope_dso.h
 class CAgilentDSO : public CDsoDriver {};
 class COwonDSO : public CDsoDriver {};
-class CLeCroyDSO : public CDsoDriver {};
+class CLeCroyDSO;  // lecroy_dso.h
 class CRigolDSO;  // rigol_dso.h
 class CBKPrecisionDSO : public CDsoDriver {};
 

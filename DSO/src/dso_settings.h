@@ -5,6 +5,7 @@
 // of it is saved: each load of the module starts from the defaults.
 #pragma once
 #include "dso_driver.h"
+#include "lecroy_dso.h"
 #include "tektronix_dso.h"
 
 #include "platform/string_table.h"
@@ -64,7 +65,20 @@ struct PicoScopeSettings {
     std::string m_strPicoTime2Unit = "s";
 };
 struct AgilentSettings { int m_nStackingDelay = 0; };
-struct LeCroySettings { int m_nStackingDelay = 0; };
+struct LeCroySettings {
+    double m_dLeCroySampleFreq = 100000.0;  // Hz, sent as 2500 / frequency s per division
+    int m_nLeCroyTrigPosition = 50;         // percent
+    int m_nStackingDelay = 0;               // ps
+    int m_nLeCroyTrigChannel2 = 2;          // list position with two channels (2: External)
+    int m_nLeCroyTrigChannel4 = 4;          // list position with four channels (4: External)
+    int m_nLeCroyTrigLevel = 1000;          // mV
+    int m_nLeCroyEdge = 0;                  // list position, stored only
+    bool m_bLeCroyUseSampleFreq = false;
+    bool m_bLeCroyUseStackDelay = false;
+    bool m_bLeCroyUseTrigPosition = false;
+    bool m_bLeCroyUseTrigChannel = false;
+    bool m_bLeCroyUseEdge = false;
+};
 struct RigolSettings {
     int m_nStackingDelay = 0;                   // ps
     float m_fRigolSampleFreq = 100000.0f;       // Hz
