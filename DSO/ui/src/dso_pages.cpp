@@ -19,6 +19,7 @@
 // Owon
 
 // LeCroy
+#include "lecroy_page.h"
 
 // Rigol
 #include "rigol_page.h"
@@ -45,7 +46,7 @@ const BrandPage kBrandPages[] = {
 
     {kOwon, nullptr},
 
-    {kLeCroy, nullptr},
+    {kLeCroy, &MakePage<CLeCroyPage>},
 
     {kRigol, &MakePage<CRigolPage>},
 
