@@ -189,8 +189,9 @@ TEST_F(RigolTest, ConnectFailuresAndTheirMessages)
     EXPECT_FALSE(m_rigol->HasSession());
     EXPECT_FALSE(s.m_bConnected);
 
-    // No library at all.
-    fs::remove(m_dir / "RIGOLvisa32.so");
+    // No library at all (a folder of its own: a library still loaded stays found by its path).
+    fs::create_directories(m_dir / "empty");
+    s.m_strProgramFolder = (m_dir / "empty").string();
     m_rigol = std::make_unique<CRigolDSO>();
     m_boxes.clear();
     EXPECT_FALSE(m_rigol->Open());
