@@ -545,7 +545,9 @@ bool CPicoScopeDSO::ReadWaveform(int channel, int32_t* samples)
     const int index = channel - 1;
     const PicoChannel& record = m_channels[index];
     const std::vector<int16_t>& buffer = m_buffers[index];
-    const int count = std::max(m_nSampleCount, 0);
+    // Never more than the record range announced to the host (its array's size), which before the
+    // first Apply is empty while the count field still holds its start value.
+    const int count = std::max(std::min(m_nSampleCount, int(GetSampleCount())), 0);
     for (int i = 0; samples && i < count; ++i)
         samples[i] = record.enabled && size_t(i) < buffer.size() ? AdcToMillivolts(buffer[size_t(i)], record.range) : 0;
     FreeBuffer(index);

@@ -492,6 +492,10 @@ TEST_F(PicoScopeTest, NoUnitNoArming)
     unsigned first = 9, last = 9;
     EXPECT_TRUE(m_pico->GetRecordRange(&first, &last));
     EXPECT_EQ(last, 0u);
+    // Before the first Apply the record is empty, so a read writes nothing into the host's array.
+    std::vector<int32_t> one(1, -7);
+    EXPECT_TRUE(m_pico->ReadWaveform(1, one.data()));
+    EXPECT_EQ(one[0], -7);
 }
 
 } // namespace
