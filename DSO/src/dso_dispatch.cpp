@@ -5,6 +5,8 @@
 #include "dso_dispatch.h"
 #include "agilent_dso.h"
 #include "dso_settings.h"
+#include "picoscope_dso.h"
+#include "rigol_dso.h"
 
 #include <cstring>
 #include <mutex>
@@ -16,9 +18,7 @@ namespace {
 std::recursive_mutex g_scope;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-CPicoScopeDSO g_pico;
 CAgilentDSO g_agilent;
-CRigolDSO g_rigol;
 COwonDSO g_owon;
 CDsoDriver* g_replaced[kBrandCount] = {};
 SettingsDialogRunner g_dialog = nullptr;
@@ -278,11 +278,11 @@ CDsoDriver& DriverOf(int brand)
     CDsoSettings& s = S();
     switch (brand) {
     case kTessaro: return s.m_tessaro;
-    case kPicoScope: return g_pico;
+    case kPicoScope: return PicoScopeDriver();
     case kAgilent: return g_agilent;
     case kOwon: return g_owon;
     case kLeCroy: return s.m_lecroy;
-    case kRigol: return g_rigol;
+    case kRigol: return RigolDriver();
     case kBKPrecision: return s.m_bkPrecision;
     default: return s.m_tektronix;
     }

@@ -13,6 +13,7 @@
 #include "tessaro_page.h"
 
 // PicoScope
+#include "picoscope_page.h"
 
 // Agilent
 #include "agilent_page.h"
@@ -21,8 +22,10 @@
 #include "owon_page.h"
 
 // LeCroy
+#include "lecroy_page.h"
 
 // Rigol
+#include "rigol_page.h"
 
 // BK Precision
 #include "bkprecision_page.h"
@@ -41,15 +44,15 @@ const BrandPage kBrandPages[] = {
 
     {kTessaro, &MakePage<CTessaroPage>},
 
-    {kPicoScope, nullptr},
+    {kPicoScope, &MakePage<CPicoScopePage>},
 
     {kAgilent, &MakePage<CAgilentPage>},
 
     {kOwon, &MakePage<COwonPage>},
 
-    {kLeCroy, nullptr},
+    {kLeCroy, &MakePage<CLeCroyPage>},
 
-    {kRigol, nullptr},
+    {kRigol, &MakePage<CRigolPage>},
 
     {kBKPrecision, &MakePage<CBKPrecisionPage>},
 };

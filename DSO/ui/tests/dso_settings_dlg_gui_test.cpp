@@ -51,10 +51,12 @@ TEST_F(DsoSettingsDlgTest, TheMakerListAndBkPrecisionWithUsbOnly)
     EXPECT_TRUE(dlg.Page(kBKPrecision)->isVisible());
     EXPECT_GE(dlg.Page(kBKPrecision)->y(), dlg.ConnectionGroup()->geometry().bottom());
     EXPECT_GT(dlg.height(), DialogRect(0, 0, 250, 115).height() + dlg.Page(kBKPrecision)->height() - 1);
-    // A maker without a page: the dialog at its own size.
+    // Another maker: its own page in the same place, BK's hidden.
     Choose(dlg.BrandList(), "PicoScope");
     EXPECT_FALSE(dlg.Page(kBKPrecision)->isVisible());
-    EXPECT_EQ(dlg.height(), DialogRect(0, 0, 250, 115).height());
+    ASSERT_NE(dlg.Page(kPicoScope), nullptr);
+    EXPECT_TRUE(dlg.Page(kPicoScope)->isVisible());
+    EXPECT_EQ(dlg.height(), DialogRect(0, 0, 250, 115).height() + dlg.Page(kPicoScope)->height() + 5);
 }
 
 TEST_F(DsoSettingsDlgTest, AgilentChecksAndGreysTheCardOwonClearsItTcpIpShowsTheAddress)
@@ -216,9 +218,13 @@ TEST_F(DsoSettingsDlgTest, ThePageSitsUnderTheControlsAndTheDialogGrowsOnce)
     };
     checkPlacement();
     EXPECT_EQ(dlg.ConnectButton()->x(), DialogRect(54, 95, 50, 14).x());
-    Choose(dlg.BrandList(), "PicoScope");  // a maker without a page
+    // Another maker's page takes the place: the dialog is sized for it, not grown again.
+    Choose(dlg.BrandList(), "Owon");
     EXPECT_FALSE(page->isVisible());
-    EXPECT_EQ(dlg.height(), base);
+    CDsoPage* owon = dlg.Page(kOwon);
+    ASSERT_NE(owon, nullptr);
+    EXPECT_TRUE(owon->isVisible());
+    EXPECT_EQ(dlg.height(), base + owon->height() + 5);
     Choose(dlg.BrandList(), "Tektronix");
     EXPECT_EQ(dlg.Page(kTektronix), page);
     checkPlacement();
