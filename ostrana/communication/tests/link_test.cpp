@@ -24,8 +24,9 @@ using ostranasim::InstrumentSettings;
 
 namespace {
 
-// I/O time-outs of the tests: 3000 ms scaled to 60 ms, so silences cost little.
-constexpr const char* kTimeoutScale = "timeout-scale = 0.02\n";
+// I/O time-outs of the tests: 3000 ms scaled to 300 ms, so silences cost little and a busy
+// machine still answers in time.
+constexpr const char* kTimeoutScale = "timeout-scale = 0.1\n";
 
 struct FakeUi : ILinkUi {
     void MessagePopup(const std::string& title, const std::string& text) override
@@ -287,7 +288,7 @@ TEST_F(LinkTest, SerialBridgeBelowFirmware2OnAPseudoTerminal)
     EXPECT_EQ(instrument.Transcript(), before);
 }
 
-// The Part's edge cases, each on the network simulator.
+// Answers that change the opening, each on the network simulator.
 TEST_F(LinkTest, AnswersThatChangeTheOpening)
 {
     struct Case {

@@ -256,8 +256,10 @@ ViStatus FindRsrc(ViSession rm, const char* expr, ViFindList* list, ViUInt32* co
     for (const RemapEntry& e : r->remap.entries)
         if (!HasWildcard(e.pattern) && MatchExpression(expr, e.pattern))
             f->names.push_back(e.pattern);
-    // Raw USB devices that the backend sees.
-    for (const UsbRawDevice& d : UsbRawBackend().Devices()) {
+    // Raw USB devices that the backend sees, asked only when the expression may name one.
+    const std::string upExpr = Upper(expr);
+    const bool mayBeUsb = upExpr.rfind("USB", 0) == 0 || (!upExpr.empty() && std::strchr("?*[", upExpr[0]));
+    for (const UsbRawDevice& d : mayBeUsb ? UsbRawBackend().Devices() : std::vector<UsbRawDevice>()) {
         char name[VI_FIND_BUFLEN];
         std::snprintf(name, sizeof name, "USB0::0x%04X::0x%04X::%s::RAW", d.vendor, d.product, d.serial.c_str());
         if (MatchExpression(expr, name) &&
