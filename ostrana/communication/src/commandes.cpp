@@ -683,6 +683,11 @@ int LectureDateCalibration(ViSession s, char* date, std::size_t size)
         if (status < 0)
             break;
     }
+    // The block's two ending bytes are read too, so that they do not stay on the link.
+    if (have == kBlock) {
+        char ending[3];
+        ReadInto(s, ending, 2, got);
+    }
     std::uint8_t field[4];
     std::memcpy(field, block + kDateAt, 4);
     BigToLittleEndian(1, field);
