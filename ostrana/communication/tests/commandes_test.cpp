@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -456,6 +458,277 @@ TEST_F(CommandTest, TablesAndTimeBaseIndex)
     EXPECT_EQ(TableBaseDeTempsFFT[11], 16);
     EXPECT_EQ(TableBaseDeTempsFFT[12], 15);
     EXPECT_EQ(TableDecadrageFFT[15], -110);
+}
+
+
+// --- the set-up database on the link -----------------------------------------------------
+
+// A record in memory order that differs from the defaults nearly everywhere, with probe
+// factors that a file load accepts and the fields a read sets as a read leaves them.
+ConfigScope Patterned()
+{
+    ConfigScope r;
+    for (std::size_t i = 4; i < kConfigScopeSize; ++i)
+        r.bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    for (int ch = 0; ch < 4; ++ch)
+        r[Sonde[ch]] = float(ch + 1);
+    r[ModeAppareil] = 0;
+    r[ModeTrigger] = 1;
+    r[TypeTrigger] = 2;
+    r[EtatZoom] = 0;
+    r[ConfigChargee] = 1;
+    r[SommeControle] = RecordChecksum(r);
+    return r;
+}
+
+std::array<std::uint8_t, 1640> Wire(ConfigScope r)
+{
+    ConversionEndianDatabase(r);
+    return r.bytes;
+}
+
+void KeepViewOf(const ConfigScope& from, ConfigScope& to)
+{
+    to[FacteurZoomFFT] = from[FacteurZoomFFT];
+    to[PositionZoomFFT] = from[PositionZoomFFT];
+    to[FenetresTrace] = from[FenetresTrace];
+    to[VoiePhase] = from[VoiePhase];
+    to[ModeCurseurs] = from[ModeCurseurs];
+    for (int ch = 0; ch < 4; ++ch)
+        to[DecadrageFFT[ch]] = from[DecadrageFFT[ch]];
+}
+
+TEST_F(CommandTest, LireConfigTakesTheBlockAndKeepsThePcView)
+{
+    ConfigScope box = Patterned();
+    box[EtatZoom] = 2;
+    box[ConfigChargee] = 0;
+    box[SommeControle] = RecordChecksum(box);
+    Box([&](SimulatedSetup& b) { b.record = Wire(box); });
+    data[FacteurZoomFFT] = 42.0f;
+    data[VoiePhase] = 3;
+    data[DecadrageFFT[2]] = -66;
+    const ConfigScope before = data;
+
+    EXPECT_EQ(Run([](ViSession v) {
+                  LireConfig(v);
+                  return 0;
+              }),
+              (Events{"w:\r:SYST:SET?\r", "s:1", "r:2", "r:4", "r:1642", "s:0"}));
+    ConfigScope expected = box;
+    KeepViewOf(before, expected);
+    expected[EtatZoom] = 0;
+    expected[ConfigChargee] = 1;
+    EXPECT_EQ(data, expected);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CommandTest, LireConfigRefusesBrokenBlocksAndKeepsTheSetup)
+{
+    Box([&](SimulatedSetup& b) { b.record = Wire(Patterned()); });
+    const auto good = Box([](SimulatedSetup& b) { return std::string(b.record.begin(), b.record.end()); });
+    std::string badSum = good;
+    badSum[700] ^= 0x10;
+    struct Case {
+        const char* name;
+        std::string answer;
+        const char* message;
+    } cases[] = {
+        {"short", "#41640" + good.substr(0, 1000), "ERROR ! / Read configuration is wrong."},
+        {"longer length", "#41641" + good + "x\n\r", "ERROR ! / Read configuration is wrong."},
+        {"no hash", "41640" + good + "\n\r", "ERROR ! / Read configuration is wrong."},
+        {"silent", "", "ERROR ! / Read configuration is wrong."},
+        {"checksum", "#41640" + badSum + "\n\r", "CHECKSUM ERROR / Checksum error in read configuration."},
+    };
+    for (const Case& c : cases) {
+        sim.Instrument().Script(":SYST:SET?", c.answer);
+        InitDatabase();
+        data[BaseDeTemps] = 7;
+        const ConfigScope before = data;
+        messages.clear();
+        Run([](ViSession v) {
+            LireConfig(v);
+            return 0;
+        });
+        EXPECT_EQ(data, before) << c.name;
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0], c.message) << c.name;
+        EXPECT_EQ(events.back(), "s:0") << c.name;
+        // The link is clean for the next exchange (the silent and short cases time out).
+        plat::visa::Flush(s, VI_READ_BUF_DISCARD);
+        int options = 0;
+        Run([&](ViSession v) { return GetConfigHard(v, options); });
+        EXPECT_EQ(options, 0x22) << c.name;
+    }
+}
+
+TEST_F(CommandTest, EnvoyerConfigSendsTheRecordThenModeAndTrigger)
+{
+    data = Patterned();
+    data[SommeControle] = 0;
+    const Events e = Run([](ViSession v) {
+        EnvoyerConfig(v);
+        return 0;
+    });
+    ASSERT_GE(e.size(), 5u);
+    EXPECT_EQ(e[0], "t:6000");
+    ASSERT_EQ(e[1].size(), 2u + 1656u) << "header, 1640 bytes and the carriage return";
+    EXPECT_EQ(e[1].substr(0, 17), "w:SYST:SET #41640");
+    EXPECT_EQ(e[1].back(), '\r');
+    const auto wire = Wire(Patterned());
+    EXPECT_EQ(e[1].substr(17, 1640), std::string(wire.begin(), wire.end()));
+    EXPECT_EQ(data[SommeControle], RecordChecksum(data));
+    const Events rest(e.begin() + 2, e.end());
+    EXPECT_EQ(rest, (Events{"w:*OPC?\r", "r:100", "t:3000", "w::DEV:MODE SCOP\r", "w::DISP:PERS 0\r", "w:*OPC?\r",
+                            "r:512", "w::INIT:CONT:NAME DEL,ON\r:TRIG:ATRIG OFF\r"}));
+    EXPECT_EQ(clock.DelaysOf(kWaitSetupSent), 1u);
+    EXPECT_EQ(cleared, std::vector<int>{55});
+    EXPECT_EQ(Box([](SimulatedSetup& b) { return b.setupsTaken; }), 1);
+    EXPECT_EQ(Box([](SimulatedSetup& b) { return b.record; }), wire);
+
+    data[ModeAppareil] = 2;
+    Run([](ViSession v) {
+        EnvoyerConfig(v);
+        return 0;
+    });
+    EXPECT_EQ(events.back(), "r:512") << "the analyser mode sends no trigger mode";
+    EXPECT_EQ(clock.DelaysOf(kWaitAnalyser), 1u);
+}
+
+// Instrument -> data -> ".CFG" -> data -> instrument, byte for byte.
+TEST_F(CommandTest, SetupRoundTripsThroughAFile)
+{
+    const ConfigScope original = Patterned();
+    Box([&](SimulatedSetup& b) { b.record = Wire(original); });
+    KeepViewOf(original, data);
+    LireConfig(s);
+    ASSERT_EQ(data, original);
+    const std::string path = (fs::temp_directory_path() / ("ostrana_rt_" + std::to_string(getpid()) + ".CFG")).string();
+    SauveConfigScope(path);
+    InitDatabase();
+    ASSERT_EQ(ChargeConfigScope(path, 1), 1);
+    fs::remove(path);
+    Box([](SimulatedSetup& b) { b.record.fill(0); });
+    EnvoyerConfig(s);
+    EXPECT_EQ(Box([](SimulatedSetup& b) { return b.record; }), Wire(original));
+    EXPECT_TRUE(messages.empty());
+}
+
+std::size_t Count(const Events& e, const std::string& prefix)
+{
+    return std::size_t(std::count_if(e.begin(), e.end(), [&](const std::string& x) { return x.rfind(prefix, 0) == 0; }));
+}
+
+TEST_F(CommandTest, FullAutosetAcceptsOnlyAProbeReadBackOfOne)
+{
+    struct Case {
+        double readBack;
+        int result;
+    } cases[] = {{1.0, 1}, {2.0, 0}, {0.5, 0}};
+    for (const Case& c : cases) {
+        Box([&](SimulatedSetup& b) {
+            b.autosetProbe = c.readBack;
+            b.record = Wire(Patterned());
+        });
+        InitDatabase();
+        int r = -1;
+        const Events e = Run([](ViSession v) { return Autoset(v); }, &r);
+        EXPECT_EQ(r, c.result) << c.readBack;
+        const Events head(e.begin(), e.begin() + 7);
+        EXPECT_EQ(head, (Events{"w::DISP:TRAC:Y:PDIV1 2.000000\r", "t:20000", "w::AUTOS:EXE\r*OPC?\r", "r:10", "t:6000",
+                                "w::DISP:TRAC:Y:PDIV1?\r", "r:20"}))
+            << c.readBack;
+        EXPECT_EQ(Count(e, "w:\r:SYST:SET?"), c.result == 1 ? 1u : 0u) << c.readBack;
+        EXPECT_EQ(Count(e, "w:SYST:SET #41640"), c.result == 1 ? 0u : 1u) << c.readBack;
+    }
+}
+
+TEST_F(CommandTest, FullAutosetSettlesReferencesMathAndTheFftView)
+{
+    ConfigScope box = Patterned();
+    for (int ch = 0; ch < 4; ++ch) {
+        box[VoieActive[ch]] = ch < 2 ? 1 : 0;
+        box[MathActive[ch]] = 1;
+        box[ReferenceAffichee[ch]] = 0;
+        box[Sensibilite[ch]] = std::uint16_t(ch + 6);
+        box[DecadrageFFT[ch]] = 0;
+    }
+    box[BaseDeTempsAcquisition] = 11;
+    box[SommeControle] = RecordChecksum(box);
+    Box([&](SimulatedSetup& b) { b.record = Wire(box); });
+    ptRef[0][0] = 5;  // channel 1 has a reference, channel 2 none
+    fftOpen = 1;
+    int r = 0;
+    const Events e = Run([](ViSession v) { return Autoset(v); }, &r);
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(data[ReferenceAffichee[0]], 1);
+    EXPECT_EQ(data[ReferenceAffichee[1]], 0);
+    EXPECT_EQ(cleared, (std::vector<int>{2, 3})) << "references of the channels that are off";
+    EXPECT_EQ(data[MathActive[0]], 0);
+    EXPECT_EQ(data[MathActive[3]], 1);
+    EXPECT_EQ(data[BaseDeTempsAcquisition], 16);
+    EXPECT_EQ(data[BaseDeTemps], 16);
+    EXPECT_EQ(e.back(), "w::DISP:TRAC:X:PDIV 0.2E-3\r");
+    // Channels on take the FFT position of their sensitivity; the others keep theirs.
+    EXPECT_EQ(data[DecadrageFFT[0]], 22);
+    EXPECT_EQ(data[DecadrageFFT[1]], 0);
+    EXPECT_EQ(data[DecadrageFFT[2]], 0);
+
+    // A time base beyond the FFT table keeps its value.
+    box[BaseDeTempsAcquisition] = 30;
+    box[BaseDeTemps] = 30;
+    box[SommeControle] = RecordChecksum(box);
+    Box([&](SimulatedSetup& b) { b.record = Wire(box); });
+    Run([](ViSession v) { return Autoset(v); }, &r);
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(data[BaseDeTempsAcquisition], 30);
+    EXPECT_EQ(data[BaseDeTemps], 30);
+    EXPECT_EQ(events.back(), "w::DISP:TRAC:X:PDIV 10\r");
+}
+
+TEST_F(CommandTest, VerticalAutosetIsRefusedOnlyWhileTheProbeStaysTwo)
+{
+    struct Case {
+        double readBack;
+        int result;
+    } cases[] = {{2.0, 0}, {1.0, 1}, {0.5, 1}};
+    for (const Case& c : cases) {
+        Box([&](SimulatedSetup& b) {
+            b.verticalProbe = c.readBack;
+            b.record = Wire(Patterned());
+        });
+        InitDatabase();
+        data[Sonde[2]] = 10.0f;
+        int r = -1;
+        const Events e = Run([](ViSession v) { return AutosetChx(v, 2); }, &r);
+        EXPECT_EQ(r, c.result) << c.readBack;
+        const Events head(e.begin(), e.begin() + 7);
+        EXPECT_EQ(head, (Events{"w::DISP:TRAC:Y:PDIV3 2.000000\r", "t:6000", "w::AUTOS:VERT INT3\r*OPC?\r", "r:10",
+                                "w::DISP:TRAC:Y:PDIV3?\r", "r:512", "t:3000"}))
+            << c.readBack;
+        if (c.result == 0)
+            EXPECT_EQ(e.back(), "w::DISP:TRAC:Y:PDIV3 10.000000\r");
+        else
+            EXPECT_EQ(Count(e, "w:\r:SYST:SET?"), 1u);
+    }
+}
+
+TEST_F(CommandTest, HorizontalAutosetAndAutomaticLevelReadBack)
+{
+    Box([](SimulatedSetup& b) { b.autosetTimeBase = "2E-3"; });
+    int r = -1;
+    EXPECT_EQ(Run([](ViSession v) { return AutosetHoriz(v); }, &r),
+              (Events{"t:6000", "w::AUTOS:HORIZ\r*OPC?\r", "r:10", "t:3000", "w:DISP:TRAC:X:PDIV?\r", "r:20"}));
+    EXPECT_EQ(r, VI_SUCCESS);
+    EXPECT_EQ(data[BaseDeTemps], 19);
+    EXPECT_EQ(data[BaseDeTempsAcquisition], 19);
+
+    Box([](SimulatedSetup& b) { b.record = Wire(Patterned()); });
+    const Events e = Run([](ViSession v) { return TrigLevelAuto(v); }, &r);
+    const Events head(e.begin(), e.begin() + 3);
+    EXPECT_EQ(head, (Events{"w::TRIG:LEVEL:AUTO\r*OPC?\r", "r:512", "w:\r:SYST:SET?\r"}));
+    EXPECT_EQ(clock.DelaysOf(kWaitTrigLevelAuto), 1u);
+    EXPECT_EQ(data[TypeTrigger], 2);
 }
 
 } // namespace
