@@ -13,8 +13,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace ostrana {
 namespace {
@@ -711,8 +713,11 @@ int GetConfigHard(ViSession s, int& options)
     if (got == 0)
         return 1;
     Strip(answer, got);
+    const char* p = answer;
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
     int value = 0;
-    if (cvi::Scan(answer, "%d", &value) == 1)
+    if (cvi::Scan(p, "%d", &value) == 1)
         options = value;
     return status;
 }
