@@ -333,7 +333,8 @@ TEST_F(CommandTest, AnswerTables)
     // DHCP: only one digit with both ending bytes.
     int on = 5;
     box.Script(":SYST:COMM:SOCK:ADDR:DHCP?", "1\n\r");
-    Run([&](ViSession v) { return GetProtocoleDHCP(v, on); }, &r);
+    EXPECT_EQ(Run([&](ViSession v) { return GetProtocoleDHCP(v, on); }, &r),
+              (Events{"w::SYST:COMM:SOCK:ADDR:DHCP?\r", "r:512"}));
     EXPECT_EQ(r, VI_SUCCESS);
     EXPECT_EQ(on, 1);
     on = 5;
@@ -354,9 +355,20 @@ TEST_F(CommandTest, AnswerTables)
     box.Script(":SYST:COMM:SOCK:GATE?", "1923.1683.1003.1004\n\r");
     Run([&](ViSession v) { return GetPasserelleReseau(v, address); });
     EXPECT_STREQ(address, "1923.1683.1003.");
+    // Nothing came: the address query gives the blank address, the other two keep the text.
+    box.Script(":SYST:COMM:SOCK:ADDR?", "");
+    box.Script(":SYST:COMM:SOCK:MASK?", "");
+    Run([&](ViSession v) { return GetAdresseIP(v, address); }, &r);
+    EXPECT_EQ(r, 1);
+    EXPECT_STREQ(address, "   .   .   .   ");
+    std::strcpy(address, "255.255.255.0");
+    Run([&](ViSession v) { return GetMasqueReseau(v, address); }, &r);
+    EXPECT_EQ(r, 1);
+    EXPECT_STREQ(address, "255.255.255.0");
+
     box.Script(":ZC:CAL:MAC?", "00-0a-95-9d-68-16-77-88\n\r");
     char mac[18] = "";
-    Run([&](ViSession v) { return GetMacAdresse(v, mac); }, &r);
+    EXPECT_EQ(Run([&](ViSession v) { return GetMacAdresse(v, mac); }, &r), (Events{"w::ZC:CAL:MAC?\r", "r:50"}));
     EXPECT_STREQ(mac, "00-0A-95-9D-68-16");
     EXPECT_EQ(r, VI_SUCCESS);
 
