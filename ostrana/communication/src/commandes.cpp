@@ -3,6 +3,7 @@
 #include "command_io.h"
 
 #include "ostrana/calendar.h"
+#include "ostrana/communication.h"
 #include "ostrana/config_scope.h"
 
 #include "platform/cvi_format.h"
@@ -235,6 +236,13 @@ void ResetCommandState()
     std::strcpy(g_ownModele, "NONAME");
     ClearOwnReference(55);
     g_context = CommandContext{&g_ownTwoChannels, g_ownModele, &g_ownFftOpen, g_ownPtRef, ClearOwnReference};
+}
+
+void BindCommandState(InstrumentLink& link)
+{
+    g_context.Appareil2Voies = &link.Appareil2Voies;
+    g_context.Modele = link.records.identity ? link.records.identity->Modele : g_ownModele;
+    g_context.RazTableauPtRef = link.records.RazTableauPtRef;
 }
 
 const std::int16_t TableDecadrageFFT[16] = {110, 88, 88, 66, 44, 44, 22, 0, 0, -22, -44, -44, -66, -88, -88, -110};

@@ -2,6 +2,7 @@
 // writes, reads, time-outs and end-suppression switches as the link saw them, and what it
 // makes of the answers.
 #include "ostrana/commandes.h"
+#include "ostrana/communication.h"
 #include "ostrana/config_scope.h"
 
 #include "ostrana_sim.h"
@@ -458,6 +459,21 @@ TEST_F(CommandTest, WifiRecordsTravelAsBlocksAndStayTerminated)
               (Events{"w:\r*CLS\rSYST:COMM:WIFI:GET? \"S0\"\r", "s:1", "r:9", "s:0"}));
     EXPECT_EQ(std::string(small), std::string(9, 'k'));
 
+}
+
+TEST_F(CommandTest, ReadsTheLinkItIsBoundTo)
+{
+    InstrumentLink link;
+    std::strcpy(link.records.identity->Modele, "OX7104");
+    link.Appareil2Voies = 1;
+    std::vector<int> linkCleared;
+    link.records.RazTableauPtRef = [&](int n) { linkCleared.push_back(n); };
+    BindCommandState(link);
+    EXPECT_EQ(Run([](ViSession v) { return TrigSource(v, 3); }), Events{"w::TRIG:SOUR EXT\r"});
+    EXPECT_EQ(Run([](ViSession v) { return WifiMonitor(v, 1); })[1], "t:10000");
+    EnvoyerConfig(s);
+    EXPECT_EQ(linkCleared, std::vector<int>{55});
+    ResetCommandState();
 }
 
 TEST_F(CommandTest, TablesAndTimeBaseIndex)
