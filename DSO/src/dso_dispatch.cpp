@@ -35,6 +35,9 @@ bool IsWqx3() { return S().m_nBrand == kTessaro && S().m_strModel.find("WQX-3") 
 
 int ShowDsoSettings(int, int language, char* caption)
 {
+    // The dialog and its pages talk to the scope: they hold the scope lock like every other slot
+    // (the capture thread's boxes are queued, so it never waits on this thread with the lock held).
+    Lock lock(g_scope);
     S().m_nLanguage = language;
     if (caption)
         S().m_strCaption.assign(caption, strnlen(caption, 255));

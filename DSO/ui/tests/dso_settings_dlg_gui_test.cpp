@@ -18,6 +18,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <dlfcn.h>
 
 using namespace dso;
@@ -251,6 +255,32 @@ TEST_F(DsoSettingsDlgTest, ShowDsoSettingsRunsTheDialogModally)
     EXPECT_EQ(title, "DSO Settings");
     EXPECT_EQ(Oscilloscopeparamdata().m_nLanguage, 2);
     EXPECT_EQ(Oscilloscopeparamdata().m_strCaption, caption);
+}
+
+TEST_F(DsoSettingsDlgTest, TheCaptureThreadWaitsWhileTheDialogTalksToTheScope)
+{
+    // A scope call from another thread (the capture thread's) waits until the dialog is closed.
+    SetSettingsDialogRunner(&RunDsoSettingsDialog);
+    std::atomic<bool> done{false};
+    std::thread capture;
+    bool doneWhileOpen = true;
+    QTimer::singleShot(0, [&] {
+        capture = std::thread([&] {
+            DsoModule()->functions.CloseScope();
+            done = true;
+        });
+        QTimer::singleShot(100, [&] {
+            doneWhileOpen = done;
+            if (QWidget* dlg = QApplication::activeModalWidget())
+                static_cast<QDialog*>(dlg)->reject();
+        });
+    });
+    char caption[] = "Vexora Logic Analyzer";
+    DsoModule()->functions.ShowDsoSettings(0, 0, caption);
+    SetSettingsDialogRunner(nullptr);
+    capture.join();
+    EXPECT_FALSE(doneWhileOpen);
+    EXPECT_TRUE(done);
 }
 
 // The module as the host loads it shows its own dialog over the host's window.
