@@ -217,11 +217,13 @@ TEST_F(VisaSimTest, AMissingInstrumentIsNotFound)
     ViSession vi = 0;
     EXPECT_EQ(V().viOpen(m_rm, resource.c_str(), 0, 5000, &vi), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(V().viOpen(m_rm, "USB0::0x9999::0x1::X::INSTR", 0, 5000, &vi), VI_ERROR_RSRC_NFOUND);
-    // A socket resource by its own address and port, without the remap.
+    // A socket resource by its own address and port, without the remap: its bytes go as
+    // they are, and a read ends with what has arrived once suppression is off.
     const std::string socket = "TCPIP0::127.0.0.1::" + std::to_string(m_agilent.Port()) + "::SOCKET";
     ASSERT_EQ(V().viOpen(m_rm, socket.c_str(), 0, 5000, &vi), VI_SUCCESS);
     ASSERT_EQ(V().viSetAttribute(vi, VI_ATTR_TMO_VALUE, kTimeoutMs), VI_SUCCESS);
-    ASSERT_EQ(Send(vi, "*IDN?"), VI_SUCCESS);
+    ASSERT_EQ(V().viSetAttribute(vi, VI_ATTR_SUPPRESS_END_EN, VI_FALSE), VI_SUCCESS);
+    ASSERT_EQ(Send(vi, "*IDN?\n"), VI_SUCCESS);
     std::string reply;
     EXPECT_EQ(Receive(vi, reply), VI_SUCCESS);
     EXPECT_EQ(reply, "AGILENT TECHNOLOGIES,DSO6012A,MY00000007,05.10\n");
@@ -295,7 +297,8 @@ TEST_F(VisaSimTest, PyVisaReadsTheSameReplyBytesAsTheShim)
 
     ViSession vi = 0;
     ASSERT_EQ(V().viOpen(m_rm, socket.c_str(), 0, 5000, &vi), VI_SUCCESS);
-    ASSERT_EQ(Send(vi, "*IDN?"), VI_SUCCESS);
+    ASSERT_EQ(V().viSetAttribute(vi, VI_ATTR_SUPPRESS_END_EN, VI_FALSE), VI_SUCCESS);
+    ASSERT_EQ(Send(vi, "*IDN?\n"), VI_SUCCESS);
     std::string ours;
     ASSERT_EQ(Receive(vi, ours), VI_SUCCESS);
     EXPECT_EQ(out, Hex(ours));

@@ -154,11 +154,18 @@ Remap ParseRemap(const std::string& text)
             }
             continue;
         }
-        const size_t colon = value.rfind(':');
-        if (key.empty() || colon == std::string::npos || colon == 0)
+        if (key.empty())
             continue;
         RemapEntry e;
         e.pattern = key;
+        if (value.size() > 1 && value[0] == '/') {
+            e.device = value;  // a serial resource's device
+            r.entries.push_back(e);
+            continue;
+        }
+        const size_t colon = value.rfind(':');
+        if (colon == std::string::npos || colon == 0)
+            continue;
         e.host = value.substr(0, colon);
         try {
             size_t used = 0;
@@ -186,7 +193,10 @@ Remap ReadRemapFile(const std::string& path)
 bool AppendRemapEntry(const std::string& path, const RemapEntry& entry)
 {
     std::ofstream f(path, std::ios::app);
-    f << entry.pattern << " = " << entry.host << ':' << entry.port << '\n';
+    if (!entry.device.empty())
+        f << entry.pattern << " = " << entry.device << '\n';
+    else
+        f << entry.pattern << " = " << entry.host << ':' << entry.port << '\n';
     return bool(f);
 }
 

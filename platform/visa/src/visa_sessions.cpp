@@ -1,11 +1,12 @@
-// Sessions of the VISA layer. One lock guards the table of objects; each
-// instrument session has its own lock for its exchanges, so a slow read on
-// one instrument never holds up another. Messages are framed with "\n":
-// each write ends with one, a read ends at one.
+// Sessions of the VISA layer. One lock guards the table of objects and the exclusive locks;
+// each instrument session has its own lock for its exchanges, so a slow read on one
+// instrument never holds up another. Framing by resource kind: see visa_io.h.
 #include "platform/visa_io.h"
 #include "visa_transport.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How an instrument session frames its messages.
+enum class Framing { Line, Socket, Serial, Raw };
+
+std::mutex g_mutex;
+// Resources held with an exclusive lock (by their target key) and the session holding each.
+std::map<std::string, ViObject> g_locks;
+
 struct Object {
     enum Kind { ResourceManager, Instrument, FindList } kind = ResourceManager;
     ViObject owner = 0;
@@ -28,17 +36,42 @@ struct Object {
     // instrument
     std::mutex io;
     std::unique_ptr<CTransport> link;
-    std::string pending;  // bytes received after the last reply's end
+    Framing framing = Framing::Line;
+    std::string key;      // what the resource reaches: the exclusive lock's key
+    std::string pending;  // bytes received and not yet read
     uint32_t timeoutMs = kDefaultTimeoutMs;
     double scale = 1.0;
+    ViUInt32 termChar = '\n';
+    bool termCharEn = false;
+    bool sendEnd = true;
+    bool suppressEnd = false;
+    ViUInt32 rdBufMode = VI_FLUSH_ON_ACCESS;
+    ViUInt32 wrBufMode = VI_FLUSH_WHEN_FULL;
+    ViUInt32 rdBufSize = 4096, wrBufSize = 4096, ioInSize = 4096, ioOutSize = 4096;
+    SerialSettings serial;
+    ViUInt32 endIn = VI_ASRL_END_TERMCHAR;
+    ViUInt32 endOut = VI_ASRL_END_NONE;
     // find list
     std::vector<std::string> names;
     size_t next = 0;
 };
 
-std::mutex g_mutex;
 std::map<ViObject, std::shared_ptr<Object>> g_objects;
 ViObject g_next = 1;
+
+// VI_ERROR_RSRC_LOCKED when another session holds the session's resource exclusively.
+ViStatus LockCheck(ViObject id, const Object& o)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = g_locks.find(o.key);
+    return it != g_locks.end() && it->second != id ? VI_ERROR_RSRC_LOCKED : VI_SUCCESS;
+}
+
+void ReleaseLocksOf(ViObject id)  // g_mutex held
+{
+    for (auto it = g_locks.begin(); it != g_locks.end();)
+        it = it->second == id ? g_locks.erase(it) : std::next(it);
+}
 
 ViObject Add(std::shared_ptr<Object> o)
 {
@@ -91,15 +124,35 @@ std::string Upper(std::string s)
     return s;
 }
 
-// Where a resource goes: the first remap entry that matches, else a TCPIP name's own host.
+// "ASRL<n>" is "ASRL<n>::INSTR" for matching.
+std::string Canonical(const std::string& name)
+{
+    const std::string up = Upper(name);
+    if (up.rfind("ASRL", 0) == 0 && up.find("::") == std::string::npos)
+        return name + "::INSTR";
+    return name;
+}
+
+const RemapEntry* RemapFor(const Remap& remap, const std::string& name)
+{
+    const std::string canonical = Canonical(name);
+    for (const RemapEntry& e : remap.entries)
+        if (MatchExpression(e.pattern, canonical))
+            return &e;
+    return nullptr;
+}
+
+// Where a resource goes over TCP: the first remap entry that matches, else a TCPIP name's
+// own host.
 bool Resolve(const Remap& remap, const std::string& name, std::string& host, int& port)
 {
-    for (const RemapEntry& e : remap.entries)
-        if (MatchExpression(e.pattern, name)) {
-            host = e.host;
-            port = e.port;
-            return true;
-        }
+    if (const RemapEntry* e = RemapFor(remap, name)) {
+        if (!e->device.empty())
+            return false;
+        host = e->host;
+        port = e->port;
+        return true;
+    }
     const std::vector<std::string> parts = SplitName(name);
     if (parts.size() < 3 || Upper(parts[0]).rfind("TCPIP", 0) != 0)
         return false;  // USB, GPIB and serial resources are reached through the remap
@@ -126,6 +179,45 @@ int ScaledMs(uint32_t ms, double scale)
         return -1;
     const double v = std::ceil(double(ms) * scale);
     return v > 2e9 ? 2000000000 : int(v);
+}
+
+bool ParseNumber(const std::string& s, unsigned& out)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(s.c_str(), &end, 0);
+    out = unsigned(v);
+    return end && !*end && v <= 0xFFFF;
+}
+
+// "USB<n>::vendor::product::serial::RAW"
+bool ParseRaw(const std::string& name, UsbRawDevice& device)
+{
+    const std::vector<std::string> parts = SplitName(name);
+    if (parts.size() != 5 || Upper(parts[0]).rfind("USB", 0) != 0 || Upper(parts[4]) != "RAW")
+        return false;
+    device.serial = parts[3];
+    return ParseNumber(parts[1], device.vendor) && ParseNumber(parts[2], device.product) && !parts[3].empty();
+}
+
+// The device of "ASRL<n>[::INSTR]" or "ASRL/dev/...[::INSTR]"; empty when the name is none.
+std::string SerialDevice(const Remap& remap, const std::string& name)
+{
+    if (Upper(name).rfind("ASRL", 0) != 0)
+        return {};
+    std::vector<std::string> parts = SplitName(name);
+    if (parts.size() > 2 || (parts.size() == 2 && Upper(parts[1]) != "INSTR"))
+        return {};
+    if (const RemapEntry* e = RemapFor(remap, name))
+        return e->device;
+    const std::string rest = parts[0].substr(4);
+    if (!rest.empty() && rest[0] == '/')
+        return rest;
+    unsigned n = 0;
+    if (!ParseNumber(rest, n) || n == 0)
+        return {};
+    return DefaultSerialDevice(int(n));
 }
 
 int RemainingMs(Clock::time_point deadline, bool infinite)
@@ -164,6 +256,16 @@ ViStatus FindRsrc(ViSession rm, const char* expr, ViFindList* list, ViUInt32* co
     for (const RemapEntry& e : r->remap.entries)
         if (!HasWildcard(e.pattern) && MatchExpression(expr, e.pattern))
             f->names.push_back(e.pattern);
+    // Raw USB devices that the backend sees, asked only when the expression may name one.
+    const std::string upExpr = Upper(expr);
+    const bool mayBeUsb = upExpr.rfind("USB", 0) == 0 || (!upExpr.empty() && std::strchr("?*[", upExpr[0]));
+    for (const UsbRawDevice& d : mayBeUsb ? UsbRawBackend().Devices() : std::vector<UsbRawDevice>()) {
+        char name[VI_FIND_BUFLEN];
+        std::snprintf(name, sizeof name, "USB0::0x%04X::0x%04X::%s::RAW", d.vendor, d.product, d.serial.c_str());
+        if (MatchExpression(expr, name) &&
+            std::find(f->names.begin(), f->names.end(), std::string(name)) == f->names.end())
+            f->names.push_back(name);
+    }
     // A plain TCPIP name is there when something answers at its address.
     std::string host;
     int port = 0;
@@ -203,21 +305,65 @@ ViStatus Open(ViSession rm, const char* name, ViUInt32 mode, ViUInt32 timeoutMs,
         return VI_ERROR_INV_OBJECT;
     if (!name || !*name)
         return VI_ERROR_INV_RSRC_NAME;
-    std::string host;
-    int port = 0;
-    std::unique_ptr<CTransport> link;
-    if (Resolve(r->remap, name, host, port))
-        link = OpenTcp(host, port, ScaledMs(timeoutMs ? timeoutMs : kDefaultTimeoutMs, r->remap.timeoutScale));
-    else if (Upper(name).rfind("USB", 0) == 0)
-        link = OpenUsbtmc(name);  // a USB instrument the remap does not name
-    if (!link)
-        return VI_ERROR_RSRC_NFOUND;
+    if (mode & ~(VI_EXCLUSIVE_LOCK | VI_LOAD_CONFIG))
+        return VI_ERROR_INV_ACC_MODE;
+    const bool exclusive = (mode & VI_EXCLUSIVE_LOCK) != 0;
+    const std::vector<std::string> parts = SplitName(name);
     auto o = std::make_shared<Object>();
     o->kind = Object::Instrument;
     o->owner = rm;
-    o->link = std::move(link);
     o->scale = r->remap.timeoutScale;
+    std::string host, device;
+    int port = 0;
+    UsbRawDevice raw;
+    const bool isRaw = ParseRaw(name, raw);
+    if (Upper(parts.back()) == "SOCKET") {
+        o->framing = Framing::Socket;
+        o->suppressEnd = true;
+    } else if (isRaw) {
+        o->framing = Framing::Raw;
+    } else if (Upper(name).rfind("ASRL", 0) == 0) {
+        o->framing = Framing::Serial;
+        device = SerialDevice(r->remap, name);
+        if (device.empty() && !Resolve(r->remap, name, host, port))
+            return VI_ERROR_INV_RSRC_NAME;
+    }
+    // What the resource reaches, the key of its exclusive lock.
+    if (!device.empty())
+        o->key = "serial:" + device;
+    else if (Resolve(r->remap, name, host, port))
+        o->key = "tcp:" + host + ":" + std::to_string(port);
+    else if (isRaw)
+        o->key = "usb:" + std::to_string(raw.vendor) + ":" + std::to_string(raw.product) + ":" + raw.serial;
+    else
+        o->key = "name:" + Upper(name);
+    if (exclusive) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_locks.count(o->key))
+            return VI_ERROR_RSRC_LOCKED;
+    }
+    ViStatus status = VI_ERROR_RSRC_NFOUND;
+    if (!device.empty()) {
+        o->link = OpenSerial(device, exclusive, status);
+    } else if (!host.empty()) {
+        o->link = OpenTcp(host, port, ScaledMs(timeoutMs ? timeoutMs : kDefaultTimeoutMs, r->remap.timeoutScale));
+    } else if (isRaw) {
+        o->link = UsbRawBackend().Open(raw);
+    } else if (Upper(name).rfind("USB", 0) == 0) {
+        o->link = OpenUsbtmc(name);  // a USB instrument the remap does not name
+    }
+    if (!o->link)
+        return status;
+    const std::string key = o->key;
     const ViObject id = Add(std::move(o));
+    if (exclusive) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_locks.count(key)) {  // another open took it meanwhile
+            g_objects.erase(id);
+            return VI_ERROR_RSRC_LOCKED;
+        }
+        g_locks[key] = id;
+    }
     if (vi)
         *vi = id;
     return VI_SUCCESS;
@@ -234,6 +380,7 @@ ViStatus Close(ViObject vi)
         // The sessions and find lists of a resource manager go with it.
         for (auto o = g_objects.begin(); o != g_objects.end();) {
             if (o->second->owner == vi) {
+                ReleaseLocksOf(o->first);
                 gone.push_back(o->second);
                 o = g_objects.erase(o);
             } else {
@@ -241,6 +388,7 @@ ViStatus Close(ViObject vi)
             }
         }
     }
+    ReleaseLocksOf(vi);
     gone.push_back(g_objects.at(vi));
     g_objects.erase(vi);
     return VI_SUCCESS;
@@ -251,26 +399,108 @@ ViStatus SetAttribute(ViObject vi, ViAttr attr, ViAttrState value)
     const auto o = Get(vi, Object::Instrument);
     if (!o)
         return Get(vi, Object::ResourceManager) ? VI_ERROR_NSUP_ATTR : VI_ERROR_INV_OBJECT;
-    if (attr != VI_ATTR_TMO_VALUE)
-        return VI_ERROR_NSUP_ATTR;
-    if (value > 0xFFFFFFFFull)
-        return VI_ERROR_NSUP_ATTR_STATE;
     std::lock_guard<std::mutex> lock(o->io);
-    o->timeoutMs = uint32_t(value);
-    return VI_SUCCESS;
+    const bool serial = o->framing == Framing::Serial;
+    auto boolean = [&](bool& field) {
+        if (value > 1)
+            return VI_ERROR_NSUP_ATTR_STATE;
+        field = value != 0;
+        return VI_SUCCESS;
+    };
+    auto line = [&](ViUInt32 SerialSettings::*field) {
+        if (!serial)
+            return VI_ERROR_NSUP_ATTR;
+        SerialSettings next = o->serial;
+        next.*field = ViUInt32(value);
+        const ViStatus s = o->link->Configure(next);
+        if (s == VI_SUCCESS)
+            o->serial = next;
+        return s;
+    };
+    switch (attr) {
+    case VI_ATTR_TMO_VALUE:
+        if (value > 0xFFFFFFFFull)
+            return VI_ERROR_NSUP_ATTR_STATE;
+        o->timeoutMs = uint32_t(value);
+        return VI_SUCCESS;
+    case VI_ATTR_TERMCHAR:
+        if (value > 0xFF)
+            return VI_ERROR_NSUP_ATTR_STATE;
+        o->termChar = ViUInt32(value);
+        return VI_SUCCESS;
+    case VI_ATTR_TERMCHAR_EN: return boolean(o->termCharEn);
+    case VI_ATTR_SEND_END_EN: return boolean(o->sendEnd);
+    case VI_ATTR_SUPPRESS_END_EN: return boolean(o->suppressEnd);
+    case VI_ATTR_RD_BUF_OPER_MODE:
+    case VI_ATTR_WR_BUF_OPER_MODE:
+        if (value != VI_FLUSH_ON_ACCESS && value != VI_FLUSH_WHEN_FULL)
+            return VI_ERROR_NSUP_ATTR_STATE;
+        (attr == VI_ATTR_RD_BUF_OPER_MODE ? o->rdBufMode : o->wrBufMode) = ViUInt32(value);
+        return VI_SUCCESS;
+    case VI_ATTR_ASRL_BAUD: return line(&SerialSettings::baud);
+    case VI_ATTR_ASRL_DATA_BITS: return line(&SerialSettings::dataBits);
+    case VI_ATTR_ASRL_PARITY: return line(&SerialSettings::parity);
+    case VI_ATTR_ASRL_STOP_BITS: return line(&SerialSettings::stopBits);
+    case VI_ATTR_ASRL_FLOW_CNTRL: return line(&SerialSettings::flow);
+    case VI_ATTR_ASRL_END_IN:
+    case VI_ATTR_ASRL_END_OUT:
+        if (!serial)
+            return VI_ERROR_NSUP_ATTR;
+        if (value != VI_ASRL_END_NONE && value != VI_ASRL_END_TERMCHAR)
+            return VI_ERROR_NSUP_ATTR_STATE;
+        (attr == VI_ATTR_ASRL_END_IN ? o->endIn : o->endOut) = ViUInt32(value);
+        return VI_SUCCESS;
+    default: return VI_ERROR_NSUP_ATTR;
+    }
 }
 
 ViStatus GetAttribute(ViObject vi, ViAttr attr, void* value)
 {
     const auto o = Get(vi, Object::Instrument);
     if (!o)
-        return VI_ERROR_INV_OBJECT;
-    if (attr != VI_ATTR_TMO_VALUE || !value)
-        return VI_ERROR_NSUP_ATTR;
+        return Get(vi, Object::ResourceManager) ? VI_ERROR_NSUP_ATTR : VI_ERROR_INV_OBJECT;
+    if (!value)
+        return VI_ERROR_USER_BUF;
     std::lock_guard<std::mutex> lock(o->io);
-    const ViUInt32 v = o->timeoutMs;
-    std::memcpy(value, &v, sizeof v);
-    return VI_SUCCESS;
+    // Each attribute in the width of its VISA type.
+    auto u32 = [&](ViUInt32 v) {
+        std::memcpy(value, &v, sizeof v);
+        return VI_SUCCESS;
+    };
+    auto u16 = [&](uint32_t v) {
+        const uint16_t w = uint16_t(v);
+        std::memcpy(value, &w, sizeof w);
+        return VI_SUCCESS;
+    };
+    const bool serial = o->framing == Framing::Serial;
+    switch (attr) {
+    case VI_ATTR_TMO_VALUE: return u32(o->timeoutMs);
+    case VI_ATTR_RM_SESSION: return u32(o->owner);
+    case VI_ATTR_TERMCHAR: {
+        const uint8_t c = uint8_t(o->termChar);
+        std::memcpy(value, &c, 1);
+        return VI_SUCCESS;
+    }
+    case VI_ATTR_TERMCHAR_EN: return u16(o->termCharEn);
+    case VI_ATTR_SEND_END_EN: return u16(o->sendEnd);
+    case VI_ATTR_SUPPRESS_END_EN: return u16(o->suppressEnd);
+    case VI_ATTR_RD_BUF_OPER_MODE: return u16(o->rdBufMode);
+    case VI_ATTR_WR_BUF_OPER_MODE: return u16(o->wrBufMode);
+    case VI_ATTR_RD_BUF_SIZE: return u32(o->rdBufSize);
+    case VI_ATTR_WR_BUF_SIZE: return u32(o->wrBufSize);
+    }
+    if (!serial)
+        return VI_ERROR_NSUP_ATTR;
+    switch (attr) {
+    case VI_ATTR_ASRL_BAUD: return u32(o->serial.baud);
+    case VI_ATTR_ASRL_DATA_BITS: return u16(o->serial.dataBits);
+    case VI_ATTR_ASRL_PARITY: return u16(o->serial.parity);
+    case VI_ATTR_ASRL_STOP_BITS: return u16(o->serial.stopBits);
+    case VI_ATTR_ASRL_FLOW_CNTRL: return u16(o->serial.flow);
+    case VI_ATTR_ASRL_END_IN: return u16(o->endIn);
+    case VI_ATTR_ASRL_END_OUT: return u16(o->endOut);
+    default: return VI_ERROR_NSUP_ATTR;
+    }
 }
 
 ViStatus Write(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* written)
@@ -280,17 +510,112 @@ ViStatus Write(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* writte
         return VI_ERROR_INV_OBJECT;
     if (written)
         *written = 0;
+    if (!buf && count)
+        return VI_ERROR_USER_BUF;
+    if (const ViStatus s = LockCheck(vi, *o); s != VI_SUCCESS)
+        return s;
     std::string out(reinterpret_cast<const char*>(buf), buf ? count : 0);
-    if (out.empty() || out.back() != '\n')
-        out += '\n';
     std::lock_guard<std::mutex> lock(o->io);
+    if (o->framing == Framing::Line) {
+        if (out.empty() || out.back() != '\n')
+            out += '\n';
+    } else if (o->framing == Framing::Serial && o->endOut == VI_ASRL_END_TERMCHAR && o->sendEnd) {
+        out += char(o->termChar);
+    }
     const ViStatus status = o->link->Send(out, ScaledMs(o->timeoutMs, o->scale));
     if (status != VI_SUCCESS)
         return status;
     if (written)
-        *written = buf ? count : 0;
+        *written = count;
     return VI_SUCCESS;
 }
+
+namespace {
+
+// A line session's read: up to a "\n" or the count.
+ViStatus ReadLineFramed(Object& o, ViByte* buf, ViUInt32 count, ViUInt32* read)
+{
+    const int tmo = ScaledMs(o.timeoutMs, o.scale);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(tmo < 0 ? 0 : tmo);
+    ViUInt32 got = 0;
+    while (true) {
+        size_t take = 0;
+        bool ended = false;
+        while (take < o.pending.size() && got + take < count) {
+            if (o.pending[take++] == '\n') {
+                ended = true;
+                break;
+            }
+        }
+        if (take) {
+            std::memcpy(buf + got, o.pending.data(), take);
+            o.pending.erase(0, take);
+            got += ViUInt32(take);
+            if (read)
+                *read = got;
+        }
+        if (ended)
+            return VI_SUCCESS;
+        if (got >= count)
+            return VI_SUCCESS_MAX_CNT;
+        const ViStatus more = o.link->Receive(o.pending, RemainingMs(deadline, tmo < 0));
+        if (more != VI_SUCCESS)
+            return more;
+    }
+}
+
+// A read of the byte-exact kinds (socket, serial, raw USB).
+ViStatus ReadExact(Object& o, ViByte* buf, ViUInt32 count, ViUInt32* read)
+{
+    const int tmo = ScaledMs(o.timeoutMs, o.scale);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(tmo < 0 ? 0 : tmo);
+    const char term = char(o.termChar);
+    // An END ends the read unless suppressed: the termination character of a serial port
+    // that ends input on it, or the end of what has arrived on a socket or raw USB.
+    const bool endOnChar = o.framing == Framing::Serial && o.endIn == VI_ASRL_END_TERMCHAR && !o.suppressEnd;
+    const bool endOnArrival = o.framing != Framing::Serial && !o.suppressEnd;
+    ViUInt32 got = 0;
+    auto give = [&](size_t n) {
+        std::memcpy(buf + got, o.pending.data(), n);
+        o.pending.erase(0, n);
+        got += ViUInt32(n);
+        if (read)
+            *read = got;
+    };
+    while (true) {
+        size_t take = 0;
+        ViStatus ended = VI_ERROR_SYSTEM_ERROR;
+        while (take < o.pending.size() && got + take < count) {
+            const char c = o.pending[take++];
+            if (o.termCharEn && c == term) {
+                ended = VI_SUCCESS_TERM_CHAR;
+                break;
+            }
+            if (endOnChar && c == term) {
+                ended = VI_SUCCESS;
+                break;
+            }
+        }
+        if (take)
+            give(take);
+        if (ended != VI_ERROR_SYSTEM_ERROR)
+            return ended;
+        if (got >= count)
+            return VI_SUCCESS_MAX_CNT;
+        if (got > 0 && endOnArrival)
+            return VI_SUCCESS;
+        ViStatus more = o.link->Receive(o.pending, RemainingMs(deadline, tmo < 0));
+        if (more == VI_SUCCESS && endOnArrival) {
+            // Everything that is there already belongs to what has arrived.
+            while (o.pending.size() < count - got && o.link->Receive(o.pending, 0) == VI_SUCCESS) {
+            }
+        }
+        if (more != VI_SUCCESS)
+            return more;
+    }
+}
+
+} // namespace
 
 ViStatus Read(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* read)
 {
@@ -301,36 +626,51 @@ ViStatus Read(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* read)
         *read = 0;
     if (!buf && count)
         return VI_ERROR_USER_BUF;
+    if (const ViStatus s = LockCheck(vi, *o); s != VI_SUCCESS)
+        return s;
     std::lock_guard<std::mutex> lock(o->io);
-    const int tmo = ScaledMs(o->timeoutMs, o->scale);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(tmo < 0 ? 0 : tmo);
-    ViUInt32 got = 0;
-    while (true) {
-        // What came already: up to the end of the reply or the caller's count.
-        size_t take = 0;
-        bool ended = false;
-        while (take < o->pending.size() && got + take < count) {
-            if (o->pending[take++] == '\n') {
-                ended = true;
-                break;
-            }
-        }
-        if (take) {
-            std::memcpy(buf + got, o->pending.data(), take);
-            o->pending.erase(0, take);
-            got += ViUInt32(take);
-            if (read)
-                *read = got;
-        }
-        if (ended)
-            return VI_SUCCESS;
-        if (got >= count)
-            return VI_SUCCESS_MAX_CNT;
-        const ViStatus more = o->link->Receive(o->pending, RemainingMs(deadline, tmo < 0));
-        if (more != VI_SUCCESS)
-            return more;
-    }
+    return o->framing == Framing::Line ? ReadLineFramed(*o, buf, count, read) : ReadExact(*o, buf, count, read);
 }
+
+ViStatus Flush(ViSession vi, ViUInt32 mask)
+{
+    const auto o = Get(vi, Object::Instrument);
+    if (!o)
+        return VI_ERROR_INV_OBJECT;
+    if (mask == 0 || (mask & ~0xFFu))
+        return VI_ERROR_INV_MASK;
+    if (const ViStatus s = LockCheck(vi, *o); s != VI_SUCCESS)
+        return s;
+    std::lock_guard<std::mutex> lock(o->io);
+    // Writes go out at once, so nothing waits in a write buffer; what was received and not
+    // read is dropped.
+    if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD))
+        o->pending.clear();
+    if (mask & (VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD))
+        o->link->DiscardInput();
+    return VI_SUCCESS;
+}
+
+ViStatus SetBuf(ViSession vi, ViUInt32 mask, ViUInt32 size)
+{
+    const auto o = Get(vi, Object::Instrument);
+    if (!o)
+        return VI_ERROR_INV_OBJECT;
+    if (mask == 0 || (mask & ~(VI_READ_BUF | VI_WRITE_BUF | VI_IO_IN_BUF | VI_IO_OUT_BUF)))
+        return VI_ERROR_INV_MASK;
+    std::lock_guard<std::mutex> lock(o->io);
+    if (mask & VI_READ_BUF)
+        o->rdBufSize = size;
+    if (mask & VI_WRITE_BUF)
+        o->wrBufSize = size;
+    if (mask & VI_IO_IN_BUF)
+        o->ioInSize = size;
+    if (mask & VI_IO_OUT_BUF)
+        o->ioOutSize = size;
+    return VI_SUCCESS;
+}
+
+std::string DefaultSerialDevice(int number) { return "/dev/ttyS" + std::to_string(number - 1); }
 
 ViStatus WriteText(ViSession vi, const std::string& text)
 {

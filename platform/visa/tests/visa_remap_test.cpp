@@ -63,12 +63,13 @@ TEST(VisaRemap, ExpressionsMatchAsTheDriversUseThem)
 TEST(VisaRemap, UnknownResourcesAreNotFoundAndClosedSessionsAreInvalid)
 {
     const fs::path file = fs::temp_directory_path() / ("visa_remap_" + std::to_string(getpid()));
-    { std::ofstream(file) << "GPIB0::?*INSTR = 127.0.0.1:1\n"; }
+    { std::ofstream(file) << "GPIB0::?*INSTR = 127.0.0.1:1\nASRL1::INSTR = /nonexistent/ttyX\n"; }
     setenv(kRemapVariable, file.c_str(), 1);
     ViSession rm = 0;
     ASSERT_EQ(OpenDefaultRM(&rm), VI_SUCCESS);
     ViSession vi = 0;
-    // USB without a remap entry and without a device; GPIB to a port nobody listens on.
+    // USB without a remap entry and without a device; GPIB to a port nobody listens on; a
+    // serial port whose device is not there.
     EXPECT_EQ(Open(rm, "USB0::0x1::0x2::S::INSTR", 0, 50, &vi), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(Open(rm, "GPIB0::7::INSTR", 0, 50, &vi), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(Open(rm, "ASRL1::INSTR", 0, 50, &vi), VI_ERROR_RSRC_NFOUND);

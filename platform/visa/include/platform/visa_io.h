@@ -1,7 +1,22 @@
-// Our VISA layer in C++: the resource manager and instrument sessions over
-// the resource remap, with the TCP socket backend. The shim library exports
-// these as the standard's C entry points (visa.h); callers that link this
-// library directly may call them as they are.
+// Our VISA layer in C++: the resource manager and instrument sessions over the resource
+// remap, with backends for TCP sockets, serial ports (termios) and USB (USBTMC and raw bulk
+// over libusb-1.0). The shim library exports these as the standard's C entry points
+// (visa.h); callers that link this library directly may call them as they are.
+//
+// How a session frames its messages depends on its resource:
+// - "...::INSTR" (over the remap, a TCPIP host or USBTMC): each write ends with "\n" (added
+//   when missing), a read ends after a "\n" (VI_SUCCESS) or at the count (VI_SUCCESS_MAX_CNT).
+// - "TCPIP<n>::host::port::SOCKET", "ASRL<n>[::INSTR]" and "USB<n>::vendor::product::serial::RAW"
+//   carry the bytes as they are. A read ends with VI_SUCCESS_TERM_CHAR after the termination
+//   character when VI_ATTR_TERMCHAR_EN is set; with VI_SUCCESS_MAX_CNT at the count; with
+//   VI_SUCCESS when an END comes and VI_ATTR_SUPPRESS_END_EN is off: on a socket or raw USB
+//   the end of what has arrived, on a serial port the termination character when
+//   VI_ATTR_ASRL_END_IN is VI_ASRL_END_TERMCHAR. Else VI_ERROR_TMO after the time-out, or
+//   VI_ERROR_CONN_LOST when the peer went away; the count read is given in every case.
+//   Suppression is on by default for sockets, off for serial ports and raw USB.
+// An open with VI_EXCLUSIVE_LOCK fails with VI_ERROR_RSRC_LOCKED while another session holds
+// the resource so; a session opened without the lock meets VI_ERROR_RSRC_LOCKED on its I/O
+// while another holds it.
 #pragma once
 #include "platform/visa.h"
 
@@ -12,15 +27,17 @@
 
 namespace plat::visa {
 
-// One remap entry: resources matching the pattern (VISA expression) go to host:port.
+// One remap entry: resources matching the pattern (VISA expression) go to host:port, or,
+// for a serial resource, to a device path ("ASRL3::INSTR = /dev/ttyUSB0").
 struct RemapEntry {
     std::string pattern;
     std::string host;
     int port = 0;
+    std::string device;
 };
 
 // The remap in force: the file named by VISA_REMAP, read again by every OpenDefaultRM.
-// Lines "pattern = host:port"; "timeout-scale = x" scales every I/O time-out (tests);
+// Lines "pattern = host:port" or "pattern = /device/path"; "timeout-scale = x" scales every I/O time-out (tests);
 // blank lines and lines starting with '#' are skipped.
 struct Remap {
     std::vector<RemapEntry> entries;
@@ -42,6 +59,8 @@ bool MatchExpression(const std::string& expr, const std::string& name);
 inline constexpr int kDefaultInstrPort = 5025;
 // Default I/O time-out of a session, ms.
 inline constexpr uint32_t kDefaultTimeoutMs = 2000;
+// Device of "ASRL<n>" when the remap names none: /dev/ttyS<n-1>.
+std::string DefaultSerialDevice(int number);
 
 // The computer's own IPv4 address (first field in the most significant byte) for the AUTO
 // scans of the drivers; 0 when there is none. Callers (and tests) replace the provider.
@@ -58,6 +77,8 @@ ViStatus SetAttribute(ViObject vi, ViAttr attr, ViAttrState value);
 ViStatus GetAttribute(ViObject vi, ViAttr attr, void* value);
 ViStatus Write(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* written);
 ViStatus Read(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* read);
+ViStatus Flush(ViSession vi, ViUInt32 mask);
+ViStatus SetBuf(ViSession vi, ViUInt32 mask, ViUInt32 size);
 ViStatus WriteText(ViSession vi, const std::string& text);
 // Reads one reply line into text (its "\n" dropped) with the session's time-out.
 ViStatus ReadLine(ViSession vi, std::string& text);

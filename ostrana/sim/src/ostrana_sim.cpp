@@ -1,0 +1,415 @@
+#include "ostrana_sim.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+namespace ostranasim {
+
+namespace {
+
+constexpr int kPollMs = 20;  // how often the serving threads look at their stop flag
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+void SendAll(int fd, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            return;
+        }
+        sent += size_t(n);
+    }
+}
+
+void WriteAll(int fd, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, kPollMs);
+            continue;
+        }
+        if (n <= 0)
+            return;
+        sent += size_t(n);
+    }
+}
+
+} // namespace
+
+CInstrument::CInstrument(InstrumentSettings settings) : m_s(std::move(settings))
+{
+    if (m_s.colours.empty())
+        m_s.colours = DefaultColours();
+}
+
+std::string CInstrument::DefaultColours()
+{
+    std::string c;
+    for (int i = 0; i < 252; ++i) {
+        c += char(i);            // red
+        c += char(255 - i);      // green
+        c += char((i * 7) & 255);  // blue
+    }
+    return c;
+}
+
+std::string CInstrument::IdentityText(const InstrumentSettings& s)
+{
+    return s.model + ", v" + s.version + "/" + s.build + "/" + s.hardware + ", " + s.serial;
+}
+
+std::string CInstrument::Feed(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_transcript += bytes;
+    m_partial += bytes;
+    std::string out;
+    size_t end;
+    while ((end = CommandEnd(m_partial)) != std::string::npos) {
+        const std::string command = TrimCommand(m_partial.substr(0, end));
+        m_partial.erase(0, end + 1);
+        if (command.empty())
+            continue;
+        m_commands.push_back(command);
+        const auto script = m_scripts.find(command);
+        out += script != m_scripts.end() ? script->second : Answer(command);
+    }
+    return out;
+}
+
+std::string CInstrument::Answer(const std::string& c)
+{
+    const std::string end = "\n\r";
+    if (auto answer = m_setup.Answer(c))
+        return *answer;
+    if (c == "*IDN?")
+        return IdentityText(m_s) + end;
+    if (c == "ZC:USED?")
+        return std::string(m_s.used ? "1" : "0") + end;
+    if (c == "ZC:USED 1" || c == "ZC:USED 0") {
+        m_s.used = c.back() == '1';
+        return {};
+    }
+    if (c == ":ZC:CAL:HARD?")
+        return std::to_string(m_s.options) + end;
+    if (c == ":SYST:COMM:WIFI?")
+        return std::string(m_s.wifiActive ? "1" : "0") + end;
+    if (StartsWith(c, ":SYST:DATE ")) {
+        m_date = c.substr(11);
+        return {};
+    }
+    if (StartsWith(c, ":SYST:TIME ")) {
+        m_time = c.substr(11);
+        return {};
+    }
+    if (c == "*OPC?")
+        return "1" + end;
+    if (c == "DISP:TRAC:PERS:COLOR?") {
+        const std::string n = std::to_string(m_s.colours.size());
+        return "#" + std::to_string(n.size()) + n + m_s.colours + end;
+    }
+    return {};  // commands without an answer, and unknown ones
+}
+
+void CInstrument::Script(const std::string& command, const std::string& reply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scripts[command] = reply;
+}
+
+std::string CInstrument::Transcript() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_transcript;
+}
+
+std::vector<std::string> CInstrument::Commands() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_commands;
+}
+
+void CInstrument::ClearTranscript()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_transcript.clear();
+    m_commands.clear();
+}
+
+bool CInstrument::Used() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_s.used;
+}
+
+std::string CInstrument::Date() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_date;
+}
+
+std::string CInstrument::Time() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_time;
+}
+
+InstrumentSettings CInstrument::Settings() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_s;
+}
+
+// --- loopback ports ---------------------------------------------------------------------
+
+bool CLoopbackPort::Start(int port, bool answer, CInstrument* instrument)
+{
+    Stop();
+    m_answer = answer;
+    m_instrument = instrument;
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listen < 0)
+        return false;
+    int one = 1;
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // loopback only
+    a.sin_port = htons(uint16_t(port));
+    socklen_t len = sizeof a;
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listen, 8) != 0 ||
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(m_listen);
+        m_listen = -1;
+        return false;
+    }
+    m_port = ntohs(a.sin_port);
+    m_stop = false;
+    m_accept = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void CLoopbackPort::Stop()
+{
+    m_stop = true;
+    if (m_accept.joinable())
+        m_accept.join();
+    std::vector<std::thread> clients;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        clients.swap(m_clients);
+    }
+    for (std::thread& t : clients)
+        t.join();
+    if (m_listen >= 0)
+        ::close(m_listen);
+    m_listen = -1;
+}
+
+void CLoopbackPort::AcceptLoop()
+{
+    while (!m_stop) {
+        pollfd p{m_listen, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) != 1)
+            continue;
+        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ++m_connections;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clients.emplace_back([this, fd] { Serve(fd); });
+    }
+}
+
+void CLoopbackPort::Serve(int fd)
+{
+    while (!m_stop) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) != 1)
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        const std::string bytes(chunk, size_t(n));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_transcript += bytes;
+        }
+        if (m_answer && m_instrument)
+            SendAll(fd, m_instrument->Feed(bytes));
+    }
+    ::close(fd);
+}
+
+std::string CLoopbackPort::Transcript() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_transcript;
+}
+
+bool COstranaSim::Start(int commandPort, int curvePort)
+{
+    if (!m_command.Start(commandPort, true, &m_instrument))
+        return false;
+    if (curvePort >= 0 && !m_curve.Start(curvePort, false, nullptr)) {
+        m_command.Stop();
+        return false;
+    }
+    return true;
+}
+
+void COstranaSim::Stop()
+{
+    m_command.Stop();
+    m_curve.Stop();
+}
+
+// --- serial bridge ----------------------------------------------------------------------
+
+bool CSerialBridge::Start()
+{
+    Stop();
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0)
+        return false;
+    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
+        ::close(m_master);
+        m_master = -1;
+        return false;
+    }
+    char name[128] = {};
+    if (::ptsname_r(m_master, name, sizeof name) != 0) {
+        ::close(m_master);
+        m_master = -1;
+        return false;
+    }
+    m_device = name;
+    // The instrument end passes bytes as they are.
+    termios t{};
+    if (::tcgetattr(m_master, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_master, TCSANOW, &t);
+    }
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_stop = false;
+    m_thread = std::thread([this] { Loop(); });
+    return true;
+}
+
+void CSerialBridge::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
+void CSerialBridge::Loop()
+{
+    while (!m_stop) {
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) != 1 || !(p.revents & POLLIN)) {
+            if (p.revents & POLLHUP)  // nobody has the terminal open
+                ::poll(nullptr, 0, kPollMs);
+            continue;
+        }
+        char chunk[4096];
+        const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+        if (n <= 0)
+            continue;
+        WriteAll(m_master, m_instrument.Feed(std::string(chunk, size_t(n))));
+    }
+}
+
+// --- raw USB device ---------------------------------------------------------------------
+
+namespace {
+
+// One open of the raw USB device: what a write brings back waits for the bulk-in reads,
+// which give at most one packet size each.
+class CUsbRawLink : public plat::visa::CTransport {
+public:
+    CUsbRawLink(CInstrument& instrument, std::shared_ptr<std::atomic<bool>> present)
+        : m_instrument(instrument), m_present(std::move(present))
+    {
+    }
+    ViStatus Send(const std::string& bytes, int) override
+    {
+        if (!*m_present)
+            return VI_ERROR_CONN_LOST;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_in += m_instrument.Feed(bytes);
+        m_cv.notify_all();
+        return VI_SUCCESS;
+    }
+    ViStatus Receive(std::string& into, int timeoutMs) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto ready = [&] { return !m_in.empty() || !*m_present; };
+        if (timeoutMs < 0)
+            m_cv.wait(lock, ready);
+        else if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
+            return VI_ERROR_TMO;
+        if (!*m_present)
+            return VI_ERROR_CONN_LOST;
+        const size_t n = std::min<size_t>(m_in.size(), kPacket);
+        into.append(m_in, 0, n);
+        m_in.erase(0, n);
+        return VI_SUCCESS;
+    }
+
+private:
+    static constexpr size_t kPacket = 512;
+    CInstrument& m_instrument;
+    std::shared_ptr<std::atomic<bool>> m_present;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::string m_in;
+};
+
+} // namespace
+
+CUsbRawDevice::CUsbRawDevice(CInstrument& instrument, unsigned vendor, unsigned product)
+    : m_instrument(instrument), m_vendor(vendor), m_product(product)
+{
+}
+
+std::vector<plat::visa::UsbRawDevice> CUsbRawDevice::Devices()
+{
+    if (!m_present)
+        return {};
+    return {{m_vendor, m_product, m_instrument.Settings().serial}};
+}
+
+std::unique_ptr<plat::visa::CTransport> CUsbRawDevice::Open(const plat::visa::UsbRawDevice& device)
+{
+    ++m_opens;
+    if (!m_present || device.vendor != m_vendor || device.product != m_product ||
+        device.serial != m_instrument.Settings().serial)
+        return nullptr;
+    return std::make_unique<CUsbRawLink>(m_instrument, m_presentFlag);
+}
+
+} // namespace ostranasim
