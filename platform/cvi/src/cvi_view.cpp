@@ -1,5 +1,6 @@
 #include "platform/cvi_view.h"
 
+#include "platform/cvi_graph_view.h"
 #include "platform/cvi_popup.h"
 
 #include <QAbstractButton>
@@ -449,6 +450,8 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
         if (m_customFactory)
             if (QWidget* w = m_customFactory(panel, control, parent))
                 return w;
+        if (IsGraph(panel, control))
+            return new GraphWidget(panel, control, parent);
         return new QWidget(parent);
     case CtrlKind::TextMsg:
     case CtrlKind::Picture:
