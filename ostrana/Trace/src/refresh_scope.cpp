@@ -4,6 +4,7 @@
 // for DialCom or for the user-interface thread.
 #include "ostrana/config_scope.h"
 #include "ostrana/curve_frame.h"
+#include "ostrana/refresh_scope_state.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/trace.h"
 #include "platform/cvi_time.h"
@@ -20,7 +21,6 @@ ScopeTaskTiming g_scopeTiming;
 
 namespace {
 
-inline constexpr int kDrainBytes = 45000;
 inline constexpr std::uint32_t kSampleMask = 0xFFFFF;
 inline constexpr std::uint32_t kEnvelopeBottom = 654908;  // 0x9FE3C
 inline constexpr std::uint32_t kEnvelopeTop = 394178;     // 0x603C2
@@ -29,16 +29,7 @@ inline constexpr int kFrozenCycle = 100;
 // Kept from one run of the task to the next.
 int g_frozenPasses = 0;
 
-// The task's own state for one run; made once at its start, so a pass allocates nothing.
-struct ScopeTask {
-    int failures = 0;
-    std::uint8_t buffer[kFrameBufferSize];
-    std::uint8_t drain[kDrainBytes];
-    TrameCourbe frame;
-    int previousMode = -1;
-    bool markersChanged = false;
-    bool runStopChanged = false;
-};
+using ScopeTask = ScopePassState;
 
 // Waits seconds in short steps; false as soon as the task is stopped.
 bool WaitWhileActive(double seconds)
@@ -195,8 +186,10 @@ void AutoRange()
     }
 }
 
+} // namespace
+
 // Steps 5 to 16 of a pass on a good scope frame.
-void Process(ScopeTask& t, bool network)
+void ProcessScopeFrame(ScopeTask& t, bool network)
 {
     ITraceWindows& w = *GetTraceEnvironment().windows;
     const TrameCourbe& f = t.frame;
@@ -310,8 +303,6 @@ void Process(ScopeTask& t, bool network)
     t.previousMode = f.ModeTrame;
 }
 
-} // namespace
-
 int FrozenPassCounter() { return g_frozenPasses; }
 void SetFrozenPassCounter(int value) { g_frozenPasses = value; }
 
@@ -355,7 +346,7 @@ int TacheRefreshTrace()
                 ++t.failures;
         }
         if (TacheTraceActivee == 1 && t.failures == 0 && good)
-            Process(t, network);
+            ProcessScopeFrame(t, network);
         if (!TacheTraceActivee)
             return 0;
     }
