@@ -50,7 +50,7 @@ bool BuildCurveRequest(bool usb, const char* address, char (&request)[kRequestSi
 void LancerAffichageTrace(int mode)
 {
     const TraceEnvironment& env = g_environment;
-    if (!env.link || (!env.link->CnxHttp && !env.link->DialUSB))
+    if (!env.link || !env.windows || (!env.link->CnxHttp && !env.link->DialUSB))
         return;
     // Only the four modes have a display; any other starts nothing, so the next start is
     // not refused for a task that never ran.
@@ -119,7 +119,7 @@ void StoreAndDiscard(int panel)
 void FermerAffichageTrace(int mode)
 {
     const TraceEnvironment& env = g_environment;
-    if (!env.link || (!env.link->CnxHttp && !env.link->DialUSB))
+    if (!env.link || !env.windows || (!env.link->CnxHttp && !env.link->DialUSB))
         return;
     if (const int pool = poolHandle) {
         TacheTraceActivee = 0;

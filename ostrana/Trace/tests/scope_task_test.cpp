@@ -1,5 +1,6 @@
 // The scope refresh task against the simulated box: over the network curve port and over
 // raw USB, its pacing on the fake clock, its recovery, the frozen display and the stop.
+#include "ostrana/curve_frame.h"
 #include "ostrana/trace.h"
 
 #include "ostrana_sim.h"
@@ -71,7 +72,9 @@ protected:
             r[VoieActive[0]] = 1;
             r[VoieActive[2]] = 1;
             r[Decadrage[2]] = 44;
+            r[ArretAcquisition] = 0;  // running
         });
+        data[ArretAcquisition] = 0;
     }
     void TearDown() override
     {
@@ -237,6 +240,68 @@ TEST_F(ScopeTask, AFrozenNetworkDisplayIsDrawnOnTwoPassesOfAHundred)
     EXPECT_EQ(windows.Text(kPanelTrace, kCtrlPhaseText), "STOP");
     FermerAffichageTrace(0);
     EXPECT_EQ(FrozenPassCounter(), 0) << "kept for the next run";
+}
+
+TEST_F(ScopeTask, TheBoxsFramesFollowItsSetUp)
+{
+    EditBoxSetup(sim.Instrument(), [](ConfigScope& r) {
+        r[VoieActive[1]] = 1;
+        r[Decadrage[1]] = -30;
+        r[SourceTrigger] = 1;
+        r[NiveauTrigger[1]] = 17;
+        r[PositionTrigger] = 12500;
+        r[ArretAcquisition] = 1;
+        r[ModeCurseurs] = 0x10;
+        r[VoieReference] = 2;
+    });
+    std::vector<std::uint8_t> buffer(kFrameBufferSize);
+    TrameCourbe f;
+    std::string frame = sim.Instrument().CurveFrame();
+    std::memcpy(buffer.data(), frame.data(), frame.size());
+    ASSERT_EQ(DecodeFrame(FrameKind::Scope, buffer.data(), int(frame.size()), f), FrameStatus::Good);
+    EXPECT_EQ(f.ContenuTrame, 3u);
+    EXPECT_EQ(f.MasqueTrame, 7u);
+    EXPECT_EQ(f.NbBlocsTrame, 3);
+    EXPECT_EQ(f.Position(1), -30);
+    EXPECT_EQ(f.Position(2), 44);
+    EXPECT_EQ(f.Source(), 1);
+    EXPECT_EQ(f.Level(), 17);
+    EXPECT_EQ(f.Delay(), 12500);
+    EXPECT_EQ(f.RunStop(), 1);
+    EXPECT_EQ(f.State() & 0x0F, 0);
+    EXPECT_EQ(WordAt(buffer.data() + f.measures), 0x00020000u) << "reference channel 2 first";
+    // The upper 12 bits carry nothing; CH2 sits 30/22 divisions below the centre.
+    EXPECT_EQ(WordAt(buffer.data() + f.block[1]) >> 20, 0xABCu);
+    EXPECT_EQ(WordAt(buffer.data() + f.block[1]) & 0xFFFFF, std::uint32_t(524288 + 30 * 32768 / 22));
+    // FFT samples and the persistence display.
+    sim.Instrument().Feed(":ZC:FFT 1\r");
+    frame = sim.Instrument().CurveFrame();
+    std::memcpy(buffer.data(), frame.data(), frame.size());
+    ASSERT_EQ(DecodeFrame(FrameKind::Scope, buffer.data(), int(frame.size()), f), FrameStatus::Good);
+    EXPECT_EQ(f.NbPointsTrame, 2500);
+    EditBoxSetup(sim.Instrument(), [](ConfigScope& r) { r[ModeAppareil] = 16; });
+    frame = sim.Instrument().CurveFrame();
+    std::memcpy(buffer.data(), frame.data(), frame.size());
+    ASSERT_EQ(DecodeFrame(FrameKind::Scope, buffer.data(), int(frame.size()), f), FrameStatus::Good);
+    EXPECT_EQ(f.ModeTrame, 16);
+    ASSERT_GE(f.image, 0);
+    EXPECT_NE(buffer[size_t(f.image)], 0) << "a drawn image";
+    EXPECT_EQ(f.measures, f.image + 44000);
+}
+
+TEST_F(ScopeTask, CurveRepliesInPiecesWithPausesAndSilences)
+{
+    ConnectNetwork();
+    sim.CurvePort().SetShaping({97, 2, 0});
+    LancerAffichageTrace(0);
+    ASSERT_TRUE(WaitFor([&] { return Draws() >= 3; }));
+    EXPECT_EQ(windows.Count("EffacerMessage"), 0) << "pieces and pauses are no failure";
+    // A request left without an answer fails its pass; the next one recovers.
+    sim.CurvePort().SetShaping({0, 0, 1});
+    const int before = Draws();
+    ASSERT_TRUE(WaitFor([&] { return windows.Count("AfficherMessage 32 COMMUNICATION ERROR No dialog with the scope!\n") >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return windows.Count("EffacerMessage") >= 1 && Draws() >= before + 2; }));
+    FermerAffichageTrace(0);
 }
 
 // The stop while the task waits for the user-interface thread (an auto-range change), and

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -258,6 +259,9 @@ void CLoopbackPort::AcceptLoop()
         if (fd < 0)
             continue;
         ++m_connections;
+        // Pieces of a shaped reply go out as they are sent, not held back for an ACK.
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_clients.emplace_back([this, fd] { Serve(fd); });
     }
