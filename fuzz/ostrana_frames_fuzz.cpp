@@ -4,6 +4,7 @@
 // is empty), the frame decoder on its own, or a ".CFG" set-up file.
 #include "ostrana/config_scope.h"
 #include "ostrana/curve_frame.h"
+#include "platform/cvi_popup.h"
 
 #include <unistd.h>
 
@@ -68,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size)
             ReadFrameNetwork(io, "GET /courbe\r\n\r\n", kind, buffer.data(), frame);
         return 0;
     }
-    // A ".CFG" file.
+    // A ".CFG" file; its messages are not shown.
+    static const bool quiet = (cvi::SetMessageHandler([](const std::string&, const std::string&) {}), true);
+    (void)quiet;
     static const std::string path = "/tmp/ostrana_fuzz_" + std::to_string(getpid()) + ".CFG";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(reply.data(), 1, reply.size(), f);
