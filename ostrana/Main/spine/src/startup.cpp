@@ -293,6 +293,7 @@ int OstranaMain(int argc, const char* const* argv)
     cvi::GetPanelAttribute(start, cvi::ATTR_WIDTH, sw);
     cvi::SetPanelPos(start, std::max(0, (HautMonitor - sh) / 2), std::max(0, (LargMonitor - sw) / 2));
     cvi::InstallPopup(start);
+    cvi::ProcessDrawEvents();
     // 7.
     for (int n : {kPanelMain, kPanelScope, kPanelAnalyser, kPanelRecorder, kPanelExcel, kPanelTrigger, kPanelAstuce})
         FenPrinc[n] = 0;
