@@ -1,11 +1,11 @@
 #include "ostrana/prog_aveugle.h"
 
+#include "command_io.h"
 #include "ostrana/config_texts.h"
 
 #include "platform/cvi_format.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
-#include "platform/visa_io.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,8 +15,6 @@
 #include <vector>
 
 namespace ostrana {
-
-namespace v = plat::visa;
 
 #define OSTRANA_ENGLISH_ONLY(text) {text, text, text, text, text}
 const char* const MsgErreurCreationFichier[5] = OSTRANA_ENGLISH_ONLY("Cannot create the file.");
@@ -41,25 +39,15 @@ bool OldUsbFirmware()
 
 ViStatus WriteBytes(ViSession s, const char* bytes, std::size_t n, ViUInt32* taken = nullptr)
 {
-    ViUInt32 written = 0;
-    const ViStatus status = v::Write(s, reinterpret_cast<const ViByte*>(bytes), ViUInt32(n), &written);
-    if (taken)
-        *taken = written;
-    return status;
+    return CommandWrite(s, bytes, n, taken);
 }
 
 ViStatus WriteText(ViSession s, const std::string& text) { return WriteBytes(s, text.data(), text.size()); }
 
-ViStatus ReadBytes(ViSession s, char* into, std::size_t n, std::size_t& got)
-{
-    ViUInt32 count = 0;
-    const ViStatus status = v::Read(s, reinterpret_cast<ViByte*>(into), ViUInt32(n), &count);
-    got = count;
-    return status;
-}
+ViStatus ReadBytes(ViSession s, char* into, std::size_t n, std::size_t& got) { return CommandRead(s, into, n, got); }
 
-void Timeout(ViSession s, ViUInt32 ms) { v::SetAttribute(s, VI_ATTR_TMO_VALUE, ms); }
-void SuppressEnd(ViSession s, bool on) { v::SetAttribute(s, VI_ATTR_SUPPRESS_END_EN, on ? VI_TRUE : VI_FALSE); }
+void Timeout(ViSession s, ViUInt32 ms) { CommandSetAttribute(s, VI_ATTR_TMO_VALUE, ms); }
+void SuppressEnd(ViSession s, bool on) { CommandSetAttribute(s, VI_ATTR_SUPPRESS_END_EN, on ? VI_TRUE : VI_FALSE); }
 
 int DecimalDigits(unsigned long long n)
 {
