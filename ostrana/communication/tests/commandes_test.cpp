@@ -476,6 +476,55 @@ TEST_F(CommandTest, ReadsTheLinkItIsBoundTo)
     ResetCommandState();
 }
 
+// Hostile answers (long, binary, unterminated, without the ending bytes) to every query:
+// outputs stay within their fields and terminated, and the time-out goes back every time.
+TEST_F(CommandTest, HostileAnswersStayInTheirFields)
+{
+    const char* queries[] = {"DEV:MOD?", ":SYST:AUTOTEST?", "ZC:CAL:INFOS?", "SYST:DATE?", "SYST:TIME?",
+                             ":ZC:CAL:LIST?", ":ZC:CAL:HARD?", ":SYST:COMM:SOCK:ADDR?", ":SYST:COMM:SOCK:MASK?",
+                             ":SYST:COMM:SOCK:GATE?", ":ZC:CAL:MAC?", ":SYST:COMM:SOCK:ADDR:DHCP?",
+                             ":VOLT1:RANG:PTP?", ":DISP:TRAC:Y:LAB1?", "SYST:ERR?", "*opc?", ":SYST:SET?"};
+    std::string binary;
+    for (int i = 0; i < 700; ++i)
+        binary += char((i * 37) & 0xFF);
+    const std::string answers[] = {std::string(600, '.') + "\n\r", binary, "#9999999999", "#41278", "#",
+                                   "1.2.3.4.5.6.7.8.9.0.1.2.3.4.5.6.7.8", std::string(40, 'A')};
+    for (const std::string& answer : answers) {
+        for (const char* q : queries)
+            sim.Instrument().Script(q, answer);
+        int mode = 0, mask = 0, n = 0, y, mo, d, h, mi, se, options = 0, on = 0;
+        double hours = 0, vdiv = 0;
+        char date[12], address[16], mac[18], unit[6];
+        Run([&](ViSession v) { return GetScopeMode(v, mode); });
+        Run([&](ViSession v) { return ValeurAutotest(v, mask); });
+        EXPECT_EQ(mask & ~0x3FFF, 0);
+        Run([&](ViSession v) { return LectureInfoSysteme(v, hours, n); });
+        Run([&](ViSession v) { return LectureDateHeureScope(v, y, mo, d, h, mi, se); });
+        Run([&](ViSession v) { return LectureDateCalibration(v, date, sizeof date); });
+        EXPECT_LT(std::strlen(date), sizeof date);
+        plat::visa::Flush(s, VI_READ_BUF_DISCARD);
+        Run([&](ViSession v) { return GetConfigHard(v, options); });
+        Run([&](ViSession v) { return GetAdresseIP(v, address); });
+        EXPECT_LT(std::strlen(address), sizeof address);
+        Run([&](ViSession v) { return GetMasqueReseau(v, address); });
+        Run([&](ViSession v) { return GetPasserelleReseau(v, address); });
+        EXPECT_LT(std::strlen(address), sizeof address);
+        Run([&](ViSession v) { return GetMacAdresse(v, mac); });
+        EXPECT_LT(strnlen(mac, sizeof mac), sizeof mac);
+        Run([&](ViSession v) { return GetProtocoleDHCP(v, on); });
+        Run([&](ViSession v) { return GetSensibVoie(v, 0, unit, sizeof unit, vdiv); });
+        EXPECT_LE(std::strlen(unit), 4u);
+        InitDatabase();
+        const ConfigScope before = data;
+        Run([](ViSession v) {
+            LireConfig(v);
+            return 0;
+        });
+        EXPECT_EQ(data, before);
+        plat::visa::Flush(s, VI_READ_BUF_DISCARD);
+    }
+}
+
 TEST_F(CommandTest, TablesAndTimeBaseIndex)
 {
     EXPECT_EQ(Index_bdt(1e-3), 18);
