@@ -1,6 +1,7 @@
 #include "ostrana/prog_aveugle.h"
 
 #include "command_io.h"
+#include "ostrana/communication.h"
 #include "ostrana/config_texts.h"
 
 #include "platform/cvi_format.h"
@@ -82,13 +83,13 @@ ViStatus ReadErrorAnswer(ViSession s, char (&answer)[kAnswerBuffer + 1], std::si
 }
 
 // Throws away bytes that are still coming: count of them, or (count 0) whatever arrives
-// until the link stays quiet for a short time-out.
+// until the link stays quiet for a short time-out, at most a file buffer's worth.
 void Drain(ViSession s, unsigned long long count)
 {
     std::vector<char> sink(kDrainChunk);
     if (count == 0)
         Timeout(s, kTimeoutDrain);
-    unsigned long long left = count;
+    unsigned long long left = count, drained = 0;
     for (;;) {
         const std::size_t ask = count ? std::size_t(std::min<unsigned long long>(left, kDrainChunk)) : kDrainChunk;
         if (ask == 0)
@@ -97,7 +98,8 @@ void Drain(ViSession s, unsigned long long count)
         const ViStatus status = ReadBytes(s, sink.data(), ask, got);
         if (count)
             left -= std::min<unsigned long long>(left, got);
-        if (status < 0 || got == 0)
+        drained += got;
+        if (status < 0 || got == 0 || (count == 0 && drained >= kFileBuffer))
             break;
     }
     Timeout(s, kTransferTimeoutNormal);
@@ -185,6 +187,12 @@ int FlashStep(ViSession s, const char* command, int timeoutSeconds)
 } // namespace
 
 TransferContext& TransferState() { return g_state; }
+
+void BindTransferState(const InstrumentLink& link)
+{
+    g_state.DialUSB = &link.DialUSB;
+    g_state.VersionLogiciel = link.records.VersionLogiciel;
+}
 
 void ResetTransferState()
 {
@@ -396,11 +404,13 @@ int LectureTrace(ViSession s, int channel, std::int32_t* samples, std::int32_t d
     const bool oldUsb = OldUsbFirmware();
     if (oldUsb) {
         Timeout(s, kTimeoutDrain);
+        // Leftover input is drained, but a link that never goes quiet does not hold the caller.
         char sink[4];
-        std::size_t got = 0;
-        do
+        std::size_t got = 0, drained = 0;
+        do {
             ReadBytes(s, sink, sizeof sink, got);
-        while (got > 0);
+            drained += got;
+        } while (got > 0 && drained < kFileBuffer);
         Timeout(s, kTimeoutOldUsbRecord);
     }
     WriteText(s, cvi::FmtString("TRAC? INT%i\r", channel + 1));

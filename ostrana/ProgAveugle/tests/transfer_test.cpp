@@ -5,6 +5,7 @@
 #include "ostrana_sim.h"
 
 #include "ostrana/commandes.h"
+#include "ostrana/communication.h"
 #include "ostrana/prog_aveugle.h"
 
 #include "platform/cvi_popup.h"
@@ -357,9 +358,12 @@ TEST_F(TransferTest, ChannelRecordSamplesAreInvertedAndDefaulted)
     EXPECT_EQ(Run([&](ViSession v) { return LectureTrace(v, 0, untouched.data(), 0); }), -1);
     EXPECT_EQ(untouched, std::vector<std::int32_t>(50000, 99));
 
-    // Old USB firmware: the input is drained first and the record read with 5000 ms.
-    dialUsb = 1;
-    version = 1.9;
+    // Old USB firmware (as the link says): the input is drained first and the record read
+    // with 5000 ms.
+    InstrumentLink link;
+    link.DialUSB = 1;
+    *link.records.VersionLogiciel = 1.9;
+    BindTransferState(link);
     EXPECT_EQ(Run([&](ViSession v) { return LectureTrace(v, 1, samples.data(), 0); }), 0);
     const std::vector<std::string> a = Attributes();
     ASSERT_GE(a.size(), 4u);

@@ -60,6 +60,9 @@ struct TransferContext {
 };
 TransferContext& TransferState();
 void ResetTransferState();
+class InstrumentLink;
+// Points the transfers at a link's USB flag and the firmware version it reads.
+void BindTransferState(const InstrumentLink& link);
 
 // "TEMP_FILE" followed by the extension of path (from its last ".", "." included).
 std::string TempName(const std::string& path);
