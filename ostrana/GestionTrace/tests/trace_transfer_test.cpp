@@ -88,23 +88,32 @@ protected:
     {
         return sim.Instrument().WithStore(f);
     }
-    // What the box received, once it has taken all of it.
-    std::vector<std::string> Commands()
+    // Waits until the box has taken everything sent so far (a query answered after it).
+    void Sync()
     {
         const std::string idn = "*IDN?\r";
         plat::visa::Write(s, reinterpret_cast<const ViByte*>(idn.data()), ViUInt32(idn.size()), nullptr);
         char answer[256];
         ViUInt32 n = 0;
         plat::visa::Read(s, reinterpret_cast<ViByte*>(answer), sizeof answer, &n);
-        std::vector<std::string> c = sim.Instrument().Commands();
-        c.pop_back();
-        for (std::string& x : c)
+    }
+    // What the box received (without the queries of Sync).
+    std::vector<std::string> Commands()
+    {
+        Sync();
+        std::vector<std::string> c;
+        for (std::string x : sim.Instrument().Commands()) {
+            if (x == "*IDN?")
+                continue;
             if (x.size() > 60)
                 x = x.substr(0, 40) + "...";  // a command with a file
+            c.push_back(x);
+        }
         return c;
     }
     std::vector<std::string> InstrumentFiles()
     {
+        Sync();
         return Store([](ostranasim::SimulatedStore& st) {
             std::vector<std::string> names;
             for (const auto& f : st.files)
