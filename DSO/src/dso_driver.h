@@ -46,13 +46,13 @@ public:
 
 // The makers' drivers (one instance each for the life of the module).
 class CTektronixDSO;  // tektronix_dso.h
-class CTessaroDSO : public CDsoDriver {};
-class CPicoScopeDSO : public CDsoDriver {};
-class CAgilentDSO : public CDsoDriver {};
-class COwonDSO : public CDsoDriver {};
-class CLeCroyDSO : public CDsoDriver {};
-class CRigolDSO : public CDsoDriver {};
-class CBKPrecisionDSO : public CDsoDriver {};
+class CTessaroDSO;    // tessaro_dso.h
+class CPicoScopeDSO;  // picoscope_dso.h
+class CAgilentDSO;    // agilent_dso.h
+class COwonDSO;       // owon_dso.h
+class CLeCroyDSO;     // lecroy_dso.h
+class CRigolDSO;      // rigol_dso.h
+class CBKPrecisionDSO;  // bkprecision_dso.h
 
 // The driver of a brand index; any other value is served by Tektronix's.
 CDsoDriver& DriverOf(int brand);

@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace dso {
 
@@ -35,9 +38,21 @@ const plat::StringEntry kMessages[] = {
     {kMsgDisconnect, "Disconnect", nullptr, nullptr, true},
 };
 
+struct MessageTable {
+    std::mutex mutex;
+    std::vector<plat::StringEntry> entries{std::begin(kMessages), std::end(kMessages)};
+};
+MessageTable& Messages()
+{
+    static MessageTable table;
+    return table;
+}
+
 std::string MessageText(int id)
 {
-    for (const plat::StringEntry& e : kMessages) {
+    MessageTable& table = Messages();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (const plat::StringEntry& e : table.entries) {
         const int base = int(e.id);
         if (id < base || id > base + 2)
             continue;
@@ -71,6 +86,19 @@ std::unique_ptr<CDsoSettings>& Record()
 }
 
 } // namespace
+
+void AddMessages(const plat::StringEntry* entries, size_t count)
+{
+    MessageTable& table = Messages();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (size_t i = 0; i < count; ++i) {
+        bool known = false;
+        for (const plat::StringEntry& e : table.entries)
+            known = known || e.id == entries[i].id;
+        if (!known)
+            table.entries.push_back(entries[i]);
+    }
+}
 
 double CDsoDriver::GetRecordDurationWQX3(int64_t t)
 {
@@ -108,14 +136,15 @@ void CDsoSettings::ShowMessage(int id) const
     ShowText(LoadMessage(id));
 }
 
-void CDsoSettings::ShowText(const std::string& text) const
+void CDsoSettings::ShowText(const std::string& text, const std::string& caption) const
 {
+    const std::string& title = caption.empty() ? m_strCaption : caption;
     // In the host the box is the host's own; on its own the module shows it itself.
     const auto hook = reinterpret_cast<PlugInMessageHookFn>(dlsym(RTLD_DEFAULT, kPlugInMessageHook));
     if (hook)
-        hook(text.c_str(), m_strCaption.c_str(), plat::MB_OK | plat::MB_ICONWARNING);
+        hook(text.c_str(), title.c_str(), plat::MB_OK | plat::MB_ICONWARNING);
     else
-        plat::MessageBox(text, m_strCaption, plat::MB_OK | plat::MB_ICONWARNING);
+        plat::MessageBox(text, title, plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 bool CDsoSettings::FindIniFile(const std::string& folder)

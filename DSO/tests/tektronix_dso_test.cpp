@@ -166,17 +166,30 @@ TEST_F(TektronixTest, SearchesThatFindNothingEndInTheirMessage)
     plat::visa::SetOwnAddressProvider([] { return Ip(127, 1, 2, 3); });
     EXPECT_FALSE(m_tek->Open());
     EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
-    // The own address unknown: no scan at all, message 4.
+    // The own address unknown: no scan at all, message 4; a scan of 0.0.0.x would reach the scope.
     m_boxes.clear();
     plat::visa::SetOwnAddressProvider([] { return 0u; });
+    std::ofstream(m_dir / "remap", std::ios::app) << "TCPIP::0.0.0.7::INSTR = 127.0.0.1:" << m_sim->Port() << "\n";
+    m_tek = std::make_unique<CTektronixDSO>();  // a new resource manager reads the remap again
     m_sim->ClearLog();
     EXPECT_FALSE(m_tek->Open());
     EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
+    EXPECT_TRUE(m_sim->Log().empty());
     // A mode that is none of the three finds nothing.
     m_boxes.clear();
     s.m_nConnectMode = 5;
     EXPECT_FALSE(m_tek->Open());
     EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
+}
+
+TEST_F(TektronixTest, AFoundScopeThatDoesNotOpenIsMessage7)
+{
+    StartSim("TDS 2024");
+    m_sim->Stop();  // listed by the search, but nothing answers at its port any more
+    EXPECT_FALSE(m_tek->Open());
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"Failed to  open the USBTMC Device."});
+    EXPECT_FALSE(Oscilloscopeparamdata().m_bConnected);
+    EXPECT_FALSE(m_tek->SetAcquireState(0));  // no session
 }
 
 TEST_F(TektronixTest, GpibOptionWithoutTheAgilentLibraryIsMessageOneUntilALibraryWasLoaded)

@@ -1,8 +1,11 @@
 // dso-sim: simulated oscilloscopes on loopback ports until stopped (Ctrl+C).
-//   dso-sim --remap FILE [--maker NAME]... [--port N]
+//   dso-sim --remap FILE [--maker NAME]... [--port N] [--tessaro IDENTITY]...
 // Each maker's instrument gets a port of its own (from N upwards, or free high ports); its
 // resource goes into the VISA remap FILE, so a program with VISA_REMAP=FILE reaches it.
+// A Tessaro scope answers on a pseudo-terminal whose path is printed ("tessaro = PATH");
+// its identity reply chooses the dialect ("TESSARO,WQX-3102,TS0001,2.1" or another model).
 #include "dso_sim.h"
+#include "tessaro_sim.h"
 
 #include <csignal>
 #include <cstdio>
@@ -22,6 +25,7 @@ int main(int argc, char** argv)
 {
     std::string remap;
     std::vector<std::string> makers;
+    std::vector<std::string> tessaros;
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -31,12 +35,14 @@ int main(int argc, char** argv)
             makers.push_back(argv[++i]);
         else if (a == "--port" && i + 1 < argc)
             port = std::atoi(argv[++i]);
+        else if (a == "--tessaro" && i + 1 < argc)
+            tessaros.push_back(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: dso-sim --remap FILE [--maker NAME]... [--port N]\n");
+            std::fprintf(stderr, "usage: dso-sim --remap FILE [--maker NAME]... [--port N] [--tessaro IDENTITY]...\n");
             return 2;
         }
     }
-    if (makers.empty())
+    if (makers.empty() && tessaros.empty())
         makers = dsosim::ProfileNames();
     std::vector<std::unique_ptr<dsosim::CDsoSim>> sims;
     for (const std::string& m : makers) {
@@ -56,6 +62,16 @@ int main(int argc, char** argv)
         }
         std::printf("%s = 127.0.0.1:%d\n", sim->Resource().c_str(), sim->Port());
         sims.push_back(std::move(sim));
+    }
+    std::vector<std::unique_ptr<dsosim::CTessaroSim>> serial;
+    for (const std::string& identity : tessaros) {
+        auto sim = std::make_unique<dsosim::CTessaroSim>(identity);
+        if (!sim->Start()) {
+            std::fprintf(stderr, "dso-sim: no pseudo-terminal for %s\n", identity.c_str());
+            return 1;
+        }
+        std::printf("tessaro = %s\n", sim->PortPath().c_str());
+        serial.push_back(std::move(sim));
     }
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);

@@ -14,11 +14,12 @@ namespace dsosim {
 
 namespace {
 
-void SendAll(int fd, const std::string& bytes)
+// flags: MSG_MORE holds the bytes back until the socket is closed (they leave with the FIN).
+void SendAll(int fd, const std::string& bytes, int flags = 0)
 {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | flags);
         if (n <= 0)
             return;
         sent += size_t(n);
@@ -176,6 +177,10 @@ bool CDsoSim::Answer(Client& c, const std::string& command)
         Pause(rule.delayMs);
         SendAll(c.fd, reply + "\n");
         break;
+    case Fault::Last:
+        // The peer sees the reply only once the connection is closed: its next write fails.
+        SendAll(c.fd, reply + "\n", MSG_MORE);
+        return false;
     default:
         SendAll(c.fd, reply + "\n");
         break;

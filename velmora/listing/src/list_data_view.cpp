@@ -3,6 +3,7 @@
 #include "list_bus_source.h"
 #include "list_pos_view.h"
 #include "platform/profile.h"
+#include "platform/scroll_event.h"
 #include "value_format.h"
 #include "velmora_doc.h"
 
@@ -167,7 +168,7 @@ CListDataView::CListDataView(QWidget* parent) : QAbstractScrollArea(parent)
     connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this,
             [this] { HScroll(kThumbPosition, horizontalScrollBar()->sliderPosition()); });
     // The auto-scroll runs on this thread and stops with the view.
-    m_autoScrollTimer.setInterval(kAutoScrollMs);
+    m_autoScrollTimer.setInterval(plat::ScrollEventTimings::listStepMs.load());
     connect(&m_autoScrollTimer, &QTimer::timeout, this, [this] {
         if (m_autoScroll == 1)
             HScroll(kLineUp);

@@ -82,7 +82,6 @@ class CListDataView : public QAbstractScrollArea, public CDocView {
 public:
     static constexpr int kMinColumnWidth = 27;
     static constexpr int kMemberStep = 16;
-    static constexpr int kAutoScrollMs = 50;
 
     explicit CListDataView(QWidget* parent = nullptr);
     ~CListDataView() override;

@@ -2,6 +2,7 @@
 
 #include "bar_list.h"
 #include "platform/profile.h"
+#include "platform/scroll_event.h"
 #include "platform/string_table.h"
 #include "velmora_doc.h"
 
@@ -95,7 +96,7 @@ CListPosView::CListPosView(QWidget* parent) : QAbstractScrollArea(parent)
     m_tag.y = m_geo.headerHeight;
     // A bar held above or below the rows scrolls the data view (and with it this column)
     // one row per tick, on this thread, for as long as the view lives.
-    m_autoScrollTimer.setInterval(kAutoScrollMs);
+    m_autoScrollTimer.setInterval(plat::ScrollEventTimings::listStepMs.load());
     connect(&m_autoScrollTimer, &QTimer::timeout, this, [this] {
         if (!m_dataView)
             return;

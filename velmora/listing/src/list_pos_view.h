@@ -52,7 +52,6 @@ private:
 class CListPosView : public QAbstractScrollArea, public CDocView {
     Q_OBJECT
 public:
-    static constexpr int kAutoScrollMs = 50;
 
     explicit CListPosView(QWidget* parent = nullptr);
     ~CListPosView() override;

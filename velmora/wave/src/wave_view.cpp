@@ -67,7 +67,7 @@ CWaveView::CWaveView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->installEventFilter(this);
     installEventFilter(this);
     m_autoScroll.m_pOwner = this;
-    m_autoScrollWorker = std::make_unique<CScrollWorker>(m_autoScroll, ScrollEventTimings::waveStepMs,
+    m_autoScrollWorker = std::make_unique<plat::CScrollWorker>(m_autoScroll, plat::ScrollEventTimings::waveStepMs,
                                                          [this](int direction) {
                                                              m_uiCalls.Send([this, direction] { AutoScrollStep(direction); });
                                                          });
@@ -623,10 +623,11 @@ bool CWaveView::SetAutoScroll(int bar, int x)
 {
     m_autoScroll.m_nPosition = x;
     m_autoScroll.m_nItem = bar;
-    const int direction = x > m_nClientWidth ? CScrollEvent::kForward : x < 0 ? CScrollEvent::kBackward
-                                                                            : CScrollEvent::kNone;
+    const int direction = x > m_nClientWidth ? plat::CScrollEvent::kForward
+                          : x < 0                ? plat::CScrollEvent::kBackward
+                                                 : plat::CScrollEvent::kNone;
     m_autoScroll.m_nDirection = direction;
-    if (direction == CScrollEvent::kNone)
+    if (direction == plat::CScrollEvent::kNone)
         m_autoScroll.Reset();
     else
         m_autoScroll.Set();
@@ -635,7 +636,7 @@ bool CWaveView::SetAutoScroll(int bar, int x)
 
 void CWaveView::AutoScrollStep(int direction)
 {
-    OnHScroll(direction == CScrollEvent::kBackward ? kLineLeft : kLineRight);
+    OnHScroll(direction == plat::CScrollEvent::kBackward ? kLineLeft : kLineRight);
     const int bar = m_autoScroll.m_nItem.load();
     if (bar >= 0)
         MoveBarToPixel(bar, m_autoScroll.m_nPosition.load());

@@ -10,8 +10,8 @@
 #include "drag_line.h"
 #include "scroll_codes.h"
 #include "platform/painter.h"
+#include "platform/scroll_event.h"
 #include "platform/ui_call.h"
-#include "scroll_event.h"
 #include "time_ruler.h"
 #include "wave_commands.h"
 #include "wave_paint_params.h"
@@ -235,7 +235,7 @@ public:
     void SetDraggedBar(int bar);
     // A dragged bar held at x: beyond either edge the view scrolls by itself until x comes back.
     bool SetAutoScroll(int bar, int x);
-    const CScrollEvent& AutoScroll() const { return m_autoScroll; }
+    const plat::CScrollEvent& AutoScroll() const { return m_autoScroll; }
     CBarPanel& BarPanel() { return m_barPanel; }
 
     // ---- drawing ----
@@ -430,9 +430,9 @@ private:
     std::unique_ptr<IWaveSearchWindow> m_findDlg;
     std::unique_ptr<IWaveSearchWindow> m_pulseDlg;
     void OpenSearchWindow(int kind);
-    CScrollEvent m_autoScroll;
+    plat::CScrollEvent m_autoScroll;
     plat::UiCallReceiver m_uiCalls;  // cancelled first when the view goes away
-    std::unique_ptr<CScrollWorker> m_autoScrollWorker;  // stopped and joined before the event goes
+    std::unique_ptr<plat::CScrollWorker> m_autoScrollWorker;  // stopped and joined before the event goes
     // Mouse and keys.
     bool SearchWindowOpen() const;
     int HiddenRowsBefore(int r) const;

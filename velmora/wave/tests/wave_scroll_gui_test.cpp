@@ -2,6 +2,7 @@
 // rows below the window in, the horizontal thumb and the wheel move the
 // centre, a bar held past the edge keeps the view scrolling until it comes
 // back, and calls from a capture thread never touch the widget.
+#include "platform/scroll_event.h"
 #include "top_pane.h"
 #include "ui_thread_check.h"
 #include "wave_fixture.h"
@@ -173,7 +174,7 @@ TEST_F(WaveScrollTest, ThumbDragWheelAndArrowKeysMoveTheCentre)
 
 TEST_F(WaveScrollTest, ABarHeldPastTheEdgeScrollsUntilItComesBack)
 {
-    ScrollEventTimings::waveStepMs = 1;
+    plat::ScrollEventTimings::waveStepMs = 1;
     auto doc = MakeDoc(100000, 2, 16.0);
     doc->GetBars().SetBarPosition(0, 50000);
     doc->GetBars().SetBarPosition(1, 50100);
@@ -200,7 +201,7 @@ TEST_F(WaveScrollTest, ABarHeldPastTheEdgeScrollsUntilItComesBack)
     const auto t0 = std::chrono::steady_clock::now();
     view.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
-    ScrollEventTimings::waveStepMs = 10;
+    plat::ScrollEventTimings::waveStepMs = 10;
 }
 
 TEST_F(WaveScrollTest, CaptureThreadCallsNeverTouchTheWidget)

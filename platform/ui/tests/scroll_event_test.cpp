@@ -2,13 +2,17 @@
 // stops when the event is reset, and ends when its owner goes, even while set.
 #include <gtest/gtest.h>
 
-#include "scroll_event.h"
+#include "platform/scroll_event.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
-using namespace velmora;
+using namespace plat;
 
 namespace {
 

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <thread>
 
-namespace velmora {
+namespace plat {
 
-// Paces of the workers in milliseconds; tests may shorten them.
+// Paces of the auto-scroll in milliseconds; tests may shorten them. The waveform
+// view's worker steps at waveStepMs; the listing views scroll at listStepMs on
+// their own thread (a timer of the view), read when the view is made.
 struct ScrollEventTimings {
     static inline std::atomic<int> waveStepMs{10};  // waveform view
     static inline std::atomic<int> listStepMs{50};  // listing views
@@ -75,4 +77,4 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace velmora
+}  // namespace plat

@@ -1,8 +1,8 @@
-#include "scroll_event.h"
+#include "platform/scroll_event.h"
 
 #include <chrono>
 
-namespace velmora {
+namespace plat {
 
 void CScrollEvent::Set()
 {
@@ -83,4 +83,4 @@ void CScrollWorker::Run()
     }
 }
 
-}  // namespace velmora
+}  // namespace plat

@@ -1,0 +1,55 @@
+// The serial link of the oscilloscopes on a USB virtual serial port: the port
+// opened alone at 9600 baud 8N1 with raw bytes, writes and reads bounded by a
+// total time-out, and the list of candidate ports (the serial devices of the
+// USB CDC-ACM driver, in name order), which tests replace by their own.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dso {
+
+class CSerialPort {
+public:
+    CSerialPort() = default;
+    ~CSerialPort() { Close(); }
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Opens the device alone and sets 9600 baud, 8 data bits, no parity, 1 stop bit; false
+    // only when the device cannot be opened (or another holds it).
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Writes every byte within the write time-out.
+    bool Write(const void* bytes, size_t size);
+    // One read: what arrives until max bytes are in or the read time-out has passed since
+    // the call (0: nothing came); -1 when the port failed (it vanished).
+    long Read(void* bytes, size_t max);
+    // Drops what is waiting to be read and, for quietMs > 0, what still comes until the
+    // line has been quiet that long (at most one read time-out).
+    void Discard(int quietMs = 0);
+
+    // Total time-outs of one read and one write; tests shorten them.
+    static int s_nReadTotalMs;
+    static int s_nWriteTotalMs;
+    static constexpr int kDefaultTotalMs = 500;
+
+private:
+    int m_fd = -1;
+};
+
+// The serial devices of the USB CDC-ACM driver under sysfs class folder ttyFolder, as
+// paths in devFolder, in name order (ttyACM2 before ttyACM10); false when the folder
+// cannot be read.
+bool ListCdcAcmPorts(const std::string& ttyFolder, const std::string& devFolder, std::vector<std::string>* ports);
+
+// The candidates of the Tessaro driver: the system's CDC-ACM ports unless replaced.
+using SerialPortLister = std::function<bool(std::vector<std::string>*)>;
+bool ListSerialCandidates(std::vector<std::string>* ports);
+// Replaces the list (empty function: the system's again); returns the previous one.
+SerialPortLister SetSerialPortLister(SerialPortLister lister);
+
+} // namespace dso

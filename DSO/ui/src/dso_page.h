@@ -1,0 +1,59 @@
+// The stack-parameter page of one maker, shown by the "DSO Settings" dialog
+// below its connection controls, and the table that says which maker has
+// which page. A maker's page derives from CDsoPage, and its maker's line in
+// dso_pages.cpp makes it; a maker without a line shows no page.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+
+namespace dso {
+
+// Dialog units of the module's 8-point "Tahoma" templates as pixels.
+constexpr QRect DialogRect(int x, int y, int w, int h)
+{
+    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
+}
+
+// The templates' 8-point "Tahoma", or the nearest face of the same width the system has
+// (the dialog-unit sizes above are made for it; a wider face would clip the texts).
+QFont DialogFont();
+
+class CDsoPage : public QWidget {
+public:
+    // A child window of the dialog, made in the record's language (1 Simplified,
+    // 2 Traditional Chinese, any other value English).
+    CDsoPage(QWidget* dialog, int language);
+
+    int Language() const { return m_nLanguage; }
+
+    // After the dialog's Connect (connected: the record's flag, true) and its Disconnect
+    // (false, the model text already "None"): the page shows the model and enables or clears
+    // itself as its maker does (the PicoScope page sets its model text and its stack and
+    // trigger controls here; the Rigol page does nothing on a disconnect).
+    virtual void SetConnected(bool connected) = 0;
+    // The dialog's OK, after brand and connection were committed to the record: validates,
+    // stores the page's block in the record and sends it to the instrument. False keeps the
+    // dialog open (the page has shown its message).
+    virtual bool Apply() = 0;
+
+private:
+    int m_nLanguage;
+};
+
+// Makes the page of a maker as a child of dialog.
+using PageFactory = std::unique_ptr<CDsoPage> (*)(QWidget* dialog, int language);
+
+template <class Page>
+std::unique_ptr<CDsoPage> MakePage(QWidget* dialog, int language)
+{
+    return std::make_unique<Page>(dialog, language);
+}
+
+// The factory of a brand's page (dso::Brand), null for a maker without a page.
+PageFactory PageFactoryOf(int brand);
+
+} // namespace dso

@@ -1,0 +1,437 @@
+#include "tessaro_page.h"
+
+#include "dso_settings.h"
+#include "num_edit.h"
+#include "page_controls.h"
+#include "tessaro_dso.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QString>
+
+#include <cstdlib>
+#include <initializer_list>
+
+namespace dso {
+
+namespace {
+
+using P = CTessaroPage;
+using K = ControlKind;
+const ControlDef kControls[] = {
+    {P::kGroup, K::Group, "Stack Parameters", 0, 0, 235, 184},
+    {P::kTypeGroup, K::Group, "Trigger Type", 8, 89, 218, 89},
+    {P::kModelLabel, K::Static, "Current Connect Model:", 8, 14, 84, 8},
+    {P::kModel, K::Edit, "", 94, 13, 99, 12},
+    {P::kFrequencyBox, K::Check, "Sampling Frequency:", 8, 27, 84, 10},
+    {P::kFrequency, K::Num, "", 94, 27, 58, 12},
+    {P::kHz, K::Static, "Hz", 156, 29, 20, 8},
+    {P::kDelayBox, K::Check, "Stacking Delay:", 8, 42, 84, 10},
+    {P::kDelay, K::Num, "", 94, 42, 58, 12},
+    {P::kPs, K::Static, "Ps", 156, 42, 20, 8},
+    {P::kPositionBox, K::Check, "Trigger Position:", 8, 58, 84, 10},
+    {P::kPosition, K::Num, "", 94, 58, 58, 12},
+    {P::kPercent, K::Static, "%", 156, 58, 20, 8},
+    {P::kChannelBox, K::Check, "Trigger Channel:", 8, 74, 84, 10},
+    {P::kChannel, K::List, "", 94, 74, 58, 12},
+    {P::kLevel, K::Num, "", 158, 74, 47, 12},
+    {P::kVolt, K::Static, "V", 209, 74, 12, 8},
+    {P::kActivate, K::Check, "Activate", 26, 101, 60, 10},
+    {P::kEdge, K::Radio, "Trigger Edge", 26, 116, 66, 10},
+    {P::kVideo, K::Radio, "Video", 26, 134, 66, 10},
+    {P::kPulse, K::Radio, "Pulse", 26, 152, 66, 10},
+    {P::kSlope, K::List, "", 94, 116, 58, 12},
+    {P::kVideoList, K::List, "", 94, 134, 58, 12},
+    {P::kCondition, K::List, "", 94, 152, 58, 12},
+    {P::kWidth, K::Num, "", 158, 152, 47, 12},
+    {P::kWidthNs, K::Static, "ns", 209, 152, 12, 8},
+};
+
+const int kEnableOrder[] = {
+    P::kFrequencyBox, P::kFrequency, P::kDelayBox, P::kDelay, P::kPositionBox, P::kPosition, P::kChannelBox,
+    P::kChannel, P::kLevel, P::kActivate, P::kEdge, P::kSlope, P::kPulse, P::kCondition, P::kWidth, P::kVideo,
+    P::kVideoList, P::kGroup, P::kModelLabel, P::kHz, P::kPs, P::kPercent, P::kVolt, P::kTypeGroup, P::kWidthNs,
+};
+
+enum {
+    kMsgPositionRange = 16, kMsgRising = 28, kMsgFalling = 31, kMsgOddField = 34, kMsgEvenField = 37,
+    kMsgLine = 40, kMsgFrequencyRange = 43, kMsgDelayRange = 46, kMsgLevelRange = 52, kMsgWidthRange = 55,
+    kMsgField1 = 169, kMsgField2 = 172, kMsgAllFields = 175, kMsgAllLines = 178, kMsgFrequencyRangeWqx3 = 181,
+    kMsgLevelRangeWqx3 = 184, kMsgWidthRangeWqx3 = 187,
+};
+const plat::StringEntry kPageMessages[] = {
+    {kMsgPositionRange, "Please enter a number between 0 and 100.", nullptr, nullptr, true},
+    {kMsgRising, "Rising Edge", nullptr, nullptr, true},
+    {kMsgFalling, "Falling Edge", nullptr, nullptr, true},
+    {kMsgOddField, "Odd Field", nullptr, nullptr, true},
+    {kMsgEvenField, "Even Field", nullptr, nullptr, true},
+    {kMsgLine, "Line", nullptr, nullptr, true},
+    {kMsgFrequencyRange, "Please enter a number between 0.1 and 1000000000.", nullptr, nullptr, true},
+    {kMsgDelayRange, "Please enter a number between -1000000 and 1000000.", nullptr, nullptr, true},
+    {kMsgLevelRange, "Please enter a number between -40 and 40.", nullptr, nullptr, true},
+    {kMsgWidthRange, "Please enter a number between 20 and 10000000000.", nullptr, nullptr, true},
+    {kMsgField1, "FIELD1", nullptr, nullptr, true},
+    {kMsgField2, "FIELD2", nullptr, nullptr, true},
+    {kMsgAllFields, "ALLFields", nullptr, nullptr, true},
+    {kMsgAllLines, "ALLLines", nullptr, nullptr, true},
+    {kMsgFrequencyRangeWqx3, "Please enter a number between 0.01 and 1000000000.", nullptr, nullptr, true},
+    {kMsgLevelRangeWqx3, "Please enter a number between -800 and 800.", nullptr, nullptr, true},
+    {kMsgWidthRangeWqx3, "Please enter a number between 4 and 10000000000.", nullptr, nullptr, true},
+};
+
+// The range checks of the two dialects: bounds and message.
+struct Range {
+    double low, high;
+    int message;
+};
+struct DialectRanges {
+    Range frequency, delay, position, level, width;
+};
+const DialectRanges kOtherRanges = {{0.1, 1000000000.0, kMsgFrequencyRange},
+                                    {-1000000.0, 1000000.0, kMsgDelayRange},
+                                    {0.0, 100.0, kMsgPositionRange},
+                                    {-40.0, 40.0, kMsgLevelRange},
+                                    {20.0, 10000000000.0, kMsgWidthRange}};
+const DialectRanges kWqx3Ranges = {{0.01, 1000000000.0, kMsgFrequencyRangeWqx3},
+                                   {-1000000.0, 1000000.0, kMsgDelayRange},
+                                   {0.0, 100.0, kMsgPositionRange},
+                                   {-800.0, 800.0, kMsgLevelRangeWqx3},
+                                   {4.0, 10000000000.0, kMsgWidthRangeWqx3}};
+
+CDsoSettings& S() { return Oscilloscopeparamdata(); }
+TessaroSettings& T() { return S().m_tessaroSettings; }
+QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
+
+double Number(const QLineEdit* edit) { return std::atof(edit->text().toLocal8Bit().constData()); }
+int WholeNumber(const QLineEdit* edit) { return std::atoi(edit->text().toLocal8Bit().constData()); }
+
+void Fill(QComboBox* list, std::initializer_list<QString> entries, int selection)
+{
+    list->clear();
+    for (const QString& e : entries)
+        list->addItem(e);
+    list->setCurrentIndex(selection);
+}
+
+} // namespace
+
+CTessaroPage::CTessaroPage(QWidget* dialog, int language) : CDsoPage(dialog, language)
+{
+    static const bool registered = (AddMessages(kPageMessages), true);
+    (void)registered;
+    setFixedSize(DialogRect(0, 0, 236, 184).size());
+    m_controls = BuildControls(this, kControls);
+    const auto edit = [this](int id) { return static_cast<CNumEdit*>(m_controls[id]); };
+    const auto list = [this](int id) { return static_cast<QComboBox*>(m_controls[id]); };
+    const auto box = [this](int id) { return static_cast<QCheckBox*>(m_controls[id]); };
+    const auto radio = [this](int id) { return static_cast<QRadioButton*>(m_controls[id]); };
+    m_model = static_cast<QLineEdit*>(m_controls[kModel]);
+    m_model->setEnabled(false);
+    m_frequency = edit(kFrequency);
+    m_delay = edit(kDelay);
+    m_position = edit(kPosition);
+    m_level = edit(kLevel);
+    m_width = edit(kWidth);
+    m_channel = list(kChannel);
+    m_slope = list(kSlope);
+    m_video = list(kVideoList);
+    m_condition = list(kCondition);
+    m_frequencyBox = box(kFrequencyBox);
+    m_delayBox = box(kDelayBox);
+    m_positionBox = box(kPositionBox);
+    m_channelBox = box(kChannelBox);
+    m_activeBox = box(kActivate);
+    m_edgeRadio = radio(kEdge);
+    m_videoRadio = radio(kVideo);
+    m_pulseRadio = radio(kPulse);
+    // The pulse conditions come with the page and are never refilled.
+    Fill(m_condition, {"<", ">", "=", "!="}, -1);
+
+    connect(m_frequencyBox, &QCheckBox::clicked, this, [this] { OnSamplingCheck(); });
+    connect(m_delayBox, &QCheckBox::clicked, this, [this] { OnStackingDelayCheck(); });
+    connect(m_positionBox, &QCheckBox::clicked, this, [this] { OnTriggerPositionCheck(); });
+    connect(m_channelBox, &QCheckBox::clicked, this, [this] { OnTriggerChannelCheck(); });
+    connect(m_activeBox, &QCheckBox::clicked, this, [this] { OnActivate(); });
+    connect(m_edgeRadio, &QRadioButton::clicked, this, [this] { OnEdgeTrigger(); });
+    connect(m_videoRadio, &QRadioButton::clicked, this, [this] { OnVideoTrigger(); });
+    connect(m_pulseRadio, &QRadioButton::clicked, this, [this] { OnPulseTrigger(); });
+    OnInitDialog();
+}
+
+QWidget* CTessaroPage::Control(int id) const
+{
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CTessaroPage::OnInitDialog()
+{
+    if (S().m_bConnected) {
+        ShowModel();
+        LoadFromSettings();
+    } else {
+        EnableControls(false);
+    }
+}
+
+void CTessaroPage::EnableControls(bool enable)
+{
+    for (int id : kEnableOrder)
+        m_controls[id]->setEnabled(enable);
+}
+
+void CTessaroPage::SetConnected(bool connected)
+{
+    EnableControls(connected);
+    ShowModel();
+    if (connected) {
+        LoadFromSettings();
+    } else {
+        // A new connection starts with every group unticked.
+        TessaroSettings& t = T();
+        t.m_bActivate = t.m_bTriggerChannelUsed = t.m_bStackingDelayUsed = 0;
+        t.m_bSamplingFrequencyUsed = t.m_bTriggerPositionUsed = 0;
+    }
+    UpdateData(false);
+}
+
+void CTessaroPage::ShowModel() { m_model->setText(QString::fromStdString(S().m_strModel)); }
+
+void CTessaroPage::LoadFromSettings()
+{
+    const TessaroSettings& t = T();
+    m_frequency->SetMode(1);
+    m_bFrequency = t.m_bSamplingFrequencyUsed;
+    m_frequency->setEnabled(m_bFrequency != 0);
+    m_frequency->setText(QString::asprintf("%0.02f", t.m_dSamplingFrequency));
+
+    m_delay->SetMode(2);
+    m_bDelay = t.m_bStackingDelayUsed;
+    m_delay->setEnabled(m_bDelay != 0);
+    m_delay->setText(QString::number(t.m_nStackingDelay));
+
+    m_position->SetMode(3);
+    m_bPosition = t.m_bTriggerPositionUsed;
+    m_position->setEnabled(m_bPosition != 0);
+    m_position->setText(QString::number(t.m_nTriggerPosition));
+
+    m_level->SetMode(4);
+    m_bChannel = t.m_bTriggerChannelUsed;
+    m_channel->setEnabled(m_bChannel != 0);
+    m_level->setEnabled(m_bChannel != 0);
+    m_channel->clear();
+    const int n = S().GetPinCount();
+    for (int i = 1; i <= n; ++i)
+        m_channel->addItem(QStringLiteral("CH%1").arg(i));
+    if (n > 0)
+        m_channel->addItem(QStringLiteral("External"));
+    if (m_channel->count() > 0)
+        m_channel->setCurrentIndex(t.m_nTriggerChannel);
+    m_level->setText(QString::asprintf("%0.2f", t.m_dTriggerLevel));
+
+    m_width->SetMode(5);
+    m_bActive = t.m_bActivate;
+    m_nTriggerType = t.m_nTriggerType;
+    ApplyTriggerTypeRule();
+    Fill(m_slope, {Message(kMsgRising), Message(kMsgFalling)}, t.m_nEdgeSelection);
+    m_condition->setCurrentIndex(t.m_nPulseCondition);
+    m_width->setText(QString::asprintf("%0.0f", t.m_dPulseWidth));
+    if (CTessaroDSO::IsWqx3())
+        Fill(m_video, {Message(kMsgField1), Message(kMsgField2), Message(kMsgAllFields), Message(kMsgAllLines)},
+             t.m_nVideoSelection);
+    else
+        Fill(m_video, {Message(kMsgLine), Message(kMsgOddField), Message(kMsgEvenField)}, t.m_nVideoSelection);
+    UpdateData(false);
+}
+
+void CTessaroPage::ApplyTriggerTypeRule()
+{
+    QRadioButton* const radios[] = {m_edgeRadio, m_videoRadio, m_pulseRadio};
+    if (!m_bActive) {
+        for (QRadioButton* r : radios)
+            r->setEnabled(false);
+        for (QWidget* w : {static_cast<QWidget*>(m_slope), static_cast<QWidget*>(m_video),
+                           static_cast<QWidget*>(m_condition), static_cast<QWidget*>(m_width)})
+            w->setEnabled(false);
+        return;
+    }
+    for (QRadioButton* r : radios)
+        r->setEnabled(true);
+    if (m_nTriggerType < 0 || m_nTriggerType > 2)
+        return;
+    m_slope->setEnabled(m_nTriggerType == 0);
+    m_video->setEnabled(m_nTriggerType == 1);
+    m_condition->setEnabled(m_nTriggerType == 2);
+    m_width->setEnabled(m_nTriggerType == 2);
+}
+
+void CTessaroPage::UpdateData(bool save)
+{
+    const std::pair<QCheckBox*, int*> boxes[] = {
+        {m_activeBox, &m_bActive}, {m_channelBox, &m_bChannel}, {m_delayBox, &m_bDelay},
+        {m_frequencyBox, &m_bFrequency}, {m_positionBox, &m_bPosition},
+    };
+    QRadioButton* const radios[] = {m_edgeRadio, m_videoRadio, m_pulseRadio};
+    if (save) {
+        for (const auto& [b, value] : boxes)
+            *value = b->isChecked() ? 1 : 0;
+        m_nTriggerType = -1;
+        for (int i = 0; i < 3; ++i)
+            if (radios[i]->isChecked())
+                m_nTriggerType = i;
+        return;
+    }
+    for (const auto& [b, value] : boxes)
+        b->setChecked(*value != 0);
+    for (int i = 0; i < 3; ++i) {
+        radios[i]->setAutoExclusive(false);
+        radios[i]->setChecked(i == m_nTriggerType);
+        radios[i]->setAutoExclusive(true);
+    }
+}
+
+void CTessaroPage::OnSamplingCheck()
+{
+    UpdateData(true);
+    m_frequency->setEnabled(m_bFrequency != 0);
+}
+
+void CTessaroPage::OnStackingDelayCheck()
+{
+    UpdateData(true);
+    m_delay->setEnabled(m_bDelay != 0);
+}
+
+void CTessaroPage::OnTriggerPositionCheck()
+{
+    UpdateData(true);
+    m_position->setEnabled(m_bPosition != 0);
+}
+
+void CTessaroPage::OnTriggerChannelCheck()
+{
+    UpdateData(true);
+    m_channel->setEnabled(m_bChannel != 0);
+    m_level->setEnabled(m_bChannel != 0);
+}
+
+void CTessaroPage::OnActivate()
+{
+    UpdateData(true);
+    ApplyTriggerTypeRule();
+}
+
+void CTessaroPage::OnEdgeTrigger()
+{
+    m_nTriggerType = 0;
+    ApplyTriggerTypeRule();
+}
+
+void CTessaroPage::OnVideoTrigger()
+{
+    m_nTriggerType = 1;
+    ApplyTriggerTypeRule();
+}
+
+void CTessaroPage::OnPulseTrigger()
+{
+    m_nTriggerType = 2;
+    ApplyTriggerTypeRule();
+}
+
+bool CTessaroPage::Validate()
+{
+    const DialectRanges& r = CTessaroDSO::IsWqx3() ? kWqx3Ranges : kOtherRanges;
+    const auto fails = [](QLineEdit* edit, const Range& range) {
+        const double value = Number(edit);
+        if (!edit->text().isEmpty() && value >= range.low && value <= range.high)
+            return false;
+        S().ShowMessage(range.message);
+        edit->selectAll();  // the caret at the end, in view
+        edit->setFocus();
+        return true;
+    };
+    if (m_bFrequency && fails(m_frequency, r.frequency))
+        return false;
+    if (m_bDelay && fails(m_delay, r.delay))
+        return false;
+    if (m_bPosition && fails(m_position, r.position))
+        return false;
+    if (m_bChannel && fails(m_level, r.level))
+        return false;
+    if (m_bActive && m_nTriggerType == 2 && fails(m_width, r.width))
+        return false;
+    return true;
+}
+
+bool CTessaroPage::Apply()
+{
+    if (!S().m_bConnected)
+        return true;
+    UpdateData(true);
+    if (!Validate())
+        return false;
+    TessaroSettings& t = T();
+    t.m_bSamplingFrequencyUsed = m_bFrequency;
+    t.m_bStackingDelayUsed = m_bDelay;
+    t.m_bTriggerPositionUsed = m_bPosition;
+    t.m_bTriggerChannelUsed = m_bChannel;
+    t.m_bActivate = m_bActive;
+    if (m_bFrequency && !m_frequency->text().isEmpty())
+        t.m_dSamplingFrequency = Number(m_frequency);
+    if (m_bDelay && !m_delay->text().isEmpty())
+        t.m_nStackingDelay = WholeNumber(m_delay);
+    if (m_bPosition && !m_position->text().isEmpty())
+        t.m_nTriggerPosition = WholeNumber(m_position);
+    if (m_bChannel) {
+        t.m_nTriggerChannel = m_channel->currentIndex();
+        if (!m_level->text().isEmpty())
+            t.m_dTriggerLevel = Number(m_level);
+    }
+    if (m_bActive) {
+        t.m_nTriggerType = m_nTriggerType;
+        if (m_nTriggerType == 0) {
+            t.m_nEdgeSelection = m_slope->currentIndex();
+        } else if (m_nTriggerType == 1) {
+            t.m_nVideoSelection = m_video->currentIndex();
+        } else if (m_nTriggerType == 2) {
+            t.m_nPulseCondition = m_condition->currentIndex();
+            if (!m_width->text().isEmpty())
+                t.m_dPulseWidth = Number(m_width);
+        }
+    }
+    SendSettings();
+    return true;
+}
+
+void CTessaroPage::SendSettings()
+{
+    if (!S().m_bConnected)
+        return;
+    const TessaroSettings& t = T();
+    CTessaroDSO& scope = S().m_tessaro;
+    if (t.m_bSamplingFrequencyUsed)
+        scope.SetTimePerDiv(t.m_dSamplingFrequency);
+    if (t.m_bTriggerPositionUsed)
+        scope.SetTimebasePosition(t.m_nTriggerPosition);
+    if (t.m_bTriggerChannelUsed) {
+        scope.SetTriggerSource(t.m_nTriggerChannel);
+        scope.SetTriggerLevel(t.m_dTriggerLevel);
+    }
+    if (!t.m_bActivate)
+        return;
+    scope.SetTriggerType(t.m_nTriggerType);
+    switch (t.m_nTriggerType) {
+    case 0: scope.SetEdgeSlope(t.m_nEdgeSelection); break;
+    case 1: scope.SetVideoField(t.m_nVideoSelection); break;
+    case 2:
+        scope.SetPulseTime(t.m_dPulseWidth);
+        scope.SetPulseWhen(t.m_nPulseCondition);
+        break;
+    default: break;
+    }
+}
+
+} // namespace dso

@@ -1,0 +1,84 @@
+// A fresh module record beside a staged VISA library and "Oscilloscope.ini", the
+// simulated Tektronix scope on demand, and every message box recorded.
+#pragma once
+#include "dso_settings.h"
+#include "dso_sim.h"
+
+#include "platform/message_box.h"
+#include "platform/visa_io.h"
+
+#include <QComboBox>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+class DsoUiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dso::ResetSettings();
+        m_dir = std::filesystem::temp_directory_path() /
+                ("dso_ui_" + std::to_string(getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        std::filesystem::copy_file(VISA_SHIM_LIBRARY, m_dir / "visa32.so");
+        std::ofstream(m_dir / dso::kIniFileName) << "[TDS 2024]\nSamplingType=1\nPinCount=4\n"
+                                                    "[TDS 1002]\nSamplingType=1\nPinCount=2\n"
+                                                    "[TDS 3034]\nSamplingType=1\nPinCount=4\n"
+                                                    "[TDS 6604]\nSamplingType=1\nPinCount=4\n";
+        std::ofstream(m_dir / "remap") << "timeout-scale = 0.05\n";
+        dso::Oscilloscopeparamdata().m_strProgramFolder = m_dir.string();
+        setenv(plat::visa::kRemapVariable, (m_dir / "remap").c_str(), 1);
+        m_previous = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            m_boxes.push_back(r.text);
+            return plat::IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        dso::Oscilloscopeparamdata().m_tektronix.Close();
+        plat::SetMessageBoxHandler(m_previous);
+        unsetenv(plat::visa::kRemapVariable);
+        dso::ResetSettings();
+        m_sim.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // The simulated model answers at its USB resource.
+    void StartSim(const std::string& model)
+    {
+        m_sim = std::make_unique<dsosim::CDsoSim>(dsosim::TektronixModel(model));
+        ASSERT_TRUE(m_sim->Start());
+        std::ofstream(m_dir / "remap") << "timeout-scale = 0.05\n"
+                                       << m_sim->Resource() << " = 127.0.0.1:" << m_sim->Port() << "\n";
+    }
+    // The commands the scope received (writes without a reply arrive a little later).
+    std::vector<std::string> Log(size_t atLeast) const
+    {
+        m_sim->WaitForLog(atLeast, 2000);
+        return m_sim->Log();
+    }
+
+    // A choice in a drop-down list, as the user makes it.
+    static void Choose(QComboBox* list, const QString& text)
+    {
+        const int i = list->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        list->setCurrentIndex(i);
+        emit list->activated(i);
+    }
+
+    std::filesystem::path m_dir;
+    std::unique_ptr<dsosim::CDsoSim> m_sim;
+    plat::MessageBoxHandler m_previous;
+    std::vector<std::string> m_boxes;
+};
