@@ -213,6 +213,7 @@ bool ConnectDirect(const char* address)
         return false;
     }
     OptionIP = 1;
+    BindConnectedState();
     std::snprintf(NomDuScope, sizeof NomDuScope, "%s %s", Setup.Modele, NomFichierScope);
     GetMacAdresse(Link.session, Setup.AdresseMAC);
     GetPasserelleReseau(Link.session, data[Passerelle]);

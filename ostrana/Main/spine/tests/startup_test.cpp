@@ -2,6 +2,7 @@
 #include "spine_fixture.h"
 
 #include "ostrana/commandes.h"
+#include "ostrana/trace_files.h"
 #include "ostrana_sim.h"
 
 #include <utime.h>
@@ -113,6 +114,8 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     std::string version, date, title;
     int dateVisible = 0, mainVisible = 0, top = 0, left = 0, turns = 0;
     std::vector<int> popupsWhenShown{-1};
+    ViSession fileSession = 0;
+    std::string fileFolder;
     cvi::SetEventPump([&] {
         if (++turns > 1)
             return;
@@ -125,6 +128,8 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
         cvi::GetPanelAttribute(main, cvi::ATTR_TOP, top);
         cvi::GetPanelAttribute(main, cvi::ATTR_LEFT, left);
         popupsWhenShown = cvi::Popups();
+        fileSession = TraceFiles().session;
+        fileFolder = TraceFiles().RepTrace;
         sim.Instrument().ClearTranscript();
         ToutFermer(0);
         cvi::QuitUserInterface(0);
@@ -144,6 +149,9 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     EXPECT_STREQ(data[MasqueSousReseau], "255.0.0.0");
     EXPECT_STREQ(data[Passerelle], "127.0.0.254");
     EXPECT_STREQ(data[AdresseIPAppareil], "127.0.0.1");
+    // The file operations use the open session and the folders of Setup.
+    EXPECT_NE(fileSession, 0u);
+    EXPECT_EQ(fileFolder, dir.string());
 
     // Shut-down: the reset and the release, then both files in the data folder.
     ASSERT_TRUE(WaitFor([&] { return sim.Instrument().Transcript().size() >= 15; }));
