@@ -3,6 +3,7 @@
 #include "command_io.h"
 
 #include "ostrana/calendar.h"
+#include "ostrana/communication.h"
 #include "ostrana/config_scope.h"
 
 #include "platform/cvi_format.h"
@@ -13,8 +14,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace ostrana {
 namespace {
@@ -194,12 +197,15 @@ int AddressQuery(ViSession s, const char* query, char (&text)[16], bool blankWhe
 
 } // namespace
 
-ViStatus CommandWrite(ViSession s, const void* bytes, std::size_t n)
+ViStatus CommandWrite(ViSession s, const void* bytes, std::size_t n, ViUInt32* taken)
 {
     ViUInt32 written = 0;
     const CommandIo io = Io();
     const auto* b = static_cast<const ViByte*>(bytes);
-    return io.write ? io.write(s, b, ViUInt32(n), &written) : v::Write(s, b, ViUInt32(n), &written);
+    const ViStatus status = io.write ? io.write(s, b, ViUInt32(n), &written) : v::Write(s, b, ViUInt32(n), &written);
+    if (taken)
+        *taken = written;
+    return status;
 }
 
 ViStatus CommandRead(ViSession s, void* buffer, std::size_t n, std::size_t& got)
@@ -233,6 +239,13 @@ void ResetCommandState()
     std::strcpy(g_ownModele, "NONAME");
     ClearOwnReference(55);
     g_context = CommandContext{&g_ownTwoChannels, g_ownModele, &g_ownFftOpen, g_ownPtRef, ClearOwnReference};
+}
+
+void BindCommandState(InstrumentLink& link)
+{
+    g_context.Appareil2Voies = &link.Appareil2Voies;
+    g_context.Modele = link.records.identity ? link.records.identity->Modele : g_ownModele;
+    g_context.RazTableauPtRef = link.records.RazTableauPtRef;
 }
 
 const std::int16_t TableDecadrageFFT[16] = {110, 88, 88, 66, 44, 44, 22, 0, 0, -22, -44, -44, -66, -88, -88, -110};
@@ -711,8 +724,11 @@ int GetConfigHard(ViSession s, int& options)
     if (got == 0)
         return 1;
     Strip(answer, got);
+    const char* p = answer;
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
     int value = 0;
-    if (cvi::Scan(answer, "%d", &value) == 1)
+    if (cvi::Scan(p, "%d", &value) == 1)
         options = value;
     return status;
 }

@@ -1,5 +1,7 @@
 #include "ostrana/communication.h"
 
+#include "ostrana/commandes.h"
+
 #include "platform/cvi_format.h"
 #include "platform/cvi_time.h"
 #include "platform/visa_io.h"
@@ -107,20 +109,7 @@ void InstrumentLink::SetCurveAttributes(ViSession s)
     v::SetAttribute(s, VI_ATTR_SUPPRESS_END_EN, VI_FALSE);
 }
 
-int InstrumentLink::GetConfigHard(ViSession s, int& options)
-{
-    WriteCommand(s, ":ZC:CAL:HARD?\r");
-    char answer[513];
-    int got = 0;
-    const ViStatus status = ReadAnswer(s, answer, sizeof answer, got);
-    if (got == 0)
-        return 1;
-    const char* p = answer;
-    while (*p && std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    cvi::Scan(p, "%d", &options);
-    return status;
-}
+int InstrumentLink::GetConfigHard(ViSession s, int& options) { return ostrana::GetConfigHard(s, options); }
 
 void InstrumentLink::ReadColours(ViSession s)
 {

@@ -9,6 +9,7 @@
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>

@@ -2,6 +2,7 @@
 // writes, reads, time-outs and end-suppression switches as the link saw them, and what it
 // makes of the answers.
 #include "ostrana/commandes.h"
+#include "ostrana/communication.h"
 #include "ostrana/config_scope.h"
 
 #include "ostrana_sim.h"
@@ -333,7 +334,8 @@ TEST_F(CommandTest, AnswerTables)
     // DHCP: only one digit with both ending bytes.
     int on = 5;
     box.Script(":SYST:COMM:SOCK:ADDR:DHCP?", "1\n\r");
-    Run([&](ViSession v) { return GetProtocoleDHCP(v, on); }, &r);
+    EXPECT_EQ(Run([&](ViSession v) { return GetProtocoleDHCP(v, on); }, &r),
+              (Events{"w::SYST:COMM:SOCK:ADDR:DHCP?\r", "r:512"}));
     EXPECT_EQ(r, VI_SUCCESS);
     EXPECT_EQ(on, 1);
     on = 5;
@@ -354,9 +356,20 @@ TEST_F(CommandTest, AnswerTables)
     box.Script(":SYST:COMM:SOCK:GATE?", "1923.1683.1003.1004\n\r");
     Run([&](ViSession v) { return GetPasserelleReseau(v, address); });
     EXPECT_STREQ(address, "1923.1683.1003.");
+    // Nothing came: the address query gives the blank address, the other two keep the text.
+    box.Script(":SYST:COMM:SOCK:ADDR?", "");
+    box.Script(":SYST:COMM:SOCK:MASK?", "");
+    Run([&](ViSession v) { return GetAdresseIP(v, address); }, &r);
+    EXPECT_EQ(r, 1);
+    EXPECT_STREQ(address, "   .   .   .   ");
+    std::strcpy(address, "255.255.255.0");
+    Run([&](ViSession v) { return GetMasqueReseau(v, address); }, &r);
+    EXPECT_EQ(r, 1);
+    EXPECT_STREQ(address, "255.255.255.0");
+
     box.Script(":ZC:CAL:MAC?", "00-0a-95-9d-68-16-77-88\n\r");
     char mac[18] = "";
-    Run([&](ViSession v) { return GetMacAdresse(v, mac); }, &r);
+    EXPECT_EQ(Run([&](ViSession v) { return GetMacAdresse(v, mac); }, &r), (Events{"w::ZC:CAL:MAC?\r", "r:50"}));
     EXPECT_STREQ(mac, "00-0A-95-9D-68-16");
     EXPECT_EQ(r, VI_SUCCESS);
 
@@ -446,6 +459,70 @@ TEST_F(CommandTest, WifiRecordsTravelAsBlocksAndStayTerminated)
               (Events{"w:\r*CLS\rSYST:COMM:WIFI:GET? \"S0\"\r", "s:1", "r:9", "s:0"}));
     EXPECT_EQ(std::string(small), std::string(9, 'k'));
 
+}
+
+TEST_F(CommandTest, ReadsTheLinkItIsBoundTo)
+{
+    InstrumentLink link;
+    std::strcpy(link.records.identity->Modele, "OX7104");
+    link.Appareil2Voies = 1;
+    std::vector<int> linkCleared;
+    link.records.RazTableauPtRef = [&](int n) { linkCleared.push_back(n); };
+    BindCommandState(link);
+    EXPECT_EQ(Run([](ViSession v) { return TrigSource(v, 3); }), Events{"w::TRIG:SOUR EXT\r"});
+    EXPECT_EQ(Run([](ViSession v) { return WifiMonitor(v, 1); })[1], "t:10000");
+    EnvoyerConfig(s);
+    EXPECT_EQ(linkCleared, std::vector<int>{55});
+    ResetCommandState();
+}
+
+// Hostile answers (long, binary, unterminated, without the ending bytes) to every query:
+// outputs stay within their fields and terminated, and the time-out goes back every time.
+TEST_F(CommandTest, HostileAnswersStayInTheirFields)
+{
+    const char* queries[] = {"DEV:MOD?", ":SYST:AUTOTEST?", "ZC:CAL:INFOS?", "SYST:DATE?", "SYST:TIME?",
+                             ":ZC:CAL:LIST?", ":ZC:CAL:HARD?", ":SYST:COMM:SOCK:ADDR?", ":SYST:COMM:SOCK:MASK?",
+                             ":SYST:COMM:SOCK:GATE?", ":ZC:CAL:MAC?", ":SYST:COMM:SOCK:ADDR:DHCP?",
+                             ":VOLT1:RANG:PTP?", ":DISP:TRAC:Y:LAB1?", "SYST:ERR?", "*opc?", ":SYST:SET?"};
+    std::string binary;
+    for (int i = 0; i < 700; ++i)
+        binary += char((i * 37) & 0xFF);
+    const std::string answers[] = {std::string(600, '.') + "\n\r", binary, "#9999999999", "#41278", "#",
+                                   "1.2.3.4.5.6.7.8.9.0.1.2.3.4.5.6.7.8", std::string(40, 'A')};
+    for (const std::string& answer : answers) {
+        for (const char* q : queries)
+            sim.Instrument().Script(q, answer);
+        int mode = 0, mask = 0, n = 0, y, mo, d, h, mi, se, options = 0, on = 0;
+        double hours = 0, vdiv = 0;
+        char date[12], address[16], mac[18], unit[6];
+        Run([&](ViSession v) { return GetScopeMode(v, mode); });
+        Run([&](ViSession v) { return ValeurAutotest(v, mask); });
+        EXPECT_EQ(mask & ~0x3FFF, 0);
+        Run([&](ViSession v) { return LectureInfoSysteme(v, hours, n); });
+        Run([&](ViSession v) { return LectureDateHeureScope(v, y, mo, d, h, mi, se); });
+        Run([&](ViSession v) { return LectureDateCalibration(v, date, sizeof date); });
+        EXPECT_LT(std::strlen(date), sizeof date);
+        plat::visa::Flush(s, VI_READ_BUF_DISCARD);
+        Run([&](ViSession v) { return GetConfigHard(v, options); });
+        Run([&](ViSession v) { return GetAdresseIP(v, address); });
+        EXPECT_LT(std::strlen(address), sizeof address);
+        Run([&](ViSession v) { return GetMasqueReseau(v, address); });
+        Run([&](ViSession v) { return GetPasserelleReseau(v, address); });
+        EXPECT_LT(std::strlen(address), sizeof address);
+        Run([&](ViSession v) { return GetMacAdresse(v, mac); });
+        EXPECT_LT(strnlen(mac, sizeof mac), sizeof mac);
+        Run([&](ViSession v) { return GetProtocoleDHCP(v, on); });
+        Run([&](ViSession v) { return GetSensibVoie(v, 0, unit, sizeof unit, vdiv); });
+        EXPECT_LE(std::strlen(unit), 4u);
+        InitDatabase();
+        const ConfigScope before = data;
+        Run([](ViSession v) {
+            LireConfig(v);
+            return 0;
+        });
+        EXPECT_EQ(data, before);
+        plat::visa::Flush(s, VI_READ_BUF_DISCARD);
+    }
 }
 
 TEST_F(CommandTest, TablesAndTimeBaseIndex)

@@ -104,6 +104,8 @@ std::string CInstrument::Answer(const std::string& c)
         return DefiniteBlock(NextCurveFrame());
     if (c == ":ZC:FFT 1" || c == ":ZC:FFT 0")
         m_curve.fftSamples = c.back() == '1';  // and the set-up's own answer, if any
+    if (auto answer = m_store.Answer(c))
+        return *answer;
     if (auto answer = m_setup.Answer(c))
         return *answer;
     if (c == "*IDN?")

@@ -85,6 +85,8 @@ void SimulatedSetup::RefreshChecksum()
 
 std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
 {
+    if (c == "*opc?")  // the box reads its keywords in either case
+        return "1" + kEnd;
     if (c == ":SYST:SET?")
         return BlockAnswer(std::string(record.begin(), record.end()));
     if (StartsWith(c, "SYST:SET #")) {

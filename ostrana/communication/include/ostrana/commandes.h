@@ -69,6 +69,10 @@ struct CommandContext {
 CommandContext& CommandState();
 // Points the context back at its own values (cleared).
 void ResetCommandState();
+class InstrumentLink;
+// Points the context at the link's two-channel flag, identity text and reference clearing
+// (the FFT window and the reference traces stay as they are).
+void BindCommandState(InstrumentLink& link);
 
 // Scale tables used by the autosets.
 extern const std::int16_t TableDecadrageFFT[16];

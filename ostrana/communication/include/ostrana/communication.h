@@ -111,7 +111,8 @@ public:
     // Reopens the curve channel.
     void ScrutationHTTP();
 
-    // The hardware options word (":ZC:CAL:HARD?"): read status, or 1 when nothing came.
+    // The hardware options word (":ZC:CAL:HARD?", GetConfigHard of commandes.h): read status,
+    // or 1 when nothing came.
     int GetConfigHard(ViSession s, int& options);
 
     // --- link state -----------------------------------------------------------------
