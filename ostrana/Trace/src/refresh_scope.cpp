@@ -7,6 +7,7 @@
 #include "ostrana/refresh_scope_state.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_files.h"
 #include "platform/cvi_time.h"
 #include "platform/ui_call.h"
 
@@ -59,7 +60,7 @@ bool FirmwareBelow2()
 void ShowNoDialog()
 {
     ITraceWindows& w = *GetTraceEnvironment().windows;
-    w.AfficherMessage(kPanelTrace, TitreErreurCommunication[Language()], MsgErreurPasDeCommunication[Language()]);
+    w.AfficherMessage(kWinTrace, TitreErreurCommunication[Language()], MsgErreurPasDeCommunication[Language()]);
 }
 
 // Reads and drops what the instrument still sends on the command session.
@@ -178,8 +179,8 @@ void AutoRange()
             // Skipped once a stop has begun: the stopping side may hold DialCom.
             if (!TacheTraceActivee)
                 return;
-            w.SetCtrlVal(kPanelScope, control, r + step);
-            w.ControleScope(kPanelScope, control, kEventCommit);
+            w.SetCtrlVal(kWinScopeControls, control, r + step);
+            w.ControleScope(kWinScopeControls, control, kEventCommit);
         });
         if (!WaitWhileActive(pause))
             return;
@@ -207,14 +208,14 @@ void ProcessScopeFrame(ScopeTask& t, bool network)
     }
     if (f.RunStop() == 1)
         phase = 0;
-    w.SetCtrlVal(kPanelScope, kCtrlAcqIndicator, second || phase > 4 ? 1 : 0);
+    w.SetCtrlVal(kWinScopeControls, kCtrlAcqIndicator, second || phase > 4 ? 1 : 0);
     if (phase != d.EtatAcquisition) {
         if (phase > 7)
             phase = 8;
         const char* text = itemTracePhaseTrig[phase][Language()];
-        w.SetCtrlText(kPanelTrace, kCtrlPhaseText, text);
+        w.SetCtrlText(kWinTrace, kCtrlPhaseText, text);
         if (w.AfficheTraceFFT())
-            w.SetCtrlText(kPanelFFT, kCtrlFftPhaseText, text);
+            w.SetCtrlText(kWinTraceFFT, kCtrlFftPhaseText, text);
         d.EtatAcquisition = phase;
     }
     if (f.MasqueTrame != d.MasqueVoies) {
@@ -261,7 +262,7 @@ void ProcessScopeFrame(ScopeTask& t, bool network)
         const int bit = (f.MasqueTrame >> ch) & 1;
         if (bit != d.VoieActive[ch]) {
             d.VoieActive[ch] = bit;
-            w.SetCtrlVisible(kPanelTrace, kCtrlMarkerFirst + ch, bit != 0);
+            w.SetCtrlVisible(kWinTrace, kCtrlMarkerFirst + ch, bit != 0);
         }
         if (bit && curves && f.ModeTrame == 0 && f.block[ch] >= 0) {
             if (f.NbPointsTrame == kPlotPoints) {

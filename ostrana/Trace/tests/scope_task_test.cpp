@@ -237,7 +237,7 @@ TEST_F(ScopeTask, AFrozenNetworkDisplayIsDrawnOnTwoPassesOfAHundred)
     EXPECT_EQ(passes, 100);
     EXPECT_EQ(Draws(), 2);
     EXPECT_EQ(StopRefresh.load(), 1);
-    EXPECT_EQ(windows.Text(kPanelTrace, kCtrlPhaseText), "STOP");
+    EXPECT_EQ(windows.Text(kWinTrace, kCtrlPhaseText), "STOP");
     FermerAffichageTrace(0);
     EXPECT_EQ(FrozenPassCounter(), 0) << "kept for the next run";
 }

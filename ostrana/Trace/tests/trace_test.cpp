@@ -67,19 +67,19 @@ TEST_F(DisplayStartStop, StopStoresTheGeometryAndClosesTheScopeWindows)
     data[FenetresTrace] = 2;
     data[ModeCurseurs] = 0x10;
     LancerAffichageTrace(0);
-    windows.SetGeometry(kPanelTrace, {11, 22, 333, 444});
+    windows.SetGeometry(kWinTrace, {11, 22, 333, 444});
     DataTrace.ScrollBarZoom = 9;
     StopRefresh = 1;
     windows.ClearCalls();
     FermerAffichageTrace(0);
     EXPECT_EQ(std::vector<int>(traceRect, traceRect + 4), (std::vector<int>{11, 22, 333, 444}));
-    EXPECT_FALSE(windows.PanelOpen(kPanelTrace));
+    EXPECT_FALSE(windows.PanelOpen(kWinTrace));
     EXPECT_EQ(DataTrace.ScrollBarZoom, 0);
     EXPECT_EQ(StopRefresh.load(), 0);
     // With the FFT window open: its switch at 0, the main window 353 high, control 88 hidden.
-    EXPECT_EQ(windows.GetCtrlVal(kPanelScope, kCtrlFftSwitch), 0);
-    EXPECT_EQ(windows.PanelHeight(kPanelMain), 353);
-    EXPECT_FALSE(windows.Visible(kPanelScope, kCtrlFftHidden));
+    EXPECT_EQ(windows.GetCtrlVal(kWinScopeControls, kCtrlFftSwitch), 0);
+    EXPECT_EQ(windows.PanelHeight(kWinMain), 353);
+    EXPECT_FALSE(windows.Visible(kWinScopeControls, kCtrlFftHidden));
     EXPECT_FALSE(windows.AfficheTraceFFT());
     EXPECT_FALSE(windows.AfficheTraceXY());
     EXPECT_FALSE(windows.MesuresAutoAffichees());
@@ -91,7 +91,7 @@ TEST_F(DisplayStartStop, StopStoresTheGeometryAndClosesTheScopeWindows)
 TEST_F(DisplayStartStop, TheRecorderWindowPlacesTheNextScopeWindow)
 {
     LancerAffichageTrace(1);
-    windows.SetGeometry(kPanelRecorder, {5, 6, 7, 8});
+    windows.SetGeometry(kWinTraceR, {5, 6, 7, 8});
     FermerAffichageTrace(1);
     EXPECT_EQ(std::vector<int>(traceRect, traceRect + 4), (std::vector<int>{5, 6, 7, 8}));
     // A window that is not open at the stop gives no geometry.
@@ -108,6 +108,19 @@ TEST_F(TraceFixture, NoLinkStartsAndStopsNothing)
     EXPECT_TRUE(windows.Calls().empty());
     EXPECT_EQ(poolHandle.load(), 0);
     EXPECT_EQ(DialCom.load(), 1) << "the link lock is left as it is";
+}
+
+TEST_F(DisplayStartStop, AStopAfterTheLinkClosedStillEndsTheTask)
+{
+    LancerAffichageTrace(0);
+    ASSERT_NE(poolHandle.load(), 0);
+    link.DialUSB = 0;
+    windows.ClearCalls();
+    FermerAffichageTrace(0);
+    EXPECT_EQ(poolHandle.load(), 0);
+    EXPECT_EQ(TacheTraceActivee.load(), 0);
+    EXPECT_TRUE(windows.Calls().empty()) << "the windows are left";
+    EXPECT_EQ(DialCom.load(), 1) << "and so is the link lock";
 }
 
 TEST_F(TraceFixture, TheHostOfTheCurveRequestMustBeAnIPv4Address)
@@ -187,7 +200,7 @@ protected:
         TraceFixture::SetUp();
         link.DialUSB = 1;
         TacheTraceActivee = 1;
-        windows.SetOpen(kPanelTrace, true);
+        windows.SetOpen(kWinTrace, true);
     }
     void TearDown() override
     {
@@ -222,7 +235,7 @@ protected:
 TEST_F(ScopePass, RunStopAndPhaseTexts)
 {
     Pass(0, 0, 1, 500, "0,0,0,0,0,0,0,6,0,");
-    EXPECT_EQ(windows.Text(kPanelTrace, kCtrlPhaseText), "RUN");
+    EXPECT_EQ(windows.Text(kWinTrace, kCtrlPhaseText), "RUN");
     EXPECT_EQ(StopRefresh.load(), 0);
     windows.ClearCalls();
     // Run/stop 0 -> 1: frozen, "STOP" (phase taken as 0), the read-outs refreshed once.
@@ -230,7 +243,7 @@ TEST_F(ScopePass, RunStopAndPhaseTexts)
     EXPECT_EQ(StopRefresh.load(), 1);
     EXPECT_EQ(data[ArretAcquisition], 1);
     EXPECT_EQ(DataTrace.EtatRunStop, 1);
-    EXPECT_EQ(windows.Text(kPanelTrace, kCtrlPhaseText), "STOP");
+    EXPECT_EQ(windows.Text(kWinTrace, kCtrlPhaseText), "STOP");
     EXPECT_EQ(windows.Count("ValeurCurseurs"), 1);
     windows.ClearCalls();
     Pass(0, 0, 1, 500, "0,0,0,0,0,0,0,6,1,");
@@ -245,8 +258,8 @@ TEST_F(ScopePass, RunStopAndPhaseTexts)
                           Case{2, "PRE-TRIG", 0}}) {
         SCOPED_TRACE(c.state);
         Pass(0, 0, 1, 500, "0,0,0,0,0,0,0," + std::to_string(c.state) + ",0,");
-        EXPECT_EQ(windows.GetCtrlVal(kPanelScope, kCtrlAcqIndicator), c.indicator);
-        EXPECT_EQ(windows.Text(kPanelTrace, kCtrlPhaseText), c.text);
+        EXPECT_EQ(windows.GetCtrlVal(kWinScopeControls, kCtrlAcqIndicator), c.indicator);
+        EXPECT_EQ(windows.Text(kWinTrace, kCtrlPhaseText), c.text);
     }
 }
 
@@ -284,7 +297,7 @@ TEST_F(ScopePass, ChannelsGapsAndMinMax)
     EXPECT_EQ(Pt[1][0], 0);
     EXPECT_EQ(Pt[1][499], 0);
     EXPECT_EQ(DataTrace.VoieActive[1], 1);
-    EXPECT_TRUE(windows.Visible(kPanelTrace, kCtrlMarkerFirst + 1));
+    EXPECT_TRUE(windows.Visible(kWinTrace, kCtrlMarkerFirst + 1));
     EXPECT_EQ(DataTrace.MasqueVoies, 3u);
 
     // 2500 words with min/max acquisition: pairs bounded by the screen's inner edges.
@@ -293,7 +306,7 @@ TEST_F(ScopePass, ChannelsGapsAndMinMax)
     EXPECT_EQ(Pt[0][0], 0x80000);
     EXPECT_EQ(Pt[0][1], 0x80000);
     EXPECT_EQ(PtLectFFT[0][2499], 0x80000);
-    EXPECT_FALSE(windows.Visible(kPanelTrace, kCtrlMarkerFirst + 1)) << "CH2 left the frame";
+    EXPECT_FALSE(windows.Visible(kWinTrace, kCtrlMarkerFirst + 1)) << "CH2 left the frame";
     Pass(1, 0, 1, 2500, "0,0,0,0,0,0,0,6,0,", [](int, int) { return 0xA0000u; });
     EXPECT_EQ(Pt[0][0], 0x9FE3C);
     EXPECT_EQ(Pt[0][1], 0xA0000);
@@ -336,12 +349,12 @@ TEST_F(ScopePass, AutoRangeStepsUpAndDown)
     // Points reaching 0x9FF00 are clipped: one range up.
     Pass(1, 0, 1, 500, "0,0,0,0,0,0,0,5,0,", [](int, int i) { return i == 10 ? 0x9FF00u : 0x80000u; });
     EXPECT_EQ(windows.Count("ControleScope 7 13 1"), 1);
-    EXPECT_EQ(windows.GetCtrlVal(kPanelScope, 13), 9);
+    EXPECT_EQ(windows.GetCtrlVal(kWinScopeControls, 13), 9);
     // Within +-0x3000 of the centre: one range down (g = 2.1 keeps it on screen).
     windows.ClearCalls();
     Pass(1, 0, 1, 500, "0,0,0,0,0,0,0,5,0,", [](int, int i) { return i % 2 ? 0x83000u : 0x7D000u; });
     EXPECT_EQ(windows.Count("ControleScope 7 13 1"), 1);
-    EXPECT_EQ(windows.GetCtrlVal(kPanelScope, 13), 7);
+    EXPECT_EQ(windows.GetCtrlVal(kWinScopeControls, 13), 7);
     // Not before the trigger (phase 4), nor for a channel that is off.
     windows.ClearCalls();
     Pass(1, 0, 1, 500, "0,0,0,0,0,0,0,4,0,", [](int, int i) { return i % 2 ? 0x83000u : 0x7D000u; });

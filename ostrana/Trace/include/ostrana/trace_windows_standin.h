@@ -33,9 +33,9 @@ public:
     void SetGeometry(int panel, const PanelRect& r);
     void SetOpen(int panel, bool open);
 
-    void CreatePanelTrace() override { Open(kPanelTrace, "CreatePanelTrace"); }
-    void CreatePanelTraceR() override { Open(kPanelRecorder, "CreatePanelTraceR"); }
-    void CreatePanelTraceA() override { Open(kPanelAnalyser, "CreatePanelTraceA"); }
+    void CreatePanelTrace() override { Open(kWinTrace, "CreatePanelTrace"); }
+    void CreatePanelTraceR() override { Open(kWinTraceR, "CreatePanelTraceR"); }
+    void CreatePanelTraceA() override { Open(kWinTraceA, "CreatePanelTraceA"); }
     bool PanelOpen(int panel) override;
     PanelRect PanelGeometry(int panel) override;
     void DiscardPanel(int panel) override;
@@ -43,12 +43,12 @@ public:
     bool MesuresAutoAffichees() override { return IsOpen(kMeasurePanel); }
     void CreatePanelMeas() override { Open(kMeasurePanel, "CreatePanelMeas"); }
     void ClosePanelMeas() override { Close(kMeasurePanel, "ClosePanelMeas"); }
-    bool AfficheTraceXY() override { return IsOpen(kPanelXY); }
-    void CreatePanelTraceXY() override { Open(kPanelXY, "CreatePanelTraceXY"); }
-    void ClosePanelTraceXY() override { Close(kPanelXY, "ClosePanelTraceXY"); }
-    bool AfficheTraceFFT() override { return IsOpen(kPanelFFT); }
-    void CreatePanelTraceFFT() override { Open(kPanelFFT, "CreatePanelTraceFFT"); }
-    void ClosePanelTraceFFT() override { Close(kPanelFFT, "ClosePanelTraceFFT"); }
+    bool AfficheTraceXY() override { return IsOpen(kWinTraceXY); }
+    void CreatePanelTraceXY() override { Open(kWinTraceXY, "CreatePanelTraceXY"); }
+    void ClosePanelTraceXY() override { Close(kWinTraceXY, "ClosePanelTraceXY"); }
+    bool AfficheTraceFFT() override { return IsOpen(kWinTraceFFT); }
+    void CreatePanelTraceFFT() override { Open(kWinTraceFFT, "CreatePanelTraceFFT"); }
+    void ClosePanelTraceFFT() override { Close(kWinTraceFFT, "ClosePanelTraceFFT"); }
     void ControleScope(int panel, int control, int event) override;
 
     void SetCtrlVal(int panel, int control, int value) override;
