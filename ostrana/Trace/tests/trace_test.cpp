@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,6 +364,27 @@ TEST_F(ScopePass, AutoRangeStepsUpAndDown)
     data[VoieActive[0]] = 0;
     Pass(1, 0, 1, 500, "0,0,0,0,0,0,0,5,0,", [](int, int i) { return i % 2 ? 0x83000u : 0x7D000u; });
     EXPECT_EQ(windows.Count("ControleScope 7 13 1"), 0);
+}
+
+TEST_F(ScopePass, AutoRangeWaitsEndAtAStop)
+{
+    // A stop begins while the first change is made: the 30 s wait after it ends at once and
+    // the next channel is left alone.
+    AutoRangeV = 1;
+    g_scopeTiming.autoRange = 30;
+    for (int c : {0, 1}) {
+        data[VoieActive[c]] = 1;
+        data[Sensibilite[c]] = 8;
+    }
+    windows.onCall = [](const std::string& call) {
+        if (call.rfind("ControleScope", 0) == 0)
+            TacheTraceActivee = 0;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    Pass(1, 0, 3, 500, "0,0,0,0,0,0,0,5,0,", [](int, int i) { return i == 10 ? 0x9FF00u : 0x80000u; });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(windows.Count("ControleScope 7 13 1"), 1);
+    EXPECT_EQ(windows.Count("ControleScope 7 14 1"), 0);
 }
 
 } // namespace
