@@ -68,6 +68,10 @@ void LancerAffichageTrace(int mode)
         std::lock_guard<std::mutex> lock(TraceModelMutex());
         RazTableauPt();
         std::memcpy(DataTrace.RequeteCourbe, request, sizeof request);
+        // The first pass of a new run shows the phase and the run state again (the
+        // windows' opening sets the same).
+        DataTrace.EtatRunStop = -1;
+        DataTrace.EtatAcquisition = 0xFFFFFFFFu;
     }
     ITraceWindows& w = *env.windows;
     if (mode == 0 || mode == 16) {
