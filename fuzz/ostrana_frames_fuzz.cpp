@@ -1,9 +1,10 @@
 // libFuzzer target: what Ostrana reads from its instrument and its files. The first byte
 // picks the reader: a curve frame of each kind over the command link or the network (the
-// reply cut into pieces of a size the second byte gives, with empty reads where a piece
-// is empty), the frame decoder on its own, or a ".CFG" set-up file.
+// reply cut into pieces of a size the second byte gives), a ".CFG" set-up file, a ".TRC" or
+// ".PER" trace file or a ".REC" recording.
 #include "ostrana/config_scope.h"
 #include "ostrana/curve_frame.h"
+#include "ostrana/trace_files.h"
 #include "platform/cvi_popup.h"
 
 #include <unistd.h>
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size)
 {
     if (size < 2)
         return 0;
-    const int pick = bytes[0] % 7;
+    const int pick = bytes[0] % 9;
     const size_t piece = size_t(bytes[1]) * 16 + 1;
     const std::string reply(reinterpret_cast<const char*>(bytes + 2), size - 2);
     // The receive buffer is exactly as large as the tasks' own, so the sanitizer sees any
@@ -69,14 +70,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size)
             ReadFrameNetwork(io, "GET /courbe\r\n\r\n", kind, buffer.data(), frame);
         return 0;
     }
-    // A ".CFG" file; its messages are not shown.
+    // A file; its messages are not shown.
     static const bool quiet = (cvi::SetMessageHandler([](const std::string&, const std::string&) {}), true);
     (void)quiet;
-    static const std::string path = "/tmp/ostrana_fuzz_" + std::to_string(getpid()) + ".CFG";
+    static const std::string base = "/tmp/ostrana_fuzz_" + std::to_string(getpid());
+    const std::string path = base + (pick == 6 ? ".CFG" : pick == 7 ? ((bytes[1] & 1) ? ".PER" : ".TRC") : ".REC");
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(reply.data(), 1, reply.size(), f);
         std::fclose(f);
-        ChargeConfigScope(path, bytes[1] & 1);
+        if (pick == 6) {
+            ChargeConfigScope(path, bytes[1] & 1);
+        } else if (pick == 7) {
+            static std::int32_t samples[50000];
+            EnteteTrace header{};
+            LireInfoFichierTRCPER(path, header, samples);
+        } else {
+            static DescripteurDefaut descriptors[100];
+            static EnteteTrace headers[4];
+            LireInfoFichierREC(path, descriptors, headers);
+        }
         std::remove(path.c_str());
     }
     return 0;
