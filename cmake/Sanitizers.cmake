@@ -57,7 +57,9 @@ if(VELMORA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VELMORA_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
+  # The bracket depth: clang deduces a std::array of a few hundred table rows (the
+  # set-up database's field table) through a fold of that many terms.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=all)
+                      -fno-sanitize-recover=all -fbracket-depth=1024)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -4,8 +4,10 @@
 // for DialCom or for the user-interface thread.
 #include "ostrana/config_scope.h"
 #include "ostrana/curve_frame.h"
+#include "ostrana/refresh_scope_state.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_files.h"
 #include "platform/cvi_time.h"
 #include "platform/ui_call.h"
 
@@ -20,7 +22,6 @@ ScopeTaskTiming g_scopeTiming;
 
 namespace {
 
-inline constexpr int kDrainBytes = 45000;
 inline constexpr std::uint32_t kSampleMask = 0xFFFFF;
 inline constexpr std::uint32_t kEnvelopeBottom = 654908;  // 0x9FE3C
 inline constexpr std::uint32_t kEnvelopeTop = 394178;     // 0x603C2
@@ -29,16 +30,7 @@ inline constexpr int kFrozenCycle = 100;
 // Kept from one run of the task to the next.
 int g_frozenPasses = 0;
 
-// The task's own state for one run; made once at its start, so a pass allocates nothing.
-struct ScopeTask {
-    int failures = 0;
-    std::uint8_t buffer[kFrameBufferSize];
-    std::uint8_t drain[kDrainBytes];
-    TrameCourbe frame;
-    int previousMode = -1;
-    bool markersChanged = false;
-    bool runStopChanged = false;
-};
+using ScopeTask = ScopePassState;
 
 // Waits seconds in short steps; false as soon as the task is stopped.
 bool WaitWhileActive(double seconds)
@@ -68,7 +60,7 @@ bool FirmwareBelow2()
 void ShowNoDialog()
 {
     ITraceWindows& w = *GetTraceEnvironment().windows;
-    w.AfficherMessage(kPanelTrace, TitreErreurCommunication[Language()], MsgErreurPasDeCommunication[Language()]);
+    w.AfficherMessage(kWinTrace, TitreErreurCommunication[Language()], MsgErreurPasDeCommunication[Language()]);
 }
 
 // Reads and drops what the instrument still sends on the command session.
@@ -187,16 +179,18 @@ void AutoRange()
             // Skipped once a stop has begun: the stopping side may hold DialCom.
             if (!TacheTraceActivee)
                 return;
-            w.SetCtrlVal(kPanelScope, control, r + step);
-            w.ControleScope(kPanelScope, control, kEventCommit);
+            w.SetCtrlVal(kWinScopeControls, control, r + step);
+            w.ControleScope(kWinScopeControls, control, kEventCommit);
         });
         if (!WaitWhileActive(pause))
             return;
     }
 }
 
+} // namespace
+
 // Steps 5 to 16 of a pass on a good scope frame.
-void Process(ScopeTask& t, bool network)
+void ProcessScopeFrame(ScopeTask& t, bool network)
 {
     ITraceWindows& w = *GetTraceEnvironment().windows;
     const TrameCourbe& f = t.frame;
@@ -214,14 +208,14 @@ void Process(ScopeTask& t, bool network)
     }
     if (f.RunStop() == 1)
         phase = 0;
-    w.SetCtrlVal(kPanelScope, kCtrlAcqIndicator, second || phase > 4 ? 1 : 0);
+    w.SetCtrlVal(kWinScopeControls, kCtrlAcqIndicator, second || phase > 4 ? 1 : 0);
     if (phase != d.EtatAcquisition) {
         if (phase > 7)
             phase = 8;
         const char* text = itemTracePhaseTrig[phase][Language()];
-        w.SetCtrlText(kPanelTrace, kCtrlPhaseText, text);
+        w.SetCtrlText(kWinTrace, kCtrlPhaseText, text);
         if (w.AfficheTraceFFT())
-            w.SetCtrlText(kPanelFFT, kCtrlFftPhaseText, text);
+            w.SetCtrlText(kWinTraceFFT, kCtrlFftPhaseText, text);
         d.EtatAcquisition = phase;
     }
     if (f.MasqueTrame != d.MasqueVoies) {
@@ -268,7 +262,7 @@ void Process(ScopeTask& t, bool network)
         const int bit = (f.MasqueTrame >> ch) & 1;
         if (bit != d.VoieActive[ch]) {
             d.VoieActive[ch] = bit;
-            w.SetCtrlVisible(kPanelTrace, kCtrlMarkerFirst + ch, bit != 0);
+            w.SetCtrlVisible(kWinTrace, kCtrlMarkerFirst + ch, bit != 0);
         }
         if (bit && curves && f.ModeTrame == 0 && f.block[ch] >= 0) {
             if (f.NbPointsTrame == kPlotPoints) {
@@ -309,8 +303,6 @@ void Process(ScopeTask& t, bool network)
         AutoRange();
     t.previousMode = f.ModeTrame;
 }
-
-} // namespace
 
 int FrozenPassCounter() { return g_frozenPasses; }
 void SetFrozenPassCounter(int value) { g_frozenPasses = value; }
@@ -355,7 +347,7 @@ int TacheRefreshTrace()
                 ++t.failures;
         }
         if (TacheTraceActivee == 1 && t.failures == 0 && good)
-            Process(t, network);
+            ProcessScopeFrame(t, network);
         if (!TacheTraceActivee)
             return 0;
     }

@@ -50,7 +50,7 @@ bool BuildCurveRequest(bool usb, const char* address, char (&request)[kRequestSi
 void LancerAffichageTrace(int mode)
 {
     const TraceEnvironment& env = g_environment;
-    if (!env.link || (!env.link->CnxHttp && !env.link->DialUSB))
+    if (!env.link || !env.windows || (!env.link->CnxHttp && !env.link->DialUSB))
         return;
     // Only the four modes have a display; any other starts nothing, so the next start is
     // not refused for a task that never ran.
@@ -68,6 +68,10 @@ void LancerAffichageTrace(int mode)
         std::lock_guard<std::mutex> lock(TraceModelMutex());
         RazTableauPt();
         std::memcpy(DataTrace.RequeteCourbe, request, sizeof request);
+        // The first pass of a new run shows the phase and the run state again (the
+        // windows' opening sets the same).
+        DataTrace.EtatRunStop = -1;
+        DataTrace.EtatAcquisition = 0xFFFFFFFFu;
     }
     ITraceWindows& w = *env.windows;
     if (mode == 0 || mode == 16) {
@@ -116,44 +120,58 @@ void StoreAndDiscard(int panel)
 
 } // namespace
 
+namespace {
+
+void StopTask()
+{
+    const int pool = poolHandle;
+    if (!pool)
+        return;
+    TacheTraceActivee = 0;
+    StopRefresh = 0;
+    // The running pass may wait for the user-interface thread (auto-range): keep handling
+    // events until it has returned, so nothing is drawn into a discarded window and neither
+    // side waits for the other.
+    plat::WaitPumping([pool] { return !cvi::CmtThreadPoolBusy(pool); });
+    cvi::CmtDiscardThreadPool(pool);
+    poolHandle = 0;
+}
+
+} // namespace
+
 void FermerAffichageTrace(int mode)
 {
     const TraceEnvironment& env = g_environment;
-    if (!env.link || (!env.link->CnxHttp && !env.link->DialUSB))
+    if (!env.link || !env.windows || (!env.link->CnxHttp && !env.link->DialUSB)) {
+        // The link went first: the windows and the link lock stay as they are, but a task
+        // still running would go on with a closed session, so it is stopped.
+        StopTask();
         return;
-    if (const int pool = poolHandle) {
-        TacheTraceActivee = 0;
-        StopRefresh = 0;
-        // The running pass may wait for the user-interface thread (auto-range): keep
-        // handling events until it has returned, so nothing is drawn into a discarded
-        // window and neither side waits for the other.
-        plat::WaitPumping([pool] { return !cvi::CmtThreadPoolBusy(pool); });
-        cvi::CmtDiscardThreadPool(pool);
-        poolHandle = 0;
     }
+    StopTask();
     ITraceWindows& w = *env.windows;
     if (mode == 0 || mode == 16) {
-        if (w.PanelOpen(kPanelTrace)) {
-            StoreAndDiscard(kPanelTrace);
+        if (w.PanelOpen(kWinTrace)) {
+            StoreAndDiscard(kWinTrace);
             std::lock_guard<std::mutex> lock(TraceModelMutex());
             DataTrace.ScrollBarZoom = 0;
         }
         if (w.AfficheTraceXY())
             w.ClosePanelTraceXY();
         if (w.AfficheTraceFFT()) {
-            w.SetCtrlVal(kPanelScope, kCtrlFftSwitch, 0);
+            w.SetCtrlVal(kWinScopeControls, kCtrlFftSwitch, 0);
             w.ClosePanelTraceFFT();
-            w.SetPanelHeight(kPanelMain, kMainHeightWithoutFft);
-            w.SetCtrlVisible(kPanelScope, kCtrlFftHidden, false);
+            w.SetPanelHeight(kWinMain, kMainHeightWithoutFft);
+            w.SetCtrlVisible(kWinScopeControls, kCtrlFftHidden, false);
         }
         if (w.MesuresAutoAffichees())
             w.ClosePanelMeas();
     } else if (mode == 1) {
-        StoreAndDiscard(kPanelRecorder);
+        StoreAndDiscard(kWinTraceR);
         if (w.MesuresAutoAffichees())
             w.ClosePanelMeas();
     } else if (mode == 2) {
-        StoreAndDiscard(kPanelAnalyser);
+        StoreAndDiscard(kWinTraceA);
     }
     ReleaseDialCom();
 }

@@ -44,8 +44,8 @@ void RazTableauPtRef(int n)
     if (n == 55) {
         for (int c = 0; c < 4; ++c) {
             ClearReference(c);
-            UnitRef[c][0] = 0;
-            UnitRefFFT[c][0] = 0;
+            std::memset(UnitRef[c], 0, sizeof UnitRef[c]);
+            std::memset(UnitRefFFT[c], 0, sizeof UnitRefFFT[c]);
         }
         return;
     }
@@ -53,8 +53,8 @@ void RazTableauPtRef(int n)
         return;
     if (PtRef[n][0] != 0)
         ClearReference(n);
-    UnitRef[n][0] = 0;
-    UnitRefFFT[n][0] = 0;
+    std::memset(UnitRef[n], 0, sizeof UnitRef[n]);
+    std::memset(UnitRefFFT[n], 0, sizeof UnitRefFFT[n]);
 }
 
 } // namespace ostrana

@@ -326,5 +326,65 @@ TEST(CurveFrame, HostileFramesAreRefused)
     }
 }
 
+// Frames changed at random (bytes replaced, cut, repeated): whatever a reader accepts lies
+// within what it received and within the buffer.
+TEST(CurveFrame, RandomlyChangedFramesStayInBounds)
+{
+    const std::vector<std::pair<FrameKind, std::string>> seeds = {
+        {FrameKind::Scope, ScopeHeader(3, 0, 2, 5, 500) + Words(1000, 0x80000) + std::string(284, 'm')},
+        {FrameKind::Scope, ScopeHeader(1, 16, 0, 1, 500) + std::string(44000, '\3')},
+        {FrameKind::Recorder, "7,1,0,0,1,1,500,3,0,0,0,0,4,5,6,7,1," + Words(500, 1) + Words(3, 2) + std::string(284, 'm')},
+    };
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int good = 0;
+    for (int round = 0; round < 600; ++round) {
+        const auto& [kind, seed] = seeds[size_t(round) % seeds.size()];
+        std::string frame = seed;
+        switch (next() % 4) {
+        case 0:  // a few bytes of the header replaced
+            for (int k = 0; k < 3; ++k)
+                frame[next() % 40] = char("0123456789abcdef,-#"[next() % 19]);
+            break;
+        case 1:  // cut
+            frame.resize(next() % frame.size());
+            break;
+        case 2:  // a header field repeated
+            frame.insert(0, frame.substr(0, next() % 12));
+            break;
+        default:  // random bytes anywhere
+            for (int k = 0; k < 20; ++k)
+                frame[next() % frame.size()] = char(next());
+        }
+        for (bool network : {false, true}) {
+            FakeCurveIo io;
+            io.Reply(network ? frame : Block(frame), 1 + next() % 3000);
+            Receive r;
+            const FrameStatus s = network ? r.Network(io, kind) : r.Command(io, kind);
+            if (s != FrameStatus::Good)
+                continue;
+            ++good;
+            const TrameCourbe& f = r.frame;
+            ASSERT_LE(f.length, kFrameBufferSize);
+            ASSERT_LE(f.length, int(frame.size()));
+            const int words = f.NbPointsTrame;
+            ASSERT_LE(words, kMaxScopeWords);
+            for (int ch = 0; ch < 4; ++ch)
+                if (f.block[ch] >= 0)
+                    ASSERT_LE(f.block[ch] + 4 * words, f.length);
+            if (f.image >= 0)
+                ASSERT_LE(f.image + kImageFrameBytes, f.length);
+            if (f.faults >= 0)
+                ASSERT_LE(f.faults + 4 * f.NbTemps, f.length);
+            if (f.measures >= 0)
+                ASSERT_LE(f.measures + kMeasureBlockBytes, f.length);
+        }
+    }
+    EXPECT_GT(good, 0) << "some changes keep a frame whole";
+}
+
 } // namespace
 } // namespace ostrana

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -103,6 +104,8 @@ std::string CInstrument::Answer(const std::string& c)
         return DefiniteBlock(NextCurveFrame());
     if (c == ":ZC:FFT 1" || c == ":ZC:FFT 0")
         m_curve.fftSamples = c.back() == '1';  // and the set-up's own answer, if any
+    if (auto answer = m_store.Answer(c))
+        return *answer;
     if (auto answer = m_setup.Answer(c))
         return *answer;
     if (c == "*IDN?")
@@ -258,6 +261,9 @@ void CLoopbackPort::AcceptLoop()
         if (fd < 0)
             continue;
         ++m_connections;
+        // Pieces of a shaped reply go out as they are sent, not held back for an ACK.
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_clients.emplace_back([this, fd] { Serve(fd); });
     }

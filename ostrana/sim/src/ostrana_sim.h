@@ -5,6 +5,7 @@
 // n, the n data bytes and "\n\r".
 #pragma once
 #include "ostrana_sim_curves.h"
+#include "ostrana_sim_files.h"
 #include "ostrana_sim_queries.h"
 #include "platform/visa_backend.h"
 
@@ -61,6 +62,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return f(m_setup);
     }
+    // The box's file memory and flash (ostrana_sim_files.h), under the lock.
+    template <class F>
+    auto WithStore(F f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_store);
+    }
 
     // The live display's next frame (ostrana_sim_curves.h), built from the box's set-up.
     std::string CurveFrame();
@@ -84,6 +92,7 @@ private:
     SimulatedSetup m_setup;
     CurveState m_curve;
     std::string NextCurveFrame();  // under the lock
+    SimulatedStore m_store;
 };
 
 // A listening socket on 127.0.0.1 whose connections run one handler each.

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -208,6 +209,14 @@ void View::ModelChanged(int)
 {
     if (!m_scheduled.exchange(true))
         QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+}
+
+void View::Repaint()
+{
+    if (QThread::currentThread() != thread())
+        return ModelChanged(0);
+    Sync();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void View::Pump()

@@ -2,8 +2,10 @@
 
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
+#include "ostrana/prog_aveugle.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
+#include "ostrana/trace_files.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 
@@ -118,6 +120,23 @@ void BindLinkRecords()
     BindCommandState(Link);
     CommandState().PtRef = PtRef;
     CommandState().RazTableauPtRef = [](int channel) { RazTableauPtRef(channel); };
+    BindTransferState(Link);
+}
+
+void BindConnectedState()
+{
+    TraceFileContext& files = TraceFiles();
+    files.session = Link.session;
+    files.RepTrace = Setup.RepTrace;
+    files.RepRecorder = Setup.RepRecorder;
+    files.RepSetup = Setup.RepSetup;
+    files.RepFonction = Setup.RepFonction;
+    files.waitCursor = [](bool on) { cvi::SetWaitCursor(on ? 1 : 0); };
+    files.showMessagePanel = [](const char* title, const char* text) {
+        int parent = FenPrinc[kPanelMain] > 0 ? FenPrinc[kPanelMain] : cvi::GetActivePanel();
+        AfficherMessage(parent, title, text);
+    };
+    files.hideMessagePanel = [] { EffacerMessage(); };
 }
 
 void RegisterPanels()

@@ -22,10 +22,6 @@ namespace ostrana {
 namespace fs = std::filesystem;
 
 SetupAppli Setup{};
-std::int32_t PtRef[4][500] = {};
-char UnitRef[4][30] = {};
-std::int32_t PtRefFFT[4][1250] = {};
-char UnitRefFFT[4][30] = {};
 int LangueAppli = 0;
 char NomFichierScope[kPathSize] = {};
 char RepertoireExcel[kPathSize] = {};
@@ -79,24 +75,6 @@ std::string DataFolderSetting()
 }
 
 std::string DataPath(const std::string& name) { return RepConfigCourant + "/" + name; }
-
-void RazTableauPtRef(int channel)
-{
-    auto clear = [](int ch, bool test) {
-        if (!test || PtRef[ch][0] != 0) {
-            std::fill(std::begin(PtRef[ch]), std::end(PtRef[ch]), 0);
-            std::fill(PtRefFFT[ch], PtRefFFT[ch] + 500, 0);
-        }
-        std::memset(UnitRef[ch], 0, sizeof UnitRef[ch]);
-        std::memset(UnitRefFFT[ch], 0, sizeof UnitRefFFT[ch]);
-    };
-    if (channel == 55) {
-        for (int ch = 0; ch < 4; ++ch)
-            clear(ch, false);
-    } else if (channel >= 0 && channel < 4) {
-        clear(channel, true);
-    }
-}
 
 void MAJ_FichierAide()
 {

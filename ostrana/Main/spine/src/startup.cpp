@@ -5,6 +5,8 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
+#include "ostrana/trace.h"
+#include "ostrana/trace_windows_standin.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
@@ -31,7 +33,6 @@ ViSession rSession = 0;
 char FichierConfigCourant[300] = {};
 char NomDuScope[300] = {};
 int OptionIP = 0;
-std::atomic<int> TacheTraceActivee{0};
 int DemarrageAppli = 0;
 int RefCursMinMax = 0, ZoomDefaut = 0, CurrentDefault = 0;
 int gToolbar = 0;
@@ -77,7 +78,6 @@ int StandInPanel(int number, const char* title)
     return p;
 }
 
-bool StandInDisplayRuns() { return Link.DialUSB || Link.CnxHttp; }
 
 int CloseZoom(int window, int info)
 {
@@ -89,6 +89,36 @@ int CloseZoom(int window, int info)
     return 0;
 }
 
+// The trace windows until they are built: calls recorded, the communication message shown
+// on the message panel over the scope window (or the main window).
+class SpineTraceWindows : public TraceWindowsStandIn {
+public:
+    void AfficherMessage(int parentPanel, const std::string& title, const std::string& text) override
+    {
+        TraceWindowsStandIn::AfficherMessage(parentPanel, title, text);
+        const int parent = FenPrinc[parentPanel] ? FenPrinc[parentPanel] : FenPrinc[kPanelMain];
+        ostrana::AfficherMessage(parent, title, text);
+    }
+    void EffacerMessage() override
+    {
+        TraceWindowsStandIn::EffacerMessage();
+        ostrana::EffacerMessage();
+    }
+};
+
+void BindTraceDisplay()
+{
+    static SpineTraceWindows windows;
+    TraceEnvironment env = GetTraceEnvironment();
+    env.link = &Link;
+    env.windows = &windows;
+    env.VersionLogiciel = &Setup.VersionLogiciel;
+    env.FenetreFFTOuverte = &Setup.FFTOuverte;
+    env.FenetreTrace = &Setup.Fenetres[1].top;
+    env.LangueAppli = &LangueAppli;
+    SetTraceEnvironment(env);
+}
+
 SpineParts StandIns()
 {
     SpineParts p;
@@ -98,17 +128,16 @@ SpineParts StandIns()
     p.MAJ_controleScope = [] {};
     p.MAJ_controleRecorder = [] {};
     p.MAJ_controleAnalyser = [] {};
-    // The trace display runs on a USB link or with the curve channel: its run flag, and the
-    // lock it frees when it stops.
-    p.LancerAffichageTrace = [](int) {
-        if (StandInDisplayRuns())
-            TacheTraceActivee = 1;
+    // The live display of ostrana/Trace, on the link, `Setup` and the language of the
+    // program; its windows record their calls until they are built, its message goes to the
+    // message panel.
+    p.LancerAffichageTrace = [](int mode) {
+        BindTraceDisplay();
+        ostrana::LancerAffichageTrace(mode);
     };
-    p.FermerAffichageTrace = [](int) {
-        if (StandInDisplayRuns()) {
-            TacheTraceActivee = 0;
-            ReleaseDialCom();
-        }
+    p.FermerAffichageTrace = [](int mode) {
+        BindTraceDisplay();
+        ostrana::FermerAffichageTrace(mode);
     };
     p.MajPanelTrace = [] {};
     p.MajPanelTraceR = [] {};
@@ -213,6 +242,7 @@ bool ConnectDirect(const char* address)
         return false;
     }
     OptionIP = 1;
+    BindConnectedState();
     std::snprintf(NomDuScope, sizeof NomDuScope, "%s %s", Setup.Modele, NomFichierScope);
     GetMacAdresse(Link.session, Setup.AdresseMAC);
     GetPasserelleReseau(Link.session, data[Passerelle]);
@@ -293,6 +323,7 @@ int OstranaMain(int argc, const char* const* argv)
     cvi::GetPanelAttribute(start, cvi::ATTR_WIDTH, sw);
     cvi::SetPanelPos(start, std::max(0, (HautMonitor - sh) / 2), std::max(0, (LargMonitor - sw) / 2));
     cvi::InstallPopup(start);
+    cvi::ProcessDrawEvents();
     // 7.
     for (int n : {kPanelMain, kPanelScope, kPanelAnalyser, kPanelRecorder, kPanelExcel, kPanelTrigger, kPanelAstuce})
         FenPrinc[n] = 0;

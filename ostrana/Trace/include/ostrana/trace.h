@@ -14,13 +14,13 @@
 namespace ostrana {
 
 // Panel numbers of the windows the display opens and closes.
-inline constexpr int kPanelMain = 4;
-inline constexpr int kPanelScope = 7;      // scope control panel
-inline constexpr int kPanelTrace = 32;     // scope trace window
-inline constexpr int kPanelAnalyser = 33;
-inline constexpr int kPanelFFT = 34;
-inline constexpr int kPanelRecorder = 35;
-inline constexpr int kPanelXY = 36;
+inline constexpr int kWinMain = 4;
+inline constexpr int kWinScopeControls = 7;      // scope control panel
+inline constexpr int kWinTrace = 32;     // scope trace window
+inline constexpr int kWinTraceA = 33;
+inline constexpr int kWinTraceFFT = 34;
+inline constexpr int kWinTraceR = 35;
+inline constexpr int kWinTraceXY = 36;
 
 // Controls the display uses.
 inline constexpr int kCtrlFftSwitch = 91;       // scope control panel: FFT display switch
@@ -107,10 +107,6 @@ const TraceEnvironment& GetTraceEnvironment();
 
 // Vertical auto-range switched on by the scope control panel.
 extern std::atomic<int> AutoRangeV;
-
-// Volts per division by sensitivity index (2.5 mV to 100 V, then 0).
-inline constexpr double SensRange[16] = {0.0025, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5,
-                                         1,      2,     5,    10,   20,   50,  100, 0};
 
 // Acquisition phases as the scope window shows them (0 stop .. 7 run, 8 none).
 extern const char* const itemTracePhaseTrig[9][5];

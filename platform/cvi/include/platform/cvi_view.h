@@ -54,6 +54,7 @@ public:
     void ModelChanged(int panel) override;
     void CopyPanelImage(int panel) override;
     bool MonitorSize(int panel, int& height, int& width) override;
+    void Repaint() override;
     // IDialogs
     int MessageBox(const MessageBoxRequest& request) override;
     bool SelectFile(const FileRequest& request, std::string& path) override;

@@ -37,6 +37,9 @@ extern int FenPrinc[50];
 // `Appareil2Voies` ...), pointed at `Setup` and `data` by BindLinkRecords.
 extern InstrumentLink Link;
 void BindLinkRecords();
+// After a connection: points the file operations at the open session, the folders of
+// `Setup`, the wait cursor and the message panel.
+void BindConnectedState();
 
 // Registers the builders of panels 25, 4, 20, 16 and 9 (and the stand-in mode panels 7, 6
 // and 5) and the callbacks they name. Idempotent.

@@ -4,6 +4,7 @@
 // it ("<name>.ini.CFG"). Both live in the data folder `RepConfigCourant`, which stands for
 // the program folder (a setting; $XDG_DATA_HOME/Ostrana by default).
 #pragma once
+#include "ostrana/trace_state.h"
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -60,10 +61,8 @@ inline constexpr std::size_t kMarkerSearch = 49;  // "#BEGIN" is looked for in t
 
 // --- program-wide state of the settings -----------------------------------------------
 extern SetupAppli Setup;
-extern std::int32_t PtRef[4][500];
-extern char UnitRef[4][30];
-extern std::int32_t PtRefFFT[4][1250];
-extern char UnitRefFFT[4][30];
+// PtRef, UnitRef, PtRefFFT, UnitRefFFT and RazTableauPtRef: the trace display's
+// (ostrana/trace_state.h), saved whole in the ".ini" file.
 
 extern int LangueAppli;                 // 0 English, 1 French, 2 German, 3 Spanish, 4 Italian
 extern char NomFichierScope[kPathSize]; // current instrument (its ".ini" name without extension)
@@ -81,7 +80,6 @@ std::string DataPath(const std::string& name);
 
 // Clears the reference trace of channel 0-3 (when its first point is set) and its unit
 // texts; 55 clears all four. Other values change nothing.
-void RazTableauPtRef(int channel);
 
 // The folder of the program, where its help documents and bitmaps lie.
 extern std::string RepProgramme;

@@ -7,6 +7,7 @@
 // they are built (a plain panel per mode, the trace display's run flag and lock, the zoom
 // windows' discards). Tests replace members to watch the calls.
 #pragma once
+#include "ostrana/trace_state.h"
 #include "platform/visa.h"
 
 #include <atomic>
@@ -21,7 +22,7 @@ extern ViSession rSession;
 extern char FichierConfigCourant[300];  // current ".ini" path
 extern char NomDuScope[300];            // model, a blank and the instrument name
 extern int OptionIP;                    // started with "-ip" and connected
-extern std::atomic<int> TacheTraceActivee;  // the trace display's refresh task runs
+// TacheTraceActivee: the trace display's refresh task runs (ostrana/trace_state.h).
 extern int DemarrageAppli;
 extern int RefCursMinMax, ZoomDefaut, CurrentDefault;
 extern int gToolbar;                    // toolbar of the current mode's control panel

@@ -1,0 +1,343 @@
+// The scope refresh task against the simulated box: over the network curve port and over
+// raw USB, its pacing on the fake clock, its recovery, the frozen display and the stop.
+#include "ostrana/curve_frame.h"
+#include "ostrana/trace.h"
+
+#include "ostrana_sim.h"
+#include "trace_fixture.h"
+
+#include "platform/cvi_threadpool.h"
+#include "platform/cvi_time.h"
+#include "platform/visa_io.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace ostrana {
+namespace {
+
+namespace fs = std::filesystem;
+using ostranasim::COstranaSim;
+
+// I/O time-outs scaled down so silences cost little.
+constexpr const char* kTimeoutScale = "timeout-scale = 0.1\n";
+constexpr int kWaitSteps = 1000;  // of 10 ms: a bounded wait for the task
+
+// Waits (bounded) until done() holds.
+template <class F>
+bool WaitFor(F done)
+{
+    for (int i = 0; i < kWaitSteps && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+// Changes the simulated box's own set-up.
+template <class F>
+void EditBoxSetup(ostranasim::CInstrument& box, F edit)
+{
+    box.WithSetup([&](ostranasim::SimulatedSetup& s) {
+        ConfigScope r;
+        std::memcpy(r.bytes.data(), s.record.data(), s.record.size());
+        ConversionEndianDatabase(r);
+        edit(r);
+        ConversionEndianDatabase(r);
+        std::memcpy(s.record.data(), r.bytes.data(), s.record.size());
+        s.RefreshChecksum();
+        return 0;
+    });
+}
+
+class ScopeTask : public testing::TraceFixture {
+protected:
+    void SetUp() override
+    {
+        TraceFixture::SetUp();
+        m_remap = fs::temp_directory_path() /
+                  ("ostrana_trace_" + std::to_string(getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".remap");
+        std::ofstream(m_remap) << kTimeoutScale;
+        setenv(plat::visa::kRemapVariable, m_remap.c_str(), 1);
+        link.records.AdresseIPAppareil = address;
+        link.records.VersionLogiciel = &version;
+        ASSERT_TRUE(sim.Start());
+        EditBoxSetup(sim.Instrument(), [](ConfigScope& r) {
+            r[VoieActive[0]] = 1;
+            r[VoieActive[2]] = 1;
+            r[Decadrage[2]] = 44;
+            r[ArretAcquisition] = 0;  // running
+        });
+        data[ArretAcquisition] = 0;
+    }
+    void TearDown() override
+    {
+        if (poolHandle)
+            FermerAffichageTrace(0);
+        link.CloseCommHTTP(link.HTTP_session);
+        link.CloseComm(link.session, 0);
+        plat::visa::SetUsbRawBackend(nullptr);
+        sim.Stop();
+        unsetenv(plat::visa::kRemapVariable);
+        fs::remove(m_remap);
+        TraceFixture::TearDown();
+    }
+    void ConnectNetwork()
+    {
+        std::strcpy(link.RessourceName[0], NetworkResource("127.0.0.1", sim.CommandPort().Port()).c_str());
+        link.settings.curvePort = sim.CurvePort().Port();
+        ASSERT_EQ(link.InitCom(link.RessourceName[0], link.session), 0);
+        ASSERT_EQ(link.CnxHttp, 1);
+    }
+    void ConnectUsb()
+    {
+        plat::visa::SetUsbRawBackend(&usb);
+        link.DialUSB = 1;
+        std::strcpy(link.RessourceName[1], "USB::0x2177::0x1003::OX0001234::RAW");
+        link.CycleUsbDevice = [this](const std::string&, const std::string&) { ++cycles; };
+        ASSERT_EQ(link.InitCom(link.RessourceName[1], link.session), 0);
+    }
+    int Draws() const { return windows.Count("TraceCourbes"); }
+
+    fs::path m_remap;
+    char address[kAdresseIPSize] = "127.0.0.1";
+    COstranaSim sim;
+    ostranasim::CUsbRawDevice usb{sim.Instrument()};
+    int cycles = 0;
+    cvi::FakeClock clock;
+    cvi::ScopedClock useClock{clock};
+};
+
+// A sample word of the box's CH1 at point i: its synthetic sine, to 20 bits.
+std::int32_t BoxSample(int ch, int position, int i, unsigned frame)
+{
+    return std::int32_t(ostranasim::SyntheticSample(ch, position, i, 500, frame) & 0xFFFFF);
+}
+
+TEST_F(ScopeTask, NetworkCurvesWithoutTheLinkLock)
+{
+    ConnectNetwork();
+    LancerAffichageTrace(0);
+    ASSERT_NE(poolHandle.load(), 0);
+    EXPECT_STREQ(DataTrace.RequeteCourbe,
+                 "GET /courbe HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n");
+    ASSERT_TRUE(WaitFor([&] { return Draws() >= 3; }));
+    // The curve session never takes DialCom: the passes go on while another holds it.
+    TakeDialCom();
+    const int held = Draws();
+    EXPECT_TRUE(WaitFor([&] { return Draws() >= held + 3; }));
+    ReleaseDialCom();
+    FermerAffichageTrace(0);
+    EXPECT_EQ(poolHandle.load(), 0);
+    const int after = Draws();
+    {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        EXPECT_EQ(DataTrace.MasqueVoies, 5u);
+        EXPECT_EQ(DataTrace.PosVoie[2], 44);
+        // CH1 is one of the box's sines: within two divisions of the centre, and moving.
+        for (int i = 0; i < kPlotPoints; ++i) {
+            ASSERT_GE(Pt[0][i], 524288 - 65536 - 1);
+            ASSERT_LE(Pt[0][i], 524288 + 65536 + 1);
+        }
+        bool matched = false;
+        for (unsigned f = 0; f < 2000 && !matched; ++f)
+            matched = Pt[0][7] == BoxSample(0, 0, 7, f) && Pt[0][300] == BoxSample(0, 0, 300, f);
+        EXPECT_TRUE(matched) << "CH1 is not the box's sine";
+        EXPECT_LT(Pt[2][0], 524288) << "CH3 sits 2 divisions up";
+    }
+    // Every pass began with its 50 ms wait; nothing draws after the stop.
+    EXPECT_GE(clock.DelaysOf(0.05), std::size_t(after));
+    EXPECT_EQ(clock.DelaysOf(0.1), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Draws(), after);
+}
+
+TEST_F(ScopeTask, UsbPassesTakeTheLockAndPaceBelowFirmware2)
+{
+    ConnectUsb();
+    LancerAffichageTrace(0);
+    ASSERT_TRUE(WaitFor([&] { return Draws() >= 3; }));
+    EXPECT_EQ(clock.DelaysOf(0.1), 0u);
+    // Over the command link the task waits while DialCom is held.
+    TakeDialCom();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int held = Draws();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(Draws(), held + 1);
+    ReleaseDialCom();
+    EXPECT_TRUE(WaitFor([&] { return Draws() >= held + 3; }));
+    // Below firmware 2.0 each pass waits 100 ms more.
+    version = 1.9;
+    const std::size_t slow = clock.DelaysOf(0.1);
+    const int before = Draws();
+    EXPECT_TRUE(WaitFor([&] { return Draws() >= before + 3; }));
+    EXPECT_GE(clock.DelaysOf(0.1), slow + 2);
+    FermerAffichageTrace(0);
+    {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        EXPECT_EQ(DataTrace.MasqueVoies, 5u);
+    }
+    const auto commands = sim.Instrument().Commands();
+    EXPECT_GE(std::count(commands.begin(), commands.end(), "ZC:CAL:HTTP?"), 6);
+}
+
+// A refused frame: the next pass shows "No dialog with the scope!", recovers the link and
+// removes the message; once the instrument answers again the display goes on.
+class ScopeTaskRecovers : public ScopeTask {
+protected:
+    void Check(bool network)
+    {
+        if (network) {
+            ConnectNetwork();
+            sim.Instrument().ScriptCurve("garbage");
+        } else {
+            ConnectUsb();
+            sim.Instrument().Script("ZC:CAL:HTTP?", "X1");
+        }
+        const int curveConnections = sim.CurvePort().Connections();
+        LancerAffichageTrace(0);
+        ASSERT_TRUE(WaitFor([&] { return windows.Count("EffacerMessage") >= 1; }));
+        EXPECT_GE(windows.Count("AfficherMessage 32 COMMUNICATION ERROR No dialog with the scope!\n"), 1);
+        EXPECT_EQ(Draws(), 0) << "a failed pass leaves the display";
+        if (network)
+            EXPECT_GT(sim.CurvePort().Connections(), curveConnections) << "the curve session is reopened";
+        else
+            EXPECT_GE(cycles, 1) << "the USB device is restarted";
+        if (network)
+            sim.Instrument().ScriptCurve("");
+        else
+            sim.Instrument().Script("ZC:CAL:HTTP?", ostranasim::DefiniteBlock(sim.Instrument().CurveFrame()));
+        EXPECT_TRUE(WaitFor([&] { return Draws() >= 2; }));
+        EXPECT_TRUE(WaitFor([&] { return !windows.MessageShown(); }));
+        FermerAffichageTrace(0);
+    }
+};
+
+TEST_F(ScopeTaskRecovers, OverTheNetwork) { Check(true); }
+TEST_F(ScopeTaskRecovers, OverRawUsb) { Check(false); }
+
+TEST_F(ScopeTask, AFrozenNetworkDisplayIsDrawnOnTwoPassesOfAHundred)
+{
+    ConnectNetwork();
+    EditBoxSetup(sim.Instrument(), [](ConfigScope& r) { r[ArretAcquisition] = 1; });
+    data[ArretAcquisition] = 1;
+    int passes = 0;
+    windows.onCall = [&](const std::string& call) {
+        if (call == "AffichageReference" && ++passes == 100)
+            TacheTraceActivee = 0;  // the task ends after this pass
+    };
+    LancerAffichageTrace(0);
+    ASSERT_TRUE(WaitFor([&] { return !cvi::CmtThreadPoolBusy(poolHandle); }));
+    EXPECT_EQ(passes, 100);
+    EXPECT_EQ(Draws(), 2);
+    EXPECT_EQ(StopRefresh.load(), 1);
+    EXPECT_EQ(windows.Text(kWinTrace, kCtrlPhaseText), "STOP");
+    FermerAffichageTrace(0);
+    EXPECT_EQ(FrozenPassCounter(), 0) << "kept for the next run";
+}
+
+TEST_F(ScopeTask, TheBoxsFramesFollowItsSetUp)
+{
+    EditBoxSetup(sim.Instrument(), [](ConfigScope& r) {
+        r[VoieActive[1]] = 1;
+        r[Decadrage[1]] = -30;
+        r[SourceTrigger] = 1;
+        r[NiveauTrigger[1]] = 17;
+        r[PositionTrigger] = 12500;
+        r[ArretAcquisition] = 1;
+        r[ModeCurseurs] = 0x10;
+        r[VoieReference] = 2;
+    });
+    std::vector<std::uint8_t> buffer(kFrameBufferSize);
+    TrameCourbe f;
+    std::string frame = sim.Instrument().CurveFrame();
+    std::memcpy(buffer.data(), frame.data(), frame.size());
+    ASSERT_EQ(DecodeFrame(FrameKind::Scope, buffer.data(), int(frame.size()), f), FrameStatus::Good);
+    EXPECT_EQ(f.ContenuTrame, 3u);
+    EXPECT_EQ(f.MasqueTrame, 7u);
+    EXPECT_EQ(f.NbBlocsTrame, 3);
+    EXPECT_EQ(f.Position(1), -30);
+    EXPECT_EQ(f.Position(2), 44);
+    EXPECT_EQ(f.Source(), 1);
+    EXPECT_EQ(f.Level(), 17);
+    EXPECT_EQ(f.Delay(), 12500);
+    EXPECT_EQ(f.RunStop(), 1);
+    EXPECT_EQ(f.State() & 0x0F, 0);
+    EXPECT_EQ(WordAt(buffer.data() + f.measures), 0x00020000u) << "reference channel 2 first";
+    // The upper 12 bits carry nothing; CH2 sits 30/22 divisions below the centre.
+    EXPECT_EQ(WordAt(buffer.data() + f.block[1]) >> 20, 0xABCu);
+    EXPECT_EQ(WordAt(buffer.data() + f.block[1]) & 0xFFFFF, std::uint32_t(524288 + 30 * 32768 / 22));
+    // FFT samples and the persistence display.
+    sim.Instrument().Feed(":ZC:FFT 1\r");
+    frame = sim.Instrument().CurveFrame();
+    std::memcpy(buffer.data(), frame.data(), frame.size());
+    ASSERT_EQ(DecodeFrame(FrameKind::Scope, buffer.data(), int(frame.size()), f), FrameStatus::Good);
+    EXPECT_EQ(f.NbPointsTrame, 2500);
+    EditBoxSetup(sim.Instrument(), [](ConfigScope& r) { r[ModeAppareil] = 16; });
+    frame = sim.Instrument().CurveFrame();
+    std::memcpy(buffer.data(), frame.data(), frame.size());
+    ASSERT_EQ(DecodeFrame(FrameKind::Scope, buffer.data(), int(frame.size()), f), FrameStatus::Good);
+    EXPECT_EQ(f.ModeTrame, 16);
+    ASSERT_GE(f.image, 0);
+    EXPECT_NE(buffer[size_t(f.image)], 0) << "a drawn image";
+    EXPECT_EQ(f.measures, f.image + 44000);
+}
+
+TEST_F(ScopeTask, CurveRepliesInPiecesWithPausesAndSilences)
+{
+    ConnectNetwork();
+    sim.CurvePort().SetShaping({97, 2, 0});
+    LancerAffichageTrace(0);
+    ASSERT_TRUE(WaitFor([&] { return Draws() >= 3; }));
+    EXPECT_EQ(windows.Count("EffacerMessage"), 0) << "pieces and pauses are no failure";
+    // A request left without an answer fails its pass; the next one recovers.
+    sim.CurvePort().SetShaping({0, 0, 1});
+    const int before = Draws();
+    ASSERT_TRUE(WaitFor([&] { return windows.Count("AfficherMessage 32 COMMUNICATION ERROR No dialog with the scope!\n") >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return windows.Count("EffacerMessage") >= 1 && Draws() >= before + 2; }));
+    FermerAffichageTrace(0);
+}
+
+// The stop while the task waits for the user-interface thread (an auto-range change), and
+// while the user-interface thread holds DialCom: the stop pumps events, the change is not
+// made, and neither side waits for the other.
+TEST_F(ScopeTask, StopWhileAnAutoRangeChangeWaitsForTheUserInterface)
+{
+    int argc = 1;
+    char name[] = "scope_task_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    ConnectNetwork();
+    // CH1 clipped at the bottom of the screen, the phase after the trigger.
+    std::string frame = "1,0,0,0,1,1,500,0,0,0,0,0,0,0,0,0,0,0,5,0,";
+    for (int i = 0; i < kPlotPoints; ++i)
+        frame += std::string{0, 0x0A, 0, 0};
+    sim.Instrument().ScriptCurve(frame);
+    data[VoieActive[0]] = 1;
+    AutoRangeV = 1;
+    LancerAffichageTrace(0);
+    // First let one change through: ControleScope runs on this thread.
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return windows.Count("ControleScope 7 13 1") >= 1;
+    }));
+    ASSERT_FALSE(windows.ControleScopeThreads().empty());
+    EXPECT_EQ(windows.ControleScopeThreads()[0], std::this_thread::get_id());
+    // Now the task blocks in its next change until this thread handles events.
+    ASSERT_TRUE(WaitFor([&] { return windows.Count("AffichageReference") >= 2; }));
+    const int changes = windows.Count("ControleScope 7 13 1");
+    TakeDialCom();
+    FermerAffichageTrace(0);
+    EXPECT_EQ(poolHandle.load(), 0);
+    EXPECT_EQ(DialCom.load(), 0);
+    EXPECT_LE(windows.Count("ControleScope 7 13 1"), changes) << "no change once the stop began";
+}
+
+} // namespace
+} // namespace ostrana
