@@ -81,7 +81,9 @@ public:
     virtual void ValeurCurseurs() = 0;
     virtual void ValeurCurseursXY() = 0;
     virtual void AffichageReference() = 0;
-    virtual void TraceCourbes() = 0;  // draws Pt (or Ptz in persistence display)
+    // Draws Pt (or Ptz in a persistence frame): the frame's mode, the previous pass's mode
+    // and the frame's points per curve block.
+    virtual void TraceCourbes(int modeTrame, int previousMode, int nbPointsTrame) = 0;
     // The measurement block (284 bytes), or nullptr; it may send the measurement reference
     // channel on `session` and takes no lock: the task holds DialCom around it.
     virtual void LectureMesuresAutomatiques(const std::uint8_t* block) = 0;
