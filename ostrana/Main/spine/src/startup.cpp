@@ -5,7 +5,9 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
+#include "ostrana/scope_windows.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_window.h"
 #include "ostrana/trace_windows_standin.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
@@ -109,14 +111,23 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
+    // The scope window is built; the other windows are still the recording stand-ins.
+    static ScopeWindows scopeWindows(windows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
-    env.windows = &windows;
+    env.windows = &scopeWindows;
     env.VersionLogiciel = &Setup.VersionLogiciel;
     env.FenetreFFTOuverte = &Setup.FFTOuverte;
     env.FenetreTrace = &Setup.Fenetres[1].top;
     env.LangueAppli = &LangueAppli;
     SetTraceEnvironment(env);
+    ScopeWindowEnvironment scope = GetScopeWindowEnvironment();
+    scope.FenPrinc = FenPrinc;
+    scope.InfosVoies = &Setup.InfosVoies;
+    scope.Persistance = &Setup.Persistance;
+    scope.NomFichierScope = NomFichierScope;
+    SetScopeWindowEnvironment(scope);
+    RegisterPanelTrace();
 }
 
 SpineParts StandIns()
@@ -139,7 +150,7 @@ SpineParts StandIns()
         BindTraceDisplay();
         ostrana::FermerAffichageTrace(mode);
     };
-    p.MajPanelTrace = [] {};
+    p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
     p.MajPanelTraceR = [] {};
     p.RetitleZoomS = [] {};
     p.RetitleZoomR = [] {};
