@@ -463,6 +463,10 @@ int AjustTrace(int panel, int event, void*, int eventData1, int)
     }
     if (event != cvi::EVENT_PANEL_SIZE)
         return 0;
+    // A maximised window shows the channel information.
+    if (g_scopeEnv.Maximised && g_scopeEnv.GestionMenuAffichage && g_scopeEnv.Maximised(panel)
+        && g_scopeEnv.InfosVoies && *g_scopeEnv.InfosVoies == 0)
+        g_scopeEnv.GestionMenuAffichage(kMenuInfosVoies);
     int W = 0, H = 0;
     cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, W);
     cvi::GetPanelAttribute(panel, cvi::ATTR_HEIGHT, H);

@@ -236,6 +236,25 @@ TEST_F(ScopeWindowTest, AveragingTextsAndResizeAfterAChange)
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"PositionTrigger", "AfficheRepere"}));
 }
 
+TEST_F(ScopeWindowTest, AMaximisedWindowSwitchesTheChannelInformationOn)
+{
+    bool maximised = false;
+    std::vector<int> items;
+    ScopeWindowEnvironment s = GetScopeWindowEnvironment();
+    s.Maximised = [&](int) { return maximised; };
+    s.GestionMenuAffichage = [&](int item) {
+        items.push_back(item);
+        infosVoies = 1;
+    };
+    SetScopeWindowEnvironment(s);
+    const int p = Open();
+    EXPECT_TRUE(items.empty());
+    maximised = true;
+    AjustTrace(p, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
+    AjustTrace(p, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);  // already on: once only
+    EXPECT_EQ(items, std::vector<int>{kMenuInfosVoies});
+}
+
 TEST_F(ScopeWindowTest, KeysReplayTheScopePanel)
 {
     const int p = Open();

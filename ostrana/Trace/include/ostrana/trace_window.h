@@ -58,6 +58,8 @@ inline constexpr int kModeRecorderDisplay = 1;
 inline constexpr int kModeAnalyserDisplay = 2;
 inline constexpr int kModeSpoDisplay = 16;
 
+inline constexpr int kMenuInfosVoies = 55;  // display menu: channel information
+
 inline constexpr int kTrigKindTv = 4;
 inline constexpr int kTrigKindMains = 5;
 inline constexpr int kExternalColour = 0xCC6600;
@@ -107,6 +109,10 @@ struct ScopeWindowEnvironment {
     std::function<std::string(int index)> TimeBaseText;
     // Horizontal zoom entry (control 47, commit, eventData1 1 = forced).
     std::function<void(int panel, int control, int event, int eventData1)> ControleTrace;
+    // The window is maximised (its view knows), and the display menu's handler for an item
+    // (55 switches the channel information on).
+    std::function<bool(int panel)> Maximised;
+    std::function<void(int item)> GestionMenuAffichage;
     // Cursors and read-outs (also re-places the markers).
     std::function<void()> AffichageCurseurs;
     // The zoom scroll bar: left, top, width.
