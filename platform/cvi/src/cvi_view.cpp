@@ -1,5 +1,7 @@
 #include "platform/cvi_view.h"
 
+#include "platform/cvi_popup.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -181,6 +183,9 @@ View::View()
     SetModelObserver(this);
     SetDialogs(this);
     SetEventPump([this] { Pump(); });
+    SetMessageHandler([this](const std::string& title, const std::string& text) {
+        MessageBox({title, text, {"OK"}, 1, 1});
+    });
 }
 
 View::~View()
@@ -188,6 +193,7 @@ View::~View()
     SetModelObserver(nullptr);
     SetDialogs(nullptr);
     SetEventPump(nullptr);
+    SetMessageHandler(nullptr);
     if (m_cursorShown)
         QApplication::restoreOverrideCursor();
     for (auto& [h, pv] : m_panels) {

@@ -2,6 +2,7 @@
 // the QApplication: it installs itself as the model's observer, dialogs and event pump, keeps
 // one widget per panel and control, repaints from the model whenever the model says it
 // changed (from any thread), and turns what a person does into the model's Operate* calls.
+// It also shows the one-button MessagePopup (cvi_popup.h) as a message box.
 #pragma once
 #include "platform/cvi_panel.h"
 
