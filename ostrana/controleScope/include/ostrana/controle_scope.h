@@ -218,7 +218,6 @@ enum ScopeControl {
     kCtrlFFT = 91,
 };
 inline constexpr int kScopePanel = 7;
-inline constexpr int kKeyF5 = 0x3500;  // the run-time's code of F5 (shortcut of Autoset)
 
 // Builds panel 7 with its toolbar in the main window (FenPrinc[4]) and returns its handle.
 int CreateControleScope();
