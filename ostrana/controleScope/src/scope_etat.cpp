@@ -16,7 +16,14 @@ ScopePanelParts g_parts;
 std::function<void(int panel, int control)> g_apresCallback;
 
 ScopePanelState& ScopeState() { return g_state; }
-void ResetScopeState() { g_state = ScopePanelState{}; }
+void ResetScopeState()
+{
+    static int ownFenPrinc[50];
+    for (int& h : ownFenPrinc)
+        h = 0;
+    g_state = ScopePanelState{};
+    g_state.FenPrinc = ownFenPrinc;
+}
 
 ScopePanelParts& ScopeParts() { return g_parts; }
 
@@ -59,7 +66,7 @@ void ResetScopeParts()
 
 namespace {
 // The stand-ins are in place from the start.
-const bool g_partsReady = (ResetScopeParts(), true);
+const bool g_partsReady = (ResetScopeParts(), ResetScopeState(), true);
 } // namespace
 
 } // namespace ostrana

@@ -80,7 +80,8 @@ struct ScopePanelState {
     std::string NomFichierScope;
     std::string RepConfigCourant;   // program folder
     std::string PathVelmora;        // logic-analyzer program, relative to the program folder
-    int FenPrinc[50] = {};
+    // Panel handles by panel number: the program points this at its own table.
+    int* FenPrinc = nullptr;
     int CtrlSMenuBar = 0;
     int gToolbar = 0;
     int VoieSelect = 0;
@@ -91,7 +92,7 @@ struct ScopePanelState {
     EchelleVoie dataTrace[4];
 };
 ScopePanelState& ScopeState();
-// Every field back to its start value.
+// Every field back to its start value (FenPrinc: a cleared table of this module's own).
 void ResetScopeState();
 
 // Vertical scale and unit of a math function: false when its text does not parse.
