@@ -99,6 +99,10 @@ TEST_F(ScopePanelTest, TriggerPositionInDivisionsBecomesSamples)
     double shown = 0;
     cvi::GetCtrlVal(panel, kCtrlPosTrig, shown);
     EXPECT_DOUBLE_EQ(shown, 2.5);
+    data[PositionTrigger] = -25000;
+    MAJ_controleScope();
+    cvi::GetCtrlVal(panel, kCtrlPosTrig, shown);
+    EXPECT_DOUBLE_EQ(shown, 5);
 }
 
 TEST_F(ScopePanelTest, TvLineClampsOnlyWithThe525LineStandard)
@@ -296,6 +300,42 @@ TEST_F(ScopePanelTest, CursorPositionsReferenceAndTraceToReference)
     MemCallback(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(data[ReferenceAffichee[0]], 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"raz ref 0", "raz ref 1", "raz ref 2", "raz ref 3"}));
+}
+
+TEST_F(ScopePanelTest, EveryControlLeavesTheLinkFree)
+{
+    for (int fft : {0, 1}) {
+        Build();
+        fftFlag = fft;
+        callbacks = 0;
+        const std::vector<int> controls = cvi::Controls(panel);
+        int bound = 0;
+        for (int c : controls) {
+            std::string name;
+            cvi::GetCtrlAttribute(panel, c, cvi::ATTR_CALLBACK_NAME, name);
+            if (name != "ControleScope")
+                continue;
+            ++bound;
+            cvi::CallCtrlCallback(panel, c, cvi::EVENT_COMMIT);
+            EXPECT_EQ(DialCom.load(), 0) << "control " << c;
+        }
+        EXPECT_EQ(callbacks, bound);
+        EXPECT_GT(bound, 60);
+        cvi::DiscardPanel(panel);
+        fftFlag = 0;
+    }
+}
+
+TEST_F(ScopePanelTest, RightClickOnAChannelOpensItsMathEditorInScopeModeOnly)
+{
+    Build();
+    ASSERT_EQ(cvi::OperateRightClick(panel, kCtrlVoie + 1), 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"math editor 1"});
+    EXPECT_EQ(data[VoieActive[1]], DefaultConfigScope()[VoieActive[1]]) << "the button is not changed";
+    calls.clear();
+    data[ModeAppareil] = 16;
+    cvi::OperateRightClick(panel, kCtrlVoie + 1);
+    EXPECT_TRUE(calls.empty());
 }
 
 } // namespace
