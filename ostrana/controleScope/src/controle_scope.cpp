@@ -4,8 +4,10 @@
 
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
+#include "ostrana/config_texts.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_files.h"
 #include "ostrana/trace_state.h"
 #include "platform/ansi.h"
 #include "platform/cvi_panel.h"
@@ -26,8 +28,6 @@ const char* const MsgAutosetVertical[4] = {"CH1 vertical autoset impossible", "C
                                            "CH3 vertical autoset impossible", "CH4 vertical autoset impossible"};
 const char* const MsgAttention = "WARNING !";
 const char* const MsgErreurLectureEchant = "An error occured during samples loading ...";
-const char* const MsgAttente = "WAIT !";
-const char* const MsgChargementEchantillons = "Loading samples ...";
 } // namespace scope_texts
 
 namespace {
@@ -735,7 +735,7 @@ void ActionCapture()
     int r;
     {
         DialComHold hold;
-        P().AfficherMessage(MsgAttente, MsgChargementEchantillons);
+        P().AfficherMessage(Texte(MsgAttente), Texte(MsgChargementEchantillons));
         if (data[ArretAcquisition])
             r = P().LectureSignauxZoom();
         else {

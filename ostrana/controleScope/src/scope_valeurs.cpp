@@ -4,6 +4,7 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_files.h"
 #include "platform/ansi.h"
 #include "platform/cvi_panel.h"
 
@@ -16,10 +17,6 @@
 
 namespace ostrana {
 
-const double TbaseRange[36] = {1e-9,   2e-9,   5e-9,   1e-8,   2.5e-8, 5e-8, 1.25e-7, 2.5e-7, 5e-7,
-                               1e-6,   2.5e-6, 5e-6,   1e-5,   2.5e-5, 5e-5, 1e-4,    2e-4,   5e-4,
-                               0.001,  0.002,  0.005,  0.01,   0.02,   0.05, 0.1,     0.2,    0.5,
-                               1,      2,      5,      10,     20,     50,   100,     200,    0};
 const double TbaseRangeFFT[30] = {2.5e8, 1e8,   5e7,   2.5e7, 1.25e7, 5e6,  2.5e6, 1.25e6, 5e5,  2.5e5,
                                   1.25e5, 62500, 25000, 12500, 6250,  2500, 1250,  625,    250,  125,
                                   62.5,  25,    12.5,  6.25,  2.5,    1.25, 0.625, 0.25,   0.125, 0.0625};

@@ -7,6 +7,7 @@
 // advanced trigger, XY sources, zoom window, menus) are reached through ScopePanelParts;
 // their modules fill the members, tests replace them to watch the calls.
 #pragma once
+#include "ostrana/trace_files.h"
 #include "platform/visa.h"
 
 #include <cstdint>
@@ -16,8 +17,7 @@
 namespace ostrana {
 
 // --- scale tables ----------------------------------------------------------------------
-// Seconds per division by time-base index (1 ns .. 200 s, then 0).
-extern const double TbaseRange[36];
+// Seconds per division by time-base index: TbaseRange of the trace files (ostrana/trace_files.h).
 // Hertz per division of the FFT display by time-base index minus 5.
 extern const double TbaseRangeFFT[30];
 // The meaningful entries of SensRange (0-14) and TbaseRange (0-34); the last entry of each
@@ -241,8 +241,6 @@ extern const char* const MsgAutoset;
 extern const char* const MsgAutosetVertical[4];
 extern const char* const MsgAttention;
 extern const char* const MsgErreurLectureEchant;
-extern const char* const MsgAttente;
-extern const char* const MsgChargementEchantillons;
 } // namespace scope_texts
 
 } // namespace ostrana
