@@ -31,10 +31,11 @@ double FacteurUnite(const std::string& label)
 
 // Truncation toward zero into an unsigned 32-bit count (out-of-range values at the ends).
 // A shown value is decimal and its double a hair below it (1.23 µs is 122.999... counts), so
-// the product is nudged by a relative 1e-9 before the truncation: 1.2345 µs still gives 123.
+// the product is nudged by a millionth of a count before the truncation: 1.2345 µs still
+// gives 123.
 std::uint32_t Compte(double v)
 {
-    v *= 1 + 1e-9;
+    v += 1e-6;
     if (!(v > 0))
         return 0;
     if (v >= 4294967295.0)

@@ -32,6 +32,7 @@ using Commands = std::vector<std::string>;
 // How long a test waits for the box to have read what was sent, and how often it looks.
 inline constexpr auto kTranscriptWait = std::chrono::milliseconds(3000);
 inline constexpr auto kTranscriptPoll = std::chrono::milliseconds(5);
+inline constexpr auto kQuietWait = std::chrono::milliseconds(200);
 
 // Volts per division by sensitivity index (index 4 is the external input's 0.05 V).
 inline constexpr double kSens[15] = {0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100};
@@ -116,6 +117,15 @@ public:
         got = sim.Instrument().Commands();
         sim.Instrument().ClearTranscript();
         return got;
+    }
+
+    // True when the box received nothing within a short wait.
+    bool NothingReceived()
+    {
+        std::this_thread::sleep_for(kQuietWait);
+        const bool none = sim.Instrument().Commands().empty();
+        sim.Instrument().ClearTranscript();
+        return none;
     }
 
     // The level text that ":TRIG:LEV" and ":ARM:LEV" carry for a code on a channel.
