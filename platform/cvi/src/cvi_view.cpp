@@ -179,6 +179,7 @@ struct View::PanelView {
         CtrlKind kind = CtrlKind::Command;
     };
     std::map<int, Ctrl> controls;
+    int activeCtrl = 0;  // the control last given the focus
 };
 
 View::View()
@@ -382,6 +383,14 @@ void View::SyncPanel(int panel, PanelView& pv)
         w->show();
     else if (!visible && w->isVisible())
         w->hide();
+    // The program moved the input focus: give it to that control once.
+    int active = 0;
+    GetPanelAttribute(panel, ATTR_ACTIVE_CTRL, active);
+    if (active != pv.activeCtrl) {
+        pv.activeCtrl = active;
+        if (auto it = pv.controls.find(active); it != pv.controls.end())
+            it->second.editor->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* parent, bool inToolbar)
