@@ -4,7 +4,6 @@
 
 #include "ostrana/commandes.h"
 #include "ostrana/dialcom.h"
-#include "ostrana/panels.h"
 #include "platform/cvi_format.h"
 #include "platform/cvi_panel.h"
 #include "platform/visa_io.h"
