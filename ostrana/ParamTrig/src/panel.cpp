@@ -145,6 +145,7 @@ void Group(int p, bool aux, bool channelValues, int top)
     if (!channelValues)
         return;
     CouplingRing(p, aux ? kPtAuxCoupling : kPtCoupling, top + 22, 380);
+    Label(p, aux ? kPtLabelAuxLevel : kPtLabelLevel, top - 14, 495, 90);
     Numeric(p, aux ? kPtAuxLevel : kPtLevel, top + 22, 495, -1e9, 1e9, 1, 3);
     Ctrl(p, cvi::CtrlKind::Toggle, aux ? kPtAuxNoise : kPtNoise, "Noise reject", top + 50, 380, 110);
 }
@@ -161,7 +162,7 @@ void BuildPage(int p, int kind)
         Ctrl(p, cvi::CtrlKind::Toggle, kPtRising, "Rising", 62, 10, 60);
         Ctrl(p, cvi::CtrlKind::Toggle, kPtFalling, "Falling", 62, 74, 60);
     } else {
-        Group(p, false, true, 34);
+        Group(p, false, true, 48);
         if (kind == kTrigTv) {
             // The TV trigger's coupling, level and noise reject are fixed.
             for (int id : {int(kPtCoupling), int(kPtLevel), int(kPtNoise)})
@@ -169,37 +170,38 @@ void BuildPage(int p, int kind)
         }
     }
     if (PageAux(kind))
-        Group(p, true, true, 120);
-    const int row = 210;
+        Group(p, true, true, 140);
+    // Time controls show their unit as their label, above them.
+    const int row = 220, timeTop = row + 40;
     switch (kind) {
     case kTrigPulse:
-        Label(p, kPtLabelPulse1, 120, 10, 150);
-        Ctrl(p, cvi::CtrlKind::Ring, kPtPulseType, "", 142, 10, 60);
+        Label(p, kPtLabelPulse1, 130, 10, 150);
+        Ctrl(p, cvi::CtrlKind::Ring, kPtPulseType, "", 152, 10, 60);
         cvi::InsertListItem(p, kPtPulseType, -1, "<", cvi::Value(0));
         cvi::InsertListItem(p, kPtPulseType, -1, "=", cvi::Value(1));
         cvi::InsertListItem(p, kPtPulseType, -1, ">", cvi::Value(2));
-        Label(p, kPtLabelPulse2, 120, 170, 80);
-        Numeric(p, kPtPulseWidth, 142, 170, 10, 10500000000.0, 10, 0);
+        Label(p, kPtLabelPulse2, 130, 170, 80);
+        Numeric(p, kPtPulseWidth, 170, 170, 10, 10500000000.0, 10, 0);
         break;
     case kTrigDelay:
         Label(p, kPtLabelDelay, row, 250, 120);
-        Numeric(p, kPtDelay, row + 22, 250, 20, 10500000000.0, 10, 0);
+        Numeric(p, kPtDelay, timeTop, 250, 20, 10500000000.0, 10, 0);
         break;
     case kTrigCount:
         Label(p, kPtLabelCount, row, 250, 160);
         Numeric(p, kPtCount, row + 22, 250, 1, 16384, 1, 0);
         break;
     case kTrigTv:
-        Label(p, kPtLabelTvStandard, 120, 10, 100);
-        Ctrl(p, cvi::CtrlKind::Ring, kPtTvStandard, "", 142, 10, 110);
-        Label(p, kPtLabelTvLine, 120, 140, 100);
-        Numeric(p, kPtTvLine, 142, 140, 1, 625, 1, 0);
+        Label(p, kPtLabelTvStandard, 130, 10, 100);
+        Ctrl(p, cvi::CtrlKind::Ring, kPtTvStandard, "", 152, 10, 110);
+        Label(p, kPtLabelTvLine, 130, 140, 100);
+        Numeric(p, kPtTvLine, 152, 140, 1, 625, 1, 0);
         break;
     default:
         break;
     }
     Label(p, kPtLabelHoldoff, row, 10, 100);
-    Numeric(p, kPtHoldoff, row + 22, 10, 40, 10500000000.0, 10, 0);
+    Numeric(p, kPtHoldoff, timeTop, 10, 40, 10500000000.0, 10, 0);
 }
 
 void BuildFrame(int p)
@@ -402,6 +404,8 @@ void ChangeLanguePanelParamTrig(int tabControl)
         for (int id : {int(kPtNoise), int(kPtAuxNoise)})
             if (Has(p, id))
                 cvi::SetCtrlAttribute(p, id, cvi::ATTR_LABEL_TEXT, std::string(Txt(EdgeLabelRejetBruit)));
+        Set(p, kPtLabelLevel, Txt(EdgeLabelLevelPrincipale));
+        Set(p, kPtLabelAuxLevel, Txt(EdgeLabelLevelPrincipale));
         Set(p, kPtLabelPulse1, Txt(PulseLabelPulse1));
         Set(p, kPtLabelPulse2, Txt(PulseLabelPulse2));
         Set(p, kPtLabelDelay, Txt(DelayLabelRetard));
@@ -417,7 +421,6 @@ void ChangeLanguePanelParamTrig(int tabControl)
             cvi::InsertListItem(p, kPtTvStandard, -1, item, cvi::Value(1));
         }
     }
-    (void)EdgeLabelLevelPrincipale;
 }
 
 void MAJ_ParamTrig(int frame, int page)

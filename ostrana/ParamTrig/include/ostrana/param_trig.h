@@ -75,6 +75,7 @@ enum ParamTrigPageCtrl {
     kPtTvStandard, kPtTvLine,       // TV
     kPtLabelHoldoff, kPtLabelSource, kPtLabelAuxSource, kPtLabelSlope, kPtLabelAuxSlope,
     kPtLabelPulse1, kPtLabelPulse2, kPtLabelDelay, kPtLabelCount, kPtLabelTvStandard, kPtLabelTvLine,
+    kPtLabelLevel, kPtLabelAuxLevel,
 };
 
 // Tab-control attribute that every opening sets to 2.
