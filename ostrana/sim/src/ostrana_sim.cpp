@@ -99,6 +99,10 @@ std::string CInstrument::Feed(const std::string& bytes)
 std::string CInstrument::Answer(const std::string& c)
 {
     const std::string end = "\n\r";
+    if (c == "ZC:CAL:HTTP?")
+        return DefiniteBlock(NextCurveFrame());
+    if (c == ":ZC:FFT 1" || c == ":ZC:FFT 0")
+        m_curve.fftSamples = c.back() == '1';  // and the set-up's own answer, if any
     if (auto answer = m_setup.Answer(c))
         return *answer;
     if (c == "*IDN?")
@@ -128,6 +132,25 @@ std::string CInstrument::Answer(const std::string& c)
         return "#" + std::to_string(n.size()) + n + m_s.colours + end;
     }
     return {};  // commands without an answer, and unknown ones
+}
+
+std::string CInstrument::NextCurveFrame()
+{
+    if (!m_curve.scripted.empty())
+        return m_curve.scripted;
+    return ScopeCurveFrame(m_setup.record, m_curve.fftSamples, m_curve.frames++);
+}
+
+std::string CInstrument::CurveFrame()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return NextCurveFrame();
+}
+
+void CInstrument::ScriptCurve(const std::string& frame)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_curve.scripted = frame;
 }
 
 void CInstrument::Script(const std::string& command, const std::string& reply)
@@ -240,8 +263,34 @@ void CLoopbackPort::AcceptLoop()
     }
 }
 
+void CLoopbackPort::SetShaping(const ReplyShaping& shaping)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shaping = shaping;
+}
+
+void CLoopbackPort::SendShaped(int fd, const std::string& reply)
+{
+    ReplyShaping shaping;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_shaping.silentRequests > 0) {
+            --m_shaping.silentRequests;
+            return;
+        }
+        shaping = m_shaping;
+    }
+    const size_t chunk = shaping.chunk > 0 ? size_t(shaping.chunk) : reply.size();
+    for (size_t at = 0; at < reply.size() && !m_stop; at += chunk) {
+        if (at > 0 && shaping.pauseMs > 0)
+            ::poll(nullptr, 0, shaping.pauseMs);
+        SendAll(fd, reply.substr(at, chunk));
+    }
+}
+
 void CLoopbackPort::Serve(int fd)
 {
+    std::string pending;  // the curve port's request so far
     while (!m_stop) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, kPollMs) != 1)
@@ -255,8 +304,17 @@ void CLoopbackPort::Serve(int fd)
             std::lock_guard<std::mutex> lock(m_mutex);
             m_transcript += bytes;
         }
-        if (m_answer && m_instrument)
+        if (m_handler) {
+            pending += bytes;
+            size_t end;
+            while ((end = pending.find("\r\n\r\n")) != std::string::npos) {
+                const std::string request = pending.substr(0, end + 4);
+                pending.erase(0, end + 4);
+                SendShaped(fd, m_handler(request));
+            }
+        } else if (m_answer && m_instrument) {
             SendAll(fd, m_instrument->Feed(bytes));
+        }
     }
     ::close(fd);
 }
@@ -271,6 +329,9 @@ bool COstranaSim::Start(int commandPort, int curvePort)
 {
     if (!m_command.Start(commandPort, true, &m_instrument))
         return false;
+    m_curve.SetRequestHandler([this](const std::string& request) {
+        return request.rfind("GET /courbe", 0) == 0 ? m_instrument.CurveFrame() : std::string();
+    });
     if (curvePort >= 0 && !m_curve.Start(curvePort, false, nullptr)) {
         m_command.Stop();
         return false;

@@ -4,11 +4,13 @@
 // "\r"; text answers end with "\n\r"; blocks are "#", a digit d, d digits giving the length
 // n, the n data bytes and "\n\r".
 #pragma once
+#include "ostrana_sim_curves.h"
 #include "ostrana_sim_queries.h"
 #include "platform/visa_backend.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -60,6 +62,12 @@ public:
         return f(m_setup);
     }
 
+    // The live display's next frame (ostrana_sim_curves.h), built from the box's set-up.
+    std::string CurveFrame();
+    // A frame sent as it stands in place of the built ones (malformed ones too); empty
+    // goes back to the built frames.
+    void ScriptCurve(const std::string& frame);
+
     static std::string IdentityText(const InstrumentSettings& s);
     static std::string DefaultColours();
 
@@ -74,6 +82,8 @@ private:
     std::vector<std::string> m_commands;
     std::string m_date, m_time;
     SimulatedSetup m_setup;
+    CurveState m_curve;
+    std::string NextCurveFrame();  // under the lock
 };
 
 // A listening socket on 127.0.0.1 whose connections run one handler each.
@@ -85,6 +95,10 @@ public:
     bool Start(int port, bool answer, CInstrument* instrument);
     void Stop();
     int Port() const { return m_port; }
+    // Curve port: each request (ended by an empty line) is answered by handler's bytes,
+    // shaped as shaping says. Set before Start.
+    void SetRequestHandler(std::function<std::string(const std::string&)> handler) { m_handler = std::move(handler); }
+    void SetShaping(const ReplyShaping& shaping);
     // Every byte received on this port, over all connections.
     std::string Transcript() const;
     int Connections() const { return m_connections; }
@@ -92,6 +106,7 @@ public:
 private:
     void AcceptLoop();
     void Serve(int fd);
+    void SendShaped(int fd, const std::string& reply);
 
     int m_listen = -1;
     int m_port = 0;
@@ -103,6 +118,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::thread> m_clients;
     std::string m_transcript;
+    std::function<std::string(const std::string&)> m_handler;
+    ReplyShaping m_shaping;
 };
 
 // The box on the network: command port (the instrument) and curve port (accepts, keeps

@@ -1,0 +1,148 @@
+// Live display: LancerAffichageTrace opens the trace window of an instrument mode and starts
+// that mode's refresh task in a pool of one thread; FermerAffichageTrace stops the task
+// (waiting for its running pass while the user-interface thread keeps handling events) and
+// closes the mode's windows. The windows themselves are reached through ITraceWindows.
+#pragma once
+#include "ostrana/communication.h"
+#include "ostrana/trace_state.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ostrana {
+
+// Panel numbers of the windows the display opens and closes.
+inline constexpr int kPanelMain = 4;
+inline constexpr int kPanelScope = 7;      // scope control panel
+inline constexpr int kPanelTrace = 32;     // scope trace window
+inline constexpr int kPanelAnalyser = 33;
+inline constexpr int kPanelFFT = 34;
+inline constexpr int kPanelRecorder = 35;
+inline constexpr int kPanelXY = 36;
+
+// Controls the display uses.
+inline constexpr int kCtrlFftSwitch = 91;       // scope control panel: FFT display switch
+inline constexpr int kCtrlFftHidden = 88;       // scope control panel: hidden with the FFT window
+inline constexpr int kCtrlAcqIndicator = 84;    // scope control panel: trigger-state indicator
+inline constexpr int kCtrlVdivFirst = 13;       // scope control panel: V/div of CH1 (CH4: 16)
+inline constexpr int kCtrlPhaseText = 21;       // scope trace window
+inline constexpr int kCtrlMarkerFirst = 48;     // scope trace window: marker of CH1 (CH4: 51)
+inline constexpr int kCtrlFftPhaseText = 14;    // FFT window
+inline constexpr int kMainHeightWithoutFft = 353;
+inline constexpr int kEventCommit = 1;
+
+struct PanelRect {
+    int top = 0, left = 0, height = 0, width = 0;
+};
+
+// The windows and panels the display opens, closes and updates. Calls marked "refresh
+// thread" come from the refresh task while it holds TraceModelMutex(): they write the
+// windows' models and never a widget, and never wait for DialCom. Later parts of the
+// program fill them; TraceWindowsStandIn records the calls.
+class ITraceWindows {
+public:
+    virtual ~ITraceWindows() = default;
+    // User-interface thread.
+    virtual void CreatePanelTrace() = 0;    // opens and shows the scope trace window
+    virtual void CreatePanelTraceR() = 0;   // the recorder trace window
+    virtual void CreatePanelTraceA() = 0;   // the analyser window
+    virtual bool PanelOpen(int panel) = 0;  // its FenPrinc entry is set
+    virtual PanelRect PanelGeometry(int panel) = 0;
+    virtual void DiscardPanel(int panel) = 0;  // and clears its FenPrinc entry
+    virtual void SetPanelHeight(int panel, int height) = 0;
+    virtual bool MesuresAutoAffichees() = 0;
+    virtual void CreatePanelMeas() = 0;
+    virtual void ClosePanelMeas() = 0;
+    virtual bool AfficheTraceXY() = 0;
+    virtual void CreatePanelTraceXY() = 0;
+    virtual void ClosePanelTraceXY() = 0;
+    virtual bool AfficheTraceFFT() = 0;
+    virtual void CreatePanelTraceFFT() = 0;
+    virtual void ClosePanelTraceFFT() = 0;
+    // Control callback of the scope control panel, on the user-interface thread; it takes
+    // DialCom itself.
+    virtual void ControleScope(int panel, int control, int event) = 0;
+
+    // Either thread (the panel models).
+    virtual void SetCtrlVal(int panel, int control, int value) = 0;
+    virtual int GetCtrlVal(int panel, int control) = 0;
+    virtual void SetCtrlText(int panel, int control, const std::string& text) = 0;
+    virtual void SetCtrlVisible(int panel, int control, bool visible) = 0;
+    virtual void AfficherMessage(int parentPanel, const std::string& title, const std::string& text) = 0;
+    virtual void EffacerMessage() = 0;
+
+    // Refresh thread: markers, read-outs, references and drawing of the scope windows.
+    virtual void PositionTrigger() = 0;
+    virtual void AfficheRepere() = 0;
+    virtual void AfficheRepereXY() = 0;
+    virtual void AfficheRepereFFT() = 0;
+    virtual void ValeurCurseurs() = 0;
+    virtual void ValeurCurseursXY() = 0;
+    virtual void AffichageReference() = 0;
+    virtual void TraceCourbes() = 0;  // draws Pt (or Ptz in persistence display)
+    // The measurement block (284 bytes), or nullptr; it may send the measurement reference
+    // channel on `session` and takes no lock: the task holds DialCom around it.
+    virtual void LectureMesuresAutomatiques(const std::uint8_t* block) = 0;
+};
+
+// What the display reads of the program's settings (`Setup`) and its link.
+struct TraceEnvironment {
+    InstrumentLink* link = nullptr;
+    ITraceWindows* windows = nullptr;
+    double* VersionLogiciel = nullptr;      // firmware version of the instrument
+    std::int32_t* FenetreFFTOuverte = nullptr;  // the FFT window was open
+    std::int32_t* FenetreTrace = nullptr;   // top, left, height, width of the trace windows
+    int* LangueAppli = nullptr;
+    // The refresh tasks of the recorder and analyser modes, where built; without one the
+    // mode opens its window and schedules nothing.
+    std::function<int()> TacheRefreshTraceR;
+    std::function<int()> TacheRefreshTraceA;
+};
+
+// Installs the environment (before the first LancerAffichageTrace).
+void SetTraceEnvironment(const TraceEnvironment& environment);
+const TraceEnvironment& GetTraceEnvironment();
+
+// Vertical auto-range switched on by the scope control panel.
+extern std::atomic<int> AutoRangeV;
+
+// Volts per division by sensitivity index (2.5 mV to 100 V, then 0).
+inline constexpr double SensRange[16] = {0.0025, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5,
+                                         1,      2,     5,    10,   20,   50,  100, 0};
+
+// Acquisition phases as the scope window shows them (0 stop .. 7 run, 8 none).
+extern const char* const itemTracePhaseTrig[9][5];
+
+// The curve request of the link: "ZC:CAL:HTTP?\r" over USB, the HTTP request with the
+// instrument's address otherwise; false (request empty) when that address is not a dotted
+// IPv4 address.
+bool BuildCurveRequest(bool usb, const char* address, char (&request)[kRequestSize]);
+
+// Starts live display in mode 0 (scope), 16 (persistence), 1 (recorder) or 2 (analyser).
+void LancerAffichageTrace(int mode);
+// Stops live display: returns once the refresh task's pass has ended.
+void FermerAffichageTrace(int mode);
+
+// Timing of the scope task, in seconds (tests shorten them).
+struct ScopeTaskTiming {
+    double pass = 0.050;           // wait at the start of every pass
+    double slowLink = 0.100;       // more for firmware below 2.0
+    double dialPoll = 0.020;       // poll of DialCom
+    double recoverCommand = 1.0;   // after draining the command link
+    double recoverNetwork = 2.0;   // before draining on a network link
+    double autoRange = 1.0;        // after a V/div change
+    double autoRangeMath = 2.0;    // the same while a channel shows a math function
+    double stopPoll = 0.020;       // step of the auto-range waits, which watch for a stop
+};
+extern ScopeTaskTiming g_scopeTiming;
+
+// The scope refresh task (modes 0 and 16), run on the pool thread; returns 0 once
+// TacheTraceActivee is found cleared.
+int TacheRefreshTrace();
+// The frozen-pass counter of the network link (0-99), kept from run to run.
+int FrozenPassCounter();
+void SetFrozenPassCounter(int value);
+
+} // namespace ostrana

@@ -1,0 +1,161 @@
+#include "ostrana/trace.h"
+
+#include "ostrana/config_scope.h"
+#include "ostrana/dialcom.h"
+#include "platform/cvi_format.h"
+#include "platform/cvi_threadpool.h"
+#include "platform/ui_call.h"
+
+#include <cstring>
+#include <string>
+
+namespace ostrana {
+
+namespace {
+TraceEnvironment g_environment;
+}
+
+std::atomic<int> AutoRangeV{0};
+
+const char* const itemTracePhaseTrig[9][5] = {
+    {"STOP", "STOP", "STOP", "STOP", "STOP"},
+    {"PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG"},
+    {"PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG"},
+    {"PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG"},
+    {"READY", "READY", "READY", "READY", "READY"},
+    {"POSTRIG", "POSTRIG", "POSTRIG", "POSTRIG", "POSTRIG"},
+    {"RUN", "RUN", "RUN", "RUN", "RUN"},
+    {"RUN", "RUN", "RUN", "RUN", "RUN"},
+    {"", "", "", "", ""},
+};
+
+void SetTraceEnvironment(const TraceEnvironment& environment) { g_environment = environment; }
+const TraceEnvironment& GetTraceEnvironment() { return g_environment; }
+
+bool BuildCurveRequest(bool usb, const char* address, char (&request)[kRequestSize])
+{
+    request[0] = 0;
+    if (usb) {
+        std::strcpy(request, "ZC:CAL:HTTP?\r");
+        return true;
+    }
+    // The address comes from the set-up database, which a ".CFG" file may fill: only a
+    // dotted IPv4 address goes into the request.
+    const std::string ip(address ? address : "", address ? strnlen(address, kAdresseIPSize) : 0);
+    if (NetworkResource(ip.c_str(), 80).empty())
+        return false;
+    return cvi::Fmt(request, "GET /courbe HTTP/1.1\r\nHost: %s\r\nConnection: Keep-Alive\r\n\r\n", ip) == 1;
+}
+
+void LancerAffichageTrace(int mode)
+{
+    const TraceEnvironment& env = g_environment;
+    if (!env.link || (!env.link->CnxHttp && !env.link->DialUSB))
+        return;
+    // Only the four modes have a display; any other starts nothing, so the next start is
+    // not refused for a task that never ran.
+    if (mode != 0 && mode != 16 && mode != 1 && mode != 2)
+        return;
+    char request[kRequestSize];
+    if (!BuildCurveRequest(env.link->DialUSB != 0, data[AdresseIPAppareil], request))
+        return;
+    int pool = 0;
+    if (cvi::CmtNewThreadPool(1, &pool) != 0)
+        return;
+    TacheTraceActivee = 1;
+    poolHandle = pool;
+    {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        RazTableauPt();
+        std::memcpy(DataTrace.RequeteCourbe, request, sizeof request);
+    }
+    ITraceWindows& w = *env.windows;
+    if (mode == 0 || mode == 16) {
+        StopRefresh = data[ArretAcquisition] != 0 ? 1 : 0;
+        w.CreatePanelTrace();
+        if (mode == 0) {
+            if ((data[ModeCurseurs] & 0x10) && !w.MesuresAutoAffichees())
+                w.CreatePanelMeas();
+            if (data[FenetresTrace] == 2 && !w.AfficheTraceXY())
+                w.CreatePanelTraceXY();
+            if (env.FenetreFFTOuverte && *env.FenetreFFTOuverte && !w.AfficheTraceFFT())
+                w.CreatePanelTraceFFT();
+        }
+        cvi::CmtScheduleThreadPoolFunction(pool, [] { return TacheRefreshTrace(); });
+    } else if (mode == 1) {
+        w.CreatePanelTraceR();
+        if ((data[ModeCurseurs] & 0x10) && !w.MesuresAutoAffichees())
+            w.CreatePanelMeas();
+        if (env.TacheRefreshTraceR)
+            cvi::CmtScheduleThreadPoolFunction(pool, env.TacheRefreshTraceR);
+    } else {
+        w.CreatePanelTraceA();
+        if (env.TacheRefreshTraceA)
+            cvi::CmtScheduleThreadPoolFunction(pool, env.TacheRefreshTraceA);
+    }
+    cvi::CmtSetThreadPoolAttribute(pool, cvi::kPoolAttrThreadPriority, 0);
+}
+
+namespace {
+
+void StoreAndDiscard(int panel)
+{
+    const TraceEnvironment& env = g_environment;
+    ITraceWindows& w = *env.windows;
+    if (!w.PanelOpen(panel))
+        return;
+    const PanelRect r = w.PanelGeometry(panel);
+    if (env.FenetreTrace) {
+        env.FenetreTrace[0] = r.top;
+        env.FenetreTrace[1] = r.left;
+        env.FenetreTrace[2] = r.height;
+        env.FenetreTrace[3] = r.width;
+    }
+    w.DiscardPanel(panel);
+}
+
+} // namespace
+
+void FermerAffichageTrace(int mode)
+{
+    const TraceEnvironment& env = g_environment;
+    if (!env.link || (!env.link->CnxHttp && !env.link->DialUSB))
+        return;
+    if (const int pool = poolHandle) {
+        TacheTraceActivee = 0;
+        StopRefresh = 0;
+        // The running pass may wait for the user-interface thread (auto-range): keep
+        // handling events until it has returned, so nothing is drawn into a discarded
+        // window and neither side waits for the other.
+        plat::WaitPumping([pool] { return !cvi::CmtThreadPoolBusy(pool); });
+        cvi::CmtDiscardThreadPool(pool);
+        poolHandle = 0;
+    }
+    ITraceWindows& w = *env.windows;
+    if (mode == 0 || mode == 16) {
+        if (w.PanelOpen(kPanelTrace)) {
+            StoreAndDiscard(kPanelTrace);
+            std::lock_guard<std::mutex> lock(TraceModelMutex());
+            DataTrace.ScrollBarZoom = 0;
+        }
+        if (w.AfficheTraceXY())
+            w.ClosePanelTraceXY();
+        if (w.AfficheTraceFFT()) {
+            w.SetCtrlVal(kPanelScope, kCtrlFftSwitch, 0);
+            w.ClosePanelTraceFFT();
+            w.SetPanelHeight(kPanelMain, kMainHeightWithoutFft);
+            w.SetCtrlVisible(kPanelScope, kCtrlFftHidden, false);
+        }
+        if (w.MesuresAutoAffichees())
+            w.ClosePanelMeas();
+    } else if (mode == 1) {
+        StoreAndDiscard(kPanelRecorder);
+        if (w.MesuresAutoAffichees())
+            w.ClosePanelMeas();
+    } else if (mode == 2) {
+        StoreAndDiscard(kPanelAnalyser);
+    }
+    ReleaseDialCom();
+}
+
+} // namespace ostrana
