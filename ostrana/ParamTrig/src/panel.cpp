@@ -2,9 +2,8 @@
 // opening, refreshing, page change, Cancel, and the page controls' edits of ParamTrig.
 #include "ostrana/param_trig.h"
 
-#include "ostrana/panels.h"
-#include "ostrana/setup_files.h"
-#include "ostrana/startup.h"
+#include "ostrana/controle_scope.h"
+#include "ostrana/trace_state.h"
 #include "platform/cvi_format.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_tab.h"
@@ -61,6 +60,16 @@ OSTRANA_PT_TEXT(TvLignes, "Lines");
 constexpr T5 BoutonAnnuler = {"__Cancel", "__Annuler", "__Abbrechen", "__Cancelar", "__Annulla"};
 OSTRANA_PT_TEXT(BoutonAppliquer, "Apply");
 #undef OSTRANA_PT_TEXT
+
+const char* Txt(const char* const texts[5])
+{
+    const int l = ScopeState().LangueAppli;
+    return texts[l >= 0 && l < 5 ? l : 0];
+}
+
+// The program's panel handles by panel number.
+int* Fen() { return ScopeState().FenPrinc; }
+constexpr int kPanelMainWindow = 4;
 
 const char* const* const kTabTitles[kTrigKinds] = {PanelEdgeTitle, PanelPulseTitle, PanelDelayTitle,
                                                    PanelCountTitle, PanelTvTitle, PanelLineTitle};
@@ -301,22 +310,22 @@ void TwoChannelButtons(int page, bool aux)
 
 void Discard()
 {
-    if (FenPrinc[kPanelParamTrig])
-        cvi::DiscardPanel(FenPrinc[kPanelParamTrig]);
-    FenPrinc[kPanelParamTrig] = 0;
+    if (Fen()[kPanelParamTrig])
+        cvi::DiscardPanel(Fen()[kPanelParamTrig]);
+    Fen()[kPanelParamTrig] = 0;
     for (int i = 0; i < kTrigKinds; ++i) {
         TabOnglet[i] = 0;
-        FenPrinc[kPagesParamTrig[i]] = 0;
+        Fen()[kPagesParamTrig[i]] = 0;
     }
 }
 
 ParamTrigParts DefaultParts()
 {
     ParamTrigParts parts;
-    parts.MAJ_controleScope = [] { if (Parts().MAJ_controleScope) Parts().MAJ_controleScope(); };
-    parts.ChangeTrig = [] {};
-    parts.Appareil2Voies = [] { return Link.Appareil2Voies; };
-    parts.Session = [] { return Link.session; };
+    parts.MAJ_controleScope = [] { MAJ_controleScope(); };
+    parts.ChangeTrig = [] { ChangeTrig = 1; };
+    parts.Appareil2Voies = [] { return ScopeState().Appareil2Voies; };
+    parts.Session = [] { return ScopeState().session; };
     return parts;
 }
 
@@ -330,10 +339,25 @@ ParamTrigParts& ParamTrigHooks()
 
 void ResetParamTrigHooks() { ParamTrigHooks() = DefaultParts(); }
 
+TriggerLevelServices NiveauxScope()
+{
+    TriggerLevelServices s;
+    s.MajTrigLevelVoie = MajTrigLevelVoie;
+    s.MajValTrigLevel = MajValTrigLevel;
+    s.EchelleVoie = EchelleTrigVoie;
+    return s;
+}
+
 TriggerLevelServices& NiveauxTrigger()
 {
-    static TriggerLevelServices services;
+    static TriggerLevelServices services = NiveauxScope();
     return services;
+}
+
+void InstallParamTrig()
+{
+    RegisterParamTrigPanels();
+    ScopeParts().ParamTrigger = [] { OuvrirPanelParamTrig(); };
 }
 
 int CouleurSource(int source, int twoChannels)
@@ -378,9 +402,9 @@ void RegisterParamTrigPanels()
 
 void ChangeLanguePanelParamTrig(int tabControl)
 {
-    const int frame = FenPrinc[kPanelParamTrig];
+    const int frame = Fen()[kPanelParamTrig];
     char title[600];
-    cvi::Fmt(title, "- %s - %s", NomFichierScope, Txt(PanelParamTrigTitle));
+    cvi::Fmt(title, "- %s - %s", ScopeState().NomFichierScope.c_str(), Txt(PanelParamTrigTitle));
     cvi::SetPanelAttribute(frame, cvi::ATTR_TITLE, std::string(title));
     cvi::SetCtrlAttribute(frame, kFrameCancel, cvi::ATTR_LABEL_TEXT, std::string(Txt(BoutonAnnuler)));
     cvi::SetCtrlAttribute(frame, kFrameApply, cvi::ATTR_LABEL_TEXT, std::string(Txt(BoutonAppliquer)));
@@ -466,22 +490,22 @@ int CreatePanelParamTrig()
     // A kind outside the six pages opens on the edge page (the showing page is the kind).
     if (ParamTrig.TypeTrig >= kTrigKinds)
         ParamTrig.TypeTrig = kTrigEdge;
-    if (!FenPrinc[kPanelParamTrig] || !cvi::PanelExists(FenPrinc[kPanelParamTrig])) {
+    if (!Fen()[kPanelParamTrig] || !cvi::PanelExists(Fen()[kPanelParamTrig])) {
         RegisterParamTrigPanels();
         const int frame = cvi::LoadPanel(0, kPanelParamTrig);
         if (frame < 0)
             return frame;
-        FenPrinc[kPanelParamTrig] = frame;
+        Fen()[kPanelParamTrig] = frame;
         ParamTrigTabCtrl = cvi::EasyTab_ConvertFromCanvas(frame, kFrameCanvas);
         std::vector<int> pages;
         cvi::EasyTab_LoadPanels(frame, ParamTrigTabCtrl, 1,
                                 std::vector<int>(std::begin(kPagesParamTrig), std::end(kPagesParamTrig)), pages);
         for (int i = 0; i < kTrigKinds; ++i) {
             TabOnglet[i] = i < int(pages.size()) ? pages[std::size_t(i)] : 0;
-            FenPrinc[kPagesParamTrig[i]] = TabOnglet[i];
+            Fen()[kPagesParamTrig[i]] = TabOnglet[i];
         }
     }
-    const int frame = FenPrinc[kPanelParamTrig];
+    const int frame = Fen()[kPanelParamTrig];
     ChangeLanguePanelParamTrig(ParamTrigTabCtrl);
     cvi::EasyTab_SetAttribute(frame, ParamTrigTabCtrl, kTabAttrOpening, 2);
     for (int kind = 0; kind < kTrigKinds; ++kind) {
@@ -494,14 +518,16 @@ int CreatePanelParamTrig()
     cvi::EasyTab_SetAttribute(frame, ParamTrigTabCtrl, cvi::EASYTAB_ATTR_ACTIVE_PANEL, Page());
 
     int mainTop = 0, mainLeft = 0, height = 0, width = 0;
-    if (FenPrinc[kPanelMain]) {
-        cvi::GetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_TOP, mainTop);
-        cvi::GetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_LEFT, mainLeft);
+    if (Fen()[kPanelMainWindow]) {
+        cvi::GetPanelAttribute(Fen()[kPanelMainWindow], cvi::ATTR_TOP, mainTop);
+        cvi::GetPanelAttribute(Fen()[kPanelMainWindow], cvi::ATTR_LEFT, mainLeft);
     }
     mainTop = std::max(mainTop, 0);
     mainLeft = std::max(mainLeft, 0);
     cvi::GetPanelAttribute(frame, cvi::ATTR_HEIGHT, height);
     cvi::GetPanelAttribute(frame, cvi::ATTR_WIDTH, width);
+    int HautMonitor = 0, LargMonitor = 0;
+    cvi::GetMonitorSize(frame, HautMonitor, LargMonitor);
     int top = mainTop + kParamTrigTopOffset;
     if (top + height > HautMonitor)
         top = HautMonitor - height;
@@ -524,7 +550,7 @@ int ParamTrigPanelCallback(int, int event, void*, int, int)
 {
     if (event != cvi::EVENT_TAB_CHANGED)
         return 0;
-    const int frame = FenPrinc[kPanelParamTrig];
+    const int frame = Fen()[kPanelParamTrig];
     int active = 0;
     if (cvi::EasyTab_GetAttribute(frame, ParamTrigTabCtrl, cvi::EASYTAB_ATTR_ACTIVE_PANEL, active) < 0)
         return 0;

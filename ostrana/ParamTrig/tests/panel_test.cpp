@@ -75,8 +75,8 @@ TEST_F(PanelTest, OpensOnThePageOfTheStoredKindWithTheHoldoffInItsUnitAndFocused
     Open();
     ASSERT_EQ(cvi::Popups(), std::vector<int>{frame}) << "a modal popup, returned at once";
     const int count = TabOnglet[kTrigCount];
-    EXPECT_EQ(FenPrinc[kPanelParamTrig], frame);
-    EXPECT_EQ(FenPrinc[3], count);
+    EXPECT_EQ(ScopeState().FenPrinc[kPanelParamTrig], frame);
+    EXPECT_EQ(ScopeState().FenPrinc[3], count);
     EXPECT_EQ(Active(), count);
     EXPECT_EQ(cvi::GetActiveCtrl(count), kPtHoldoff);
     EXPECT_DOUBLE_EQ(Val(count, kPtHoldoff), 1);
@@ -190,11 +190,10 @@ TEST_F(PanelTest, ThePanelOpensBelowTheMainWindowAndStaysOnScreen)
         {-40, 1700, 1080, 1920, false, true},
     };
     const int main = cvi::NewPanel(0, "main", 0, 0, 560, 520);
-    FenPrinc[kPanelMain] = main;
+    ScopeState().FenPrinc[4] = main;
     for (const Case& c : cases) {
         cvi::SetPanelPos(main, c.mainTop, c.mainLeft);
-        HautMonitor = c.monitorH;
-        LargMonitor = c.monitorW;
+        cvi::SetMonitorSize(c.monitorH, c.monitorW);
         const int f = CreatePanelParamTrig();
         int top = 0, left = 0, h = 0, w = 0;
         cvi::GetPanelAttribute(f, cvi::ATTR_TOP, top);
@@ -219,7 +218,7 @@ TEST_F(PanelTest, CancelSendsNothingAndReopeningShowsTheSetUpAgain)
     ASSERT_EQ(cvi::OperateCommit(frame, kFrameCancel), 0);
     EXPECT_FALSE(cvi::PanelExists(frame));
     EXPECT_FALSE(cvi::PanelExists(edge)) << "the pages go with the frame";
-    EXPECT_EQ(FenPrinc[kPanelParamTrig], 0);
+    EXPECT_EQ(ScopeState().FenPrinc[kPanelParamTrig], 0);
     EXPECT_TRUE(std::all_of(std::begin(TabOnglet), std::end(TabOnglet), [](int h) { return h == 0; }));
     EXPECT_TRUE(cvi::Popups().empty());
     EXPECT_TRUE(data == before);
@@ -250,7 +249,7 @@ TEST_F(PanelTest, ApplyKeepsThePanelAndOkClosesItAfterSending)
     ASSERT_EQ(cvi::OperateCommit(frame, kFrameOK), 0);
     EXPECT_EQ(Received(3), Join({{":TRIG:SEQ4:ECO 10"}, Arm("EVEN")}));
     EXPECT_FALSE(cvi::PanelExists(frame));
-    EXPECT_EQ(FenPrinc[kPanelParamTrig], 0);
+    EXPECT_EQ(ScopeState().FenPrinc[kPanelParamTrig], 0);
     EXPECT_EQ(data[TypeTrigger], kTrigCount);
     EXPECT_EQ(DialCom, 0);
 }
@@ -364,6 +363,55 @@ TEST_F(PanelTest, ATriggerLevelTypedOnAMemoryChannelIsSentInTheVoltsShown)
     sim.Instrument().ClearTranscript();
     ASSERT_EQ(cvi::OperateCommit(frame, kFrameApply), 0);
     EXPECT_EQ(Received(3), Join({{":TRIG:LEV 3.000000"}, Arm("EDGE")}));
+}
+
+} // namespace
+
+namespace {
+
+// With the scope panel's own conversions: a level typed on a channel showing a memory trace
+// goes out at the trace's scale, the one the level control showed, not the live channel's.
+TEST_F(PanelTest, WithTheScopePanelsConversionsAMemoryLevelGoesOutAsShown)
+{
+    NiveauxTrigger() = NiveauxScope();
+    data[SourceTrigger] = 1;
+    data[Sensibilite[1]] = 7;
+    ScopeState().dataTrace[1].IndexSensibilite = 9;
+    ScopeState().dataTrace[1].CoefSonde = 1;
+    const double live = EchelleTrigVoie(1);
+    data[MemoireAffichee[1]] = 1;
+    const double memory = EchelleTrigVoie(1);
+    ASSERT_NE(live, memory);
+    Open();
+    const int edge = TabOnglet[kTrigEdge];
+    double step = 0;
+    cvi::GetCtrlAttribute(edge, kPtLevel, cvi::ATTR_INCR_VALUE, step);
+    ASSERT_GT(step, 0);
+    ASSERT_EQ(cvi::OperateSetValue(edge, kPtLevel, 10 * step), 0);  // ten steps typed
+    EXPECT_EQ(ParamTrig.Voies[1].Niveau, 10);
+    sim.Instrument().ClearTranscript();
+    ASSERT_EQ(cvi::OperateCommit(frame, kFrameApply), 0);
+    const Commands got = Received(3);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), ":TRIG:LEV " + Volts(10, memory));
+    EXPECT_NE(got.front(), ":TRIG:LEV " + Volts(10, live));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelTest, TheScopePanelsAdvancedTriggerButtonOpensIt)
+{
+    InstallParamTrig();
+    data[TypeTrigger] = kTrigPulse;
+    ScopeParts().ParamTrigger();
+    const int f = ScopeState().FenPrinc[kPanelParamTrig];
+    ASSERT_GT(f, 0);
+    EXPECT_EQ(cvi::Popups(), std::vector<int>{f});
+    frame = f;
+    EXPECT_EQ(Active(), TabOnglet[kTrigPulse]);
+    ResetScopeParts();
 }
 
 } // namespace

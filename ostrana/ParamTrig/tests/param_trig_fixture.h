@@ -5,9 +5,8 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
-#include "ostrana/panels.h"
+#include "ostrana/controle_scope.h"
 #include "ostrana/param_trig.h"
-#include "ostrana/setup_files.h"
 
 #include "ostrana_sim.h"
 #include "platform/cvi_panel.h"
@@ -57,18 +56,17 @@ public:
         ParamTrigHooks().Rafraichi = [this](int page) { refreshed.push_back(page); };
         InstallLevels();
         InitDatabase();
-        for (int& h : FenPrinc)
-            h = 0;
+        ResetScopeState();
         for (int& h : TabOnglet)
             h = 0;
-        HautMonitor = 1080;
-        LargMonitor = 1920;
+        cvi::SetMonitorSize(1080, 1920);
         DialCom = 0;
     }
     void TearDown() override
     {
         using namespace ostrana;
-        NiveauxTrigger() = {};
+        NiveauxTrigger() = NiveauxScope();
+        ResetScopeState();
         ResetParamTrigHooks();
         ResetCommandState();
         cvi::ResetModel();

@@ -47,7 +47,7 @@ TEST_F(ParamTrigView, TheTabStripShowsTheSixPagesAndAClickSwitchesThem)
     QWidget* w = view->PanelWidget(frame);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->windowTitle().toStdString(), std::string("- ") + NomFichierScope + " - Trigger parameters");
+    EXPECT_EQ(w->windowTitle().toStdString(), "- " + ScopeState().NomFichierScope + " - Trigger parameters");
     QTabBar* strip = Strip(frame);
     ASSERT_TRUE(strip);
     QStringList titles;
@@ -105,7 +105,7 @@ TEST_F(ParamTrigView, TheTabStripShowsTheSixPagesAndAClickSwitchesThem)
     // Cancel clicked: the window goes.
     qobject_cast<QPushButton*>(view->CtrlWidget(frame, kFrameCancel))->click();
     view->Sync();
-    EXPECT_EQ(FenPrinc[kPanelParamTrig], 0);
+    EXPECT_EQ(ScopeState().FenPrinc[kPanelParamTrig], 0);
     EXPECT_EQ(view->PanelWidget(frame), nullptr);
 }
 

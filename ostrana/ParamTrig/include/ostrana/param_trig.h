@@ -89,8 +89,8 @@ inline constexpr int kParamTrigLeftOffset = 36;
 int CouleurSource(int source, int twoChannels);
 
 // --- the level of a channel (the scope panel's conversions) ------------------------------
-// The level conversions belong to the scope control panel's module; it installs them here.
-// Until it does, a level control shows the bare code and a level is sent with scale 1.
+// The level conversions of the scope control panel (controle_scope.h) by default; tests put
+// others in place. An empty member shows the bare code and sends with scale 1.
 struct TriggerLevelServices {
     // Stores the code of a typed level; with send set also programs it (link lock held).
     std::function<int(double level, std::int16_t* code, std::uint16_t channel, int send)> MajTrigLevelVoie;
@@ -102,14 +102,16 @@ struct TriggerLevelServices {
     std::function<double(int channel)> EchelleVoie;
 };
 TriggerLevelServices& NiveauxTrigger();
+// The scope panel's own conversions.
+TriggerLevelServices NiveauxScope();
 
 // The level in volts sent for a code on a channel: code × scale / 22, in single precision.
 float NiveauEnVolts(int code, int channel);
 
 // --- what the panel reaches outside -------------------------------------------------------
 struct ParamTrigParts {
-    std::function<void()> MAJ_controleScope;  // refreshes the scope control panel
-    std::function<void()> ChangeTrig;         // tells the trace window to redraw its markers
+    std::function<void()> MAJ_controleScope;  // refreshes the scope control panel (by default its own)
+    std::function<void()> ChangeTrig;         // tells the trace window to redraw its markers (ChangeTrig = 1)
     std::function<int()> Appareil2Voies;      // two-channel unit (default: the link's flag)
     std::function<ViSession()> Session;       // the command session (default: the link's)
     std::function<void(int page)> Rafraichi;  // told after each refresh of the pages
@@ -132,6 +134,9 @@ int CreatePanelParamTrig();
 // What the scope panel's advanced-trigger button does: CreatePanelParamTrig, then the
 // frame as a modal popup (returns at once). Returns the frame's handle.
 int OuvrirPanelParamTrig();
+// Makes the scope panel's advanced-trigger button open this panel (ScopeParts().ParamTrigger)
+// and registers the panels; the program calls it when it builds the scope mode.
+void InstallParamTrig();
 // Shows the page and refreshes every control of every page from ParamTrig.
 void MAJ_ParamTrig(int frame, int page);
 // The texts of the frame and its pages in the current language.
