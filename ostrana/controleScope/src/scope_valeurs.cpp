@@ -277,6 +277,14 @@ double EchelleTrig(int c, std::string& u)
 
 } // namespace
 
+double EchelleTrigVoie(int channel)
+{
+    if (channel < 0 || channel > 3)
+        return 1;
+    std::string u;
+    return EchelleTrig(channel, u);
+}
+
 int MajTrigLevelVoie(double level, std::int16_t* code, std::uint16_t channel, int send)
 {
     if (channel > 3)

@@ -163,6 +163,8 @@ float GetHorizontalScale(int index);
 // Trigger level: typed value to level code (sends TrigLevelChx with send), and the control.
 int MajTrigLevelVoie(double level, std::int16_t* levelCode, std::uint16_t channel, int send);
 int MajValTrigLevel(int panel, int control, int levelCode, int channel);
+// The scale (unit per division) that channel's trigger level is shown and typed in.
+double EchelleTrigVoie(int channel);
 
 // --- read-outs ---------------------------------------------------------------------------
 void GetInfosVoie(int panel, int channel, char* out);
