@@ -12,21 +12,6 @@ namespace ostrana {
 
 namespace v = plat::visa;
 
-const char* const TitreErreurInstrument[5] = {"INSTRUMENT ERROR", "INSTRUMENT ERROR", "INSTRUMENT ERROR",
-                                               "INSTRUMENT ERROR", "INSTRUMENT ERROR"};
-#define OSTRANA_USED_TEXT                                                                                   \
-    "Impossible to pilot the oscilloscope because:\n\n- either it is in use,\n-  or the previous application " \
-    "terminated abnormally\n    (the oscilloscope must be restarted)."
-const char* const MsgErreurConnexionUsed[5] = {OSTRANA_USED_TEXT, OSTRANA_USED_TEXT, OSTRANA_USED_TEXT,
-                                               OSTRANA_USED_TEXT, OSTRANA_USED_TEXT};
-#undef OSTRANA_USED_TEXT
-const char* const TitreErreurCommunication[5] = {"COMMUNICATION ERROR", "COMMUNICATION ERROR",
-                                                  "COMMUNICATION ERROR", "COMMUNICATION ERROR",
-                                                  "COMMUNICATION ERROR"};
-const char* const MsgErreurPasDeCommunication[5] = {"No dialog with the scope!\n", "No dialog with the scope!\n",
-                                                    "No dialog with the scope!\n", "No dialog with the scope!\n",
-                                                    "No dialog with the scope!\n"};
-
 std::string NetworkResource(const char* ip, int port)
 {
     if (!ip)

@@ -9,6 +9,7 @@
 // and the USB serial bridge below 2.0 ("ASRL<n>"). The ports are settings (23 and 80 by
 // default); tests reach high loopback ports through them or the VISA remap.
 #pragma once
+#include "ostrana/langue_textes.h"
 #include "platform/visa.h"
 
 #include <cstdint>
@@ -84,13 +85,6 @@ std::string LinkSettingsPath();
 // "TCPIP0::<ip>::<port>::SOCKET" for a dotted IPv4 address (numbers 0-255, leading zeros
 // allowed and dropped); empty when the text is no such address.
 std::string NetworkResource(const char* ip, int port);
-
-// Message texts, one per language (English, French, German, Spanish, Italian; the English
-// text stands in for the others).
-extern const char* const TitreErreurInstrument[5];
-extern const char* const MsgErreurConnexionUsed[5];
-extern const char* const TitreErreurCommunication[5];
-extern const char* const MsgErreurPasDeCommunication[5];
 
 class InstrumentLink {
 public:
