@@ -1,5 +1,7 @@
 #include "ostrana/communication.h"
 
+#include "ostrana/commandes.h"
+
 #include "platform/cvi_format.h"
 #include "platform/cvi_time.h"
 #include "platform/visa_io.h"
@@ -55,11 +57,10 @@ InstrumentLink::InstrumentLink()
     };
 }
 
-void InstrumentLink::Message(const char* const title[5], const char* const text[5])
+void InstrumentLink::Message(const Texts5& title, const Texts5& text)
 {
-    const int l = LangueAppli >= 0 && LangueAppli < 5 ? LangueAppli : 0;
     if (ui)
-        ui->MessagePopup(title[l], text[l]);
+        ui->MessagePopup(Texte(title), Texte(text));
 }
 
 void InstrumentLink::WaitCursor(bool on)
@@ -92,20 +93,7 @@ void InstrumentLink::SetCurveAttributes(ViSession s)
     v::SetAttribute(s, VI_ATTR_SUPPRESS_END_EN, VI_FALSE);
 }
 
-int InstrumentLink::GetConfigHard(ViSession s, int& options)
-{
-    WriteCommand(s, ":ZC:CAL:HARD?\r");
-    char answer[513];
-    int got = 0;
-    const ViStatus status = ReadAnswer(s, answer, sizeof answer, got);
-    if (got == 0)
-        return 1;
-    const char* p = answer;
-    while (*p && std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    cvi::Scan(p, "%d", &options);
-    return status;
-}
+int InstrumentLink::GetConfigHard(ViSession s, int& options) { return ostrana::GetConfigHard(s, options); }
 
 void InstrumentLink::ReadColours(ViSession s)
 {

@@ -21,16 +21,6 @@ namespace {
 
 constexpr int kPollMs = 20;  // how often the serving threads look at their stop flag
 
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\n' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\n' || s[e - 1] == '\t'))
-        --e;
-    return s.substr(b, e - b);
-}
-
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 void SendAll(int fd, const std::string& bytes)
@@ -94,8 +84,8 @@ std::string CInstrument::Feed(const std::string& bytes)
     m_partial += bytes;
     std::string out;
     size_t end;
-    while ((end = m_partial.find('\r')) != std::string::npos) {
-        const std::string command = Trim(m_partial.substr(0, end));
+    while ((end = CommandEnd(m_partial)) != std::string::npos) {
+        const std::string command = TrimCommand(m_partial.substr(0, end));
         m_partial.erase(0, end + 1);
         if (command.empty())
             continue;
@@ -109,6 +99,8 @@ std::string CInstrument::Feed(const std::string& bytes)
 std::string CInstrument::Answer(const std::string& c)
 {
     const std::string end = "\n\r";
+    if (auto answer = m_setup.Answer(c))
+        return *answer;
     if (c == "*IDN?" || c == "ZC:IDN?")
         return IdentityText(m_s) + end;
     if (c == "ZC:USED?")

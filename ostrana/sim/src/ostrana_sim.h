@@ -4,6 +4,7 @@
 // "\r"; text answers end with "\n\r"; blocks are "#", a digit d, d digits giving the length
 // n, the n data bytes and "\n\r".
 #pragma once
+#include "ostrana_sim_queries.h"
 #include "platform/visa_backend.h"
 
 #include <atomic>
@@ -51,6 +52,13 @@ public:
     std::string Date() const;  // "y,m,d" of the last ":SYST:DATE"
     std::string Time() const;  // "h,m,s" of the last ":SYST:TIME"
     InstrumentSettings Settings() const;
+    // The box's own set-up and query answers (ostrana_sim_queries.h), under the lock.
+    template <class F>
+    auto WithSetup(F f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_setup);
+    }
 
     static std::string IdentityText(const InstrumentSettings& s);
     static std::string DefaultColours();
@@ -65,6 +73,7 @@ private:
     std::string m_partial;
     std::vector<std::string> m_commands;
     std::string m_date, m_time;
+    SimulatedSetup m_setup;
 };
 
 // A listening socket on 127.0.0.1 whose connections run one handler each.

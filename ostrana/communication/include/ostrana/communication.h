@@ -9,7 +9,7 @@
 // and the USB serial bridge below 2.0 ("ASRL<n>"). The ports are settings (23 and 80 by
 // default); tests reach high loopback ports through them or the VISA remap.
 #pragma once
-#include "ostrana/langue_textes.h"
+#include "ostrana/langue.h"
 #include "platform/visa.h"
 
 #include <cstdint>
@@ -105,7 +105,8 @@ public:
     // Reopens the curve channel.
     void ScrutationHTTP();
 
-    // The hardware options word (":ZC:CAL:HARD?"): read status, or 1 when nothing came.
+    // The hardware options word (":ZC:CAL:HARD?", GetConfigHard of commandes.h): read status,
+    // or 1 when nothing came.
     int GetConfigHard(ViSession s, int& options);
 
     // --- link state -----------------------------------------------------------------
@@ -122,7 +123,6 @@ public:
     int Appareil2Voies = 0;
     int OptionsHard = 0;
     ColorMapEntry TabCol[kTabColSize] = {};
-    int LangueAppli = 0;
 
     LinkRecords records;
     LinkSettings settings;
@@ -134,7 +134,7 @@ public:
     std::function<void(const std::string& vendor, const std::string& model)> CycleUsbDevice;
 
 private:
-    void Message(const char* const title[5], const char* const text[5]);
+    void Message(const Texts5& title, const Texts5& text);
     void WaitCursor(bool on);
     void SetCurveAttributes(ViSession s);
     ViStatus WriteCommand(ViSession s, const std::string& text);

@@ -1,0 +1,226 @@
+#include "ostrana_sim_queries.h"
+
+#include "ostrana/config_scope.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace ostranasim {
+namespace {
+
+const std::string kEnd = "\n\r";
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The channel digit right after a prefix ("...PDIV2?" -> 1), -1 when there is none.
+int ChannelAfter(const std::string& c, std::size_t at)
+{
+    return at < c.size() && c[at] >= '1' && c[at] <= '4' ? c[at] - '1' : -1;
+}
+
+std::string Real(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", v);
+    return text;
+}
+
+// The text between the first pair of quotes.
+std::string Quoted(const std::string& c)
+{
+    const auto a = c.find('"');
+    const auto b = a == std::string::npos ? a : c.find('"', a + 1);
+    return b == std::string::npos ? std::string() : c.substr(a + 1, b - a - 1);
+}
+
+// A definite-length block after "#": its data, or nothing when it is malformed.
+std::optional<std::string> Block(const std::string& c, std::size_t hash)
+{
+    if (hash + 2 > c.size() || !std::isdigit(static_cast<unsigned char>(c[hash + 1])))
+        return std::nullopt;
+    const std::size_t d = std::size_t(c[hash + 1] - '0');
+    if (hash + 2 + d > c.size())
+        return std::nullopt;
+    const std::size_t n = std::strtoul(c.substr(hash + 2, d).c_str(), nullptr, 10);
+    if (hash + 2 + d + n > c.size())
+        return std::nullopt;
+    return c.substr(hash + 2 + d, n);
+}
+
+std::string BlockAnswer(const std::string& data)
+{
+    const std::string n = std::to_string(data.size());
+    return "#" + std::to_string(n.size()) + n + data + kEnd;
+}
+
+} // namespace
+
+SimulatedSetup::SimulatedSetup()
+{
+    // The box starts with the program's default set-up, in wire order.
+    ostrana::ConfigScope r = ostrana::DefaultConfigScope();
+    ostrana::ConversionEndianDatabase(r);
+    std::memcpy(record.data(), r.bytes.data(), record.size());
+    RefreshChecksum();
+}
+
+std::uint32_t SimulatedSetup::Sum(const std::uint8_t* bytes, std::size_t n)
+{
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += bytes[i];
+    return ~sum;
+}
+
+void SimulatedSetup::RefreshChecksum()
+{
+    const std::uint32_t s = Sum(record.data() + 4, record.size() - 4);
+    record[0] = std::uint8_t(s >> 24);
+    record[1] = std::uint8_t(s >> 16);
+    record[2] = std::uint8_t(s >> 8);
+    record[3] = std::uint8_t(s);
+}
+
+std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
+{
+    if (c == "*opc?")  // the box reads its keywords in either case
+        return "1" + kEnd;
+    if (c == ":SYST:SET?")
+        return BlockAnswer(std::string(record.begin(), record.end()));
+    if (StartsWith(c, "SYST:SET #")) {
+        const auto data = Block(c, 9);
+        if (!data || data->size() != record.size()) {
+            lastError = "-102,\"Syntax error\"";
+            ++setupsRefused;
+            return std::string();
+        }
+        const auto* b = reinterpret_cast<const std::uint8_t*>(data->data());
+        const std::uint32_t want = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+        if (Sum(b + 4, data->size() - 4) != want) {
+            lastError = "-222,\"Checksum error\"";
+            ++setupsRefused;
+            return std::string();
+        }
+        std::memcpy(record.data(), b, record.size());
+        ++setupsTaken;
+        return std::string();
+    }
+    if (StartsWith(c, ":DEV:MODE ")) {
+        mode = c.substr(10);
+        return std::string();
+    }
+    if (c == "DEV:MOD?")
+        return mode + kEnd;
+    if (StartsWith(c, ":DISP:TRAC:Y:PDIV")) {
+        const int ch = ChannelAfter(c, 17);
+        if (ch < 0)
+            return std::nullopt;
+        if (c.size() == 19 && c[18] == '?')
+            return Real(probe[ch]) + kEnd;
+        if (c.size() > 19 && c[18] == ' ')
+            probe[ch] = std::atof(c.c_str() + 19);
+        return std::string();
+    }
+    if (c == ":AUTOS:EXE") {
+        probe[0] = autosetProbe;
+        return std::string();
+    }
+    if (StartsWith(c, ":AUTOS:VERT INT")) {
+        const int ch = ChannelAfter(c, 15);
+        if (ch >= 0)
+            probe[ch] = verticalProbe;
+        return std::string();
+    }
+    if (c == ":AUTOS:HORIZ") {
+        timeBase = autosetTimeBase;
+        return std::string();
+    }
+    if (StartsWith(c, ":DISP:TRAC:X:PDIV ")) {
+        timeBase = c.substr(18);
+        return std::string();
+    }
+    if (c == "DISP:TRAC:X:PDIV?")
+        return timeBase + kEnd;
+    if (c == ":SYST:AUTOTEST?")
+        return selfTest + kEnd;
+    if (StartsWith(c, ":SYST:DATE ") || StartsWith(c, ":SYST:TIME ")) {
+        (c[6] == 'D' ? date : time) = c.substr(11);
+        return std::nullopt;  // the link's own record of them stays too
+    }
+    if (c == "SYST:DATE?")
+        return date + kEnd;
+    if (c == "SYST:TIME?")
+        return time + kEnd;
+    if (c == ":ZC:CAL:LIST?") {
+        std::string block(1278, '\0');
+        for (int i = 0; i < 4; ++i)
+            block[180 + i] = char(calibration >> (24 - 8 * i));
+        return BlockAnswer(block);
+    }
+    if (c == "ZC:CAL:INFOS?")
+        return infos + kEnd;
+    if (c == ":SYST:COMM:SOCK:ADDR?")
+        return address + kEnd;
+    if (c == ":SYST:COMM:SOCK:MASK?")
+        return mask + kEnd;
+    if (c == ":SYST:COMM:SOCK:GATE?")
+        return gateway + kEnd;
+    if (StartsWith(c, ":SYST:COMM:SOCK:ADDR \"")) {
+        address = Quoted(c);
+        return std::string();
+    }
+    if (StartsWith(c, ":SYST:COMM:SOCK:MASK \"")) {
+        mask = Quoted(c);
+        return std::string();
+    }
+    if (StartsWith(c, ":SYST:COMM:SOCK:GATE \"")) {
+        gateway = Quoted(c);
+        return std::string();
+    }
+    if (c == ":ZC:CAL:MAC?")
+        return mac + kEnd;
+    if (c == ":SYST:COMM:SOCK:ADDR:DHCP?")
+        return std::to_string(dhcp) + kEnd;
+    if (StartsWith(c, ":SYST:COMM:SOCK:ADDR:DHCP ")) {
+        dhcp = c.back() == '1';
+        return std::string();
+    }
+    if (StartsWith(c, ":VOLT") && c.size() > 6 && c.substr(6) == ":RANG:PTP?") {
+        const int ch = ChannelAfter(c, 5);
+        return ch < 0 ? std::nullopt : std::optional<std::string>(Real(range[ch]) + kEnd);
+    }
+    if (StartsWith(c, ":DISP:TRAC:Y:LAB")) {
+        const int ch = ChannelAfter(c, 16);
+        if (ch < 0)
+            return std::nullopt;
+        if (c.size() == 18 && c[17] == '?')
+            return label[ch] + kEnd;
+        label[ch] = Quoted(c);
+        return std::string();
+    }
+    if (c == "SYST:ERR?") {
+        std::string e = lastError;
+        lastError = "0,\"No error\"";
+        return e + kEnd;
+    }
+    if (StartsWith(c, ":SYST:COMM:WIFI:SET #")) {
+        const auto data = Block(c, 20);
+        if (!data || data->size() < 3 || (*data)[2] != '\n') {
+            lastError = "-102,\"Syntax error\"";
+            return std::string();
+        }
+        wifiRecords[data->substr(0, 2)] = data->substr(3);
+        return std::string();
+    }
+    if (StartsWith(c, ":SYST:COMM:WIFI:GET? \"SA "))
+        return scanAnswer + kEnd;
+    if (StartsWith(c, "SYST:COMM:WIFI:GET? \"")) {
+        const auto it = wifiRecords.find(Quoted(c));
+        return (it == wifiRecords.end() ? std::string() : it->second) + kEnd;
+    }
+    return std::nullopt;
+}
+
+} // namespace ostranasim
