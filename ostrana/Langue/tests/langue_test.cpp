@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,7 +120,7 @@ std::string ReadAll(const fs::path& p)
 
 TEST_F(LangueTest, HelpCopyFollowsTheLanguage)
 {
-    const fs::path dir = fs::path(::testing::TempDir()) / "ostrana_help";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("ostrana_help_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "program" / "help");
     fs::create_directories(dir / "data");
