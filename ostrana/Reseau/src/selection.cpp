@@ -109,6 +109,7 @@ void ConstruireSelection(int p)
     cvi::NewCtrl(p, cvi::CtrlKind::Command, sel::QUITTER, "", 300, 410);
     cvi::NewCtrl(p, cvi::CtrlKind::Timer, sel::MINUTERIE, "", 0, 0);
     cvi::SetCtrlAttribute(p, sel::MINUTERIE, cvi::ATTR_INTERVAL, kIntervalleVoyants);
+    cvi::SetCtrlAttribute(p, sel::MINUTERIE, cvi::ATTR_ENABLED, 1);
     for (int c : {sel::LISTE, sel::LIAISON, sel::CONNECTER, sel::NOUVEAU, sel::SUPPRIMER, sel::QUITTER, sel::MINUTERIE})
         cvi::InstallCtrlCallback(p, c, "SelectionAppareil");
 }

@@ -409,11 +409,17 @@ TEST(ReseauSettings, BroadcastAddressAndPortAreSettings)
     EXPECT_EQ(r.adresseDiffusion, "255.255.255.255");
     EXPECT_EQ(r.portDecouverte, 50000);
     {
-        std::ofstream(ini) << "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=45123\n";
+        std::ofstream(ini) << "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=45123\n"
+                              "PingAnswers=127.0.0.1, 300.1.1.1, 127.0.0.2\n";
     }
     r = LireReglagesReseau(ini.string());
     EXPECT_EQ(r.adresseDiffusion, "127.0.0.1");
     EXPECT_EQ(r.portDecouverte, 45123);
+    EXPECT_EQ(r.pingRepond, (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    InstallerPing(r);
+    EXPECT_TRUE(cvi::Ping("127.0.0.2", 10));
+    EXPECT_FALSE(cvi::Ping("300.1.1.1", 10));
+    cvi::SetPinger(nullptr);
     {
         std::ofstream(ini) << "[Network]\nBroadcastAddress=127.0.0.1.9\nDiscoveryPort=70000\n";
     }

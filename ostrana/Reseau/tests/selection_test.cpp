@@ -190,10 +190,15 @@ TEST_F(SelectionTest, WithoutAnyIniTheNewInstrumentPanelOpens)
     EXPECT_EQ(Int(Panel(PANEL_NOUVEAU), nouv::IP1), 127);
     EXPECT_EQ(selection.typeCom, 0);
     EXPECT_EQ(Dimmed(Panel(PANEL_NOUVEAU), nouv::IP1), 0);
-    // Cancel closes it and the selection panel stays.
+    // The indicators rest while it is open.
+    clock.Advance(2 * kIntervalleVoyants);
+    EXPECT_EQ(cvi::ProcessTimers(), 0);
+    // Cancel closes it and the selection panel stays, its indicators ticking again.
     ASSERT_EQ(cvi::OperateCommit(Panel(PANEL_NOUVEAU), nouv::ANNULER), 0);
     EXPECT_EQ(Panel(PANEL_NOUVEAU), 0);
     EXPECT_EQ(cvi::Popups().back(), Panel(PANEL_SELECTION));
+    clock.Advance(2 * kIntervalleVoyants);
+    EXPECT_EQ(cvi::ProcessTimers(), 1);
 }
 
 TEST_F(SelectionTest, PreviewFollowsTheListAndDeletingTheLastDimsConnect)
