@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Velmora (on the simulated unit
-# when no hardware is attached). "./run.sh dso" starts it with simulated oscilloscopes.
+# when no hardware is attached). "./run.sh dso" starts it with simulated oscilloscopes;
+# "./run.sh ostrana" starts Ostrana connected to its simulated oscilloscope box.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
@@ -18,6 +19,20 @@ if [ "${1:-}" = "dso" ]; then
   trap 'kill "$SIM" 2>/dev/null; rm -f "$REMAP"' EXIT
   for _ in $(seq 50); do [ -s "$REMAP" ] && break; sleep 0.1; done
   VISA_REMAP="$REMAP" "$BIN"/velmora "$@"
+  exit $?
+fi
+if [ "${1:-}" = "ostrana" ]; then
+  # Ostrana connected to its simulator: ostrana-sim listens on high loopback ports and writes
+  # the resources of 127.0.0.1 (ports 23 and 80) into a VISA remap file. It runs as a
+  # co-process and ends when this script does (its standard input closes).
+  shift
+  cmake --build "$BUILD" -j"$(nproc)" --target ostrana ostrana-sim
+  BIN="$BUILD"/stage/opt/velmora/bin
+  REMAP=$(mktemp "${TMPDIR:-/tmp}/ostrana-sim.XXXXXX")
+  trap 'rm -f "$REMAP"' EXIT
+  coproc OSTRANA_SIM { exec "$BIN"/ostrana-sim --remap "$REMAP" --ip 127.0.0.1; }
+  for _ in $(seq 50); do [ -s "$REMAP" ] && break; sleep 0.1; done
+  VISA_REMAP="$REMAP" "$BIN"/ostrana -ip 127.0.0.1 "$@"
   exit $?
 fi
 cmake --build "$BUILD" -j"$(nproc)" --target velmora

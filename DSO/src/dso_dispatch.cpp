@@ -3,7 +3,10 @@
 // capture's arm and read-out on the host's capture thread never exchange with
 // the scope at the same time.
 #include "dso_dispatch.h"
+#include "agilent_dso.h"
 #include "dso_settings.h"
+#include "picoscope_dso.h"
+#include "rigol_dso.h"
 
 #include <cstring>
 #include <mutex>
@@ -15,9 +18,7 @@ namespace {
 std::recursive_mutex g_scope;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-CPicoScopeDSO g_pico;
 CAgilentDSO g_agilent;
-CRigolDSO g_rigol;
 COwonDSO g_owon;
 CDsoDriver* g_replaced[kBrandCount] = {};
 SettingsDialogRunner g_dialog = nullptr;
@@ -34,6 +35,9 @@ bool IsWqx3() { return S().m_nBrand == kTessaro && S().m_strModel.find("WQX-3") 
 
 int ShowDsoSettings(int, int language, char* caption)
 {
+    // The dialog and its pages talk to the scope: they hold the scope lock like every other slot
+    // (the capture thread's boxes are queued, so it never waits on this thread with the lock held).
+    Lock lock(g_scope);
     S().m_nLanguage = language;
     if (caption)
         S().m_strCaption.assign(caption, strnlen(caption, 255));
@@ -81,7 +85,7 @@ int GetScopeTriggerLevel(int* mv)
     Lock lock(g_scope);
     switch (BrandIndex()) {
     case kOwon: return 1;
-    case kBKPrecision: return D().GetTriggerLevel(mv, S().m_bkSettings.m_nTriggerPosition);
+    case kBKPrecision: return D().GetTriggerLevel(mv, S().m_bkSettings.m_nTriggerChannel);
     default: return D().GetTriggerLevel(mv, 0);
     }
 }
@@ -277,15 +281,17 @@ CDsoDriver& DriverOf(int brand)
     CDsoSettings& s = S();
     switch (brand) {
     case kTessaro: return s.m_tessaro;
-    case kPicoScope: return g_pico;
+    case kPicoScope: return PicoScopeDriver();
     case kAgilent: return g_agilent;
     case kOwon: return g_owon;
     case kLeCroy: return s.m_lecroy;
-    case kRigol: return g_rigol;
+    case kRigol: return RigolDriver();
     case kBKPrecision: return s.m_bkPrecision;
     default: return s.m_tektronix;
     }
 }
+
+CAgilentDSO& AgilentDSO() { return g_agilent; }
 
 void ReplaceDriver(int brand, CDsoDriver* driver)
 {

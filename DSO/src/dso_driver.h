@@ -47,12 +47,12 @@ public:
 // The makers' drivers (one instance each for the life of the module).
 class CTektronixDSO;  // tektronix_dso.h
 class CTessaroDSO;    // tessaro_dso.h
-class CPicoScopeDSO : public CDsoDriver {};
-class CAgilentDSO : public CDsoDriver {};
-class COwonDSO;      // owon_dso.h
-class CLeCroyDSO : public CDsoDriver {};
-class CRigolDSO : public CDsoDriver {};
-class CBKPrecisionDSO : public CDsoDriver {};
+class CPicoScopeDSO;  // picoscope_dso.h
+class CAgilentDSO;    // agilent_dso.h
+class COwonDSO;       // owon_dso.h
+class CLeCroyDSO;     // lecroy_dso.h
+class CRigolDSO;      // rigol_dso.h
+class CBKPrecisionDSO;  // bkprecision_dso.h
 
 // The driver of a brand index; any other value is served by Tektronix's.
 CDsoDriver& DriverOf(int brand);

@@ -136,14 +136,15 @@ void CDsoSettings::ShowMessage(int id) const
     ShowText(LoadMessage(id));
 }
 
-void CDsoSettings::ShowText(const std::string& text) const
+void CDsoSettings::ShowText(const std::string& text, const std::string& caption) const
 {
+    const std::string& title = caption.empty() ? m_strCaption : caption;
     // In the host the box is the host's own; on its own the module shows it itself.
     const auto hook = reinterpret_cast<PlugInMessageHookFn>(dlsym(RTLD_DEFAULT, kPlugInMessageHook));
     if (hook)
-        hook(text.c_str(), m_strCaption.c_str(), plat::MB_OK | plat::MB_ICONWARNING);
+        hook(text.c_str(), title.c_str(), plat::MB_OK | plat::MB_ICONWARNING);
     else
-        plat::MessageBox(text, m_strCaption, plat::MB_OK | plat::MB_ICONWARNING);
+        plat::MessageBox(text, title, plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 bool CDsoSettings::FindIniFile(const std::string& folder)

@@ -4,7 +4,9 @@
 // ("Oscilloscope.ini" beside the program, messages, value formats). Nothing
 // of it is saved: each load of the module starts from the defaults.
 #pragma once
+#include "bkprecision_dso.h"
 #include "dso_driver.h"
+#include "lecroy_dso.h"
 #include "owon_dso.h"
 #include "tektronix_dso.h"
 #include "tessaro_dso.h"
@@ -59,20 +61,112 @@ struct TessaroSettings {
     double m_dPulseWidth = 100;          // ns
 };
 struct PicoScopeSettings {
-    int m_nStackingDelay = 0;
-    int m_nPicoRangeA = 7;  // 0: channel off
+    int m_nStackingDelay = 0;                  // ps, -1000000..1000000
+    std::string m_strPicoSampleTime = "200us";  // one of the page's 22 sampling times
+    std::string m_strPicoSampleNumber = "3KS";  // a number and "S", "KS", "MS" (or "GS")
+    float m_fPicoTrigLevel = 1.0f;              // magnitude, in the unit below
+    std::string m_strPicoTrigLevelUnit = "v";   // "v", "mv" or "uv"
+    int m_nPicoTrigPosition = 50;               // percent of the record
+    int m_nPicoEdge = 0;                        // 0 rising, 1 falling (pulse: the direction)
+    int m_nPicoTrigType = 0;                    // 0 edge, 1 pulse width
+    int m_nPicoRangeA = 7;                      // 0: channel off, 1..9 ±50 mV .. ±20 V
     int m_nPicoRangeB = 0;
+    int m_nPicoTrigChannel = 0;                 // position in the page's trigger channel list
+    int m_nPicoCouplingA = 0;                   // 0 DC, 1 AC
+    int m_nPicoCouplingB = 0;
+    int m_nPicoPulseCondition = 0;              // greater, less, outside, inside time range
+    float m_fPicoHysteresis = 1.5f;             // percent of the trigger channel's span
+    double m_dPicoTime1 = 0.0;                  // ns
+    double m_dPicoTime2 = 0.0;
+    int m_nPicoPulseDirection = 0;              // 0 positive, 1 negative
+    bool m_bPicoTrigActive = false;
+    std::string m_strPicoTime1Unit = "s";
+    std::string m_strPicoTime2Unit = "s";
 };
-struct AgilentSettings { int m_nStackingDelay = 0; };
-struct LeCroySettings { int m_nStackingDelay = 0; };
-struct RigolSettings { int m_nStackingDelay = 0; };
+struct AgilentSettings {
+    double m_dSamplingFrequency = 100000.0;  // Hz
+    int m_nTriggerPosition = 50;             // percent of the screen width
+    int m_nStackingDelay = 0;
+    int m_nTriggerChannel = 2;   // position in "CH1" ... "CHn", "External"
+    int m_nTriggerLevel = 1000;  // mV
+    int m_nEdge = 0;             // 0 rising, 1 falling
+    int m_nPulsePolarity = 0;    // 0 positive, 1 negative
+    int m_nPulseQualifier = 0;   // 0 "<", 1 ">", 2 "><"
+    int64_t m_nTime1 = 10;       // ns
+    int64_t m_nTime2 = 30;       // ns
+    bool m_bUseSampling = false;
+    bool m_bUseStackingDelay = false;
+    bool m_bUseTriggerPosition = false;
+    bool m_bUseTriggerChannel = false;
+    int m_nTriggerType = -1;  // -1 none, 0 edge, 1 pulse
+};
+struct LeCroySettings {
+    double m_dLeCroySampleFreq = 100000.0;  // Hz, sent as 2500 / frequency s per division
+    int m_nLeCroyTrigPosition = 50;         // percent
+    int m_nStackingDelay = 0;               // ps
+    int m_nLeCroyTrigChannel2 = 2;          // list position with two channels (2: External)
+    int m_nLeCroyTrigChannel4 = 4;          // list position with four channels (4: External)
+    int m_nLeCroyTrigLevel = 1000;          // mV
+    int m_nLeCroyEdge = 0;                  // list position, stored only
+    bool m_bLeCroyUseSampleFreq = false;
+    bool m_bLeCroyUseStackDelay = false;
+    bool m_bLeCroyUseTrigPosition = false;
+    bool m_bLeCroyUseTrigChannel = false;
+    bool m_bLeCroyUseEdge = false;
+};
+struct RigolSettings {
+    int m_nStackingDelay = 0;                   // ps
+    float m_fRigolSampleFreq = 100000.0f;       // Hz
+    int m_nRigolTrigPosition = 50;              // percent
+    int m_nRigolTrigSource = 4;                 // 0..3 channel 1..4, 4 external
+    float m_fRigolTrigLevel = 1.0f;             // V
+    int m_nRigolEdgeSlope = 0;                  // rising, falling, either
+    int m_nRigolVideoMode = 0;                  // all lines, a line, odd field, even field
+    int m_nRigolPulsePolarity = 0;              // positive, negative
+    int m_nRigolPulseCondition = 0;             // ">", "<", "<>"
+    uint32_t m_nRigolPulseTime1 = 0;            // ns
+    uint32_t m_nRigolPulseTime2 = 4000000000u;  // ns
+    int m_nRigolTrigType = 0;                   // edge, video, pulse
+    bool m_bRigolUseSampleFreq = false;
+    bool m_bRigolUseStackDelay = false;
+    bool m_bRigolUseTrigPosition = false;
+    bool m_bRigolUseTrigChannel = false;  // otherwise the scope keeps its source and level
+    bool m_bRigolTrigActive = false;      // single sweep
+};
 struct OwonSettings {
     int m_nStackingDelay = 0;       // ps
     int64_t m_nTriggerPosition = 0; // ns before the middle of the record; the page allows +-1e11
 };
 struct BKPrecisionSettings {
+    int m_bUseSampling = 0;
+    int m_bUseStackingDelay = 0;
+    int m_bUseTriggerPosition = 0;  // also sent with each capture's arm
+    int m_bUseTriggerChannel = 0;
+    int m_bTriggerActive = 0;
+    int m_bUseBaseCh1 = 0;
+    int m_bUseScaleCh1 = 0;
+    int m_bUseDisplay = 0;
+    int m_bUseBaseCh2 = 0;
+    int m_bUseScaleCh2 = 0;
+    int m_bUseProbeCh1 = 0;
+    int m_bUseProbeCh2 = 0;
+    int m_nSampling = 15;  // position in the sampling-frequency list ("400000")
     int m_nStackingDelay = 0;
-    int m_nTriggerPosition = 0;  // the trigger channel's position
+    int m_nTriggerPosition = 50;  // percent
+    double m_dTriggerLevel = 1.0;     // V
+    double m_dPulseWidth = 24000.0;   // ns
+    double m_dBaseCh1 = 0.0;          // V
+    double m_dBaseCh2 = 0.0;          // V
+    int m_nTriggerChannel = 0;  // 0 CH1, 1 CH2, 2 EXT, 3 EXT/5, 4 AC Line, 5 Alternating
+    int m_nEdge = 0;
+    int m_nVideo = 0;
+    int m_nPulseCondition = 0;
+    int m_nVoltsPerDivCh1 = 8;  // "1v"
+    int m_nDisplay = 0;
+    int m_nVoltsPerDivCh2 = 8;
+    int m_nProbeCh1 = 0;
+    int m_nProbeCh2 = 0;
+    int m_nTriggerType = 0;  // 0 edge, 1 video, 2 pulse
 };
 
 inline constexpr const char* kIniFileName = "Oscilloscope.ini";
@@ -130,8 +224,8 @@ public:
     std::string LoadMessage(int id) const;
     // Message id in a warning box with the record's caption.
     void ShowMessage(int id) const;
-    // A text in the same warning box.
-    void ShowText(const std::string& text) const;
+    // A text in the same warning box (with another caption where one is given).
+    void ShowText(const std::string& text, const std::string& caption = {}) const;
     // Reads "SamplingType" of the model's section; a missing file clears the flag and shows
     // message 10. Always true.
     bool LoadSamplingType(const std::string& model);

@@ -1,6 +1,7 @@
 #include "tessaro_dso.h"
 
 #include "dso_settings.h"
+#include "scpi_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -62,39 +63,6 @@ int64_t ToInt64(double v)
 }
 
 } // namespace
-
-double ReplyNumber(const std::string& reply)
-{
-    size_t i = 0;
-    while (i < reply.size() && (reply[i] == ' ' || reply[i] == '\t'))
-        ++i;
-    const size_t start = i;
-    auto digit = [&](size_t k) { return k < reply.size() && std::isdigit(static_cast<unsigned char>(reply[k])); };
-    if (i < reply.size() && (reply[i] == '+' || reply[i] == '-'))
-        ++i;
-    bool any = false;
-    while (digit(i))
-        ++i, any = true;
-    if (i < reply.size() && reply[i] == '.') {
-        ++i;
-        while (digit(i))
-            ++i, any = true;
-    }
-    if (!any)
-        return 0.0;
-    if (i < reply.size() && (reply[i] == 'e' || reply[i] == 'E')) {
-        size_t k = i + 1;
-        if (k < reply.size() && (reply[k] == '+' || reply[k] == '-'))
-            ++k;
-        if (digit(k)) {
-            while (digit(k))
-                ++k;
-            i = k;
-        }
-    }
-    const double v = std::strtod(reply.substr(start, i - start).c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
-}
 
 int CTessaroDSO::s_nSetterAnswerMs = 100;
 
@@ -198,7 +166,7 @@ bool CTessaroDSO::GetTriggerLevel(int* mv, int)
     if (reply.empty())
         return false;
     if (mv)
-        *mv = ToInt(ReplyNumber(reply) * 1000.0);
+        *mv = ToInt(LeadingNumber(reply) * 1000.0);
     return true;
 }
 
@@ -210,7 +178,7 @@ bool CTessaroDSO::GetChannelScale(int channel, double* mvPerDiv)
     if (reply.empty())
         return false;
     if (mvPerDiv)
-        *mvPerDiv = ReplyNumber(reply) * 1000.0;
+        *mvPerDiv = LeadingNumber(reply) * 1000.0;
     return true;
 }
 
@@ -226,7 +194,7 @@ bool CTessaroDSO::GetChannelOffset(int channel, int* mv)
     if (!GetChannelScale(channel, &scale))
         return false;
     if (mv)
-        *mv = ToInt(ReplyNumber(reply) * scale);
+        *mv = ToInt(LeadingNumber(reply) * scale);
     return true;
 }
 
@@ -420,7 +388,7 @@ int CTessaroDSO::GetTimebaseDelay()
     const std::string reply = Query(":timebase:delay?\n");
     if (reply.empty())
         return 0;
-    return ToInt((0.5 - ReplyNumber(reply) / (double(perDiv) * 1e-9 * 10.0)) * 100.0);
+    return ToInt((0.5 - LeadingNumber(reply) / (double(perDiv) * 1e-9 * 10.0)) * 100.0);
 }
 
 } // namespace dso

@@ -69,8 +69,4 @@ private:
     bool m_bAnswerPending = false;  // a setter ending in "?" was written since the last query
 };
 
-// The leading decimal number of a reply (plain or exponent form, blanks skipped); 0 when
-// it starts with none.
-double ReplyNumber(const std::string& reply);
-
 } // namespace dso

@@ -2,6 +2,8 @@
 
 #include "dso_settings.h"
 
+#include <algorithm>
+
 namespace dso {
 
 bool CVisaInstrument::LoadLibrary(const std::string& name, bool formatted)
@@ -95,6 +97,30 @@ std::string CVisaInstrument::Query(const std::string& command, size_t max)
         return {};
     reply.resize(n - 1);
     return reply;
+}
+
+bool CVisaInstrument::Query(const std::string& command, std::string& reply, size_t max)
+{
+    reply.clear();
+    if (!Write(command))
+        return false;
+    std::string bytes;
+    if (Read(bytes, max) != VI_SUCCESS)
+        return false;
+    if (!bytes.empty())
+        bytes.pop_back();  // the scope's terminator
+    reply = std::move(bytes);
+    return true;
+}
+
+ViStatus CVisaInstrument::Read(std::string& bytes, size_t max)
+{
+    bytes.assign(max, '\0');
+    ViUInt32 n = 0;
+    m_status = m_session ? m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(bytes.data()), ViUInt32(max), &n)
+                         : VI_ERROR_INV_OBJECT;
+    bytes.resize(std::min<size_t>(n, max));
+    return m_status;
 }
 
 } // namespace dso

@@ -28,6 +28,11 @@ public:
     // Writes the command and reads its reply (at most max bytes, the last byte dropped as the
     // terminator); empty on a failure.
     std::string Query(const std::string& command, size_t max = 255);
+    // The same, strict: true only when the write and the read both end in status 0 (a reply cut
+    // at max is a failure); reply without its last byte.
+    bool Query(const std::string& command, std::string& reply, size_t max);
+    // One read of at most max bytes into bytes (what arrived, also on a failure).
+    ViStatus Read(std::string& bytes, size_t max);
     ViStatus LastStatus() const { return m_status; }
     const plat::visa::VisaCalls& Calls() const { return m_lib.Calls(); }
 

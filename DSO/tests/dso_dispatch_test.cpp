@@ -141,7 +141,7 @@ TEST(DsoDispatch, SlotsCallTheirMakersDriverByTheRules)
         {kRigol, "SetRunState(1,1)", "", "GetTriggerLevel", "GetChannelOffset(3)", 50000},
         {kBKPrecision, "SetRunState(1,1)", "", "GetTriggerLevel", "GetChannelOffset(3)", 100000},
     };
-    Oscilloscopeparamdata().m_bkSettings.m_nTriggerPosition = 2;
+    Oscilloscopeparamdata().m_bkSettings.m_nTriggerChannel = 2;
     for (const Case& c : cases) {
         m.Use(c.brand);
         dsotest::MockDriver& d = m.Mock(c.brand);

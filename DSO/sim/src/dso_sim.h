@@ -39,6 +39,13 @@ MakerProfile Profile(const std::string& maker);
 // models put the header in front of their values.
 MakerProfile TektronixModel(const std::string& model);
 std::vector<std::string> ProfileNames();
+// A definite-length block: "#", the number of length digits, the length, then the bytes.
+std::string DefiniteBlock(const std::string& bytes);
+// The agilent profile's waveform reply: a block of the values in volts, comma-separated, with
+// eight characters after the last one (the reply's line end makes the ninth).
+std::string AgilentWaveform(const std::vector<double>& volts);
+// The bkprecision profile's waveform reply: a block of the raw point bytes.
+std::string BKPrecisionWaveform(const std::vector<unsigned char>& points);
 
 class CDsoSim {
 public:

@@ -1,6 +1,7 @@
 // The VISA shim, bound by name from its staged file as a driver binds it,
 // against the simulated oscilloscopes at a 50 ms time-out: finding resources
-// through the remap, the framing of writes and reads, every completion code,
+// through the remap, the framing of writes and reads (definite-length blocks
+// whole), every completion code,
 // and silent, short, chunked, late, garbled and dropped replies.
 #include <gtest/gtest.h>
 
@@ -126,6 +127,46 @@ TEST_F(VisaSimTest, EachWriteEndsWithOneNewlineAndAReadEndsAtTheReply)
     EXPECT_EQ(Receive(vi, reply), VI_SUCCESS);
     EXPECT_EQ(reply, kIdn.substr(9) + "\n");
     EXPECT_EQ(V().viClose(vi), VI_SUCCESS);
+}
+
+// A reply that starts with a definite-length block ends after the block: a "\n" among its bytes
+// is data. A header that promises more than comes spoils only its own exchange.
+TEST_F(VisaSimTest, ADefiniteLengthBlockIsReadWholeWhateverItsBytes)
+{
+    const ViSession vi = OpenTek();
+    std::string points;
+    for (int i = 0; i < 300; ++i)
+        points += char(i % 256);  // 10 ('\n') among them
+    const std::string block = dsosim::DefiniteBlock(points);
+    ASSERT_EQ(block.substr(0, 5), "#3300");
+    m_tek.SetReply("CURV?", block);
+    ASSERT_EQ(Send(vi, "CURV?"), VI_SUCCESS);
+    std::string reply;
+    EXPECT_EQ(Receive(vi, reply, 400), VI_SUCCESS);
+    EXPECT_EQ(reply, block + "\n");
+    // The same block read in pieces.
+    ASSERT_EQ(Send(vi, "CURV?"), VI_SUCCESS);
+    std::string first, rest;
+    EXPECT_EQ(Receive(vi, first, 100), VI_SUCCESS_MAX_CNT);
+    EXPECT_EQ(Receive(vi, rest, 400), VI_SUCCESS);
+    EXPECT_EQ(first + rest, block + "\n");
+    // Text replies that start with "#" but no block header end at their "\n" as before.
+    m_tek.SetReply("CURV?", "#A");
+    ASSERT_EQ(Send(vi, "CURV?"), VI_SUCCESS);
+    EXPECT_EQ(Receive(vi, reply), VI_SUCCESS);
+    EXPECT_EQ(reply, "#A\n");
+    m_tek.SetReply("CURV?", "#0");
+    ASSERT_EQ(Send(vi, "CURV?"), VI_SUCCESS);
+    EXPECT_EQ(Receive(vi, reply), VI_SUCCESS);
+    EXPECT_EQ(reply, "#0\n");
+    // A block 100 bytes short times out; the next exchange is read as it comes.
+    m_tek.SetReply("CURV?", "#3400" + points);
+    ASSERT_EQ(Send(vi, "CURV?"), VI_SUCCESS);
+    EXPECT_EQ(Receive(vi, reply, 500), VI_ERROR_TMO);
+    EXPECT_EQ(reply, "#3400" + points + "\n");
+    ASSERT_EQ(Send(vi, "*IDN?"), VI_SUCCESS);
+    EXPECT_EQ(Receive(vi, reply), VI_SUCCESS);
+    EXPECT_EQ(reply, kIdn + "\n");
 }
 
 TEST_F(VisaSimTest, RepliesThatGoWrongEndInTheirOwnCodes)
@@ -290,10 +331,20 @@ TEST_F(VisaSimTest, PyVisaReadsTheSameReplyBytesAsTheShim)
         "s = rm.open_resource('" + socket + "', read_termination='\\n', write_termination='\\n', timeout=5000)\n"
         "s.write_raw(b'*IDN?\\n')\n"
         "print(s.read_raw().hex())\n"
+        "print(bytes(s.query_binary_values('CURV?', datatype='B', container=bytes)).hex())\n"
         "s.close()\n";
+    // A binary block with "\n" among its bytes, read by PyVISA's own block reader.
+    std::string points;
+    for (int i = 0; i < 64; ++i)
+        points += char(i * 5);
+    m_tek.SetReply("CURV?", dsosim::DefiniteBlock(points));
     ASSERT_TRUE(RunCommand(python + " -c \"" + script + "\" 2>&1", out)) << out;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
+    const size_t line = out.find('\n');
+    ASSERT_NE(line, std::string::npos) << out;
+    std::string theirBlock = out.substr(line + 1);
+    out.resize(line);
+    while (!theirBlock.empty() && (theirBlock.back() == '\n' || theirBlock.back() == '\r'))
+        theirBlock.pop_back();
 
     ViSession vi = 0;
     ASSERT_EQ(V().viOpen(m_rm, socket.c_str(), 0, 5000, &vi), VI_SUCCESS);
@@ -303,4 +354,11 @@ TEST_F(VisaSimTest, PyVisaReadsTheSameReplyBytesAsTheShim)
     ASSERT_EQ(Receive(vi, ours), VI_SUCCESS);
     EXPECT_EQ(out, Hex(ours));
     EXPECT_EQ(ours, kIdn + "\n");
+    // Our read of the same block on the instrument's own resource, where replies end at "\n".
+    const ViSession instr = OpenTek();
+    ASSERT_EQ(Send(instr, "CURV?"), VI_SUCCESS);
+    std::string block;
+    ASSERT_EQ(Receive(instr, block), VI_SUCCESS);
+    EXPECT_EQ(theirBlock, Hex(points));
+    EXPECT_EQ(block, dsosim::DefiniteBlock(points) + "\n");
 }

@@ -13,17 +13,22 @@
 #include "tessaro_page.h"
 
 // PicoScope
+#include "picoscope_page.h"
 
 // Agilent
+#include "agilent_page.h"
 
 // Owon
 #include "owon_page.h"
 
 // LeCroy
+#include "lecroy_page.h"
 
 // Rigol
+#include "rigol_page.h"
 
 // BK Precision
+#include "bkprecision_page.h"
 
 namespace dso {
 
@@ -39,17 +44,17 @@ const BrandPage kBrandPages[] = {
 
     {kTessaro, &MakePage<CTessaroPage>},
 
-    {kPicoScope, nullptr},
+    {kPicoScope, &MakePage<CPicoScopePage>},
 
-    {kAgilent, nullptr},
+    {kAgilent, &MakePage<CAgilentPage>},
 
     {kOwon, &MakePage<COwonPage>},
 
-    {kLeCroy, nullptr},
+    {kLeCroy, &MakePage<CLeCroyPage>},
 
-    {kRigol, nullptr},
+    {kRigol, &MakePage<CRigolPage>},
 
-    {kBKPrecision, nullptr},
+    {kBKPrecision, &MakePage<CBKPrecisionPage>},
 };
 
 } // namespace

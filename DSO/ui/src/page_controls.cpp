@@ -2,6 +2,7 @@
 
 #include "dso_page.h"
 #include "num_edit.h"
+#include "scpi_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,11 +26,13 @@ std::map<int, QWidget*> BuildControls(QWidget* page, const ControlDef* defs, siz
         case ControlKind::Static: w = new QLabel(text, page); break;
         case ControlKind::Edit: w = new QLineEdit(page); break;
         case ControlKind::Num: w = new CNumEdit(page); break;
+        case ControlKind::NumEx: w = new CNumEditEx(page); break;
         case ControlKind::Check: w = new QCheckBox(text, page); break;
         case ControlKind::Radio: w = new QRadioButton(text, page); break;
         case ControlKind::List: w = new QComboBox(page); break;
         }
-        const bool field = d.kind == ControlKind::List || d.kind == ControlKind::Edit || d.kind == ControlKind::Num;
+        const bool field = d.kind == ControlKind::List || d.kind == ControlKind::Edit || d.kind == ControlKind::Num ||
+                           d.kind == ControlKind::NumEx;
         w->setObjectName(QString::number(d.id));
         w->setGeometry(DialogRect(d.x, d.y, d.w, d.h + (field ? 1 : 0)));
         controls[d.id] = w;
@@ -38,6 +41,21 @@ std::map<int, QWidget*> BuildControls(QWidget* page, const ControlDef* defs, siz
         if (defs[i].kind == ControlKind::Group)
             controls[defs[i].id]->lower();
     return controls;
+}
+
+double FieldValue(const QLineEdit* edit) { return LeadingNumber(edit->text().toStdString()); }
+
+bool FieldInRange(const QLineEdit* edit, double low, double high)
+{
+    const double v = FieldValue(edit);
+    return !edit->text().isEmpty() && v >= low && v <= high;
+}
+
+void PutBack(QLineEdit* edit, const QString& reset)
+{
+    edit->setText(reset);
+    edit->selectAll();
+    edit->setFocus();
 }
 
 } // namespace dso

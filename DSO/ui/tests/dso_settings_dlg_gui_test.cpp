@@ -18,6 +18,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <dlfcn.h>
 
 using namespace dso;
@@ -46,9 +50,17 @@ TEST_F(DsoSettingsDlgTest, TheMakerListAndBkPrecisionWithUsbOnly)
     EXPECT_FALSE(dlg.GpibToUsbCheck()->isVisible());
     EXPECT_FALSE(dlg.IpAddress()->isVisible());
     EXPECT_EQ(dlg.ConnectButton()->text(), "Connect");
-    // No page yet for this maker: the dialog keeps its own size.
-    EXPECT_EQ(dlg.Page(kBKPrecision), nullptr);
-    EXPECT_EQ(dlg.height(), DialogRect(0, 0, 250, 115).height());
+    // The maker's page below the connection controls; the dialog grows by it.
+    ASSERT_NE(dlg.Page(kBKPrecision), nullptr);
+    EXPECT_TRUE(dlg.Page(kBKPrecision)->isVisible());
+    EXPECT_GE(dlg.Page(kBKPrecision)->y(), dlg.ConnectionGroup()->geometry().bottom());
+    EXPECT_GT(dlg.height(), DialogRect(0, 0, 250, 115).height() + dlg.Page(kBKPrecision)->height() - 1);
+    // Another maker: its own page in the same place, BK's hidden.
+    Choose(dlg.BrandList(), "PicoScope");
+    EXPECT_FALSE(dlg.Page(kBKPrecision)->isVisible());
+    ASSERT_NE(dlg.Page(kPicoScope), nullptr);
+    EXPECT_TRUE(dlg.Page(kPicoScope)->isVisible());
+    EXPECT_EQ(dlg.height(), DialogRect(0, 0, 250, 115).height() + dlg.Page(kPicoScope)->height() + 5);
 }
 
 TEST_F(DsoSettingsDlgTest, AgilentChecksAndGreysTheCardOwonClearsItTcpIpShowsTheAddress)
@@ -210,9 +222,13 @@ TEST_F(DsoSettingsDlgTest, ThePageSitsUnderTheControlsAndTheDialogGrowsOnce)
     };
     checkPlacement();
     EXPECT_EQ(dlg.ConnectButton()->x(), DialogRect(54, 95, 50, 14).x());
-    Choose(dlg.BrandList(), "PicoScope");  // a maker without a page
+    // Another maker's page takes the place: the dialog is sized for it, not grown again.
+    Choose(dlg.BrandList(), "Owon");
     EXPECT_FALSE(page->isVisible());
-    EXPECT_EQ(dlg.height(), base);
+    CDsoPage* owon = dlg.Page(kOwon);
+    ASSERT_NE(owon, nullptr);
+    EXPECT_TRUE(owon->isVisible());
+    EXPECT_EQ(dlg.height(), base + owon->height() + 5);
     Choose(dlg.BrandList(), "Tektronix");
     EXPECT_EQ(dlg.Page(kTektronix), page);
     checkPlacement();
@@ -239,6 +255,32 @@ TEST_F(DsoSettingsDlgTest, ShowDsoSettingsRunsTheDialogModally)
     EXPECT_EQ(title, "DSO Settings");
     EXPECT_EQ(Oscilloscopeparamdata().m_nLanguage, 2);
     EXPECT_EQ(Oscilloscopeparamdata().m_strCaption, caption);
+}
+
+TEST_F(DsoSettingsDlgTest, TheCaptureThreadWaitsWhileTheDialogTalksToTheScope)
+{
+    // A scope call from another thread (the capture thread's) waits until the dialog is closed.
+    SetSettingsDialogRunner(&RunDsoSettingsDialog);
+    std::atomic<bool> done{false};
+    std::thread capture;
+    bool doneWhileOpen = true;
+    QTimer::singleShot(0, [&] {
+        capture = std::thread([&] {
+            DsoModule()->functions.CloseScope();
+            done = true;
+        });
+        QTimer::singleShot(100, [&] {
+            doneWhileOpen = done;
+            if (QWidget* dlg = QApplication::activeModalWidget())
+                static_cast<QDialog*>(dlg)->reject();
+        });
+    });
+    char caption[] = "Vexora Logic Analyzer";
+    DsoModule()->functions.ShowDsoSettings(0, 0, caption);
+    SetSettingsDialogRunner(nullptr);
+    capture.join();
+    EXPECT_FALSE(doneWhileOpen);
+    EXPECT_TRUE(done);
 }
 
 // The module as the host loads it shows its own dialog over the host's window.

@@ -197,12 +197,15 @@ int AddressQuery(ViSession s, const char* query, char (&text)[16], bool blankWhe
 
 } // namespace
 
-ViStatus CommandWrite(ViSession s, const void* bytes, std::size_t n)
+ViStatus CommandWrite(ViSession s, const void* bytes, std::size_t n, ViUInt32* taken)
 {
     ViUInt32 written = 0;
     const CommandIo io = Io();
     const auto* b = static_cast<const ViByte*>(bytes);
-    return io.write ? io.write(s, b, ViUInt32(n), &written) : v::Write(s, b, ViUInt32(n), &written);
+    const ViStatus status = io.write ? io.write(s, b, ViUInt32(n), &written) : v::Write(s, b, ViUInt32(n), &written);
+    if (taken)
+        *taken = written;
+    return status;
 }
 
 ViStatus CommandRead(ViSession s, void* buffer, std::size_t n, std::size_t& got)

@@ -99,6 +99,8 @@ std::string CInstrument::Feed(const std::string& bytes)
 std::string CInstrument::Answer(const std::string& c)
 {
     const std::string end = "\n\r";
+    if (auto answer = m_store.Answer(c))
+        return *answer;
     if (auto answer = m_setup.Answer(c))
         return *answer;
     if (c == "*IDN?" || c == "ZC:IDN?")

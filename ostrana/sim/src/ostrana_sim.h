@@ -4,6 +4,7 @@
 // "\r"; text answers end with "\n\r"; blocks are "#", a digit d, d digits giving the length
 // n, the n data bytes and "\n\r".
 #pragma once
+#include "ostrana_sim_files.h"
 #include "ostrana_sim_queries.h"
 #include "platform/visa_backend.h"
 
@@ -59,6 +60,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return f(m_setup);
     }
+    // The box's file memory and flash (ostrana_sim_files.h), under the lock.
+    template <class F>
+    auto WithStore(F f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_store);
+    }
 
     static std::string IdentityText(const InstrumentSettings& s);
     static std::string DefaultColours();
@@ -74,6 +82,7 @@ private:
     std::vector<std::string> m_commands;
     std::string m_date, m_time;
     SimulatedSetup m_setup;
+    SimulatedStore m_store;
 };
 
 // A listening socket on 127.0.0.1 whose connections run one handler each.

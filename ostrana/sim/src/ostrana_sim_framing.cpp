@@ -1,5 +1,6 @@
 #include "ostrana_sim_queries.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -33,12 +34,21 @@ std::size_t BlockEnd(const std::string& b, std::size_t hash, bool& incomplete)
     return hash + 2 + d + n;
 }
 
+// Where a block argument starts: "#" after a blank (set-up, flash image) or after a comma
+// (the file of ":MMEM:DATA \"name\",#...").
+std::size_t BlockStart(const std::string& b, std::size_t from = 0)
+{
+    const std::size_t blank = b.find(" #", from);
+    const std::size_t comma = b.find(",#", from);
+    return std::min(blank, comma);
+}
+
 } // namespace
 
 std::size_t CommandEnd(const std::string& bytes)
 {
     const std::size_t cr = bytes.find('\r');
-    const std::size_t hash = bytes.find(" #");
+    const std::size_t hash = BlockStart(bytes);
     if (hash == std::string::npos || (cr != std::string::npos && cr < hash))
         return cr;
     bool incomplete = false;
@@ -57,7 +67,7 @@ std::string TrimCommand(const std::string& c)
     while (b < e && blank(c[b]))
         ++b;
     bool incomplete = false;
-    const std::size_t hash = c.find(" #", b);
+    const std::size_t hash = BlockStart(c, b);
     const bool block = hash != std::string::npos && BlockEnd(c, hash + 1, incomplete) != std::string::npos;
     if (!block)
         while (e > b && blank(c[e - 1]))

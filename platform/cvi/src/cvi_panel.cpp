@@ -1615,6 +1615,17 @@ void ProcessSystemEvents()
         pump();
 }
 
+void ProcessDrawEvents()
+{
+    IModelObserver* observer;
+    {
+        Lock lock(M().mutex);
+        observer = M().observer;
+    }
+    if (observer)
+        observer->Repaint();
+}
+
 int GetUserEvent(int wait, int& panel, int& control)
 {
     auto pump = Pump();

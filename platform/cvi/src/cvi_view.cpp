@@ -1,5 +1,7 @@
 #include "platform/cvi_view.h"
 
+#include "platform/cvi_popup.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -181,6 +184,9 @@ View::View()
     SetModelObserver(this);
     SetDialogs(this);
     SetEventPump([this] { Pump(); });
+    SetMessageHandler([this](const std::string& title, const std::string& text) {
+        MessageBox({title, text, {"OK"}, 1, 1});
+    });
 }
 
 View::~View()
@@ -188,6 +194,7 @@ View::~View()
     SetModelObserver(nullptr);
     SetDialogs(nullptr);
     SetEventPump(nullptr);
+    SetMessageHandler(nullptr);
     if (m_cursorShown)
         QApplication::restoreOverrideCursor();
     for (auto& [h, pv] : m_panels) {
@@ -201,6 +208,14 @@ void View::ModelChanged(int)
 {
     if (!m_scheduled.exchange(true))
         QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+}
+
+void View::Repaint()
+{
+    if (QThread::currentThread() != thread())
+        return ModelChanged(0);
+    Sync();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void View::Pump()

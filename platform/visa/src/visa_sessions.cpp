@@ -39,6 +39,8 @@ struct Object {
     Framing framing = Framing::Line;
     std::string key;      // what the resource reaches: the exclusive lock's key
     std::string pending;  // bytes received and not yet read
+    bool inReply = false;  // a line session's pending bytes continue a reply a read has begun
+    size_t blockLeft = 0;  // bytes of that reply's definite-length block still to come
     uint32_t timeoutMs = kDefaultTimeoutMs;
     double scale = 1.0;
     ViUInt32 termChar = '\n';
@@ -583,6 +585,9 @@ ViStatus Write(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* writte
     } else if (o->framing == Framing::Serial && o->endOut == VI_ASRL_END_TERMCHAR && o->sendEnd) {
         out += char(o->termChar);
     }
+    // The next read starts a new reply.
+    o->inReply = false;
+    o->blockLeft = 0;
     const ViStatus status = o->link->Send(out, ScaledMs(o->timeoutMs, o->scale));
     if (status != VI_SUCCESS)
         return status;
@@ -593,17 +598,58 @@ ViStatus Write(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* writte
 
 namespace {
 
-// A line session's read: up to a "\n" or the count.
+// The length of the definite-length block header that bytes start with, its data length in
+// data; 0 when they start no block, npos while the header is still incomplete.
+size_t BlockHeader(const std::string& bytes, size_t& data)
+{
+    if (bytes.empty() || bytes[0] != '#')
+        return 0;
+    if (bytes.size() < 2)
+        return std::string::npos;
+    if (bytes[1] < '1' || bytes[1] > '9')
+        return 0;
+    const size_t digits = size_t(bytes[1] - '0');
+    if (bytes.size() < 2 + digits)
+        return std::string::npos;
+    data = 0;
+    for (size_t i = 2; i < 2 + digits; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(bytes[i])))
+            return 0;
+        data = data * 10 + size_t(bytes[i] - '0');
+    }
+    return 2 + digits;
+}
+
+// A line session's read: up to a "\n" or the count. A reply that starts with a definite-length
+// block ("#", n, n digits of its length) ends after the block: its bytes are data whatever
+// they are.
 ViStatus ReadLineFramed(Object& o, ViByte* buf, ViUInt32 count, ViUInt32* read)
 {
     const int tmo = ScaledMs(o.timeoutMs, o.scale);
     const auto deadline = Clock::now() + std::chrono::milliseconds(tmo < 0 ? 0 : tmo);
     ViUInt32 got = 0;
     while (true) {
+        if (!o.inReply && !o.pending.empty()) {
+            size_t data = 0;
+            const size_t header = BlockHeader(o.pending, data);
+            if (header == std::string::npos) {
+                const ViStatus more = o.link->Receive(o.pending, RemainingMs(deadline, tmo < 0));
+                if (more != VI_SUCCESS)
+                    return more;
+                continue;
+            }
+            o.inReply = true;
+            o.blockLeft = header ? header + data : 0;
+        }
         size_t take = 0;
         bool ended = false;
         while (take < o.pending.size() && got + take < count) {
-            if (o.pending[take++] == '\n') {
+            const char c = o.pending[take++];
+            if (o.blockLeft) {
+                --o.blockLeft;
+                continue;
+            }
+            if (c == '\n') {
                 ended = true;
                 break;
             }
@@ -615,8 +661,10 @@ ViStatus ReadLineFramed(Object& o, ViByte* buf, ViUInt32 count, ViUInt32* read)
             if (read)
                 *read = got;
         }
-        if (ended)
+        if (ended) {
+            o.inReply = false;
             return VI_SUCCESS;
+        }
         if (got >= count)
             return VI_SUCCESS_MAX_CNT;
         const ViStatus more = o.link->Receive(o.pending, RemainingMs(deadline, tmo < 0));
@@ -705,8 +753,11 @@ ViStatus Flush(ViSession vi, ViUInt32 mask)
     std::lock_guard<std::mutex> lock(o->io);
     // Writes go out at once, so nothing waits in a write buffer; what was received and not
     // read is dropped.
-    if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD))
+    if (mask & (VI_READ_BUF | VI_READ_BUF_DISCARD | VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD)) {
         o->pending.clear();
+        o->inReply = false;
+        o->blockLeft = 0;
+    }
     if (mask & (VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD))
         o->link->DiscardInput();
     return VI_SUCCESS;

@@ -263,6 +263,8 @@ void SetEventPump(std::function<void()> pump);
 int RunUserInterface();
 int QuitUserInterface(int code);
 void ProcessSystemEvents();
+// Lets the view paint what changed, without taking a person's input.
+void ProcessDrawEvents();
 // Waits for the next commit event on any control: returns EVENT_COMMIT and the panel and
 // control, or 0 when wait is 0 and none happened, or without a pump.
 int GetUserEvent(int wait, int& panel, int& control);
@@ -324,6 +326,7 @@ public:
     virtual void ModelChanged(int panel) = 0;
     virtual void CopyPanelImage(int panel) = 0;
     virtual bool MonitorSize(int panel, int& height, int& width) = 0;
+    virtual void Repaint() {}
 };
 void SetModelObserver(IModelObserver* observer);
 

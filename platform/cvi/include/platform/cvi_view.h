@@ -2,6 +2,7 @@
 // the QApplication: it installs itself as the model's observer, dialogs and event pump, keeps
 // one widget per panel and control, repaints from the model whenever the model says it
 // changed (from any thread), and turns what a person does into the model's Operate* calls.
+// It also shows the one-button MessagePopup (cvi_popup.h) as a message box.
 #pragma once
 #include "platform/cvi_panel.h"
 
@@ -53,6 +54,7 @@ public:
     void ModelChanged(int panel) override;
     void CopyPanelImage(int panel) override;
     bool MonitorSize(int panel, int& height, int& width) override;
+    void Repaint() override;
     // IDialogs
     int MessageBox(const MessageBoxRequest& request) override;
     bool SelectFile(const FileRequest& request, std::string& path) override;

@@ -5,7 +5,9 @@
 //
 // How a session frames its messages depends on its resource:
 // - "...::INSTR" (over the remap, a TCPIP host or USBTMC): each write ends with "\n" (added
-//   when missing), a read ends after a "\n" (VI_SUCCESS) or at the count (VI_SUCCESS_MAX_CNT).
+//   when missing), a read ends after a "\n" (VI_SUCCESS) or at the count (VI_SUCCESS_MAX_CNT);
+//   in a reply that starts with a definite-length block ("#", n, n digits of its length) the
+//   block's bytes are data, and the "\n" after them ends it.
 // - "TCPIP<n>::host::port::SOCKET", "ASRL<n>[::INSTR]" and "USB<n>::vendor::product::serial::RAW"
 //   carry the bytes as they are. A read ends with VI_SUCCESS_TERM_CHAR after the termination
 //   character when VI_ATTR_TERMCHAR_EN is set; with VI_SUCCESS_MAX_CNT at the count; with

@@ -1,0 +1,484 @@
+#include "rigol_dso.h"
+
+#include "dso_settings.h"
+
+#include "platform/visa_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace dso {
+
+namespace {
+
+CDsoSettings& S() { return Oscilloscopeparamdata(); }
+RigolSettings& R() { return S().m_rigolSettings; }
+
+constexpr const char* kRigolVisaName = "RIGOLvisa32";
+// Replies of the contract queries fit this buffer (the line end included).
+constexpr size_t kReplySize = 20;
+
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string FormatInt(const char* format, int value)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+CRigolDSO& RigolDriver()
+{
+    static CRigolDSO driver;
+    return driver;
+}
+
+CRigolDSO::~CRigolDSO()
+{
+    // The settings record may already be gone: only the sessions close.
+    if (m_lib.IsLoaded()) {
+        if (m_session)
+            m_lib.Calls().viClose(m_session);
+        if (m_rm)
+            m_lib.Calls().viClose(m_rm);
+    }
+    m_session = m_rm = 0;
+    m_lib.Unload();
+}
+
+bool CRigolDSO::LoadVisaLibrary(const std::string& name)
+{
+    if (m_lib.IsLoaded())
+        return true;
+    return m_lib.Load(plat::visa::VisaLibraryPath(S().ProgramFolder(), name), true);
+}
+
+void CRigolDSO::CloseSessions()
+{
+    if (m_lib.IsLoaded()) {
+        if (m_rm)
+            m_lib.Calls().viClose(m_rm);
+        if (m_session)
+            m_lib.Calls().viClose(m_session);
+    }
+    m_rm = m_session = 0;
+}
+
+bool CRigolDSO::Find(const std::string& expression)
+{
+    char desc[VI_FIND_BUFLEN] = {};
+    ViFindList list = 0;
+    ViUInt32 count = 0;
+    m_status = m_lib.Calls().viFindRsrc(m_rm, expression.c_str(), &list, &count, desc);
+    if (m_status != VI_SUCCESS)
+        return false;
+    m_lib.Calls().viClose(list);
+    m_descriptor = desc;
+    return true;
+}
+
+bool CRigolDSO::Open()
+{
+    CDsoSettings& s = S();
+    if (s.m_bGpibToUsb) {
+        if (IsAgilentIOInstalled())
+            LoadVisaLibrary(kAgilentVisaName);
+    } else {
+        LoadVisaLibrary(kRigolVisaName);
+    }
+    if (!m_lib.IsLoaded()) {
+        s.ShowMessage(kMsgRuntimeFailed);
+        return false;
+    }
+    m_status = -1;
+    m_bTcpIp = false;
+    if (m_session) {
+        // A second connect on an open driver disconnects it.
+        CloseSessions();
+        return false;
+    }
+    const plat::visa::VisaCalls& v = m_lib.Calls();
+    if (!m_rm && v.viOpenDefaultRM(&m_rm) != VI_SUCCESS) {
+        m_rm = 0;
+        s.ShowMessage(kMsgRuntimeFailed);
+        return false;
+    }
+    bool found = false;
+    if (s.m_bGpibToUsb) {
+        for (int address = 0; address <= 30 && !found; ++address)
+            found = Find(FormatInt("GPIB0::%d::INSTR", address));
+    } else if (s.m_nConnectMode == 0) {
+        found = Find("USB?*");
+    } else if (s.m_nConnectMode == 1) {
+        found = m_bTcpIp = Find("TCPIP::" + CDsoSettings::FormatIPAddress(s.m_nIPAddress) + "::INSTR");
+    } else if (s.m_nConnectMode == 2) {
+        found = Find("USB0::?*INSTR");
+        // The own /24, only when the own address is known.
+        const uint32_t own = found ? 0 : plat::visa::OwnIPv4Address();
+        for (int d = 0; own && d <= 255 && !found; ++d) {
+            char name[64];
+            std::snprintf(name, sizeof name, "TCPIP::%u.%u.%u.%d::INSTR", own >> 24, (own >> 16) & 0xff,
+                          (own >> 8) & 0xff, d);
+            found = m_bTcpIp = Find(name);
+        }
+    }
+    if (!found) {
+        s.ShowMessage(kMsgScopeNotFound);
+        return false;
+    }
+    ViSession session = 0;
+    m_status = v.viOpen(m_rm, m_descriptor.c_str(), 0, 5000, &session);
+    m_session = m_status == VI_SUCCESS ? session : 0;
+    m_status = m_session ? v.viSetAttribute(m_session, VI_ATTR_TMO_VALUE, 2000) : m_status;
+    if (!m_session || m_status != VI_SUCCESS) {
+        s.ShowMessage(kMsgUsbtmcFailed);
+        CloseSessions();
+        return false;
+    }
+    s.ShowMessage(kMsgConnected);
+    return true;
+}
+
+bool CRigolDSO::Identify()
+{
+    CDsoSettings& s = S();
+    std::string reply(255, '\0');
+    ViUInt32 n = 0;
+    bool ok = Write("*IDN?");
+    if (ok) {
+        m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(reply.data()), 255, &n);
+        ok = m_status >= 0;
+    }
+    if (ok) {
+        reply.resize(n);
+        const size_t first = reply.find(',');
+        const size_t second = first == std::string::npos ? first : reply.find(',', first + 1);
+        s.m_strModel = second == std::string::npos ? std::string() : reply.substr(first + 1, second - first - 1);
+        ok = s.LoadSamplingType(s.m_strModel);
+    }
+    if (!ok) {
+        s.ShowMessage(kMsgModelIncorrect);
+        CloseSessions();
+        s.m_bConnected = false;
+        return false;
+    }
+    return true;
+}
+
+void CRigolDSO::Close()
+{
+    CloseSessions();
+    // As every maker's Close: the scope is no longer connected.
+    S().m_bConnected = false;
+}
+
+bool CRigolDSO::Write(const std::string& command)
+{
+    m_status = -1;
+    if (!m_session)
+        return false;
+    ViUInt32 n = 0;
+    m_status = m_lib.Calls().viWrite(m_session, reinterpret_cast<const ViByte*>(command.data()),
+                                     ViUInt32(command.size()), &n);
+    return m_status == VI_SUCCESS;
+}
+
+bool CRigolDSO::Print(const std::string& command)
+{
+    m_status = -1;
+    if (!m_session || !m_lib.Calls().viPrintf)
+        return false;
+    m_status = m_lib.Calls().viPrintf(m_session, "%s", command.c_str());
+    return m_status == VI_SUCCESS;
+}
+
+bool CRigolDSO::QueryText(const std::string& command, std::string* reply)
+{
+    char buffer[kReplySize] = {};
+    if (!Write(command))
+        return false;
+    ViUInt32 n = 0;
+    m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(buffer), kReplySize - 1, &n);
+    if (m_status != VI_SUCCESS)
+        return false;
+    std::string text(buffer, std::min<size_t>(n, kReplySize - 1));
+    if (!text.empty())
+        text.pop_back();  // the line end
+    *reply = text;
+    return true;
+}
+
+bool CRigolDSO::QueryNumber(const std::string& command, double* value)
+{
+    std::string text;
+    if (!QueryText(command, &text))
+        return false;
+    *value = std::atof(text.c_str());  // a non-number reads as 0
+    return true;
+}
+
+bool CRigolDSO::GetTimePerDiv(int64_t* ns)
+{
+    std::string text;
+    if (!QueryText(":TIMebase:DELay:SCALe?", &text))
+        return false;
+    return CDsoSettings::ParseSecondsToNs(text, "S", ns);
+}
+
+bool CRigolDSO::GetTriggerMode(int* mode)
+{
+    std::string text;
+    if (!QueryText(":TRIGger:MODE?", &text))
+        return false;
+    if (text == "EDGE")
+        *mode = 0;
+    else if (text == "VID")
+        *mode = 1;
+    else if (text == "PULS")
+        *mode = 2;
+    return true;
+}
+
+bool CRigolDSO::GetTriggerLevel(int* mv, int)
+{
+    int mode = 0;
+    if (!GetTriggerMode(&mode))
+        return false;
+    static const char* const queries[] = {":TRIGger:EDGe:LEVel?", ":TRIGger:VIDeo:LEVel?", ":TRIGger:PULSe:LEVel?"};
+    double v = 0;
+    if (!QueryNumber(queries[mode], &v))
+        return false;
+    *mv = int(v * 1000);
+    return true;
+}
+
+bool CRigolDSO::GetChannelScale(int channel, double* mvPerDiv)
+{
+    double v = 0;
+    if (!QueryNumber(FormatInt(":CHANnel<%d>:SCALe?", channel), &v))
+        return false;
+    *mvPerDiv = v * 1000;
+    return true;
+}
+
+bool CRigolDSO::GetChannelOffset(int channel, int* mv)
+{
+    double offset = 0;
+    if (!QueryNumber(FormatInt(":CHANnel<%d>:OFFSet?", channel), &offset))
+        return false;
+    double scale = 0;
+    if (GetChannelScale(channel, &scale))
+        *mv = int(offset * scale);
+    return true;
+}
+
+bool CRigolDSO::GetTriggerTime(double* ns, int64_t, int)
+{
+    std::string text;
+    if (!QueryText(":TIMebase[:MAIN]:OFFSet?", &text))
+        return false;
+    int64_t t = 0;
+    CDsoSettings::ParseSecondsToNs(text, "s", &t);
+    *ns = double(t);
+    return true;
+}
+
+bool CRigolDSO::GetRecordRange(unsigned* first, unsigned* last)
+{
+    std::string text;
+    if (!QueryText(":ACQuire:MDEPth?", &text))
+        return false;
+    *first = 0;
+    *last = unsigned(std::atol(text.c_str()));
+    return true;
+}
+
+bool CRigolDSO::SetAcquisition()
+{
+    const RigolSettings& r = R();
+    if (!Write(":ACQuire:MDEPth <140000>"))
+        return false;
+    const float t = 140000.0f / r.m_fRigolSampleFreq * 0.1f;
+    if (!Write(":TIMebase[:MAIN]:SCALe <" + Format("%f", double(t)) + ">"))
+        return false;
+    const int share = r.m_nRigolTrigPosition / 100;  // whole numbers: below 100 % it is 0
+    return Write(":TIMebase[:MAIN]:OFFSet <" + Format("%f", double(t) * 10 * share) + ">");
+}
+
+bool CRigolDSO::SetRunState(int mode, int)
+{
+    if (!SetAcquisition())
+        return false;
+    if (mode == 0)
+        return Write(":STOP");
+    if (mode == 1)
+        return Write(":SINGle");
+    return false;
+}
+
+bool CRigolDSO::SetTriggerSource()
+{
+    const RigolSettings& r = R();
+    static const char* const prefixes[] = {":TRIGger:EDGe:SOURce", ":TRIGger:VIDeo:SOURce", ":TRIGger:PULSe:SOURce"};
+    const int type = std::clamp(r.m_nRigolTrigType, 0, 2);
+    const std::string prefix = prefixes[type];
+    if (r.m_bRigolUseTrigChannel) {
+        std::string source = " <CHANnel1>";
+        if (r.m_nRigolTrigSource >= 0 && r.m_nRigolTrigSource <= 3)
+            source = FormatInt(" <CHANnel%d>", r.m_nRigolTrigSource + 1);
+        else if (r.m_nRigolTrigSource == 4 && type != 1)
+            source = " <EXT>";
+        return Write(prefix + source);
+    }
+    std::string current;
+    if (!QueryText(prefix + "?", &current))
+        return false;
+    return Write(prefix + " <" + current + ">");
+}
+
+bool CRigolDSO::SetLevel(const char* prefix)
+{
+    std::string level;
+    if (R().m_bRigolUseTrigChannel)
+        level = Format("%f", double(R().m_fRigolTrigLevel));
+    else if (!QueryText(std::string(prefix) + "?", &level))
+        return false;
+    return Write(std::string(prefix) + " <" + level + ">");
+}
+
+void CRigolDSO::SetEdgeTrigger()
+{
+    if (!SetTriggerSource() || !SetLevel(":TRIGger:EDGe:LEVel"))
+        return;
+    static const char* const slopes[] = {":TRIGger:EDGe:SLOPe <POSitive>", ":TRIGger:EDGe:SLOPe <NEGative>",
+                                         ":TRIGger:EDGe:SLOPe <RFALl>"};
+    const int slope = R().m_nRigolEdgeSlope;
+    if (slope >= 0 && slope <= 2)
+        Write(slopes[slope]);
+}
+
+void CRigolDSO::SetVideoMode()
+{
+    if (!SetTriggerSource())
+        return;
+    static const char* const modes[] = {":TRIGger:VIDeo:MODE <ALINes>", ":TRIGger:VIDeo:MODE <LINE>",
+                                        ":TRIGger:VIDeo:MODE <ODDField>", ":TRIGger:VIDeo:MODE <EVENfield>"};
+    const int mode = R().m_nRigolVideoMode;
+    Write(modes[mode >= 0 && mode <= 3 ? mode : 0]);
+}
+
+void CRigolDSO::SetPulseTrigger()
+{
+    if (!SetTriggerSource() || !SetLevel(":TRIGger:PULSe:LEVel"))
+        return;
+    static const char* const when[2][3] = {
+        {":TRIGger:PULSe:WHEN <PGReater>", ":TRIGger:PULSe:WHEN <PLESs>", ":TRIGger:PULSe:WHEN <PGLess>"},
+        {":TRIGger:PULSe:WHEN <NGReater>", ":TRIGger:PULSe:WHEN <NLESs>", ":TRIGger:PULSe:WHEN <NGLess>"}};
+    const int polarity = R().m_nRigolPulsePolarity;
+    const int condition = R().m_nRigolPulseCondition;
+    if ((polarity == 0 || polarity == 1) && condition >= 0 && condition <= 2)
+        Write(when[polarity][condition]);
+    else
+        Write(when[0][0]);
+}
+
+void CRigolDSO::SetTriggerSweep()
+{
+    const RigolSettings& r = R();
+    if (!r.m_bRigolTrigActive) {
+        Write(":TRIGger:SWEep <AUTO>");
+        return;
+    }
+    if (!Write(":TRIGger:SWEep <SINGle>"))
+        return;
+    switch (r.m_nRigolTrigType) {
+    case 0:
+        if (Write(":TRIGger:MODE <EDGE>"))
+            SetEdgeTrigger();
+        break;
+    case 1:
+        if (Write(":TRIGger:MODE <VIDeo>"))
+            SetVideoMode();
+        break;
+    case 2:
+        if (Write(":TRIGger:MODE <PULSe>"))
+            SetPulseTrigger();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CRigolDSO::ReadWaveform(int channel, int32_t* samples)
+{
+    if (channel < 1 || channel > 4 || !samples)
+        return false;
+    for (const std::string& c : {FormatInt(":WAVeform:SOURce <CHANnel%d>", channel), std::string(":WAVeform:FORMat <WORD>"),
+                                 std::string(":WAVeform:MODE <NORMal>"), std::string(":WAVeform:POINts  <2048>")})
+        if (!Print(c))
+            return false;
+    unsigned first = 0, last = 0;
+    if (!GetRecordRange(&first, &last))
+        return false;
+    const long points = long(last) - long(first) + 1;
+    if (points <= 0 || points > kMaxPoints)
+        return false;
+    m_nPoints = int(points);
+    const std::string& model = S().m_strModel;
+    const bool wide = model.find("TDS 3") != std::string::npos || model.find("TDS 4") != std::string::npos;
+    const size_t d = size_t(points) * (wide ? 10 : 5);
+    if (m_buffer.size() < d + 1)
+        m_buffer.resize(d + 1);
+    std::fill(m_buffer.begin(), m_buffer.begin() + long(d) + 1, '\0');
+
+    const std::string query = ":WAV:DATA?\n";
+    ViUInt32 n = 0;
+    if (!Write(query))
+        return false;
+    m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(m_buffer.data()), ViUInt32(d), &n);
+    size_t received = n;
+    std::vector<char> scratch;
+    for (int retry = 0; m_status != VI_SUCCESS && m_bTcpIp && retry < kWaveformRetries && received < d; ++retry) {
+        scratch.assign(d - received, '\0');
+        ViUInt32 more = 0;
+        m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(scratch.data()), ViUInt32(scratch.size()),
+                                        &more);
+        std::memcpy(m_buffer.data() + received, scratch.data(), std::min<size_t>(more, d - received));
+        received += std::min<size_t>(more, d - received);
+    }
+    if (m_status != VI_SUCCESS)
+        return false;
+    m_buffer[received] = '\0';
+    return ConvertWaveform(channel, m_buffer.data(), received, samples);
+}
+
+bool CRigolDSO::ConvertWaveform(int channel, const char* text, size_t length, int32_t* samples)
+{
+    double scale = 0;
+    int offset = 0;
+    if (!GetChannelScale(channel, &scale) || !GetChannelOffset(channel, &offset))
+        return false;
+    const double perCount = scale * 0.04;  // 25 counts per division
+    size_t at = 0;
+    for (int i = 0; i < m_nPoints && at < length; ++i) {
+        const char* comma = static_cast<const char*>(std::memchr(text + at, ',', length - at));
+        const size_t end = comma ? size_t(comma - text) : length;
+        const std::string field(text + at, end - at);
+        samples[i] = int32_t(std::atoi(field.c_str()) * perCount - offset);
+        at = end + 1;
+        if (!comma)
+            break;
+    }
+    return true;
+}
+
+} // namespace dso

@@ -1,0 +1,18 @@
+// Ostrana: the oscilloscope box's control program, on the panel model shown with Qt Widgets.
+//   ostrana [-ip A.B.C.D | -auto | -conf NAME.ini]
+#include "ostrana/setup_files.h"
+#include "ostrana/startup.h"
+#include "platform/cvi_view.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Ostrana");
+    cvi::View view;
+    ostrana::RepProgramme = QCoreApplication::applicationDirPath().toStdString();
+    ostrana::RepConfigCourant = ostrana::DataFolderSetting();
+    return ostrana::OstranaMain(argc, argv);
+}

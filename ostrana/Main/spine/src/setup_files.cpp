@@ -1,0 +1,301 @@
+#include "ostrana/setup_files.h"
+
+#include "ostrana/config_scope.h"
+#include "ostrana/panels.h"
+#include "platform/cvi_panel.h"
+#include "platform/cvi_popup.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+namespace ostrana {
+
+namespace fs = std::filesystem;
+
+SetupAppli Setup{};
+std::int32_t PtRef[4][500] = {};
+char UnitRef[4][30] = {};
+std::int32_t PtRefFFT[4][1250] = {};
+char UnitRefFFT[4][30] = {};
+char NomFichierScope[kPathSize] = {};
+char RepertoireExcel[kPathSize] = {};
+char PathVelmora[kPathSize] = {};
+std::string RepConfigCourant;
+std::string RepProgramme;
+int HautMonitor = 1080;
+int LargMonitor = 1920;
+int PremConnect = 0;
+
+#define OSTRANA_TEXT5(name, text) const char* const name[5] = {text, text, text, text, text}
+OSTRANA_TEXT5(TitreErreurFichier5, "FILE ERROR");
+#undef OSTRANA_TEXT5
+
+namespace {
+
+// A text copied into a field, cut to the field and always terminated.
+template <std::size_t N>
+void CopyText(char (&field)[N], std::string_view text)
+{
+    std::size_t n = std::min(text.size(), N - 1);
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, N - n);
+}
+
+void Message(const char* const title[5], const char* const text[5])
+{
+    cvi::MessagePopup(Txt(title), Txt(text));
+}
+
+} // namespace
+
+std::string DataFolderSetting()
+{
+    std::string config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+    QSettings settings(QString::fromStdString(config + "/Ostrana/ostrana.ini"), QSettings::IniFormat);
+    std::string folder = settings.value("Paths/DataFolder").toString().toStdString();
+    if (folder.empty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() + "/Ostrana";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+std::string DataPath(const std::string& name) { return RepConfigCourant + "/" + name; }
+
+void RazTableauPtRef(int channel)
+{
+    auto clear = [](int ch, bool test) {
+        if (!test || PtRef[ch][0] != 0) {
+            std::fill(std::begin(PtRef[ch]), std::end(PtRef[ch]), 0);
+            std::fill(PtRefFFT[ch], PtRefFFT[ch] + 500, 0);
+        }
+        std::memset(UnitRef[ch], 0, sizeof UnitRef[ch]);
+        std::memset(UnitRefFFT[ch], 0, sizeof UnitRefFFT[ch]);
+    };
+    if (channel == 55) {
+        for (int ch = 0; ch < 4; ++ch)
+            clear(ch, false);
+    } else if (channel >= 0 && channel < 4) {
+        clear(channel, true);
+    }
+}
+
+void MAJ_FichierAide()
+{
+    MAJ_FichierAide(RepProgramme, RepConfigCourant);
+}
+
+// --- "setup.7up" ------------------------------------------------------------------------
+
+void ChargeConfig()
+{
+    int done = 0;
+    if (std::ifstream in{DataPath("setup.7up"), std::ios::binary}) {
+        std::vector<std::string> lines;
+        std::string line;
+        while (lines.size() < 5 && std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        lines.resize(5);
+        done = std::atoi(lines[0].c_str());
+        LangueAppli = std::atoi(lines[1].c_str());
+        CopyText(NomFichierScope, lines[2]);
+        CopyText(RepertoireExcel, lines[3]);
+        CopyText(PathVelmora, lines[4]);
+    }
+    if (LangueAppli < 0 || LangueAppli > 4)
+        LangueAppli = 0;
+    if (done != 1) {
+        // First run: the language, the driver, then the settings are written.
+        int language = cvi::LoadPanel(0, kPanelLangue);
+        if (language > 0) {
+            FenPrinc[kPanelLangue] = language;
+            cvi::InstallPopup(language);
+            cvi::SetWaitCursor(0);
+            int panel = 0, control = 0;
+            for (;;) {
+                if (cvi::GetUserEvent(1, panel, control) != cvi::EVENT_COMMIT)
+                    break;  // no person to answer: English
+                if (panel == language && control >= 2 && control <= 6) {
+                    LangueAppli = control - 2;
+                    break;
+                }
+            }
+        }
+        Message(MsgInformation, DisConnectUSBMsg);
+        cvi::SetWaitCursor(1);
+        MAJ_FichierAide();
+        int driver = cvi::LoadPanel(0, kPanelDriver);
+        if (driver > 0) {
+            FenPrinc[kPanelDriver] = driver;
+            cvi::InstallPopup(driver);
+            // The installers have no counterpart here: udev rules give the access (README).
+            cvi::ProcessSystemEvents();
+            cvi::DiscardPanel(driver);
+            FenPrinc[kPanelDriver] = 0;
+        }
+        cvi::SetWaitCursor(0);
+        Message(MsgInformation, ConnectUSBMsg);
+        if (language > 0) {
+            cvi::DiscardPanel(language);
+            FenPrinc[kPanelLangue] = 0;
+        }
+        SauveConfig();
+        PremConnect = 1;
+        cvi::SetWaitCursor(1);
+    }
+    if (LangueAppli < 0 || LangueAppli > 4)
+        LangueAppli = 0;
+    if (RepertoireExcel[0] == 0)
+        CopyText(RepertoireExcel, RepConfigCourant);
+}
+
+void SauveConfig()
+{
+    std::ofstream out{DataPath("setup.7up"), std::ios::binary | std::ios::trunc};
+    if (!out)
+        return;
+    out << "1\r\n" << LangueAppli << "\r\n" << NomFichierScope << "\r\n" << RepertoireExcel << "\r\n"
+        << PathVelmora << "\r\n";
+}
+
+// --- the per-instrument ".ini" ----------------------------------------------------------
+
+namespace {
+
+void SetupDefaults()
+{
+    RazTableauPtRef(55);
+    CopyText(Setup.Modele, "NONAME");
+    CopyText(Setup.InfoIdent, "xxx");
+    CopyText(Setup.AdresseMAC, "xx-xx-xx-xx-xx-xx");
+    CopyText(Setup.RepSetup, RepConfigCourant);
+    CopyText(Setup.RepTrace, RepConfigCourant);
+    CopyText(Setup.RepRecorder, RepConfigCourant);
+    CopyText(Setup.RepFonction, RepConfigCourant + "/FCT");
+    CopyText(Setup.RepMAJ, RepConfigCourant);
+    Setup.LiaisonUSB = 0;
+    InitDatabase();
+    data[VoieActive[0]] = 1;
+    data[VoieActive[1]] = 1;
+    Fenetre (&w)[7] = Setup.Fenetres;
+    w[0].top = 30, w[0].left = 5;
+    w[1] = {30, 540, 380, 540};
+    w[2] = {450, 540, 380, 540};
+    w[3] = {520, 25, 360, 440};
+    w[4] = {390, 5, 464, 440};
+    w[5].top = 440, w[5].left = 450;
+    w[6].top = 440, w[6].left = 40;
+}
+
+// The ".ini" contents after its marker, or empty when the file is not one.
+bool FindBlocks(const std::vector<char>& file, std::size_t& start)
+{
+    const std::size_t search = std::min(file.size(), kMarkerSearch);
+    for (std::size_t i = 0; i + 6 <= search; ++i) {
+        bool match = true;
+        for (std::size_t k = 0; k < 6 && match; ++k)
+            match = std::toupper(static_cast<unsigned char>(file[i + k])) == "#BEGIN"[k];
+        if (match) {
+            start = i + 7;
+            // Every block and the trailer must be there, and nothing after them.
+            return file.size() == start + kIniDataSize + std::strlen(kIniTrailer);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int LireSetupAveugle(const std::string& path, int defaultsOnly)
+{
+    std::memset(data[AdresseIPAppareil], 0, sizeof data[AdresseIPAppareil]);
+    if (!defaultsOnly) {
+        std::ifstream in{path, std::ios::binary};
+        if (in) {
+            std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            in.close();
+            std::size_t start = 0;
+            bool read = FindBlocks(file, start);
+            if (!read) {
+                Message(TitreErreurFichier5, MsgErreurFichierSetup);
+                RazTableauPtRef(55);
+            } else {
+                const char* p = file.data() + start;
+                auto take = [&p](void* target, std::size_t n) {
+                    std::memcpy(target, p, n);
+                    p += n;
+                };
+                take(&Setup, sizeof Setup);
+                take(PtRef, sizeof PtRef);
+                take(UnitRef, sizeof UnitRef);
+                take(PtRefFFT, sizeof PtRefFFT);
+                take(UnitRefFFT, sizeof UnitRefFFT);
+                // Texts from the file end within their fields.
+                for (char* t : {Setup.Modele, Setup.InfoIdent})
+                    t[9] = 0;
+                Setup.NumeroSerie[19] = 0;
+                Setup.AdresseMAC[17] = 0;
+                for (char* t : {Setup.RepSetup, Setup.RepTrace, Setup.RepRecorder, Setup.RepFonction, Setup.RepMAJ})
+                    t[kPathSize - 1] = 0;
+                for (int ch = 0; ch < 4; ++ch)
+                    UnitRef[ch][29] = UnitRefFFT[ch][29] = 0;
+                std::snprintf(data[AdresseIPAppareil], sizeof data[AdresseIPAppareil], "%u.%u.%u.%u",
+                              Setup.OctetsIP[0], Setup.OctetsIP[1], Setup.OctetsIP[2], Setup.OctetsIP[3]);
+                // Every window keeps its title bar on the screen.
+                for (Fenetre& w : Setup.Fenetres) {
+                    w.top = std::max(w.top, 20);
+                    w.top = std::min(w.top, HautMonitor - 20);
+                    w.left = std::max(w.left, 0);
+                    w.left = std::min(w.left, LargMonitor - 20);
+                }
+            }
+            int loaded = ChargeConfigScope(path + ".CFG", read ? 0 : 1);
+            if (loaded == 0)
+                InitDatabase();
+            return loaded;
+        }
+        Message(TitreErreurFichier5, MsgErreurOuvertureFichierSetup);
+    }
+    SetupDefaults();
+    return 0;
+}
+
+void SauverSetupAveugle(const std::string& path)
+{
+    {
+        std::ofstream out{path, std::ios::binary | std::ios::trunc};
+        if (!out) {
+            Message(TitreErreurFichier5, MsgErreurCreationFichierSetup);
+        } else {
+            out.write(kIniHeader, std::strlen(kIniHeader));
+            out.write(reinterpret_cast<const char*>(&Setup), sizeof Setup);
+            out.write(reinterpret_cast<const char*>(PtRef), sizeof PtRef);
+            out.write(reinterpret_cast<const char*>(UnitRef), sizeof UnitRef);
+            out.write(reinterpret_cast<const char*>(PtRefFFT), sizeof PtRefFFT);
+            out.write(reinterpret_cast<const char*>(UnitRefFFT), sizeof UnitRefFFT);
+            out.write(kIniTrailer, std::strlen(kIniTrailer));
+        }
+    }
+    for (int ch = 0; ch < 4; ++ch) {
+        if (data[MathActive[ch]])
+            data[VoieActive[ch]] = 0;
+        if (Link.Appareil2Voies && ch >= 2)
+            data[VoieActive[ch]] = 0;
+        data[MemoireAffichee[ch]] = 0;
+    }
+    SauveConfigScope(path + ".CFG");
+}
+
+} // namespace ostrana

@@ -1,0 +1,93 @@
+// What the spine's tests share: a data folder of their own, the program's records back at
+// their defaults, messages recorded, a fake clock, and the VISA remap with short time-outs.
+#pragma once
+#include "ostrana/config_scope.h"
+#include "ostrana/panels.h"
+#include "ostrana/setup_files.h"
+#include "ostrana/startup.h"
+#include "platform/cvi_panel.h"
+#include "platform/cvi_popup.h"
+#include "platform/cvi_time.h"
+#include "platform/visa_io.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace spine_test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class SpineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cvi::ResetModel();
+        ostrana::ResetParts();
+        dir = fs::temp_directory_path() /
+              ("ostrana_spine_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ostrana::RepConfigCourant = dir.string();
+        ostrana::RepProgramme = (dir / "program").string();
+        ostrana::LangueAppli = 0;
+        ostrana::NomFichierScope[0] = ostrana::RepertoireExcel[0] = ostrana::PathVelmora[0] = 0;
+        ostrana::PremConnect = 0;
+        ostrana::HautMonitor = 1080;
+        ostrana::LargMonitor = 1920;
+        ostrana::Setup = {};
+        ostrana::data = ostrana::DefaultConfigScope();
+        std::memset(ostrana::FenPrinc, 0, sizeof ostrana::FenPrinc);
+        ostrana::FichierConfigCourant[0] = 0;
+        ostrana::OptionIP = 0;
+        ostrana::TacheTraceActivee = 0;
+        ostrana::Link.session = ostrana::Link.HTTP_session = 0;
+        ostrana::Link.DialUSB = ostrana::Link.CnxHttp = ostrana::Link.Appareil2Voies = 0;
+        ostrana::BindLinkRecords();
+        cvi::SetMessageHandler([this](const std::string& title, const std::string& text) {
+            messages.push_back(title + "|" + text);
+        });
+        remap = dir / "remap";
+        WriteFile(remap, "timeout-scale = 0.1\n");
+        setenv(plat::visa::kRemapVariable, remap.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ostrana::Link.CloseCommHTTP(ostrana::Link.HTTP_session);
+        ostrana::Link.CloseComm(ostrana::Link.session, 0);
+        ostrana::Link.CnxHttp = 0;
+        cvi::SetMessageHandler(nullptr);
+        cvi::ResetModel();
+        ostrana::ResetParts();
+        unsetenv(plat::visa::kRemapVariable);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path dir;
+    fs::path remap;
+    std::vector<std::string> messages;
+    cvi::FakeClock clock;
+    cvi::ScopedClock useClock{clock};
+};
+
+} // namespace spine_test
