@@ -84,11 +84,14 @@ void ConstruireSelection(int p)
     cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 520);
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 360);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, sel::LIBELLE_LISTE, "", 10, 10);
+    cvi::SetCtrlAttribute(p, sel::LIBELLE_LISTE, cvi::ATTR_WIDTH, 200);
     cvi::NewCtrl(p, cvi::CtrlKind::ListBox, sel::LISTE, "", 30, 10);
     cvi::SetCtrlAttribute(p, sel::LISTE, cvi::ATTR_HEIGHT, 200);
     cvi::SetCtrlAttribute(p, sel::LISTE, cvi::ATTR_WIDTH, 200);
     cvi::NewCtrl(p, cvi::CtrlKind::String, sel::NOM, "", 30, 230);
+    cvi::SetCtrlAttribute(p, sel::NOM, cvi::ATTR_WIDTH, 250);
     cvi::NewCtrl(p, cvi::CtrlKind::String, sel::SERIE, "", 70, 230);
+    cvi::SetCtrlAttribute(p, sel::SERIE, cvi::ATTR_WIDTH, 250);
     cvi::SetCtrlAttribute(p, sel::SERIE, cvi::ATTR_INDICATOR, 1);
     cvi::NewCtrl(p, cvi::CtrlKind::Toggle, sel::LIAISON, "USB", 110, 230);
     cvi::NewCtrl(p, cvi::CtrlKind::Decoration, sel::GROUPE_RESEAU, "", 140, 230);
@@ -97,6 +100,7 @@ void ConstruireSelection(int p)
     Octet(p, sel::IP3, "", 160, 340);
     Octet(p, sel::IP4, "", 160, 390);
     cvi::NewCtrl(p, cvi::CtrlKind::String, sel::MAC, "", 200, 240);
+    cvi::SetCtrlAttribute(p, sel::MAC, cvi::ATTR_WIDTH, 200);
     cvi::SetCtrlAttribute(p, sel::MAC, cvi::ATTR_INDICATOR, 1);
     cvi::NewCtrl(p, cvi::CtrlKind::Numeric, sel::VOYANT_RESEAU, "Ethernet", 240, 230);
     cvi::NewCtrl(p, cvi::CtrlKind::Toggle, sel::VOYANT_USB, "USB", 240, 320);
@@ -119,6 +123,7 @@ void ConstruireNouveau(int p)
     cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 620);
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 420);
     cvi::NewCtrl(p, cvi::CtrlKind::String, nouv::NOM, "", 20, 10);
+    cvi::SetCtrlAttribute(p, nouv::NOM, cvi::ATTR_WIDTH, 290);
     cvi::NewCtrl(p, cvi::CtrlKind::ListBox, nouv::LISTE_USB, "", 70, 10);
     cvi::NewCtrl(p, cvi::CtrlKind::ListBox, nouv::LISTE_RESEAU, "", 70, 310);
     for (int c : {nouv::LISTE_USB, nouv::LISTE_RESEAU}) {
@@ -131,6 +136,8 @@ void ConstruireNouveau(int p)
     Octet(p, nouv::IP3, "", 270, 420);
     Octet(p, nouv::IP4, "", 270, 470);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, nouv::ADRESSE_PC, "", 250, 10);
+    cvi::SetCtrlAttribute(p, nouv::ADRESSE_PC, cvi::ATTR_WIDTH, 290);
+    cvi::SetCtrlAttribute(p, nouv::ADRESSE_PC, cvi::ATTR_HEIGHT, 90);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, nouv::PROG_IP, "IP...", 310, 320);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, nouv::OK, "OK", 370, 10);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, nouv::ANNULER, "", 370, 110);
@@ -146,12 +153,16 @@ void ConstruireProg(int p)
     cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 420);
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 260);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, prog::TEXTE, "", 10, 10);
+    cvi::SetCtrlAttribute(p, prog::TEXTE, cvi::ATTR_WIDTH, 400);
+    cvi::SetCtrlAttribute(p, prog::TEXTE, cvi::ATTR_HEIGHT, 50);
     cvi::NewCtrl(p, cvi::CtrlKind::Decoration, prog::GROUPE, "", 70, 10);
     Octet(p, prog::IP1, "", 90, 20);
     Octet(p, prog::IP2, "", 90, 70);
     Octet(p, prog::IP3, "", 90, 120);
     Octet(p, prog::IP4, "", 90, 170);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, prog::ADRESSE_PC, "", 140, 10);
+    cvi::SetCtrlAttribute(p, prog::ADRESSE_PC, cvi::ATTR_WIDTH, 400);
+    cvi::SetCtrlAttribute(p, prog::ADRESSE_PC, cvi::ATTR_HEIGHT, 60);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, prog::ENVOYER, "OK", 210, 10);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, prog::FERMER, "", 210, 110);
     for (int c : {prog::IP3, prog::ENVOYER, prog::FERMER})
@@ -463,6 +474,8 @@ void CSelection::Connecter()
         ChangementListe();
         return;
     }
+    if (hooks.Connecte)
+        hooks.Connecte();
     Copier(NomDuScope, sizeof NomDuScope,
            cvi::FmtString("%s %s", SetupTexte(ChampsSetup::Modele, kModeleSize), std::string(NomFichierScope)));
     // Files left on the instrument come over first.

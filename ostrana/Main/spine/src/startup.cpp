@@ -207,7 +207,14 @@ bool ConnectDirect(const char* address)
     EnvoyerConfig(Link.session);
     int failed = 0;
     ValeurAutotest(Link.session, failed);
+    OuvrirFenetrePrincipale(failed);
+    return true;
+}
 
+} // namespace
+
+void OuvrirFenetrePrincipale(int failed)
+{
     int main = cvi::LoadPanel(0, kPanelMain);
     FenPrinc[kPanelMain] = main;
     cvi::SetPanelPos(main, Setup.Fenetres[0].top, Setup.Fenetres[0].left);
@@ -220,10 +227,7 @@ bool ConnectDirect(const char* address)
         cvi::MessagePopup(Txt(TitreErreurAutoTest), text);
     }
     cvi::SetActivePanel(main);
-    return true;
 }
-
-} // namespace
 
 SpineParts& Parts()
 {

@@ -59,6 +59,8 @@ struct SelectionHooks {
     // The message panel over a panel, and its removal.
     std::function<void(int panel, const std::string& title, const std::string& text)> AfficherMessage;
     std::function<void()> EffacerMessage;
+    // Right after the link opened: what works on the session is pointed at it.
+    std::function<void()> Connecte;
     // Loads and shows the main window of the instrument's mode; the self-test code comes with.
     std::function<void(int autotest)> FenetrePrincipale;
     // Opens a document in the PC's default viewer.
@@ -102,7 +104,8 @@ public:
     int typeCom = 1;
     int idxScope = 0;
     AdressesPC tIP_PC;
-    int FenPrinc[50] = {};
+    // Panel handles by panel number (the program's FenPrinc; by default an array of its own).
+    int* FenPrinc = m_fenPrinc;
     SelectionHooks hooks;
 
 private:
@@ -127,6 +130,7 @@ private:
     void SetVersionLogiciel(double v);
 
     alignas(8) unsigned char m_setupPropre[ChampsSetup::kTaille] = {};
+    int m_fenPrinc[50] = {};
 };
 
 } // namespace ostrana

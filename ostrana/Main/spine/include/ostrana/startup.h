@@ -67,6 +67,14 @@ void ResetParts();
 // The program: returns when the user-interface loop ends or at once after a failure.
 int OstranaMain(int argc, const char* const* argv);
 
+// After a connection: the main window of the mode at its saved place, the popups (start
+// panel) gone, the self-test failure shown when failed is not 0.
+void OuvrirFenetrePrincipale(int failed);
+
+// The instrument selection panel of the program (ostrana/Reseau) in place of the stand-in:
+// its files, message panel, file download and main window are the spine's.
+void InstallerSelection();
+
 // Rebuilds (rebuild non-zero) or refreshes the main window for the mode word of `data`;
 // panel (0 for none) is discarded during a rebuild.
 void MajPanel(int panel, int rebuild);
