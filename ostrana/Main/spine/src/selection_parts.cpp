@@ -7,8 +7,14 @@
 #include "ostrana/trace_files.h"
 #include "platform/cvi_panel.h"
 
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -64,6 +70,12 @@ void InstallerSelection()
         AfficherMessage(panel, title, text);
     };
     h.EffacerMessage = [] { EffacerMessage(); };
+    // The help document in the desktop's viewer; a missing one opens nothing.
+    h.OuvrirDocument = [](const std::string& path) {
+        std::error_code e;
+        if (std::filesystem::is_regular_file(path, e))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    };
     h.FenetrePrincipale = [&s](int failed) {
         Copy(NomDuScope, s.NomDuScope);
         OuvrirFenetrePrincipale(failed);

@@ -95,6 +95,16 @@ TEST_F(ProgramSelection, AutoConnectsTheLastInstrumentThroughThePanel)
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+TEST_F(ProgramSelection, ConfPicksItsInstrumentInTheList)
+{
+    SaveInstrument("Alpha");
+    SaveInstrument("Bench");
+    Run({"-conf", "Bench.ini"});
+    ASSERT_GT(FenPrinc[kPanelMain], 0);
+    EXPECT_STREQ(NomFichierScope, "Bench");
+    EXPECT_STREQ(NomDuScope, "DQV105x4 Bench");
+}
+
 TEST_F(ProgramSelection, WithoutInstrumentsTheDiscoveryFindsTheBox)
 {
     Run({});
