@@ -139,6 +139,7 @@ void ChargeConfig()
         int driver = cvi::LoadPanel(0, kPanelDriver);
         if (driver > 0) {
             FenPrinc[kPanelDriver] = driver;
+            ChangeLanguePanelDriver(driver, kDriverText);
             cvi::InstallPopup(driver);
             // The installers have no counterpart here: udev rules give the access (README).
             cvi::ProcessSystemEvents();
