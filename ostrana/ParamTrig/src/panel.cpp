@@ -24,43 +24,6 @@ int ParamTrigTabCtrl = 0;
 
 namespace {
 
-// The panel's texts, English in every language until the five-language vocabulary is
-// merged in (its tables carry the same names).
-using T5 = const char* const[5];
-#define OSTRANA_PT_TEXT(name, text) constexpr T5 name = {text, text, text, text, text}
-OSTRANA_PT_TEXT(PanelParamTrigTitle, "Trigger parameters");
-OSTRANA_PT_TEXT(PanelEdgeTitle, "Main");
-OSTRANA_PT_TEXT(PanelPulseTitle, "Pulse");
-OSTRANA_PT_TEXT(PanelDelayTitle, "Delay");
-OSTRANA_PT_TEXT(PanelCountTitle, "Count");
-OSTRANA_PT_TEXT(PanelTvTitle, "TV");
-OSTRANA_PT_TEXT(PanelLineTitle, "Line");
-OSTRANA_PT_TEXT(EdgeLabelDescription, "Edge triggering");
-OSTRANA_PT_TEXT(PulseLabelDescription, "Pulse Trigger");
-OSTRANA_PT_TEXT(DelayLabelDescription, "Trigger after delay");
-OSTRANA_PT_TEXT(CountLabelDescription, "Trigger after count");
-OSTRANA_PT_TEXT(TvLabelDescription, "TV triggering");
-OSTRANA_PT_TEXT(LineLabelDescription, "Line triggering");
-OSTRANA_PT_TEXT(EdgeLabelSrcPrincipale, "Main Source (P)");
-OSTRANA_PT_TEXT(EdgeLabelFrontPrincipale, "Edge");
-OSTRANA_PT_TEXT(PulseLabelFrontPrincipale, "Pulse");
-OSTRANA_PT_TEXT(TvLabelFrontPrincipale, "Polarity");
-OSTRANA_PT_TEXT(EdgeLabelCouplagePrincipale, "Coupling");
-OSTRANA_PT_TEXT(EdgeLabelLevelPrincipale, "Level");
-OSTRANA_PT_TEXT(EdgeLabelRejetBruit, "Noise reject");
-OSTRANA_PT_TEXT(EdgeLabelHoldoff, "Holdoff");
-OSTRANA_PT_TEXT(EdgeLabelSrcAuxiliaire, "Auxiliary source (A)");
-OSTRANA_PT_TEXT(PulseLabelPulse1, "Trigger if pulse is");
-OSTRANA_PT_TEXT(PulseLabelPulse2, "to dt =");
-OSTRANA_PT_TEXT(DelayLabelRetard, "Delay (dt)");
-OSTRANA_PT_TEXT(CountLabelNbEvt, "Number of events (N)");
-OSTRANA_PT_TEXT(TvLabelStandard, "Standard");
-OSTRANA_PT_TEXT(TvLabelLigne, "Line (N)");
-OSTRANA_PT_TEXT(TvLignes, "Lines");
-constexpr T5 BoutonAnnuler = {"__Cancel", "__Annuler", "__Abbrechen", "__Cancelar", "__Annulla"};
-OSTRANA_PT_TEXT(BoutonAppliquer, "Apply");
-#undef OSTRANA_PT_TEXT
-
 const char* Txt(const char* const texts[5])
 {
     const int l = ScopeState().LangueAppli;

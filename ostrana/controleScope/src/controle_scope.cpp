@@ -23,11 +23,8 @@
 namespace ostrana {
 
 namespace scope_texts {
-const char* const MsgAutoset = "Autoset impossible :\n - No signal,\n - Frequency too low (<20Hz).\n";
 const char* const MsgAutosetVertical[4] = {"CH1 vertical autoset impossible", "CH2 vertical autoset impossible",
                                            "CH3 vertical autoset impossible", "CH4 vertical autoset impossible"};
-const char* const MsgAttention = "WARNING !";
-const char* const MsgErreurLectureEchant = "An error occured during samples loading ...";
 } // namespace scope_texts
 
 namespace {
@@ -50,18 +47,6 @@ const char* const kSymbCoupl[4] = {"AC", "", "LF", "HF"};
 const int kCouleurSource[5] = {0xFF0000, 0x00A000, 0x6464FF, 0xFF00FF, 0xCC6600};
 constexpr int kCouleurSecteur = 0x0000FF;
 
-const char* const AutosetComplet =
-    "Autoset complete.\nThe time base, vertical sensitivity, couplings,\noffset and trigger settings can be modified.";
-const char* const AutosetVertical = "Vertical autoset.\nThe vertical sensitivity and the offset can be modified.";
-const char* const AutosetHorizontal = "Horizontal autoset.\nThe timebase can be modified.";
-const char* const AutorangeV = "Vertical Autorange.\nAutomatic selection of vertical sensitivity.";
-const char* const Capture =
-    "Capture.\nThis functions gives a static representation of the entire acquisition over 50 000 "
-    "points.\nThese tools are used to zoom and navigate within the acquisition.";
-const char* const Level50 = "Level 50%.\nThis function sets the trigger level at 50% of the signal.";
-const char* const ParamTrigAv = "Advanced Trigger.";
-const char* const supportComm =
-    "To change the communication media, quit the application and choose 'New connection'.";
 const char* const kTextCom[3] = {"Ethernet", "USB", "WiFi"};
 const char* const kTypeCom[3] = {"bitmap/Ethernet.bmp", "bitmap/USB.bmp", "bitmap/Wifi.bmp"};
 
@@ -671,7 +656,7 @@ void ActionAutoset()
     {
         DialComHold hold;
         if (Autoset(st.session) == 0)
-            P().Message("", MsgAutoset);
+            P().Message("", Texte(MsgAutoset));
         else if (Mode() == kModeOsc) {
             const float kept = std::trunc(static_cast<float>(data[FacteurZoom]));
             P().AffichageZoomOff();
@@ -748,7 +733,7 @@ void ActionCapture()
     P().EffacerMessage();
     cvi::SetWaitCursor(0);
     if (r == -1)
-        P().Message(MsgAttention, MsgErreurLectureEchant);
+        P().Message(Texte(MsgAttention), Texte(MsgErreurLectureEchant));
     else
         P().OuvrirZoomS();
 }
@@ -1076,14 +1061,15 @@ int ControleScope(int panel, int control, int event, void*, int, int)
 
 void ChangeLanguePanelCTRL_S(int panel)
 {
-    // Every language shows the English texts until the language tables hold this panel's.
+    // The tooltips in the program's language.
     const int tips[][2] = {{kCtrlAutoset, 0}, {kCtrlAutosetH, 1}, {kCtrlAutoRangeV, 2}, {kCtrlCapture, 3},
                            {kCtrlLevel50, 4}, {kCtrlTrigAvance, 5}};
-    const char* const texts[] = {AutosetComplet, AutosetHorizontal, AutorangeV, Capture, Level50, ParamTrigAv};
+    const char* const texts[] = {Texte(AutosetComplet), Texte(AutosetHorizontal), Texte(AutorangeV),
+                                 Texte(Capture),        Texte(Level50),           Texte(ParamTrigAv)};
     for (const auto& t : tips)
         cvi::SetCtrlAttribute(panel, t[0], cvi::ATTR_TOOLTIP, std::string(texts[t[1]]));
     for (int n = 0; n < 4; ++n)
-        cvi::SetCtrlAttribute(panel, kCtrlAutosetVoie + n, cvi::ATTR_TOOLTIP, std::string(AutosetVertical));
+        cvi::SetCtrlAttribute(panel, kCtrlAutosetVoie + n, cvi::ATTR_TOOLTIP, std::string(Texte(AutosetVertical)));
 }
 
 void RegisterScopePanel()
@@ -1123,7 +1109,7 @@ int CreateControleScope()
                 cvi::ToolbarInsertItem(st.gToolbar, r.kind, r.text, *r.bitmap ? folder + r.bitmap : std::string(),
                                        *r.role ? P().ItemMenu(r.role) : 0, r.callback);
         const int link = st.DialWiFi ? 2 : st.DialUSB ? 1 : 0;
-        const int picture = cvi::ToolbarInsertItem(st.gToolbar, cvi::ToolKind::Picture, supportComm, folder + kTypeCom[link]);
+        const int picture = cvi::ToolbarInsertItem(st.gToolbar, cvi::ToolKind::Picture, Texte(supportComm), folder + kTypeCom[link]);
         (void)picture;
         cvi::ToolbarInsertItem(st.gToolbar, cvi::ToolKind::Text, kTextCom[link]);
     }

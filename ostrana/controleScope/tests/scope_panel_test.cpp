@@ -140,7 +140,7 @@ TEST_F(ScopePanelTest, AutosetAtIndexFiveWithZoomTwentyEndsAtIndexThree)
     Clear();
     ASSERT_EQ(cvi::OperateCommit(panel, kCtrlAutoset), 0);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), std::string("message |") + scope_texts::MsgAutoset);
+    EXPECT_EQ(calls.front(), std::string("message |") + Texte(MsgAutoset));
 }
 
 TEST_F(ScopePanelTest, LogicAnalyzerStartsBelowTheProgramFolder)

@@ -93,6 +93,7 @@ TEST_F(ProgramSelection, AutoConnectsTheLastInstrumentThroughThePanel)
     EXPECT_EQ(std::string(FichierConfigCourant), DataPath("Box.ini"));
     EXPECT_TRUE(sim.Instrument().Used());
     EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);  // closes as a person would: the live display ends, the link is released
 }
 
 TEST_F(ProgramSelection, ConfPicksItsInstrumentInTheList)
@@ -103,6 +104,7 @@ TEST_F(ProgramSelection, ConfPicksItsInstrumentInTheList)
     ASSERT_GT(FenPrinc[kPanelMain], 0);
     EXPECT_STREQ(NomFichierScope, "Bench");
     EXPECT_STREQ(NomDuScope, "DQV105x4 Bench");
+    ToutFermer(0);
 }
 
 TEST_F(ProgramSelection, WithoutInstrumentsTheDiscoveryFindsTheBox)

@@ -4,6 +4,7 @@
 // closes the mode's windows. The windows themselves are reached through ITraceWindows.
 #pragma once
 #include "ostrana/communication.h"
+#include "ostrana/langue_textes.h"
 #include "ostrana/trace_state.h"
 
 #include <atomic>
@@ -109,9 +110,6 @@ const TraceEnvironment& GetTraceEnvironment();
 
 // Vertical auto-range switched on by the scope control panel.
 extern std::atomic<int> AutoRangeV;
-
-// Acquisition phases as the scope window shows them (0 stop .. 7 run, 8 none).
-extern const char* const itemTracePhaseTrig[9][5];
 
 // The curve request of the link: "ZC:CAL:HTTP?\r" over USB, the HTTP request with the
 // instrument's address otherwise; false (request empty) when that address is not a dotted

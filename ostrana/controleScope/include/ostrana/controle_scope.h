@@ -239,10 +239,7 @@ void RegisterScopePanel();
 // The texts of the panel (English; the other languages show it too until the language
 // tables hold them).
 namespace scope_texts {
-extern const char* const MsgAutoset;
 extern const char* const MsgAutosetVertical[4];
-extern const char* const MsgAttention;
-extern const char* const MsgErreurLectureEchant;
 } // namespace scope_texts
 
 } // namespace ostrana
