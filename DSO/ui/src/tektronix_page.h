@@ -8,11 +8,8 @@
 
 #include "tektronix_dso.h"
 
-#include <map>
-
 class QCheckBox;
 class QComboBox;
-class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 class CNumEdit;
@@ -40,8 +37,6 @@ public:
     void SetConnected(bool connected) override;
     bool Apply() override;
 
-    // A control by its id, null for another id.
-    QWidget* Control(int id) const;
     // Checks the ticked fields in order; on the first bad one shows its message, selects
     // and focuses it and gives false.
     bool Validate();
@@ -57,10 +52,6 @@ public:
     void OnEdgeTrigger();
     void OnVideoTrigger();
     void OnPulseTrigger();
-
-protected:
-    // Enter and Escape inside the page do nothing (they neither press OK nor close the dialog).
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnInitDialog();
@@ -79,7 +70,6 @@ private:
     bool IsTds6() const;
     TekFamily Family() const;
 
-    std::map<int, QWidget*> m_controls;
     QLineEdit* m_model;
     CNumEdit* m_frequency;
     CNumEdit* m_delay;

@@ -6,8 +6,6 @@
 #pragma once
 #include "dso_page.h"
 
-#include <map>
-
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -34,8 +32,6 @@ public:
     void SetConnected(bool connected) override;
     bool Apply() override;
 
-    // A control by its id, null for another id.
-    QWidget* Control(int id) const;
     // Checks the ticked fields in order; on the first bad one shows its message, selects
     // and focuses it and gives false.
     bool Validate();
@@ -61,7 +57,6 @@ private:
     void ApplyTriggerTypeRule();
     void UpdateData(bool save);
 
-    std::map<int, QWidget*> m_controls;
     QLineEdit* m_model;
     CNumEdit* m_frequency;
     CNumEdit* m_delay;
