@@ -57,9 +57,7 @@ bool CAgilentDSO::Identify()
         s.m_bConnected = false;
         return false;
     }
-    const size_t first = reply.find(',');
-    const size_t second = first == std::string::npos ? first : reply.find(',', first + 1);
-    s.m_strModel = second == std::string::npos ? std::string() : reply.substr(first + 1, second - first - 1);
+    s.m_strModel = CommaField(reply, 1);
     s.LoadSamplingType(s.m_strModel);
     return true;
 }

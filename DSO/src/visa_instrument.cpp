@@ -76,13 +76,28 @@ void CVisaInstrument::Close()
     m_resource.clear();
 }
 
+ViStatus VisaWrite(const plat::visa::VisaCalls& calls, ViSession session, const std::string& command)
+{
+    if (!session)
+        return -1;
+    ViUInt32 n = 0;
+    return calls.viWrite(session, reinterpret_cast<const ViByte*>(command.data()), ViUInt32(command.size()), &n);
+}
+
+ViStatus VisaRead(const plat::visa::VisaCalls& calls, ViSession session, std::string& bytes, size_t max)
+{
+    bytes.assign(max, '\0');
+    ViUInt32 n = 0;
+    const ViStatus status = calls.viRead(session, reinterpret_cast<ViByte*>(bytes.data()), ViUInt32(max), &n);
+    bytes.resize(std::min<size_t>(n, max));
+    return status;
+}
+
 bool CVisaInstrument::Write(const std::string& command)
 {
     if (!m_session)
         return false;
-    ViUInt32 n = 0;
-    m_status = m_lib.Calls().viWrite(m_session, reinterpret_cast<const ViByte*>(command.data()),
-                                     ViUInt32(command.size()), &n);
+    m_status = VisaWrite(m_lib.Calls(), m_session, command);
     return m_status == VI_SUCCESS;
 }
 
@@ -115,12 +130,11 @@ bool CVisaInstrument::Query(const std::string& command, std::string& reply, size
 
 ViStatus CVisaInstrument::Read(std::string& bytes, size_t max)
 {
-    bytes.assign(max, '\0');
-    ViUInt32 n = 0;
-    m_status = m_session ? m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(bytes.data()), ViUInt32(max), &n)
-                         : VI_ERROR_INV_OBJECT;
-    bytes.resize(std::min<size_t>(n, max));
-    return m_status;
+    if (!m_session) {
+        bytes.clear();
+        return m_status = VI_ERROR_INV_OBJECT;
+    }
+    return m_status = VisaRead(m_lib.Calls(), m_session, bytes, max);
 }
 
 } // namespace dso

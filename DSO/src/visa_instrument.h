@@ -1,6 +1,7 @@
 // The instrument side that the VISA drivers share: their VISA library bound
 // from the program's folder, the resource manager, the search for the first
-// matching resource, the instrument session with its time-out, and queries.
+// matching resource, the instrument session with its time-out, and queries;
+// and the write and the read of the drivers that keep their own session.
 // Open shows the drivers' messages (1 no library, 4 no instrument, 7 the
 // session refused, 13 connected).
 #pragma once
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace dso {
+
+// Writes command as it is on session through the bound library's calls; -1 without a session.
+ViStatus VisaWrite(const plat::visa::VisaCalls& calls, ViSession session, const std::string& command);
+// One read of at most max bytes on session into bytes (what arrived, also on a failure).
+ViStatus VisaRead(const plat::visa::VisaCalls& calls, ViSession session, std::string& bytes, size_t max);
 
 class CVisaInstrument {
 public:
