@@ -61,7 +61,6 @@ protected:
                 out.push_back(line.substr(6));
         return out;
     }
-    static QLineEdit* Edit(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
     static QCheckBox* Box(P& page, int id) { return static_cast<QCheckBox*>(page.Control(id)); }
     static void Tick(P& page, int id)
     {

@@ -34,12 +34,6 @@ protected:
         page->show();
         return page;
     }
-    static QLineEdit* Edit(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
-    static void Type(P& page, int id, const QString& text)
-    {
-        Edit(page, id)->clear();
-        QTest::keyClicks(Edit(page, id), text);
-    }
 };
 
 TEST_F(OwonPageTest, ShowsItsNoteAndGreysEverythingWhileDisconnected)

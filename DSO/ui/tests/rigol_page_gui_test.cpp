@@ -29,16 +29,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
         return page;
     }
-    static QStringList Entries(P& page, int id)
-    {
-        auto* l = static_cast<QComboBox*>(page.Control(id));
-        QStringList s;
-        for (int i = 0; i < l->count(); ++i)
-            s << l->itemText(i);
-        return s;
-    }
-    static QLineEdit* Edit(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
-    static void Click(P& page, int id) { QTest::mouseClick(page.Control(id), Qt::LeftButton); }
     RigolSettings& R() { return Oscilloscopeparamdata().m_rigolSettings; }
 };
 

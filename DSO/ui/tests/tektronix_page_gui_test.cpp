@@ -39,31 +39,6 @@ protected:
         page->show();
         return page;
     }
-    static QStringList Entries(QWidget* list)
-    {
-        auto* l = static_cast<QComboBox*>(list);
-        QStringList s;
-        for (int i = 0; i < l->count(); ++i)
-            s << l->itemText(i);
-        return s;
-    }
-    static void Click(P& page, int id) { QTest::mouseClick(page.Control(id), Qt::LeftButton); }
-    static void Type(P& page, int id, const QString& text)
-    {
-        auto* edit = static_cast<QLineEdit*>(page.Control(id));
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    static QString Text(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id))->text(); }
-    // The ids among these whose control is enabled.
-    static std::vector<int> Enabled(P& page, std::initializer_list<int> ids)
-    {
-        std::vector<int> on;
-        for (int id : ids)
-            if (page.Control(id)->isEnabled())
-                on.push_back(id);
-        return on;
-    }
 };
 
 const std::initializer_list<int> kTypeControls = {P::kEdge, P::kVideo, P::kPulse, P::kSlope, P::kVideoList,
