@@ -148,12 +148,7 @@ void CAgilentPage::FillFields()
     m_bPosition = a.m_bUseTriggerPosition;
     m_bChannel = a.m_bUseTriggerChannel;
     m_nTriggerType = a.m_nTriggerType;
-    m_channel->clear();
-    const int n = S().GetPinCount();
-    for (int i = 1; i <= n; ++i)
-        m_channel->addItem(QStringLiteral("CH%1").arg(i));
-    if (n > 0)
-        m_channel->addItem(QStringLiteral("External"));
+    FillChannelList(m_channel, S().GetPinCount());
     if (m_channel->count() > 0)
         m_channel->setCurrentIndex(a.m_nTriggerChannel);
     FillList(m_edge, {Message(kMsgRisingEdge), Message(kMsgFallingEdge)}, a.m_nEdge);

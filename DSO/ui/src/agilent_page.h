@@ -51,7 +51,7 @@ private:
     // The trigger-type controls' states for type (-1 none, 0 edge, 1 pulse) and qualifier q.
     void ApplyTypeRule(int type, int qualifier);
     void ApplyQualifierRule(int qualifier);
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     // A failed check: its message, the reset text in the field, false.
     bool Refuse(QLineEdit* edit, int message, const char* reset, bool selectTwice = false);
 

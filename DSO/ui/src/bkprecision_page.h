@@ -60,7 +60,7 @@ public:
 private:
     void InitControls();
     void FillLists();
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     void Enable(std::initializer_list<int> ids, bool on);
     void ApplyRadioRule(int type);
     // The level edit and its unit by the trigger channel's position.

@@ -1,5 +1,6 @@
 #include "dso_page.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QStringList>
 
@@ -23,6 +24,15 @@ QWidget* CDsoPage::Control(int id) const
 {
     const auto it = m_controls.find(id);
     return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CDsoPage::EnableByBox(QCheckBox* box, const int& flag, std::initializer_list<QWidget*> fields)
+{
+    connect(box, &QCheckBox::clicked, this, [this, &flag, targets = std::vector<QWidget*>(fields)] {
+        UpdateData(true);
+        for (QWidget* w : targets)
+            w->setEnabled(flag != 0);
+    });
 }
 
 void CDsoPage::keyPressEvent(QKeyEvent* event)

@@ -8,9 +8,12 @@
 #include <QRect>
 #include <QWidget>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <vector>
 
+class QCheckBox;
 class QKeyEvent;
 
 namespace dso {
@@ -52,6 +55,12 @@ protected:
     // dialog).
     void KeepDialogKeys() { m_bKeepDialogKeys = true; }
     void keyPressEvent(QKeyEvent* event) override;
+    // The page's values from its controls (save) or into them (a page without values has
+    // nothing to exchange).
+    virtual void UpdateData(bool save) { (void)save; }
+    // A click on box takes the page's values from its controls, then enables fields as flag
+    // (the box's value on the page) says.
+    void EnableByBox(QCheckBox* box, const int& flag, std::initializer_list<QWidget*> fields);
 
     // The page's controls by id (BuildControls makes them).
     std::map<int, QWidget*> m_controls;

@@ -42,7 +42,7 @@ public:
 
 private:
     void FillLists();
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     void EnableChecked();
     bool Reject(int message, CNumEdit* edit, const char* reset);
 

@@ -78,7 +78,7 @@ private:
     void FillSampleNumberList(int first);
     void FillTriggerLevelList(bool reset);
     void OnRangeChange(bool channelA);
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     void ShowRangeMessage(const QString& low, const QString& high);
     int GetSamplingTimeNs() const;
     // A failed check: text into the control, focus on it (edits select their text).

@@ -49,7 +49,7 @@ private:
     void FillControls();
     void ShowPulseTime2(bool show);
     void EnableTriggerControls(bool enable);
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     // Message 118 with the limits unless the text lies between them.
     bool CheckRange(const QString& text, const QString& low, const QString& high);
     // A failed check: the edit's text selected, the focus where it was.

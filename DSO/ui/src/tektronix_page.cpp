@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QString>
 
+#include <initializer_list>
+
 namespace dso {
 
 namespace {
@@ -139,14 +141,14 @@ CTektronixPage::CTektronixPage(QWidget* dialog, int language) : CDsoPage(dialog,
     FillList(m_polarity, {"Pos", "Neq"}, -1);
     FillList(m_trigWhen, {"Inside", "Outside"}, -1);
 
-    connect(m_frequencyBox, &QCheckBox::clicked, this, [this] { OnSamplingCheck(); });
-    connect(m_delayBox, &QCheckBox::clicked, this, [this] { OnStackingDelayCheck(); });
-    connect(m_positionBox, &QCheckBox::clicked, this, [this] { OnTriggerPositionCheck(); });
-    connect(m_channelBox, &QCheckBox::clicked, this, [this] { OnTriggerChannelCheck(); });
+    EnableByBox(m_frequencyBox, m_bFrequency, {m_frequency});
+    EnableByBox(m_delayBox, m_bDelay, {m_delay});
+    EnableByBox(m_positionBox, m_bPosition, {m_position});
+    EnableByBox(m_channelBox, m_bChannel, {m_channel, m_level});
     connect(m_activeBox, &QCheckBox::clicked, this, [this] { OnActivate(); });
-    connect(m_edgeRadio, &QRadioButton::clicked, this, [this] { OnEdgeTrigger(); });
-    connect(m_videoRadio, &QRadioButton::clicked, this, [this] { OnVideoTrigger(); });
-    connect(m_pulseRadio, &QRadioButton::clicked, this, [this] { OnPulseTrigger(); });
+    int type = 0;
+    for (QRadioButton* r : {m_edgeRadio, m_videoRadio, m_pulseRadio})
+        connect(r, &QRadioButton::clicked, this, [this, t = type++] { OnTriggerType(t); });
     KeepDialogKeys();
     OnInitDialog();
 }
@@ -300,31 +302,6 @@ void CTektronixPage::UpdateData(bool save)
         CheckRadio({m_edgeRadio, m_videoRadio, m_pulseRadio}, m_nTriggerType);
 }
 
-void CTektronixPage::OnSamplingCheck()
-{
-    UpdateData(true);
-    m_frequency->setEnabled(m_bFrequency != 0);
-}
-
-void CTektronixPage::OnStackingDelayCheck()
-{
-    UpdateData(true);
-    m_delay->setEnabled(m_bDelay != 0);
-}
-
-void CTektronixPage::OnTriggerPositionCheck()
-{
-    UpdateData(true);
-    m_position->setEnabled(m_bPosition != 0);
-}
-
-void CTektronixPage::OnTriggerChannelCheck()
-{
-    UpdateData(true);
-    m_channel->setEnabled(m_bChannel != 0);
-    m_level->setEnabled(m_bChannel != 0);
-}
-
 void CTektronixPage::OnActivate()
 {
     UpdateData(true);
@@ -339,22 +316,10 @@ void CTektronixPage::OnActivate()
     }
 }
 
-void CTektronixPage::OnEdgeTrigger()
+void CTektronixPage::OnTriggerType(int type)
 {
-    m_nTriggerType = 0;
-    ApplyTypeRow(0, true);
-}
-
-void CTektronixPage::OnVideoTrigger()
-{
-    m_nTriggerType = 1;
-    ApplyTypeRow(1, true);
-}
-
-void CTektronixPage::OnPulseTrigger()
-{
-    m_nTriggerType = 2;
-    ApplyTypeRow(2, true);
+    m_nTriggerType = type;
+    ApplyTypeRow(type, true);
 }
 
 bool CTektronixPage::Validate()

@@ -43,15 +43,11 @@ public:
     // Sends the ticked groups to the connected scope (answers ignored).
     void SendSettings();
 
-    // The check boxes and radio handlers (a click runs the same).
-    void OnSamplingCheck();
-    void OnStackingDelayCheck();
-    void OnTriggerPositionCheck();
-    void OnTriggerChannelCheck();
+    // The Activate box and the trigger radios (a click runs the same; the other boxes
+    // enable their fields, see EnableByBox).
     void OnActivate();
-    void OnEdgeTrigger();
-    void OnVideoTrigger();
-    void OnPulseTrigger();
+    // A trigger radio: 0 edge, 1 video, 2 pulse.
+    void OnTriggerType(int type);
 
 private:
     void OnInitDialog();
@@ -66,7 +62,7 @@ private:
     // The slope, video, condition and width states of a trigger type, and with tds6Lists
     // the TDS6 pulse lists and limits.
     void ApplyTypeRow(int type, bool tds6Lists);
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     bool IsTds6() const;
     TekFamily Family() const;
 

@@ -137,14 +137,14 @@ CTessaroPage::CTessaroPage(QWidget* dialog, int language) : CDsoPage(dialog, lan
     // The pulse conditions come with the page and are never refilled.
     FillList(m_condition, {"<", ">", "=", "!="}, -1);
 
-    connect(m_frequencyBox, &QCheckBox::clicked, this, [this] { OnSamplingCheck(); });
-    connect(m_delayBox, &QCheckBox::clicked, this, [this] { OnStackingDelayCheck(); });
-    connect(m_positionBox, &QCheckBox::clicked, this, [this] { OnTriggerPositionCheck(); });
-    connect(m_channelBox, &QCheckBox::clicked, this, [this] { OnTriggerChannelCheck(); });
+    EnableByBox(m_frequencyBox, m_bFrequency, {m_frequency});
+    EnableByBox(m_delayBox, m_bDelay, {m_delay});
+    EnableByBox(m_positionBox, m_bPosition, {m_position});
+    EnableByBox(m_channelBox, m_bChannel, {m_channel, m_level});
     connect(m_activeBox, &QCheckBox::clicked, this, [this] { OnActivate(); });
-    connect(m_edgeRadio, &QRadioButton::clicked, this, [this] { OnEdgeTrigger(); });
-    connect(m_videoRadio, &QRadioButton::clicked, this, [this] { OnVideoTrigger(); });
-    connect(m_pulseRadio, &QRadioButton::clicked, this, [this] { OnPulseTrigger(); });
+    int type = 0;
+    for (QRadioButton* r : {m_edgeRadio, m_videoRadio, m_pulseRadio})
+        connect(r, &QRadioButton::clicked, this, [this, t = type++] { OnTriggerType(t); });
     OnInitDialog();
 }
 
@@ -254,52 +254,15 @@ void CTessaroPage::UpdateData(bool save)
         CheckRadio({m_edgeRadio, m_videoRadio, m_pulseRadio}, m_nTriggerType);
 }
 
-void CTessaroPage::OnSamplingCheck()
-{
-    UpdateData(true);
-    m_frequency->setEnabled(m_bFrequency != 0);
-}
-
-void CTessaroPage::OnStackingDelayCheck()
-{
-    UpdateData(true);
-    m_delay->setEnabled(m_bDelay != 0);
-}
-
-void CTessaroPage::OnTriggerPositionCheck()
-{
-    UpdateData(true);
-    m_position->setEnabled(m_bPosition != 0);
-}
-
-void CTessaroPage::OnTriggerChannelCheck()
-{
-    UpdateData(true);
-    m_channel->setEnabled(m_bChannel != 0);
-    m_level->setEnabled(m_bChannel != 0);
-}
-
 void CTessaroPage::OnActivate()
 {
     UpdateData(true);
     ApplyTriggerTypeRule();
 }
 
-void CTessaroPage::OnEdgeTrigger()
+void CTessaroPage::OnTriggerType(int type)
 {
-    m_nTriggerType = 0;
-    ApplyTriggerTypeRule();
-}
-
-void CTessaroPage::OnVideoTrigger()
-{
-    m_nTriggerType = 1;
-    ApplyTriggerTypeRule();
-}
-
-void CTessaroPage::OnPulseTrigger()
-{
-    m_nTriggerType = 2;
+    m_nTriggerType = type;
     ApplyTriggerTypeRule();
 }
 

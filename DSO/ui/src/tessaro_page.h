@@ -40,22 +40,18 @@ public:
     void EnableControls(bool enable);
     void LoadFromSettings();
 
-    // The check boxes and radio handlers (a click runs the same).
-    void OnSamplingCheck();
-    void OnStackingDelayCheck();
-    void OnTriggerPositionCheck();
-    void OnTriggerChannelCheck();
+    // The Activate box and the trigger radios (a click runs the same; the other boxes
+    // enable their fields, see EnableByBox).
     void OnActivate();
-    void OnEdgeTrigger();
-    void OnVideoTrigger();
-    void OnPulseTrigger();
+    // A trigger radio: 0 edge, 1 video, 2 pulse.
+    void OnTriggerType(int type);
 
 private:
     void OnInitDialog();
     void ShowModel();
     // With Activate the radios, and the lists of the trigger type; without, all grey.
     void ApplyTriggerTypeRule();
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
 
     QLineEdit* m_model;
     CNumEdit* m_frequency;
