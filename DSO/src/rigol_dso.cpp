@@ -196,16 +196,7 @@ bool CRigolDSO::Print(const std::string& command)
 
 bool CRigolDSO::QueryText(const std::string& command, std::string* reply)
 {
-    if (!Write(command))
-        return false;
-    std::string text;
-    m_status = VisaRead(m_lib.Calls(), m_session, text, kReplySize - 1);
-    if (m_status != VI_SUCCESS)
-        return false;
-    if (!text.empty())
-        text.pop_back();  // the line end
-    *reply = text;
-    return true;
+    return VisaQuery(m_lib.Calls(), m_session, command, *reply, kReplySize - 1, m_status);
 }
 
 bool CRigolDSO::QueryNumber(const std::string& command, double* value)

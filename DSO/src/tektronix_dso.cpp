@@ -217,14 +217,6 @@ bool CTektronixDSO::Write(const std::string& command)
     return m_status == VI_SUCCESS;
 }
 
-bool CTektronixDSO::Query(const std::string& command, std::string& reply)
-{
-    if (!Write(command))
-        return false;
-    m_status = VisaRead(m_lib.Calls(), m_session, reply, 254);
-    return m_status == VI_SUCCESS;
-}
-
 std::string CTektronixDSO::StripHeader(const std::string& reply) const
 {
     if (Family() != TekFamily::TDS6)
@@ -236,10 +228,8 @@ std::string CTektronixDSO::StripHeader(const std::string& reply) const
 bool CTektronixDSO::QueryText(const std::string& command, std::string* value)
 {
     std::string reply;
-    if (!Query(command, reply))
+    if (!VisaQuery(m_lib.Calls(), m_session, command, reply, 254, m_status))
         return false;
-    if (!reply.empty())
-        reply.pop_back();  // the line end
     *value = StripHeader(reply);
     return true;
 }

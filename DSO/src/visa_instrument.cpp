@@ -93,6 +93,22 @@ ViStatus VisaRead(const plat::visa::VisaCalls& calls, ViSession session, std::st
     return status;
 }
 
+bool VisaQuery(const plat::visa::VisaCalls& calls, ViSession session, const std::string& command, std::string& reply,
+               size_t max, ViStatus& status)
+{
+    status = VisaWrite(calls, session, command);
+    if (status != VI_SUCCESS)
+        return false;
+    std::string bytes;
+    status = VisaRead(calls, session, bytes, max);
+    if (status != VI_SUCCESS)
+        return false;
+    if (!bytes.empty())
+        bytes.pop_back();
+    reply = std::move(bytes);
+    return true;
+}
+
 bool CVisaInstrument::Write(const std::string& command)
 {
     if (!m_session)
@@ -117,15 +133,7 @@ std::string CVisaInstrument::Query(const std::string& command, size_t max)
 bool CVisaInstrument::Query(const std::string& command, std::string& reply, size_t max)
 {
     reply.clear();
-    if (!Write(command))
-        return false;
-    std::string bytes;
-    if (Read(bytes, max) != VI_SUCCESS)
-        return false;
-    if (!bytes.empty())
-        bytes.pop_back();  // the scope's terminator
-    reply = std::move(bytes);
-    return true;
+    return m_session && VisaQuery(m_lib.Calls(), m_session, command, reply, max, m_status);
 }
 
 ViStatus CVisaInstrument::Read(std::string& bytes, size_t max)

@@ -16,6 +16,11 @@ namespace dso {
 ViStatus VisaWrite(const plat::visa::VisaCalls& calls, ViSession session, const std::string& command);
 // One read of at most max bytes on session into bytes (what arrived, also on a failure).
 ViStatus VisaRead(const plat::visa::VisaCalls& calls, ViSession session, std::string& bytes, size_t max);
+// Writes command and reads its reply of at most max bytes; true only when both end in
+// VI_SUCCESS, and then reply without its last byte (the scope's line end). status: the last
+// call's; reply stays as it was on a failure.
+bool VisaQuery(const plat::visa::VisaCalls& calls, ViSession session, const std::string& command, std::string& reply,
+               size_t max, ViStatus& status);
 
 class CVisaInstrument {
 public:
