@@ -274,7 +274,8 @@ TEST_F(BKPrecisionPageTest, OkStoresTheChoicesAndSendsThem)
 {
     Connect();
     auto page = ConnectedPage();
-    m_sim->ClearLog();
+    // The page's trigger-mode write must land before the log is cleared.
+    Settle();
     Click(*page, P::kSamplingBox);
     Choose(List(*page, P::kSampling), "400");
     Click(*page, P::kDisplayBox);
