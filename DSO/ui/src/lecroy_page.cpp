@@ -182,15 +182,6 @@ void CLeCroyPage::SetConnected(bool connected)
     UpdateData(false);
 }
 
-bool CLeCroyPage::Reject(int message, CNumEdit* edit, const char* reset)
-{
-    S().ShowMessage(message);
-    edit->setText(QString::fromLatin1(reset));
-    edit->selectAll();
-    edit->setFocus();
-    return false;
-}
-
 bool CLeCroyPage::Apply()
 {
     if (!S().m_bConnected) {
@@ -202,22 +193,22 @@ bool CLeCroyPage::Apply()
     double v = 0;
     if (m_bFrequency) {
         if (!Number(m_frequency, &v) || v < kMinFrequency || v > kMaxFrequency)
-            return Reject(kMsgFrequencyRange, m_frequency, "100000.00");
+            return RefuseField(m_frequency, kMsgFrequencyRange, QStringLiteral("100000.00"));
         l.m_dLeCroySampleFreq = v;
     }
     if (m_bDelay) {
         if (!Number(m_delay, &v) || v < -1000000 || v > 1000000)
-            return Reject(kMsgDelayRange, m_delay, "0");
+            return RefuseField(m_delay, kMsgDelayRange, QStringLiteral("0"));
         m_nStackingDelay = int(v);
     }
     if (m_bPosition) {
         if (!Number(m_position, &v) || v < 0 || v > 100)
-            return Reject(kMsgPositionRange, m_position, "50");
+            return RefuseField(m_position, kMsgPositionRange, QStringLiteral("50"));
         l.m_nLeCroyTrigPosition = int(v);
     }
     if (m_bChannel) {
         if (!Number(m_level, &v) || v < -5 || v > 5)
-            return Reject(kMsgLevelRange, m_level, "1.00");
+            return RefuseField(m_level, kMsgLevelRange, QStringLiteral("1.00"));
         l.m_nLeCroyTrigLevel = int(std::trunc(v * 1000));
         l.m_nLeCroyTrigChannel2 = l.m_nLeCroyTrigChannel4 = m_channel->currentIndex();
     }

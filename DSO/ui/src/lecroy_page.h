@@ -44,7 +44,6 @@ private:
     void FillLists();
     void UpdateData(bool save) override;
     void EnableChecked();
-    bool Reject(int message, CNumEdit* edit, const char* reset);
 
     QLineEdit* m_model;
     CNumEdit* m_frequency;

@@ -96,14 +96,7 @@ bool COwonPage::Apply()
     if (!S().m_bConnected)
         return true;
     const auto fails = [](QLineEdit* edit, double low, double high, int message) {
-        const double value = FieldAtof(edit);
-        if (!edit->text().isEmpty() && value >= low && value <= high)
-            return false;
-        S().ShowMessage(message);
-        edit->setText(QStringLiteral("0"));
-        edit->selectAll();
-        edit->setFocus();
-        return true;
+        return RefuseOutOfRange(edit, low, high, message, "0");
     };
     if (fails(m_delay, -1000000.0, 1000000.0, kMsgDelayRange))
         return false;

@@ -1,6 +1,7 @@
 #include "page_controls.h"
 
 #include "dso_page.h"
+#include "dso_settings.h"
 #include "num_edit.h"
 #include "scpi_text.h"
 
@@ -62,6 +63,26 @@ void PutBack(QLineEdit* edit, const QString& reset)
 
 double FieldAtof(const QLineEdit* edit) { return std::atof(edit->text().toLocal8Bit().constData()); }
 int FieldAtoi(const QLineEdit* edit) { return std::atoi(edit->text().toLocal8Bit().constData()); }
+
+bool RefuseOutOfRange(QLineEdit* edit, double low, double high, int message, const char* reset)
+{
+    const double value = FieldAtof(edit);
+    if (!edit->text().isEmpty() && value >= low && value <= high)
+        return false;
+    Oscilloscopeparamdata().ShowMessage(message);
+    if (reset)
+        edit->setText(QString::fromLatin1(reset));
+    edit->selectAll();  // the caret at the end, in view
+    edit->setFocus();
+    return true;
+}
+
+bool RefuseField(QLineEdit* edit, int message, const QString& reset)
+{
+    Oscilloscopeparamdata().ShowMessage(message);
+    PutBack(edit, reset);
+    return false;
+}
 
 void FillList(QComboBox* list, const QStringList& entries, int selection)
 {

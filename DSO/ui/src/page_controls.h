@@ -49,6 +49,12 @@ void PutBack(QLineEdit* edit, const QString& reset);
 // A field's text read by the C library's atof and atoi (in the local 8-bit code).
 double FieldAtof(const QLineEdit* edit);
 int FieldAtoi(const QLineEdit* edit);
+// The range check of the pages that read their fields by atof: true when the field is empty or
+// its value is outside [low, high], after the module's message, reset put in the field (none:
+// its text kept), all of it selected and the focus on it.
+bool RefuseOutOfRange(QLineEdit* edit, double low, double high, int message, const char* reset = nullptr);
+// A refusal: the module's message, then reset put back in the field (PutBack); false.
+bool RefuseField(QLineEdit* edit, int message, const QString& reset);
 
 // Refills list with entries and selects selection (-1: none).
 void FillList(QComboBox* list, const QStringList& entries, int selection);

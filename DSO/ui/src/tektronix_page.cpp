@@ -326,14 +326,8 @@ bool CTektronixPage::Validate()
 {
     const TekFamily f = Family();
     const bool tds34 = f == TekFamily::TDS3 || f == TekFamily::TDS4;
-    const auto fails = [this](QLineEdit* edit, double low, double high, int message) {
-        const double value = FieldAtof(edit);
-        if (!edit->text().isEmpty() && value >= low && value <= high)
-            return false;
-        S().ShowMessage(message);
-        edit->selectAll();
-        edit->setFocus();
-        return true;
+    const auto fails = [](QLineEdit* edit, double low, double high, int message) {
+        return RefuseOutOfRange(edit, low, high, message);
     };
     if (m_bFrequency) {
         const bool bad = f == TekFamily::TDS6 ? fails(m_frequency, 0.025, 20000000000.0, kMsgFrequencyRange6)

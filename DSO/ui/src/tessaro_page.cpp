@@ -270,13 +270,7 @@ bool CTessaroPage::Validate()
 {
     const DialectRanges& r = CTessaroDSO::IsWqx3() ? kWqx3Ranges : kOtherRanges;
     const auto fails = [](QLineEdit* edit, const Range& range) {
-        const double value = FieldAtof(edit);
-        if (!edit->text().isEmpty() && value >= range.low && value <= range.high)
-            return false;
-        S().ShowMessage(range.message);
-        edit->selectAll();  // the caret at the end, in view
-        edit->setFocus();
-        return true;
+        return RefuseOutOfRange(edit, range.low, range.high, range.message);
     };
     if (m_bFrequency && fails(m_frequency, r.frequency))
         return false;
