@@ -75,7 +75,6 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 AgilentSettings& A() { return S().m_agilentSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 
 } // namespace
 

@@ -31,7 +31,6 @@ constexpr int kButtonMargin = 5;
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 
 template <class W>
 W* Place(W* w, const QRect& r)

@@ -59,7 +59,6 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 LeCroySettings& L() { return S().m_lecroySettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 
 // The number a field holds; false for an empty text.
 bool Number(const QLineEdit* edit, double* value)

@@ -64,6 +64,8 @@ void PutBack(QLineEdit* edit, const QString& reset)
 double FieldAtof(const QLineEdit* edit) { return std::atof(edit->text().toLocal8Bit().constData()); }
 int FieldAtoi(const QLineEdit* edit) { return std::atoi(edit->text().toLocal8Bit().constData()); }
 
+QString Message(int id) { return QString::fromStdString(Oscilloscopeparamdata().LoadMessage(id)); }
+
 bool RefuseOutOfRange(QLineEdit* edit, double low, double high, int message, const char* reset)
 {
     const double value = FieldAtof(edit);

@@ -56,6 +56,9 @@ bool RefuseOutOfRange(QLineEdit* edit, double low, double high, int message, con
 // A refusal: the module's message, then reset put back in the field (PutBack); false.
 bool RefuseField(QLineEdit* edit, int message, const QString& reset);
 
+// A module message (the record's table, AddMessages) in the record's language.
+QString Message(int id);
+
 // Refills list with entries and selects selection (-1: none).
 void FillList(QComboBox* list, const QStringList& entries, int selection);
 // Refills list with the trigger channels of a scope of pins inputs: "CH1".."CH<pins>", then

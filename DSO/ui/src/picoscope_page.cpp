@@ -109,7 +109,6 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 PicoScopeSettings& Pico() { return S().m_picoSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 
 // A run of trigger levels in µV: from, to, step (step negative for a falling run).
 struct Run {

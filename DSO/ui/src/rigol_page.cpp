@@ -69,7 +69,6 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 RigolSettings& R() { return S().m_rigolSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
 
 } // namespace

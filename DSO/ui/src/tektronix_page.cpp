@@ -100,7 +100,6 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 TektronixSettings& T() { return S().m_tektronixSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 
 } // namespace
 

@@ -101,7 +101,6 @@ const DialectRanges kWqx3Ranges = {{0.01, 1000000000.0, kMsgFrequencyRangeWqx3},
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 TessaroSettings& T() { return S().m_tessaroSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 
 } // namespace
 
