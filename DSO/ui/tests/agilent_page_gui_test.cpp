@@ -51,13 +51,7 @@ protected:
         m_sim->ClearLog();
         m_boxes.clear();
     }
-    std::unique_ptr<P> ConnectedPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->SetConnected(true);
-        page->show();
-        return page;
-    }
+    std::unique_ptr<P> ConnectedPage() { return ShowPage<P>(true); }
 };
 
 const std::initializer_list<int> kFields = {P::kSampling, P::kDelay, P::kPosition, P::kChannel, P::kLevel,

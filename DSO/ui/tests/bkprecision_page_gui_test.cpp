@@ -47,12 +47,7 @@ protected:
         m_boxes.clear();
         m_captions.clear();
     }
-    std::unique_ptr<P> ConnectedPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->show();
-        return page;
-    }
+    std::unique_ptr<P> ConnectedPage() { return ShowPage<P>(false); }
     // Waits until the scope has taken every command sent so far (a query answers after them).
     void Settle()
     {

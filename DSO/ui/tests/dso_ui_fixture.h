@@ -90,6 +90,21 @@ protected:
         emit list->activated(i);
     }
 
+    // A maker's page shown on its own (connected: after the dialog's Connect; active: the
+    // window active, so that focus moves as a person sees it).
+    template <class Page>
+    static std::unique_ptr<Page> ShowPage(bool connected, bool active = false, int language = 3)
+    {
+        auto page = std::make_unique<Page>(nullptr, language);
+        if (connected)
+            page->SetConnected(true);
+        page->show();
+        if (active) {
+            page->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        }
+        return page;
+    }
     // A page's controls by id.
     static QLineEdit* Edit(dso::CDsoPage& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
     static QComboBox* List(dso::CDsoPage& page, int id) { return static_cast<QComboBox*>(page.Control(id)); }

@@ -30,9 +30,7 @@ protected:
     {
         Oscilloscopeparamdata().m_strModel = "SDS6062";
         Oscilloscopeparamdata().m_bConnected = true;
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->show();
-        return page;
+        return ShowPage<P>(false);
     }
 };
 

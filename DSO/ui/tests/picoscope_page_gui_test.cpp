@@ -32,16 +32,7 @@ protected:
         Oscilloscopeparamdata().m_bConnected = true;
         Oscilloscopeparamdata().m_strModel = "3000SIM ";
     }
-    std::unique_ptr<P> ConnectedPage(int language = 3)
-    {
-        auto page = std::make_unique<P>(nullptr, language);
-        page->SetConnected(true);
-        page->show();
-        // Active, so that focus moves as a person sees it.
-        page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
-        return page;
-    }
+    std::unique_ptr<P> ConnectedPage(int language = 3) { return ShowPage<P>(true, true, language); }
     static QString Text(P& page, int id)
     {
         QWidget* w = page.Control(id);

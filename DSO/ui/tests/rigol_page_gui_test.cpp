@@ -21,14 +21,7 @@ namespace {
 
 class RigolPageTest : public DsoUiTest {
 protected:
-    std::unique_ptr<P> ShownPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->show();
-        page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
-        return page;
-    }
+    std::unique_ptr<P> ShownPage() { return ShowPage<P>(false, true); }
     RigolSettings& R() { return Oscilloscopeparamdata().m_rigolSettings; }
 };
 

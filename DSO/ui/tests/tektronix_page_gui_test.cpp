@@ -32,13 +32,7 @@ protected:
         m_boxes.clear();
     }
     // A page as the dialog shows it after Connect.
-    std::unique_ptr<P> ConnectedPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->SetConnected(true);
-        page->show();
-        return page;
-    }
+    std::unique_ptr<P> ConnectedPage() { return ShowPage<P>(true); }
 };
 
 const std::initializer_list<int> kTypeControls = {P::kEdge, P::kVideo, P::kPulse, P::kSlope, P::kVideoList,

@@ -63,13 +63,7 @@ protected:
         m_serial->ClearLog();
         m_boxes.clear();
     }
-    std::unique_ptr<P> ConnectedPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->SetConnected(true);
-        page->show();
-        return page;
-    }
+    std::unique_ptr<P> ConnectedPage() { return ShowPage<P>(true); }
     std::vector<std::string> Commands(size_t n)
     {
         m_serial->WaitForLog(n, 2000);
