@@ -80,11 +80,7 @@ bool CAgilentDSO::Query(const std::string& command, std::string& reply, size_t s
 
 bool CAgilentDSO::QueryNumber(const std::string& command, double* value)
 {
-    std::string reply;
-    if (!Query(command, reply))
-        return false;
-    *value = LeadingNumber(reply);
-    return true;
+    return m_visa.QueryNumber(command, value, 19);  // as Query with its 20-byte default
 }
 
 bool CAgilentDSO::GetTimePerDiv(int64_t* ns)

@@ -1,6 +1,7 @@
 #include "visa_instrument.h"
 
 #include "dso_settings.h"
+#include "scpi_text.h"
 
 #include <algorithm>
 
@@ -134,6 +135,15 @@ bool CVisaInstrument::Query(const std::string& command, std::string& reply, size
 {
     reply.clear();
     return m_session && VisaQuery(m_lib.Calls(), m_session, command, reply, max, m_status);
+}
+
+bool CVisaInstrument::QueryNumber(const std::string& command, double* value, size_t max)
+{
+    std::string reply;
+    if (!Query(command, reply, max))
+        return false;
+    *value = LeadingNumber(reply);
+    return true;
 }
 
 ViStatus CVisaInstrument::Read(std::string& bytes, size_t max)

@@ -42,6 +42,9 @@ public:
     // The same, strict: true only when the write and the read both end in status 0 (a reply cut
     // at max is a failure); reply without its last byte.
     bool Query(const std::string& command, std::string& reply, size_t max);
+    // The strict query's reply read as its leading decimal number (LeadingNumber); false and
+    // value untouched on a failed query.
+    bool QueryNumber(const std::string& command, double* value, size_t max);
     // One read of at most max bytes into bytes (what arrived, also on a failure).
     ViStatus Read(std::string& bytes, size_t max);
     ViStatus LastStatus() const { return m_status; }
