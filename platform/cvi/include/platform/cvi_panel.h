@@ -1,0 +1,333 @@
+// The run-time's user interface as a retained model: panels and their controls by number,
+// menu bars, toolbars, timers, popups and the wait cursor. The program's code reads and writes
+// the model only; a view (cvi_view.h, Qt Widgets) shows it and turns what a person does into
+// the same calls the headless tests make (the Operate* functions). Callbacks are bound by name
+// in one table; calling a control's callback with the commit event is a plain call.
+//
+// Every function may be called from any thread (the model has one mutex); callbacks run on the
+// calling thread with the mutex released. A view repaints from the model on its own thread.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cvi {
+
+// Results: 0 or a handle/number on success, negative on error.
+enum UiError {
+    UIE_OK = 0,
+    UIE_BAD_PANEL = -1,
+    UIE_BAD_CONTROL = -2,
+    UIE_BAD_ATTRIBUTE = -3,
+    UIE_BAD_VALUE = -4,
+    UIE_NO_PANEL_RESOURCE = -5,
+    UIE_BAD_MENU = -6,
+    UIE_INDEX_OUT_OF_RANGE = -7,
+    UIE_NO_SUCH_CALLBACK = -8,
+    UIE_NOT_ACCESSIBLE = -9,  // dimmed, hidden, or behind a modal popup
+    UIE_CONTROL_EXISTS = -10,
+    UIE_BAD_TOOLBAR = -11,
+};
+
+enum Event {
+    EVENT_NONE = 0,
+    EVENT_COMMIT = 1,
+    EVENT_VAL_CHANGED = 2,
+    EVENT_LEFT_CLICK = 3,
+    EVENT_RIGHT_CLICK = 4,
+    EVENT_KEYPRESS = 5,
+    EVENT_CLOSE = 6,
+    EVENT_PANEL_SIZE = 7,
+    EVENT_TIMER_TICK = 8,
+    EVENT_DISCARD = 9,
+};
+
+enum class CtrlKind {
+    Command,     // push button: commit on press
+    Toggle,      // on/off button or check box: value 0/1
+    Numeric,     // number with min, max, increment, precision
+    String,      // one-line text entry
+    TextMsg,     // static text (its value is the text shown)
+    TextBox,     // several lines of text
+    Ring,        // choice among labelled items whose values differ from their positions
+    ListBox,     // list of labelled items, one selected
+    Picture,     // image file
+    Timer,       // invisible; ticks every ATTR_INTERVAL seconds while enabled
+    Decoration,  // frame
+    Custom,      // drawn by a view extension (graphs)
+};
+
+// Attributes of panels, controls, menu items and timers. Each has one type: int, double or
+// text, as noted.
+enum Attr {
+    ATTR_VISIBLE = 1,        // int
+    ATTR_DIMMED,             // int
+    ATTR_LABEL_TEXT,         // text: a control's label; a button's text
+    ATTR_TITLE,              // text (panel)
+    ATTR_TOP,                // int, pixels
+    ATTR_LEFT,               // int
+    ATTR_HEIGHT,             // int
+    ATTR_WIDTH,              // int
+    ATTR_TEXT_COLOR,         // int 0xRRGGBB
+    ATTR_BACK_COLOR,         // int 0xRRGGBB
+    ATTR_MIN_VALUE,          // double (numeric)
+    ATTR_MAX_VALUE,          // double
+    ATTR_INCR_VALUE,         // double
+    ATTR_PRECISION,          // int, decimals shown
+    ATTR_INDICATOR,          // int: 1 shows the value only, a person cannot change it
+    ATTR_TOOLTIP,            // text
+    ATTR_IMAGE_FILE,         // text (picture, toolbar button)
+    ATTR_INTERVAL,           // double, seconds (timer)
+    ATTR_ENABLED,            // int (timer)
+    ATTR_CALLBACK_NAME,      // text, read only: the bound callback's name
+    ATTR_CHECKED,            // int (menu item)
+    ATTR_ITEM_NAME,          // text (menu item, menu)
+    ATTR_RESOURCE_ID,        // int, read only (panel): the number it was loaded by
+    ATTR_PARENT,             // int, read only (panel): the parent panel, 0 for a window
+    ATTR_MENU_BAR,           // int, read only (panel)
+};
+
+// A control's value: numeric controls, toggles and numeric rings hold a number, text
+// controls and text rings hold a text.
+struct Value {
+    double number = 0;
+    std::string text;
+    bool isText = false;
+    Value() = default;
+    Value(double n) : number(n) {}
+    Value(int n) : number(n) {}
+    Value(const char* t) : text(t), isText(true) {}
+    Value(std::string t) : text(std::move(t)), isText(true) {}
+    bool operator==(const Value& o) const
+    {
+        return isText == o.isText && (isText ? text == o.text : number == o.number);
+    }
+};
+
+using CtrlCallback =
+    std::function<int(int panel, int control, int event, void* data, int eventData1, int eventData2)>;
+using PanelCallback = std::function<int(int panel, int event, void* data, int eventData1, int eventData2)>;
+using MenuCallback = std::function<void(int menuBar, int menuItem, void* data, int panel)>;
+
+// --- callback table ------------------------------------------------------------------
+// The program binds its callbacks by name once; panels built in code install them by name.
+void BindCtrlCallback(const std::string& name, CtrlCallback fn);
+void BindPanelCallback(const std::string& name, PanelCallback fn);
+void BindMenuCallback(const std::string& name, MenuCallback fn);
+
+// --- panels --------------------------------------------------------------------------
+// A panel's builder fills a new panel (title, size, controls, callbacks) for its number.
+using PanelBuilder = std::function<void(int panel)>;
+void RegisterPanelResource(int resourceId, PanelBuilder builder);
+// A new panel built by the resource's builder; UIE_NO_PANEL_RESOURCE when none is registered.
+// parent 0 makes a window, else a child panel inside parent.
+int LoadPanel(int parent, int resourceId);
+// An empty panel.
+int NewPanel(int parent, const std::string& title, int top, int left, int height, int width);
+// Removes the panel, its children, its menu bar, toolbars and timers.
+int DiscardPanel(int panel);
+int DisplayPanel(int panel);
+int HidePanel(int panel);
+bool PanelExists(int panel);
+int InstallPanelCallback(int panel, const std::string& name, void* data = nullptr);
+int SetPanelPos(int panel, int top, int left);
+int SetActivePanel(int panel);
+int GetActivePanel();
+// Panels in creation order (windows and children).
+std::vector<int> Panels();
+
+// --- controls ------------------------------------------------------------------------
+// A control with a fixed number on the panel.
+int NewCtrl(int panel, CtrlKind kind, int control, const std::string& label, int top, int left);
+int DiscardCtrl(int panel, int control);
+bool CtrlExists(int panel, int control);
+CtrlKind GetCtrlKind(int panel, int control);
+std::vector<int> Controls(int panel);
+int InstallCtrlCallback(int panel, int control, const std::string& name, void* data = nullptr);
+
+// Values. A numeric control keeps its value within ATTR_MIN_VALUE..ATTR_MAX_VALUE; a ring or
+// list box takes only the value of one of its items (UIE_BAD_VALUE otherwise).
+int SetCtrlVal(int panel, int control, const Value& value);
+int GetCtrlVal(int panel, int control, int& out);
+int GetCtrlVal(int panel, int control, double& out);
+int GetCtrlVal(int panel, int control, std::string& out);
+Value CtrlValue(int panel, int control);
+
+// Ring and list-box items: a label and a value each. index -1 appends.
+int InsertListItem(int panel, int control, int index, const std::string& label, const Value& value);
+int DeleteListItem(int panel, int control, int index, int count);  // count -1: to the end
+int ClearListCtrl(int panel, int control);
+int GetNumListItems(int panel, int control, int& count);
+int GetCtrlIndex(int panel, int control, int& index);   // -1 when empty
+int SetCtrlIndex(int panel, int control, int index);
+int GetLabelFromIndex(int panel, int control, int index, std::string& label);
+int GetValueFromIndex(int panel, int control, int index, Value& value);
+int GetIndexFromValue(int panel, int control, int& index, const Value& value);
+
+// Attributes: the int, double and text forms; a wrong type is UIE_BAD_ATTRIBUTE.
+int SetCtrlAttribute(int panel, int control, Attr attr, int value);
+int SetCtrlAttribute(int panel, int control, Attr attr, double value);
+int SetCtrlAttribute(int panel, int control, Attr attr, const std::string& value);
+int GetCtrlAttribute(int panel, int control, Attr attr, int& out);
+int GetCtrlAttribute(int panel, int control, Attr attr, double& out);
+int GetCtrlAttribute(int panel, int control, Attr attr, std::string& out);
+int SetPanelAttribute(int panel, Attr attr, int value);
+int SetPanelAttribute(int panel, Attr attr, const std::string& value);
+int GetPanelAttribute(int panel, Attr attr, int& out);
+int GetPanelAttribute(int panel, Attr attr, std::string& out);
+
+// Calls the control's callback as the run-time would (0 when it has none).
+int CallCtrlCallback(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);
+int CallPanelCallback(int panel, int event, int eventData1 = 0, int eventData2 = 0);
+
+// --- popups --------------------------------------------------------------------------
+// Shows the panel modally above every other panel and returns at once; while popups are
+// installed only the top-most one (and its children) takes a person's input.
+int InstallPopup(int panel);
+// Hides the top-most popup, or all with all set. 0, or UIE_BAD_PANEL when none is installed.
+int RemovePopup(int all);
+std::vector<int> Popups();
+
+// --- menu bars -----------------------------------------------------------------------
+// Menus and items of a bar are numbered in creation order from 1 (menus and items share
+// the numbers); a removed item stays removed until the bar is loaded again.
+using MenuBarBuilder = std::function<void(int menuBar)>;
+void RegisterMenuBarResource(int resourceId, MenuBarBuilder builder);
+int LoadMenuBar(int panel, int resourceId);  // new bar, set as the panel's
+int NewMenuBar(int panel);
+int DiscardMenuBar(int menuBar);
+int NewMenu(int menuBar, const std::string& text);
+int NewSubMenu(int menuBar, int menuItem);
+// callback empty: none.
+int NewMenuItem(int menuBar, int menu, const std::string& text, const std::string& callback = "",
+                void* data = nullptr);
+int InsertSeparator(int menuBar, int menu);
+int DiscardMenuItem(int menuBar, int menuItem);
+bool MenuItemExists(int menuBar, int menuItem);
+int SetMenuBarAttribute(int menuBar, int menuItem, Attr attr, int value);
+int SetMenuBarAttribute(int menuBar, int menuItem, Attr attr, const std::string& value);
+int GetMenuBarAttribute(int menuBar, int menuItem, Attr attr, int& out);
+int GetMenuBarAttribute(int menuBar, int menuItem, Attr attr, std::string& out);
+int GetPanelMenuBar(int panel);
+// What the view shows: menus of the bar in order, each with its entries.
+struct MenuEntry {
+    int id = 0;
+    std::string text;
+    bool separator = false;
+    bool checked = false;
+    bool dimmed = false;
+    int subMenu = 0;  // a menu id, or 0
+};
+std::vector<int> Menus(int menuBar);  // top-level menus in order
+std::vector<MenuEntry> MenuEntries(int menuBar, int menu);
+int CallMenuCallback(int menuBar, int menuItem);
+
+// --- toolbars ------------------------------------------------------------------------
+// A toolbar is a strip at the top of a panel; its items are controls of its own panel
+// (ToolbarPanel), numbered in insertion order from 1, separators included.
+enum class ToolKind { Button, ToggleButton, Separator, Ring, Picture, Text };
+int NewToolbar(int panel, int menuBar);
+int DiscardToolbar(int toolbar);
+int ToolbarPanel(int toolbar);
+int ToolbarOf(int panel);  // the panel's toolbar, 0 for none
+// A button bound to a menu item runs that item's callback; otherwise the control callback
+// named, if any, gets the commit event.
+int ToolbarInsertItem(int toolbar, ToolKind kind, const std::string& description,
+                      const std::string& imageFile = "", int menuItem = 0,
+                      const std::string& callback = "", void* data = nullptr);
+
+// --- timers --------------------------------------------------------------------------
+// A Timer control ticks EVENT_TIMER_TICK every ATTR_INTERVAL seconds of cvi::Timer() while
+// ATTR_ENABLED; ProcessTimers fires the due ones (the view calls it on its pump, tests after
+// moving a FakeClock). A late timer ticks once, not once per missed interval.
+int SuspendTimerCallbacks();
+int ResumeTimerCallbacks();
+int ProcessTimers();  // the number of ticks fired
+
+// --- person's actions (the view calls these; tests call them headless) ---------------
+// Each refuses a dimmed, hidden or indicator control, or one behind a modal popup.
+int OperateCommit(int panel, int control);               // press a button
+int OperateSetValue(int panel, int control, const Value& value);  // type/choose, then commit
+int OperateSetIndex(int panel, int control, int index);  // ring or list choice, then commit
+int OperateRightClick(int panel, int control);
+int OperateKey(int panel, int key);                      // EVENT_KEYPRESS to the panel
+int OperateClosePanel(int panel);                        // EVENT_CLOSE to the panel
+int OperateMenu(int menuBar, int menuItem);
+bool IsAccessible(int panel);
+
+// --- event loop ----------------------------------------------------------------------
+// The pump processes a person's actions once (the view installs one that runs Qt's events
+// and the timers; headless tests install one that acts as the person).
+void SetEventPump(std::function<void()> pump);
+// Runs the pump until QuitUserInterface; returns its code (-1 at once without a pump).
+int RunUserInterface();
+int QuitUserInterface(int code);
+void ProcessSystemEvents();
+// Waits for the next commit event on any control: returns EVENT_COMMIT and the panel and
+// control, or 0 when wait is 0 and none happened, or without a pump.
+int GetUserEvent(int wait, int& panel, int& control);
+
+// --- cursor, monitor, clipboard ------------------------------------------------------
+int SetWaitCursor(int on);
+int GetWaitCursor();
+// The monitor showing the panel (the view's screen; headless a setting, 1080 x 1920).
+int GetMonitorSize(int panel, int& height, int& width);
+void SetMonitorSize(int height, int width);
+// Puts the panel's image on the clipboard (through the view); headless only noted.
+int ClipboardPutPanelImage(int panel);
+int LastClipboardPanel();
+
+// --- message boxes and file selection -------------------------------------------------
+// These wait for the person. Buttons are numbered from 1; Enter answers enterButton and
+// Escape escapeButton.
+struct MessageBoxRequest {
+    std::string title;
+    std::string text;
+    std::vector<std::string> buttons;
+    int enterButton = 1;
+    int escapeButton = 1;
+};
+enum FileSelectMode { FILE_LOAD = 1, FILE_SAVE = 2 };
+struct FileRequest {
+    std::string title;
+    std::string folder;
+    std::string defaultName;
+    std::string filter;  // e.g. "*.CFG"
+    FileSelectMode mode = FILE_LOAD;
+};
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    virtual int MessageBox(const MessageBoxRequest& request) = 0;  // the button number
+    // true with the chosen path; false when cancelled.
+    virtual bool SelectFile(const FileRequest& request, std::string& path) = 0;
+    virtual bool SelectFolder(const std::string& title, const std::string& folder, std::string& path) = 0;
+};
+// nullptr puts back the default: messages go to stderr and answer Escape; selections cancel.
+IDialogs* SetDialogs(IDialogs* dialogs);
+
+int GenericMessagePopup(const std::string& title, const std::string& text,
+                        const std::vector<std::string>& buttons, int enterButton, int escapeButton);
+// 1 yes, 0 no.
+int ConfirmPopup(const std::string& title, const std::string& text);
+// 0 cancelled, 1 an existing file chosen, 2 a new file (save mode).
+int FileSelectPopup(const FileRequest& request, std::string& path);
+// 0 cancelled, 1 chosen.
+int DirSelectPopup(const std::string& title, const std::string& folder, std::string& path);
+
+// --- view link -----------------------------------------------------------------------
+// The view hears that something changed (panel 0: popups, cursor, structure). It may be
+// told from any thread and repaints on its own.
+class IModelObserver {
+public:
+    virtual ~IModelObserver() = default;
+    virtual void ModelChanged(int panel) = 0;
+    virtual void CopyPanelImage(int panel) = 0;
+    virtual bool MonitorSize(int panel, int& height, int& width) = 0;
+};
+void SetModelObserver(IModelObserver* observer);
+
+// Forgets every panel, bar, callback binding and resource (for tests).
+void ResetModel();
+
+} // namespace cvi

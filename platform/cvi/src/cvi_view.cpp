@@ -1,0 +1,754 @@
+#include "platform/cvi_view.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
+
+namespace cvi {
+
+int KeyFromQt(int qtKey, int qtModifiers)
+{
+    int code = 0;
+    switch (qtKey) {
+    case Qt::Key_Up: code = VKEY_UP; break;
+    case Qt::Key_Down: code = VKEY_DOWN; break;
+    case Qt::Key_Left: code = VKEY_LEFT; break;
+    case Qt::Key_Right: code = VKEY_RIGHT; break;
+    case Qt::Key_PageUp: code = VKEY_PAGE_UP; break;
+    case Qt::Key_PageDown: code = VKEY_PAGE_DOWN; break;
+    case Qt::Key_Home: code = VKEY_HOME; break;
+    case Qt::Key_End: code = VKEY_END; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: code = VKEY_ENTER; break;
+    case Qt::Key_Escape: code = VKEY_ESC; break;
+    case Qt::Key_Tab: code = VKEY_TAB; break;
+    case Qt::Key_Backspace: code = VKEY_BACKSPACE; break;
+    case Qt::Key_Delete: code = VKEY_DELETE; break;
+    default:
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+            code = VKEY_F1 + (qtKey - Qt::Key_F1);
+        else if (qtKey >= 0x20 && qtKey < 0x7F)
+            code = qtKey;  // Qt gives letters in upper case
+        else
+            return 0;
+    }
+    if (qtModifiers & Qt::ControlModifier)
+        code |= KEY_CTRL;
+    if (qtModifiers & Qt::ShiftModifier)
+        code |= KEY_SHIFT;
+    if (qtModifiers & Qt::AltModifier)
+        code |= KEY_ALT;
+    return code;
+}
+
+namespace {
+
+constexpr double kWidestRange = 1e15;  // what a spin box shows of an open range
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QColor Rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+int IntOf(int panel, int control, Attr attr, int fallback = 0)
+{
+    int v = fallback;
+    GetCtrlAttribute(panel, control, attr, v);
+    return v;
+}
+
+std::string TextOf(int panel, int control, Attr attr)
+{
+    std::string v;
+    GetCtrlAttribute(panel, control, attr, v);
+    return v;
+}
+
+// The window of a panel: its events go to the model, which decides.
+class PanelWindow : public QWidget {
+public:
+    PanelWindow(int panel, QWidget* parent, bool* syncing)
+        : QWidget(parent), m_panel(panel), m_syncing(syncing)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        int panel = m_panel;
+        QTimer::singleShot(0, [panel] { OperateClosePanel(panel); });
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        int key = KeyFromQt(e->key(), int(e->modifiers()));
+        if (key)
+            OperateKey(m_panel, key);
+        else
+            QWidget::keyPressEvent(e);
+    }
+    void moveEvent(QMoveEvent* e) override
+    {
+        QWidget::moveEvent(e);
+        if (!*m_syncing && isWindow()) {
+            SetPanelAttribute(m_panel, ATTR_TOP, geometry().top());
+            SetPanelAttribute(m_panel, ATTR_LEFT, geometry().left());
+        }
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (!*m_syncing) {
+            SetPanelAttribute(m_panel, ATTR_HEIGHT, height());
+            SetPanelAttribute(m_panel, ATTR_WIDTH, width());
+            CallPanelCallback(m_panel, EVENT_PANEL_SIZE);
+        }
+    }
+
+private:
+    int m_panel;
+    bool* m_syncing;
+};
+
+// Right clicks on a control go to its callback.
+class RightClickFilter : public QObject {
+public:
+    RightClickFilter(int panel, int control, QObject* parent)
+        : QObject(parent), m_panel(panel), m_control(control) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ContextMenu) {
+            OperateRightClick(m_panel, m_control);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    int m_panel, m_control;
+};
+
+} // namespace
+
+struct View::PanelView {
+    QPointer<PanelWindow> window;
+    QVBoxLayout* layout = nullptr;
+    QMenuBar* menuBar = nullptr;
+    std::string menuSignature;
+    QWidget* client = nullptr;   // controls at their positions
+    QHBoxLayout* strip = nullptr;  // the items of a toolbar panel
+    bool toolbar = false;
+    bool placed = false;         // a toolbar panel sits in its owner's layout
+    struct Ctrl {
+        QWidget* outer = nullptr;   // what is placed
+        QWidget* editor = nullptr;  // what shows the value
+        QLabel* label = nullptr;
+        CtrlKind kind = CtrlKind::Command;
+    };
+    std::map<int, Ctrl> controls;
+};
+
+View::View()
+{
+    SetModelObserver(this);
+    SetDialogs(this);
+    SetEventPump([this] { Pump(); });
+}
+
+View::~View()
+{
+    SetModelObserver(nullptr);
+    SetDialogs(nullptr);
+    SetEventPump(nullptr);
+    if (m_cursorShown)
+        QApplication::restoreOverrideCursor();
+    for (auto& [h, pv] : m_panels) {
+        if (pv->window && !pv->window->parentWidget())
+            delete pv->window.data();
+        delete pv;
+    }
+}
+
+void View::ModelChanged(int)
+{
+    if (!m_scheduled.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { Sync(); }, Qt::QueuedConnection);
+}
+
+void View::Pump()
+{
+    QEventLoop loop;
+    QTimer::singleShot(kPumpIntervalMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    ProcessTimers();
+    if (m_scheduled)
+        Sync();
+}
+
+QWidget* View::PanelWidget(int panel) const
+{
+    auto it = m_panels.find(panel);
+    return it == m_panels.end() ? nullptr : it->second->window;
+}
+
+QWidget* View::CtrlWidget(int panel, int control) const
+{
+    auto it = m_panels.find(panel);
+    if (it == m_panels.end())
+        return nullptr;
+    auto c = it->second->controls.find(control);
+    return c == it->second->controls.end() ? nullptr : c->second.editor;
+}
+
+QMenuBar* View::MenuBarWidget(int panel) const
+{
+    auto it = m_panels.find(panel);
+    return it == m_panels.end() ? nullptr : it->second->menuBar;
+}
+
+View::PanelView* View::EnsurePanel(int panel)
+{
+    if (auto it = m_panels.find(panel); it != m_panels.end())
+        return it->second;
+    int parent = 0;
+    GetPanelAttribute(panel, ATTR_PARENT, parent);
+    QWidget* parentWidget = nullptr;
+    bool toolbar = false;
+    if (parent) {
+        PanelView* ppv = EnsurePanel(parent);
+        int tb = ToolbarOf(parent);
+        toolbar = tb > 0 && ToolbarPanel(tb) == panel;
+        parentWidget = toolbar ? ppv->window : ppv->client;
+    }
+    auto* pv = new PanelView;
+    pv->toolbar = toolbar;
+    pv->window = new PanelWindow(panel, parentWidget, &m_syncing);
+    pv->layout = new QVBoxLayout(pv->window);
+    pv->layout->setContentsMargins(0, 0, 0, 0);
+    pv->layout->setSpacing(0);
+    if (toolbar) {
+        pv->strip = new QHBoxLayout;
+        pv->strip->setContentsMargins(2, 2, 2, 2);
+        pv->strip->setSpacing(2);
+        pv->layout->addLayout(pv->strip);
+        pv->strip->addStretch(1);
+    } else {
+        pv->client = new QWidget(pv->window);
+        pv->layout->addWidget(pv->client, 1);
+    }
+    if (toolbar) {
+        PanelView* ppv = m_panels[parent];
+        ppv->layout->insertWidget(ppv->menuBar ? 1 : 0, pv->window);
+        pv->placed = true;
+    }
+    m_panels[panel] = pv;
+    return pv;
+}
+
+void View::Sync()
+{
+    m_scheduled = false;
+    if (QThread::currentThread() != thread())
+        return ModelChanged(0);
+    m_syncing = true;
+    std::vector<int> panels = Panels();
+    // Gone panels first (children before their parents: deleting a parent deletes them).
+    for (auto it = m_panels.begin(); it != m_panels.end();) {
+        if (!PanelExists(it->first)) {
+            PanelView* pv = it->second;
+            if (pv->window) {
+                pv->window->hide();
+                pv->window->deleteLater();
+            }
+            delete pv;
+            it = m_panels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int panel : panels)
+        SyncPanel(panel, *EnsurePanel(panel));
+    std::vector<int> popups = Popups();
+    for (int panel : popups) {
+        PanelView* pv = m_panels[panel];
+        if (pv && pv->window->isWindow()) {
+            pv->window->raise();
+        }
+    }
+    if (!popups.empty() && m_panels.count(popups.back())) {
+        m_panels[popups.back()]->window->activateWindow();
+    } else if (int active = GetActivePanel(); active && m_panels.count(active)) {
+        QWidget* w = m_panels[active]->window->window();
+        if (w->isVisible())
+            w->activateWindow();
+    }
+    bool wait = GetWaitCursor() != 0;
+    if (wait != m_cursorShown) {
+        if (wait)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+        m_cursorShown = wait;
+    }
+    m_syncing = false;
+}
+
+void View::SyncPanel(int panel, PanelView& pv)
+{
+    int visible = 0, top = 0, left = 0, height = 0, width = 0, dimmed = 0, back = 0;
+    std::string title;
+    GetPanelAttribute(panel, ATTR_VISIBLE, visible);
+    GetPanelAttribute(panel, ATTR_TOP, top);
+    GetPanelAttribute(panel, ATTR_LEFT, left);
+    GetPanelAttribute(panel, ATTR_HEIGHT, height);
+    GetPanelAttribute(panel, ATTR_WIDTH, width);
+    GetPanelAttribute(panel, ATTR_DIMMED, dimmed);
+    GetPanelAttribute(panel, ATTR_BACK_COLOR, back);
+    GetPanelAttribute(panel, ATTR_TITLE, title);
+    QWidget* w = pv.window;
+    std::vector<int> popups = Popups();
+    bool popup = std::find(popups.begin(), popups.end(), panel) != popups.end();
+    if (w->isWindow()) {
+        w->setWindowTitle(Q(title));
+        Qt::WindowModality modality = popup ? Qt::ApplicationModal : Qt::NonModal;
+        if (w->windowModality() != modality) {
+            bool shown = w->isVisible();
+            w->hide();
+            w->setWindowModality(modality);
+            if (shown && visible)
+                w->show();
+        }
+    }
+    if (!pv.placed) {
+        int menuHeight = pv.menuBar ? pv.menuBar->sizeHint().height() : 0;
+        (void)menuHeight;
+        w->setGeometry(left, top, width, height);
+    }
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Rgb(back));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    w->setEnabled(!dimmed);
+    SyncMenuBar(panel, pv);
+    std::vector<int> ids = Controls(panel);
+    for (auto it = pv.controls.begin(); it != pv.controls.end();) {
+        if (std::find(ids.begin(), ids.end(), it->first) == ids.end()) {
+            delete it->second.outer;
+            it = pv.controls.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int id : ids)
+        SyncControl(panel, id, pv);
+    if (visible && !w->isVisible())
+        w->show();
+    else if (!visible && w->isVisible())
+        w->hide();
+}
+
+QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* parent, bool inToolbar)
+{
+    switch (kind) {
+    case CtrlKind::Command: {
+        QAbstractButton* b = inToolbar ? static_cast<QAbstractButton*>(new QToolButton(parent))
+                                       : new QPushButton(parent);
+        QObject::connect(b, &QAbstractButton::clicked, b, [panel, control] { OperateCommit(panel, control); });
+        return b;
+    }
+    case CtrlKind::Toggle: {
+        QAbstractButton* b = inToolbar ? static_cast<QAbstractButton*>(new QToolButton(parent))
+                                       : new QCheckBox(parent);
+        b->setCheckable(true);
+        QObject::connect(b, &QAbstractButton::clicked, b, [panel, control](bool on) {
+            OperateSetValue(panel, control, Value(on ? 1 : 0));
+        });
+        return b;
+    }
+    case CtrlKind::Numeric: {
+        auto* s = new QDoubleSpinBox(parent);
+        s->setKeyboardTracking(false);
+        QObject::connect(s, &QDoubleSpinBox::editingFinished, s, [this, s, panel, control] {
+            if (m_syncing)
+                return;
+            double v = 0;
+            GetCtrlVal(panel, control, v);
+            if (v != s->value())
+                OperateSetValue(panel, control, Value(s->value()));
+        });
+        QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [this, s, panel, control](double v) {
+            if (!m_syncing && !s->hasFocus())
+                OperateSetValue(panel, control, Value(v));
+        });
+        return s;
+    }
+    case CtrlKind::String: {
+        auto* e = new QLineEdit(parent);
+        QObject::connect(e, &QLineEdit::editingFinished, e, [this, e, panel, control] {
+            if (!m_syncing)
+                OperateSetValue(panel, control, Value(e->text().toStdString()));
+        });
+        return e;
+    }
+    case CtrlKind::TextBox: {
+        auto* t = new QPlainTextEdit(parent);
+        return t;
+    }
+    case CtrlKind::Ring: {
+        auto* c = new QComboBox(parent);
+        QObject::connect(c, &QComboBox::activated, c, [panel, control](int i) { OperateSetIndex(panel, control, i); });
+        return c;
+    }
+    case CtrlKind::ListBox: {
+        auto* l = new QListWidget(parent);
+        QObject::connect(l, &QListWidget::itemClicked, l, [l, panel, control](QListWidgetItem* item) {
+            OperateSetIndex(panel, control, l->row(item));
+        });
+        return l;
+    }
+    case CtrlKind::Decoration: {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(inToolbar ? QFrame::VLine : QFrame::Box);
+        return f;
+    }
+    case CtrlKind::Custom:
+        if (m_customFactory)
+            if (QWidget* w = m_customFactory(panel, control, parent))
+                return w;
+        return new QWidget(parent);
+    case CtrlKind::TextMsg:
+    case CtrlKind::Picture:
+    case CtrlKind::Timer:
+    default:
+        return new QLabel(parent);
+    }
+}
+
+void View::SyncControl(int panel, int control, PanelView& pv)
+{
+    CtrlKind kind = GetCtrlKind(panel, control);
+    if (kind == CtrlKind::Timer)
+        return;
+    auto it = pv.controls.find(control);
+    if (it == pv.controls.end()) {
+        PanelView::Ctrl c;
+        c.kind = kind;
+        QWidget* parent = pv.toolbar ? pv.window : pv.client;
+        bool labelled = !pv.toolbar && (kind == CtrlKind::Numeric || kind == CtrlKind::String
+            || kind == CtrlKind::Ring || kind == CtrlKind::ListBox || kind == CtrlKind::TextBox);
+        if (labelled) {
+            c.outer = new QWidget(parent);
+            auto* box = new QVBoxLayout(c.outer);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->setSpacing(1);
+            c.label = new QLabel(c.outer);
+            c.editor = MakeControl(panel, control, kind, c.outer, false);
+            box->addWidget(c.label);
+            box->addWidget(c.editor, 1);
+        } else {
+            c.editor = c.outer = MakeControl(panel, control, kind, parent, pv.toolbar);
+        }
+        c.editor->installEventFilter(new RightClickFilter(panel, control, c.editor));
+        if (pv.toolbar)
+            pv.strip->insertWidget(pv.strip->count() - 1, c.outer);
+        it = pv.controls.emplace(control, c).first;
+    }
+    PanelView::Ctrl& c = it->second;
+    std::string label = TextOf(panel, control, ATTR_LABEL_TEXT);
+    std::string tip = TextOf(panel, control, ATTR_TOOLTIP);
+    int visible = IntOf(panel, control, ATTR_VISIBLE, 1);
+    int dimmed = IntOf(panel, control, ATTR_DIMMED);
+    int indicator = IntOf(panel, control, ATTR_INDICATOR);
+    if (!pv.toolbar) {
+        int top = IntOf(panel, control, ATTR_TOP), left = IntOf(panel, control, ATTR_LEFT);
+        int h = IntOf(panel, control, ATTR_HEIGHT), w = IntOf(panel, control, ATTR_WIDTH);
+        if (c.label)
+            h += c.label->sizeHint().height() + 1;
+        c.outer->setGeometry(left, top - (c.label ? c.label->sizeHint().height() + 1 : 0), w, h);
+    }
+    if (c.label) {
+        c.label->setText(Q(label));
+        c.label->setVisible(!label.empty());
+    }
+    c.outer->setVisible(visible != 0);
+    c.editor->setEnabled(!dimmed);
+    c.editor->setToolTip(Q(tip));
+    QPalette pal = c.editor->palette();
+    pal.setColor(QPalette::WindowText, Rgb(IntOf(panel, control, ATTR_TEXT_COLOR)));
+    pal.setColor(QPalette::Text, Rgb(IntOf(panel, control, ATTR_TEXT_COLOR)));
+    c.editor->setPalette(pal);
+    Value v = CtrlValue(panel, control);
+    std::string image = TextOf(panel, control, ATTR_IMAGE_FILE);
+    switch (kind) {
+    case CtrlKind::Command:
+    case CtrlKind::Toggle: {
+        auto* b = static_cast<QAbstractButton*>(c.editor);
+        QPixmap pix;
+        if (!image.empty() && pix.load(Q(image))) {
+            b->setIcon(QIcon(pix));
+            b->setIconSize(pix.size());
+            b->setText(QString());
+        } else {
+            QString text = Q(label);
+            if (text.startsWith("__"))
+                text = "&" + text.mid(2);
+            if (text.isEmpty() && pv.toolbar)
+                text = Q(tip).section('\n', 0, 0);
+            b->setText(text);
+        }
+        if (kind == CtrlKind::Toggle)
+            b->setChecked(v.number != 0);
+        b->setEnabled(!dimmed && !indicator);
+        break;
+    }
+    case CtrlKind::Numeric: {
+        auto* s = static_cast<QDoubleSpinBox*>(c.editor);
+        double lo = 0, hi = 0, inc = 1;
+        GetCtrlAttribute(panel, control, ATTR_MIN_VALUE, lo);
+        GetCtrlAttribute(panel, control, ATTR_MAX_VALUE, hi);
+        GetCtrlAttribute(panel, control, ATTR_INCR_VALUE, inc);
+        s->setDecimals(IntOf(panel, control, ATTR_PRECISION));
+        s->setRange(std::max(lo, -kWidestRange), std::min(hi, kWidestRange));
+        s->setSingleStep(inc);
+        s->setReadOnly(indicator != 0);
+        s->blockSignals(true);
+        s->setValue(v.number);
+        s->blockSignals(false);
+        break;
+    }
+    case CtrlKind::String: {
+        auto* e = static_cast<QLineEdit*>(c.editor);
+        e->setReadOnly(indicator != 0);
+        if (e->text().toStdString() != v.text)
+            e->setText(Q(v.text));
+        break;
+    }
+    case CtrlKind::TextBox: {
+        auto* t = static_cast<QPlainTextEdit*>(c.editor);
+        t->setReadOnly(indicator != 0);
+        if (t->toPlainText().toStdString() != v.text)
+            t->setPlainText(Q(v.text));
+        break;
+    }
+    case CtrlKind::Ring:
+    case CtrlKind::ListBox: {
+        int n = 0, index = -1;
+        GetNumListItems(panel, control, n);
+        GetCtrlIndex(panel, control, index);
+        QStringList labels;
+        for (int i = 0; i < n; ++i) {
+            std::string l;
+            GetLabelFromIndex(panel, control, i, l);
+            labels << Q(l);
+        }
+        if (kind == CtrlKind::Ring) {
+            auto* cb = static_cast<QComboBox*>(c.editor);
+            QStringList now;
+            for (int i = 0; i < cb->count(); ++i)
+                now << cb->itemText(i);
+            cb->blockSignals(true);
+            if (now != labels) {
+                cb->clear();
+                cb->addItems(labels);
+            }
+            cb->setCurrentIndex(index);
+            cb->setEnabled(!dimmed && !indicator);
+            cb->blockSignals(false);
+        } else {
+            auto* lw = static_cast<QListWidget*>(c.editor);
+            QStringList now;
+            for (int i = 0; i < lw->count(); ++i)
+                now << lw->item(i)->text();
+            lw->blockSignals(true);
+            if (now != labels) {
+                lw->clear();
+                lw->addItems(labels);
+            }
+            lw->setCurrentRow(index);
+            lw->blockSignals(false);
+        }
+        break;
+    }
+    case CtrlKind::TextMsg:
+        static_cast<QLabel*>(c.editor)->setText(Q(v.text));
+        break;
+    case CtrlKind::Picture: {
+        QPixmap pix;
+        if (!image.empty() && pix.load(Q(image)))
+            static_cast<QLabel*>(c.editor)->setPixmap(pix);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void View::SyncMenuBar(int panel, PanelView& pv)
+{
+    int bar = GetPanelMenuBar(panel);
+    std::string sig;
+    std::function<void(int)> sign = [&](int menu) {
+        for (const MenuEntry& e : MenuEntries(bar, menu)) {
+            sig += std::to_string(e.id) + (e.separator ? "-" : e.text) + (e.checked ? "c" : "")
+                + (e.dimmed ? "d" : "") + "|";
+            if (e.subMenu) {
+                sig += "[";
+                sign(e.subMenu);
+                sig += "]";
+            }
+        }
+    };
+    if (bar > 0) {
+        for (int menu : Menus(bar)) {
+            std::string title;
+            GetMenuBarAttribute(bar, menu, ATTR_ITEM_NAME, title);
+            sig += "#" + std::to_string(bar) + ":" + title + "{";
+            sign(menu);
+            sig += "}";
+        }
+    }
+    if (sig == pv.menuSignature)
+        return;
+    pv.menuSignature = sig;
+    if (bar <= 0) {
+        delete pv.menuBar;
+        pv.menuBar = nullptr;
+        return;
+    }
+    if (!pv.menuBar) {
+        pv.menuBar = new QMenuBar(pv.window);
+        pv.menuBar->setNativeMenuBar(false);
+        pv.layout->insertWidget(0, pv.menuBar);
+    }
+    pv.menuBar->clear();
+    std::function<void(QMenu*, int)> fill = [&](QMenu* qm, int menu) {
+        for (const MenuEntry& e : MenuEntries(bar, menu)) {
+            if (e.separator) {
+                qm->addSeparator();
+                continue;
+            }
+            if (e.subMenu) {
+                QMenu* sub = qm->addMenu(Q(e.text));
+                fill(sub, e.subMenu);
+                continue;
+            }
+            QAction* a = qm->addAction(Q(e.text));
+            a->setCheckable(e.checked);
+            a->setChecked(e.checked);
+            a->setEnabled(!e.dimmed);
+            int item = e.id;
+            QObject::connect(a, &QAction::triggered, a, [bar, item] {
+                QTimer::singleShot(0, [bar, item] { OperateMenu(bar, item); });
+            });
+        }
+    };
+    for (int menu : Menus(bar)) {
+        std::string title;
+        GetMenuBarAttribute(bar, menu, ATTR_ITEM_NAME, title);
+        fill(pv.menuBar->addMenu(Q(title)), menu);
+    }
+}
+
+void View::CopyPanelImage(int panel)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, panel] { CopyPanelImage(panel); }, Qt::QueuedConnection);
+        return;
+    }
+    Sync();
+    if (QWidget* w = PanelWidget(panel))
+        QGuiApplication::clipboard()->setImage(w->grab().toImage());
+}
+
+bool View::MonitorSize(int panel, int& height, int& width)
+{
+    if (QThread::currentThread() != thread())
+        return false;
+    QScreen* screen = nullptr;
+    if (QWidget* w = PanelWidget(panel))
+        screen = w->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    height = screen->geometry().height();
+    width = screen->geometry().width();
+    return true;
+}
+
+int View::MessageBox(const MessageBoxRequest& r)
+{
+    QMessageBox box;
+    box.setWindowTitle(Q(r.title));
+    box.setText(Q(r.text));
+    std::vector<QPushButton*> buttons;
+    for (const std::string& b : r.buttons) {
+        QString text = Q(b);
+        if (text.startsWith("__"))
+            text = "&" + text.mid(2);
+        buttons.push_back(box.addButton(text, QMessageBox::ActionRole));
+    }
+    box.setDefaultButton(buttons[r.enterButton - 1]);
+    box.setEscapeButton(buttons[r.escapeButton - 1]);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return int(i) + 1;
+    return r.escapeButton;
+}
+
+bool View::SelectFile(const FileRequest& r, std::string& path)
+{
+    QFileDialog dialog(nullptr, Q(r.title), Q(r.folder), Q(r.filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(r.mode == FILE_SAVE ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(r.mode == FILE_SAVE ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.defaultName.empty())
+        dialog.selectFile(Q(r.defaultName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().first().toStdString();
+    return true;
+}
+
+bool View::SelectFolder(const std::string& title, const std::string& folder, std::string& path)
+{
+    QFileDialog dialog(nullptr, Q(title), Q(folder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().first().toStdString();
+    return true;
+}
+
+} // namespace cvi

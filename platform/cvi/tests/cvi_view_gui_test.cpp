@@ -1,0 +1,315 @@
+// The panel model shown with Qt Widgets, offscreen: what a person sees and what clicking does.
+#include "platform/cvi_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+using namespace cvi;
+
+namespace {
+
+class PanelView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetModel();
+        view = std::make_unique<View>();
+        BindCtrlCallback("Record", [this](int p, int c, int e, void*, int, int) {
+            events.push_back({p, c, e});
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        view.reset();
+        ResetModel();
+    }
+    struct Ev {
+        int panel, control, event;
+    };
+    std::unique_ptr<View> view;
+    std::vector<Ev> events;
+};
+
+// Runs fn on the next turn of the event loop (to answer a modal dialog).
+void Soon(std::function<void()> fn) { QTimer::singleShot(20, qApp, std::move(fn)); }
+
+TEST_F(PanelView, ControlsShowTheModelAndClicksComeBackAsEvents)
+{
+    int p = NewPanel(0, "Ostrana", 40, 30, 200, 300);
+    NewCtrl(p, CtrlKind::Command, 2, "__Connect", 10, 10);
+    NewCtrl(p, CtrlKind::Toggle, 3, "CH1", 40, 10);
+    NewCtrl(p, CtrlKind::Ring, 4, "Coupling", 90, 10);
+    NewCtrl(p, CtrlKind::TextMsg, 5, "Ostrana v2.07", 130, 10);
+    NewCtrl(p, CtrlKind::Numeric, 6, "Position", 90, 150);
+    SetCtrlAttribute(p, 6, ATTR_PRECISION, 2);
+    InsertListItem(p, 4, -1, "AC", 10);
+    InsertListItem(p, 4, -1, "DC", 20);
+    for (int c : {2, 3, 4, 6})
+        InstallCtrlCallback(p, c, "Record");
+    DisplayPanel(p);
+    view->Sync();
+
+    QWidget* w = view->PanelWidget(p);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Ostrana");
+    EXPECT_EQ(w->geometry(), QRect(30, 40, 300, 200));
+    auto* button = qobject_cast<QPushButton*>(view->CtrlWidget(p, 2));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), "&Connect");
+    EXPECT_EQ(qobject_cast<QLabel*>(view->CtrlWidget(p, 5))->text(), "Ostrana v2.07");
+    auto* ring = qobject_cast<QComboBox*>(view->CtrlWidget(p, 4));
+    ASSERT_EQ(ring->count(), 2);
+    EXPECT_EQ(ring->currentText(), "AC");
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].control, 2);
+    EXPECT_EQ(events[0].event, EVENT_COMMIT);
+
+    events.clear();
+    QWidget* box = view->CtrlWidget(p, 3);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    int on = 0;
+    GetCtrlVal(p, 3, on);
+    EXPECT_EQ(on, 1);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event, EVENT_VAL_CHANGED);
+    EXPECT_EQ(events[1].event, EVENT_COMMIT);
+
+    // A person choosing a ring item stores that item's value.
+    events.clear();
+    ring->activated(1);
+    int v = 0;
+    GetCtrlVal(p, 4, v);
+    EXPECT_EQ(v, 20);
+    EXPECT_EQ(events.back().event, EVENT_COMMIT);
+
+    // Changes from a worker thread are painted on the UI thread.
+    std::thread([p] {
+        SetCtrlVal(p, 5, "27 FEB 2014");
+        SetCtrlVal(p, 6, 1.25);
+        SetCtrlAttribute(p, 2, ATTR_DIMMED, 1);
+        SetCtrlIndex(p, 4, 0);
+    }).join();
+    QApplication::processEvents();
+    EXPECT_EQ(qobject_cast<QLabel*>(view->CtrlWidget(p, 5))->text(), "27 FEB 2014");
+    EXPECT_EQ(qobject_cast<QDoubleSpinBox*>(view->CtrlWidget(p, 6))->text(), "1.25");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(ring->currentText(), "AC");
+
+    // The panel image on the clipboard has the panel's size.
+    ClipboardPutPanelImage(p);
+    QImage image = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(image.size(), QSize(300, 200));
+
+    SetWaitCursor(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetWaitCursor(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(QApplication::overrideCursor());
+
+    DiscardPanel(p);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->PanelWidget(p));
+}
+
+TEST_F(PanelView, MenuBarAndToolbarFollowTheModel)
+{
+    int p = NewPanel(0, "Main", 0, 0, 300, 500);
+    std::vector<int> picked;
+    BindMenuCallback("Menu", [&](int, int item, void*, int) { picked.push_back(item); });
+    int bar = NewMenuBar(p);
+    int inst = NewMenu(bar, "Instrument");
+    int scope = NewMenuItem(bar, inst, "Oscilloscope", "Menu");
+    int rec = NewMenuItem(bar, inst, "Recorder", "Menu");
+    int tb = NewToolbar(p, bar);
+    ToolbarInsertItem(tb, ToolKind::Button, "Recorder\nmode", "", rec);
+    ToolbarInsertItem(tb, ToolKind::Separator, "");
+    ToolbarInsertItem(tb, ToolKind::Text, "Ethernet");
+    SetMenuBarAttribute(bar, scope, ATTR_CHECKED, 1);
+    SetMenuBarAttribute(bar, rec, ATTR_DIMMED, 1);
+    DisplayPanel(p);
+    view->Sync();
+
+    QMenuBar* mb = view->MenuBarWidget(p);
+    ASSERT_TRUE(mb);
+    ASSERT_EQ(mb->actions().size(), 1);
+    EXPECT_EQ(mb->actions()[0]->text(), "Instrument");
+    QList<QAction*> items = mb->actions()[0]->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_FALSE(items[1]->isEnabled());
+
+    items[0]->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(picked, std::vector<int>{scope});
+
+    // The toolbar button runs its menu item; the text item shows its text.
+    int tp = ToolbarPanel(tb);
+    auto* tool = qobject_cast<QToolButton*>(view->CtrlWidget(tp, 1));
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->text(), "Recorder");
+    EXPECT_EQ(tool->toolTip(), "Recorder\nmode");
+    EXPECT_EQ(qobject_cast<QLabel*>(view->CtrlWidget(tp, 3))->text(), "Ethernet");
+    SetMenuBarAttribute(bar, rec, ATTR_DIMMED, 0);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_EQ(picked, (std::vector<int>{scope, rec}));
+    EXPECT_LT(tool->mapTo(view->PanelWidget(p), QPoint(0, 0)).y(), 60);  // under the menus
+
+    DiscardMenuItem(bar, scope);
+    QApplication::processEvents();
+    items = view->MenuBarWidget(p)->actions()[0]->menu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), "Recorder");
+}
+
+TEST_F(PanelView, PopupsAreModalAndClosingGoesToThePanelCallback)
+{
+    int main = NewPanel(0, "Main", 0, 0, 200, 200);
+    int closes = 0;
+    BindPanelCallback("Close", [&](int, int e, void*, int, int) {
+        if (e == EVENT_CLOSE)
+            ++closes;
+        return 0;
+    });
+    InstallPanelCallback(main, "Close");
+    DisplayPanel(main);
+    int popup = NewPanel(0, "Message", 130, 35, 80, 200);
+    InstallPopup(popup);
+    view->Sync();
+    QWidget* pw = view->PanelWidget(popup);
+    EXPECT_TRUE(pw->isVisible());
+    EXPECT_EQ(pw->windowModality(), Qt::ApplicationModal);
+    RemovePopup(0);
+    view->Sync();
+    EXPECT_FALSE(pw->isVisible());
+
+    // Closing the window asks the model; the panel stays until the callback discards it.
+    view->PanelWidget(main)->close();
+    QTest::qWait(20);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(view->PanelWidget(main)->isVisible());
+
+    // Keys reach the panel callback as key codes.
+    std::vector<int> keys;
+    BindPanelCallback("Keys", [&](int, int e, void*, int d1, int) {
+        if (e == EVENT_KEYPRESS)
+            keys.push_back(d1);
+        return 0;
+    });
+    InstallPanelCallback(main, "Keys");
+    QTest::keyClick(view->PanelWidget(main), Qt::Key_PageUp);
+    QTest::keyClick(view->PanelWidget(main), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(view->PanelWidget(main), Qt::Key_F3);
+    EXPECT_EQ(keys, (std::vector<int>{VKEY_PAGE_UP, 'C' | KEY_CTRL, VKEY_F1 + 2}));
+}
+
+TEST_F(PanelView, MessageBoxesAnswerEnterAndEscapeByTheirBindings)
+{
+    struct Case {
+        int key, enter, escape, expect;
+    } cases[] = {
+        {Qt::Key_Return, 1, 2, 1},
+        {Qt::Key_Escape, 1, 2, 2},
+        {Qt::Key_Return, 3, 2, 3},
+        {Qt::Key_Escape, 1, 3, 3},
+    };
+    for (const Case& c : cases) {
+        Soon([key = c.key] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        EXPECT_EQ(GenericMessagePopup("EXIT", "Quit?", {"__Exit", "Cancel", "New connection"}, c.enter, c.escape),
+                  c.expect);
+    }
+    Soon([] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->windowTitle(), "Q");
+        EXPECT_EQ(box->text(), "Sure?");
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ConfirmPopup("Q", "Sure?"), 0);
+
+    // A two-button box answers a click on either button.
+    Soon([] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == "No")
+                b->click();
+    });
+    EXPECT_EQ(GenericMessagePopup("T", "x", {"Yes", "No"}, 1, 1), 2);
+}
+
+TEST_F(PanelView, FileAndFolderSelectionUseTheFileDialog)
+{
+    std::string dir = testing::TempDir();
+    std::string file = dir + "cvi_view_select.CFG";
+    if (std::FILE* f = std::fopen(file.c_str(), "wb"))
+        std::fclose(f);
+    Soon([file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->nameFilters().join(";"), "*.CFG");
+        dialog->selectFile(QString::fromStdString(file));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    std::string path;
+    EXPECT_EQ(FileSelectPopup({"Open", dir, "", "*.CFG", FILE_LOAD}, path), 1);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName(), "cvi_view_select.CFG");
+
+    Soon([] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(DirSelectPopup("Folder", dir, path), 0);
+    std::remove(file.c_str());
+}
+
+TEST_F(PanelView, ThePumpRunsTimersAndWaitsForTheNextCommit)
+{
+    int p = NewPanel(0, "Language", 0, 0, 200, 200);
+    for (int c = 2; c <= 6; ++c)
+        NewCtrl(p, CtrlKind::Command, c, "", 10 + 25 * (c - 2), 10);
+    NewCtrl(p, CtrlKind::Timer, 9, "", 0, 0);
+    SetCtrlAttribute(p, 9, ATTR_INTERVAL, 0.01);
+    InstallCtrlCallback(p, 9, "Record");
+    InstallPopup(p);
+    view->Sync();
+    Soon([this, p] { QTest::mouseClick(view->CtrlWidget(p, 4), Qt::LeftButton); });
+    int panel = 0, control = 0;
+    EXPECT_EQ(GetUserEvent(1, panel, control), EVENT_COMMIT);
+    EXPECT_EQ(panel, p);
+    EXPECT_EQ(control, 4);
+    bool ticked = false;
+    for (const Ev& e : events)
+        ticked = ticked || e.event == EVENT_TIMER_TICK;
+    EXPECT_TRUE(ticked);
+
+    int h = 0, w = 0;
+    GetMonitorSize(p, h, w);
+    EXPECT_GT(h, 0);
+    EXPECT_GT(w, 0);
+}
+
+} // namespace
