@@ -127,7 +127,7 @@ std::optional<std::string> WifiModule::Answer(const std::string& c, std::string&
         char line[120];
         for (const AccessPoint& ap : accessPoints)
             if (ap.ssid == ssid) {
-                std::snprintf(line, sizeof line, "%s,%d,%d dBm\r\n", ap.ssid.c_str(), ap.channel, ap.level);
+                std::snprintf(line, sizeof line, "%s,%02d,%d dBm\r\n", ap.ssid.c_str(), ap.channel, ap.level);
                 answer += line;
             }
         return answer;
