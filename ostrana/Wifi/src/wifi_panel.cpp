@@ -7,7 +7,7 @@
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
-#include "platform/visa.h"
+#include "platform/visa_io.h"
 
 #include <cstring>
 #include <string>
@@ -67,7 +67,7 @@ void ClosePanel(int p, int number)
 void Write(ViSession s, const char* text)
 {
     ViUInt32 n = 0;
-    viWrite(s, reinterpret_cast<const ViByte*>(text), ViUInt32(std::strlen(text)), &n);
+    plat::visa::Write(s, reinterpret_cast<const ViByte*>(text), ViUInt32(std::strlen(text)), &n);
 }
 
 void BuildWifi(int p)
@@ -342,11 +342,11 @@ void Activate(int p)
         WifiActive(link.session, 1);
         cvi::Delay(kAttenteActivation);
         Write(link.session, "\rZC:IDN?\r");
-        viSetAttribute(link.session, VI_ATTR_TMO_VALUE, kTimeoutIdentWifi);
+        plat::visa::SetAttribute(link.session, VI_ATTR_TMO_VALUE, kTimeoutIdentWifi);
         ViByte identity[kLectureIdent] = {};
         ViUInt32 got = 0;
-        viRead(link.session, identity, kLectureIdent, &got);
-        viSetAttribute(link.session, VI_ATTR_TMO_VALUE, kTimeoutNormal);
+        plat::visa::Read(link.session, identity, kLectureIdent, &got);
+        plat::visa::SetAttribute(link.session, VI_ATTR_TMO_VALUE, kTimeoutNormal);
     }
     // The instrument was released above: the link is closed without a word to it, so no
     // reset and no second release go out over the old link.

@@ -48,7 +48,7 @@ WifiModule::WifiModule()
 std::string WifiModule::Frame(const WifiRecord& record)
 {
     std::string out;
-    char text[8];
+    char text[16];
     for (int at = 0; at < 126; at += 32) {
         const int n = 126 - at < 32 ? 126 - at : 32;
         unsigned sum = unsigned(n) + unsigned(at >> 8) + unsigned(at & 255) + 0x10;
