@@ -1,5 +1,7 @@
 #include "ostrana/langue.h"
 
+#include "platform/cvi_panel.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +66,26 @@ void MAJ_FichierAide(const std::string& programFolder, const std::string& destin
     std::error_code error;
     if (std::filesystem::is_regular_file(source, error))
         std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, error);
+}
+
+void ChangementLangue(int k, const MenuLangue& menu, const std::string& programFolder,
+                      const std::string& destinationFolder, const std::function<void()>& rebuild)
+{
+    cvi::SetWaitCursor(1);
+    const int current = LangueValide(LangueAppli);
+    if (menu.menuBar && menu.items[current])
+        cvi::SetMenuBarAttribute(menu.menuBar, menu.items[current], cvi::ATTR_CHECKED, 0);
+    LangueAppli = LangueValide(k);
+    MAJ_FichierAide(programFolder, destinationFolder);
+    if (rebuild)
+        rebuild();
+    cvi::SetWaitCursor(0);
+}
+
+void ChangeLanguePanelDriver(int panel, int textControl)
+{
+    cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, std::string(Texte(MsgAttente)));
+    cvi::SetCtrlVal(panel, textControl, std::string(Texte(InstallDriver)));
 }
 
 } // namespace ostrana

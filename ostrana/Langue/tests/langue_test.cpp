@@ -1,6 +1,10 @@
 #include "ostrana/langue.h"
 
+#include "platform/cvi_panel.h"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -118,7 +122,7 @@ std::string ReadAll(const fs::path& p)
 
 TEST_F(LangueTest, HelpCopyFollowsTheLanguage)
 {
-    const fs::path dir = fs::path(::testing::TempDir()) / "ostrana_help";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("ostrana_help_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "program" / "help");
     fs::create_directories(dir / "data");
@@ -135,6 +139,50 @@ TEST_F(LangueTest, HelpCopyFollowsTheLanguage)
     LangueAppli = 4;
     MAJ_FichierAide((dir / "program").string(), (dir / "data").string());
     EXPECT_FALSE(fs::exists(copy));
+    fs::remove_all(dir);
+}
+
+TEST_F(LangueTest, ChangingTheLanguageUnchecksRebuildsAndReplacesTheHelp)
+{
+    cvi::ResetModel();
+    const fs::path dir = fs::path(::testing::TempDir()) / ("ostrana_change_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "help");
+    std::ofstream(dir / "help" / "Ostrana_es.pdf") << "es";
+    const int panel = cvi::NewPanel(0, "main", 0, 0, 100, 100);
+    MenuLangue menu;
+    menu.menuBar = cvi::NewMenuBar(panel);
+    const int tools = cvi::NewMenu(menu.menuBar, Texte(itemMenuUtil));
+    const int sub = cvi::NewSubMenu(menu.menuBar, cvi::NewMenuItem(menu.menuBar, tools, Texte(itemMenuUtilLangue)));
+    for (int l = 0; l < kNombreLangues; ++l)
+        menu.items[l] = cvi::NewMenuItem(menu.menuBar, sub, country[l]);
+    cvi::SetMenuBarAttribute(menu.menuBar, menu.items[0], cvi::ATTR_CHECKED, 1);
+    int rebuilt = 0;
+    int cursorDuringRebuild = 0;
+    ChangementLangue(3, menu, dir.string(), dir.string(), [&] {
+        ++rebuilt;
+        cursorDuringRebuild = cvi::GetWaitCursor();
+        EXPECT_STREQ(Texte(itemMenuUtilLangue), "Idioma") << "the rebuilt window takes the new language";
+    });
+    int checked = -1;
+    cvi::GetMenuBarAttribute(menu.menuBar, menu.items[0], cvi::ATTR_CHECKED, checked);
+    EXPECT_EQ(checked, 0);
+    EXPECT_EQ(LangueAppli, 3);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(cursorDuringRebuild, 1);
+    EXPECT_EQ(cvi::GetWaitCursor(), 0);
+    EXPECT_EQ(ReadAll(dir / "Ostrana.pdf"), "es");
+
+    // The driver panel in the new language (only English is known for its texts).
+    const int driver = cvi::NewPanel(0, "", 0, 0, 50, 100);
+    cvi::NewCtrl(driver, cvi::CtrlKind::TextMsg, 2, "", 10, 10);
+    ChangeLanguePanelDriver(driver, 2);
+    std::string title, text;
+    cvi::GetPanelAttribute(driver, cvi::ATTR_TITLE, title);
+    cvi::GetCtrlVal(driver, 2, text);
+    EXPECT_EQ(title, "WAIT !");
+    EXPECT_EQ(text, "Installation of drivers ...");
+    cvi::ResetModel();
     fs::remove_all(dir);
 }
 

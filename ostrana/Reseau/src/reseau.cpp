@@ -8,6 +8,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -110,7 +111,25 @@ ReglagesReseau LireReglagesReseau(const std::string& iniPath)
     const int port = ini.value("Network/DiscoveryPort", r.portDecouverte).toInt(&ok);
     if (ok && port > 0 && port <= 65535)
         r.portDecouverte = port;
+    for (const QString& a : ini.value("Network/PingAnswers").toStringList()) {
+        const std::string texte = a.trimmed().toStdString();
+        std::uint8_t ip[4];
+        if (LireAdresseIP(texte.c_str(), ip))
+            r.pingRepond.push_back(texte);
+    }
     return r;
+}
+
+void InstallerPing(const ReglagesReseau& reglages)
+{
+    if (reglages.pingRepond.empty()) {
+        cvi::SetPinger(nullptr);
+        return;
+    }
+    const std::vector<std::string> liste = reglages.pingRepond;
+    cvi::SetPinger([liste](const std::string& adresse, int ms) {
+        return std::find(liste.begin(), liste.end(), adresse) != liste.end() || cvi::SystemPing(adresse, ms);
+    });
 }
 
 std::string RequeteDecouverte()

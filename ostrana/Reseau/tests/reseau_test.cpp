@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -195,7 +197,7 @@ protected:
     InstrumentLink link;
     CRecherche recherche{link};
     cvi::FakeClock clock;
-    fs::path emptyFolder = fs::path(::testing::TempDir()) / "ostrana_no_bridges";
+    fs::path emptyFolder = fs::path(::testing::TempDir()) / ("ostrana_no_bridges_" + std::to_string(::getpid()));
 };
 
 TEST_F(ReseauSimTest, NetworkDiscoveryListsTheBox)
@@ -296,7 +298,7 @@ TEST_F(ReseauSimTest, ByIdFolderFindsTheBridge)
 {
     ostranasim::CSerialBridge bridge(sim.Instrument());
     ASSERT_TRUE(bridge.Start());
-    const fs::path folder = fs::path(::testing::TempDir()) / "ostrana_by_id";
+    const fs::path folder = fs::path(::testing::TempDir()) / ("ostrana_by_id_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::create_symlink(bridge.Device(), folder / "usb-Silicon_Labs_CP2102_Bridge_0001-if00-port0");
@@ -401,17 +403,23 @@ TEST_F(ReseauSimTest, IPSetupReachesTheBoxAndPauses)
 
 TEST(ReseauSettings, BroadcastAddressAndPortAreSettings)
 {
-    const fs::path ini = fs::path(::testing::TempDir()) / "ostrana_reseau.ini";
+    const fs::path ini = fs::path(::testing::TempDir()) / ("ostrana_reseau_" + std::to_string(::getpid()) + ".ini");
     fs::remove(ini);
     ReglagesReseau r = LireReglagesReseau(ini.string());
     EXPECT_EQ(r.adresseDiffusion, "255.255.255.255");
     EXPECT_EQ(r.portDecouverte, 50000);
     {
-        std::ofstream(ini) << "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=45123\n";
+        std::ofstream(ini) << "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=45123\n"
+                              "PingAnswers=127.0.0.1, 300.1.1.1, 127.0.0.2\n";
     }
     r = LireReglagesReseau(ini.string());
     EXPECT_EQ(r.adresseDiffusion, "127.0.0.1");
     EXPECT_EQ(r.portDecouverte, 45123);
+    EXPECT_EQ(r.pingRepond, (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    InstallerPing(r);
+    EXPECT_TRUE(cvi::Ping("127.0.0.2", 10));
+    EXPECT_FALSE(cvi::Ping("300.1.1.1", 10));
+    cvi::SetPinger(nullptr);
     {
         std::ofstream(ini) << "[Network]\nBroadcastAddress=127.0.0.1.9\nDiscoveryPort=70000\n";
     }

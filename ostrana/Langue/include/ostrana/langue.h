@@ -3,6 +3,7 @@
 #pragma once
 #include "ostrana/langue_textes.h"
 
+#include <functional>
 #include <string>
 
 namespace ostrana {
@@ -37,5 +38,19 @@ const Texts5* TableNommee(const std::string& name);
 // "<program folder>/help/Ostrana_<country>.pdf". Reports nothing: without that file the
 // old copy is gone and no new one is there.
 void MAJ_FichierAide(const std::string& programFolder, const std::string& destinationFolder);
+
+// The Language submenu of a mode's menu bar: its five items in the order of LangueAppli.
+struct MenuLangue {
+    int menuBar = 0;
+    int items[kNombreLangues] = {};
+};
+// The language change of the Tools > Language items: the current item loses its check mark,
+// LangueAppli becomes k, the help copy follows, and the current mode's window is rebuilt
+// (MajPanel with its rebuild flag), which relabels it; under the wait cursor.
+void ChangementLangue(int k, const MenuLangue& menu, const std::string& programFolder,
+                      const std::string& destinationFolder, const std::function<void()>& rebuild);
+
+// The driver-installation wait panel (9) in the current language.
+void ChangeLanguePanelDriver(int panel, int textControl);
 
 } // namespace ostrana

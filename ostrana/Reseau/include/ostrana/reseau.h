@@ -52,10 +52,16 @@ static_assert(sizeof(ReponseUDPsetup) == 120, "six 20-byte items");
 struct ReglagesReseau {
     std::string adresseDiffusion = "255.255.255.255";
     int portDecouverte = 50000;
+    // Addresses whose ping counts as answered without asking the system ([Network]
+    // PingAnswers, comma separated): the simulator's loopback address where the system
+    // allows no unprivileged ping.
+    std::vector<std::string> pingRepond;
 };
 // Reads the settings; an address that is no dotted IPv4 address or a port outside 1-65535
 // keeps the default.
 ReglagesReseau LireReglagesReseau(const std::string& iniPath);
+// Installs the ping of the settings: the listed addresses answer, the others are asked.
+void InstallerPing(const ReglagesReseau& reglages);
 
 // The 14-byte discovery request.
 std::string RequeteDecouverte();
