@@ -4,6 +4,7 @@
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
+#include "ostrana/selection.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
@@ -209,6 +210,32 @@ void ResetHote()
     g_hote.AfficherMessage = [](const std::string&, const std::string&) {};
     g_hote.EffacerMessage = [] {};
     g_hote.TestPing = [] {};
+}
+
+void HoteSurSelection(CSelection& s)
+{
+    HotePanneaux& h = Hote();
+    h.link = &s.link;
+    h.FenPrinc = s.FenPrinc;
+    h.AdresseMAC = reinterpret_cast<char*>(s.setup + ChampsSetup::AdresseMAC);
+    h.OctetsIP = s.setup + ChampsSetup::OctetsIP;
+    h.Modele = reinterpret_cast<const char*>(s.setup + ChampsSetup::Modele);
+    h.AffichePanelCom = [&s] { s.AffichePanelCom(); };
+    h.ConnecterAppareil = [&s](int usb) {
+        const int p = s.FenPrinc[PANEL_SELECTION];
+        if (p <= 0)
+            return;
+        cvi::SetCtrlVal(p, sel::LIAISON, usb);
+        s.SelectionAppareil(p, sel::CONNECTER, cvi::EVENT_COMMIT);
+    };
+    h.TestPing = [&s] {
+        InstrumentChoisi c;
+        std::memcpy(c.Modele, s.setup + ChampsSetup::Modele, sizeof c.Modele - 1);
+        std::memcpy(c.NumeroSerie, s.setup + ChampsSetup::NumeroSerie, sizeof c.NumeroSerie - 1);
+        std::memcpy(&c.VersionLogiciel, s.setup + ChampsSetup::VersionLogiciel, sizeof c.VersionLogiciel);
+        std::memcpy(c.OctetsIP, s.setup + ChampsSetup::OctetsIP, 4);
+        s.recherche.TestPing(c);
+    };
 }
 
 int VerifSmReseau(const std::uint8_t m[4])

@@ -165,6 +165,8 @@ std::optional<std::string> WifiModule::Answer(const std::string& c, std::string&
         programmedName.assign(reinterpret_cast<const char*>(r8.data() + 3), strnlen(reinterpret_cast<const char*>(r8.data() + 3), 32));
         return std::string();
     }
+    if (c == ":SYST:COMM:WIFI?" && switched)
+        return std::string(joined ? "1" : "0") + "\n\r";
     if (c == ":SYST:COMM:WIFI 1") {
         switched = true;
         joined = false;

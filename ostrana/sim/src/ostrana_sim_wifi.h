@@ -29,6 +29,7 @@ struct WifiModule {
     int programmed = 0;      // ":ZC:WIFI ON" taken
     bool switched = false;   // ":SYST:COMM:WIFI 1" taken
     bool joined = false;     // after the switch: the programmed network is one in reach
+                             // (":SYST:COMM:WIFI?" says so from then on)
     std::vector<std::string> taken;  // record writes taken, in order ("S3", ...)
     std::string programmedName;      // network name of record 8 at the last programming
 

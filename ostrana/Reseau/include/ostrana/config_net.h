@@ -37,6 +37,10 @@ struct HotePanneaux {
 HotePanneaux& Hote();
 // Puts the host's own records and do-nothing members back.
 void ResetHote();
+class CSelection;
+// Points the host at the selection panel: its link, panel table and `Setup`, its panel,
+// its connect command and its live test of the instrument.
+void HoteSurSelection(CSelection& selection);
 
 inline constexpr int kPanelNet = 21;
 enum NetControl {
