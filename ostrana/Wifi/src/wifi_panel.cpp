@@ -113,12 +113,17 @@ void BuildNiveau(int p)
     cvi::SetCtrlAttribute(p, kNiveauTexte, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kNiveauTexte, cvi::ATTR_WIDTH, 220);
     cvi::SetCtrlAttribute(p, kNiveauTexte, cvi::ATTR_HEIGHT, 180);
+    // Five bars, weakest and shortest first, drawn as columns of blocks in their colour.
     for (int i = 0; i < kNombreBarres; ++i) {
         const int c = kNiveauBarre1 + i;
-        cvi::NewCtrl(p, cvi::CtrlKind::Decoration, c, "", 170 - 30 * i, 250 + 20 * i);
-        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 14);
-        cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 20 + 30 * i);
-        cvi::SetCtrlAttribute(p, c, cvi::ATTR_BACK_COLOR, kCouleurBarreEteinte);
+        std::string column;
+        for (int k = 0; k <= i; ++k)
+            column += k ? "\n\u2588\u2588" : "\u2588\u2588";
+        cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, c, "", 30 + 20 * (kNombreBarres - 1 - i), 250 + 20 * i);
+        cvi::SetCtrlVal(p, c, column);
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 18);
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 20 * (i + 1));
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_TEXT_COLOR, kCouleurBarreEteinte);
     }
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kNiveauQuitter, "", 220, 250);
     cvi::InstallCtrlCallback(p, kNiveauQuitter, "NiveauWifi");
@@ -313,7 +318,7 @@ void AccessPointTest(int p)
     int level = 0;
     const int lit = NiveauScan(buffer.data(), buffer.size(), level) ? BarresAllumees(level) : 0;
     for (int i = 0; i < lit; ++i)
-        cvi::SetCtrlAttribute(n, kNiveauBarre1 + i, cvi::ATTR_BACK_COLOR, kCouleurBarre);
+        cvi::SetCtrlAttribute(n, kNiveauBarre1 + i, cvi::ATTR_TEXT_COLOR, kCouleurBarre);
     cvi::InstallPopup(n);
 }
 

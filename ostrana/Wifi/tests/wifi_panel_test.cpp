@@ -226,7 +226,7 @@ TEST_F(WifiPanelTest, AccessPointTestLightsBars)
         EXPECT_NE(shown.find(std::to_string(c.level) + " dBm"), std::string::npos);
         for (int i = 0; i < kNombreBarres; ++i) {
             int colour = 0;
-            cvi::GetCtrlAttribute(n, kNiveauBarre1 + i, cvi::ATTR_BACK_COLOR, colour);
+            cvi::GetCtrlAttribute(n, kNiveauBarre1 + i, cvi::ATTR_TEXT_COLOR, colour);
             EXPECT_EQ(colour, i < c.bars ? kCouleurBarre : kCouleurBarreEteinte) << c.level << " bar " << i + 1;
         }
         ASSERT_EQ(cvi::OperateCommit(n, kNiveauQuitter), cvi::UIE_OK);

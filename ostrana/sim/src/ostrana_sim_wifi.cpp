@@ -34,7 +34,7 @@ WifiModule::WifiModule()
         records[name].fill(0);
     WifiRecord& r8 = records["8"];
     r8[0] = 0x1F;
-    r8[1] = 0xB1;                    // network mode 1
+    r8[1] = 0xB0;                    // network mode 0 (infrastructure)
     r8[2] = std::uint8_t(4 << 5 | 3 | 4);  // WPA2, option on, CCMP
     std::memcpy(r8.data() + 3, "Bench", 5);
     r8[69] = 4;

@@ -26,7 +26,7 @@ inline constexpr ViUInt32 kTimeoutIdentWifi = 30000;
 inline constexpr int kLectureRecord = 317;   // characters of a record frame read
 inline constexpr int kTailleScan = 5000;
 inline constexpr int kLectureIdent = 150;
-inline constexpr int kCouleurBarreEteinte = 0xC0C0C0;
+inline constexpr int kCouleurBarreEteinte = 0x808080;
 // What the key fields show instead of a key the module holds: 65 bullets.
 std::string MasqueCle();
 
