@@ -64,6 +64,7 @@ void BuildNet(int p)
     cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 420);
     cvi::NewCtrl(p, cvi::CtrlKind::String, kNetMac, "MAC address", 20, 150);
     cvi::SetCtrlAttribute(p, kNetMac, cvi::ATTR_INDICATOR, 1);
+    cvi::SetCtrlAttribute(p, kNetMac, cvi::ATTR_WIDTH, 170);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kNetLabelIp, "IP Address", 60, 20);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kNetLabelMask, "Subnet Mask", 95, 20);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kNetLabelGate, "Gateway", 130, 20);
@@ -77,9 +78,11 @@ void BuildNet(int p)
             cvi::InstallCtrlCallback(p, c, "ConfigNet");
         }
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kNetAvance, "Advanced", 170, 20);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextBox, kNetAdressesPC, "", 205, 20);
+    cvi::SetCtrlAttribute(p, kNetAvance, cvi::ATTR_WIDTH, 120);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextBox, kNetAdressesPC, "", 210, 20);
     cvi::SetCtrlAttribute(p, kNetAdressesPC, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kNetAdressesPC, cvi::ATTR_WIDTH, 380);
+    cvi::SetCtrlAttribute(p, kNetAdressesPC, cvi::ATTR_HEIGHT, 45);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kNetOK, "OK", 260, 220);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kNetFermer, "__Cancel", 260, 310);
     for (int c : {kNetAvance, kNetOK, kNetFermer})

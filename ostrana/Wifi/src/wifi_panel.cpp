@@ -98,6 +98,13 @@ void BuildWifi(int p)
     }
     for (int c : {kWifiNom, kWifiCleAscii, kWifiCleHex, kWifiPassphrase})
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 220);
+    for (int c : {kWifiTitre1, kWifiTitre2, kWifiAdresse})
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 400);
+    for (int c : {kWifiMode0, kWifiSecurite, kWifiChiffrement})
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 140);
+    cvi::SetCtrlAttribute(p, kWifiNom, cvi::ATTR_WIDTH, 195);
+    cvi::SetCtrlAttribute(p, kWifiTest, cvi::ATTR_WIDTH, 160);
+    cvi::SetCtrlAttribute(p, kWifiTest, cvi::ATTR_LEFT, 352);
     cvi::InsertListItem(p, kWifiSecurite, -1, "None", 0);
     cvi::InsertListItem(p, kWifiSecurite, -1, "WEP", 1);
     for (int k = 1; k <= 4; ++k)
@@ -113,16 +120,17 @@ void BuildNiveau(int p)
     cvi::SetCtrlAttribute(p, kNiveauTexte, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kNiveauTexte, cvi::ATTR_WIDTH, 220);
     cvi::SetCtrlAttribute(p, kNiveauTexte, cvi::ATTR_HEIGHT, 180);
-    // Five bars, weakest and shortest first, drawn as columns of blocks in their colour.
+    // Five bars, weakest and shortest first, drawn as columns of blocks in their colour; every
+    // column has five lines, blank ones above, so the bars stand on one line.
     for (int i = 0; i < kNombreBarres; ++i) {
         const int c = kNiveauBarre1 + i;
         std::string column;
-        for (int k = 0; k <= i; ++k)
-            column += k ? "\n\u2588\u2588" : "\u2588\u2588";
-        cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, c, "", 30 + 20 * (kNombreBarres - 1 - i), 250 + 20 * i);
+        for (int k = 0; k < kNombreBarres; ++k)
+            column += std::string(k ? "\n" : "") + (k >= kNombreBarres - 1 - i ? "\u2588\u2588" : "");
+        cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, c, "", 40, 250 + 20 * i);
         cvi::SetCtrlVal(p, c, column);
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 18);
-        cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 20 * (i + 1));
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 120);
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_TEXT_COLOR, kCouleurBarreEteinte);
     }
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kNiveauQuitter, "", 220, 250);
