@@ -335,3 +335,33 @@ TEST_F(WifiPanelTest, ActivationAsksAboutUnprogrammedChanges)
 }
 
 } // namespace
+
+namespace {
+
+using namespace ostrana;
+using wifitest::WifiPanelTest;
+
+TEST_F(WifiPanelTest, PanelsRelabelledInTheCurrentLanguage)
+{
+    CreatePanelWIFI();
+    ASSERT_GT(Panel(), 0);
+    const int net = CreatePanelNet();
+    ASSERT_GT(net, 0);
+    struct Case {
+        int langue;
+        const char* test;
+        const char* cancel;
+    } cases[] = {{1, "Test du Point d'Accès (SSID)", "__Annuler"}, {2, "", "__Abbrechen"}, {0, "Acces Point test (SSID)", "__Cancel"}};
+    for (const Case& c : cases) {
+        LangueAppli = c.langue;
+        ChangeLanguePanelWifi(Panel());
+        ChangeLanguePanelNet(net);
+        std::string label;
+        cvi::GetCtrlAttribute(Panel(), kWifiTest, cvi::ATTR_LABEL_TEXT, label);
+        EXPECT_EQ(label, c.test) << c.langue;
+        cvi::GetCtrlAttribute(net, kNetFermer, cvi::ATTR_LABEL_TEXT, label);
+        EXPECT_EQ(label, c.cancel) << c.langue;
+    }
+}
+
+} // namespace
