@@ -280,6 +280,22 @@ int PlotPolygon(int panel, int control, const void* x, const void* y, int count,
     return AddPlot(panel, control, std::move(p));
 }
 
+int PlotY(int panel, int control, const void* y, int count, DataType yType, int color)
+{
+    if (!y || count < 1 || !GoodType(yType))
+        return UIE_BAD_VALUE;
+    Plot p;
+    p.kind = PlotKind::Polyline;
+    p.x.resize(std::size_t(count));
+    p.y.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        p.x[std::size_t(i)] = i;
+        p.y[std::size_t(i)] = At(y, i, yType);
+    }
+    p.color = color;
+    return AddPlot(panel, control, std::move(p));
+}
+
 int PlotLine(int panel, int control, double x1, double y1, double x2, double y2, int color)
 {
     Plot p;

@@ -46,6 +46,14 @@ void PaintPlot(QPainter& painter, const GraphSnapshot& g, const QRectF& area, co
         painter.drawPolygon(poly, Qt::WindingFill);
         break;
     }
+    case PlotKind::Polyline: {
+        QPolygonF line;
+        line.reserve(int(p.x.size()));
+        for (std::size_t i = 0; i < p.x.size(); ++i)
+            line << px(p.x[i], p.y[i]);
+        painter.drawPolyline(line);
+        break;
+    }
     case PlotKind::Line:
         painter.drawLine(px(p.x[0], p.y[0]), px(p.x[1], p.y[1]));
         break;

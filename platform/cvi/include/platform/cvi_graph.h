@@ -82,7 +82,7 @@ struct ColorMapEntry {
     int color = 0;
 };
 
-enum class PlotKind { Polygon, Line, Rectangle, Intensity };
+enum class PlotKind { Polygon, Line, Rectangle, Intensity, Polyline };
 
 // A plot as the painter and tests see it.
 struct Plot {
@@ -132,6 +132,8 @@ int GetAxisRange(int panel, int control, Axis axis, double& min, double& max);
 int PlotPolygon(int panel, int control, const void* x, const void* y, int count, DataType xType,
                 DataType yType, int color, int fillColor);
 int PlotLine(int panel, int control, double x1, double y1, double x2, double y2, int color);
+// An open line through count values at x = 0 .. count - 1 (a waveform); returns its handle.
+int PlotY(int panel, int control, const void* y, int count, DataType yType, int color);
 int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2, int color,
                   int fillColor);
 // An image of columns x rows values (row-major: row 0 first); cell (c, r) covers
