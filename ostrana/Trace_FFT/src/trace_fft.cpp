@@ -78,7 +78,7 @@ double VoltsParDivision(int n)
         return ScopeState().sensibFct[n];
     return SensRange[IndexSensValide(t.IndexSensibilite)];
 }
-double Sonde(int n) { return ScopeState().dataTrace[n].CoefSonde; }
+double ProbeOf(int n) { return ScopeState().dataTrace[n].CoefSonde; }
 
 void SetHzDiv(int p, int index) { Text(p, kFftCtrlHzDiv, Unite(F(index), "Hz/div")); }
 
@@ -274,7 +274,7 @@ void ValeurCurseursImpl()
         double s = 10;
         std::string unit = "dB";
         if (!db) {
-            s = data[MathActive[n]] ? ScopeState().sensibFct[n] : Sonde(n) * VoltsParDivision(n);
+            s = data[MathActive[n]] ? ScopeState().sensibFct[n] : ProbeOf(n) * VoltsParDivision(n);
             unit = std::string(ScopeState().dataTrace[n].Unite, strnlen(ScopeState().dataTrace[n].Unite, 3));
         }
         const double q = d.PosVoieFFT[n] / 22.0;
@@ -542,6 +542,7 @@ void BuildTraceFFT(int p)
 
     NewText(p, kFftCtrlHzDiv, 345, 250, 90);
     NewText(p, kFftCtrlStart, 345, 8, 30);
+    Text(p, kFftCtrlStart, "0Hz");
     NewText(p, kFftCtrlPhase, 345, 440, 90);
     const struct { int id; const char* text; } buttons[] = {
         {kFftCtrlZoomOn, "Zoom"}, {kFftCtrlZoomIn, "+"}, {kFftCtrlZoomOut, "-"}, {kFftCtrlZoomOff, "x"}};
@@ -822,7 +823,7 @@ int RefVoieFFT(int panel, int control, int event, void*, int eventData1, int)
         const double v = h >= 8 ? (h + 8 - y) / (h / 8.0) - 4 : 0;
         double s = 10, k = -4;
         if (data[EchelleFFT] != 1) {
-            s = Sonde(n) * VoltsParDivision(n);
+            s = ProbeOf(n) * VoltsParDivision(n);
             k = 3;
         }
         const std::string text = Format_unite(s, "");
@@ -894,7 +895,7 @@ void TraceCourbesFFT()
     for (int v = 0; v < 4; ++v) {
         if (!d.VoieActive[v])
             continue;
-        const double s = Sonde(v) * VoltsParDivision(v) * 8 / 262143;
+        const double s = ProbeOf(v) * VoltsParDivision(v) * 8 / 262143;
         Fft(PtLectFFT[v], 0, 1, data[TypeFenetreFFT], SignalFFT[v], data[EchelleFFT], s);
         const int offset = int(d.PosVoieFFT[v]) * 262143 / 176;
         for (int k = 0; k < kFftBins; ++k)
