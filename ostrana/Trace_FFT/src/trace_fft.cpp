@@ -594,6 +594,8 @@ ScrollBarFFTState ScrollBarFFT()
     return g_scroll;
 }
 
+int PanelTraceFFT() { return Window(); }
+
 double HzParDivision(int index) { return TbaseRangeFFT[std::clamp(index - 5, 0, 29)]; }
 
 void ChangeLanguePanelTraceFFT(int panel)
@@ -898,8 +900,15 @@ void TraceCourbesFFT()
         const double s = ProbeOf(v) * VoltsParDivision(v) * 8 / 262143;
         Fft(PtLectFFT[v], 0, 1, data[TypeFenetreFFT], SignalFFT[v], data[EchelleFFT], s);
         const int offset = int(d.PosVoieFFT[v]) * 262143 / 176;
-        for (int k = 0; k < kFftBins; ++k)
-            SignalFFT[v][k] = std::int32_t((std::uint32_t(SignalFFT[v][k]) & kFftSampleMask) + std::uint32_t(offset));
+        // Levels are taken into the 20-bit graph range before the offset: a bin below 0 counts
+        // (far below the graph) or above 0xFFFFF stays on its own side instead of wrapping
+        // round to the other edge; a bin without level (0x80000000) is 0.
+        for (int k = 0; k < kFftBins; ++k) {
+            const std::int32_t level = SignalFFT[v][k] == std::int32_t(kFftNoPoint)
+                                           ? 0
+                                           : std::clamp<std::int32_t>(SignalFFT[v][k], 0, std::int32_t(kFftSampleMask));
+            SignalFFT[v][k] = level + offset;
+        }
     }
     const int b = FirstBin();
     const int n = std::max(int(unsigned(Zoom() * 2500 / 2 / 100)), 1);

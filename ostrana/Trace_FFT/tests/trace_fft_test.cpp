@@ -356,3 +356,23 @@ TEST_F(FftWindowTest, ACursorOnTheLastBinReadsThatBin)
 
 } // namespace
 } // namespace ostrana::testing
+
+namespace ostrana::testing {
+namespace {
+
+TEST_F(FftWindowTest, BinsFarBelowTheGraphStayBelowIt)
+{
+    ASSERT_GT(OpenFft(), 0);
+    data[EchelleFFT] = 1;  // dB
+    DataTrace.VoieActive[0] = 1;
+    ScopeState().dataTrace[0].IndexSensibilite = 0;  // 2.5 mV/div: a clean line leaves bins below 0 counts
+    Sine(0, 10, 20000);
+    Draw();
+    const cvi::Plot s = PlotOf(IdentPlotFFT[0]);
+    EXPECT_GT(s.y[10], kFftGraphBottom);
+    for (int k : {0, 200, 700, 1249})
+        EXPECT_LT(s.y[k], kFftGraphBottom) << k;  // not wrapped round to the top
+}
+
+} // namespace
+} // namespace ostrana::testing

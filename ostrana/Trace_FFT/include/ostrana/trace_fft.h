@@ -87,6 +87,9 @@ void SetTraceFFTEnvironment(const TraceFFTEnvironment& environment);
 // Hz/div of a time-base index on the FFT display (index 5..34; lower reads index 5).
 double HzParDivision(int index);
 
+// The open window's panel handle, or 0.
+int PanelTraceFFT();
+
 // Registers panel 34's builder and the callbacks it names, and installs the window in the
 // scope control panel's parts and the scope window's drawing.
 void RegisterPanelTraceFFT();
