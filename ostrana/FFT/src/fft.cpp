@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 
 static_assert(sizeof(fftw_real) == sizeof(float), "the single-precision FFTW 2 is expected");
@@ -81,47 +82,59 @@ bool FftWindow(std::span<const std::int32_t> samples, int offset, int step, int 
     const long long last = (long long)offset + (long long)(kFftPoints - 1) * step;
     if (offset < 0 || step < 0 || last >= (long long)samples.size())
         return false;
-    // The sample values first (contiguous when step is 1), then the weights over them.
+    // One pass: the 20-bit value less the zero level (exact in float and double alike) times
+    // the weight. The loops are written out flat: the CI build's -O1 inlines no helper.
     const std::int32_t* in = samples.data() + offset;
     float* x = weighted.data();
-    for (int i = 0; i < kFftPoints; ++i)
-        x[i] = float(std::int32_t(std::uint32_t(in[std::ptrdiff_t(i) * step]) & kFftSampleMask) - kFftZeroSample);
-    if (window < FftHamming || window > FftFlatTop)
+    if (window < FftHamming || window > FftFlatTop) {
+        for (int i = 0; i < kFftPoints; ++i)
+            x[i] = float(std::int32_t(std::uint32_t(in[std::ptrdiff_t(i) * step]) & kFftSampleMask) - kFftZeroSample);
         return true;
+    }
     const double* w = WeightTable()[std::size_t(window)].data();
     for (int i = 0; i < kFftPoints; ++i)
-        x[i] = float(double(x[i]) * w[i]);
+        x[i] = float(double(std::int32_t(std::uint32_t(in[std::ptrdiff_t(i) * step]) & kFftSampleMask) - kFftZeroSample) *
+                     w[i]);
     return true;
 }
 
 void FftModule(std::span<const float, kFftPoints> halfComplex, std::span<std::int32_t, kFftPoints> out, int scale,
                double voltsPerCount)
 {
+    // Written out flat, as FftWindow. Power of bin k in float32: re squared, plus im squared
+    // (element 2500 - k) beyond bin 0. A value without a 32-bit form (ToCounts) is 0x80000000.
     const float* hc = halfComplex.data();
     std::int32_t* o = out.data();
+    constexpr auto kNone = std::int32_t(kFftNoPoint);
     for (int k = kFftBins; k < kFftPoints; ++k)
-        o[k] = std::int32_t(kFftNoPoint);
-    // Power of bin k in float32: re squared, plus im squared from element 2500 - k beyond bin 0.
-    const auto power = [hc](int k) {
-        const float re = hc[k];
-        const float im = k == 0 ? 0.0f : hc[kFftPoints - k];
-        return re * re + im * im;
-    };
+        o[k] = kNone;
     if (scale != FftLog) {
-        for (int k = 0; k < kFftBins; ++k)
-            o[k] = ToCounts(2.0 * std::sqrt(double(power(k))) / kFftPoints + kFftLinearZero);
+        o[0] = ToCounts(2.0 * std::sqrt(double(hc[0] * hc[0])) / kFftPoints + kFftLinearZero);
+        for (int k = 1; k < kFftBins; ++k) {
+            const float re = hc[k], im = hc[kFftPoints - k];
+            const double v = 2.0 / kFftPoints * std::sqrt(double(re * re + im * im)) + kFftLinearZero;
+            // v is at least 425983; it has a 32-bit form below 2^32.
+            o[k] = v < 4294967296.0 ? std::int32_t(std::uint32_t(std::int64_t(v))) : kNone;
+        }
         return;
     }
     if (!(voltsPerCount > 0.0) || !std::isfinite(voltsPerCount)) {
         for (int k = 0; k < kFftBins; ++k)
-            o[k] = std::int32_t(kFftNoPoint);  // no voltage scale, no level
+            o[k] = kNone;  // no voltage scale, no level
         return;
     }
     const double r = std::log10(kFftPoints / (1.4142136 * voltsPerCount)) - kFftLogZeroDbv / 65535.0;
-    constexpr double kHalfLog10Of2 = 0.5 * std::numbers::ln2 / std::numbers::ln10;  // log10 through log2, the quicker
+    constexpr double kHalfLog10Of2 = 0.5 * std::numbers::ln2 / std::numbers::ln10;  // log10 through log2
+    const double c = kHalfLog10Of2 * 65535.0, d = r * 65535.0;
     for (int k = 0; k < kFftBins; ++k) {
-        const float m = power(k);
-        o[k] = m == 0.0f ? std::int32_t(kFftNoPoint) : ToCounts((kHalfLog10Of2 * double(std::log2(m)) - r) * 65535.0);
+        const float re = hc[k], im = k == 0 ? 0.0f : hc[kFftPoints - k];
+        const float m = re * re + im * im;
+        if (m == 0.0f) {
+            o[k] = kNone;
+            continue;
+        }
+        const double v = c * double(std::log2(m)) - d;  // log2f: the quickest of the library's logarithms
+        o[k] = v > -2147483649.0 && v < 4294967296.0 ? std::int32_t(std::uint32_t(std::int64_t(v))) : kNone;
     }
 }
 
