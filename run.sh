@@ -30,9 +30,27 @@ if [ "${1:-}" = "ostrana" ]; then
   BIN="$BUILD"/stage/opt/velmora/bin
   REMAP=$(mktemp "${TMPDIR:-/tmp}/ostrana-sim.XXXXXX")
   trap 'rm -f "$REMAP"' EXIT
-  coproc OSTRANA_SIM { exec "$BIN"/ostrana-sim --remap "$REMAP" --ip 127.0.0.1; }
+  # The box also answers discovery on a high loopback UDP port; Ostrana's settings for this
+  # run send the discovery there and count a ping of 127.0.0.1 as answered.
+  DISCOVERY_PORT=${OSTRANA_DISCOVERY_PORT:-45000}
+  CONFIG=$(mktemp -d "${TMPDIR:-/tmp}/ostrana-config.XXXXXX")
+  trap 'rm -rf "$REMAP" "$CONFIG"' EXIT
+  mkdir -p "$CONFIG/Ostrana"
+  USER_INI="${XDG_CONFIG_HOME:-$HOME/.config}/Ostrana/ostrana.ini"
+  [ -f "$USER_INI" ] && grep -v -i '^\(BroadcastAddress\|DiscoveryPort\|PingAnswers\)=' "$USER_INI" | \
+    grep -v -i '^\[Network\]' > "$CONFIG/Ostrana/ostrana.ini"
+  printf '[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=%s\nPingAnswers=127.0.0.1\n' "$DISCOVERY_PORT" \
+    >> "$CONFIG/Ostrana/ostrana.ini"
+  coproc OSTRANA_SIM { exec "$BIN"/ostrana-sim --remap "$REMAP" --ip 127.0.0.1 --model DQV105x4 \
+    --discovery-port "$DISCOVERY_PORT"; }
   for _ in $(seq 50); do [ -s "$REMAP" ] && break; sleep 0.1; done
-  VISA_REMAP="$REMAP" "$BIN"/ostrana -ip 127.0.0.1 "$@"
+  # "./run.sh ostrana select" starts on the instrument selection panel instead of "-ip".
+  if [ "${1:-}" = "select" ]; then
+    shift
+    XDG_CONFIG_HOME="$CONFIG" VISA_REMAP="$REMAP" "$BIN"/ostrana "$@"
+  else
+    XDG_CONFIG_HOME="$CONFIG" VISA_REMAP="$REMAP" "$BIN"/ostrana -ip 127.0.0.1 "$@"
+  fi
   exit $?
 fi
 cmake --build "$BUILD" -j"$(nproc)" --target velmora

@@ -33,7 +33,8 @@ ASAN_TESTS="velmora/document/velmora_document_files_asan_tests platform/sheet/pl
     plugins/lpt/lptmod_asan_tests plugins/manchester/manchester_asan_tests
     plugins/miller/millermod_asan_tests plugins/segmod/segmod_asan_tests
     platform/cvi/platform_cvi_asan_tests ostrana/communication/ostrana_communication_asan_tests
-    ostrana/GestionTrace/ostrana_gestiontrace_asan_tests ostrana/Trace/ostrana_trace_asan_tests"
+    ostrana/GestionTrace/ostrana_gestiontrace_asan_tests ostrana/Trace/ostrana_trace_asan_tests
+    ostrana/Reseau/ostrana_reseau_asan_tests"
 cmake --build "$BUILD" -j"$JOBS" --target $(for t in $ASAN_TESTS; do basename "$t"; done)
 for t in $ASAN_TESTS; do
   VELMORA_TEST_DATA="$PWD/velmora/document" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -57,9 +57,7 @@ bool CAgilentDSO::Identify()
         s.m_bConnected = false;
         return false;
     }
-    const size_t first = reply.find(',');
-    const size_t second = first == std::string::npos ? first : reply.find(',', first + 1);
-    s.m_strModel = second == std::string::npos ? std::string() : reply.substr(first + 1, second - first - 1);
+    s.m_strModel = CommaField(reply, 1);
     s.LoadSamplingType(s.m_strModel);
     return true;
 }
@@ -82,11 +80,7 @@ bool CAgilentDSO::Query(const std::string& command, std::string& reply, size_t s
 
 bool CAgilentDSO::QueryNumber(const std::string& command, double* value)
 {
-    std::string reply;
-    if (!Query(command, reply))
-        return false;
-    *value = LeadingNumber(reply);
-    return true;
+    return m_visa.QueryNumber(command, value, 19);  // as Query with its 20-byte default
 }
 
 bool CAgilentDSO::GetTimePerDiv(int64_t* ns)

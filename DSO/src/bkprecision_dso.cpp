@@ -102,11 +102,7 @@ bool CBKPrecisionDSO::Query(const std::string& command, std::string& reply)
 
 bool CBKPrecisionDSO::QueryNumber(const std::string& command, double* value)
 {
-    std::string reply;
-    if (!Query(command, reply))
-        return false;
-    *value = LeadingNumber(reply);
-    return true;
+    return m_visa.QueryNumber(command, value, 254);
 }
 
 bool CBKPrecisionDSO::Exchange(const std::string& command, std::string& reply)

@@ -190,10 +190,7 @@ bool CLeCroyDSO::Identify()
     // A control that answers nothing has not identified the scope.
     if (reply.empty())
         return false;
-    const size_t first = reply.find(',');
-    const size_t second = first == std::string::npos ? first : reply.find(',', first + 1);
-    const size_t third = second == std::string::npos ? second : reply.find(',', second + 1);
-    s.m_strModel = third == std::string::npos ? std::string() : reply.substr(second + 1, third - second - 1);
+    s.m_strModel = CommaField(reply, 2);
     s.LoadSamplingType(s.m_strModel);
     return true;
 }

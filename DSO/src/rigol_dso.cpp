@@ -1,6 +1,8 @@
 #include "rigol_dso.h"
 
 #include "dso_settings.h"
+#include "scpi_text.h"
+#include "visa_instrument.h"
 
 #include "platform/visa_io.h"
 
@@ -151,18 +153,14 @@ bool CRigolDSO::Open()
 bool CRigolDSO::Identify()
 {
     CDsoSettings& s = S();
-    std::string reply(255, '\0');
-    ViUInt32 n = 0;
+    std::string reply;
     bool ok = Write("*IDN?");
     if (ok) {
-        m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(reply.data()), 255, &n);
+        m_status = VisaRead(m_lib.Calls(), m_session, reply, 255);
         ok = m_status >= 0;
     }
     if (ok) {
-        reply.resize(n);
-        const size_t first = reply.find(',');
-        const size_t second = first == std::string::npos ? first : reply.find(',', first + 1);
-        s.m_strModel = second == std::string::npos ? std::string() : reply.substr(first + 1, second - first - 1);
+        s.m_strModel = CommaField(reply, 1);
         ok = s.LoadSamplingType(s.m_strModel);
     }
     if (!ok) {
@@ -183,12 +181,7 @@ void CRigolDSO::Close()
 
 bool CRigolDSO::Write(const std::string& command)
 {
-    m_status = -1;
-    if (!m_session)
-        return false;
-    ViUInt32 n = 0;
-    m_status = m_lib.Calls().viWrite(m_session, reinterpret_cast<const ViByte*>(command.data()),
-                                     ViUInt32(command.size()), &n);
+    m_status = VisaWrite(m_lib.Calls(), m_session, command);
     return m_status == VI_SUCCESS;
 }
 
@@ -203,18 +196,7 @@ bool CRigolDSO::Print(const std::string& command)
 
 bool CRigolDSO::QueryText(const std::string& command, std::string* reply)
 {
-    char buffer[kReplySize] = {};
-    if (!Write(command))
-        return false;
-    ViUInt32 n = 0;
-    m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(buffer), kReplySize - 1, &n);
-    if (m_status != VI_SUCCESS)
-        return false;
-    std::string text(buffer, std::min<size_t>(n, kReplySize - 1));
-    if (!text.empty())
-        text.pop_back();  // the line end
-    *reply = text;
-    return true;
+    return VisaQuery(m_lib.Calls(), m_session, command, *reply, kReplySize - 1, m_status);
 }
 
 bool CRigolDSO::QueryNumber(const std::string& command, double* value)

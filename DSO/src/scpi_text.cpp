@@ -63,6 +63,18 @@ int64_t SecondsToNs(const std::string& reply)
     return ns;
 }
 
+std::string CommaField(const std::string& reply, int index)
+{
+    size_t start = std::string::npos, end = std::string::npos;
+    for (int i = 0; i <= index; ++i) {
+        start = end;
+        end = reply.find(',', end == std::string::npos ? 0 : end + 1);
+        if (end == std::string::npos)
+            return {};
+    }
+    return reply.substr(start + 1, end - start - 1);
+}
+
 std::string Fmt(const char* format, double value)
 {
     char text[128];

@@ -1,7 +1,7 @@
 // Reading and writing the numbers of SCPI text replies and commands, as the
 // VISA drivers of the makers other than Tektronix do: a reply's leading decimal
 // number (0 when there is none), volts as truncated millivolts, seconds as
-// nanoseconds, and printf-style command texts.
+// nanoseconds, fields of comma-separated replies, and printf-style command texts.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,6 +15,9 @@ double LeadingNumber(const std::string& text);
 int Millivolts(double volts);
 // A reply in seconds as ns, truncated (CDsoSettings::ParseSecondsToNs on its leading number).
 int64_t SecondsToNs(const std::string& reply);
+// The text between the index-th and the next comma of a reply (index 1: after the first),
+// empty unless both commas are there: the model of an "*IDN?" reply is field 1.
+std::string CommaField(const std::string& reply, int index);
 // printf with one value.
 std::string Fmt(const char* format, double value);
 std::string Fmt(const char* format, int value);

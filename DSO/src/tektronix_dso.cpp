@@ -1,6 +1,8 @@
 #include "tektronix_dso.h"
 
 #include "dso_settings.h"
+#include "scpi_text.h"
+#include "visa_instrument.h"
 
 #include "platform/ui_call.h"
 #include "platform/visa_io.h"
@@ -175,11 +177,10 @@ bool CTektronixDSO::Open()
 bool CTektronixDSO::Identify()
 {
     CDsoSettings& s = S();
-    std::string reply(255, '\0');
-    ViUInt32 n = 0;
+    std::string reply;
     bool ok = Write("*IDN?");
     if (ok) {
-        m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(reply.data()), 255, &n);
+        m_status = VisaRead(m_lib.Calls(), m_session, reply, 255);
         ok = m_status >= 0;
     }
     if (!ok) {
@@ -188,10 +189,7 @@ bool CTektronixDSO::Identify()
         s.m_bConnected = false;
         return false;
     }
-    reply.resize(n);
-    const size_t first = reply.find(',');
-    const size_t second = first == std::string::npos ? first : reply.find(',', first + 1);
-    s.m_strModel = second == std::string::npos ? std::string() : reply.substr(first + 1, second - first - 1);
+    s.m_strModel = CommaField(reply, 1);
     s.LoadSamplingType(s.m_strModel);
     return true;
 }
@@ -215,26 +213,8 @@ bool CTektronixDSO::CloseSessions()
 
 bool CTektronixDSO::Write(const std::string& command)
 {
-    m_status = -1;
-    if (!m_session)
-        return false;
-    ViUInt32 n = 0;
-    m_status = m_lib.Calls().viWrite(m_session, reinterpret_cast<const ViByte*>(command.data()),
-                                     ViUInt32(command.size()), &n);
+    m_status = VisaWrite(m_lib.Calls(), m_session, command);
     return m_status == VI_SUCCESS;
-}
-
-bool CTektronixDSO::Query(const std::string& command, std::string& reply)
-{
-    reply.assign(255, '\0');
-    if (!Write(command))
-        return false;
-    ViUInt32 n = 0;
-    m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(reply.data()), 254, &n);
-    if (m_status != VI_SUCCESS)
-        return false;
-    reply.resize(n);
-    return true;
 }
 
 std::string CTektronixDSO::StripHeader(const std::string& reply) const
@@ -248,10 +228,8 @@ std::string CTektronixDSO::StripHeader(const std::string& reply) const
 bool CTektronixDSO::QueryText(const std::string& command, std::string* value)
 {
     std::string reply;
-    if (!Query(command, reply))
+    if (!VisaQuery(m_lib.Calls(), m_session, command, reply, 254, m_status))
         return false;
-    if (!reply.empty())
-        reply.pop_back();  // the line end
     *value = StripHeader(reply);
     return true;
 }

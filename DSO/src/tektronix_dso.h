@@ -63,7 +63,6 @@ public:
 private:
     bool LoadVisaLibrary(const std::string& name);
     bool Write(const std::string& command);
-    bool Query(const std::string& command, std::string& reply);
     std::string StripHeader(const std::string& reply) const;
     bool QueryDouble(const std::string& command, double* value);
     bool QueryText(const std::string& command, std::string* value);

@@ -129,10 +129,7 @@ bool CTessaroDSO::Identify()
     if (!m_port.IsOpen())
         return false;
     const std::string reply = Query("*IDN?\n");
-    const size_t first = reply.find(',');
-    const size_t second = first == std::string::npos ? first : reply.find(',', first + 1);
-    const std::string model =
-        second == std::string::npos ? std::string() : reply.substr(first + 1, second - first - 1);
+    const std::string model = CommaField(reply, 1);
     if (model.empty()) {
         s.ShowMessage(kMsgModelIncorrect);
         s.m_bConnected = false;

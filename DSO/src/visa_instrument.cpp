@@ -1,6 +1,7 @@
 #include "visa_instrument.h"
 
 #include "dso_settings.h"
+#include "scpi_text.h"
 
 #include <algorithm>
 
@@ -76,13 +77,44 @@ void CVisaInstrument::Close()
     m_resource.clear();
 }
 
+ViStatus VisaWrite(const plat::visa::VisaCalls& calls, ViSession session, const std::string& command)
+{
+    if (!session)
+        return -1;
+    ViUInt32 n = 0;
+    return calls.viWrite(session, reinterpret_cast<const ViByte*>(command.data()), ViUInt32(command.size()), &n);
+}
+
+ViStatus VisaRead(const plat::visa::VisaCalls& calls, ViSession session, std::string& bytes, size_t max)
+{
+    bytes.assign(max, '\0');
+    ViUInt32 n = 0;
+    const ViStatus status = calls.viRead(session, reinterpret_cast<ViByte*>(bytes.data()), ViUInt32(max), &n);
+    bytes.resize(std::min<size_t>(n, max));
+    return status;
+}
+
+bool VisaQuery(const plat::visa::VisaCalls& calls, ViSession session, const std::string& command, std::string& reply,
+               size_t max, ViStatus& status)
+{
+    status = VisaWrite(calls, session, command);
+    if (status != VI_SUCCESS)
+        return false;
+    std::string bytes;
+    status = VisaRead(calls, session, bytes, max);
+    if (status != VI_SUCCESS)
+        return false;
+    if (!bytes.empty())
+        bytes.pop_back();
+    reply = std::move(bytes);
+    return true;
+}
+
 bool CVisaInstrument::Write(const std::string& command)
 {
     if (!m_session)
         return false;
-    ViUInt32 n = 0;
-    m_status = m_lib.Calls().viWrite(m_session, reinterpret_cast<const ViByte*>(command.data()),
-                                     ViUInt32(command.size()), &n);
+    m_status = VisaWrite(m_lib.Calls(), m_session, command);
     return m_status == VI_SUCCESS;
 }
 
@@ -102,25 +134,25 @@ std::string CVisaInstrument::Query(const std::string& command, size_t max)
 bool CVisaInstrument::Query(const std::string& command, std::string& reply, size_t max)
 {
     reply.clear();
-    if (!Write(command))
+    return m_session && VisaQuery(m_lib.Calls(), m_session, command, reply, max, m_status);
+}
+
+bool CVisaInstrument::QueryNumber(const std::string& command, double* value, size_t max)
+{
+    std::string reply;
+    if (!Query(command, reply, max))
         return false;
-    std::string bytes;
-    if (Read(bytes, max) != VI_SUCCESS)
-        return false;
-    if (!bytes.empty())
-        bytes.pop_back();  // the scope's terminator
-    reply = std::move(bytes);
+    *value = LeadingNumber(reply);
     return true;
 }
 
 ViStatus CVisaInstrument::Read(std::string& bytes, size_t max)
 {
-    bytes.assign(max, '\0');
-    ViUInt32 n = 0;
-    m_status = m_session ? m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(bytes.data()), ViUInt32(max), &n)
-                         : VI_ERROR_INV_OBJECT;
-    bytes.resize(std::min<size_t>(n, max));
-    return m_status;
+    if (!m_session) {
+        bytes.clear();
+        return m_status = VI_ERROR_INV_OBJECT;
+    }
+    return m_status = VisaRead(m_lib.Calls(), m_session, bytes, max);
 }
 
 } // namespace dso

@@ -1,6 +1,7 @@
 // The instrument side that the VISA drivers share: their VISA library bound
 // from the program's folder, the resource manager, the search for the first
-// matching resource, the instrument session with its time-out, and queries.
+// matching resource, the instrument session with its time-out, and queries;
+// and the write and the read of the drivers that keep their own session.
 // Open shows the drivers' messages (1 no library, 4 no instrument, 7 the
 // session refused, 13 connected).
 #pragma once
@@ -10,6 +11,16 @@
 #include <vector>
 
 namespace dso {
+
+// Writes command as it is on session through the bound library's calls; -1 without a session.
+ViStatus VisaWrite(const plat::visa::VisaCalls& calls, ViSession session, const std::string& command);
+// One read of at most max bytes on session into bytes (what arrived, also on a failure).
+ViStatus VisaRead(const plat::visa::VisaCalls& calls, ViSession session, std::string& bytes, size_t max);
+// Writes command and reads its reply of at most max bytes; true only when both end in
+// VI_SUCCESS, and then reply without its last byte (the scope's line end). status: the last
+// call's; reply stays as it was on a failure.
+bool VisaQuery(const plat::visa::VisaCalls& calls, ViSession session, const std::string& command, std::string& reply,
+               size_t max, ViStatus& status);
 
 class CVisaInstrument {
 public:
@@ -31,6 +42,9 @@ public:
     // The same, strict: true only when the write and the read both end in status 0 (a reply cut
     // at max is a failure); reply without its last byte.
     bool Query(const std::string& command, std::string& reply, size_t max);
+    // The strict query's reply read as its leading decimal number (LeadingNumber); false and
+    // value untouched on a failed query.
+    bool QueryNumber(const std::string& command, double* value, size_t max);
     // One read of at most max bytes into bytes (what arrived, also on a failure).
     ViStatus Read(std::string& bytes, size_t max);
     ViStatus LastStatus() const { return m_status; }

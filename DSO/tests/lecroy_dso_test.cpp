@@ -3,14 +3,12 @@
 // try, the identity's third field, the queries and commands, the waveform from
 // an array of any lower bound, the trigger rewrite and edge trigger, and a
 // control that answers nothing or refuses to write.
-#include <gtest/gtest.h>
+#include "scope_fixture.h"
 
 #include "activedso_fake.h"
 #include "dso_dispatch.h"
-#include "dso_settings.h"
 #include "lecroy_dso.h"
 
-#include "platform/message_box.h"
 #include "platform/visa_io.h"
 
 #include <dlfcn.h>
@@ -22,42 +20,22 @@
 #include <sstream>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace dso;
+using namespace dsotest;
 
 namespace {
 
-const std::string kConnected = "The Connect is successful.";
-const std::string kNotFound = "The ocilloscope can't be found, please check whether the connnection is right or not.";
-const std::string kRuntime = "The Runtime Enviroment  is failed to innitialize, please check whether the driver of the "
-                             "oscilloscope is installed successfully!";
-
-constexpr uint32_t Ip(int a, int b, int c, int d) { return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d); }
-
-class LeCroyTest : public ::testing::Test {
+class LeCroyTest : public ScopeFixture {
 protected:
     void SetUp() override
     {
-        ResetSettings();
-        m_dir = fs::temp_directory_path() / ("dso_lecroy_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        std::ofstream(m_dir / kIniFileName) << "[WR6 100]\nSamplingType=1\nPinCount=4\n";
-        Oscilloscopeparamdata().m_strProgramFolder = m_dir.string();
-        m_previous = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
-            m_boxes.push_back(r.text);
-            return plat::IDOK;
-        });
-        m_provider = plat::visa::SetOwnAddressProvider([] { return Ip(127, 0, 0, 3); });
+        SetUpPlainFolder("[WR6 100]\nSamplingType=1\nPinCount=4\n");
+        UseOwnAddress(Ip(127, 0, 0, 3));
     }
     void TearDown() override
     {
         m_lecroy.reset();
-        plat::visa::SetOwnAddressProvider(m_provider);
-        plat::SetMessageBoxHandler(m_previous);
-        ResetSettings();
-        fs::remove_all(m_dir);
+        ScopeFixture::TearDown();
     }
     void StageControl()
     {
@@ -87,16 +65,7 @@ protected:
         m_clearLog();
         m_boxes.clear();
     }
-    std::vector<std::string> Log() const
-    {
-        std::string text(size_t(m_log(nullptr, 0)) + 1, '\0');
-        m_log(text.data(), int(text.size()));
-        std::vector<std::string> lines;
-        std::istringstream in(text.c_str());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Log() const { return LogLines(m_log); }
     std::vector<std::string> Writes() const
     {
         std::vector<std::string> out;
@@ -116,11 +85,7 @@ protected:
     }
     LeCroySettings& L() { return Oscilloscopeparamdata().m_lecroySettings; }
 
-    fs::path m_dir;
     std::unique_ptr<CLeCroyDSO> m_lecroy = std::make_unique<CLeCroyDSO>();
-    plat::MessageBoxHandler m_previous;
-    plat::visa::OwnAddressProvider m_provider;
-    std::vector<std::string> m_boxes;
     ActiveDsoFakeSetInstrumentFn m_setInstrument = nullptr;
     ActiveDsoFakeSetReplyFn m_setReply = nullptr;
     ActiveDsoFakeSetFaultsFn m_setFaults = nullptr;

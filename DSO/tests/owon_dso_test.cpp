@@ -2,16 +2,11 @@
 // search by vendor and product, the claim and its failures, the
 // "STARTMEMDEPTH" exchange, packets built from the layout in both block
 // orders, the time-base tables, and the transfers that fail the fetch.
-#include <gtest/gtest.h>
+#include "scope_fixture.h"
 
 #include "dso_dispatch.h"
-#include "dso_settings.h"
 #include "owon_dso.h"
 #include "owon_usb_fake.h"
-
-#include "platform/message_box.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,40 +17,21 @@
 #include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace dso;
-using dsotest::OwonBlock;
+using namespace dsotest;
 
 namespace {
 
 using Strings = std::vector<std::string>;
 using Bytes = std::vector<unsigned char>;
 
-const std::string kConnected = "The Connect is successful.";
-const std::string kNotFound = "The ocilloscope can't be found, please check whether the connnection is right or not.";
 const std::string kOpenFailed = "Failed to  open the USBTMC Device.";
 const std::string kRequest = std::string("STARTMEMDEPTH") + '\0';
 
-class OwonTest : public ::testing::Test {
+class OwonTest : public ScopeFixture {
 protected:
-    void SetUp() override
-    {
-        ResetSettings();
-        m_dir = fs::temp_directory_path() / ("dso_owon_" + std::to_string(getpid()));
-        fs::create_directories(m_dir);
-        std::ofstream(m_dir / kIniFileName) << "[SDS 6062]\nSamplingType=1\nPinCount=2\n";
-        Oscilloscopeparamdata().m_strProgramFolder = m_dir.string();
-        m_previousBox = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
-            m_boxes.push_back(r.text);
-            return plat::IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        plat::SetMessageBoxHandler(m_previousBox);
-        ResetSettings();
-        fs::remove_all(m_dir);
-    }
+    void SetUp() override { SetUpPlainFolder("[SDS 6062]\nSamplingType=1\nPinCount=2\n"); }
+
     // The first block on channel 1 and the second on channel 2, as one fetch.
     void QueueFetch(const OwonBlock& first, const OwonBlock& second)
     {
@@ -80,11 +56,8 @@ protected:
         m_boxes.clear();
     }
 
-    fs::path m_dir;
-    dsotest::FakeOwonUsb m_usb;
+    FakeOwonUsb m_usb;
     COwonDSO m_dso;
-    plat::MessageBoxHandler m_previousBox;
-    Strings m_boxes;
 };
 
 TEST_F(OwonTest, OpensTheFirstOfTwoScopesAndFetchesWhatItHolds)

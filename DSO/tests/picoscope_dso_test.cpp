@@ -2,14 +2,11 @@
 // folder: connect and identity, the capture arithmetic in single precision, the
 // trigger calls as the library logs them, one arming with its notifications from
 // the library's thread (on time, late, twice or never), and the read-out.
-#include <gtest/gtest.h>
+#include "scope_fixture.h"
 
 #include "dso_dispatch.h"
-#include "dso_settings.h"
 #include "picoscope_dso.h"
 #include "ps3000a_fake.h"
-
-#include "platform/message_box.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -22,39 +19,22 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace dso;
+using namespace dsotest;
 
 namespace {
 
-const std::string kConnected = "The Connect is successful.";
-const std::string kNotFound = "The ocilloscope can't be found, please check whether the connnection is right or not.";
-const std::string kModelIncorrect = "The current captured Model is incorrect, please click the Connect button or "
-                                    "restart the ocilloscope.";
-
-class PicoScopeTest : public ::testing::Test {
+class PicoScopeTest : public ScopeFixture {
 protected:
     void SetUp() override
     {
-        ResetSettings();
-        m_dir = fs::temp_directory_path() / ("dso_pico_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        std::ofstream(m_dir / kIniFileName) << "[300 0SIM ]\nSamplingType=1\nPinCount=2\n";
-        Oscilloscopeparamdata().m_strProgramFolder = m_dir.string();
-        m_previous = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
-            m_boxes.push_back(r.text);
-            return plat::IDOK;
-        });
+        SetUpPlainFolder("[300 0SIM ]\nSamplingType=1\nPinCount=2\n");
         m_pico->m_nReadyWaitMarginMs = 200;
     }
     void TearDown() override
     {
         m_pico.reset();
-        plat::SetMessageBoxHandler(m_previous);
-        ResetSettings();
-        fs::remove_all(m_dir);
+        ScopeFixture::TearDown();
     }
 
     // Puts the stand-in library where the driver looks and binds its controls.
@@ -94,16 +74,7 @@ protected:
         m_pico->SetupCapture();
         m_pico->ConfigureTrigger();
     }
-    std::vector<std::string> Log() const
-    {
-        std::string text(size_t(m_log(nullptr, 0)) + 1, '\0');
-        m_log(text.data(), int(text.size()));
-        std::vector<std::string> lines;
-        std::istringstream in(text.c_str());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Log() const { return LogLines(m_log); }
     // The logged lines of one entry point, without its name.
     std::vector<std::string> Calls(const std::string& name) const
     {
@@ -123,10 +94,7 @@ protected:
 
     PicoScopeSettings& P() { return Oscilloscopeparamdata().m_picoSettings; }
 
-    fs::path m_dir;
     std::unique_ptr<CPicoScopeDSO> m_pico = std::make_unique<CPicoScopeDSO>();
-    plat::MessageBoxHandler m_previous;
-    std::vector<std::string> m_boxes;
     PsFakeSetStatusFn m_setStatus = nullptr;
     PsFakeSetCallbacksFn m_setCallbacks = nullptr;
     PsFakeSetFirstTimebaseFn m_setFirstTimebase = nullptr;

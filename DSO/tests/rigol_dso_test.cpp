@@ -2,80 +2,42 @@
 // under the Rigol and Agilent library names: the search by each connection,
 // the identity, one capture with its exact command texts, the CSV waveform in
 // millivolts, the page's trigger commands, and a silent or garbling scope.
-#include <gtest/gtest.h>
+#include "scope_fixture.h"
 
 #include "dso_dispatch.h"
-#include "dso_settings.h"
-#include "dso_sim.h"
 #include "rigol_dso.h"
 
-#include "platform/message_box.h"
-#include "platform/visa_io.h"
-
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
-#include <unistd.h>
+#include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace dso;
+using namespace dsotest;
 
 namespace {
 
-const std::string kConnected = "The Connect is successful.";
-const std::string kNotFound = "The ocilloscope can't be found, please check whether the connnection is right or not.";
-const std::string kRuntime = "The Runtime Enviroment  is failed to innitialize, please check whether the driver of the "
-                             "oscilloscope is installed successfully!";
 const std::string kUsbtmc = "Failed to  open the USBTMC Device.";
-const std::string kModelIncorrect = "The current captured Model is incorrect, please click the Connect button or "
-                                    "restart the ocilloscope.";
 
-constexpr uint32_t Ip(int a, int b, int c, int d) { return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d); }
-
-class RigolTest : public ::testing::Test {
+class RigolTest : public ScopeFixture {
 protected:
     void SetUp() override
     {
-        ResetSettings();
-        m_dir = fs::temp_directory_path() / ("dso_rigol_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::copy_file(VISA_SHIM_LIBRARY, m_dir / "RIGOLvisa32.so");
-        std::ofstream(m_dir / kIniFileName) << "[DS1 052E]\nSamplingType=1\nPinCount=2\n";
-        Oscilloscopeparamdata().m_strProgramFolder = m_dir.string();
-        setenv(plat::visa::kRemapVariable, (m_dir / "remap").c_str(), 1);
-        m_previous = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
-            m_boxes.push_back(r.text);
-            return plat::IDOK;
-        });
-        m_provider = plat::visa::SetOwnAddressProvider([] { return Ip(127, 0, 0, 3); });
+        SetUpFolder("RIGOLvisa32", "[DS1 052E]\nSamplingType=1\nPinCount=2\n");
+        UseOwnAddress(Ip(127, 0, 0, 3));
     }
     void TearDown() override
     {
         m_rigol.reset();
-        plat::visa::SetOwnAddressProvider(m_provider);
-        plat::SetMessageBoxHandler(m_previous);
-        unsetenv(plat::visa::kRemapVariable);
-        ResetSettings();
-        fs::remove_all(m_dir);
+        ScopeFixture::TearDown();
     }
 
     // Starts the simulated scope; the remap names it by these resources (default: its USB name).
     void StartSim(std::vector<std::string> resources = {})
     {
-        m_sim = std::make_unique<dsosim::CDsoSim>(dsosim::Profile("rigol"));
-        ASSERT_TRUE(m_sim->Start());
-        if (resources.empty())
-            resources.push_back(m_sim->Resource());
-        std::ofstream remap(m_dir / "remap");
-        remap << "timeout-scale = 0.05\n";
-        for (const std::string& r : resources)
-            remap << r << " = 127.0.0.1:" << m_sim->Port() << "\n";
+        StartSimAt(dsosim::Profile("rigol"), std::move(resources));
     }
     bool Connect()
     {
@@ -91,20 +53,9 @@ protected:
         m_sim->ClearLog();
         m_boxes.clear();
     }
-    // The commands received, once n of them arrived (writes without a reply arrive later).
-    std::vector<std::string> Log(size_t n) const
-    {
-        m_sim->WaitForLog(n, 2000);
-        return m_sim->Log();
-    }
     RigolSettings& R() { return Oscilloscopeparamdata().m_rigolSettings; }
 
-    fs::path m_dir;
-    std::unique_ptr<dsosim::CDsoSim> m_sim;
     std::unique_ptr<CRigolDSO> m_rigol = std::make_unique<CRigolDSO>();
-    plat::MessageBoxHandler m_previous;
-    plat::visa::OwnAddressProvider m_provider;
-    std::vector<std::string> m_boxes;
 };
 
 TEST_F(RigolTest, ConnectsByEachConnectionAndTakesTheSecondIdentityField)

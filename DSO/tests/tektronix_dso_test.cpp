@@ -3,79 +3,43 @@
 // one capture in the host's order with its exact commands, the curve in
 // millivolts, the page's commands by family, and the bad replies (silent scope,
 // short curve, non-numbers, a dropped connection, a slow TCP reply).
-#include <gtest/gtest.h>
+#include "scope_fixture.h"
 
-#include "dso_settings.h"
-#include "dso_sim.h"
 #include "tektronix_dso.h"
 
-#include "platform/message_box.h"
-#include "platform/visa_io.h"
-
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <thread>
-#include <unistd.h>
+#include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace dso;
+using namespace dsotest;
 
 namespace {
 
-const std::string kConnected = "The Connect is successful.";
-const std::string kNotFound = "The ocilloscope can't be found, please check whether the connnection is right or not.";
-const std::string kRuntime = "The Runtime Enviroment  is failed to innitialize, please check whether the driver of the "
-                             "oscilloscope is installed successfully!";
-const std::string kModelIncorrect = "The current captured Model is incorrect, please click the Connect button or "
-                                    "restart the ocilloscope.";
-
-constexpr uint32_t Ip(int a, int b, int c, int d) { return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d); }
-
-class TektronixTest : public ::testing::Test {
+class TektronixTest : public ScopeFixture {
 protected:
     void SetUp() override
     {
-        ResetSettings();
-        m_dir = fs::temp_directory_path() / ("dso_tek_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::copy_file(VISA_SHIM_LIBRARY, m_dir / "visa32.so");
-        std::ofstream(m_dir / kIniFileName) << "[TDS 2024]\nSamplingType=1\nPinCount=4\n"
-                                               "[TDS 1002]\nSamplingType=1\nPinCount=2\n"
-                                               "[TDS 3034]\nSamplingType=1\nPinCount=4\n"
-                                               "[TDS 6604]\nSamplingType=1\nPinCount=4\n";
-        Oscilloscopeparamdata().m_strProgramFolder = m_dir.string();
-        setenv(plat::visa::kRemapVariable, (m_dir / "remap").c_str(), 1);
-        m_previous = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
-            m_boxes.push_back(r.text);
-            return plat::IDOK;
-        });
-        m_provider = plat::visa::SetOwnAddressProvider([] { return Ip(127, 0, 0, 3); });
+        SetUpFolder("visa32", "[TDS 2024]\nSamplingType=1\nPinCount=4\n"
+                              "[TDS 1002]\nSamplingType=1\nPinCount=2\n"
+                              "[TDS 3034]\nSamplingType=1\nPinCount=4\n"
+                              "[TDS 6604]\nSamplingType=1\nPinCount=4\n");
+        UseOwnAddress(Ip(127, 0, 0, 3));
     }
     void TearDown() override
     {
         m_tek.reset();
-        plat::visa::SetOwnAddressProvider(m_provider);
-        plat::SetMessageBoxHandler(m_previous);
-        unsetenv(plat::visa::kRemapVariable);
-        ResetSettings();
-        fs::remove_all(m_dir);
+        ScopeFixture::TearDown();
     }
 
     // Starts the simulated model; the remap names it by resource (default: its USB name).
     void StartSim(const std::string& model, const std::string& resource = {}, double timeoutScale = 0.05)
     {
-        m_sim = std::make_unique<dsosim::CDsoSim>(dsosim::TektronixModel(model));
-        ASSERT_TRUE(m_sim->Start());
-        std::ofstream(m_dir / "remap") << "timeout-scale = " << timeoutScale << "\n"
-                                       << (resource.empty() ? m_sim->Resource() : resource)
-                                       << " = 127.0.0.1:" << m_sim->Port() << "\n";
+        ScopeFixture::StartSim(dsosim::TektronixModel(model), resource, timeoutScale);
     }
     // Connects as the dispatch does: Open, then Identify.
     bool Connect()
@@ -93,28 +57,8 @@ protected:
         m_sim->ClearLog();
         m_boxes.clear();
     }
-    // The last command received, once it is expected (writes without a reply arrive later).
-    std::string LastCommand(const std::string& expected) const
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        std::string last = "<none>";
-        do {
-            const auto log = m_sim->Log();
-            if (!log.empty())
-                last = log.back();
-            if (last == expected)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (std::chrono::steady_clock::now() < until);
-        return last;
-    }
 
-    fs::path m_dir;
-    std::unique_ptr<dsosim::CDsoSim> m_sim;
     std::unique_ptr<CTektronixDSO> m_tek = std::make_unique<CTektronixDSO>();
-    plat::MessageBoxHandler m_previous;
-    plat::visa::OwnAddressProvider m_provider;
-    std::vector<std::string> m_boxes;
 };
 
 TEST_F(TektronixTest, ConnectsByEachConnectionAndTakesTheSecondIdentityField)

@@ -75,14 +75,6 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 AgilentSettings& A() { return S().m_agilentSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
-
-void Fill(QComboBox* list, const QStringList& entries, int selection)
-{
-    list->clear();
-    list->addItems(entries);
-    list->setCurrentIndex(selection);
-}
 
 } // namespace
 
@@ -128,12 +120,6 @@ CAgilentPage::CAgilentPage(QWidget* dialog, int language) : CDsoPage(dialog, lan
         EnableControls(false);
 }
 
-QWidget* CAgilentPage::Control(int id) const
-{
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
-}
-
 void CAgilentPage::LoadFromSettings()
 {
     // The controls stay enabled as they are until the first Connect or click.
@@ -161,17 +147,12 @@ void CAgilentPage::FillFields()
     m_bPosition = a.m_bUseTriggerPosition;
     m_bChannel = a.m_bUseTriggerChannel;
     m_nTriggerType = a.m_nTriggerType;
-    m_channel->clear();
-    const int n = S().GetPinCount();
-    for (int i = 1; i <= n; ++i)
-        m_channel->addItem(QStringLiteral("CH%1").arg(i));
-    if (n > 0)
-        m_channel->addItem(QStringLiteral("External"));
+    FillChannelList(m_channel, S().GetPinCount());
     if (m_channel->count() > 0)
         m_channel->setCurrentIndex(a.m_nTriggerChannel);
-    Fill(m_edge, {Message(kMsgRisingEdge), Message(kMsgFallingEdge)}, a.m_nEdge);
-    Fill(m_polarity, {QStringLiteral("POSitive"), QStringLiteral("NEGative")}, a.m_nPulsePolarity);
-    Fill(m_qualifier, {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("><")}, a.m_nPulseQualifier);
+    FillList(m_edge, {Message(kMsgRisingEdge), Message(kMsgFallingEdge)}, a.m_nEdge);
+    FillList(m_polarity, {QStringLiteral("POSitive"), QStringLiteral("NEGative")}, a.m_nPulsePolarity);
+    FillList(m_qualifier, {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("><")}, a.m_nPulseQualifier);
     UpdateData(false);
 }
 
@@ -233,23 +214,12 @@ void CAgilentPage::ApplyTypeRule(int type, int q)
 
 void CAgilentPage::UpdateData(bool save)
 {
-    const std::pair<QCheckBox*, int*> boxes[] = {
-        {m_samplingBox, &m_bSampling}, {m_delayBox, &m_bDelay}, {m_positionBox, &m_bPosition},
-        {m_channelBox, &m_bChannel}};
-    if (save) {
-        for (const auto& [b, value] : boxes)
-            *value = b->isChecked() ? 1 : 0;
-        m_nTriggerType = m_edgeRadio->isChecked() ? 0 : m_pulseRadio->isChecked() ? 1 : -1;
-        return;
-    }
-    for (const auto& [b, value] : boxes)
-        b->setChecked(*value != 0);
-    QRadioButton* const radios[] = {m_edgeRadio, m_pulseRadio};
-    for (int i = 0; i < 2; ++i) {
-        radios[i]->setAutoExclusive(false);
-        radios[i]->setChecked(i == m_nTriggerType);
-        radios[i]->setAutoExclusive(true);
-    }
+    ExchangeChecks(save, {{m_samplingBox, &m_bSampling}, {m_delayBox, &m_bDelay}, {m_positionBox, &m_bPosition},
+                          {m_channelBox, &m_bChannel}});
+    if (save)
+        m_nTriggerType = CheckedRadio({m_edgeRadio, m_pulseRadio});
+    else
+        CheckRadio({m_edgeRadio, m_pulseRadio}, m_nTriggerType);
 }
 
 void CAgilentPage::OnSamplingCheck()

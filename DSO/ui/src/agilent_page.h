@@ -6,8 +6,6 @@
 #pragma once
 #include "dso_page.h"
 
-#include <map>
-
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -34,8 +32,6 @@ public:
     void SetConnected(bool connected) override;
     bool Apply() override;
 
-    // A control by its id, null for another id.
-    QWidget* Control(int id) const;
     // Sends the ticked parameters to the connected scope (answers not checked).
     void SendSettings();
 
@@ -55,11 +51,10 @@ private:
     // The trigger-type controls' states for type (-1 none, 0 edge, 1 pulse) and qualifier q.
     void ApplyTypeRule(int type, int qualifier);
     void ApplyQualifierRule(int qualifier);
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     // A failed check: its message, the reset text in the field, false.
     bool Refuse(QLineEdit* edit, int message, const char* reset, bool selectTwice = false);
 
-    std::map<int, QWidget*> m_controls;
     QLineEdit* m_model;
     CNumEdit* m_sampling;
     CNumEdit* m_delay;

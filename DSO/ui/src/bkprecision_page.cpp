@@ -210,12 +210,6 @@ CBKPrecisionPage::CBKPrecisionPage(QWidget* dialog, int language) : CDsoPage(dia
     SetConnected(S().m_bConnected);
 }
 
-QWidget* CBKPrecisionPage::Control(int id) const
-{
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
-}
-
 void CBKPrecisionPage::Enable(std::initializer_list<int> ids, bool on)
 {
     for (int id : ids)
@@ -263,21 +257,16 @@ void CBKPrecisionPage::FillLists()
 void CBKPrecisionPage::UpdateData(bool save)
 {
     BKPrecisionSettings& b = B();
-    if (save) {
-        for (int box : kAllBoxes)
-            *Flag(box) = static_cast<QCheckBox*>(m_controls[box])->isChecked() ? 1 : 0;
-        for (int i = 0; i < 3; ++i)
-            if (m_radios[i]->isChecked())
-                b.m_nTriggerType = i;
+    for (int box : kAllBoxes)
+        ExchangeChecks(save, {{static_cast<QCheckBox*>(m_controls[box]), Flag(box)}});
+    if (!save) {
+        CheckRadio({m_radios[0], m_radios[1], m_radios[2]}, b.m_nTriggerType);
         return;
     }
-    for (int box : kAllBoxes)
-        static_cast<QCheckBox*>(m_controls[box])->setChecked(*Flag(box) != 0);
-    for (int i = 0; i < 3; ++i) {
-        m_radios[i]->setAutoExclusive(false);
-        m_radios[i]->setChecked(i == b.m_nTriggerType);
-        m_radios[i]->setAutoExclusive(true);
-    }
+    // No radio checked keeps the record's trigger type.
+    const int type = CheckedRadio({m_radios[0], m_radios[1], m_radios[2]});
+    if (type >= 0)
+        b.m_nTriggerType = type;
 }
 
 void CBKPrecisionPage::ApplyRadioRule(int type)

@@ -8,7 +8,6 @@
 #pragma once
 #include "dso_page.h"
 
-#include <map>
 #include <string>
 
 class QCheckBox;
@@ -49,9 +48,6 @@ public:
     // Sends the ticked time base, position, display and trigger type (answers not checked).
     void SendSettings();
 
-    // A control by its id, null for another id.
-    QWidget* Control(int id) const;
-
     // A check box's handler (also run by its click): the controls it enables.
     void OnCheck(int box);
     void OnRadio(int radio);
@@ -64,7 +60,7 @@ public:
 private:
     void InitControls();
     void FillLists();
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     void Enable(std::initializer_list<int> ids, bool on);
     void ApplyRadioRule(int type);
     // The level edit and its unit by the trigger channel's position.
@@ -73,7 +69,6 @@ private:
     bool CheckBaseVoltage(int channel);
     bool CheckTriggerLevel();
 
-    std::map<int, QWidget*> m_controls;
     QLineEdit* m_model;
     CNumEditEx* m_delay;
     CNumEditEx* m_position;

@@ -8,7 +8,13 @@
 #include <QRect>
 #include <QWidget>
 
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <vector>
+
+class QCheckBox;
+class QKeyEvent;
 
 namespace dso {
 
@@ -40,8 +46,28 @@ public:
     // dialog open (the page has shown its message).
     virtual bool Apply() = 0;
 
+    // A control of the page by its id (also its object name), null for another id.
+    QWidget* Control(int id) const;
+
+protected:
+    // From now on Enter and Escape inside the page do nothing: they neither press OK nor close
+    // the dialog (the makers whose pages keep them call this once; on the others they reach the
+    // dialog).
+    void KeepDialogKeys() { m_bKeepDialogKeys = true; }
+    void keyPressEvent(QKeyEvent* event) override;
+    // The page's values from its controls (save) or into them (a page without values has
+    // nothing to exchange).
+    virtual void UpdateData(bool save) { (void)save; }
+    // A click on box takes the page's values from its controls, then enables fields as flag
+    // (the box's value on the page) says.
+    void EnableByBox(QCheckBox* box, const int& flag, std::initializer_list<QWidget*> fields);
+
+    // The page's controls by id (BuildControls makes them).
+    std::map<int, QWidget*> m_controls;
+
 private:
     int m_nLanguage;
+    bool m_bKeepDialogKeys = false;
 };
 
 // Makes the page of a maker as a child of dialog.

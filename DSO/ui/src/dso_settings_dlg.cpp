@@ -3,6 +3,7 @@
 #include "connection_controls.h"
 #include "dso_dispatch.h"
 #include "dso_settings.h"
+#include "page_controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +31,6 @@ constexpr int kButtonMargin = 5;
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 
 template <class W>
 W* Place(W* w, const QRect& r)
@@ -212,21 +212,11 @@ void CDsoSettingsDlg::UpdateConnectButton()
 
 void CDsoSettingsDlg::UpdateData(bool save)
 {
-    QRadioButton* const radios[] = {m_usb, m_tcpIp, m_auto};
-    if (save) {
-        m_nConnectMode = -1;
-        for (int i = 0; i < 3; ++i)
-            if (radios[i]->isChecked())
-                m_nConnectMode = i;
-        m_bGpibToUsb = m_gpib->isChecked() ? 1 : 0;
-        return;
-    }
-    for (int i = 0; i < 3; ++i) {
-        radios[i]->setAutoExclusive(false);
-        radios[i]->setChecked(i == m_nConnectMode);
-        radios[i]->setAutoExclusive(true);
-    }
-    m_gpib->setChecked(m_bGpibToUsb != 0);
+    if (save)
+        m_nConnectMode = CheckedRadio({m_usb, m_tcpIp, m_auto});
+    else
+        CheckRadio({m_usb, m_tcpIp, m_auto}, m_nConnectMode);
+    ExchangeChecks(save, {{m_gpib, &m_bGpibToUsb}});
 }
 
 int CDsoSettingsDlg::SelectedBrand() const

@@ -3,12 +3,10 @@
 #include "dso_settings.h"
 #include "lecroy_dso.h"
 #include "num_edit.h"
+#include "page_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
@@ -18,37 +16,28 @@ namespace dso {
 
 namespace {
 
-enum class Kind { Group, Static, Edit, Num, Check, List };
-
-struct ControlDef {
-    int id;
-    Kind kind;
-    const char* text;
-    int x, y, w, h;
-    int mode;  // of a numeric edit
-};
-
 using P = CLeCroyPage;
+using Kind = ControlKind;
 const ControlDef kControls[] = {
-    {P::kGroup, Kind::Group, "Stack Parameters", 0, 0, 240, 166, 0},
-    {P::kModelLabel, Kind::Static, "Current Online Model:", 8, 14, 84, 8, 0},
-    {P::kModel, Kind::Edit, "", 94, 13, 99, 12, 0},
-    {P::kFrequencyBox, Kind::Check, "Sampling Frequency:", 8, 30, 84, 10, 0},
-    {P::kFrequency, Kind::Num, "", 94, 30, 70, 12, 1},
-    {P::kHz, Kind::Static, "Hz", 168, 32, 20, 8, 0},
-    {P::kDelayBox, Kind::Check, "Stacking Delay:", 8, 46, 84, 10, 0},
-    {P::kDelay, Kind::Num, "", 94, 46, 70, 12, 2},
-    {P::kPs, Kind::Static, "Ps", 168, 48, 20, 8, 0},
-    {P::kPositionBox, Kind::Check, "Trigger Position:", 8, 62, 84, 10, 0},
-    {P::kPosition, Kind::Num, "", 94, 62, 70, 12, 3},
-    {P::kPercent, Kind::Static, "%", 168, 64, 20, 8, 0},
-    {P::kChannelBox, Kind::Check, "Trigger Channel:", 8, 78, 84, 10, 0},
-    {P::kChannel, Kind::List, "", 94, 78, 60, 12, 0},
-    {P::kLevel, Kind::Num, "", 158, 78, 47, 12, 4},
-    {P::kVolt, Kind::Static, "V", 209, 80, 12, 8, 0},
-    {P::kTypeGroup, Kind::Group, "Trigger Type", 8, 100, 224, 40, 0},
-    {P::kEdgeBox, Kind::Check, "Trigger Edge:", 16, 116, 70, 10, 0},
-    {P::kEdge, Kind::List, "", 94, 115, 70, 12, 0},
+    {P::kGroup, Kind::Group, "Stack Parameters", 0, 0, 240, 166},
+    {P::kModelLabel, Kind::Static, "Current Online Model:", 8, 14, 84, 8},
+    {P::kModel, Kind::Edit, "", 94, 13, 99, 12},
+    {P::kFrequencyBox, Kind::Check, "Sampling Frequency:", 8, 30, 84, 10},
+    {P::kFrequency, Kind::Num, "", 94, 30, 70, 12},
+    {P::kHz, Kind::Static, "Hz", 168, 32, 20, 8},
+    {P::kDelayBox, Kind::Check, "Stacking Delay:", 8, 46, 84, 10},
+    {P::kDelay, Kind::Num, "", 94, 46, 70, 12},
+    {P::kPs, Kind::Static, "Ps", 168, 48, 20, 8},
+    {P::kPositionBox, Kind::Check, "Trigger Position:", 8, 62, 84, 10},
+    {P::kPosition, Kind::Num, "", 94, 62, 70, 12},
+    {P::kPercent, Kind::Static, "%", 168, 64, 20, 8},
+    {P::kChannelBox, Kind::Check, "Trigger Channel:", 8, 78, 84, 10},
+    {P::kChannel, Kind::List, "", 94, 78, 60, 12},
+    {P::kLevel, Kind::Num, "", 158, 78, 47, 12},
+    {P::kVolt, Kind::Static, "V", 209, 80, 12, 8},
+    {P::kTypeGroup, Kind::Group, "Trigger Type", 8, 100, 224, 40},
+    {P::kEdgeBox, Kind::Check, "Trigger Edge:", 16, 116, 70, 10},
+    {P::kEdge, Kind::List, "", 94, 115, 70, 12},
 };
 // In the order the page touches them.
 const int kEnableOrder[] = {P::kGroup, P::kModelLabel, P::kHz, P::kPs, P::kPercent, P::kVolt, P::kTypeGroup,
@@ -70,7 +59,6 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 LeCroySettings& L() { return S().m_lecroySettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 
 // The number a field holds; false for an empty text.
 bool Number(const QLineEdit* edit, double* value)
@@ -86,32 +74,11 @@ bool Number(const QLineEdit* edit, double* value)
 
 CLeCroyPage::CLeCroyPage(QWidget* dialog, int language) : CDsoPage(dialog, language)
 {
+    KeepDialogKeys();
     static const bool registered = (AddMessages(kPageMessages), true);
     (void)registered;
     setFixedSize(DialogRect(0, 0, 240, 166).size());
-    for (const ControlDef& d : kControls) {
-        const QString text = QString::fromLatin1(d.text);
-        QWidget* w = nullptr;
-        switch (d.kind) {
-        case Kind::Group: w = new QGroupBox(text, this); break;
-        case Kind::Static: w = new QLabel(text, this); break;
-        case Kind::Edit: w = new QLineEdit(this); break;
-        case Kind::Num: {
-            auto* edit = new CNumEdit(this);
-            edit->SetMode(d.mode);
-            w = edit;
-            break;
-        }
-        case Kind::Check: w = new QCheckBox(text, this); break;
-        case Kind::List: w = new QComboBox(this); break;
-        }
-        w->setObjectName(QString::number(d.id));
-        w->setGeometry(DialogRect(d.x, d.y, d.w, d.h + (d.kind == Kind::Static || d.kind == Kind::Group ||
-                                                         d.kind == Kind::Check ? 0 : 1)));
-        m_controls[d.id] = w;
-    }
-    m_controls[kTypeGroup]->lower();
-    m_controls[kGroup]->lower();
+    m_controls = BuildControls(this, kControls);
     const auto num = [this](int id) { return static_cast<CNumEdit*>(m_controls[id]); };
     const auto box = [this](int id) { return static_cast<QCheckBox*>(m_controls[id]); };
     m_model = static_cast<QLineEdit*>(m_controls[kModel]);
@@ -120,6 +87,11 @@ CLeCroyPage::CLeCroyPage(QWidget* dialog, int language) : CDsoPage(dialog, langu
     m_delay = num(kDelay);
     m_position = num(kPosition);
     m_level = num(kLevel);
+    // The numeric fields' kinds of input.
+    m_frequency->SetMode(1);
+    m_delay->SetMode(2);
+    m_position->SetMode(3);
+    m_level->SetMode(4);
     m_channel = static_cast<QComboBox*>(m_controls[kChannel]);
     m_edge = static_cast<QComboBox*>(m_controls[kEdge]);
     m_frequencyBox = box(kFrequencyBox);
@@ -136,36 +108,10 @@ CLeCroyPage::CLeCroyPage(QWidget* dialog, int language) : CDsoPage(dialog, langu
         EnableControls(false);
 }
 
-QWidget* CLeCroyPage::Control(int id) const
-{
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
-}
-
-void CLeCroyPage::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Escape on the page neither confirm nor close the dialog.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        CDsoPage::keyPressEvent(event);
-    }
-}
-
 void CLeCroyPage::UpdateData(bool save)
 {
-    QCheckBox* boxes[] = {m_frequencyBox, m_delayBox, m_positionBox, m_channelBox, m_edgeBox};
-    int* values[] = {&m_bFrequency, &m_bDelay, &m_bPosition, &m_bChannel, &m_bEdge};
-    for (int i = 0; i < 5; ++i) {
-        if (save)
-            *values[i] = boxes[i]->isChecked() ? 1 : 0;
-        else
-            boxes[i]->setChecked(*values[i] != 0);
-    }
+    ExchangeChecks(save, {{m_frequencyBox, &m_bFrequency}, {m_delayBox, &m_bDelay}, {m_positionBox, &m_bPosition},
+                          {m_channelBox, &m_bChannel}, {m_edgeBox, &m_bEdge}});
 }
 
 void CLeCroyPage::FillLists()
@@ -181,12 +127,8 @@ void CLeCroyPage::FillLists()
     m_bPosition = l.m_bLeCroyUseTrigPosition;
     m_bChannel = l.m_bLeCroyUseTrigChannel;
     m_bEdge = l.m_bLeCroyUseEdge;
-    m_channel->clear();
     const int n = S().GetPinCount();
-    for (int i = 1; i <= n; ++i)
-        m_channel->addItem(QStringLiteral("CH%1").arg(i));
-    if (n > 0)
-        m_channel->addItem(QStringLiteral("External"));
+    FillChannelList(m_channel, n);
     m_channel->setCurrentIndex(n == 2 ? l.m_nLeCroyTrigChannel2 : n == 4 ? l.m_nLeCroyTrigChannel4 : -1);
     m_edge->clear();
     m_edge->addItems({Message(kMsgRising), Message(kMsgFalling)});
@@ -239,15 +181,6 @@ void CLeCroyPage::SetConnected(bool connected)
     UpdateData(false);
 }
 
-bool CLeCroyPage::Reject(int message, CNumEdit* edit, const char* reset)
-{
-    S().ShowMessage(message);
-    edit->setText(QString::fromLatin1(reset));
-    edit->selectAll();
-    edit->setFocus();
-    return false;
-}
-
 bool CLeCroyPage::Apply()
 {
     if (!S().m_bConnected) {
@@ -259,22 +192,22 @@ bool CLeCroyPage::Apply()
     double v = 0;
     if (m_bFrequency) {
         if (!Number(m_frequency, &v) || v < kMinFrequency || v > kMaxFrequency)
-            return Reject(kMsgFrequencyRange, m_frequency, "100000.00");
+            return RefuseField(m_frequency, kMsgFrequencyRange, QStringLiteral("100000.00"));
         l.m_dLeCroySampleFreq = v;
     }
     if (m_bDelay) {
         if (!Number(m_delay, &v) || v < -1000000 || v > 1000000)
-            return Reject(kMsgDelayRange, m_delay, "0");
+            return RefuseField(m_delay, kMsgDelayRange, QStringLiteral("0"));
         m_nStackingDelay = int(v);
     }
     if (m_bPosition) {
         if (!Number(m_position, &v) || v < 0 || v > 100)
-            return Reject(kMsgPositionRange, m_position, "50");
+            return RefuseField(m_position, kMsgPositionRange, QStringLiteral("50"));
         l.m_nLeCroyTrigPosition = int(v);
     }
     if (m_bChannel) {
         if (!Number(m_level, &v) || v < -5 || v > 5)
-            return Reject(kMsgLevelRange, m_level, "1.00");
+            return RefuseField(m_level, kMsgLevelRange, QStringLiteral("1.00"));
         l.m_nLeCroyTrigLevel = int(std::trunc(v * 1000));
         l.m_nLeCroyTrigChannel2 = l.m_nLeCroyTrigChannel4 = m_channel->currentIndex();
     }

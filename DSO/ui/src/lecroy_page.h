@@ -5,8 +5,6 @@
 #pragma once
 #include "dso_page.h"
 
-#include <map>
-
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -31,8 +29,6 @@ public:
     void SetConnected(bool connected) override;
     bool Apply() override;
 
-    QWidget* Control(int id) const;
-
     void LoadFromSettings();
     void EnableControls(bool enable);
     // The check boxes' handler: each ticked box enables its fields.
@@ -44,16 +40,11 @@ public:
     static constexpr double kMinFrequency = 0.02;
     static constexpr double kMaxFrequency = 200000000.0;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void FillLists();
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     void EnableChecked();
-    bool Reject(int message, CNumEdit* edit, const char* reset);
 
-    std::map<int, QWidget*> m_controls;
     QLineEdit* m_model;
     CNumEdit* m_frequency;
     CNumEdit* m_delay;

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace dso {
 
@@ -43,7 +42,6 @@ const plat::StringEntry kPageMessages[] = {
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 OwonSettings& O() { return S().m_owonSettings; }
 
-double Number(const QLineEdit* edit) { return std::atof(edit->text().toLocal8Bit().constData()); }
 
 } // namespace
 
@@ -65,12 +63,6 @@ COwonPage::COwonPage(QWidget* dialog, int language) : CDsoPage(dialog, language)
         LoadFromSettings();
     else
         EnableControls(false);
-}
-
-QWidget* COwonPage::Control(int id) const
-{
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
 }
 
 void COwonPage::ShowValues()
@@ -104,22 +96,15 @@ bool COwonPage::Apply()
     if (!S().m_bConnected)
         return true;
     const auto fails = [](QLineEdit* edit, double low, double high, int message) {
-        const double value = Number(edit);
-        if (!edit->text().isEmpty() && value >= low && value <= high)
-            return false;
-        S().ShowMessage(message);
-        edit->setText(QStringLiteral("0"));
-        edit->selectAll();
-        edit->setFocus();
-        return true;
+        return RefuseOutOfRange(edit, low, high, message, "0");
     };
     if (fails(m_delay, -1000000.0, 1000000.0, kMsgDelayRange))
         return false;
-    O().m_nStackingDelay = int(std::trunc(Number(m_delay)));
+    O().m_nStackingDelay = int(std::trunc(FieldAtof(m_delay)));
     // The position needs more than 32 bits: the bounds reach 100000000000 ns.
     if (fails(m_position, -100000000000.0, 100000000000.0, kMsgPositionRange))
         return false;
-    O().m_nTriggerPosition = int64_t(std::trunc(Number(m_position)));
+    O().m_nTriggerPosition = int64_t(std::trunc(FieldAtof(m_position)));
     return true;
 }
 

@@ -5,8 +5,6 @@
 #pragma once
 #include "dso_page.h"
 
-#include <map>
-
 class QLineEdit;
 class CNumEdit;
 
@@ -26,14 +24,12 @@ public:
     void SetConnected(bool connected) override;
     bool Apply() override;
 
-    QWidget* Control(int id) const;
     void EnableControls(bool enable);
     void LoadFromSettings();
 
 private:
     void ShowValues();
 
-    std::map<int, QWidget*> m_controls;
     QLineEdit* m_model;
     CNumEdit* m_delay;
     CNumEdit* m_position;

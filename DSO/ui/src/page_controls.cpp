@@ -1,6 +1,7 @@
 #include "page_controls.h"
 
 #include "dso_page.h"
+#include "dso_settings.h"
 #include "num_edit.h"
 #include "scpi_text.h"
 
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QString>
+
+#include <cstdlib>
 
 namespace dso {
 
@@ -56,6 +59,79 @@ void PutBack(QLineEdit* edit, const QString& reset)
     edit->setText(reset);
     edit->selectAll();
     edit->setFocus();
+}
+
+double FieldAtof(const QLineEdit* edit) { return std::atof(edit->text().toLocal8Bit().constData()); }
+int FieldAtoi(const QLineEdit* edit) { return std::atoi(edit->text().toLocal8Bit().constData()); }
+
+QString Message(int id) { return QString::fromStdString(Oscilloscopeparamdata().LoadMessage(id)); }
+
+bool RefuseOutOfRange(QLineEdit* edit, double low, double high, int message, const char* reset)
+{
+    const double value = FieldAtof(edit);
+    if (!edit->text().isEmpty() && value >= low && value <= high)
+        return false;
+    Oscilloscopeparamdata().ShowMessage(message);
+    if (reset)
+        edit->setText(QString::fromLatin1(reset));
+    edit->selectAll();  // the caret at the end, in view
+    edit->setFocus();
+    return true;
+}
+
+bool RefuseField(QLineEdit* edit, int message, const QString& reset)
+{
+    Oscilloscopeparamdata().ShowMessage(message);
+    PutBack(edit, reset);
+    return false;
+}
+
+void FillList(QComboBox* list, const QStringList& entries, int selection)
+{
+    list->clear();
+    list->addItems(entries);
+    list->setCurrentIndex(selection);
+}
+
+void FillChannelList(QComboBox* list, int pins)
+{
+    list->clear();
+    for (int i = 1; i <= pins; ++i)
+        list->addItem(QStringLiteral("CH%1").arg(i));
+    if (pins > 0)
+        list->addItem(QStringLiteral("External"));
+}
+
+void ExchangeChecks(bool save, std::initializer_list<BoxFlag> boxes)
+{
+    for (const BoxFlag& b : boxes) {
+        if (save)
+            *b.flag = b.box->isChecked() ? 1 : 0;
+        else
+            b.box->setChecked(*b.flag != 0);
+    }
+}
+
+int CheckedRadio(std::initializer_list<QRadioButton*> radios)
+{
+    int index = 0, checked = -1;
+    for (QRadioButton* r : radios) {
+        if (r->isChecked())
+            checked = index;
+        ++index;
+    }
+    return checked;
+}
+
+void CheckRadio(std::initializer_list<QRadioButton*> radios, int index)
+{
+    // The radios of a page are one exclusive group: its exclusivity is off while one changes.
+    int i = 0;
+    for (QRadioButton* r : radios) {
+        r->setAutoExclusive(false);
+        r->setChecked(i++ == index);
+        r->setAutoExclusive(true);
+    }
 }
 
 } // namespace dso

@@ -1,15 +1,22 @@
 // The controls of a maker's page made from its template as a table: each row a
 // control's id (also its object name), kind, text and place in dialog units;
-// and what the pages' value checks share: a field's value, and the refusal
-// that puts the field back in front of the user.
+// what the pages' value checks share: a field's value, and the refusal
+// that puts the field back in front of the user; and the exchange of the
+// pages' check boxes and radio rows with their flags.
 #pragma once
 #include <QString>
 #include <QWidget>
 
+#include <QStringList>
+
 #include <cstddef>
+#include <initializer_list>
 #include <map>
 
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
+class QRadioButton;
 
 namespace dso {
 
@@ -39,5 +46,36 @@ bool FieldInRange(const QLineEdit* edit, double low, double high);
 // After a refusal's message: the reset text in the field, all of it selected, the caret in
 // view and the focus on it.
 void PutBack(QLineEdit* edit, const QString& reset);
+// A field's text read by the C library's atof and atoi (in the local 8-bit code).
+double FieldAtof(const QLineEdit* edit);
+int FieldAtoi(const QLineEdit* edit);
+// The range check of the pages that read their fields by atof: true when the field is empty or
+// its value is outside [low, high], after the module's message, reset put in the field (none:
+// its text kept), all of it selected and the focus on it.
+bool RefuseOutOfRange(QLineEdit* edit, double low, double high, int message, const char* reset = nullptr);
+// A refusal: the module's message, then reset put back in the field (PutBack); false.
+bool RefuseField(QLineEdit* edit, int message, const QString& reset);
+
+// A module message (the record's table, AddMessages) in the record's language.
+QString Message(int id);
+
+// Refills list with entries and selects selection (-1: none).
+void FillList(QComboBox* list, const QStringList& entries, int selection);
+// Refills list with the trigger channels of a scope of pins inputs: "CH1".."CH<pins>", then
+// "External" when there is one at all. Nothing is selected.
+void FillChannelList(QComboBox* list, int pins);
+
+// A check box and the page's flag it shows (0 or 1).
+struct BoxFlag {
+    QCheckBox* box;
+    int* flag;
+};
+// save: each flag from its box; else each box from its flag.
+void ExchangeChecks(bool save, std::initializer_list<BoxFlag> boxes);
+// The index of the checked radio of a row, -1 when none is.
+int CheckedRadio(std::initializer_list<QRadioButton*> radios);
+// Checks the radio at index and clears the others of the row (all of them for an index out of
+// the row), without the page's other radios noticing.
+void CheckRadio(std::initializer_list<QRadioButton*> radios, int index);
 
 } // namespace dso

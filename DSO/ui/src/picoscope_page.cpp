@@ -1,13 +1,13 @@
 #include "picoscope_page.h"
 
 #include "dso_settings.h"
+#include "page_controls.h"
 #include "picoscope_dso.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -21,7 +21,7 @@ namespace {
 
 enum class Kind { Group, Static, Edit, Check, Radio, List, EditList };
 
-struct ControlDef {
+struct PicoControlDef {
     int id;
     Kind kind;
     const char* text;
@@ -29,7 +29,7 @@ struct ControlDef {
 };
 
 using P = CPicoScopePage;
-const ControlDef kControls[] = {
+const PicoControlDef kControls[] = {
     {P::kGroup, Kind::Group, "Stack Parameters", 0, 0, 241, 219},
     {P::kTypeGroup, Kind::Group, "Trigger Type", 4, 124, 233, 92},
     {P::kModelLabel, Kind::Static, "Current Connect Model:", 8, 14, 84, 8},
@@ -109,7 +109,6 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 PicoScopeSettings& Pico() { return S().m_picoSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 
 // A run of trigger levels in µV: from, to, step (step negative for a falling run).
 struct Run {
@@ -190,13 +189,6 @@ double ScaleToNs(double value, const QString& unit)
     if (unit == "s")
         return value * 1e9;
     return value;
-}
-
-void Fill(QComboBox* list, const QStringList& entries, int selection)
-{
-    list->clear();
-    list->insertItems(0, entries);
-    list->setCurrentIndex(selection);
 }
 
 int FindPrefix(const QComboBox* list, const QString& prefix)
@@ -294,10 +286,11 @@ bool CPicoScopePage::IsNumericText(const QString& text, QChar c1, QChar c2)
 
 CPicoScopePage::CPicoScopePage(QWidget* dialog, int language) : CDsoPage(dialog, language)
 {
+    KeepDialogKeys();
     static const bool registered = (AddMessages(kPageMessages), true);
     (void)registered;
     setFixedSize(DialogRect(0, 0, 241, 219).size());
-    for (const ControlDef& d : kControls) {
+    for (const PicoControlDef& d : kControls) {
         const QString text = QString::fromLatin1(d.text);
         QWidget* w = nullptr;
         switch (d.kind) {
@@ -360,12 +353,6 @@ CPicoScopePage::CPicoScopePage(QWidget* dialog, int language) : CDsoPage(dialog,
     OnInitDialog();
 }
 
-QWidget* CPicoScopePage::Control(int id) const
-{
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
-}
-
 bool CPicoScopePage::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
@@ -377,20 +364,6 @@ bool CPicoScopePage::eventFilter(QObject* watched, QEvent* event)
             OnTime2KillFocus();
     }
     return CDsoPage::eventFilter(watched, event);
-}
-
-void CPicoScopePage::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Escape on the page neither confirm nor close the dialog.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        CDsoPage::keyPressEvent(event);
-    }
 }
 
 void CPicoScopePage::OnInitDialog()
@@ -437,19 +410,11 @@ void CPicoScopePage::EnableTriggerControls(bool enable)
 
 void CPicoScopePage::UpdateData(bool save)
 {
-    if (save) {
-        m_bTriggerActivated = m_activate->isChecked() ? 1 : 0;
-        m_nTriggerType = m_pulseRadio->isChecked() ? 1 : m_edgeRadio->isChecked() ? 0 : -1;
-    } else {
-        m_activate->setChecked(m_bTriggerActivated != 0);
-        // The radios are one group: clearing both needs the group's exclusivity off for a moment.
-        m_edgeRadio->setAutoExclusive(false);
-        m_pulseRadio->setAutoExclusive(false);
-        m_edgeRadio->setChecked(m_nTriggerType == 0);
-        m_pulseRadio->setChecked(m_nTriggerType == 1);
-        m_edgeRadio->setAutoExclusive(true);
-        m_pulseRadio->setAutoExclusive(true);
-    }
+    ExchangeChecks(save, {{m_activate, &m_bTriggerActivated}});
+    if (save)
+        m_nTriggerType = CheckedRadio({m_edgeRadio, m_pulseRadio});
+    else
+        CheckRadio({m_edgeRadio, m_pulseRadio}, m_nTriggerType);
 }
 
 void CPicoScopePage::FillControls()
@@ -458,21 +423,21 @@ void CPicoScopePage::FillControls()
     SetModelText(S().m_bConnected ? QString::fromStdString(S().m_strModel) : QStringLiteral("None"));
     m_delay->setText(QString::number(p.m_nStackingDelay));
 
-    Fill(m_rangeA, RangeEntries(), p.m_nPicoRangeA);
-    Fill(m_rangeB, RangeEntries(), p.m_nPicoRangeB);
-    Fill(m_couplingA, {Message(kMsgDC), Message(kMsgAC)}, p.m_nPicoCouplingA);
-    Fill(m_couplingB, {Message(kMsgDC), Message(kMsgAC)}, p.m_nPicoCouplingB);
+    FillList(m_rangeA, RangeEntries(), p.m_nPicoRangeA);
+    FillList(m_rangeB, RangeEntries(), p.m_nPicoRangeB);
+    FillList(m_couplingA, {Message(kMsgDC), Message(kMsgAC)}, p.m_nPicoCouplingA);
+    FillList(m_couplingB, {Message(kMsgDC), Message(kMsgAC)}, p.m_nPicoCouplingB);
     m_couplingA->setEnabled(p.m_nPicoRangeA != 0);
     m_couplingB->setEnabled(p.m_nPicoRangeB != 0);
 
     QStringList positions;
     for (int i = 0; i <= 100; i += 10)
         positions << QString::number(i) + "%";
-    Fill(m_position, positions, -1);
+    FillList(m_position, positions, -1);
     m_position->setEditText(QString::number(p.m_nPicoTrigPosition) + "%");
 
     const QStringList times = SampleTimeEntries();
-    Fill(m_sampleTime, times, std::max(0, int(times.lastIndexOf(QString::fromStdString(p.m_strPicoSampleTime)))));
+    FillList(m_sampleTime, times, std::max(0, int(times.lastIndexOf(QString::fromStdString(p.m_strPicoSampleTime)))));
     OnSamplingTimeChange();
 
     m_trigChannel->clear();
@@ -501,18 +466,18 @@ void CPicoScopePage::ShowTriggerTypeControls(int type)
     const PicoScopeSettings& p = Pico();
     if (type == 0) {
         m_trigConditionLabel->setText(Message(kMsgTriggerCondition) + ":");
-        Fill(m_trigCondition, {Message(kMsgRising), Message(kMsgFalling)}, p.m_nPicoEdge);
+        FillList(m_trigCondition, {Message(kMsgRising), Message(kMsgFalling)}, p.m_nPicoEdge);
         for (int id : kPulseOnly)
             m_controls[id]->hide();
     } else if (type == 1) {
         m_trigConditionLabel->setText(Message(kMsgPulseDirection) + ":");
-        Fill(m_trigCondition, {Message(kMsgPositive), Message(kMsgNegative)}, p.m_nPicoPulseDirection);
-        Fill(m_condition, {Message(kMsgGreater), Message(kMsgLess), Message(kMsgOutside), Message(kMsgInside)},
+        FillList(m_trigCondition, {Message(kMsgPositive), Message(kMsgNegative)}, p.m_nPicoPulseDirection);
+        FillList(m_condition, {Message(kMsgGreater), Message(kMsgLess), Message(kMsgOutside), Message(kMsgInside)},
              p.m_nPicoPulseCondition);
         QStringList hysteresis;
         for (int i = 0; i <= 50; ++i)
             hysteresis << QString::number(i) + ".00%";
-        Fill(m_hysteresis, hysteresis, -1);
+        FillList(m_hysteresis, hysteresis, -1);
         QString text = QString::asprintf("%f", double(p.m_fPicoHysteresis));
         text.remove(4, 4);
         m_hysteresis->setEditText(text + "%");
@@ -545,7 +510,7 @@ void CPicoScopePage::UpdateTime2Visibility()
 void CPicoScopePage::FillSampleNumberList(int first)
 {
     const QStringList labels = SampleNumberLabels().mid(first);
-    Fill(m_sampleNumber, labels, -1);
+    FillList(m_sampleNumber, labels, -1);
     const QString stored = QString::fromStdString(Pico().m_strPicoSampleNumber);
     m_sampleNumber->setEditText(labels.contains(stored) ? stored : QStringLiteral("3KS"));
 }
@@ -560,7 +525,7 @@ void CPicoScopePage::FillTriggerLevelList(bool reset)
         selection = m_rangeB->currentIndex();
     else if (channel == "External")
         selection = 7;
-    Fill(m_level, TriggerLevelEntries(selection), -1);
+    FillList(m_level, TriggerLevelEntries(selection), -1);
     const PicoScopeSettings& p = Pico();
     if (reset)
         m_level->setEditText(QStringLiteral("1.0") + (selection >= 1 && selection <= 6 ? "mv" : "v"));

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -38,8 +36,6 @@ public:
 
     void SetConnected(bool connected) override;
     bool Apply() override;
-
-    QWidget* Control(int id) const;
 
     // The dialog's operations.
     void SetModelText(const QString& text);
@@ -74,7 +70,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnInitDialog();
@@ -83,7 +78,7 @@ private:
     void FillSampleNumberList(int first);
     void FillTriggerLevelList(bool reset);
     void OnRangeChange(bool channelA);
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     void ShowRangeMessage(const QString& low, const QString& high);
     int GetSamplingTimeNs() const;
     // A failed check: text into the control, focus on it (edits select their text).
@@ -91,7 +86,6 @@ private:
     void AppendSecondsUnit(QLineEdit* edit);
     bool ApplyTime(QLineEdit* edit, double* ns, std::string* unit);
 
-    std::map<int, QWidget*> m_controls;
     QComboBox* m_condition;
     QLineEdit* m_time2;
     QLineEdit* m_time1;

@@ -1,13 +1,11 @@
 #include "rigol_page.h"
 
 #include "dso_settings.h"
+#include "page_controls.h"
 #include "rigol_dso.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStringList>
@@ -18,16 +16,8 @@ namespace dso {
 
 namespace {
 
-enum class Kind { Group, Static, Edit, Check, Radio, List };
-
-struct ControlDef {
-    int id;
-    Kind kind;
-    const char* text;
-    int x, y, w, h;
-};
-
 using P = CRigolPage;
+using Kind = ControlKind;
 const ControlDef kControls[] = {
     {P::kGroup, Kind::Group, "Stack Parameters", 0, 0, 235, 184},
     {P::kTypeGroup, Kind::Group, "Trigger Type", 8, 89, 218, 90},
@@ -79,15 +69,7 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 RigolSettings& R() { return S().m_rigolSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
 QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
-
-void Fill(QComboBox* list, const QStringList& entries, int selection)
-{
-    list->clear();
-    list->addItems(entries);
-    list->setCurrentIndex(selection);
-}
 
 } // namespace
 
@@ -124,26 +106,11 @@ QString CRigolPage::FloatText(double value)
 
 CRigolPage::CRigolPage(QWidget* dialog, int language) : CDsoPage(dialog, language)
 {
+    KeepDialogKeys();
     static const bool registered = (AddMessages(kPageMessages), true);
     (void)registered;
     setFixedSize(DialogRect(0, 0, 236, 184).size());
-    for (const ControlDef& d : kControls) {
-        const QString text = QString::fromLatin1(d.text);
-        QWidget* w = nullptr;
-        switch (d.kind) {
-        case Kind::Group: w = new QGroupBox(text, this); break;
-        case Kind::Static: w = new QLabel(text, this); break;
-        case Kind::Edit: w = new QLineEdit(this); break;
-        case Kind::Check: w = new QCheckBox(text, this); break;
-        case Kind::Radio: w = new QRadioButton(text, this); break;
-        case Kind::List: w = new QComboBox(this); break;
-        }
-        w->setObjectName(QString::number(d.id));
-        w->setGeometry(DialogRect(d.x, d.y, d.w, d.h + (d.kind == Kind::List || d.kind == Kind::Edit ? 1 : 0)));
-        m_controls[d.id] = w;
-    }
-    m_controls[kTypeGroup]->lower();
-    m_controls[kGroup]->lower();
+    m_controls = BuildControls(this, kControls);
     const auto edit = [this](int id) { return static_cast<QLineEdit*>(m_controls[id]); };
     const auto list = [this](int id) { return static_cast<QComboBox*>(m_controls[id]); };
     const auto box = [this](int id) { return static_cast<QCheckBox*>(m_controls[id]); };
@@ -178,26 +145,6 @@ CRigolPage::CRigolPage(QWidget* dialog, int language) : CDsoPage(dialog, languag
     FillControls();
 }
 
-QWidget* CRigolPage::Control(int id) const
-{
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
-}
-
-void CRigolPage::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Escape on the page neither confirm nor close the dialog.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        CDsoPage::keyPressEvent(event);
-    }
-}
-
 void CRigolPage::SetConnected(bool connected)
 {
     if (connected)
@@ -206,27 +153,12 @@ void CRigolPage::SetConnected(bool connected)
 
 void CRigolPage::UpdateData(bool save)
 {
-    QCheckBox* boxes[] = {m_frequencyBox, m_positionBox, m_delayBox, m_channelBox, m_activeBox};
-    int* values[] = {&m_bFrequency, &m_bPosition, &m_bDelay, &m_bChannel, &m_bActive};
-    for (int i = 0; i < 5; ++i) {
-        if (save)
-            *values[i] = boxes[i]->isChecked() ? 1 : 0;
-        else
-            boxes[i]->setChecked(*values[i] != 0);
-    }
-    if (save) {
-        m_nTriggerType = -1;
-        for (int type = 0; type < 3; ++type)
-            if (m_radios[type]->isChecked())
-                m_nTriggerType = type;
-    } else {
-        for (QRadioButton* r : m_radios)
-            r->setAutoExclusive(false);
-        for (int type = 0; type < 3; ++type)
-            m_radios[type]->setChecked(m_nTriggerType == type);
-        for (QRadioButton* r : m_radios)
-            r->setAutoExclusive(true);
-    }
+    ExchangeChecks(save, {{m_frequencyBox, &m_bFrequency}, {m_positionBox, &m_bPosition}, {m_delayBox, &m_bDelay},
+                          {m_channelBox, &m_bChannel}, {m_activeBox, &m_bActive}});
+    if (save)
+        m_nTriggerType = CheckedRadio({m_radios[0], m_radios[1], m_radios[2]});
+    else
+        CheckRadio({m_radios[0], m_radios[1], m_radios[2]}, m_nTriggerType);
 }
 
 void CRigolPage::FillControls()
@@ -238,8 +170,8 @@ void CRigolPage::FillControls()
     m_bPosition = r.m_bRigolUseTrigPosition;
     m_bChannel = r.m_bRigolUseTrigChannel;
     m_bActive = r.m_bRigolTrigActive;
-    Fill(m_source, {"CH1", "CH2", "CH3", "CH4", "External"}, r.m_nRigolTrigSource);
-    Fill(m_condition, {">", "<", "<>"}, r.m_nRigolPulseCondition);
+    FillList(m_source, {"CH1", "CH2", "CH3", "CH4", "External"}, r.m_nRigolTrigSource);
+    FillList(m_condition, {">", "<", "<>"}, r.m_nRigolPulseCondition);
     m_delay->setText(QString::number(r.m_nStackingDelay));
     m_position->setText(QString::number(r.m_nRigolTrigPosition));
     m_time1->setText(QString::number(r.m_nRigolPulseTime1));
@@ -256,12 +188,12 @@ void CRigolPage::ShowTriggerTypeControls(int type)
 {
     const RigolSettings& r = R();
     if (type == 0) {
-        Fill(m_option, {Message(kMsgRising), Message(kMsgFalling), Message(kMsgEither)}, r.m_nRigolEdgeSlope);
+        FillList(m_option, {Message(kMsgRising), Message(kMsgFalling), Message(kMsgEither)}, r.m_nRigolEdgeSlope);
     } else if (type == 1) {
-        Fill(m_option, {Message(kMsgAllLines), Message(kMsgSpecify), Message(kMsgOddField), Message(kMsgEvenField)},
+        FillList(m_option, {Message(kMsgAllLines), Message(kMsgSpecify), Message(kMsgOddField), Message(kMsgEvenField)},
              r.m_nRigolVideoMode);
     } else if (type == 2) {
-        Fill(m_option, {Message(kMsgPositive), Message(kMsgNegative)}, r.m_nRigolPulsePolarity);
+        FillList(m_option, {Message(kMsgPositive), Message(kMsgNegative)}, r.m_nRigolPulsePolarity);
     } else {
         m_option->clear();
     }

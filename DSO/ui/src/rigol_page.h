@@ -7,8 +7,6 @@
 
 #include <QString>
 
-#include <map>
-
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -36,8 +34,6 @@ public:
     void SetConnected(bool connected) override;
     bool Apply() override;
 
-    QWidget* Control(int id) const;
-
     // The handlers (a click or a choice runs the same).
     void EnableCheckedFields();
     void OnActivate();
@@ -49,20 +45,16 @@ public:
     // "%f" without the four characters from the second decimal on (1.0 shows as 1.00).
     static QString FloatText(double value);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void FillControls();
     void ShowPulseTime2(bool show);
     void EnableTriggerControls(bool enable);
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     // Message 118 with the limits unless the text lies between them.
     bool CheckRange(const QString& text, const QString& low, const QString& high);
     // A failed check: the edit's text selected, the focus where it was.
     bool Reject(QLineEdit* edit);
 
-    std::map<int, QWidget*> m_controls;
     QLineEdit* m_time2;
     QLineEdit* m_time1;
     QLineEdit* m_position;

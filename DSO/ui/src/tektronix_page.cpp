@@ -2,32 +2,22 @@
 
 #include "dso_settings.h"
 #include "num_edit.h"
+#include "page_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QString>
 
-#include <cstdlib>
+#include <initializer_list>
 
 namespace dso {
 
 namespace {
 
-enum class Kind { Group, Static, Edit, Num, Check, Radio, List };
-
-struct ControlDef {
-    int id;
-    Kind kind;
-    const char* text;
-    int x, y, w, h;
-};
-
 using P = CTektronixPage;
+using Kind = ControlKind;
 const ControlDef kControls[] = {
     {P::kGroup, Kind::Group, "Stack Parameters", 0, 0, 235, 200},
     {P::kTypeGroup, Kind::Group, "Trigger Type", 8, 89, 218, 106},
@@ -110,18 +100,6 @@ const plat::StringEntry kPageMessages[] = {
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 TektronixSettings& T() { return S().m_tektronixSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
-
-double Number(const QLineEdit* edit) { return std::atof(edit->text().toLocal8Bit().constData()); }
-int WholeNumber(const QLineEdit* edit) { return std::atoi(edit->text().toLocal8Bit().constData()); }
-
-void Fill(QComboBox* list, std::initializer_list<QString> entries, int selection)
-{
-    list->clear();
-    for (const QString& e : entries)
-        list->addItem(e);
-    list->setCurrentIndex(selection);
-}
 
 } // namespace
 
@@ -130,26 +108,7 @@ CTektronixPage::CTektronixPage(QWidget* dialog, int language) : CDsoPage(dialog,
     static const bool registered = (AddMessages(kPageMessages), true);
     (void)registered;
     setFixedSize(DialogRect(0, 0, 236, 200).size());
-    for (const ControlDef& d : kControls) {
-        const QString text = QString::fromLatin1(d.text);
-        QWidget* w = nullptr;
-        switch (d.kind) {
-        case Kind::Group: w = new QGroupBox(text, this); break;
-        case Kind::Static: w = new QLabel(text, this); break;
-        case Kind::Edit: w = new QLineEdit(this); break;
-        case Kind::Num: w = new CNumEdit(this); break;
-        case Kind::Check: w = new QCheckBox(text, this); break;
-        case Kind::Radio: w = new QRadioButton(text, this); break;
-        case Kind::List: w = new QComboBox(this); break;
-        }
-        w->setObjectName(QString::number(d.id));
-        w->setGeometry(DialogRect(d.x, d.y, d.w, d.h + (d.kind == Kind::List || d.kind == Kind::Edit ||
-                                                         d.kind == Kind::Num ? 1 : 0)));
-        m_controls[d.id] = w;
-    }
-    for (int id : {kGroup, kTypeGroup})
-        m_controls[id]->lower();
-    m_controls[kGroup]->lower();
+    m_controls = BuildControls(this, kControls);
     const auto edit = [this](int id) { return static_cast<CNumEdit*>(m_controls[id]); };
     const auto list = [this](int id) { return static_cast<QComboBox*>(m_controls[id]); };
     const auto box = [this](int id) { return static_cast<QCheckBox*>(m_controls[id]); };
@@ -177,38 +136,20 @@ CTektronixPage::CTektronixPage(QWidget* dialog, int language) : CDsoPage(dialog,
     m_edgeRadio = radio(kEdge);
     m_videoRadio = radio(kVideo);
     m_pulseRadio = radio(kPulse);
-    Fill(m_condition, {"<", ">", "=", "!="}, -1);
-    Fill(m_polarity, {"Pos", "Neq"}, -1);
-    Fill(m_trigWhen, {"Inside", "Outside"}, -1);
+    FillList(m_condition, {"<", ">", "=", "!="}, -1);
+    FillList(m_polarity, {"Pos", "Neq"}, -1);
+    FillList(m_trigWhen, {"Inside", "Outside"}, -1);
 
-    connect(m_frequencyBox, &QCheckBox::clicked, this, [this] { OnSamplingCheck(); });
-    connect(m_delayBox, &QCheckBox::clicked, this, [this] { OnStackingDelayCheck(); });
-    connect(m_positionBox, &QCheckBox::clicked, this, [this] { OnTriggerPositionCheck(); });
-    connect(m_channelBox, &QCheckBox::clicked, this, [this] { OnTriggerChannelCheck(); });
+    EnableByBox(m_frequencyBox, m_bFrequency, {m_frequency});
+    EnableByBox(m_delayBox, m_bDelay, {m_delay});
+    EnableByBox(m_positionBox, m_bPosition, {m_position});
+    EnableByBox(m_channelBox, m_bChannel, {m_channel, m_level});
     connect(m_activeBox, &QCheckBox::clicked, this, [this] { OnActivate(); });
-    connect(m_edgeRadio, &QRadioButton::clicked, this, [this] { OnEdgeTrigger(); });
-    connect(m_videoRadio, &QRadioButton::clicked, this, [this] { OnVideoTrigger(); });
-    connect(m_pulseRadio, &QRadioButton::clicked, this, [this] { OnPulseTrigger(); });
+    int type = 0;
+    for (QRadioButton* r : {m_edgeRadio, m_videoRadio, m_pulseRadio})
+        connect(r, &QRadioButton::clicked, this, [this, t = type++] { OnTriggerType(t); });
+    KeepDialogKeys();
     OnInitDialog();
-}
-
-QWidget* CTektronixPage::Control(int id) const
-{
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
-}
-
-void CTektronixPage::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        CDsoPage::keyPressEvent(event);
-    }
 }
 
 TekFamily CTektronixPage::Family() const { return TektronixFamily(S().m_strModel); }
@@ -293,12 +234,7 @@ void CTektronixPage::ShowTriggerChannel()
     m_bChannel = T().m_bTriggerChannelEnabled;
     m_channel->setEnabled(m_bChannel != 0);
     m_level->setEnabled(m_bChannel != 0);
-    m_channel->clear();
-    const int n = S().GetPinCount();
-    for (int i = 1; i <= n; ++i)
-        m_channel->addItem(QStringLiteral("CH%1").arg(i));
-    if (n > 0)
-        m_channel->addItem(QStringLiteral("External"));
+    FillChannelList(m_channel, S().GetPinCount());
     if (m_channel->count() > 0)
         m_channel->setCurrentIndex(T().m_nTriggerChannelSelection);
     m_level->setText(QString::asprintf("%0.2f", T().m_dTriggerLevel));
@@ -322,9 +258,9 @@ void CTektronixPage::ShowTriggerType()
     }
     if (family == TekFamily::TDS6)
         m_videoRadio->setEnabled(false);
-    Fill(m_slope, {Message(kMsgRising), Message(kMsgFalling)}, t.m_nEdgeSlopeSelection);
+    FillList(m_slope, {Message(kMsgRising), Message(kMsgFalling)}, t.m_nEdgeSlopeSelection);
     if (family == TekFamily::TDS6)
-        Fill(m_condition, {QStringLiteral("Width")}, -1);
+        FillList(m_condition, {QStringLiteral("Width")}, -1);
     m_condition->setCurrentIndex(t.m_nPulseConditionSelection);
     m_width->SetMode(5);
     m_width->setText(QString::asprintf("%0.0f", t.m_dPulseWidth));
@@ -333,10 +269,10 @@ void CTektronixPage::ShowTriggerType()
     m_upper->setText(QString::asprintf("%0.1f", t.m_dUpperLimit));
     m_lower->setText(QString::asprintf("%0.1f", t.m_dLowerLimit));
     if (family == TekFamily::TDS3 || family == TekFamily::TDS4)
-        Fill(m_video, {Message(kMsgOdd), Message(kMsgEven), Message(kMsgAllFields34), Message(kMsgAllLines34)},
+        FillList(m_video, {Message(kMsgOdd), Message(kMsgEven), Message(kMsgAllFields34), Message(kMsgAllLines34)},
              t.m_nVideoSelection);
     else
-        Fill(m_video, {Message(kMsgAllLines), Message(kMsgLineNumber), Message(kMsgOddField),
+        FillList(m_video, {Message(kMsgAllLines), Message(kMsgLineNumber), Message(kMsgOddField),
                        Message(kMsgEvenField), Message(kMsgAllField)},
              t.m_nVideoSelection);
 }
@@ -357,52 +293,12 @@ void CTektronixPage::ApplyTypeRow(int type, bool tds6Lists)
 
 void CTektronixPage::UpdateData(bool save)
 {
-    const std::pair<QCheckBox*, int*> boxes[] = {
-        {m_activeBox, &m_bActive}, {m_channelBox, &m_bChannel}, {m_delayBox, &m_bDelay},
-        {m_frequencyBox, &m_bFrequency}, {m_positionBox, &m_bPosition},
-    };
-    QRadioButton* const radios[] = {m_edgeRadio, m_videoRadio, m_pulseRadio};
-    if (save) {
-        for (const auto& [b, value] : boxes)
-            *value = b->isChecked() ? 1 : 0;
-        m_nTriggerType = -1;
-        for (int i = 0; i < 3; ++i)
-            if (radios[i]->isChecked())
-                m_nTriggerType = i;
-        return;
-    }
-    for (const auto& [b, value] : boxes)
-        b->setChecked(*value != 0);
-    for (int i = 0; i < 3; ++i) {
-        radios[i]->setAutoExclusive(false);
-        radios[i]->setChecked(i == m_nTriggerType);
-        radios[i]->setAutoExclusive(true);
-    }
-}
-
-void CTektronixPage::OnSamplingCheck()
-{
-    UpdateData(true);
-    m_frequency->setEnabled(m_bFrequency != 0);
-}
-
-void CTektronixPage::OnStackingDelayCheck()
-{
-    UpdateData(true);
-    m_delay->setEnabled(m_bDelay != 0);
-}
-
-void CTektronixPage::OnTriggerPositionCheck()
-{
-    UpdateData(true);
-    m_position->setEnabled(m_bPosition != 0);
-}
-
-void CTektronixPage::OnTriggerChannelCheck()
-{
-    UpdateData(true);
-    m_channel->setEnabled(m_bChannel != 0);
-    m_level->setEnabled(m_bChannel != 0);
+    ExchangeChecks(save, {{m_activeBox, &m_bActive}, {m_channelBox, &m_bChannel}, {m_delayBox, &m_bDelay},
+                          {m_frequencyBox, &m_bFrequency}, {m_positionBox, &m_bPosition}});
+    if (save)
+        m_nTriggerType = CheckedRadio({m_edgeRadio, m_videoRadio, m_pulseRadio});
+    else
+        CheckRadio({m_edgeRadio, m_videoRadio, m_pulseRadio}, m_nTriggerType);
 }
 
 void CTektronixPage::OnActivate()
@@ -419,36 +315,18 @@ void CTektronixPage::OnActivate()
     }
 }
 
-void CTektronixPage::OnEdgeTrigger()
+void CTektronixPage::OnTriggerType(int type)
 {
-    m_nTriggerType = 0;
-    ApplyTypeRow(0, true);
-}
-
-void CTektronixPage::OnVideoTrigger()
-{
-    m_nTriggerType = 1;
-    ApplyTypeRow(1, true);
-}
-
-void CTektronixPage::OnPulseTrigger()
-{
-    m_nTriggerType = 2;
-    ApplyTypeRow(2, true);
+    m_nTriggerType = type;
+    ApplyTypeRow(type, true);
 }
 
 bool CTektronixPage::Validate()
 {
     const TekFamily f = Family();
     const bool tds34 = f == TekFamily::TDS3 || f == TekFamily::TDS4;
-    const auto fails = [this](QLineEdit* edit, double low, double high, int message) {
-        const double value = Number(edit);
-        if (!edit->text().isEmpty() && value >= low && value <= high)
-            return false;
-        S().ShowMessage(message);
-        edit->selectAll();
-        edit->setFocus();
-        return true;
+    const auto fails = [](QLineEdit* edit, double low, double high, int message) {
+        return RefuseOutOfRange(edit, low, high, message);
     };
     if (m_bFrequency) {
         const bool bad = f == TekFamily::TDS6 ? fails(m_frequency, 0.025, 20000000000.0, kMsgFrequencyRange6)
@@ -489,15 +367,15 @@ bool CTektronixPage::Apply()
     t.m_bTriggerChannelEnabled = m_bChannel;
     t.m_bTriggerActive = m_bActive;
     if (m_bFrequency && !m_frequency->text().isEmpty())
-        t.m_dSamplingFrequency = Number(m_frequency);
+        t.m_dSamplingFrequency = FieldAtof(m_frequency);
     if (m_bDelay && !m_delay->text().isEmpty())
-        t.m_nStackingDelay = WholeNumber(m_delay);
+        t.m_nStackingDelay = FieldAtoi(m_delay);
     if (m_bPosition && !m_position->text().isEmpty())
-        t.m_nTriggerPosition = WholeNumber(m_position);
+        t.m_nTriggerPosition = FieldAtoi(m_position);
     if (m_bChannel) {
         t.m_nTriggerChannelSelection = m_channel->currentIndex();
         if (!m_level->text().isEmpty())
-            t.m_dTriggerLevel = Number(m_level);
+            t.m_dTriggerLevel = FieldAtof(m_level);
     }
     if (m_bActive) {
         t.m_nTriggerType = m_nTriggerType;
@@ -508,13 +386,13 @@ bool CTektronixPage::Apply()
         } else if (m_nTriggerType == 2) {
             t.m_nPulseConditionSelection = m_condition->currentIndex();
             if (!m_width->text().isEmpty())
-                t.m_dPulseWidth = Number(m_width);
+                t.m_dPulseWidth = FieldAtof(m_width);
             t.m_nTrigWhenSelection = m_trigWhen->currentIndex();
             t.m_nPolaritySelection = m_polarity->currentIndex();
             if (!m_upper->text().isEmpty())
-                t.m_dUpperLimit = Number(m_upper);
+                t.m_dUpperLimit = FieldAtof(m_upper);
             if (!m_lower->text().isEmpty())
-                t.m_dLowerLimit = Number(m_lower);
+                t.m_dLowerLimit = FieldAtof(m_lower);
         }
     }
     SendSettings();

@@ -8,11 +8,8 @@
 
 #include "tektronix_dso.h"
 
-#include <map>
-
 class QCheckBox;
 class QComboBox;
-class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 class CNumEdit;
@@ -40,27 +37,17 @@ public:
     void SetConnected(bool connected) override;
     bool Apply() override;
 
-    // A control by its id, null for another id.
-    QWidget* Control(int id) const;
     // Checks the ticked fields in order; on the first bad one shows its message, selects
     // and focuses it and gives false.
     bool Validate();
     // Sends the ticked groups to the connected scope (answers ignored).
     void SendSettings();
 
-    // The check boxes and radio handlers (a click runs the same).
-    void OnSamplingCheck();
-    void OnStackingDelayCheck();
-    void OnTriggerPositionCheck();
-    void OnTriggerChannelCheck();
+    // The Activate box and the trigger radios (a click runs the same; the other boxes
+    // enable their fields, see EnableByBox).
     void OnActivate();
-    void OnEdgeTrigger();
-    void OnVideoTrigger();
-    void OnPulseTrigger();
-
-protected:
-    // Enter and Escape inside the page do nothing (they neither press OK nor close the dialog).
-    void keyPressEvent(QKeyEvent* event) override;
+    // A trigger radio: 0 edge, 1 video, 2 pulse.
+    void OnTriggerType(int type);
 
 private:
     void OnInitDialog();
@@ -75,11 +62,10 @@ private:
     // The slope, video, condition and width states of a trigger type, and with tds6Lists
     // the TDS6 pulse lists and limits.
     void ApplyTypeRow(int type, bool tds6Lists);
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     bool IsTds6() const;
     TekFamily Family() const;
 
-    std::map<int, QWidget*> m_controls;
     QLineEdit* m_model;
     CNumEdit* m_frequency;
     CNumEdit* m_delay;

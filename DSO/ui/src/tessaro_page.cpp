@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QString>
 
-#include <cstdlib>
 #include <initializer_list>
 
 namespace dso {
@@ -102,18 +101,6 @@ const DialectRanges kWqx3Ranges = {{0.01, 1000000000.0, kMsgFrequencyRangeWqx3},
 
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 TessaroSettings& T() { return S().m_tessaroSettings; }
-QString Message(int id) { return QString::fromStdString(S().LoadMessage(id)); }
-
-double Number(const QLineEdit* edit) { return std::atof(edit->text().toLocal8Bit().constData()); }
-int WholeNumber(const QLineEdit* edit) { return std::atoi(edit->text().toLocal8Bit().constData()); }
-
-void Fill(QComboBox* list, std::initializer_list<QString> entries, int selection)
-{
-    list->clear();
-    for (const QString& e : entries)
-        list->addItem(e);
-    list->setCurrentIndex(selection);
-}
 
 } // namespace
 
@@ -147,23 +134,17 @@ CTessaroPage::CTessaroPage(QWidget* dialog, int language) : CDsoPage(dialog, lan
     m_videoRadio = radio(kVideo);
     m_pulseRadio = radio(kPulse);
     // The pulse conditions come with the page and are never refilled.
-    Fill(m_condition, {"<", ">", "=", "!="}, -1);
+    FillList(m_condition, {"<", ">", "=", "!="}, -1);
 
-    connect(m_frequencyBox, &QCheckBox::clicked, this, [this] { OnSamplingCheck(); });
-    connect(m_delayBox, &QCheckBox::clicked, this, [this] { OnStackingDelayCheck(); });
-    connect(m_positionBox, &QCheckBox::clicked, this, [this] { OnTriggerPositionCheck(); });
-    connect(m_channelBox, &QCheckBox::clicked, this, [this] { OnTriggerChannelCheck(); });
+    EnableByBox(m_frequencyBox, m_bFrequency, {m_frequency});
+    EnableByBox(m_delayBox, m_bDelay, {m_delay});
+    EnableByBox(m_positionBox, m_bPosition, {m_position});
+    EnableByBox(m_channelBox, m_bChannel, {m_channel, m_level});
     connect(m_activeBox, &QCheckBox::clicked, this, [this] { OnActivate(); });
-    connect(m_edgeRadio, &QRadioButton::clicked, this, [this] { OnEdgeTrigger(); });
-    connect(m_videoRadio, &QRadioButton::clicked, this, [this] { OnVideoTrigger(); });
-    connect(m_pulseRadio, &QRadioButton::clicked, this, [this] { OnPulseTrigger(); });
+    int type = 0;
+    for (QRadioButton* r : {m_edgeRadio, m_videoRadio, m_pulseRadio})
+        connect(r, &QRadioButton::clicked, this, [this, t = type++] { OnTriggerType(t); });
     OnInitDialog();
-}
-
-QWidget* CTessaroPage::Control(int id) const
-{
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
 }
 
 void CTessaroPage::OnInitDialog()
@@ -221,12 +202,7 @@ void CTessaroPage::LoadFromSettings()
     m_bChannel = t.m_bTriggerChannelUsed;
     m_channel->setEnabled(m_bChannel != 0);
     m_level->setEnabled(m_bChannel != 0);
-    m_channel->clear();
-    const int n = S().GetPinCount();
-    for (int i = 1; i <= n; ++i)
-        m_channel->addItem(QStringLiteral("CH%1").arg(i));
-    if (n > 0)
-        m_channel->addItem(QStringLiteral("External"));
+    FillChannelList(m_channel, S().GetPinCount());
     if (m_channel->count() > 0)
         m_channel->setCurrentIndex(t.m_nTriggerChannel);
     m_level->setText(QString::asprintf("%0.2f", t.m_dTriggerLevel));
@@ -235,14 +211,14 @@ void CTessaroPage::LoadFromSettings()
     m_bActive = t.m_bActivate;
     m_nTriggerType = t.m_nTriggerType;
     ApplyTriggerTypeRule();
-    Fill(m_slope, {Message(kMsgRising), Message(kMsgFalling)}, t.m_nEdgeSelection);
+    FillList(m_slope, {Message(kMsgRising), Message(kMsgFalling)}, t.m_nEdgeSelection);
     m_condition->setCurrentIndex(t.m_nPulseCondition);
     m_width->setText(QString::asprintf("%0.0f", t.m_dPulseWidth));
     if (CTessaroDSO::IsWqx3())
-        Fill(m_video, {Message(kMsgField1), Message(kMsgField2), Message(kMsgAllFields), Message(kMsgAllLines)},
+        FillList(m_video, {Message(kMsgField1), Message(kMsgField2), Message(kMsgAllFields), Message(kMsgAllLines)},
              t.m_nVideoSelection);
     else
-        Fill(m_video, {Message(kMsgLine), Message(kMsgOddField), Message(kMsgEvenField)}, t.m_nVideoSelection);
+        FillList(m_video, {Message(kMsgLine), Message(kMsgOddField), Message(kMsgEvenField)}, t.m_nVideoSelection);
     UpdateData(false);
 }
 
@@ -269,52 +245,12 @@ void CTessaroPage::ApplyTriggerTypeRule()
 
 void CTessaroPage::UpdateData(bool save)
 {
-    const std::pair<QCheckBox*, int*> boxes[] = {
-        {m_activeBox, &m_bActive}, {m_channelBox, &m_bChannel}, {m_delayBox, &m_bDelay},
-        {m_frequencyBox, &m_bFrequency}, {m_positionBox, &m_bPosition},
-    };
-    QRadioButton* const radios[] = {m_edgeRadio, m_videoRadio, m_pulseRadio};
-    if (save) {
-        for (const auto& [b, value] : boxes)
-            *value = b->isChecked() ? 1 : 0;
-        m_nTriggerType = -1;
-        for (int i = 0; i < 3; ++i)
-            if (radios[i]->isChecked())
-                m_nTriggerType = i;
-        return;
-    }
-    for (const auto& [b, value] : boxes)
-        b->setChecked(*value != 0);
-    for (int i = 0; i < 3; ++i) {
-        radios[i]->setAutoExclusive(false);
-        radios[i]->setChecked(i == m_nTriggerType);
-        radios[i]->setAutoExclusive(true);
-    }
-}
-
-void CTessaroPage::OnSamplingCheck()
-{
-    UpdateData(true);
-    m_frequency->setEnabled(m_bFrequency != 0);
-}
-
-void CTessaroPage::OnStackingDelayCheck()
-{
-    UpdateData(true);
-    m_delay->setEnabled(m_bDelay != 0);
-}
-
-void CTessaroPage::OnTriggerPositionCheck()
-{
-    UpdateData(true);
-    m_position->setEnabled(m_bPosition != 0);
-}
-
-void CTessaroPage::OnTriggerChannelCheck()
-{
-    UpdateData(true);
-    m_channel->setEnabled(m_bChannel != 0);
-    m_level->setEnabled(m_bChannel != 0);
+    ExchangeChecks(save, {{m_activeBox, &m_bActive}, {m_channelBox, &m_bChannel}, {m_delayBox, &m_bDelay},
+                          {m_frequencyBox, &m_bFrequency}, {m_positionBox, &m_bPosition}});
+    if (save)
+        m_nTriggerType = CheckedRadio({m_edgeRadio, m_videoRadio, m_pulseRadio});
+    else
+        CheckRadio({m_edgeRadio, m_videoRadio, m_pulseRadio}, m_nTriggerType);
 }
 
 void CTessaroPage::OnActivate()
@@ -323,21 +259,9 @@ void CTessaroPage::OnActivate()
     ApplyTriggerTypeRule();
 }
 
-void CTessaroPage::OnEdgeTrigger()
+void CTessaroPage::OnTriggerType(int type)
 {
-    m_nTriggerType = 0;
-    ApplyTriggerTypeRule();
-}
-
-void CTessaroPage::OnVideoTrigger()
-{
-    m_nTriggerType = 1;
-    ApplyTriggerTypeRule();
-}
-
-void CTessaroPage::OnPulseTrigger()
-{
-    m_nTriggerType = 2;
+    m_nTriggerType = type;
     ApplyTriggerTypeRule();
 }
 
@@ -345,13 +269,7 @@ bool CTessaroPage::Validate()
 {
     const DialectRanges& r = CTessaroDSO::IsWqx3() ? kWqx3Ranges : kOtherRanges;
     const auto fails = [](QLineEdit* edit, const Range& range) {
-        const double value = Number(edit);
-        if (!edit->text().isEmpty() && value >= range.low && value <= range.high)
-            return false;
-        S().ShowMessage(range.message);
-        edit->selectAll();  // the caret at the end, in view
-        edit->setFocus();
-        return true;
+        return RefuseOutOfRange(edit, range.low, range.high, range.message);
     };
     if (m_bFrequency && fails(m_frequency, r.frequency))
         return false;
@@ -380,15 +298,15 @@ bool CTessaroPage::Apply()
     t.m_bTriggerChannelUsed = m_bChannel;
     t.m_bActivate = m_bActive;
     if (m_bFrequency && !m_frequency->text().isEmpty())
-        t.m_dSamplingFrequency = Number(m_frequency);
+        t.m_dSamplingFrequency = FieldAtof(m_frequency);
     if (m_bDelay && !m_delay->text().isEmpty())
-        t.m_nStackingDelay = WholeNumber(m_delay);
+        t.m_nStackingDelay = FieldAtoi(m_delay);
     if (m_bPosition && !m_position->text().isEmpty())
-        t.m_nTriggerPosition = WholeNumber(m_position);
+        t.m_nTriggerPosition = FieldAtoi(m_position);
     if (m_bChannel) {
         t.m_nTriggerChannel = m_channel->currentIndex();
         if (!m_level->text().isEmpty())
-            t.m_dTriggerLevel = Number(m_level);
+            t.m_dTriggerLevel = FieldAtof(m_level);
     }
     if (m_bActive) {
         t.m_nTriggerType = m_nTriggerType;
@@ -399,7 +317,7 @@ bool CTessaroPage::Apply()
         } else if (m_nTriggerType == 2) {
             t.m_nPulseCondition = m_condition->currentIndex();
             if (!m_width->text().isEmpty())
-                t.m_dPulseWidth = Number(m_width);
+                t.m_dPulseWidth = FieldAtof(m_width);
         }
     }
     SendSettings();

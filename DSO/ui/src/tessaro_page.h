@@ -6,8 +6,6 @@
 #pragma once
 #include "dso_page.h"
 
-#include <map>
-
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -34,8 +32,6 @@ public:
     void SetConnected(bool connected) override;
     bool Apply() override;
 
-    // A control by its id, null for another id.
-    QWidget* Control(int id) const;
     // Checks the ticked fields in order; on the first bad one shows its message, selects
     // and focuses it and gives false.
     bool Validate();
@@ -44,24 +40,19 @@ public:
     void EnableControls(bool enable);
     void LoadFromSettings();
 
-    // The check boxes and radio handlers (a click runs the same).
-    void OnSamplingCheck();
-    void OnStackingDelayCheck();
-    void OnTriggerPositionCheck();
-    void OnTriggerChannelCheck();
+    // The Activate box and the trigger radios (a click runs the same; the other boxes
+    // enable their fields, see EnableByBox).
     void OnActivate();
-    void OnEdgeTrigger();
-    void OnVideoTrigger();
-    void OnPulseTrigger();
+    // A trigger radio: 0 edge, 1 video, 2 pulse.
+    void OnTriggerType(int type);
 
 private:
     void OnInitDialog();
     void ShowModel();
     // With Activate the radios, and the lists of the trigger type; without, all grey.
     void ApplyTriggerTypeRule();
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
 
-    std::map<int, QWidget*> m_controls;
     QLineEdit* m_model;
     CNumEdit* m_frequency;
     CNumEdit* m_delay;

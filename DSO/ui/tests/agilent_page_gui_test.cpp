@@ -38,11 +38,9 @@ protected:
     }
     void StartScope(const std::string& model = "DSO6012A")
     {
-        m_sim = std::make_unique<dsosim::CDsoSim>(dsosim::Profile("agilent"));
-        m_sim->SetReply("*IDN?", "AGILENT TECHNOLOGIES," + model + ",MY1,05.10");
-        ASSERT_TRUE(m_sim->Start());
-        std::ofstream(m_dir / "remap") << "timeout-scale = 0.05\n"
-                                       << m_sim->Resource() << " = 127.0.0.1:" << m_sim->Port() << "\n";
+        auto sim = std::make_unique<dsosim::CDsoSim>(dsosim::Profile("agilent"));
+        sim->SetReply("*IDN?", "AGILENT TECHNOLOGIES," + model + ",MY1,05.10");
+        StartSim(std::move(sim));
     }
     void Connect(const std::string& model = "DSO6012A")
     {
@@ -53,38 +51,7 @@ protected:
         m_sim->ClearLog();
         m_boxes.clear();
     }
-    std::unique_ptr<P> ConnectedPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->SetConnected(true);
-        page->show();
-        return page;
-    }
-    static QStringList Entries(QWidget* list)
-    {
-        auto* l = static_cast<QComboBox*>(list);
-        QStringList s;
-        for (int i = 0; i < l->count(); ++i)
-            s << l->itemText(i);
-        return s;
-    }
-    static void Click(P& page, int id) { QTest::mouseClick(page.Control(id), Qt::LeftButton); }
-    static QLineEdit* Edit(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
-    static void Type(P& page, int id, const QString& text)
-    {
-        Edit(page, id)->clear();
-        QTest::keyClicks(Edit(page, id), text);
-    }
-    static QString Text(P& page, int id) { return Edit(page, id)->text(); }
-    static bool Checked(P& page, int id) { return static_cast<QAbstractButton*>(page.Control(id))->isChecked(); }
-    static std::vector<int> Enabled(P& page, std::initializer_list<int> ids)
-    {
-        std::vector<int> on;
-        for (int id : ids)
-            if (page.Control(id)->isEnabled())
-                on.push_back(id);
-        return on;
-    }
+    std::unique_ptr<P> ConnectedPage() { return ShowPage<P>(true); }
 };
 
 const std::initializer_list<int> kFields = {P::kSampling, P::kDelay, P::kPosition, P::kChannel, P::kLevel,

@@ -30,24 +30,13 @@ protected:
         DsoUiTest::SetUp();
         std::filesystem::copy_file(VISA_SHIM_LIBRARY, m_dir / "Visa32BK.so");
         std::ofstream(m_dir / kIniFileName) << "[254 2B]\nSamplingType=1\nPinCount=2\n";
-        plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
-            m_boxes.push_back(r.text);
-            m_captions.push_back(r.caption);
-            return plat::IDOK;
-        });
     }
     void TearDown() override
     {
         Oscilloscopeparamdata().m_bkPrecision.Close();
         DsoUiTest::TearDown();
     }
-    void StartScope()
-    {
-        m_sim = std::make_unique<dsosim::CDsoSim>(dsosim::Profile("bkprecision"));
-        ASSERT_TRUE(m_sim->Start());
-        std::ofstream(m_dir / "remap") << "timeout-scale = 0.05\n"
-                                       << m_sim->Resource() << " = 127.0.0.1:" << m_sim->Port() << "\n";
-    }
+    void StartScope() { StartSim(std::make_unique<dsosim::CDsoSim>(dsosim::Profile("bkprecision"))); }
     void Connect()
     {
         StartScope();
@@ -58,38 +47,7 @@ protected:
         m_boxes.clear();
         m_captions.clear();
     }
-    std::unique_ptr<P> ConnectedPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->show();
-        return page;
-    }
-    static QStringList Entries(QWidget* list)
-    {
-        auto* l = static_cast<QComboBox*>(list);
-        QStringList s;
-        for (int i = 0; i < l->count(); ++i)
-            s << l->itemText(i);
-        return s;
-    }
-    static QComboBox* List(P& page, int id) { return static_cast<QComboBox*>(page.Control(id)); }
-    static QLineEdit* Edit(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
-    static void Click(P& page, int id) { QTest::mouseClick(page.Control(id), Qt::LeftButton); }
-    static void Type(P& page, int id, const QString& text)
-    {
-        Edit(page, id)->clear();
-        QTest::keyClicks(Edit(page, id), text);
-    }
-    static QString Text(P& page, int id) { return Edit(page, id)->text(); }
-    static bool Checked(P& page, int id) { return static_cast<QAbstractButton*>(page.Control(id))->isChecked(); }
-    static std::vector<int> Enabled(P& page, std::initializer_list<int> ids)
-    {
-        std::vector<int> on;
-        for (int id : ids)
-            if (page.Control(id)->isEnabled())
-                on.push_back(id);
-        return on;
-    }
+    std::unique_ptr<P> ConnectedPage() { return ShowPage<P>(false); }
     // Waits until the scope has taken every command sent so far (a query answers after them).
     void Settle()
     {
@@ -107,8 +65,6 @@ protected:
         EXPECT_EQ(ok, m_boxes.empty());
         return m_boxes.empty() ? std::string() : m_boxes.back();
     }
-
-    std::vector<std::string> m_captions;
 };
 
 const std::initializer_list<int> kFields = {
@@ -313,7 +269,8 @@ TEST_F(BKPrecisionPageTest, OkStoresTheChoicesAndSendsThem)
 {
     Connect();
     auto page = ConnectedPage();
-    m_sim->ClearLog();
+    // The page's trigger-mode write must land before the log is cleared.
+    Settle();
     Click(*page, P::kSamplingBox);
     Choose(List(*page, P::kSampling), "400");
     Click(*page, P::kDisplayBox);

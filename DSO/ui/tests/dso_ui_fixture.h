@@ -1,20 +1,27 @@
 // A fresh module record beside a staged VISA library and "Oscilloscope.ini", the
-// simulated Tektronix scope on demand, and every message box recorded.
+// simulated Tektronix scope (or another maker's) on demand, every message box
+// recorded with its caption, and a page's controls used as a person uses them.
 #pragma once
+#include "dso_page.h"
 #include "dso_settings.h"
 #include "dso_sim.h"
 
 #include "platform/message_box.h"
 #include "platform/visa_io.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -40,6 +47,7 @@ protected:
         setenv(plat::visa::kRemapVariable, (m_dir / "remap").c_str(), 1);
         m_previous = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
             m_boxes.push_back(r.text);
+            m_captions.push_back(r.caption);
             return plat::IDOK;
         });
     }
@@ -53,10 +61,15 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
 
-    // The simulated model answers at its USB resource.
+    // The simulated Tektronix model answers at its USB resource.
     void StartSim(const std::string& model)
     {
-        m_sim = std::make_unique<dsosim::CDsoSim>(dsosim::TektronixModel(model));
+        StartSim(std::make_unique<dsosim::CDsoSim>(dsosim::TektronixModel(model)));
+    }
+    // A simulated scope the test made (and gave its replies) answers at its resource.
+    void StartSim(std::unique_ptr<dsosim::CDsoSim> sim)
+    {
+        m_sim = std::move(sim);
         ASSERT_TRUE(m_sim->Start());
         std::ofstream(m_dir / "remap") << "timeout-scale = 0.05\n"
                                        << m_sim->Resource() << " = 127.0.0.1:" << m_sim->Port() << "\n";
@@ -77,8 +90,59 @@ protected:
         emit list->activated(i);
     }
 
+    // A maker's page shown on its own (connected: after the dialog's Connect; active: the
+    // window active, so that focus moves as a person sees it).
+    template <class Page>
+    static std::unique_ptr<Page> ShowPage(bool connected, bool active = false, int language = 3)
+    {
+        auto page = std::make_unique<Page>(nullptr, language);
+        if (connected)
+            page->SetConnected(true);
+        page->show();
+        if (active) {
+            page->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        }
+        return page;
+    }
+    // A page's controls by id.
+    static QLineEdit* Edit(dso::CDsoPage& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
+    static QComboBox* List(dso::CDsoPage& page, int id) { return static_cast<QComboBox*>(page.Control(id)); }
+    static void Click(dso::CDsoPage& page, int id) { QTest::mouseClick(page.Control(id), Qt::LeftButton); }
+    // The field's text replaced by typing.
+    static void Type(dso::CDsoPage& page, int id, const QString& text)
+    {
+        Edit(page, id)->clear();
+        QTest::keyClicks(Edit(page, id), text);
+    }
+    static QString Text(dso::CDsoPage& page, int id) { return Edit(page, id)->text(); }
+    static bool Checked(dso::CDsoPage& page, int id)
+    {
+        return static_cast<QAbstractButton*>(page.Control(id))->isChecked();
+    }
+    // The ids among these whose control is enabled.
+    static std::vector<int> Enabled(dso::CDsoPage& page, std::initializer_list<int> ids)
+    {
+        std::vector<int> on;
+        for (int id : ids)
+            if (page.Control(id)->isEnabled())
+                on.push_back(id);
+        return on;
+    }
+    // A drop-down list's entries.
+    static QStringList Entries(QWidget* list)
+    {
+        auto* l = static_cast<QComboBox*>(list);
+        QStringList s;
+        for (int i = 0; i < l->count(); ++i)
+            s << l->itemText(i);
+        return s;
+    }
+    static QStringList Entries(dso::CDsoPage& page, int id) { return Entries(page.Control(id)); }
+
     std::filesystem::path m_dir;
     std::unique_ptr<dsosim::CDsoSim> m_sim;
     plat::MessageBoxHandler m_previous;
     std::vector<std::string> m_boxes;
+    std::vector<std::string> m_captions;
 };

@@ -41,15 +41,7 @@ protected:
         m_clearLog();
         m_boxes.clear();
     }
-    std::unique_ptr<P> ConnectedPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->SetConnected(true);
-        page->show();
-        page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
-        return page;
-    }
+    std::unique_ptr<P> ConnectedPage() { return ShowPage<P>(true, true); }
     std::vector<std::string> Writes() const
     {
         std::string text(size_t(m_log(nullptr, 0)) + 1, '\0');
@@ -61,7 +53,6 @@ protected:
                 out.push_back(line.substr(6));
         return out;
     }
-    static QLineEdit* Edit(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
     static QCheckBox* Box(P& page, int id) { return static_cast<QCheckBox*>(page.Control(id)); }
     static void Tick(P& page, int id)
     {

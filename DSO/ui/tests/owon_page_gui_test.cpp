@@ -30,15 +30,7 @@ protected:
     {
         Oscilloscopeparamdata().m_strModel = "SDS6062";
         Oscilloscopeparamdata().m_bConnected = true;
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->show();
-        return page;
-    }
-    static QLineEdit* Edit(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
-    static void Type(P& page, int id, const QString& text)
-    {
-        Edit(page, id)->clear();
-        QTest::keyClicks(Edit(page, id), text);
+        return ShowPage<P>(false);
     }
 };
 

@@ -32,25 +32,7 @@ protected:
         Oscilloscopeparamdata().m_bConnected = true;
         Oscilloscopeparamdata().m_strModel = "3000SIM ";
     }
-    std::unique_ptr<P> ConnectedPage(int language = 3)
-    {
-        auto page = std::make_unique<P>(nullptr, language);
-        page->SetConnected(true);
-        page->show();
-        // Active, so that focus moves as a person sees it.
-        page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
-        return page;
-    }
-    static QComboBox* List(P& page, int id) { return static_cast<QComboBox*>(page.Control(id)); }
-    static QStringList Entries(P& page, int id)
-    {
-        QComboBox* l = List(page, id);
-        QStringList s;
-        for (int i = 0; i < l->count(); ++i)
-            s << l->itemText(i);
-        return s;
-    }
+    std::unique_ptr<P> ConnectedPage(int language = 3) { return ShowPage<P>(true, true, language); }
     static QString Text(P& page, int id)
     {
         QWidget* w = page.Control(id);
@@ -68,7 +50,6 @@ protected:
         else
             static_cast<QLineEdit*>(w)->setText(text);
     }
-    static void Click(P& page, int id) { QTest::mouseClick(page.Control(id), Qt::LeftButton); }
     // Ticks "Activate" with the pulse trigger on A.
     void PulseOn(P& page, int condition)
     {

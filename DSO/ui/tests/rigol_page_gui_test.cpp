@@ -21,24 +21,7 @@ namespace {
 
 class RigolPageTest : public DsoUiTest {
 protected:
-    std::unique_ptr<P> ShownPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->show();
-        page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
-        return page;
-    }
-    static QStringList Entries(P& page, int id)
-    {
-        auto* l = static_cast<QComboBox*>(page.Control(id));
-        QStringList s;
-        for (int i = 0; i < l->count(); ++i)
-            s << l->itemText(i);
-        return s;
-    }
-    static QLineEdit* Edit(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id)); }
-    static void Click(P& page, int id) { QTest::mouseClick(page.Control(id), Qt::LeftButton); }
+    std::unique_ptr<P> ShownPage() { return ShowPage<P>(false, true); }
     RigolSettings& R() { return Oscilloscopeparamdata().m_rigolSettings; }
 };
 

@@ -32,38 +32,7 @@ protected:
         m_boxes.clear();
     }
     // A page as the dialog shows it after Connect.
-    std::unique_ptr<P> ConnectedPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->SetConnected(true);
-        page->show();
-        return page;
-    }
-    static QStringList Entries(QWidget* list)
-    {
-        auto* l = static_cast<QComboBox*>(list);
-        QStringList s;
-        for (int i = 0; i < l->count(); ++i)
-            s << l->itemText(i);
-        return s;
-    }
-    static void Click(P& page, int id) { QTest::mouseClick(page.Control(id), Qt::LeftButton); }
-    static void Type(P& page, int id, const QString& text)
-    {
-        auto* edit = static_cast<QLineEdit*>(page.Control(id));
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    static QString Text(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id))->text(); }
-    // The ids among these whose control is enabled.
-    static std::vector<int> Enabled(P& page, std::initializer_list<int> ids)
-    {
-        std::vector<int> on;
-        for (int id : ids)
-            if (page.Control(id)->isEnabled())
-                on.push_back(id);
-        return on;
-    }
+    std::unique_ptr<P> ConnectedPage() { return ShowPage<P>(true); }
 };
 
 const std::initializer_list<int> kTypeControls = {P::kEdge, P::kVideo, P::kPulse, P::kSlope, P::kVideoList,

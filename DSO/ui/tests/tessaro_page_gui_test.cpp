@@ -63,41 +63,11 @@ protected:
         m_serial->ClearLog();
         m_boxes.clear();
     }
-    std::unique_ptr<P> ConnectedPage()
-    {
-        auto page = std::make_unique<P>(nullptr, 3);
-        page->SetConnected(true);
-        page->show();
-        return page;
-    }
+    std::unique_ptr<P> ConnectedPage() { return ShowPage<P>(true); }
     std::vector<std::string> Commands(size_t n)
     {
         m_serial->WaitForLog(n, 2000);
         return m_serial->Log();
-    }
-    static QStringList Entries(QWidget* list)
-    {
-        auto* l = static_cast<QComboBox*>(list);
-        QStringList s;
-        for (int i = 0; i < l->count(); ++i)
-            s << l->itemText(i);
-        return s;
-    }
-    static void Click(P& page, int id) { QTest::mouseClick(page.Control(id), Qt::LeftButton); }
-    static void Type(P& page, int id, const QString& text)
-    {
-        auto* edit = static_cast<QLineEdit*>(page.Control(id));
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    static QString Text(P& page, int id) { return static_cast<QLineEdit*>(page.Control(id))->text(); }
-    static std::vector<int> Enabled(P& page, std::initializer_list<int> ids)
-    {
-        std::vector<int> on;
-        for (int id : ids)
-            if (page.Control(id)->isEnabled())
-                on.push_back(id);
-        return on;
     }
 
     std::unique_ptr<dsosim::CTessaroSim> m_serial;

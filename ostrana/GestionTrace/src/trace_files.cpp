@@ -35,15 +35,6 @@ std::int32_t ListeDefautsMem[kNbDescripteurs];
 std::uint16_t NbDefautsMem = 0;
 std::uint16_t RecDefautCaptureMem = 0;
 
-#define OSTRANA_ENGLISH_ONLY(text) {text, text, text, text, text}
-const char* const MsgErreurLectureFichierDefauts[5] = OSTRANA_ENGLISH_ONLY("Error while loading file.\n");
-const char* const MsgErreurDescripteursFichierDefauts[5] =
-    OSTRANA_ENGLISH_ONLY("Error in defaults description reading\n");
-const char* const MsgErreurLectureDataFichierDefauts[5] = OSTRANA_ENGLISH_ONLY("Error in data acquisition reading.\n");
-const char* const MsgAttente[5] = OSTRANA_ENGLISH_ONLY("WAIT !");
-const char* const MsgChargementEchantillons[5] = OSTRANA_ENGLISH_ONLY("Loading samples ...");
-#undef OSTRANA_ENGLISH_ONLY
-
 namespace {
 
 constexpr std::size_t kTraceReadBuffer = 200040;

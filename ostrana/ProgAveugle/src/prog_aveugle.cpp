@@ -17,10 +17,6 @@
 
 namespace ostrana {
 
-#define OSTRANA_ENGLISH_ONLY(text) {text, text, text, text, text}
-const char* const MsgErreurCreationFichier[5] = OSTRANA_ENGLISH_ONLY("Cannot create the file.");
-#undef OSTRANA_ENGLISH_ONLY
-
 namespace {
 
 constexpr double kFirstVersionRawUsb = 2.0;

@@ -297,7 +297,7 @@ void ProcessScopeFrame(ScopeTask& t, bool network)
     t.runStopChanged = false;
     w.AffichageReference();
     if (!network || g_frozenPasses <= 1)
-        w.TraceCourbes();
+        w.TraceCourbes(f.ModeTrame, t.previousMode, f.NbPointsTrame);
     lock.unlock();
     if (AutoRangeV && phase > 4)
         AutoRange();

@@ -17,18 +17,6 @@ TraceEnvironment g_environment;
 
 std::atomic<int> AutoRangeV{0};
 
-const char* const itemTracePhaseTrig[9][5] = {
-    {"STOP", "STOP", "STOP", "STOP", "STOP"},
-    {"PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG"},
-    {"PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG"},
-    {"PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG", "PRE-TRIG"},
-    {"READY", "READY", "READY", "READY", "READY"},
-    {"POSTRIG", "POSTRIG", "POSTRIG", "POSTRIG", "POSTRIG"},
-    {"RUN", "RUN", "RUN", "RUN", "RUN"},
-    {"RUN", "RUN", "RUN", "RUN", "RUN"},
-    {"", "", "", "", ""},
-};
-
 void SetTraceEnvironment(const TraceEnvironment& environment) { g_environment = environment; }
 const TraceEnvironment& GetTraceEnvironment() { return g_environment; }
 

@@ -14,21 +14,6 @@ namespace ostrana {
 
 namespace v = plat::visa;
 
-const char* const TitreErreurInstrument[5] = {"INSTRUMENT ERROR", "INSTRUMENT ERROR", "INSTRUMENT ERROR",
-                                               "INSTRUMENT ERROR", "INSTRUMENT ERROR"};
-#define OSTRANA_USED_TEXT                                                                                   \
-    "Impossible to pilot the oscilloscope because:\n\n- either it is in use,\n-  or the previous application " \
-    "terminated abnormally\n    (the oscilloscope must be restarted)."
-const char* const MsgErreurConnexionUsed[5] = {OSTRANA_USED_TEXT, OSTRANA_USED_TEXT, OSTRANA_USED_TEXT,
-                                               OSTRANA_USED_TEXT, OSTRANA_USED_TEXT};
-#undef OSTRANA_USED_TEXT
-const char* const TitreErreurCommunication[5] = {"COMMUNICATION ERROR", "COMMUNICATION ERROR",
-                                                  "COMMUNICATION ERROR", "COMMUNICATION ERROR",
-                                                  "COMMUNICATION ERROR"};
-const char* const MsgErreurPasDeCommunication[5] = {"No dialog with the scope!\n", "No dialog with the scope!\n",
-                                                    "No dialog with the scope!\n", "No dialog with the scope!\n",
-                                                    "No dialog with the scope!\n"};
-
 std::string NetworkResource(const char* ip, int port)
 {
     if (!ip)
@@ -72,11 +57,10 @@ InstrumentLink::InstrumentLink()
     };
 }
 
-void InstrumentLink::Message(const char* const title[5], const char* const text[5])
+void InstrumentLink::Message(const Texts5& title, const Texts5& text)
 {
-    const int l = LangueAppli >= 0 && LangueAppli < 5 ? LangueAppli : 0;
     if (ui)
-        ui->MessagePopup(title[l], text[l]);
+        ui->MessagePopup(Texte(title), Texte(text));
 }
 
 void InstrumentLink::WaitCursor(bool on)

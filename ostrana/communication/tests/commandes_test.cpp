@@ -429,6 +429,7 @@ TEST_F(CommandTest, AnswerTables)
 
 TEST_F(CommandTest, WifiRecordsTravelAsBlocksAndStayTerminated)
 {
+    Box([](SimulatedSetup& b) { return b.wifi.present = false; });  // the box's plain record store
     char buffer[400];
     std::memset(buffer, 'k', 300);
     int r = 0;

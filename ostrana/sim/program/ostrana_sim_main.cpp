@@ -6,7 +6,11 @@
 //   ostrana-sim [--command-port N] [--curve-port N] [--remap FILE] [--ip A.B.C.D]
 //               [--model TEXT] [--version TEXT] [--serial-number TEXT] [--options N]
 //               [--used] [--wifi] [--serial] [--transcript FILE]
+//               [--discovery-port N] [--identifier TEXT]
+// With --discovery-port it also answers the discovery and IP set-up datagrams there (UDP on
+// 127.0.0.1; the box's address is the --ip one until an IP set-up changes it).
 #include "ostrana_sim.h"
+#include "ostrana_sim_discovery.h"
 #include "platform/visa_io.h"
 
 #include <poll.h>
@@ -30,7 +34,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: ostrana-sim [--command-port N] [--curve-port N] [--remap FILE] [--ip A.B.C.D]\n"
                  "                   [--model TEXT] [--version TEXT] [--serial-number TEXT] [--options N]\n"
-                 "                   [--used] [--wifi] [--serial] [--transcript FILE]\n");
+                 "                   [--used] [--wifi] [--serial] [--transcript FILE]\n"
+                 "                   [--discovery-port N] [--identifier TEXT]\n");
     return 2;
 }
 
@@ -40,7 +45,8 @@ int main(int argc, char** argv)
 {
     ostranasim::InstrumentSettings s;
     int commandPort = 0, curvePort = 0;
-    std::string remap, transcript, ip = "127.0.0.1";
+    int discoveryPort = -1;
+    std::string remap, transcript, ip = "127.0.0.1", identifier;
     bool serial = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -70,12 +76,16 @@ int main(int argc, char** argv)
             s.serial = v;
         else if (a == "--options")
             s.options = int(std::strtol(v, nullptr, 0));
+        else if (a == "--discovery-port")
+            discoveryPort = std::atoi(v);
+        else if (a == "--identifier")
+            identifier = v;
         else if (a == "--transcript")
             transcript = v;
         else
             return Usage();
     }
-    if (commandPort < 0 || commandPort > 65535 || curvePort < 0 || curvePort > 65535)
+    if (commandPort < 0 || commandPort > 65535 || curvePort < 0 || curvePort > 65535 || discoveryPort > 65535)
         return Usage();
 
     ostranasim::COstranaSim sim(s);
@@ -88,7 +98,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ostrana-sim: no pseudo-terminal\n");
         return 1;
     }
+    ostranasim::CDiscoveryResponder discovery(sim.Instrument());
+    discovery.SetAddress(ip);
+    if (!identifier.empty())
+        discovery.SetIdentifier(identifier);
+    if (discoveryPort >= 0 && !discovery.Start(discoveryPort)) {
+        std::fprintf(stderr, "ostrana-sim: cannot bind UDP port %d on 127.0.0.1\n", discoveryPort);
+        return 1;
+    }
     std::printf("command 127.0.0.1:%d\ncurve 127.0.0.1:%d\n", sim.CommandPort().Port(), sim.CurvePort().Port());
+    if (discoveryPort >= 0)
+        std::printf("discovery 127.0.0.1:%d\n", discovery.Port());
     if (serial)
         std::printf("serial %s\n", bridge.Device().c_str());
     std::fflush(stdout);
@@ -110,6 +130,7 @@ int main(int argc, char** argv)
                 break;  // standard input closed
         }
     }
+    discovery.Stop();
     bridge.Stop();
     sim.Stop();
     if (!transcript.empty())

@@ -108,7 +108,7 @@ std::string CInstrument::Answer(const std::string& c)
         return *answer;
     if (auto answer = m_setup.Answer(c))
         return *answer;
-    if (c == "*IDN?")
+    if (c == "*IDN?" || c == "ZC:IDN?")
         return IdentityText(m_s) + end;
     if (c == "ZC:USED?")
         return std::string(m_s.used ? "1" : "0") + end;

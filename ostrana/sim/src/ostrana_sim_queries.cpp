@@ -85,6 +85,8 @@ void SimulatedSetup::RefreshChecksum()
 
 std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
 {
+    if (auto answer = wifi.Answer(c, lastError))
+        return answer;
     if (c == "*opc?")  // the box reads its keywords in either case
         return "1" + kEnd;
     if (c == ":SYST:SET?")
@@ -169,6 +171,8 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
         return gateway + kEnd;
     if (StartsWith(c, ":SYST:COMM:SOCK:ADDR \"")) {
         address = Quoted(c);
+        if (addressChanged)
+            addressChanged(address);
         return std::string();
     }
     if (StartsWith(c, ":SYST:COMM:SOCK:MASK \"")) {

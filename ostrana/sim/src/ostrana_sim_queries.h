@@ -3,8 +3,11 @@
 // self-test, clock, calibration, system information, network, MAC, DHCP, channel label and
 // range, error queue and Wi-Fi records. Used by CInstrument under its lock.
 #pragma once
+#include "ostrana_sim_wifi.h"
+
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +37,9 @@ struct SimulatedSetup {
     std::map<std::string, std::string> wifiRecords;  // record name -> content
     std::string scanAnswer = "3;Bench;-40;\n2;Lab;-70;";
     std::string lastError = "0,\"No error\"";
+    WifiModule wifi;                          // answers before the plain record store below
+    // Told the new address after ":SYST:COMM:SOCK:ADDR" (the box moves to it).
+    std::function<void(const std::string&)> addressChanged;
     int setupsTaken = 0;
     int setupsRefused = 0;
 

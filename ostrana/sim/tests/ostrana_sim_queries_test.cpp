@@ -75,6 +75,7 @@ TEST(SimSetup, AnswersInTheFormsOfTheQueries)
     const std::string cal = box.Feed(":ZC:CAL:LIST?\r");
     EXPECT_EQ(cal.substr(0, 6), "#41278");
     EXPECT_EQ(cal.size(), 6u + 1278u + 2u);
+    box.WithSetup([](SimulatedSetup& s) { return s.wifi.present = false; });  // the plain record store
     EXPECT_EQ(box.Feed("*CLS\r:SYST:COMM:WIFI:SET #15S0\nab\r\rSYST:COMM:WIFI:GET? \"S0\"\r"), "ab\n\r");
 }
 

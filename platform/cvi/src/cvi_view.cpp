@@ -1,6 +1,10 @@
 #include "platform/cvi_view.h"
 
+#include "cvi_tab_view.h"
+
+#include "platform/cvi_graph_view.h"
 #include "platform/cvi_popup.h"
+#include "platform/cvi_tab.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -177,6 +181,7 @@ struct View::PanelView {
         CtrlKind kind = CtrlKind::Command;
     };
     std::map<int, Ctrl> controls;
+    int activeCtrl = 0;  // the control last given the focus
 };
 
 View::View()
@@ -388,6 +393,14 @@ void View::SyncPanel(int panel, PanelView& pv)
         w->show();
     else if (!visible && w->isVisible())
         w->hide();
+    // The program moved the input focus: give it to that control once.
+    int active = 0;
+    GetPanelAttribute(panel, ATTR_ACTIVE_CTRL, active);
+    if (active != pv.activeCtrl) {
+        pv.activeCtrl = active;
+        if (auto it = pv.controls.find(active); it != pv.controls.end())
+            it->second.editor->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* parent, bool inToolbar)
@@ -455,9 +468,13 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
         return f;
     }
     case CtrlKind::Custom:
+        if (IsTabCtrl(panel, control))
+            return MakeTabStrip(panel, control, parent);
         if (m_customFactory)
             if (QWidget* w = m_customFactory(panel, control, parent))
                 return w;
+        if (IsGraph(panel, control))
+            return new GraphWidget(panel, control, parent);
         return new QWidget(parent);
     case CtrlKind::TextMsg:
     case CtrlKind::Picture:
@@ -497,6 +514,13 @@ void View::SyncControl(int panel, int control, PanelView& pv)
         it = pv.controls.emplace(control, c).first;
     }
     PanelView::Ctrl& c = it->second;
+    if (kind == CtrlKind::Custom && IsTabCtrl(panel, control) && !SyncTabStrip(c.editor, panel, control)) {
+        // A canvas turned into a tab control after its widget was made.
+        QWidget* strip = MakeTabStrip(panel, control, c.outer->parentWidget());
+        delete c.outer;
+        c.editor = c.outer = strip;
+        SyncTabStrip(strip, panel, control);
+    }
     std::string label = TextOf(panel, control, ATTR_LABEL_TEXT);
     std::string tip = TextOf(panel, control, ATTR_TOOLTIP);
     int visible = IntOf(panel, control, ATTR_VISIBLE, 1);
@@ -520,6 +544,11 @@ void View::SyncControl(int panel, int control, PanelView& pv)
     pal.setColor(QPalette::WindowText, Rgb(IntOf(panel, control, ATTR_TEXT_COLOR)));
     pal.setColor(QPalette::Text, Rgb(IntOf(panel, control, ATTR_TEXT_COLOR)));
     c.editor->setPalette(pal);
+    if (c.label) {
+        QPalette lp = c.label->palette();
+        lp.setColor(QPalette::WindowText, Rgb(IntOf(panel, control, ATTR_LABEL_COLOR)));
+        c.label->setPalette(lp);
+    }
     Value v = CtrlValue(panel, control);
     std::string image = TextOf(panel, control, ATTR_IMAGE_FILE);
     switch (kind) {

@@ -203,6 +203,62 @@ bool ParseRaw(const std::string& name, UsbRawDevice& device)
     return ParseNumber(parts[1], device.vendor) && ParseNumber(parts[2], device.product) && !parts[3].empty();
 }
 
+// The attribute part of a find expression, "{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE
+// == 0x1003}": conditions on the vendor and model codes of raw USB devices, joined by "&&".
+struct AttributeFilter {
+    bool present = false;
+    bool hasVendor = false, hasModel = false;
+    unsigned vendor = 0, model = 0;
+    bool Matches(const UsbRawDevice& d) const
+    {
+        return (!hasVendor || d.vendor == vendor) && (!hasModel || d.product == model);
+    }
+};
+
+// Splits expr into its name pattern and attribute filter; false for a filter it cannot read.
+bool SplitExpression(const std::string& expr, std::string& pattern, AttributeFilter& filter)
+{
+    const size_t open = expr.find('{');
+    pattern = expr.substr(0, open);
+    if (open == std::string::npos)
+        return true;
+    const size_t close = expr.find('}', open);
+    if (close == std::string::npos || close != expr.size() - 1)
+        return false;
+    filter.present = true;
+    std::string rest = expr.substr(open + 1, close - open - 1);
+    while (true) {
+        const size_t andAt = rest.find("&&");
+        const std::string term = rest.substr(0, andAt);
+        const size_t eq = term.find("==");
+        if (eq == std::string::npos)
+            return false;
+        auto trim = [](std::string t) {
+            while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
+                t.erase(t.begin());
+            while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
+                t.pop_back();
+            return t;
+        };
+        const std::string name = trim(term.substr(0, eq));
+        unsigned value = 0;
+        if (!ParseNumber(trim(term.substr(eq + 2)), value))
+            return false;
+        if (name == "VI_ATTR_MANF_ID") {
+            filter.hasVendor = true;
+            filter.vendor = value;
+        } else if (name == "VI_ATTR_MODEL_CODE") {
+            filter.hasModel = true;
+            filter.model = value;
+        } else {
+            return false;
+        }
+        if (andAt == std::string::npos)
+            return true;
+        rest = rest.substr(andAt + 2);
+    }
+}
+
 // The device of "ASRL<n>[::INSTR]" or "ASRL/dev/...[::INSTR]"; empty when the name is none.
 std::string SerialDevice(const Remap& remap, const std::string& name)
 {
@@ -252,26 +308,31 @@ ViStatus FindRsrc(ViSession rm, const char* expr, ViFindList* list, ViUInt32* co
         return VI_ERROR_INV_OBJECT;
     if (!expr)
         return VI_ERROR_INV_EXPR;
+    std::string pattern;
+    AttributeFilter filter;
+    if (!SplitExpression(expr, pattern, filter))
+        return VI_ERROR_INV_EXPR;
     auto f = std::make_shared<Object>();
     f->kind = Object::FindList;
     f->owner = rm;
+    // Remapped names carry no vendor or model code: a filter leaves them out.
     for (const RemapEntry& e : r->remap.entries)
-        if (!HasWildcard(e.pattern) && MatchExpression(expr, e.pattern))
+        if (!filter.present && !HasWildcard(e.pattern) && MatchExpression(pattern, e.pattern))
             f->names.push_back(e.pattern);
     // Raw USB devices that the backend sees, asked only when the expression may name one.
-    const std::string upExpr = Upper(expr);
+    const std::string upExpr = Upper(pattern);
     const bool mayBeUsb = upExpr.rfind("USB", 0) == 0 || (!upExpr.empty() && std::strchr("?*[", upExpr[0]));
     for (const UsbRawDevice& d : mayBeUsb ? UsbRawBackend().Devices() : std::vector<UsbRawDevice>()) {
         char name[VI_FIND_BUFLEN];
         std::snprintf(name, sizeof name, "USB0::0x%04X::0x%04X::%s::RAW", d.vendor, d.product, d.serial.c_str());
-        if (MatchExpression(expr, name) &&
+        if (filter.Matches(d) && MatchExpression(pattern, name) &&
             std::find(f->names.begin(), f->names.end(), std::string(name)) == f->names.end())
             f->names.push_back(name);
     }
     // A plain TCPIP name is there when something answers at its address.
     std::string host;
     int port = 0;
-    if (f->names.empty() && !HasWildcard(expr) && Resolve(r->remap, expr, host, port)) {
+    if (f->names.empty() && !filter.present && !HasWildcard(expr) && Resolve(r->remap, expr, host, port)) {
         if (OpenTcp(host, port, ScaledMs(kDefaultTimeoutMs, r->remap.timeoutScale)))
             f->names.push_back(expr);
     }

@@ -318,6 +318,24 @@ TEST_F(VisaLinksTest, RawUsbThroughTheBackend)
     EXPECT_EQ(FindRsrc(rm, "?*RAW", nullptr, &count, desc), VI_SUCCESS);
     EXPECT_EQ(FindRsrc(rm, "USB?*INSTR", nullptr, &count, desc), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(FindRsrc(rm, "ASRL?*", nullptr, &count, desc), VI_ERROR_RSRC_NFOUND);
+    // The attribute part of an expression picks devices by vendor and model code.
+    struct Case {
+        const char* expr;
+        ViStatus status;
+    } cases[] = {
+        {"USB?*RAW{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE == 0x1003}", VI_SUCCESS},
+        {"USB?*RAW{VI_ATTR_MANF_ID==0x2177}", VI_SUCCESS},
+        {"USB?*RAW{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE == 0x1004}", VI_ERROR_RSRC_NFOUND},
+        {"USB?*RAW{VI_ATTR_MODEL_CODE == 4099}", VI_SUCCESS},
+        {"USB?*RAW{VI_ATTR_SERIAL == 1}", VI_ERROR_INV_EXPR},
+        {"USB?*RAW{VI_ATTR_MANF_ID == 0x2177", VI_ERROR_INV_EXPR},
+    };
+    for (const Case& c : cases) {
+        desc[0] = '\0';
+        EXPECT_EQ(FindRsrc(rm, c.expr, nullptr, &count, desc), c.status) << c.expr;
+        if (c.status == VI_SUCCESS)
+            EXPECT_STREQ(desc, "USB0::0x2177::0x1003::SN42::RAW") << c.expr;
+    }
 
     const ViSession vi = OpenOn("USB::0x2177::0x1003::SN42::RAW", VI_EXCLUSIVE_LOCK);
     ASSERT_EQ(WriteOf(vi, "\r*IDN?\r"), VI_SUCCESS);

@@ -3,6 +3,7 @@
 // and faults on demand. Everything is logged for the tests.
 #include "activedso_api.h"
 #include "activedso_fake.h"
+#include "fake_log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,15 +85,7 @@ FAKE_EXPORT int ActiveDsoFakeLog(char* out, int size)
 {
     State& s = St();
     std::lock_guard<std::mutex> lock(s.mutex);
-    std::string text;
-    for (const std::string& line : s.log)
-        text += line + "\n";
-    if (out && size > 0) {
-        const size_t n = std::min(text.size(), size_t(size - 1));
-        std::memcpy(out, text.data(), n);
-        out[n] = '\0';
-    }
-    return int(text.size());
+    return fakelib::CopyLog(s.log, out, size);
 }
 
 FAKE_EXPORT void ActiveDsoFakeClearLog()

@@ -2,6 +2,7 @@
 // and the controls of ps3000a_fake.h. Captures and value copies are finished by a
 // thread of the library's own, which then calls the caller's notifications.
 #include "ps3000a_api.h"
+#include "fake_log.h"
 #include "ps3000a_fake.h"
 
 #include <algorithm>
@@ -140,15 +141,7 @@ __attribute__((visibility("default"))) int PsFakeLog(char* out, int size)
 {
     State& s = St();
     std::lock_guard<std::mutex> lock(s.mutex);
-    std::string text;
-    for (const std::string& line : s.log)
-        text += line + "\n";
-    if (out && size > 0) {
-        const size_t n = std::min(text.size(), size_t(size - 1));
-        std::memcpy(out, text.data(), n);
-        out[n] = '\0';
-    }
-    return int(text.size());
+    return fakelib::CopyLog(s.log, out, size);
 }
 
 __attribute__((visibility("default"))) void PsFakeClearLog()

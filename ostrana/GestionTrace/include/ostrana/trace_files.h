@@ -8,6 +8,7 @@
 // whole (length, table indexes, sample count) before anything of it is used, and a refused
 // file changes nothing that was loaded before.
 #pragma once
+#include "ostrana/langue.h"
 #include "platform/visa.h"
 
 #include <cstddef>
@@ -96,13 +97,9 @@ extern std::int32_t ListeDefautsMem[kNbDescripteurs];
 extern std::uint16_t NbDefautsMem;
 extern std::uint16_t RecDefautCaptureMem;
 
-// --- messages (one text per language; the English one stands in for the others; "Cannot
-// create the file." is MsgErreurCreationFichier of prog_aveugle.h) --------------------------
-extern const char* const MsgErreurLectureFichierDefauts[5];       // "Error while loading file.\n"
-extern const char* const MsgErreurDescripteursFichierDefauts[5];  // "Error in defaults description reading\n"
-extern const char* const MsgErreurLectureDataFichierDefauts[5];   // "Error in data acquisition reading.\n"
-extern const char* const MsgAttente[5];                            // "WAIT !"
-extern const char* const MsgChargementEchantillons[5];            // "Loading samples ..."
+// --- messages: MsgErreurLectureFichierDefauts, MsgErreurDescripteursFichierDefauts,
+// MsgErreurLectureDataFichierDefauts, MsgAttente, MsgChargementEchantillons and
+// MsgErreurCreationFichier are tables of the five-language vocabulary (langue.h) -----------
 
 // --- readers -----------------------------------------------------------------------------
 

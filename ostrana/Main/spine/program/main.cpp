@@ -14,5 +14,6 @@ int main(int argc, char** argv)
     cvi::View view;
     ostrana::RepProgramme = QCoreApplication::applicationDirPath().toStdString();
     ostrana::RepConfigCourant = ostrana::DataFolderSetting();
+    ostrana::InstallerSelection();
     return ostrana::OstranaMain(argc, argv);
 }

@@ -116,7 +116,6 @@ void BindLinkRecords()
     Link.records.AdresseIPAppareil = data[AdresseIPAppareil];
     Link.records.RazTableauPtRef = [](int channel) { RazTableauPtRef(channel); };
     Link.ui = &g_linkUi;
-    Link.LangueAppli = LangueAppli;
     BindCommandState(Link);
     CommandState().PtRef = PtRef;
     CommandState().RazTableauPtRef = [](int channel) { RazTableauPtRef(channel); };

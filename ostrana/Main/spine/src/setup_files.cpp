@@ -22,7 +22,6 @@ namespace ostrana {
 namespace fs = std::filesystem;
 
 SetupAppli Setup{};
-int LangueAppli = 0;
 char NomFichierScope[kPathSize] = {};
 char RepertoireExcel[kPathSize] = {};
 char PathVelmora[kPathSize] = {};
@@ -34,14 +33,6 @@ int PremConnect = 0;
 
 #define OSTRANA_TEXT5(name, text) const char* const name[5] = {text, text, text, text, text}
 OSTRANA_TEXT5(TitreErreurFichier5, "FILE ERROR");
-OSTRANA_TEXT5(MsgErreurFichierSetup, "Wrong '.ini' file.");
-OSTRANA_TEXT5(MsgErreurOuvertureFichierSetup, "Cannot find '.ini' file.");
-OSTRANA_TEXT5(MsgErreurCreationFichierSetup, "Cannot create '.ini' file.");
-OSTRANA_TEXT5(MsgInformation, "INFORMATION");
-OSTRANA_TEXT5(DisConnectUSBMsg, "You must disconnect your oscilloscope (power supply, USB and Ethernet).\r");
-OSTRANA_TEXT5(ConnectUSBMsg,
-              "You can connect now your oscilloscope in USB and/or Ethernet.\rAlso connect the instrument to the "
-              "mains.\rWait 40s, then click 'OK'.\r");
 #undef OSTRANA_TEXT5
 
 namespace {
@@ -78,12 +69,7 @@ std::string DataPath(const std::string& name) { return RepConfigCourant + "/" + 
 
 void MAJ_FichierAide()
 {
-    static const char* const country[5] = {"gb", "fr", "de", "es", "it"};
-    std::error_code ec;
-    const std::string destination = DataPath("Ostrana.pdf");
-    fs::remove(destination, ec);
-    const std::string source = RepProgramme + "/help/Ostrana_" + Txt(country) + ".pdf";
-    fs::copy_file(source, destination, ec);
+    MAJ_FichierAide(RepProgramme, RepConfigCourant);
 }
 
 // --- "setup.7up" ------------------------------------------------------------------------
@@ -131,6 +117,7 @@ void ChargeConfig()
         int driver = cvi::LoadPanel(0, kPanelDriver);
         if (driver > 0) {
             FenPrinc[kPanelDriver] = driver;
+            ChangeLanguePanelDriver(driver, kDriverText);
             cvi::InstallPopup(driver);
             // The installers have no counterpart here: udev rules give the access (README).
             cvi::ProcessSystemEvents();

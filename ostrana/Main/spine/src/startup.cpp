@@ -5,7 +5,9 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
+#include "ostrana/scope_windows.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_window.h"
 #include "ostrana/trace_windows_standin.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
@@ -37,20 +39,6 @@ int DemarrageAppli = 0;
 int RefCursMinMax = 0, ZoomDefaut = 0, CurrentDefault = 0;
 int gToolbar = 0;
 
-#define OSTRANA_TEXT5(name, text) const char* const name[5] = {text, text, text, text, text}
-OSTRANA_TEXT5(MsgErreurFichierUIR, "FATAL RUNTIME ERROR\n\nUIR File not found !\n");
-OSTRANA_TEXT5(MsgEchecConnexionEthernet,
-              "The attempt to connect to the oscilloscope failed:\n\n    - Is the device on and connected to the "
-              "network ?\n      (When turning the oscilloscope on, wait 40 seconds before trying again.)\n\n    - Is "
-              "the IP address correctly programmed on the oscilloscope and the PC ?\n\n    - Has the device already "
-              "been steered for another Ostrana application ?\n      (The device cannot be steered by two "
-              "applications at the same time.)\n");
-OSTRANA_TEXT5(TitreErreurAutoTest, "Autotest error!");
-OSTRANA_TEXT5(MsgErreurAutoTest, "Error");
-OSTRANA_TEXT5(MsgAttention, "WARNING !");
-OSTRANA_TEXT5(MsgQuitterApp, "Are you sure you want to quit Ostrana ?\n");
-OSTRANA_TEXT5(MsgQuitterApplication, "\n\n\nWhich action do you choose ?");
-#undef OSTRANA_TEXT5
 
 namespace {
 
@@ -109,14 +97,23 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
+    // The scope window is built; the other windows are still the recording stand-ins.
+    static ScopeWindows scopeWindows(windows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
-    env.windows = &windows;
+    env.windows = &scopeWindows;
     env.VersionLogiciel = &Setup.VersionLogiciel;
     env.FenetreFFTOuverte = &Setup.FFTOuverte;
     env.FenetreTrace = &Setup.Fenetres[1].top;
     env.LangueAppli = &LangueAppli;
     SetTraceEnvironment(env);
+    ScopeWindowEnvironment scope = GetScopeWindowEnvironment();
+    scope.FenPrinc = FenPrinc;
+    scope.InfosVoies = &Setup.InfosVoies;
+    scope.Persistance = &Setup.Persistance;
+    scope.NomFichierScope = NomFichierScope;
+    SetScopeWindowEnvironment(scope);
+    RegisterPanelTrace();
 }
 
 SpineParts StandIns()
@@ -139,7 +136,7 @@ SpineParts StandIns()
         BindTraceDisplay();
         ostrana::FermerAffichageTrace(mode);
     };
-    p.MajPanelTrace = [] {};
+    p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
     p.MajPanelTraceR = [] {};
     p.RetitleZoomS = [] {};
     p.RetitleZoomR = [] {};
@@ -232,7 +229,6 @@ bool ConnectDirect(const char* address)
     std::snprintf(data[AdresseIPAppareil], sizeof data[AdresseIPAppareil], "%u.%u.%u.%u", ip[0], ip[1], ip[2],
                   ip[3]);
     CopyText(Link.RessourceName[0], NetworkResource(data[AdresseIPAppareil], Link.settings.commandPort));
-    Link.LangueAppli = LangueAppli;
     int rc = Link.InitCom(Link.RessourceName[Link.DialUSB], Link.session);
     if (rc != 0) {
         if (rc != -2)
@@ -251,7 +247,14 @@ bool ConnectDirect(const char* address)
     EnvoyerConfig(Link.session);
     int failed = 0;
     ValeurAutotest(Link.session, failed);
+    OuvrirFenetrePrincipale(failed);
+    return true;
+}
 
+} // namespace
+
+void OuvrirFenetrePrincipale(int failed)
+{
     int main = cvi::LoadPanel(0, kPanelMain);
     FenPrinc[kPanelMain] = main;
     cvi::SetPanelPos(main, Setup.Fenetres[0].top, Setup.Fenetres[0].left);
@@ -264,10 +267,7 @@ bool ConnectDirect(const char* address)
         cvi::MessagePopup(Txt(TitreErreurAutoTest), text);
     }
     cvi::SetActivePanel(main);
-    return true;
 }
-
-} // namespace
 
 SpineParts& Parts()
 {
@@ -307,7 +307,6 @@ int OstranaMain(int argc, const char* const* argv)
     BindLinkRecords();
     Link.settings = ReadLinkSettings(LinkSettingsPath());
     ChargeConfig();
-    Link.LangueAppli = LangueAppli;
     // 4-5. The start panel.
     int start = cvi::LoadPanel(0, kPanelStart);
     if (start < 0) {

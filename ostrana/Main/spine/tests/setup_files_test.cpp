@@ -79,6 +79,7 @@ TEST_F(SetupFiles, FirstRunAsksTheLanguageShowsTheDriverStepAndWritesTheSettings
     WriteFile(dir / "program" / "help" / "Ostrana_de.pdf", "%PDF de");
     RegisterPanels();
     std::vector<int> shown;  // the panel numbers of the top-most popup, turn by turn
+    std::string driverTitle, driverText;
     cvi::SetEventPump([&] {
         std::vector<int> popups = cvi::Popups();
         int number = 0;
@@ -88,6 +89,10 @@ TEST_F(SetupFiles, FirstRunAsksTheLanguageShowsTheDriverStepAndWritesTheSettings
         // The person picks Deutsch on the language panel.
         if (number == kPanelLangue)
             cvi::OperateCommit(FenPrinc[kPanelLangue], kLangueDeutsch);
+        if (number == kPanelDriver) {
+            cvi::GetPanelAttribute(popups.back(), cvi::ATTR_TITLE, driverTitle);
+            cvi::GetCtrlVal(popups.back(), kDriverText, driverText);
+        }
     });
     ChargeConfig();
     EXPECT_EQ(LangueAppli, 2);
@@ -96,6 +101,8 @@ TEST_F(SetupFiles, FirstRunAsksTheLanguageShowsTheDriverStepAndWritesTheSettings
     EXPECT_EQ(messages[1].rfind("INFORMATION|You can connect now your oscilloscope in USB and/or Ethernet.", 0), 0u);
     // The language panel, then the driver panel over it; both gone at the end.
     EXPECT_EQ(shown, (std::vector<int>{kPanelLangue, kPanelDriver}));
+    EXPECT_EQ(driverTitle, "WAIT !");
+    EXPECT_EQ(driverText, "Installation of drivers ...");
     EXPECT_TRUE(cvi::Popups().empty());
     EXPECT_EQ(FenPrinc[kPanelLangue], 0);
     EXPECT_EQ(PremConnect, 1);

@@ -9,6 +9,7 @@
 // is refused and drained from the link; an instrument name that would break a quoted
 // command (a quote, CR or LF) is never sent.
 #pragma once
+#include "ostrana/langue.h"
 #include "platform/visa.h"
 
 #include <cstddef>
@@ -49,8 +50,7 @@ inline constexpr ViStatus kNameRefused = -1;
 // message was shown).
 inline constexpr int kPcFileNotWritten = -2;
 
-// "Cannot create the file.", one text per language (the English one stands in for the others).
-extern const char* const MsgErreurCreationFichier[5];
+// "Cannot create the file." is MsgErreurCreationFichier of the five-language vocabulary (langue.h).
 
 // What the transfers read of the program: the link is USB, and the instrument's firmware
 // version (from `Setup`). They point at values of their own until the program sets them.

@@ -4,6 +4,7 @@
 // closes the mode's windows. The windows themselves are reached through ITraceWindows.
 #pragma once
 #include "ostrana/communication.h"
+#include "ostrana/langue_textes.h"
 #include "ostrana/trace_state.h"
 
 #include <atomic>
@@ -82,7 +83,9 @@ public:
     virtual void ValeurCurseurs() = 0;
     virtual void ValeurCurseursXY() = 0;
     virtual void AffichageReference() = 0;
-    virtual void TraceCourbes() = 0;  // draws Pt (or Ptz in persistence display)
+    // Draws Pt (or Ptz in a persistence frame): the frame's mode, the previous pass's mode
+    // and the frame's points per curve block.
+    virtual void TraceCourbes(int modeTrame, int previousMode, int nbPointsTrame) = 0;
     // The measurement block (284 bytes), or nullptr; it may send the measurement reference
     // channel on `session` and takes no lock: the task holds DialCom around it.
     virtual void LectureMesuresAutomatiques(const std::uint8_t* block) = 0;
@@ -108,9 +111,6 @@ const TraceEnvironment& GetTraceEnvironment();
 
 // Vertical auto-range switched on by the scope control panel.
 extern std::atomic<int> AutoRangeV;
-
-// Acquisition phases as the scope window shows them (0 stop .. 7 run, 8 none).
-extern const char* const itemTracePhaseTrig[9][5];
 
 // The curve request of the link: "ZC:CAL:HTTP?\r" over USB, the HTTP request with the
 // instrument's address otherwise; false (request empty) when that address is not a dotted

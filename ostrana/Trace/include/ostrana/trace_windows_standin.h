@@ -65,7 +65,7 @@ public:
     void ValeurCurseurs() override { Record("ValeurCurseurs"); }
     void ValeurCurseursXY() override { Record("ValeurCurseursXY"); }
     void AffichageReference() override { Record("AffichageReference"); }
-    void TraceCourbes() override { Record("TraceCourbes"); }
+    void TraceCourbes(int, int, int) override { Record("TraceCourbes"); }
     void LectureMesuresAutomatiques(const std::uint8_t* block) override;
 
     static constexpr int kMeasurePanel = 19;

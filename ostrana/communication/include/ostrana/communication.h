@@ -9,6 +9,7 @@
 // and the USB serial bridge below 2.0 ("ASRL<n>"). The ports are settings (23 and 80 by
 // default); tests reach high loopback ports through them or the VISA remap.
 #pragma once
+#include "ostrana/langue.h"
 #include "platform/visa.h"
 
 #include <cstdint>
@@ -85,13 +86,6 @@ std::string LinkSettingsPath();
 // allowed and dropped); empty when the text is no such address.
 std::string NetworkResource(const char* ip, int port);
 
-// Message texts, one per language (English, French, German, Spanish, Italian; the English
-// text stands in for the others).
-extern const char* const TitreErreurInstrument[5];
-extern const char* const MsgErreurConnexionUsed[5];
-extern const char* const TitreErreurCommunication[5];
-extern const char* const MsgErreurPasDeCommunication[5];
-
 class InstrumentLink {
 public:
     InstrumentLink();
@@ -129,7 +123,6 @@ public:
     int Appareil2Voies = 0;
     int OptionsHard = 0;
     ColorMapEntry TabCol[kTabColSize] = {};
-    int LangueAppli = 0;
 
     LinkRecords records;
     LinkSettings settings;
@@ -141,7 +134,7 @@ public:
     std::function<void(const std::string& vendor, const std::string& model)> CycleUsbDevice;
 
 private:
-    void Message(const char* const title[5], const char* const text[5]);
+    void Message(const Texts5& title, const Texts5& text);
     void WaitCursor(bool on);
     void SetCurveAttributes(ViSession s);
     ViStatus WriteCommand(ViSession s, const std::string& text);

@@ -85,6 +85,8 @@ enum Attr {
     ATTR_RESOURCE_ID,        // int, read only (panel): the number it was loaded by
     ATTR_PARENT,             // int, read only (panel): the parent panel, 0 for a window
     ATTR_MENU_BAR,           // int, read only (panel)
+    ATTR_LABEL_COLOR,        // int 0xRRGGBB: the colour of a control's label
+    ATTR_ACTIVE_CTRL,        // int (panel): the control that has the input focus
 };
 
 // A control's value: numeric controls, toggles and numeric rings hold a number, text
@@ -175,6 +177,14 @@ int SetPanelAttribute(int panel, Attr attr, int value);
 int SetPanelAttribute(int panel, Attr attr, const std::string& value);
 int GetPanelAttribute(int panel, Attr attr, int& out);
 int GetPanelAttribute(int panel, Attr attr, std::string& out);
+
+// The control that has the panel's input focus (0 for none).
+inline int SetActiveCtrl(int panel, int control) { return SetPanelAttribute(panel, ATTR_ACTIVE_CTRL, control); }
+inline int GetActiveCtrl(int panel)
+{
+    int control = 0;
+    return GetPanelAttribute(panel, ATTR_ACTIVE_CTRL, control) < 0 ? 0 : control;
+}
 
 // Calls the control's callback as the run-time would (0 when it has none).
 int CallCtrlCallback(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);

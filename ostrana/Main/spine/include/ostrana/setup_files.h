@@ -4,6 +4,7 @@
 // it ("<name>.ini.CFG"). Both live in the data folder `RepConfigCourant`, which stands for
 // the program folder (a setting; $XDG_DATA_HOME/Ostrana by default).
 #pragma once
+#include "ostrana/langue.h"
 #include "ostrana/trace_state.h"
 #include <bit>
 #include <cstddef>
@@ -64,7 +65,6 @@ extern SetupAppli Setup;
 // PtRef, UnitRef, PtRefFFT, UnitRefFFT and RazTableauPtRef: the trace display's
 // (ostrana/trace_state.h), saved whole in the ".ini" file.
 
-extern int LangueAppli;                 // 0 English, 1 French, 2 German, 3 Spanish, 4 Italian
 extern char NomFichierScope[kPathSize]; // current instrument (its ".ini" name without extension)
 extern char RepertoireExcel[kPathSize]; // spreadsheet working folder
 extern char PathVelmora[kPathSize];     // logic-analyzer program
@@ -99,14 +99,8 @@ int LireSetupAveugle(const std::string& path, int defaultsOnly);
 // Writes the ".ini" and the ".CFG" beside it.
 void SauverSetupAveugle(const std::string& path);
 
-// The texts of these operations (English; the other languages show it too).
+// The texts of these operations come from the five-language vocabulary (langue.h).
 extern const char* const TitreErreurFichier5[5];
-extern const char* const MsgErreurFichierSetup[5];
-extern const char* const MsgErreurOuvertureFichierSetup[5];
-extern const char* const MsgErreurCreationFichierSetup[5];
-extern const char* const MsgInformation[5];
-extern const char* const DisConnectUSBMsg[5];
-extern const char* const ConnectUSBMsg[5];
 // The text of the current language.
 inline const char* Txt(const char* const texts[5]) { return texts[LangueAppli >= 0 && LangueAppli < 5 ? LangueAppli : 0]; }
 

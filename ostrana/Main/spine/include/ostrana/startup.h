@@ -7,6 +7,7 @@
 // they are built (a plain panel per mode, the trace display's run flag and lock, the zoom
 // windows' discards). Tests replace members to watch the calls.
 #pragma once
+#include "ostrana/langue.h"
 #include "ostrana/trace_state.h"
 #include "platform/visa.h"
 
@@ -67,6 +68,14 @@ void ResetParts();
 // The program: returns when the user-interface loop ends or at once after a failure.
 int OstranaMain(int argc, const char* const* argv);
 
+// After a connection: the main window of the mode at its saved place, the popups (start
+// panel) gone, the self-test failure shown when failed is not 0.
+void OuvrirFenetrePrincipale(int failed);
+
+// The instrument selection panel of the program (ostrana/Reseau) in place of the stand-in:
+// its files, message panel, file download and main window are the spine's.
+void InstallerSelection();
+
 // Rebuilds (rebuild non-zero) or refreshes the main window for the mode word of `data`;
 // panel (0 for none) is discarded during a rebuild.
 void MajPanel(int panel, int rebuild);
@@ -82,14 +91,5 @@ void EffacerMessage();
 // The start panel's date of the program file: "27 FEB 2014" in English, "27-02-2014" in the
 // other languages.
 std::string StartPanelDate(int day, int month, int year, int language);
-
-// Messages of the start-up (English; the other languages show it too).
-extern const char* const MsgErreurFichierUIR[5];
-extern const char* const MsgEchecConnexionEthernet[5];
-extern const char* const TitreErreurAutoTest[5];
-extern const char* const MsgErreurAutoTest[5];
-extern const char* const MsgAttention[5];
-extern const char* const MsgQuitterApp[5];
-extern const char* const MsgQuitterApplication[5];
 
 } // namespace ostrana

@@ -1,0 +1,91 @@
+#include "ostrana/langue.h"
+
+#include "platform/cvi_panel.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <iconv.h>
+#include <vector>
+
+namespace ostrana {
+
+int LangueAppli = 0;
+
+int LangueValide(int langue)
+{
+    return langue >= 0 && langue < kNombreLangues ? langue : 0;
+}
+
+const char* TexteEn(const Texts5& texts, int langue)
+{
+    return texts[LangueValide(langue)];
+}
+
+const char* Texte(const Texts5& texts)
+{
+    return TexteEn(texts, LangueAppli);
+}
+
+bool ToWindows1252(const char* utf8, std::string& out)
+{
+    out.clear();
+    if (!utf8)
+        return true;
+    iconv_t cd = iconv_open("WINDOWS-1252", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::vector<char> in(utf8, utf8 + std::strlen(utf8));
+    std::vector<char> buffer(in.size() + 1);
+    char* src = in.data();
+    size_t srcLeft = in.size();
+    char* dst = buffer.data();
+    size_t dstLeft = buffer.size();
+    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1) || srcLeft != 0)
+        return false;
+    out.assign(buffer.data(), dst);
+    return true;
+}
+
+const Texts5* TableNommee(const std::string& name)
+{
+    for (const NamedTexts& t : kVocabulaire)
+        if (name == t.name)
+            return t.texts;
+    return nullptr;
+}
+
+void MAJ_FichierAide(const std::string& programFolder, const std::string& destinationFolder)
+{
+    const std::string destination = destinationFolder + "/Ostrana.pdf";
+    std::remove(destination.c_str());
+    const std::string source = programFolder + "/help/Ostrana_" + country[LangueValide(LangueAppli)] + ".pdf";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(source, error))
+        std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, error);
+}
+
+void ChangementLangue(int k, const MenuLangue& menu, const std::string& programFolder,
+                      const std::string& destinationFolder, const std::function<void()>& rebuild)
+{
+    cvi::SetWaitCursor(1);
+    const int current = LangueValide(LangueAppli);
+    if (menu.menuBar && menu.items[current])
+        cvi::SetMenuBarAttribute(menu.menuBar, menu.items[current], cvi::ATTR_CHECKED, 0);
+    LangueAppli = LangueValide(k);
+    MAJ_FichierAide(programFolder, destinationFolder);
+    if (rebuild)
+        rebuild();
+    cvi::SetWaitCursor(0);
+}
+
+void ChangeLanguePanelDriver(int panel, int textControl)
+{
+    cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, std::string(Texte(MsgAttente)));
+    cvi::SetCtrlVal(panel, textControl, std::string(Texte(InstallDriver)));
+}
+
+} // namespace ostrana

@@ -1,0 +1,124 @@
+// The program's selection panel in place of the stand-in: "-auto" and "-conf" start through
+// it, and a connection from it ends in the main window against the simulator.
+#include "spine_fixture.h"
+
+#include "ostrana/selection.h"
+#include "ostrana_sim.h"
+#include "ostrana_sim_discovery.h"
+#include "platform/cvi_net.h"
+
+#include <cstdlib>
+
+namespace {
+
+using namespace spine_test;
+using namespace ostrana;
+
+class ProgramSelection : public SpineTest {
+protected:
+    void SetUp() override
+    {
+        SpineTest::SetUp();
+        ASSERT_TRUE(sim.Start());
+        ASSERT_TRUE(udp.Start());
+        WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
+                             std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
+                             std::to_string(sim.CurvePort().Port()) + "\n");
+        // The program's own settings: discovery and ping on loopback.
+        fs::create_directories(dir / "config" / "Ostrana");
+        WriteFile(dir / "config" / "Ostrana" / "ostrana.ini",
+                  "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=" + std::to_string(udp.Port()) +
+                      "\nPingAnswers=127.0.0.1\n");
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        oldConfig = old ? old : "";
+        hadConfig = old != nullptr;
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        WriteFile(dir / "setup.7up", "1\r\n0\r\nBox\r\n\r\n\r\n");
+        cvi::SetHostAddressProvider([](std::vector<std::string>& a) {
+            a = {"127.0.0.9"};
+            return true;
+        });
+        InstallerSelection();
+    }
+    void TearDown() override
+    {
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        cvi::SetPinger(nullptr);
+        cvi::SetHostAddressProvider(nullptr);
+        SpineTest::TearDown();
+    }
+    void SaveInstrument(const std::string& name)
+    {
+        ostrana::Setup = {};
+        std::strcpy(ostrana::Setup.Modele, "DQV105x4");
+        std::strcpy(ostrana::Setup.NumeroSerie, "12345");
+        const std::uint8_t ip[4] = {127, 0, 0, 1};
+        std::memcpy(ostrana::Setup.OctetsIP, ip, 4);
+        ostrana::Setup.VersionLogiciel = 2.07;
+        SauverSetupAveugle(DataPath(name + ".ini"));
+        ostrana::Setup = {};
+    }
+    int Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "ostrana");
+        std::vector<const char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        return OstranaMain(int(argv.size()), argv.data());
+    }
+
+    ostranasim::COstranaSim sim{[] {
+        ostranasim::InstrumentSettings s;
+        s.model = "DQV105x4";
+        s.serial = "12345";
+        return s;
+    }()};
+    ostranasim::CDiscoveryResponder udp{sim.Instrument()};
+    std::string oldConfig;
+    bool hadConfig = false;
+};
+
+TEST_F(ProgramSelection, AutoConnectsTheLastInstrumentThroughThePanel)
+{
+    SaveInstrument("Alpha");
+    SaveInstrument("Box");
+    Run({"-auto"});
+    EXPECT_EQ(FenPrinc[PANEL_SELECTION], 0) << "the selection panel is gone";
+    ASSERT_GT(FenPrinc[kPanelMain], 0);
+    EXPECT_STREQ(NomFichierScope, "Box");
+    EXPECT_STREQ(NomDuScope, "DQV105x4 Box");
+    EXPECT_EQ(std::string(FichierConfigCourant), DataPath("Box.ini"));
+    EXPECT_TRUE(sim.Instrument().Used());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);  // closes as a person would: the live display ends, the link is released
+}
+
+TEST_F(ProgramSelection, ConfPicksItsInstrumentInTheList)
+{
+    SaveInstrument("Alpha");
+    SaveInstrument("Bench");
+    Run({"-conf", "Bench.ini"});
+    ASSERT_GT(FenPrinc[kPanelMain], 0);
+    EXPECT_STREQ(NomFichierScope, "Bench");
+    EXPECT_STREQ(NomDuScope, "DQV105x4 Bench");
+    ToutFermer(0);
+}
+
+TEST_F(ProgramSelection, WithoutInstrumentsTheDiscoveryFindsTheBox)
+{
+    Run({});
+    ASSERT_GT(FenPrinc[PANEL_SELECTION], 0);
+    const int pn = FenPrinc[PANEL_NOUVEAU];
+    ASSERT_GT(pn, 0);
+    std::string label;
+    cvi::GetLabelFromIndex(pn, nouv::LISTE_RESEAU, 0, label);
+    EXPECT_EQ(label, "DQV105x4, v2.07, 12345");
+    int indicator = -1;
+    cvi::GetCtrlVal(FenPrinc[PANEL_SELECTION], sel::VOYANT_RESEAU, indicator);
+    EXPECT_EQ(indicator, 0);
+}
+
+} // namespace

@@ -1,0 +1,566 @@
+#include "platform/cvi_graph.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <utility>
+
+namespace cvi {
+namespace {
+
+inline constexpr int kMaxCursors = 10;
+
+struct Graph {
+    GraphSnapshot g;  // everything but the control's size, which the panel model keeps
+    bool pending = false;  // a delayed deletion waits to be painted
+    int activeCursor = 0;  // the cursor last dragged
+};
+
+struct Graphs {
+    std::recursive_mutex mutex;
+    std::map<std::pair<int, int>, Graph> graphs;
+    std::atomic<int> nextHandle{1};  // never reset: a handle names one plot for ever
+};
+
+Graphs& G()
+{
+    static Graphs graphs;
+    return graphs;
+}
+
+struct Listeners {
+    std::mutex mutex;
+    int nextId = 1;
+    std::map<int, GraphListener> byId;
+};
+
+Listeners& L()
+{
+    static Listeners listeners;
+    return listeners;
+}
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The graph record of a live graph control, or nullptr.
+Graph* Find(int panel, int control)
+{
+    auto it = G().graphs.find({panel, control});
+    if (it == G().graphs.end())
+        return nullptr;
+    if (!CtrlExists(panel, control)) {
+        G().graphs.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+int Missing(int panel, int control)
+{
+    if (!PanelExists(panel))
+        return UIE_BAD_PANEL;
+    if (!CtrlExists(panel, control))
+        return UIE_BAD_CONTROL;
+    return UIE_NOT_A_GRAPH;
+}
+
+void Tell(int panel, int control)
+{
+    std::vector<GraphListener> copy;
+    {
+        std::lock_guard<std::mutex> lock(L().mutex);
+        for (auto& [id, fn] : L().byId)
+            copy.push_back(fn);
+    }
+    for (auto& fn : copy)
+        fn(panel, control);
+}
+
+// After a change: paint now, or leave it pending.
+void Changed(int panel, int control, Graph& graph, bool now)
+{
+    if (!now) {
+        graph.pending = true;
+        return;
+    }
+    graph.pending = false;
+    Tell(panel, control);
+}
+
+double At(const void* a, int i, DataType type)
+{
+    switch (type) {
+    case VAL_CHAR: return static_cast<const signed char*>(a)[i];
+    case VAL_UNSIGNED_CHAR: return static_cast<const unsigned char*>(a)[i];
+    case VAL_SHORT_INTEGER: return static_cast<const std::int16_t*>(a)[i];
+    case VAL_UNSIGNED_SHORT_INTEGER: return static_cast<const std::uint16_t*>(a)[i];
+    case VAL_INTEGER: return static_cast<const std::int32_t*>(a)[i];
+    case VAL_UNSIGNED_INTEGER: return static_cast<const std::uint32_t*>(a)[i];
+    case VAL_FLOAT: return static_cast<const float*>(a)[i];
+    case VAL_DOUBLE: return static_cast<const double*>(a)[i];
+    }
+    return 0;
+}
+
+bool GoodType(DataType type) { return type >= VAL_CHAR && type <= VAL_DOUBLE; }
+
+int AddPlot(int panel, int control, Plot plot)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    plot.handle = G().nextHandle++;
+    const int handle = plot.handle;
+    graph->g.plots.push_back(std::move(plot));
+    Changed(panel, control, *graph, true);
+    return handle;
+}
+
+Plot* FindPlot(Graph& graph, int handle)
+{
+    for (Plot& p : graph.g.plots)
+        if (p.handle == handle)
+            return &p;
+    return nullptr;
+}
+
+} // namespace
+
+std::recursive_mutex& GraphMutex() { return G().mutex; }
+
+int NewGraph(int panel, int control, const std::string& label, int top, int left, int height, int width)
+{
+    Lock lock(G().mutex);
+    if (int rc = NewCtrl(panel, CtrlKind::Custom, control, label, top, left); rc < 0)
+        return rc;
+    SetCtrlAttribute(panel, control, ATTR_HEIGHT, height);
+    SetCtrlAttribute(panel, control, ATTR_WIDTH, width);
+    Graph& graph = G().graphs[{panel, control}];
+    graph = Graph{};
+    graph.g.valid = true;
+    graph.g.cursors.clear();
+    return UIE_OK;
+}
+
+bool IsGraph(int panel, int control)
+{
+    Lock lock(G().mutex);
+    return Find(panel, control) != nullptr;
+}
+
+int SetGraphAttribute(int panel, int control, GraphAttr attr, int value)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    GraphSnapshot& g = graph->g;
+    switch (attr) {
+    case ATTR_XDIVISIONS:
+    case ATTR_YDIVISIONS:
+        if (value < 1 || value > 100)
+            return UIE_BAD_VALUE;
+        (attr == ATTR_XDIVISIONS ? g.xDivisions : g.yDivisions) = value;
+        break;
+    case ATTR_XGRID_VISIBLE: g.xGrid = value != 0; break;
+    case ATTR_YGRID_VISIBLE: g.yGrid = value != 0; break;
+    case ATTR_YREVERSE: g.yReverse = value != 0; break;
+    case ATTR_GRID_COLOR: g.gridColor = value; break;
+    case ATTR_PLOT_BGCOLOR: g.plotBack = value; break;
+    case ATTR_GRAPH_BGCOLOR: g.graphBack = value; break;
+    case ATTR_FRAME_COLOR: g.frameColor = value; break;
+    case ATTR_MARGIN_LEFT:
+    case ATTR_MARGIN_TOP:
+    case ATTR_MARGIN_RIGHT:
+    case ATTR_MARGIN_BOTTOM: {
+        if (value < 0)
+            return UIE_BAD_VALUE;
+        int* m[] = {&g.marginLeft, &g.marginTop, &g.marginRight, &g.marginBottom};
+        *m[attr - ATTR_MARGIN_LEFT] = value;
+        break;
+    }
+    case ATTR_NUM_CURSORS:
+        if (value < 0 || value > kMaxCursors)
+            return UIE_BAD_VALUE;
+        g.cursors.resize(std::size_t(value));
+        break;
+    case ATTR_ACTIVE_CURSOR:
+        return UIE_BAD_ATTRIBUTE;  // set by dragging
+    default:
+        return UIE_BAD_ATTRIBUTE;
+    }
+    Changed(panel, control, *graph, true);
+    return UIE_OK;
+}
+
+int GetGraphAttribute(int panel, int control, GraphAttr attr, int& out)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    const GraphSnapshot& g = graph->g;
+    int height = 0, width = 0;
+    GetCtrlAttribute(panel, control, ATTR_HEIGHT, height);
+    GetCtrlAttribute(panel, control, ATTR_WIDTH, width);
+    switch (attr) {
+    case ATTR_XDIVISIONS: out = g.xDivisions; break;
+    case ATTR_YDIVISIONS: out = g.yDivisions; break;
+    case ATTR_XGRID_VISIBLE: out = g.xGrid; break;
+    case ATTR_YGRID_VISIBLE: out = g.yGrid; break;
+    case ATTR_YREVERSE: out = g.yReverse; break;
+    case ATTR_GRID_COLOR: out = g.gridColor; break;
+    case ATTR_PLOT_BGCOLOR: out = g.plotBack; break;
+    case ATTR_GRAPH_BGCOLOR: out = g.graphBack; break;
+    case ATTR_FRAME_COLOR: out = g.frameColor; break;
+    case ATTR_MARGIN_LEFT: out = g.marginLeft; break;
+    case ATTR_MARGIN_TOP: out = g.marginTop; break;
+    case ATTR_MARGIN_RIGHT: out = g.marginRight; break;
+    case ATTR_MARGIN_BOTTOM: out = g.marginBottom; break;
+    case ATTR_PLOT_AREA_WIDTH: out = std::max(0, width - g.marginLeft - g.marginRight); break;
+    case ATTR_PLOT_AREA_HEIGHT: out = std::max(0, height - g.marginTop - g.marginBottom); break;
+    case ATTR_NUM_CURSORS: out = int(g.cursors.size()); break;
+    case ATTR_ACTIVE_CURSOR:
+        out = graph->activeCursor > int(g.cursors.size()) ? 0 : graph->activeCursor;
+        break;
+    default:
+        return UIE_BAD_ATTRIBUTE;
+    }
+    return UIE_OK;
+}
+
+int SetAxisRange(int panel, int control, Axis axis, double min, double max)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    if (!(min < max))
+        return UIE_BAD_VALUE;
+    if (axis == VAL_XAXIS) {
+        graph->g.xMin = min;
+        graph->g.xMax = max;
+    } else if (axis == VAL_YAXIS) {
+        graph->g.yMin = min;
+        graph->g.yMax = max;
+    } else {
+        return UIE_BAD_VALUE;
+    }
+    Changed(panel, control, *graph, true);
+    return UIE_OK;
+}
+
+int GetAxisRange(int panel, int control, Axis axis, double& min, double& max)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    min = axis == VAL_XAXIS ? graph->g.xMin : graph->g.yMin;
+    max = axis == VAL_XAXIS ? graph->g.xMax : graph->g.yMax;
+    return UIE_OK;
+}
+
+int PlotPolygon(int panel, int control, const void* x, const void* y, int count, DataType xType,
+                DataType yType, int color, int fillColor)
+{
+    if (!x || !y || count < 1 || !GoodType(xType) || !GoodType(yType))
+        return UIE_BAD_VALUE;
+    Plot p;
+    p.kind = PlotKind::Polygon;
+    p.x.resize(std::size_t(count));
+    p.y.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        p.x[std::size_t(i)] = At(x, i, xType);
+        p.y[std::size_t(i)] = At(y, i, yType);
+    }
+    p.color = color;
+    p.fillColor = fillColor;
+    return AddPlot(panel, control, std::move(p));
+}
+
+int PlotLine(int panel, int control, double x1, double y1, double x2, double y2, int color)
+{
+    Plot p;
+    p.kind = PlotKind::Line;
+    p.x = {x1, x2};
+    p.y = {y1, y2};
+    p.color = color;
+    return AddPlot(panel, control, std::move(p));
+}
+
+int PlotRectangle(int panel, int control, double x1, double y1, double x2, double y2, int color, int fillColor)
+{
+    Plot p;
+    p.kind = PlotKind::Rectangle;
+    p.x = {x1, x2};
+    p.y = {y1, y2};
+    p.color = color;
+    p.fillColor = fillColor;
+    return AddPlot(panel, control, std::move(p));
+}
+
+int PlotScaledIntensity(int panel, int control, const void* values, int columns, int rows, DataType type,
+                        double yGain, double yOffset, double xGain, double xOffset,
+                        const ColorMapEntry* colorMap, int hiColor, int numColors)
+{
+    if (!values || columns < 1 || rows < 1 || !GoodType(type) || !colorMap || numColors < 1
+        || numColors > 255 || !(xGain > 0) || !(yGain > 0))
+        return UIE_BAD_VALUE;
+    std::vector<ColorMapEntry> map(colorMap, colorMap + numColors);
+    std::stable_sort(map.begin(), map.end(),
+                     [](const ColorMapEntry& a, const ColorMapEntry& b) { return a.dataValue < b.dataValue; });
+    Plot p;
+    p.kind = PlotKind::Intensity;
+    p.columns = columns;
+    p.rows = rows;
+    p.xGain = xGain;
+    p.xOffset = xOffset;
+    p.yGain = yGain;
+    p.yOffset = yOffset;
+    p.color = hiColor;
+    p.cellColors.resize(std::size_t(columns) * std::size_t(rows));
+    for (std::size_t i = 0; i < p.cellColors.size(); ++i) {
+        const double v = At(values, int(i), type);
+        auto it = std::lower_bound(map.begin(), map.end(), v,
+                                   [](const ColorMapEntry& e, double value) { return e.dataValue < value; });
+        p.cellColors[i] = it == map.end() ? hiColor : it->color;
+    }
+    return AddPlot(panel, control, std::move(p));
+}
+
+int DeleteGraphPlot(int panel, int control, int handle, DrawMode draw)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    auto& plots = graph->g.plots;
+    if (handle == VAL_ALL_OBJECTS) {
+        plots.clear();
+    } else {
+        auto it = std::find_if(plots.begin(), plots.end(), [handle](const Plot& p) { return p.handle == handle; });
+        if (it == plots.end())
+            return UIE_INVALID_PLOT;
+        plots.erase(it);
+    }
+    Changed(panel, control, *graph, draw == VAL_IMMEDIATE_DRAW);
+    return UIE_OK;
+}
+
+int SetPlotAttribute(int panel, int control, int handle, PlotAttr attr, int value)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    Plot* p = FindPlot(*graph, handle);
+    if (!p)
+        return UIE_INVALID_PLOT;
+    if (attr == ATTR_TRACE_COLOR)
+        p->color = value;
+    else if (attr == ATTR_PLOT_FILL_COLOR)
+        p->fillColor = value;
+    else
+        return UIE_BAD_ATTRIBUTE;
+    Changed(panel, control, *graph, true);
+    return UIE_OK;
+}
+
+int GetPlotAttribute(int panel, int control, int handle, PlotAttr attr, int& out)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    Plot* p = FindPlot(*graph, handle);
+    if (!p)
+        return UIE_INVALID_PLOT;
+    if (attr == ATTR_TRACE_COLOR)
+        out = p->color;
+    else if (attr == ATTR_PLOT_FILL_COLOR)
+        out = p->fillColor;
+    else
+        return UIE_BAD_ATTRIBUTE;
+    return UIE_OK;
+}
+
+int RefreshGraph(int panel, int control)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    Changed(panel, control, *graph, true);
+    return UIE_OK;
+}
+
+namespace {
+Cursor* FindCursor(Graph& graph, int cursor)
+{
+    if (cursor < 1 || cursor > int(graph.g.cursors.size()))
+        return nullptr;
+    return &graph.g.cursors[std::size_t(cursor - 1)];
+}
+} // namespace
+
+int SetGraphCursor(int panel, int control, int cursor, double x, double y)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    Cursor* c = FindCursor(*graph, cursor);
+    if (!c)
+        return UIE_BAD_CURSOR;
+    c->x = x;
+    c->y = y;
+    Changed(panel, control, *graph, true);
+    return UIE_OK;
+}
+
+int GetGraphCursor(int panel, int control, int cursor, double& x, double& y)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    Cursor* c = FindCursor(*graph, cursor);
+    if (!c)
+        return UIE_BAD_CURSOR;
+    x = c->x;
+    y = c->y;
+    return UIE_OK;
+}
+
+int SetCursorAttribute(int panel, int control, int cursor, CursorAttr attr, int value)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    Cursor* c = FindCursor(*graph, cursor);
+    if (!c)
+        return UIE_BAD_CURSOR;
+    switch (attr) {
+    case ATTR_CURSOR_POINT_STYLE: c->pointStyle = value; break;
+    case ATTR_CROSS_HAIR_STYLE:
+        if (value < VAL_LONG_CROSS || value > VAL_SHORT_CROSS)
+            return UIE_BAD_VALUE;
+        c->crossHair = value;
+        break;
+    case ATTR_CURSOR_COLOR: c->color = value; break;
+    case ATTR_CURSOR_ENABLED: c->enabled = value != 0; break;
+    default: return UIE_BAD_ATTRIBUTE;
+    }
+    Changed(panel, control, *graph, true);
+    return UIE_OK;
+}
+
+int GetCursorAttribute(int panel, int control, int cursor, CursorAttr attr, int& out)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return Missing(panel, control);
+    Cursor* c = FindCursor(*graph, cursor);
+    if (!c)
+        return UIE_BAD_CURSOR;
+    switch (attr) {
+    case ATTR_CURSOR_POINT_STYLE: out = c->pointStyle; break;
+    case ATTR_CROSS_HAIR_STYLE: out = c->crossHair; break;
+    case ATTR_CURSOR_COLOR: out = c->color; break;
+    case ATTR_CURSOR_ENABLED: out = c->enabled; break;
+    default: return UIE_BAD_ATTRIBUTE;
+    }
+    return UIE_OK;
+}
+
+int GetActiveGraphCursor(int panel, int control, int& cursor)
+{
+    return GetGraphAttribute(panel, control, ATTR_ACTIVE_CURSOR, cursor);
+}
+
+int OperateDragCursor(int panel, int control, int cursor, double x, double y, bool released)
+{
+    {
+        Lock lock(G().mutex);
+        Graph* graph = Find(panel, control);
+        if (!graph)
+            return Missing(panel, control);
+        Cursor* c = FindCursor(*graph, cursor);
+        if (!c)
+            return UIE_BAD_CURSOR;
+        if (!c->enabled || !IsAccessible(panel))
+            return UIE_NOT_ACCESSIBLE;
+        int visible = 1, dimmed = 0;
+        GetCtrlAttribute(panel, control, ATTR_VISIBLE, visible);
+        GetCtrlAttribute(panel, control, ATTR_DIMMED, dimmed);
+        if (!visible || dimmed)
+            return UIE_NOT_ACCESSIBLE;
+        c->x = std::clamp(x, std::min(graph->g.xMin, graph->g.xMax), std::max(graph->g.xMin, graph->g.xMax));
+        c->y = std::clamp(y, std::min(graph->g.yMin, graph->g.yMax), std::max(graph->g.yMin, graph->g.yMax));
+        graph->activeCursor = cursor;
+        Changed(panel, control, *graph, true);
+    }
+    CallCtrlCallback(panel, control, released ? EVENT_COMMIT : EVENT_VAL_CHANGED);
+    return UIE_OK;
+}
+
+GraphSnapshot Snapshot(int panel, int control)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return GraphSnapshot{};
+    GraphSnapshot s = graph->g;
+    GetCtrlAttribute(panel, control, ATTR_HEIGHT, s.height);
+    GetCtrlAttribute(panel, control, ATTR_WIDTH, s.width);
+    return s;
+}
+
+std::vector<int> GraphPlots(int panel, int control)
+{
+    Lock lock(G().mutex);
+    std::vector<int> handles;
+    if (Graph* graph = Find(panel, control))
+        for (const Plot& p : graph->g.plots)
+            handles.push_back(p.handle);
+    return handles;
+}
+
+bool GetPlot(int panel, int control, int handle, Plot& out)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return false;
+    Plot* p = FindPlot(*graph, handle);
+    if (!p)
+        return false;
+    out = *p;
+    return true;
+}
+
+int AddGraphListener(GraphListener listener)
+{
+    std::lock_guard<std::mutex> lock(L().mutex);
+    const int id = L().nextId++;
+    L().byId[id] = std::move(listener);
+    return id;
+}
+
+void RemoveGraphListener(int id)
+{
+    std::lock_guard<std::mutex> lock(L().mutex);
+    L().byId.erase(id);
+}
+
+void ResetGraphs()
+{
+    Lock lock(G().mutex);
+    G().graphs.clear();
+}
+
+} // namespace cvi
