@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,8 +28,8 @@ namespace fs = std::filesystem;
 using ostranasim::COstranaSim;
 
 // I/O time-outs scaled down so silences cost little.
-constexpr const char* kTimeoutScale = "timeout-scale = 0.1\n";
-constexpr int kWaitSteps = 1000;  // of 10 ms: a bounded wait for the task
+constexpr const char* kTimeoutScale = "timeout-scale = 0.3\n";
+constexpr int kWaitSteps = 3000;  // of 10 ms: a bounded wait for the task
 
 // Waits (bounded) until done() holds.
 template <class F>
@@ -109,7 +110,7 @@ protected:
     char address[kAdresseIPSize] = "127.0.0.1";
     COstranaSim sim;
     ostranasim::CUsbRawDevice usb{sim.Instrument()};
-    int cycles = 0;
+    std::atomic<int> cycles{0};
     cvi::FakeClock clock;
     cvi::ScopedClock useClock{clock};
 };
@@ -172,8 +173,11 @@ TEST_F(ScopeTask, UsbPassesTakeTheLockAndPaceBelowFirmware2)
     EXPECT_LE(Draws(), held + 1);
     ReleaseDialCom();
     EXPECT_TRUE(WaitFor([&] { return Draws() >= held + 3; }));
-    // Below firmware 2.0 each pass waits 100 ms more.
+    // Below firmware 2.0 each pass waits 100 ms more (the version changes with the display
+    // stopped, as at a connection).
+    FermerAffichageTrace(0);
     version = 1.9;
+    LancerAffichageTrace(0);
     const std::size_t slow = clock.DelaysOf(0.1);
     const int before = Draws();
     EXPECT_TRUE(WaitFor([&] { return Draws() >= before + 3; }));

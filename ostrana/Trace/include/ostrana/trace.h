@@ -40,7 +40,8 @@ struct PanelRect {
 
 // The windows and panels the display opens, closes and updates. Calls marked "refresh
 // thread" come from the refresh task while it holds TraceModelMutex(): they write the
-// windows' models and never a widget, and never wait for DialCom. Later parts of the
+// windows' models and never a widget, and wait neither for DialCom nor for the
+// user-interface thread (which takes the same lock to repaint). Later parts of the
 // program fill them; TraceWindowsStandIn records the calls.
 class ITraceWindows {
 public:
