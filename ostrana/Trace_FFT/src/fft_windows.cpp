@@ -13,7 +13,7 @@ void FftWindows::AfficheRepereFFT() { ostrana::AfficheRepereFFT(); }
 
 void FftWindows::SetCtrlText(int panel, int control, const std::string& text)
 {
-    if (const int p = panel == kPanelFFT ? PanelTraceFFT() : 0)
+    if (const int p = panel == kWinTraceFFT ? PanelTraceFFT() : 0)
         cvi::SetCtrlVal(p, control, text);
     else
         m_others.SetCtrlText(panel, control, text);

@@ -17,7 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <mutex>
+#include <span>
 #include <string>
 
 namespace ostrana {
@@ -55,7 +58,7 @@ int Open(int number)
     const int p = Fen()[number];
     return p > 0 && cvi::PanelExists(p) ? p : 0;
 }
-int Window() { return Open(kPanelFFT); }
+int Window() { return Open(kWinTraceFFT); }
 ViSession Session() { return ScopeState().session; }
 int Lang() { return LangueValide(ScopeState().LangueAppli); }
 
@@ -615,10 +618,10 @@ int CreatePanelTraceFFT()
         DataTraceRecord& d = DataTrace;
         if (Window())
             return Window();
-        p = cvi::LoadPanel(0, kPanelFFT);
+        p = cvi::LoadPanel(0, kWinTraceFFT);
         if (p <= 0)
             return p;
-        Fen()[kPanelFFT] = p;
+        Fen()[kWinTraceFFT] = p;
         if (const std::int32_t* g = g_env.FenetreFFT) {
             cvi::SetPanelPos(p, g[0] >= 23 ? g[0] : 22, g[1] >= 1 ? g[1] : 0);
             if (g[2] > 0 && g[3] > 0) {
@@ -627,9 +630,9 @@ int CreatePanelTraceFFT()
             }
         }
         AfficheTraceFFT = 1;
-        if (const int main = Open(kPanelMain))
+        if (const int main = Open(kWinMain))
             cvi::SetPanelAttribute(main, cvi::ATTR_HEIGHT, kMainHeightWithFft);
-        if (const int scope = Open(kPanelScope))
+        if (const int scope = Open(kWinScopeControls))
             Show(scope, kCtrlFftHidden, true);
         ChangeLanguePanelTraceFFT(p);
         for (int n = 0; n < 4; ++n)
@@ -659,7 +662,7 @@ int CreatePanelTraceFFT()
     }
     // The channel texts come from the scope control panel, outside the display's lock.
     for (int n = 0; n < 4; ++n) {
-        const std::string info = Open(kPanelScope) ? GetInfosVoieFFT(n) : std::string();
+        const std::string info = Open(kWinScopeControls) ? GetInfosVoieFFT(n) : std::string();
         Text(p, kFftInfoLabels[n], TexteAffiche(info));
         Show(p, kFftInfoLabels[n], data[VoieActive[n]] && ScopeState().InfosVoies);
     }
@@ -669,7 +672,7 @@ int CreatePanelTraceFFT()
     }
     {
         std::lock_guard<std::mutex> lock(TraceModelMutex());
-        if (const int w = Open(kPanelTrace)) {
+        if (const int w = Open(kWinTrace)) {
             std::string phase;
             cvi::GetCtrlVal(w, kScopeWindowPhase, phase);
             Text(p, kFftCtrlPhase, phase);
@@ -708,7 +711,7 @@ int ClosePanelTraceFFT()
         }
         cvi::DiscardPanel(p);
     }
-    Fen()[kPanelFFT] = 0;
+    Fen()[kWinTraceFFT] = 0;
     DataTrace.ScrollBarZoomFFT = 0;
     std::fill(std::begin(IdentPlotFFT), std::end(IdentPlotFFT), 0);
     PlotFenetreRechercheFFT = 0;
@@ -745,7 +748,7 @@ void AfficheRepereFFT() { AfficheRepereImpl(); }
 int AjustTraceFFT(int panel, int event, void*, int eventData1, int)
 {
     if (event == cvi::EVENT_CLOSE) {
-        if (const int scope = Open(kPanelScope))
+        if (const int scope = Open(kWinScopeControls))
             cvi::SetCtrlVal(scope, kCtrlFftSwitch, 0);
         {
             DialComHold hold;
@@ -753,13 +756,13 @@ int AjustTraceFFT(int panel, int event, void*, int eventData1, int)
             ScopeState().FFTOuverte = 0;
             if (const TraceEnvironment& env = GetTraceEnvironment(); env.FenetreFFTOuverte)
                 *env.FenetreFFTOuverte = 0;
-            if (const int main = Open(kPanelMain))
+            if (const int main = Open(kWinMain))
                 cvi::SetPanelAttribute(main, cvi::ATTR_HEIGHT, kMainHeightWithoutFft);
-            if (const int scope = Open(kPanelScope))
+            if (const int scope = Open(kWinScopeControls))
                 Show(scope, kCtrlFftHidden, false);
-            if (const int w = Open(kPanelTrace))
+            if (const int w = Open(kWinTrace))
                 cvi::SetCtrlAttribute(w, kScopeWindowZoom, cvi::ATTR_DIMMED, 0);
-            if (Open(kPanelScope))
+            if (Open(kWinScopeControls))
                 MAJ_controleScope();
         }
         return 0;
@@ -834,7 +837,7 @@ int RefVoieFFT(int panel, int control, int event, void*, int eventData1, int)
         value = s * (v + k);
     }
     // The scope control panel stores and sends the offset and re-places the markers.
-    if (const int scope = Open(kPanelScope)) {
+    if (const int scope = Open(kWinScopeControls)) {
         cvi::SetCtrlVal(scope, kCtrlPositionFFT + n, value);
         ControleScope(scope, kCtrlPositionFFT + n, cvi::EVENT_COMMIT, nullptr, 0, 0);
     }
@@ -956,7 +959,7 @@ int TrouverMaxTableau(std::span<const std::int32_t> values, int first, int last)
 
 void RegisterPanelTraceFFT()
 {
-    cvi::RegisterPanelResource(kPanelFFT, BuildTraceFFT);
+    cvi::RegisterPanelResource(kWinTraceFFT, BuildTraceFFT);
     cvi::BindPanelCallback("AjustTraceFFT", AjustTraceFFT);
     cvi::BindCtrlCallback("ControleTraceFFT", ControleTraceFFT);
     cvi::BindCtrlCallback("FFT_ScrollBarCallback", FFT_ScrollBarCallback);

@@ -56,7 +56,7 @@ protected:
         cvi::OperateSetValue(panel, kCtrlFFT, 1);
         return Fft();
     }
-    int Fft() const { return ScopeState().FenPrinc[kPanelFFT]; }
+    int Fft() const { return ScopeState().FenPrinc[kWinTraceFFT]; }
     std::string Str(int control)
     {
         std::string t;

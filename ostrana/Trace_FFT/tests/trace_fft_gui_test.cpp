@@ -113,7 +113,7 @@ TEST_F(FftWindowView, LiveSpectraFromTheSimulatorAndTheCloseBoxDuringPasses)
     // The close box while passes run: it waits for a pass and nothing draws into the panel after.
     cvi::OperateClosePanel(p);
     EXPECT_FALSE(cvi::PanelExists(p));
-    EXPECT_EQ(fen[kPanelFFT], 0);
+    EXPECT_EQ(fen[kWinTraceFFT], 0);
     EXPECT_EQ(DialCom.load(), 0);
     plat::WaitPumping([] { return false; }, 100);
     FermerAffichageTrace(0);
