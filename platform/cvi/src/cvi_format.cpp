@@ -11,7 +11,7 @@ namespace {
 thread_local int lastFormattedBytes = 0;
 
 // One "%c[...]" specifier.
-struct Spec {
+struct Form {
     char conv = 0;
     int bytes = 0;          // b<n>; 0 = not given
     bool isUnsigned = false;
@@ -39,7 +39,7 @@ bool ReadNumber(std::string_view f, std::size_t& pos, int& out)
 }
 
 // Parses the specifier whose '%' is at f[pos]; pos ends after it. False: malformed.
-bool ParseSpec(std::string_view f, std::size_t& pos, Spec& s)
+bool ParseForm(std::string_view f, std::size_t& pos, Form& s)
 {
     ++pos;
     if (pos >= f.size())
@@ -92,7 +92,7 @@ bool ParseSpec(std::string_view f, std::size_t& pos, Spec& s)
     return true;
 }
 
-int ByteSize(const Spec& s, int fallback) { return s.bytes ? s.bytes : fallback; }
+int ByteSize(const Form& s, int fallback) { return s.bytes ? s.bytes : fallback; }
 
 // The value cut to the specifier's size, as the signed or unsigned number it then is.
 void SizedValue(const detail::FmtArg& a, int bytes, bool asUnsigned, long long& sv, unsigned long long& uv)
@@ -111,7 +111,7 @@ void SizedValue(const detail::FmtArg& a, int bytes, bool asUnsigned, long long& 
         sv = static_cast<long long>(uv);
 }
 
-bool FormatInteger(const Spec& s, const detail::FmtArg& a, std::string& out)
+bool FormatInteger(const Form& s, const detail::FmtArg& a, std::string& out)
 {
     if (a.kind != detail::FmtArg::Kind::Signed && a.kind != detail::FmtArg::Kind::Unsigned)
         return false;
@@ -145,7 +145,7 @@ bool FormatInteger(const Spec& s, const detail::FmtArg& a, std::string& out)
     return true;
 }
 
-bool FormatReal(const Spec& s, const detail::FmtArg& a, std::string& out)
+bool FormatReal(const Form& s, const detail::FmtArg& a, std::string& out)
 {
     if (a.kind != detail::FmtArg::Kind::Real)
         return false;
@@ -181,7 +181,7 @@ bool FormatReal(const Spec& s, const detail::FmtArg& a, std::string& out)
     return true;
 }
 
-bool FormatText(const Spec& s, const detail::FmtArg& a, std::string& out)
+bool FormatText(const Form& s, const detail::FmtArg& a, std::string& out)
 {
     if (a.kind != detail::FmtArg::Kind::String)
         return false;
@@ -224,8 +224,8 @@ int FmtToString(std::string& out, std::string_view format, const std::vector<Fmt
             out += format[pos++];
             continue;
         }
-        Spec s;
-        if (!ParseSpec(format, pos, s))
+        Form s;
+        if (!ParseForm(format, pos, s))
             return -1;
         if (s.widthFromArg) {
             if (next >= args.size() || args[next].kind == FmtArg::Kind::Real
@@ -282,7 +282,7 @@ int ScanV(const char* source, std::string_view format, const std::vector<ScanArg
     if (!source)
         return -1;
     std::size_t next = 0;
-    auto takeWidth = [&](Spec& s) {
+    auto takeWidth = [&](Form& s) {
         if (!s.widthFromArg)
             return true;
         if (next >= args.size() || args[next].kind != ScanArg::Kind::Width || args[next].width < 0)
@@ -300,8 +300,8 @@ int ScanV(const char* source, std::string_view format, const std::vector<ScanArg
     // The source marker "%s>" with its limits.
     if (format.substr(0, 2) == "%s") {
         std::size_t p = 0;
-        Spec s;
-        if (ParseSpec(format, p, s) && p < format.size() && format[p] == '>') {
+        Form s;
+        if (ParseForm(format, p, s) && p < format.size() && format[p] == '>') {
             if (!takeWidth(s))
                 return -1;
             if (s.width >= 0)
@@ -320,8 +320,8 @@ int ScanV(const char* source, std::string_view format, const std::vector<ScanArg
                 ++q;
                 continue;
             }
-            Spec s;
-            if (!ParseSpec(format, q, s))
+            Form s;
+            if (!ParseForm(format, q, s))
                 return -1;
             if (s.widthFromArg && (k >= args.size() || args[k++].kind != ScanArg::Kind::Width))
                 return -1;
@@ -357,8 +357,8 @@ int ScanV(const char* source, std::string_view format, const std::vector<ScanArg
             ++f;
             continue;
         }
-        Spec s;
-        if (!ParseSpec(format, f, s) || !takeWidth(s))
+        Form s;
+        if (!ParseForm(format, f, s) || !takeWidth(s))
             return -1;
         const ScanArg* target = nullptr;
         if (!s.discard) {

@@ -24,7 +24,7 @@ constexpr int kSameMessage = 72, kOnly11 = 84, kOnly12 = 87, kNullMessage = 90;
 constexpr int kDb0 = -2, kDb7 = -3, kFixed = -1;
 
 // The three groups: DB0, DB7, the fixed lines, then the optional lines with their Use flags.
-constexpr LptLineSpec kSppLines[] = {
+constexpr LptLineRow kSppLines[] = {
     {"", 0, 4023, SppDataChannel, kDb0, 0},
     {"", 0, 4024, SppDataEndChannel, kDb7, 7},
     {"/Strobe:", 2050, 2049, SppStrobeChannel, kFixed, 8},
@@ -37,7 +37,7 @@ constexpr LptLineSpec kSppLines[] = {
     {"/Autofeed:", 4031, 2060, SppAutofeedChannel, UseAutofeed, 13},
     {"/Error:", 4032, 2061, SppErrorChannel, UseError, 14},
 };
-constexpr LptLineSpec kEppLines[] = {
+constexpr LptLineRow kEppLines[] = {
     {"", 0, 4018, EppDataChannel, kDb0, 0},
     {"", 0, 4021, EppDataEndChannel, kDb7, 7},
     {"/Write:", 2016, 2007, EppWriteChannel, kFixed, 8},
@@ -47,7 +47,7 @@ constexpr LptLineSpec kEppLines[] = {
     {"Interrupt:", 4022, 2041, EppInterruptChannel, UseInterrupt, 12},
     {"/Init:", 4036, 2065, EppInitChannel, UseEppInit, 13},
 };
-constexpr LptLineSpec kEcpLines[] = {
+constexpr LptLineRow kEcpLines[] = {
     {"", 0, 4025, EcpDataChannel, kDb0, 0},
     {"", 0, 4026, EcpDataEndChannel, kDb7, 7},
     {"Periphclk:", 2006, 2005, EcpPeriphClkChannel, kFixed, 9},
@@ -60,7 +60,7 @@ constexpr LptLineSpec kEcpLines[] = {
     {"PeriphRequest:", 4001, 2027, EcpPeriphRequestChannel, UsePeriphRequest, 14},
     {"ReverseRequest:", 4002, 2028, EcpReverseRequestChannel, UseReverseRequest, 15},
 };
-const std::span<const LptLineSpec> kGroups[3] = {kSppLines, kEppLines, kEcpLines};
+const std::span<const LptLineRow> kGroups[3] = {kSppLines, kEppLines, kEcpLines};
 
 // The eleven record colours: label, button id, field.
 constexpr struct {
@@ -112,7 +112,7 @@ LptLineControls::LptLineControls(QWidget* parent, LptModule& module, bool dialog
     QObject::connect(mode, &QComboBox::currentIndexChanged, parent, [this] { ModeChanged(); });
     for (int g = 0; g < 3; ++g) {
         groupBoxes[g] = new QWidget(parent);
-        for (const LptLineSpec& s : kGroups[g]) {
+        for (const LptLineRow& s : kGroups[g]) {
             Line line{&s, Named(new busui::CXTipComboBox(groupBoxes[g]), s.listId), nullptr, nullptr};
             if (s.use >= 0) {
                 line.use = Named(new QCheckBox(QString::fromLatin1(s.text), groupBoxes[g]), s.labelId);
@@ -156,7 +156,7 @@ void LptLineControls::LayOutGroups(QGridLayout* pins)
 QComboBox* LptLineControls::List(int group, int field) const
 {
     for (const Line& l : groups[group])
-        if (l.spec->field == field)
+        if (l.row->field == field)
             return l.list;
     return nullptr;
 }
@@ -171,23 +171,23 @@ void LptLineControls::Fill(int group)
         busui::FillChannelList(l.list, record);
         // The page falls back for SPP only when an optional line is off the
         // bus; the dialog, and the page's other modes, for any line.
-        const bool counts = m_dialog || group != 0 || l.spec->use >= 0;
-        if (counts && busui::FindChannel(l.list, m_module.Setting(l.spec->field)) < 0)
+        const bool counts = m_dialog || group != 0 || l.row->use >= 0;
+        if (counts && busui::FindChannel(l.list, m_module.Setting(l.row->field)) < 0)
             fallback = true;
     }
     for (Line& l : groups[group]) {
         if (!fallback) {
-            l.list->setCurrentIndex(busui::FindChannel(l.list, m_module.Setting(l.spec->field)));
-        } else if (l.spec->position < count) {
-            l.list->setCurrentIndex(l.spec->position);
-        } else if (!m_dialog && l.spec->use >= 0) {
+            l.list->setCurrentIndex(busui::FindChannel(l.list, m_module.Setting(l.row->field)));
+        } else if (l.row->position < count) {
+            l.list->setCurrentIndex(l.row->position);
+        } else if (!m_dialog && l.row->use >= 0) {
             l.list->addItem(QStringLiteral("NULL"), QVariant::fromValue<qlonglong>(-1));
             l.list->setCurrentIndex(l.list->count() - 1);
         } else {
             l.list->setCurrentIndex(-1);
         }
         if (l.use) {
-            l.use->setChecked(m_module.Setting(l.spec->use) != 0);
+            l.use->setChecked(m_module.Setting(l.row->use) != 0);
             l.list->setEnabled(l.use->isChecked());
         }
         l.list->blockSignals(false);
@@ -314,9 +314,9 @@ void LptLineControls::Store()
     m_module.SetSetting(Mode, chosen);
     for (const Line& l : groups[chosen]) {
         const bool used = !l.use || l.use->isChecked();
-        m_module.SetSetting(l.spec->field, used ? SelectedNumber(l.list) : -1);
+        m_module.SetSetting(l.row->field, used ? SelectedNumber(l.list) : -1);
         if (l.use)
-            m_module.SetSetting(l.spec->use, used ? 1 : 0);
+            m_module.SetSetting(l.row->use, used ? 1 : 0);
     }
 }
 
@@ -328,7 +328,7 @@ void LptLineControls::SppDefaults()
     ShowMode(0);
     for (Line& l : groups[0]) {
         l.list->blockSignals(true);
-        l.list->setCurrentIndex(std::min(l.spec->position, l.list->count()));
+        l.list->setCurrentIndex(std::min(l.row->position, l.list->count()));
         l.list->blockSignals(false);
         if (l.use) {
             l.use->setChecked(false);

@@ -34,7 +34,7 @@ inline constexpr int kModeList = 4008;
 
 // One line of a mode group: its text, label or check-box id, list id, field,
 // Use flag (-1 for a fixed line) and bus-order position of the fallback.
-struct LptLineSpec {
+struct LptLineRow {
     const char* text;
     int labelId;
     int listId;
@@ -72,7 +72,7 @@ public:
 
     QComboBox* mode;
     struct Line {
-        const LptLineSpec* spec;
+        const LptLineRow* row;
         QComboBox* list;
         QCheckBox* use;    // optional lines
         QLabel* label;     // fixed lines
