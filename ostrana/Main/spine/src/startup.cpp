@@ -6,6 +6,7 @@
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/scope_windows.h"
+#include "ostrana/scope_wiring.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_window.h"
 #include "ostrana/trace_windows_standin.h"
@@ -119,10 +120,10 @@ void BindTraceDisplay()
 SpineParts StandIns()
 {
     SpineParts p;
-    p.CreateControleScope = [] { return StandInPanel(kPanelScope, "Oscilloscope"); };
+    // Modes 0 and 16 show the scope control panel.
+    InstallScopePanel(p);
     p.CreateControleRecorder = [] { return StandInPanel(kPanelRecorder, "Recorder"); };
     p.CreateControleAnalyser = [] { return StandInPanel(kPanelAnalyser, "Analyser"); };
-    p.MAJ_controleScope = [] {};
     p.MAJ_controleRecorder = [] {};
     p.MAJ_controleAnalyser = [] {};
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the

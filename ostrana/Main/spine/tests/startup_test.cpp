@@ -2,11 +2,13 @@
 #include "spine_fixture.h"
 
 #include "ostrana/commandes.h"
+#include "ostrana/controle_scope.h"
 #include "ostrana/trace_files.h"
 #include "ostrana_sim.h"
 
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 
@@ -114,6 +116,8 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     std::string version, date, title;
     int dateVisible = 0, mainVisible = 0, top = 0, left = 0, turns = 0;
     std::vector<int> popupsWhenShown{-1};
+    int mainPanel = 0, scopePanel = 0, scopeParent = -1, timeBases = 0, triggerPanel = 0;
+    bool stateBound = false;
     ViSession fileSession = 0;
     std::string fileFolder;
     cvi::SetEventPump([&] {
@@ -130,6 +134,16 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
         popupsWhenShown = cvi::Popups();
         fileSession = TraceFiles().session;
         fileFolder = TraceFiles().RepTrace;
+        // Mode 0 shows the scope control panel inside the main window, on the program's
+        // link and panel table; its advanced-trigger button opens the trigger panel.
+        scopePanel = FenPrinc[kPanelScope];
+        mainPanel = main;
+        cvi::GetPanelAttribute(scopePanel, cvi::ATTR_PARENT, scopeParent);
+        cvi::GetNumListItems(scopePanel, kCtrlBaseTemps, timeBases);
+        stateBound = ScopeState().FenPrinc == FenPrinc && ScopeState().session == Link.session;
+        cvi::CallCtrlCallback(scopePanel, kCtrlTrigAvance, cvi::EVENT_COMMIT, 0);
+        triggerPanel = FenPrinc[kPanelTrigger];
+        WaitFor([&] { return sim.Instrument().Transcript().find(":SWE:OFFS:TIME") != std::string::npos; });
         sim.Instrument().ClearTranscript();
         ToutFermer(0);
         cvi::QuitUserInterface(0);
@@ -152,6 +166,11 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     // The file operations use the open session and the folders of Setup.
     EXPECT_NE(fileSession, 0u);
     EXPECT_EQ(fileFolder, dir.string());
+    EXPECT_GT(scopePanel, 0);
+    EXPECT_EQ(scopeParent, mainPanel);
+    EXPECT_EQ(timeBases, kTbaseIndexCount);  // 200 s down to 1 ns
+    EXPECT_TRUE(stateBound);
+    EXPECT_GT(triggerPanel, 0);
 
     // Shut-down: the reset and the release, then both files in the data folder.
     ASSERT_TRUE(WaitFor([&] { return sim.Instrument().Transcript().size() >= 15; }));
@@ -188,7 +207,11 @@ TEST_F(Startup, IpTheOpeningSequenceThenTheAddressesTheSetUpAndTheSelfTest)
               (std::vector<std::string>{":ZC:CAL:MAC?", ":SYST:COMM:SOCK:GATE?", ":SYST:COMM:SOCK:MASK?",
                                         ":SYST:COMM:SOCK:ADDR?"}));
     EXPECT_NE(sim.Instrument().Transcript().find("SYST:SET #41640"), std::string::npos);
-    EXPECT_EQ(tail.back(), ":SYST:AUTOTEST?");
+    // The self-test ends the opening; the scope panel then builds in the main window and
+    // sends its FFT state first.
+    const auto panel = std::find(tail.begin(), tail.end(), ":ZC:FFT 0");
+    ASSERT_NE(panel, tail.end());
+    EXPECT_EQ(*(panel - 1), ":SYST:AUTOTEST?");
     // Tests 0 and 2 failed.
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Autotest error!|Error n\xC2\xB0 0x5");
@@ -364,6 +387,9 @@ protected:
         data[ModeAppareil] = kModeScope;
         MajPanel(0, 1);
         std::strcpy(FichierConfigCourant, (dir / "Bench.ini").c_str());
+        // The scope panel's build ends with the trigger delay; the box has it before the
+        // transcript is cleared.
+        WaitFor([&] { return sim.Instrument().Transcript().find(":SWE:OFFS:TIME") != std::string::npos; });
         sim.Instrument().ClearTranscript();
     }
     std::string Received(std::size_t atLeast)

@@ -1,0 +1,19 @@
+// The program's scope control panel: panel 7 of ostrana/controleScope for modes 0 and 16,
+// its state read from the program's link, panel table and settings, and the advanced
+// trigger behind its button.
+#pragma once
+#include "ostrana/startup.h"
+
+namespace ostrana {
+
+// Copies the link, the panel table, the folders and the settings into the panel's state;
+// withWindowFlags also takes the FFT window's saved flag (at a rebuild).
+void BindScopeState(bool withWindowFlags);
+// Registers the panel and the advanced trigger (once), binds the state, builds panel 7.
+int OuvrirControleScope();
+// The panel's refresh, with the state bound again; the FFT flag goes back to the settings.
+void RafraichirControleScope();
+// The two members of the spine's parts that show the scope panel.
+void InstallScopePanel(SpineParts& parts);
+
+} // namespace ostrana

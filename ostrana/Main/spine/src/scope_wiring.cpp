@@ -1,0 +1,59 @@
+// The scope control panel (ostrana/controleScope) and the advanced trigger
+// (ostrana/ParamTrig) as the program's mode panel of modes 0 and 16, on the program's own
+// link, panel table and settings.
+#include "ostrana/scope_wiring.h"
+
+#include "ostrana/controle_scope.h"
+#include "ostrana/panels.h"
+#include "ostrana/param_trig.h"
+#include "ostrana/setup_files.h"
+#include "ostrana/startup.h"
+
+namespace ostrana {
+
+void BindScopeState(bool withWindowFlags)
+{
+    ScopePanelState& st = ScopeState();
+    st.session = Link.session;
+    st.Appareil2Voies = Link.Appareil2Voies;
+    st.ModuleWifi = Link.ModuleWifi;
+    st.DialWiFi = Link.DialWiFi;
+    st.DialUSB = Link.DialUSB;
+    st.OptionIP = OptionIP;
+    st.LangueAppli = LangueAppli;
+    st.VersionLogiciel = Setup.VersionLogiciel;
+    st.InfosVoies = Setup.InfosVoies;
+    st.Persistance = Setup.Persistance;
+    st.NomFichierScope = NomFichierScope;
+    st.RepConfigCourant = RepProgramme;
+    st.PathVelmora = PathVelmora;
+    st.FenPrinc = FenPrinc;
+    // The FFT window's flag is the panel's own once it runs; the settings give its start.
+    if (withWindowFlags)
+        st.FFTOuverte = Setup.FFTOuverte;
+}
+
+int OuvrirControleScope()
+{
+    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), true);
+    (void)registered;
+    BindScopeState(true);
+    const int panel = CreateControleScope();
+    gToolbar = ScopeState().gToolbar;
+    return panel;
+}
+
+void RafraichirControleScope()
+{
+    BindScopeState(false);
+    MAJ_controleScope();
+    Setup.FFTOuverte = ScopeState().FFTOuverte;
+}
+
+void InstallScopePanel(SpineParts& parts)
+{
+    parts.CreateControleScope = [] { return OuvrirControleScope(); };
+    parts.MAJ_controleScope = [] { RafraichirControleScope(); };
+}
+
+} // namespace ostrana
