@@ -8,6 +8,8 @@
 #include "ostrana/param_trig.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
+#include "ostrana/trace_files.h"
+#include "ostrana/trace_window.h"
 
 namespace ostrana {
 
@@ -48,6 +50,16 @@ void RafraichirControleScope()
     BindScopeState(false);
     MAJ_controleScope();
     Setup.FFTOuverte = ScopeState().FFTOuverte;
+}
+
+std::string TexteBaseDeTemps(int index)
+{
+    return TexteAffiche(Format_unite(TbaseRange[IndexTbaseValide(index)], "s/div"));
+}
+
+void BindScopeWindowHooks(ScopeWindowEnvironment& environment)
+{
+    environment.TimeBaseText = TexteBaseDeTemps;
 }
 
 void InstallScopePanel(SpineParts& parts)

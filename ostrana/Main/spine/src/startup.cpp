@@ -113,6 +113,7 @@ void BindTraceDisplay()
     scope.InfosVoies = &Setup.InfosVoies;
     scope.Persistance = &Setup.Persistance;
     scope.NomFichierScope = NomFichierScope;
+    BindScopeWindowHooks(scope);
     SetScopeWindowEnvironment(scope);
     RegisterPanelTrace();
 }

@@ -3,6 +3,9 @@
 
 #include "ostrana/commandes.h"
 #include "ostrana/controle_scope.h"
+#include "ostrana/scope_wiring.h"
+#include "ostrana/trace.h"
+#include "ostrana/trace_window.h"
 #include "ostrana/trace_files.h"
 #include "ostrana_sim.h"
 
@@ -118,6 +121,8 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     std::vector<int> popupsWhenShown{-1};
     int mainPanel = 0, scopePanel = 0, scopeParent = -1, timeBases = 0, triggerPanel = 0;
     bool stateBound = false;
+    std::string timeBaseText;
+    int timeBaseIndex = -1;
     ViSession fileSession = 0;
     std::string fileFolder;
     cvi::SetEventPump([&] {
@@ -141,6 +146,10 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
         cvi::GetPanelAttribute(scopePanel, cvi::ATTR_PARENT, scopeParent);
         cvi::GetNumListItems(scopePanel, kCtrlBaseTemps, timeBases);
         stateBound = ScopeState().FenPrinc == FenPrinc && ScopeState().session == Link.session;
+        // The scope window's s/div read-out comes from the scope panel's scale table.
+        if (const int window = FenPrinc[kWinTrace])
+            cvi::GetCtrlVal(window, kTraceTimeBase, timeBaseText);
+        timeBaseIndex = data[BaseDeTemps];
         cvi::CallCtrlCallback(scopePanel, kCtrlTrigAvance, cvi::EVENT_COMMIT, 0);
         triggerPanel = FenPrinc[kPanelTrigger];
         WaitFor([&] { return sim.Instrument().Transcript().find(":SWE:OFFS:TIME") != std::string::npos; });
@@ -171,6 +180,8 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     EXPECT_EQ(timeBases, kTbaseIndexCount);  // 200 s down to 1 ns
     EXPECT_TRUE(stateBound);
     EXPECT_GT(triggerPanel, 0);
+    EXPECT_EQ(timeBaseText, TexteBaseDeTemps(timeBaseIndex));
+    EXPECT_NE(timeBaseText.find("s/div"), std::string::npos) << timeBaseText;
 
     // Shut-down: the reset and the release, then both files in the data folder.
     ASSERT_TRUE(WaitFor([&] { return sim.Instrument().Transcript().size() >= 15; }));
@@ -495,6 +506,23 @@ TEST_F(SpineTest, TheMessagePanelShowsOverItsParentAndGoes)
     cvi::InstallPopup(other);
     EffacerMessage();
     EXPECT_EQ(cvi::Popups(), std::vector<int>{other});
+}
+
+TEST(ScopeWindowReadOut, TimeBaseTextsFollowTheScaleTable)
+{
+    const struct {
+        int index;
+        const char* text;
+    } cases[] = {
+        {19, "2.00ms/div"},
+        {10, "2.50\xC2\xB5s/div"},  // the micro prefix as the window shows it
+        {34, "200s/div"},
+        {0, "1.00ns/div"},
+        {35, "1.00ns/div"},  // the end mark and beyond read as index 0
+        {-3, "1.00ns/div"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TexteBaseDeTemps(c.index), c.text) << c.index;
 }
 
 TEST(StartPanelDate, EnglishMonthAbbreviationsOtherwiseDigits)

@@ -3,6 +3,9 @@
 // trigger behind its button.
 #pragma once
 #include "ostrana/startup.h"
+#include "ostrana/trace_window.h"
+
+#include <string>
 
 namespace ostrana {
 
@@ -13,6 +16,11 @@ void BindScopeState(bool withWindowFlags);
 int OuvrirControleScope();
 // The panel's refresh, with the state bound again; the FFT flag goes back to the settings.
 void RafraichirControleScope();
+// The scope window's s/div read-out of a time-base index ("2.00ms/div"), from the scope
+// panel's scale table and formatter.
+std::string TexteBaseDeTemps(int index);
+// The scope window's hooks the scope panel fills.
+void BindScopeWindowHooks(ScopeWindowEnvironment& environment);
 // The two members of the spine's parts that show the scope panel.
 void InstallScopePanel(SpineParts& parts);
 
