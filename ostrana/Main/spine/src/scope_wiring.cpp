@@ -3,11 +3,13 @@
 // link, panel table and settings.
 #include "ostrana/scope_wiring.h"
 
+#include "ostrana/commandes.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/panels.h"
 #include "ostrana/param_trig.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
+#include "ostrana/trace_fft.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_window.h"
 
@@ -60,6 +62,18 @@ std::string TexteBaseDeTemps(int index)
 void BindScopeWindowHooks(ScopeWindowEnvironment& environment)
 {
     environment.TimeBaseText = TexteBaseDeTemps;
+}
+
+void InstallFftWindow()
+{
+    // Panel 34 and its hooks in the scope panel and the scope window (after the scope
+    // window's environment is set, which it extends); its place is Setup's third window.
+    RegisterPanelTraceFFT();
+    TraceFFTEnvironment environment;
+    environment.FenetreFFT = &Setup.Fenetres[2].top;
+    SetTraceFFTEnvironment(environment);
+    // The commands that depend on the FFT display read the window's own flag.
+    CommandState().AfficheTraceFFT = &AfficheTraceFFT;
 }
 
 void InstallScopePanel(SpineParts& parts)

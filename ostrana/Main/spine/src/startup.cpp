@@ -3,6 +3,7 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
+#include "ostrana/fft_windows.h"
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/scope_windows.h"
@@ -98,8 +99,10 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope window is built; the other windows are still the recording stand-ins.
-    static ScopeWindows scopeWindows(windows);
+    // The scope and FFT windows are built; the other windows are still the recording
+    // stand-ins.
+    static FftWindows fftWindows(windows);
+    static ScopeWindows scopeWindows(fftWindows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
     env.windows = &scopeWindows;
@@ -116,6 +119,7 @@ void BindTraceDisplay()
     BindScopeWindowHooks(scope);
     SetScopeWindowEnvironment(scope);
     RegisterPanelTrace();
+    InstallFftWindow();
 }
 
 SpineParts StandIns()

@@ -5,6 +5,7 @@
 #include "ostrana/controle_scope.h"
 #include "ostrana/scope_wiring.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_fft.h"
 #include "ostrana/trace_window.h"
 #include "ostrana/trace_files.h"
 #include "ostrana_sim.h"
@@ -227,6 +228,39 @@ TEST_F(Startup, IpTheOpeningSequenceThenTheAddressesTheSetUpAndTheSelfTest)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Autotest error!|Error n\xC2\xB0 0x5");
     ToutFermer(0);
+}
+
+TEST_F(Startup, IpTheScopePanelsFftSwitchOpensTheLiveFftWindow)
+{
+    ostranasim::COstranaSim sim;
+    ASSERT_TRUE(sim.Start());
+    Remap(sim);
+    int fftPanel = 0, fftFlag = 0, spectrumPlot = 0, fftAfterClose = -1;
+    bool commandsSeeIt = false;
+    cvi::SetEventPump([&] {
+        const int scope = FenPrinc[kPanelScope];
+        cvi::OperateSetValue(scope, kCtrlFFT, 1);
+        fftPanel = FenPrinc[kWinTraceFFT];
+        fftFlag = AfficheTraceFFT;
+        commandsSeeIt = CommandState().AfficheTraceFFT == &AfficheTraceFFT;
+        // The live display draws the channel's spectrum into the window.
+        WaitFor([] { return IdentPlotFFT[0] != 0; });
+        spectrumPlot = IdentPlotFFT[0];
+        cvi::OperateSetValue(scope, kCtrlFFT, 0);
+        fftAfterClose = FenPrinc[kWinTraceFFT];
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    EXPECT_GT(fftPanel, 0);
+    EXPECT_EQ(fftFlag, 1);
+    EXPECT_TRUE(commandsSeeIt);
+    EXPECT_NE(spectrumPlot, 0);
+    EXPECT_EQ(fftAfterClose, 0);
+    const std::vector<std::string> commands = sim.Instrument().Commands();
+    const auto on = std::find(commands.begin(), commands.end(), ":ZC:FFT 1");
+    ASSERT_NE(on, commands.end());
+    EXPECT_NE(std::find(on, commands.end(), ":ZC:FFT 0"), commands.end());
 }
 
 TEST_F(Startup, IpFailuresEndAfterTheirMessage)

@@ -21,6 +21,9 @@ void RafraichirControleScope();
 std::string TexteBaseDeTemps(int index);
 // The scope window's hooks the scope panel fills.
 void BindScopeWindowHooks(ScopeWindowEnvironment& environment);
+// The FFT window (panel 34) in the program: registered, placed from the settings, its open
+// flag read by the command layer. The live display's chain holds it below the scope window.
+void InstallFftWindow();
 // The two members of the spine's parts that show the scope panel.
 void InstallScopePanel(SpineParts& parts);
 
