@@ -10,8 +10,10 @@
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
 #include "ostrana/trace_fft.h"
+#include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_window.h"
+#include "platform/cvi_panel.h"
 
 namespace ostrana {
 
@@ -44,6 +46,15 @@ int OuvrirControleScope()
     BindScopeState(true);
     const int panel = CreateControleScope();
     gToolbar = ScopeState().gToolbar;
+    // The main window takes the panel's width and the scope mode's height (the FFT
+    // window's opening makes it taller).
+    if (panel > 0 && FenPrinc[kPanelMain] > 0) {
+        int width = 0;
+        cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
+        cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_WIDTH, width);
+        cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT,
+                               AfficheTraceFFT ? kMainHeightWithFft : kMainHeightWithoutFft);
+    }
     return panel;
 }
 

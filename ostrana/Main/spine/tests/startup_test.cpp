@@ -120,6 +120,7 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     std::string version, date, title;
     int dateVisible = 0, mainVisible = 0, top = 0, left = 0, turns = 0;
     std::vector<int> popupsWhenShown{-1};
+    int scopeWidth = 0, mainWidth = -1, mainHeight = 0;
     int mainPanel = 0, scopePanel = 0, scopeParent = -1, timeBases = 0, triggerPanel = 0;
     bool stateBound = false;
     std::string timeBaseText;
@@ -146,6 +147,9 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
         mainPanel = main;
         cvi::GetPanelAttribute(scopePanel, cvi::ATTR_PARENT, scopeParent);
         cvi::GetNumListItems(scopePanel, kCtrlBaseTemps, timeBases);
+        cvi::GetPanelAttribute(scopePanel, cvi::ATTR_WIDTH, scopeWidth);
+        cvi::GetPanelAttribute(main, cvi::ATTR_WIDTH, mainWidth);
+        cvi::GetPanelAttribute(main, cvi::ATTR_HEIGHT, mainHeight);
         stateBound = ScopeState().FenPrinc == FenPrinc && ScopeState().session == Link.session;
         // The scope window's s/div read-out comes from the scope panel's scale table.
         if (const int window = FenPrinc[kWinTrace])
@@ -179,6 +183,9 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     EXPECT_GT(scopePanel, 0);
     EXPECT_EQ(scopeParent, mainPanel);
     EXPECT_EQ(timeBases, kTbaseIndexCount);  // 200 s down to 1 ns
+    EXPECT_GT(scopeWidth, 0);
+    EXPECT_EQ(mainWidth, scopeWidth);  // the whole panel shows
+    EXPECT_EQ(mainHeight, kMainHeightWithoutFft);
     EXPECT_TRUE(stateBound);
     EXPECT_GT(triggerPanel, 0);
     EXPECT_EQ(timeBaseText, TexteBaseDeTemps(timeBaseIndex));
