@@ -1,3 +1,4 @@
+#include "ostrana/hote_wiring.h"
 #include "ostrana/panels.h"
 #include "ostrana/prog_aveugle.h"
 #include "ostrana/reseau.h"
@@ -115,6 +116,8 @@ void InstallerSelection()
         if (panel > 0)
             cvi::CallCtrlCallback(panel, sel::CONNECTER, cvi::EVENT_COMMIT);
     };
+    // The network and Wi-Fi panels work on the same program.
+    InstallerHote(s);
 }
 
 } // namespace ostrana

@@ -3,9 +3,11 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
+#include "ostrana/fft_windows.h"
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/scope_windows.h"
+#include "ostrana/scope_wiring.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_window.h"
 #include "ostrana/trace_windows_standin.h"
@@ -97,8 +99,10 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope window is built; the other windows are still the recording stand-ins.
-    static ScopeWindows scopeWindows(windows);
+    // The scope and FFT windows are built; the other windows are still the recording
+    // stand-ins.
+    static FftWindows fftWindows(windows);
+    static ScopeWindows scopeWindows(fftWindows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
     env.windows = &scopeWindows;
@@ -112,17 +116,19 @@ void BindTraceDisplay()
     scope.InfosVoies = &Setup.InfosVoies;
     scope.Persistance = &Setup.Persistance;
     scope.NomFichierScope = NomFichierScope;
+    BindScopeWindowHooks(scope);
     SetScopeWindowEnvironment(scope);
     RegisterPanelTrace();
+    InstallFftWindow();
 }
 
 SpineParts StandIns()
 {
     SpineParts p;
-    p.CreateControleScope = [] { return StandInPanel(kPanelScope, "Oscilloscope"); };
+    // Modes 0 and 16 show the scope control panel.
+    InstallScopePanel(p);
     p.CreateControleRecorder = [] { return StandInPanel(kPanelRecorder, "Recorder"); };
     p.CreateControleAnalyser = [] { return StandInPanel(kPanelAnalyser, "Analyser"); };
-    p.MAJ_controleScope = [] {};
     p.MAJ_controleRecorder = [] {};
     p.MAJ_controleAnalyser = [] {};
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the

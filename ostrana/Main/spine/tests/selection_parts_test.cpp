@@ -2,6 +2,7 @@
 // it, and a connection from it ends in the main window against the simulator.
 #include "spine_fixture.h"
 
+#include "ostrana/config_net.h"
 #include "ostrana/selection.h"
 #include "ostrana_sim.h"
 #include "ostrana_sim_discovery.h"
@@ -119,6 +120,41 @@ TEST_F(ProgramSelection, WithoutInstrumentsTheDiscoveryFindsTheBox)
     int indicator = -1;
     cvi::GetCtrlVal(FenPrinc[PANEL_SELECTION], sel::VOYANT_RESEAU, indicator);
     EXPECT_EQ(indicator, 0);
+}
+
+TEST_F(ProgramSelection, TheNetworkPanelsWorkOnTheProgramsLinkPanelsAndSettings)
+{
+    std::strcpy(ostrana::Setup.AdresseMAC, "00-0A-0B-0C-0D-0E");
+    HotePanneaux& h = Hote();
+    EXPECT_EQ(h.link, &Link);
+    EXPECT_EQ(h.FenPrinc, FenPrinc);
+    EXPECT_EQ(h.OctetsIP, ostrana::Setup.OctetsIP);
+    EXPECT_EQ(h.TacheTraceActivee, &TacheTraceActivee);
+    // The network panel shows the program's MAC text and sits in the program's table.
+    const int p = CreatePanelNet();
+    ASSERT_GT(p, 0);
+    EXPECT_EQ(FenPrinc[kPanelNet], p);
+    std::string mac;
+    cvi::GetCtrlVal(p, kNetMac, mac);
+    EXPECT_EQ(mac, "00-0A-0B-0C-0D-0E");
+    // The display, the refresh and the message reach the program's parts and message panel.
+    std::vector<std::string> calls;
+    Parts().FermerAffichageTrace = [&](int mode) { calls.push_back("Fermer " + std::to_string(mode)); };
+    Parts().LancerAffichageTrace = [&](int mode) { calls.push_back("Lancer " + std::to_string(mode)); };
+    Parts().MAJ_controleScope = [&] { calls.push_back("MAJ"); };
+    h.FermerAffichageTrace(0);
+    h.MAJ_controleScope();
+    h.LancerAffichageTrace(16);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Fermer 0", "MAJ", "Lancer 16"}));
+    RegisterPanels();
+    FenPrinc[kPanelMain] = cvi::LoadPanel(0, kPanelMain);
+    h.AfficherMessage("Network", "Please wait...");
+    ASSERT_GT(FenPrinc[kPanelMessage], 0);
+    std::string text;
+    cvi::GetCtrlVal(FenPrinc[kPanelMessage], kMessageText, text);
+    EXPECT_EQ(text, "Please wait...");
+    h.EffacerMessage();
+    EXPECT_EQ(FenPrinc[kPanelMessage], 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // start panel, then the main window at its place; its close box asks and exits.
 #include "spine_fixture.h"
 
+#include "ostrana/controle_scope.h"
 #include "ostrana_sim.h"
 #include "platform/cvi_view.h"
 
@@ -31,7 +32,7 @@ TEST_F(StartupWindow, IpShowsTheMainWindowAndItsCloseBoxExits)
     QString startVersion, question;
     bool startSeen = false, mainSeen = false, startGoneWhenMain = false;
     QRect mainGeometry;
-    QString modeText;
+    bool scopeInMain = false, timeBaseShown = false;
     // Watches what a person sees, then closes the main window and answers Exit.
     QTimer watch;
     watch.setInterval(0);
@@ -56,8 +57,12 @@ TEST_F(StartupWindow, IpShowsTheMainWindowAndItsCloseBoxExits)
                 mainGeometry = main->geometry();
                 QWidget* start = view.PanelWidget(FenPrinc[kPanelStart]);
                 startGoneWhenMain = !start || !start->isVisible();
-                if (FenPrinc[kPanelScope] > 0)
-                    modeText = qobject_cast<QLabel*>(view.CtrlWidget(FenPrinc[kPanelScope], 2))->text();
+                // The scope control panel shows inside the main window with its time base.
+                if (QWidget* scope = FenPrinc[kPanelScope] > 0 ? view.PanelWidget(FenPrinc[kPanelScope]) : nullptr) {
+                    scopeInMain = scope->isVisible() && main->isAncestorOf(scope);
+                    QWidget* timeBase = view.CtrlWidget(FenPrinc[kPanelScope], kCtrlBaseTemps);
+                    timeBaseShown = timeBase && timeBase->isVisible();
+                }
                 main->close();
             }
         }
@@ -71,7 +76,8 @@ TEST_F(StartupWindow, IpShowsTheMainWindowAndItsCloseBoxExits)
     ASSERT_TRUE(mainSeen);
     EXPECT_EQ(mainGeometry.topLeft(), QPoint(5, 30));
     EXPECT_TRUE(startGoneWhenMain);
-    EXPECT_EQ(modeText, "Oscilloscope");
+    EXPECT_TRUE(scopeInMain);
+    EXPECT_TRUE(timeBaseShown);
     EXPECT_EQ(question, "Are you sure you want to quit Ostrana ?\n");
     // Exit closed down: the instrument reset and released, the files written.
     for (int i = 0; i < 300 && sim.Instrument().Used(); ++i)

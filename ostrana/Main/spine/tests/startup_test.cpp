@@ -2,11 +2,17 @@
 #include "spine_fixture.h"
 
 #include "ostrana/commandes.h"
+#include "ostrana/controle_scope.h"
+#include "ostrana/scope_wiring.h"
+#include "ostrana/trace.h"
+#include "ostrana/trace_fft.h"
+#include "ostrana/trace_window.h"
 #include "ostrana/trace_files.h"
 #include "ostrana_sim.h"
 
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 
@@ -114,6 +120,11 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     std::string version, date, title;
     int dateVisible = 0, mainVisible = 0, top = 0, left = 0, turns = 0;
     std::vector<int> popupsWhenShown{-1};
+    int scopeWidth = 0, mainWidth = -1, mainHeight = 0;
+    int mainPanel = 0, scopePanel = 0, scopeParent = -1, timeBases = 0, triggerPanel = 0;
+    bool stateBound = false;
+    std::string timeBaseText;
+    int timeBaseIndex = -1;
     ViSession fileSession = 0;
     std::string fileFolder;
     cvi::SetEventPump([&] {
@@ -130,6 +141,23 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
         popupsWhenShown = cvi::Popups();
         fileSession = TraceFiles().session;
         fileFolder = TraceFiles().RepTrace;
+        // Mode 0 shows the scope control panel inside the main window, on the program's
+        // link and panel table; its advanced-trigger button opens the trigger panel.
+        scopePanel = FenPrinc[kPanelScope];
+        mainPanel = main;
+        cvi::GetPanelAttribute(scopePanel, cvi::ATTR_PARENT, scopeParent);
+        cvi::GetNumListItems(scopePanel, kCtrlBaseTemps, timeBases);
+        cvi::GetPanelAttribute(scopePanel, cvi::ATTR_WIDTH, scopeWidth);
+        cvi::GetPanelAttribute(main, cvi::ATTR_WIDTH, mainWidth);
+        cvi::GetPanelAttribute(main, cvi::ATTR_HEIGHT, mainHeight);
+        stateBound = ScopeState().FenPrinc == FenPrinc && ScopeState().session == Link.session;
+        // The scope window's s/div read-out comes from the scope panel's scale table.
+        if (const int window = FenPrinc[kWinTrace])
+            cvi::GetCtrlVal(window, kTraceTimeBase, timeBaseText);
+        timeBaseIndex = data[BaseDeTemps];
+        cvi::CallCtrlCallback(scopePanel, kCtrlTrigAvance, cvi::EVENT_COMMIT, 0);
+        triggerPanel = FenPrinc[kPanelTrigger];
+        WaitFor([&] { return sim.Instrument().Transcript().find(":SWE:OFFS:TIME") != std::string::npos; });
         sim.Instrument().ClearTranscript();
         ToutFermer(0);
         cvi::QuitUserInterface(0);
@@ -152,6 +180,16 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     // The file operations use the open session and the folders of Setup.
     EXPECT_NE(fileSession, 0u);
     EXPECT_EQ(fileFolder, dir.string());
+    EXPECT_GT(scopePanel, 0);
+    EXPECT_EQ(scopeParent, mainPanel);
+    EXPECT_EQ(timeBases, kTbaseIndexCount);  // 200 s down to 1 ns
+    EXPECT_GT(scopeWidth, 0);
+    EXPECT_EQ(mainWidth, scopeWidth);  // the whole panel shows
+    EXPECT_EQ(mainHeight, kMainHeightWithoutFft);
+    EXPECT_TRUE(stateBound);
+    EXPECT_GT(triggerPanel, 0);
+    EXPECT_EQ(timeBaseText, TexteBaseDeTemps(timeBaseIndex));
+    EXPECT_NE(timeBaseText.find("s/div"), std::string::npos) << timeBaseText;
 
     // Shut-down: the reset and the release, then both files in the data folder.
     ASSERT_TRUE(WaitFor([&] { return sim.Instrument().Transcript().size() >= 15; }));
@@ -188,11 +226,48 @@ TEST_F(Startup, IpTheOpeningSequenceThenTheAddressesTheSetUpAndTheSelfTest)
               (std::vector<std::string>{":ZC:CAL:MAC?", ":SYST:COMM:SOCK:GATE?", ":SYST:COMM:SOCK:MASK?",
                                         ":SYST:COMM:SOCK:ADDR?"}));
     EXPECT_NE(sim.Instrument().Transcript().find("SYST:SET #41640"), std::string::npos);
-    EXPECT_EQ(tail.back(), ":SYST:AUTOTEST?");
+    // The self-test ends the opening; the scope panel then builds in the main window and
+    // sends its FFT state first.
+    const auto panel = std::find(tail.begin(), tail.end(), ":ZC:FFT 0");
+    ASSERT_NE(panel, tail.end());
+    EXPECT_EQ(*(panel - 1), ":SYST:AUTOTEST?");
     // Tests 0 and 2 failed.
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Autotest error!|Error n\xC2\xB0 0x5");
     ToutFermer(0);
+}
+
+TEST_F(Startup, IpTheScopePanelsFftSwitchOpensTheLiveFftWindow)
+{
+    ostranasim::COstranaSim sim;
+    ASSERT_TRUE(sim.Start());
+    Remap(sim);
+    int fftPanel = 0, fftFlag = 0, spectrumPlot = 0, fftAfterClose = -1;
+    bool commandsSeeIt = false;
+    cvi::SetEventPump([&] {
+        const int scope = FenPrinc[kPanelScope];
+        cvi::OperateSetValue(scope, kCtrlFFT, 1);
+        fftPanel = FenPrinc[kWinTraceFFT];
+        fftFlag = AfficheTraceFFT;
+        commandsSeeIt = CommandState().AfficheTraceFFT == &AfficheTraceFFT;
+        // The live display draws the channel's spectrum into the window.
+        WaitFor([] { return IdentPlotFFT[0] != 0; });
+        spectrumPlot = IdentPlotFFT[0];
+        cvi::OperateSetValue(scope, kCtrlFFT, 0);
+        fftAfterClose = FenPrinc[kWinTraceFFT];
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    EXPECT_GT(fftPanel, 0);
+    EXPECT_EQ(fftFlag, 1);
+    EXPECT_TRUE(commandsSeeIt);
+    EXPECT_NE(spectrumPlot, 0);
+    EXPECT_EQ(fftAfterClose, 0);
+    const std::vector<std::string> commands = sim.Instrument().Commands();
+    const auto on = std::find(commands.begin(), commands.end(), ":ZC:FFT 1");
+    ASSERT_NE(on, commands.end());
+    EXPECT_NE(std::find(on, commands.end(), ":ZC:FFT 0"), commands.end());
 }
 
 TEST_F(Startup, IpFailuresEndAfterTheirMessage)
@@ -364,6 +439,9 @@ protected:
         data[ModeAppareil] = kModeScope;
         MajPanel(0, 1);
         std::strcpy(FichierConfigCourant, (dir / "Bench.ini").c_str());
+        // The scope panel's build ends with the trigger delay; the box has it before the
+        // transcript is cleared.
+        WaitFor([&] { return sim.Instrument().Transcript().find(":SWE:OFFS:TIME") != std::string::npos; });
         sim.Instrument().ClearTranscript();
     }
     std::string Received(std::size_t atLeast)
@@ -469,6 +547,23 @@ TEST_F(SpineTest, TheMessagePanelShowsOverItsParentAndGoes)
     cvi::InstallPopup(other);
     EffacerMessage();
     EXPECT_EQ(cvi::Popups(), std::vector<int>{other});
+}
+
+TEST(ScopeWindowReadOut, TimeBaseTextsFollowTheScaleTable)
+{
+    const struct {
+        int index;
+        const char* text;
+    } cases[] = {
+        {19, "2.00ms/div"},
+        {10, "2.50\xC2\xB5s/div"},  // the micro prefix as the window shows it
+        {34, "200s/div"},
+        {0, "1.00ns/div"},
+        {35, "1.00ns/div"},  // the end mark and beyond read as index 0
+        {-3, "1.00ns/div"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TexteBaseDeTemps(c.index), c.text) << c.index;
 }
 
 TEST(StartPanelDate, EnglishMonthAbbreviationsOtherwiseDigits)

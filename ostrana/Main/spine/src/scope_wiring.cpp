@@ -1,0 +1,96 @@
+// The scope control panel (ostrana/controleScope) and the advanced trigger
+// (ostrana/ParamTrig) as the program's mode panel of modes 0 and 16, on the program's own
+// link, panel table and settings.
+#include "ostrana/scope_wiring.h"
+
+#include "ostrana/commandes.h"
+#include "ostrana/controle_scope.h"
+#include "ostrana/panels.h"
+#include "ostrana/param_trig.h"
+#include "ostrana/setup_files.h"
+#include "ostrana/startup.h"
+#include "ostrana/trace_fft.h"
+#include "ostrana/trace.h"
+#include "ostrana/trace_files.h"
+#include "ostrana/trace_window.h"
+#include "platform/cvi_panel.h"
+
+namespace ostrana {
+
+void BindScopeState(bool withWindowFlags)
+{
+    ScopePanelState& st = ScopeState();
+    st.session = Link.session;
+    st.Appareil2Voies = Link.Appareil2Voies;
+    st.ModuleWifi = Link.ModuleWifi;
+    st.DialWiFi = Link.DialWiFi;
+    st.DialUSB = Link.DialUSB;
+    st.OptionIP = OptionIP;
+    st.LangueAppli = LangueAppli;
+    st.VersionLogiciel = Setup.VersionLogiciel;
+    st.InfosVoies = Setup.InfosVoies;
+    st.Persistance = Setup.Persistance;
+    st.NomFichierScope = NomFichierScope;
+    st.RepConfigCourant = RepProgramme;
+    st.PathVelmora = PathVelmora;
+    st.FenPrinc = FenPrinc;
+    // The FFT window's flag is the panel's own once it runs; the settings give its start.
+    if (withWindowFlags)
+        st.FFTOuverte = Setup.FFTOuverte;
+}
+
+int OuvrirControleScope()
+{
+    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), true);
+    (void)registered;
+    BindScopeState(true);
+    const int panel = CreateControleScope();
+    gToolbar = ScopeState().gToolbar;
+    // The main window takes the panel's width and the scope mode's height (the FFT
+    // window's opening makes it taller).
+    if (panel > 0 && FenPrinc[kPanelMain] > 0) {
+        int width = 0;
+        cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
+        cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_WIDTH, width);
+        cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT,
+                               AfficheTraceFFT ? kMainHeightWithFft : kMainHeightWithoutFft);
+    }
+    return panel;
+}
+
+void RafraichirControleScope()
+{
+    BindScopeState(false);
+    MAJ_controleScope();
+    Setup.FFTOuverte = ScopeState().FFTOuverte;
+}
+
+std::string TexteBaseDeTemps(int index)
+{
+    return TexteAffiche(Format_unite(TbaseRange[IndexTbaseValide(index)], "s/div"));
+}
+
+void BindScopeWindowHooks(ScopeWindowEnvironment& environment)
+{
+    environment.TimeBaseText = TexteBaseDeTemps;
+}
+
+void InstallFftWindow()
+{
+    // Panel 34 and its hooks in the scope panel and the scope window (after the scope
+    // window's environment is set, which it extends); its place is Setup's third window.
+    RegisterPanelTraceFFT();
+    TraceFFTEnvironment environment;
+    environment.FenetreFFT = &Setup.Fenetres[2].top;
+    SetTraceFFTEnvironment(environment);
+    // The commands that depend on the FFT display read the window's own flag.
+    CommandState().AfficheTraceFFT = &AfficheTraceFFT;
+}
+
+void InstallScopePanel(SpineParts& parts)
+{
+    parts.CreateControleScope = [] { return OuvrirControleScope(); };
+    parts.MAJ_controleScope = [] { RafraichirControleScope(); };
+}
+
+} // namespace ostrana
