@@ -97,7 +97,8 @@ void MajPanelAPropos(ViSession session, const PanelAPropos& about)
 
 int Presentation(int panel, int control, int event, void*, int, int)
 {
-    if (event != cvi::EVENT_LEFT_CLICK)
+    // The links and OK are buttons here: their press (commit) is the click.
+    if (event != cvi::EVENT_LEFT_CLICK && event != cvi::EVENT_COMMIT)
         return 0;
     const EtatAPropos& st = APropos();
     const bool home = control == st.about.lienAccueil;

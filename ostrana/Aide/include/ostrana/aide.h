@@ -51,7 +51,7 @@ struct PanelAPropos {
 // Asks the instrument "*IDN?" under DialCom and shows the answer without its terminator;
 // an empty answer leaves the text as it is.
 void MajPanelAPropos(ViSession session, const PanelAPropos& about);
-// The about panel's control callback (left click only): a link is painted purple and opens
+// The about panel's control callback (a left click, or a button's press): a link is painted purple and opens
 // its page, then a 2 s wait; any other control removes the popup.
 int Presentation(int panel, int control, int event, void* data, int eventData1, int eventData2);
 // What Presentation reads: the panel's links, the settings file and the language.
