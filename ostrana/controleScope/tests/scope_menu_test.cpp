@@ -288,6 +288,62 @@ TEST_F(ScopeMenuTest, AutotestReportsItsResult)
     EXPECT_EQ(DialCom.load(), 0);
 }
 
+TEST_F(ScopeMenuTest, LanguageItemRebuildsInTheChosenLanguage)
+{
+    Build();
+    EXPECT_TRUE(Checked(I().Langue[0]));
+    Menu(I().Langue[1]);
+    EXPECT_EQ(LangueAppli, 1);
+    EXPECT_EQ(calls.back(), "MajPanel 1");
+    ChangeLangueMenuScope(I().menuBar);
+    std::string text;
+    cvi::GetMenuBarAttribute(I().menuBar, I().UtilLangue, cvi::ATTR_ITEM_NAME, text);
+    EXPECT_EQ(text, "Langue");
+    LangueAppli = 0;
+    ChangeLangueMenuScope(I().menuBar);
+    cvi::GetMenuBarAttribute(I().menuBar, I().UtilLangue, cvi::ATTR_ITEM_NAME, text);
+    EXPECT_EQ(text, "Language");
+}
+
+TEST_F(ScopeMenuTest, WifiItemFollowsTheLinkAndTheModule)
+{
+    struct Case {
+        int module, dialWifi, activ;
+        const char* text;
+        bool dimmed;
+    } const cases[] = {
+        {0, 0, 0, "Activate WiFi ...", true},
+        {1, 0, 0, "Activate WiFi ...", false},
+        {1, 0, 1, "Deactivate WiFi ...", false},
+        {1, 1, 0, "Deactivate WiFi ...", false},
+    };
+    for (const Case& c : cases) {
+        ScopeState().ModuleWifi = c.module;
+        ScopeState().DialWiFi = c.dialWifi;
+        *MenuParts().ActivWiFi = c.activ;
+        Build();
+        std::string text;
+        cvi::GetMenuBarAttribute(I().menuBar, I().UtilWifi, cvi::ATTR_ITEM_NAME, text);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(Dimmed(I().UtilWifi), c.dimmed);
+        cvi::DiscardPanel(panel);
+    }
+    // Over a Wi-Fi link the item asks first; No (also Escape) changes nothing.
+    ScopeState().DialWiFi = 1;
+    Build();
+    int closes = 0;
+    MenuParts().ToutFermer = [&](int wifi) { closes += wifi; };
+    dialogs.answers = {2};
+    Menu(I().UtilWifi);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "WiFi");
+    EXPECT_EQ(dialogs.boxes[0].enterButton, 2);
+    EXPECT_EQ(closes, 0);
+    dialogs.answers = {1};
+    Menu(I().UtilWifi);
+    EXPECT_EQ(closes, 1);
+}
+
 // --- keys -------------------------------------------------------------------------------------
 
 TEST_F(ScopeMenuTest, F9CyclesTheSelectedChannel)
