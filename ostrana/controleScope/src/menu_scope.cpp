@@ -338,7 +338,6 @@ ScopeMenuParts Fresh()
     fresh.FermerAffichageTrace = [](int) {};
     fresh.ToutFermer = [](int) {};
     fresh.AffichePanelCom = none;
-    fresh.APropos = none;
     fresh.AffichageGraticule = none;
     fresh.PersistanceTrace = [](bool) {};
     fresh.CreatePanelMeas = fresh.ClosePanelMeas = none;
@@ -936,7 +935,7 @@ void GestionMenuAide(int, int item, void*, int)
     if (item == g_items.MenuAide)
         OuvrirAide(M().DossierDonnees);
     else if (item == g_items.AideAPropos)
-        M().APropos();
+        OuvrirAPropos();
 }
 
 // --- keyboard -------------------------------------------------------------------------------------

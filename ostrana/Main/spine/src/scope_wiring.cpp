@@ -59,7 +59,6 @@ void InstallScopeMenus()
     m.FermerAffichageTrace = [](int mode) { Parts().FermerAffichageTrace(mode); };
     m.ToutFermer = [](int wifi) { ToutFermer(wifi); };
     m.AffichePanelCom = [] { Parts().AffichePanelCom(); };
-    m.APropos = [] { AfficherAPropos(); };
     m.AffichageGraticule = [] { AffichageGraticule(); };
     // The window shows its persistence controls from the option.
     m.PersistanceTrace = [](bool) { MajPanelTrace(); };

@@ -26,8 +26,6 @@ struct ScopeMenuParts {
     std::function<void(int mode)> FermerAffichageTrace;
     std::function<void(int wifi)> ToutFermer;
     std::function<void()> AffichePanelCom;
-    // The about panel (panel 25) with its date, shown as a popup.
-    std::function<void()> APropos;
 
     // --- the scope trace window (ostrana/Trace)
     std::function<void()> AffichageGraticule;
