@@ -338,6 +338,7 @@ ScopeMenuParts Fresh()
     fresh.FermerAffichageTrace = [](int) {};
     fresh.ToutFermer = [](int) {};
     fresh.AffichePanelCom = none;
+    fresh.APropos = [] { OuvrirAPropos(); };
     fresh.AffichageGraticule = none;
     fresh.PersistanceTrace = [](bool) {};
     fresh.CreatePanelMeas = fresh.ClosePanelMeas = none;
@@ -935,7 +936,7 @@ void GestionMenuAide(int, int item, void*, int)
     if (item == g_items.MenuAide)
         OuvrirAide(M().DossierDonnees);
     else if (item == g_items.AideAPropos)
-        OuvrirAPropos();
+        M().APropos();
 }
 
 // --- keyboard -------------------------------------------------------------------------------------

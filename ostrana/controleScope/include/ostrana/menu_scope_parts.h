@@ -26,6 +26,8 @@ struct ScopeMenuParts {
     std::function<void(int mode)> FermerAffichageTrace;
     std::function<void(int wifi)> ToutFermer;
     std::function<void()> AffichePanelCom;
+    // Help > About...: by default the about panel of ostrana/Aide (OuvrirAPropos).
+    std::function<void()> APropos;
 
     // --- the scope trace window (ostrana/Trace)
     std::function<void()> AffichageGraticule;
