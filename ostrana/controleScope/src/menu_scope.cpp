@@ -1031,7 +1031,13 @@ void InstallMenuScope()
             GestionMenuMesure(g_items.menuBar, g_items.Trace[channel], nullptr, PanelScope());
     };
     p.MesureCurseurs = [] { GestionMenuMesure(g_items.menuBar, g_items.MeasManu, nullptr, PanelScope()); };
-    p.AstuceClavier = [] { AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0); };
+    p.AstuceClavier = [] {
+        // The help panel's handle lives in the scope panel's table unless the program gave
+        // the shared help one of its own.
+        if (!Aide().FenPrinc)
+            Aide().FenPrinc = S().FenPrinc;
+        AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0);
+    };
 }
 
 } // namespace ostrana
