@@ -971,6 +971,12 @@ int GestionTouche(int panel, int event, void*, int key, int)
     if (event != cvi::EVENT_KEYPRESS || (mode != kModeOsc && mode != kModeSPO))
         return 0;
     ScopePanelState& st = S();
+    // The panel sits in the main window: its copy is the main window's, toolbar included.
+    if (key == (cvi::KEY_CTRL | 'C')) {
+        if (Fen(kPanelMain) > 0)
+            cvi::CallPanelCallback(Fen(kPanelMain), cvi::EVENT_KEYPRESS, key, 0);
+        return 0;
+    }
     switch (key) {
     case cvi::VKEY_LEFT:  // slower
         PasRing(panel, kCtrlBaseTemps, +1);

@@ -408,6 +408,14 @@ TEST_F(ScopeMenuTest, ArrowsStepTheTimeBaseAndTheSlowestIsSentAgain)
     EXPECT_EQ(cvi::GetActiveCtrl(panel), kCtrlVoie + 1);
 }
 
+TEST_F(ScopeMenuTest, CtrlCOnThePanelCopiesTheMainWindow)
+{
+    Build();
+    cvi::InstallPanelCallback(ScopeState().FenPrinc[4], "SortirPanelCallback");
+    cvi::OperateKey(panel, cvi::KEY_CTRL | 'C');
+    EXPECT_EQ(cvi::LastClipboardPanel(), ScopeState().FenPrinc[4]);
+}
+
 TEST_F(ScopeMenuTest, F5InSpoRefreshesWithTheLinkFree)
 {
     data[ModeAppareil] = 16;
