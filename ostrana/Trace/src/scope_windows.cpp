@@ -1,5 +1,6 @@
 #include "ostrana/scope_windows.h"
 
+#include "ostrana/scope_tools.h"
 #include "ostrana/trace_window.h"
 #include "platform/cvi_panel.h"
 
@@ -75,5 +76,10 @@ void ScopeWindows::TraceCourbes(int modeTrame, int previousMode, int nbPointsTra
 {
     ostrana::TraceCourbes(modeTrame, previousMode, nbPointsTrame);
 }
+
+void ScopeWindows::PositionTrigger() { PositionTriggerImpl(); }
+void ScopeWindows::AfficheRepere() { AfficheRepereImpl(); }
+void ScopeWindows::ValeurCurseurs() { ValeurCurseursImpl(); }
+void ScopeWindows::AffichageReference() { AffichageReferenceImpl(); }
 
 } // namespace ostrana
