@@ -982,6 +982,7 @@ void RegisterPanelTraceFFT()
     };
     ScopeWindowEnvironment env = GetScopeWindowEnvironment();
     env.TraceCourbesFFT = TraceCourbesFFT;
+    env.SpectreFFT = [](int channel) -> const std::int32_t* { return SignalFFT[channel & 3]; };
     SetScopeWindowEnvironment(env);
 }
 
