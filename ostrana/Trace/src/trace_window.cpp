@@ -377,6 +377,7 @@ int CreatePanelTrace()
     const int kind = data[TypeTrigger];
     if (kind == kTrigKindMains) {
         cvi::SetCtrlAttribute(p, kTraceTrigMarker, cvi::ATTR_BACK_COLOR, 0x0000FF);
+        cvi::SetCtrlAttribute(p, kTraceTrigMarker, cvi::ATTR_TEXT_COLOR, 0x0000FF);
         cvi::SetCtrlAttribute(p, kTraceTrigLabel, cvi::ATTR_TEXT_COLOR, 0x0000FF);
         cvi::SetCtrlVal(p, kTraceTrigLabel, "");
     } else {
@@ -385,6 +386,8 @@ int CreatePanelTrace()
         const bool external = src > 3 || (src == 3 && TwoChannels());
         const int colour = external ? kExternalColour : CouleurTrace[src];
         cvi::SetCtrlAttribute(p, kTraceTrigMarker, cvi::ATTR_BACK_COLOR, colour);
+        // The "T" shows in the trigger's colour over the plot.
+        cvi::SetCtrlAttribute(p, kTraceTrigMarker, cvi::ATTR_TEXT_COLOR, colour);
         cvi::SetCtrlAttribute(p, kTraceTrigLabel, cvi::ATTR_TEXT_COLOR, colour);
         const int coupling = data[CouplageTrigger[src > 3 ? 3 : src]];
         const char* symbol = coupling >= 0 && coupling < 4 ? kCouplingSymbols[coupling] : "";
