@@ -322,7 +322,8 @@ int BorneDebutZoom(double s, double f)
 
 int IndexBdtAffiche(double f, int reference)
 {
-    const double want = f * Tbase(reference) / 100;
+    // A table entry that equals the product but for its last bits counts as not below it.
+    const double want = f * Tbase(reference) / 100 * (1 - 1e-9);
     int i = 0;
     while (i < kLastTimeBase && Tbase(i) < want)
         ++i;
