@@ -7,7 +7,7 @@
 #include "ostrana/controle_scope.h"
 #include "ostrana/panels.h"
 #include "ostrana/param_trig.h"
-#include "ostrana/scope_tools.h"
+#include "ostrana/scope_tools_wiring.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
 #include "ostrana/trace_fft.h"
@@ -15,9 +15,6 @@
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_window.h"
 #include "platform/cvi_panel.h"
-
-#include <cstring>
-#include <string>
 
 namespace ostrana {
 
@@ -76,37 +73,8 @@ std::string TexteBaseDeTemps(int index)
 
 void BindScopeWindowHooks(ScopeWindowEnvironment& environment)
 {
+    BindScopeTools(environment);
     environment.TimeBaseText = TexteBaseDeTemps;
-    environment.FormatUnite = [](double value, const std::string& unit) { return Format_unite(value, unit); };
-    environment.DetectionCurseurs = [] { return DetectionCurseurs(); };
-    environment.MAJ_controleScope = [] { RafraichirControleScope(); };
-    environment.Echelle = [](int channel) {
-        const ScopePanelState& st = ScopeState();
-        const EchelleVoie& e = st.dataTrace[channel & 3];
-        EchelleCanal c;
-        c.IndexBaseTemps = e.IndexBaseTemps;
-        c.CoefSonde = e.CoefSonde;
-        c.IndexSensibilite = e.IndexSensibilite;
-        c.Unite.assign(e.Unite, strnlen(e.Unite, sizeof e.Unite));
-        c.sensibFct = st.sensibFct[channel & 3];
-        return c;
-    };
-    // The scope control panel reaches the trace window's zoom, cursors and references.
-    ScopePanelParts& parts = ScopeParts();
-    parts.AffichageZoomOff = [] { AffichageZoomOff(); };
-    parts.MajPanelTrace = [] { MajPanelTrace(); };
-    parts.AffichageCurseurs = [] { AffichageCurseurs(); };
-    parts.ValeurCurseurs = [] { ValeurCurseurs(); };
-    parts.PositionsCurseurs = [](double& x1, double& x2) { PositionsCurseurs(x1, x2); };
-    parts.RazTableauPtRef = [](int channel) { RazTableauPtRef(channel); };
-    parts.ZoomTrace = [](bool zoomOff) {
-        const int p = FenetreOuverte(kWinTrace);
-        ControleTrace(p, zoomOff ? kTraceZoomOff : kTraceZoom, cvi::EVENT_COMMIT, nullptr, zoomOff ? 0 : 1, 0);
-    };
-    parts.DimZoomTrace = [](bool dimmed) {
-        if (const int p = FenetreOuverte(kWinTrace))
-            cvi::SetCtrlAttribute(p, kTraceZoom, cvi::ATTR_DIMMED, dimmed ? 1 : 0);
-    };
 }
 
 void InstallFftWindow()
