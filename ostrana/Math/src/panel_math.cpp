@@ -153,7 +153,7 @@ void Valider()
     EtatMath& m = Math();
     EtatFormule& f = Formule();
     const int voie = m.Voie;
-    if (FormuleValide(f.FonctionDefinition)) {
+    if (!m.TexteTropLong && FormuleValide(f.FonctionDefinition)) {
         {
             DialComHold hold;
             if (m.Appliquer)
@@ -267,6 +267,7 @@ int CreatePanelMath(int n)
         std::memcpy(Formule().FonctionDefinition, data[FonctionMath[n]], kFormuleOctets);
         m.Appliquer = data[MathActive[n]] ? 1 : 0;
     }
+    m.TexteTropLong = false;
     Show();
     cvi::SetCtrlVal(p, kMathAppliquer, m.Appliquer);
     Focus();
@@ -294,12 +295,14 @@ int Mathematique(int panel, int control, int event, void*, int, int)
     case kMathTexte: {
         std::string text;
         cvi::GetCtrlVal(panel, kMathTexte, text);
+        m.TexteTropLong = text.size() > std::size_t(kFormuleMaxCaracteres);
         plat::CopyToField(f.FonctionDefinition, text);
         Show();
         break;
     }
     case kMathRAZ:
         std::memset(f.FonctionDefinition, 0, sizeof f.FonctionDefinition);
+        m.TexteTropLong = false;
         Show();
         m.Appliquer = 0;
         cvi::SetCtrlVal(panel, kMathAppliquer, 0);
@@ -313,6 +316,7 @@ int Mathematique(int panel, int control, int event, void*, int, int)
         const cvi::FileRequest r{Texte(MathOuvrir), MathParts().RepFonction(), "", "*.FCT", cvi::FILE_LOAD};
         if (cvi::FileSelectPopup(r, path) > 0) {
             RappelFonction(path, f.FonctionDefinition);
+            m.TexteTropLong = false;
             MathParts().SetRepFonction(Dossier(path));
         }
         Show();
@@ -331,8 +335,10 @@ int Mathematique(int panel, int control, int event, void*, int, int)
     }
     case kMathSaisir: {
         const int i = IndexFonctionPredefinie(m.Source1, m.Operateur, m.Source2);
-        if (i >= 0)
+        if (i >= 0) {
             plat::CopyToField(f.FonctionDefinition, FonctionPredefinie[i]);
+            m.TexteTropLong = false;
+        }
         Show();
         Focus();
         break;

@@ -115,6 +115,8 @@ struct EtatMath {
     int Source1 = 0;  // 0-3 ch1-ch4, 4 none
     int Operateur = 0;  // 0 "+", 1 "-", 2 "*", 3 "/"
     int Source2 = 0;
+    // The text box held more than 99 characters: validation refuses what was kept of it.
+    bool TexteTropLong = false;
 };
 EtatMath& Math();
 
