@@ -9,6 +9,7 @@
 #include "ostrana/trace_window.h"
 #include "ostrana/trace_xy.h"
 
+#include "platform/cvi_controls.h"
 #include "platform/cvi_graph.h"
 #include "platform/cvi_panel.h"
 
@@ -335,6 +336,12 @@ TEST_F(XYTest, MarkerDropsSetThePositionYFromDataOneXFromDataTwo)
     EXPECT_EQ(Attr(p, kXYMarqueX, cvi::ATTR_LEFT), 8);
     EXPECT_EQ(Attr(p, kXYMarqueX, cvi::ATTR_HEIGHT), 10);
     EXPECT_EQ(DialCom.load(), 0);
+
+    // A person drags the marker: the drop reports its new top and left.
+    written.clear();
+    ASSERT_EQ(cvi::OperateDropCtrl(p, kXYMarqueY + 1, 8 + h / 2, 0), cvi::UIE_OK);
+    EXPECT_EQ(data[Decadrage[1]], 0);
+    EXPECT_FALSE(Sent().empty());
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 
 namespace ostrana {
 
+static_assert(kEventMarqueurDepose == cvi::EVENT_DROPPED);
+
 std::atomic<int> AfficheTraceXY{0};
 double PosCurseursXY[2][2] = {{622592, 425984}, {425984, 622592}};
 
@@ -111,6 +113,7 @@ void Build(int p)
             cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, kMarqueEpaisseur);
             cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, kMarqueEpaisseur);
             cvi::SetCtrlAttribute(p, c, cvi::ATTR_BACK_COLOR, CouleurTrace[n]);
+            cvi::SetCtrlAttribute(p, c, cvi::ATTR_DRAGGABLE, 1);
             cvi::InstallCtrlCallback(p, c, "RefVoieXY");
         }
         Texte(p, kXYLabelX + n, 0, 0, 10, std::to_string(n + 1));

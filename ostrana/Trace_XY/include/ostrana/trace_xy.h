@@ -37,7 +37,7 @@ enum TraceXYControl {
 };
 
 // A marker was dropped: event data 1 its new top, event data 2 its new left.
-inline constexpr int kEventMarqueurDepose = 21;
+inline constexpr int kEventMarqueurDepose = 21;  // cvi::EVENT_DROPPED
 // Key code of Ctrl+C.
 inline constexpr int kToucheCtrlCXY = 0x40043;
 // Cursor colours.
