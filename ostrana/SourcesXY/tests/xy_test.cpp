@@ -337,7 +337,9 @@ TEST_F(XYTest, MarkerDropsSetThePositionYFromDataOneXFromDataTwo)
     EXPECT_EQ(Attr(p, kXYMarqueX, cvi::ATTR_HEIGHT), 10);
     EXPECT_EQ(DialCom.load(), 0);
 
-    // A person drags the marker: the drop reports its new top and left.
+    // A person drags the (shown) marker: the drop reports its new top and left.
+    DataTrace.MasqueVoies = 0x3;
+    AfficheRepereXY();
     written.clear();
     ASSERT_EQ(cvi::OperateDropCtrl(p, kXYMarqueY + 1, 8 + h / 2, 0), cvi::UIE_OK);
     EXPECT_EQ(data[Decadrage[1]], 0);
