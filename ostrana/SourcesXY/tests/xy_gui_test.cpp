@@ -79,6 +79,30 @@ TEST_F(XYView, MarkersAndReadOutsAreDrawnInTheSourcesColours)
     EXPECT_TRUE(y2->isVisible());
 }
 
+TEST_F(XYView, LargerCodesLieLeftAndDown)
+{
+    CreatePanelTraceXY();
+    // A filled square around (-3, +3) divisions: x code above the centre, y code below it.
+    const double x[4] = {622592 - 4000, 622592 + 4000, 622592 + 4000, 622592 - 4000};
+    const double y[4] = {425984 - 4000, 425984 - 4000, 425984 + 4000, 425984 + 4000};
+    cvi::PlotPolygon(XY(), kXYGraphe, x, y, 4, cvi::VAL_DOUBLE, cvi::VAL_DOUBLE, 0x123456, 0x123456);
+    QApplication::processEvents();
+    QWidget* g = view->CtrlWidget(XY(), kXYGraphe);
+    ASSERT_NE(g, nullptr);
+    const QImage image = g->grab().toImage();
+    int left = 0, right = 0, up = 0, down = 0;
+    for (int j = 0; j < image.height(); ++j)
+        for (int i = 0; i < image.width(); ++i)
+            if (int(image.pixel(i, j) & 0xFFFFFF) == 0x123456) {
+                (i < image.width() / 2 ? left : right) += 1;
+                (j < image.height() / 2 ? up : down) += 1;
+            }
+    EXPECT_GT(left, 20);
+    EXPECT_EQ(right, 0);
+    EXPECT_GT(up, 20);
+    EXPECT_EQ(down, 0);
+}
+
 TEST_F(XYView, MeasurementPanelShowsTheBlockInTheReferenceColour)
 {
     InstallMesures();
