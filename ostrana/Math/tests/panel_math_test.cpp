@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <string>
@@ -209,6 +210,36 @@ TEST_F(EditorTest, FilesAreOpenedAndSavedInTheFunctionFolder)
     EXPECT_EQ(dialogs.requests.back().title, "Recall a mathematical function from a '*.FCT' file");
     EXPECT_EQ(Text(p), "sqrt(ch1*ch1)+t");
     std::remove(path.c_str());
+}
+
+} // namespace
+
+namespace {
+
+using namespace ostrana;
+
+// MATH3 of a two-channel unit stands in for its third input: switching it off switches the
+// input off through the scope panel's channel button.
+TEST_F(EditorTest, OffOnATwoChannelUnitSwitchesTheInputOffThroughTheScopePanel)
+{
+    TwoChannels(true);
+    fen[4] = cvi::NewPanel(0, "main", 0, 0, 600, 900);
+    ASSERT_GT(CreateControleScope(), 0);
+    plat::CopyToField(data[FonctionMath[2]], "ch1-ch2");
+    data[MathActive[2]] = 1;
+    data[VoieActive[2]] = 1;
+    cvi::SetCtrlVal(fen[kScopePanel], kCtrlVoie + 2, 1);
+    const int p = Open(2);
+    cvi::OperateSetValue(p, kMathAppliquer, 0);
+    cvi::OperateCommit(p, kMathValider);
+    const std::vector<std::string> sent = Sent();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0], "CALC:MATH3:DEL");
+    EXPECT_NE(std::find(sent.begin(), sent.end(), ":DISP:TRAC:STAT3 0"), sent.end());
+    EXPECT_EQ(data[MathActive[2]], 0);
+    EXPECT_EQ(data[VoieActive[2]], 0);
+    EXPECT_EQ(cvi::CtrlValue(fen[kScopePanel], kCtrlVoie + 2).number, 0);
+    EXPECT_EQ(DialCom.load(), 0);
 }
 
 } // namespace
