@@ -76,6 +76,7 @@ void Build(int p)
         cvi::SetCtrlAttribute(p, kMesLabel + i, cvi::ATTR_WIDTH, kLabelWidth);
         cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kMesValeur + i, "", top, 12 + kLabelWidth);
         cvi::SetCtrlAttribute(p, kMesValeur + i, cvi::ATTR_WIDTH, kValueWidth);
+        cvi::SetCtrlVal(p, kMesValeur + i, std::string("---"));
     }
     cvi::InstallPanelCallback(p, "ClosePanelMeasCallback");
 }

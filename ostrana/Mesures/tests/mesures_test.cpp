@@ -131,8 +131,10 @@ TEST_F(MesuresTest, OpeningShowsDashesAndSwitchesTheInstrumentsMeasurementsOn)
     EXPECT_EQ(top, 120);
     EXPECT_EQ(left, 640);
     EXPECT_EQ(ValMesures().VoieRef, 1);
-    for (int i = 0; i < kNombreMesures; ++i)
+    for (int i = 0; i < kNombreMesures; ++i) {
         EXPECT_STREQ(ValMesures().Textes[i], "---");
+        EXPECT_EQ(Value(i), "---") << "shown until the first block";
+    }
 
     ClosePanelMeas();
     EXPECT_EQ(Sent(), std::vector<std::string>{":MEAS:AUTO 0"});
