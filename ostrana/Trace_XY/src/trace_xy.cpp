@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace ostrana {
@@ -222,6 +223,9 @@ int CreatePanelTraceXY()
 
 int ClosePanelTraceXY()
 {
+    // A refresh pass places the markers and read-outs holding the model lock: the panel
+    // goes only once it has ended.
+    std::lock_guard<std::mutex> lock(TraceModelMutex());
     AfficheTraceXY = 0;
     const int p = Panel();
     if (p > 0) {
