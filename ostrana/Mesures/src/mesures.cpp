@@ -179,7 +179,7 @@ int MAJ_panelMeas()
     }
     g_derniereReference = b.VoieRef;
     for (int i = 0; i < kNombreMesures; ++i)
-        cvi::SetCtrlVal(p, kMesValeur + i, std::string(b.Textes[i]));
+        cvi::SetCtrlVal(p, kMesValeur + i, TexteAffiche(b.Textes[i]));  // ANSI texts ("2.50\xB5s")
     return 0;
 }
 

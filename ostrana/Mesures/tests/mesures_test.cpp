@@ -209,6 +209,10 @@ TEST_F(MesuresTest, TextsAreReadWithinTheirFields)
     std::memcpy(c.data() + ChampsMesures[8].offset, "1%\0garbage", 10);
     LectureMesuresAutomatiques(c.data());
     EXPECT_EQ(Value(8), "1%");
+    // The instrument writes its micro sign as the ANSI byte; the panel shows it as such.
+    std::memcpy(c.data() + ChampsMesures[11].offset, "2.50\xB5s", 7);
+    LectureMesuresAutomatiques(c.data());
+    EXPECT_EQ(Value(11), "2.50\u00B5s");
 }
 
 TEST_F(MesuresTest, CloseBoxUnchecksTheMenusAndStopsTheMeasurements)
