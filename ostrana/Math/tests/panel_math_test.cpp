@@ -179,6 +179,19 @@ TEST_F(EditorTest, EmptyFormulaIsStoredAndSwitchesNothingOn)
     cvi::OperateSetValue(p, kMathAppliquer, 1);
     EXPECT_EQ(cvi::CtrlValue(p, kMathAppliquer).number, 0) << "no apply without a formula";
 
+    cvi::OperateCommit(p, kMathAnnuler);
+
+    // Validated empty with "Apply the function" still set (from the channel's flag): the
+    // empty text is stored and nothing goes out.
+    plat::CopyToField(data[FonctionMath[2]], "");
+    const int q = Open(2);
+    EXPECT_EQ(cvi::CtrlValue(q, kMathAppliquer).number, 1);
+    cvi::OperateCommit(q, kMathValider);
+    EXPECT_EQ(fen[kPanelMath], 0);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(data[MathActive[2]], 1);
+
     EXPECT_EQ(ActiverFonction(2, 1, ""), 1);
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(plat::FieldText(data[FonctionMath[2]]), "");
