@@ -91,8 +91,12 @@ void MajPanelAPropos(ViSession session, const PanelAPropos& about)
     }
     if (count == 0 || count > 100)
         return;
-    answer[count - 1] = 0;  // the terminator
-    cvi::SetCtrlVal(about.panel, about.identification, std::string(answer));
+    // Without the terminator (the box ends its lines with "\n\r").
+    std::string text(answer, count);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    if (!text.empty())
+        cvi::SetCtrlVal(about.panel, about.identification, text);
 }
 
 int Presentation(int panel, int control, int event, void*, int, int)

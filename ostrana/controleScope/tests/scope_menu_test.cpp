@@ -1,104 +1,10 @@
 // The scope menus and keys on the panel model, against the simulated box.
-#include "scope_fixture.h"
-
-#include "ostrana/menu_scope.h"
-#include "ostrana/menu_scope_parts.h"
-#include "platform/cvi_popup.h"
-#include "platform/cvi_view.h"
-
-#include <algorithm>
-#include <deque>
+#include "scope_menu_fixture.h"
 
 using namespace ostrana;
+using menu_test::ScopeMenuTest;
 
 namespace {
-
-// Answers the file dialogs and message boxes from queues; records every request.
-class Dialogs : public cvi::IDialogs {
-public:
-    int MessageBox(const cvi::MessageBoxRequest& r) override
-    {
-        boxes.push_back(r);
-        if (answers.empty())
-            return r.escapeButton;
-        const int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    bool SelectFile(const cvi::FileRequest& r, std::string& path) override
-    {
-        files.push_back(r);
-        if (paths.empty())
-            return false;
-        path = paths.front();
-        paths.pop_front();
-        return !path.empty();
-    }
-    bool SelectFolder(const std::string&, const std::string&, std::string&) override { return false; }
-
-    std::deque<int> answers;
-    std::deque<std::string> paths;
-    std::vector<cvi::MessageBoxRequest> boxes;
-    std::vector<cvi::FileRequest> files;
-};
-
-class ScopeMenuTest : public ScopePanelTest {
-protected:
-    void SetUp() override
-    {
-        ScopePanelTest::SetUp();
-        ResetMenuParts();
-        InstallMenuScope();
-        ScopeState().FenPrinc[4] = cvi::NewPanel(0, "main", 0, 0, 400, 600);
-        cvi::DisplayPanel(ScopeState().FenPrinc[4]);
-        cvi::SetDialogs(&dialogs);
-        previousHandler = cvi::SetMessageHandler([this](const std::string& t, const std::string& m) {
-            messages.push_back(t + "|" + m);
-        });
-        ScopeMenuParts& m = MenuParts();
-        m.MajPanel = [this](int, int rebuild) { calls.push_back("MajPanel " + std::to_string(rebuild)); };
-        m.FermerAffichageTrace = [this](int mode) { calls.push_back("Fermer " + std::to_string(mode)); };
-        ScopeParts().AffichageCurseurs = [this] { calls.push_back("curseurs"); };
-    }
-    void TearDown() override
-    {
-        cvi::SetMessageHandler(previousHandler);
-        cvi::SetDialogs(nullptr);
-        ResetMenuParts();
-        ScopePanelTest::TearDown();
-    }
-    const MenuScopeItems& I() { return MenuScope(); }
-    int Menu(int item)
-    {
-        const int r = cvi::OperateMenu(I().menuBar, item);
-        EXPECT_GE(r, 0) << "item " << item;
-        return r;
-    }
-    bool Checked(int item)
-    {
-        int v = 0;
-        cvi::GetMenuBarAttribute(I().menuBar, item, cvi::ATTR_CHECKED, v);
-        return v != 0;
-    }
-    bool Dimmed(int item)
-    {
-        int v = 0;
-        cvi::GetMenuBarAttribute(I().menuBar, item, cvi::ATTR_DIMMED, v);
-        return v != 0;
-    }
-    std::size_t IndexSent(const std::string& prefix)
-    {
-        const std::vector<std::string> sent = Sent();
-        for (std::size_t i = 0; i < sent.size(); ++i)
-            if (sent[i].rfind(prefix, 0) == 0)
-                return i;
-        return std::string::npos;
-    }
-
-    Dialogs dialogs;
-    cvi::MessageHandler previousHandler;
-    std::vector<std::string> messages;
-};
 
 // --- File ------------------------------------------------------------------------------------
 
@@ -380,6 +286,62 @@ TEST_F(ScopeMenuTest, AutotestReportsItsResult)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "AutoTest|AutoTest end : no error.");
     EXPECT_EQ(DialCom.load(), 0);
+}
+
+TEST_F(ScopeMenuTest, LanguageItemRebuildsInTheChosenLanguage)
+{
+    Build();
+    EXPECT_TRUE(Checked(I().Langue[0]));
+    Menu(I().Langue[1]);
+    EXPECT_EQ(LangueAppli, 1);
+    EXPECT_EQ(calls.back(), "MajPanel 1");
+    ChangeLangueMenuScope(I().menuBar);
+    std::string text;
+    cvi::GetMenuBarAttribute(I().menuBar, I().UtilLangue, cvi::ATTR_ITEM_NAME, text);
+    EXPECT_EQ(text, "Langue");
+    LangueAppli = 0;
+    ChangeLangueMenuScope(I().menuBar);
+    cvi::GetMenuBarAttribute(I().menuBar, I().UtilLangue, cvi::ATTR_ITEM_NAME, text);
+    EXPECT_EQ(text, "Language");
+}
+
+TEST_F(ScopeMenuTest, WifiItemFollowsTheLinkAndTheModule)
+{
+    struct Case {
+        int module, dialWifi, activ;
+        const char* text;
+        bool dimmed;
+    } const cases[] = {
+        {0, 0, 0, "Activate WiFi ...", true},
+        {1, 0, 0, "Activate WiFi ...", false},
+        {1, 0, 1, "Deactivate WiFi ...", false},
+        {1, 1, 0, "Deactivate WiFi ...", false},
+    };
+    for (const Case& c : cases) {
+        ScopeState().ModuleWifi = c.module;
+        ScopeState().DialWiFi = c.dialWifi;
+        *MenuParts().ActivWiFi = c.activ;
+        Build();
+        std::string text;
+        cvi::GetMenuBarAttribute(I().menuBar, I().UtilWifi, cvi::ATTR_ITEM_NAME, text);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(Dimmed(I().UtilWifi), c.dimmed);
+        cvi::DiscardPanel(panel);
+    }
+    // Over a Wi-Fi link the item asks first; No (also Escape) changes nothing.
+    ScopeState().DialWiFi = 1;
+    Build();
+    int closes = 0;
+    MenuParts().ToutFermer = [&](int wifi) { closes += wifi; };
+    dialogs.answers = {2};
+    Menu(I().UtilWifi);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "WiFi");
+    EXPECT_EQ(dialogs.boxes[0].enterButton, 2);
+    EXPECT_EQ(closes, 0);
+    dialogs.answers = {1};
+    Menu(I().UtilWifi);
+    EXPECT_EQ(closes, 1);
 }
 
 // --- keys -------------------------------------------------------------------------------------

@@ -48,7 +48,7 @@ struct PanelAPropos {
     int lienAccueil = 0;     // first link: the maker's home page
     int lienSupport = 0;     // second link: the support page
 };
-// Asks the instrument "*IDN?" under DialCom and shows the answer without its terminator;
+// Asks the instrument "*IDN?" under DialCom and shows the answer without its line end;
 // an empty answer leaves the text as it is.
 void MajPanelAPropos(ViSession session, const PanelAPropos& about);
 // The about panel's control callback (a left click, or a button's press): a link is painted purple and opens
