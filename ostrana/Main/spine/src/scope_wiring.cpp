@@ -10,6 +10,7 @@
 #include "ostrana/menu_scope_parts.h"
 #include "ostrana/panels.h"
 #include "ostrana/param_trig.h"
+#include "ostrana/scope_tools_wiring.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
 #include "ostrana/trace_fft.h"
@@ -108,6 +109,7 @@ std::string TexteBaseDeTemps(int index)
 
 void BindScopeWindowHooks(ScopeWindowEnvironment& environment)
 {
+    BindScopeTools(environment);
     environment.TimeBaseText = TexteBaseDeTemps;
     // A maximised window switches the channel information on through the Display menu.
     environment.GestionMenuAffichage = [](int item) {
