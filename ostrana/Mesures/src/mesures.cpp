@@ -6,6 +6,7 @@
 #include "ostrana/controle_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
+#include "ostrana/trace_state.h"
 #include "platform/cvi_panel.h"
 
 #include <algorithm>

@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 
