@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -290,6 +291,52 @@ TEST(MathSensibility, KindsZeroThreeAndOthers)
     EXPECT_EQ(GetSensibility(0, 3), 10.0f / 32767.0f);
     EXPECT_EQ(GetSensibility(0, 1), 0.0f);
     EXPECT_EQ(GetSensibility(5, 7), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+using namespace ostrana;
+
+// Random texts of keywords and blanks: whatever the checks accept codes every member but
+// the closing brackets and the outer bracket once, and the scale evaluation answers 0 or 1.
+TEST_F(MathTest, RandomFormulasCodeEveryMemberOnce)
+{
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int accepted = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const int tokens = int(next() % 40);
+        for (int i = 0; i < tokens; ++i) {
+            // Operands and brackets more often than the rest, so that some texts pass.
+            static const int kFavoured[] = {1, 2, 3, 6, 7, 17, 18, 19, 20, 21, 22, 23, 26, 31};
+            const int k = next() % 3 ? kFavoured[next() % 14] : int(next() % kNombreMotsCles);
+            text += MotsCles[k];
+        }
+        if (!FormuleValide(text.c_str()))
+            continue;
+        ++accepted;
+        const EtatFormule& f = Formule();
+        int closings = 0;
+        for (int i = 0; i < f.NbreMembres; ++i)
+            closings += f.TabMembres[i].type == kMembreFermante;
+        CodageNPI(text.c_str());
+        int coded = 0;
+        while (coded < kMaxMembres && f.NPIStack[coded].type != kMembreFin)
+            ++coded;
+        const int expected = text.find_first_not_of(' ') == std::string::npos ? 0 : f.NbreMembres - closings - 1;
+        ASSERT_EQ(coded, expected) << '"' << text << '"';
+        float scale = 0;
+        char unit[6] = {};
+        const int r = GetVerticalScale(scale, unit);
+        ASSERT_TRUE(r == 0 || r == 1) << text;
+    }
+    EXPECT_GT(accepted, 100);
 }
 
 } // namespace
