@@ -123,4 +123,22 @@ TEST_F(ScopeToolsView, DraggingTheChannelOneMarkerMovesTheChannel)
     view->PanelWidget(p)->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_marker_after.png"));
 }
 
+TEST_F(ScopeToolsView, TheWindowsKeysWorkTheScopePanelsOwnControls)
+{
+    data[BaseDeTemps] = data[BaseDeTempsAcquisition] = 18;
+    Build();
+    const int p = CreatePanelTrace();
+    ASSERT_GT(p, 0);
+    // Left: one time base slower, on the panel's time-base ring and at the box.
+    cvi::OperateKey(p, cvi::VKEY_LEFT);
+    EXPECT_EQ(data[BaseDeTemps], 19);
+    EXPECT_EQ(Int(kCtrlBaseTemps), 19);
+    EXPECT_NE(written.find(":DISP:TRAC:X:PDIV"), std::string::npos) << written;
+    // Page Down on CH1: one sensitivity step.
+    const int before = data[Sensibilite[0]];
+    cvi::OperateKey(p, cvi::VKEY_PAGE_DOWN);
+    EXPECT_EQ(data[Sensibilite[0]], before + 1);
+    EXPECT_EQ(DialCom.load(), 0);
+}
+
 } // namespace

@@ -45,13 +45,16 @@ inline constexpr int kRecorderGraph = 83;   // panel 35
 inline constexpr int kAnalyserGraphs[4] = {2, 3, 4, 5};  // panel 33
 
 // Controls of the scope control panel (panel 7) that the keys replay.
-inline constexpr int kScopeTimeBase = 63;
-inline constexpr int kScopeFocusFirst = 3;         // + VoieSelect
+// They are the numbers of the scope control panel (ostrana/controleScope's ScopeControl),
+// which sits above this library: its time-base ring, sensitivity rings, channel autoset
+// buttons, full autoset, trigger level at 50 % and trigger level.
+inline constexpr int kScopeTimeBase = 54;
+inline constexpr int kScopeFocusFirst = 13;        // + VoieSelect: the sensitivity ring
 inline constexpr int kScopeSensitivityFirst = 13;  // + VoieSelect
-inline constexpr int kScopeAutosetFirst = 32;      // CH1 .. CH4: 32 .. 35
-inline constexpr int kScopeFullAutoset = 89;
-inline constexpr int kScopeTrigLevel50 = 49;
-inline constexpr int kScopeTrigLevel = 51;
+inline constexpr int kScopeAutosetFirst = 29;      // CH1 .. CH4: 29 .. 32
+inline constexpr int kScopeFullAutoset = 70;
+inline constexpr int kScopeTrigLevel50 = 60;
+inline constexpr int kScopeTrigLevel = 61;
 // The channel position controls of CH1-CH4 (a channel marker's drop sets them) and the FFT
 // scale rings (a reference's FFT label copies their item).
 inline constexpr int kScopePositionFirst = 21;
