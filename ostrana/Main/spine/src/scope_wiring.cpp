@@ -77,7 +77,7 @@ void InstallScopeMenus()
 
 int OuvrirControleScope()
 {
-    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), true);
+    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), InstallScopeExtras(), true);
     (void)registered;
     BindScopeState(true);
     const int panel = CreateControleScope();

@@ -6,6 +6,7 @@
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/fft_windows.h"
+#include "ostrana/mesures.h"
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/scope_windows.h"
@@ -13,6 +14,7 @@
 #include "ostrana/trace.h"
 #include "ostrana/trace_window.h"
 #include "ostrana/trace_windows_standin.h"
+#include "ostrana/trace_xy.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
@@ -101,9 +103,11 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope and FFT windows are built; the other windows are still the recording
-    // stand-ins.
-    static FftWindows fftWindows(windows);
+    // The scope, FFT and XY windows and the measurement panel are built; the other
+    // windows are still the recording stand-ins.
+    static MesuresWindows mesuresWindows(windows);
+    static TraceXYWindows xyWindows(mesuresWindows);
+    static FftWindows fftWindows(xyWindows);
     static ScopeWindows scopeWindows(fftWindows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;

@@ -24,6 +24,9 @@ void BindScopeWindowHooks(ScopeWindowEnvironment& environment);
 // The FFT window (panel 34) in the program: registered, placed from the settings, its open
 // flag read by the command layer. The live display's chain holds it below the scope window.
 void InstallFftWindow();
+// The math editor, the measurement panel and the XY window with its source panel:
+// registered, placed from the settings, reached from the scope panel and menus.
+void InstallScopeExtras();
 // The two members of the spine's parts that show the scope panel.
 void InstallScopePanel(SpineParts& parts);
 
