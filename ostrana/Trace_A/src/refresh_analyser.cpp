@@ -44,6 +44,8 @@ bool FirmwareBelow2()
 void DrawBars(int panel, int ch, int count)
 {
     const int g = kTraceAGraphs[ch];
+    // The graph changes as a whole: a painter never sees it between deletion and plot.
+    std::lock_guard<std::recursive_mutex> whole(cvi::GraphMutex());
     if (!DataTrace.VoieActive[ch] || count <= 0) {
         cvi::DeleteGraphPlot(panel, g, cvi::VAL_ALL_OBJECTS, cvi::VAL_IMMEDIATE_DRAW);
         return;

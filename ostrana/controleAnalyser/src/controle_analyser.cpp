@@ -4,14 +4,21 @@
 
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
+#include "ostrana/aide.h"
 #include "ostrana/dialcom.h"
+#include "ostrana/echelle_vert.h"
+#include "ostrana/info_syst.h"
 #include "ostrana/langue.h"
+#include "ostrana/menu_scope.h"
+#include "ostrana/menu_scope_parts.h"
 #include "ostrana/trace.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace ostrana {
@@ -143,7 +150,7 @@ int BuildMenuBar(int panel)
         m.moyennage[i] = cvi::NewMenuItem(b, m.horizontal, (*kMoyennages[i])[0], "GestionMenuAHorizontal");
     m.utilitaire = cvi::NewMenu(b, itemMenuUtil[0]);
     m.reseau = cvi::NewMenuItem(b, m.utilitaire, itemMenuUtilReseau[0], "GestionMenuAUtilitaire");
-    m.wifi = cvi::NewMenuItem(b, m.utilitaire, "Wi-Fi...", "GestionMenuAUtilitaire");
+    m.wifi = cvi::NewMenuItem(b, m.utilitaire, ActiverWifi[0], "GestionMenuAUtilitaire");
     m.langue = cvi::NewMenuItem(b, m.utilitaire, itemMenuUtilLangue[0]);
     const int sub = cvi::NewSubMenu(b, m.langue);
     for (int k = 0; k < 5; ++k)
@@ -243,23 +250,65 @@ AnalyserPanelParts& AnalyserParts() { return g_parts; }
 void ResetAnalyserParts()
 {
     AnalyserPanelParts p;
-    p.MajPanel = [](int, int) {};
-    p.FermerAffichageTrace = [](int mode) { ostrana::FermerAffichageTrace(mode); };
-    p.CreatePanelPrint = p.CreatePanelNet = p.Wifi = p.Autotest = p.InfosSysteme = p.CreatePanelMAJ = p.Aide =
-        p.APropos = [] {};
-    // The exit is the main window's close.
+    p.MajPanel = [](int panel, int rebuild) { MenuParts().MajPanel(panel, rebuild); };
+    p.FermerAffichageTrace = [](int mode) { MenuParts().FermerAffichageTrace(mode); };
+    // The panels the scope menus open, with the same settings.
+    p.CreatePanelPrint = [] { MenuParts().CreatePanelPrint(0); };
+    p.CreatePanelNet = [] { MenuParts().CreatePanelNet(); };
+    p.CreatePanelMAJ = [] { MenuParts().CreatePanelMAJ(); };
+    p.Wifi = [] { MenuWifi(g_menu.bar, g_menu.wifi); };
+    p.Autotest = [] { MenuAutotest(); };
+    p.InfosSysteme = [] {
+        InfoSystHooks().session = S().session;
+        InfoSystHooks().FenPrinc = S().FenPrinc;
+        if (const int syst = CreatePanelSyst(); syst > 0)
+            cvi::InstallPopup(syst);
+    };
+    p.Aide = [] { OuvrirAide(MenuParts().DossierDonnees); };
+    p.APropos = [] { MenuParts().APropos(); };
+    // The exit is the main window's close (the exit question).
     p.Quitter = [] {
         const int main = S().FenPrinc ? S().FenPrinc[kPanelMainWindow] : 0;
         if (main > 0 && cvi::PanelExists(main))
             cvi::CallPanelCallback(main, cvi::EVENT_CLOSE);
     };
-    p.UniteVerticale = [](int) {};
-    p.ChangementLangue = [](int k) {
-        LangueAppli = LangueValide(k);
-        g_parts.MajPanel(Panel(), 1);
+    p.UniteVerticale = [](int n) {
+        EchelleVertParts& h = EchelleVertHooks();
+        h.session = S().session;
+        h.FenPrinc = S().FenPrinc;
+        h.UniteMath = [](int c) { return S().dataTrace[c].Unite; };
+        h.RafraichirVoie = [](int c) {
+            MajParametresVoies(Panel());
+            MajValDecadrage(Panel(), c);
+        };
+        h.RafraichirNiveauTrigger = [] {};
+        h.AffichageCurseurs = [] {};
+        if (const int unit = CreatePanelEchelleVert(n); unit > 0)
+            cvi::InstallPopup(unit);
     };
-    p.DossierSetup = [] { return std::string(); };
-    p.ChoisirDossierSetup = [](const std::string&) {};
+    p.ChangementLangue = [](int k) {
+        MenuLangue menu;
+        menu.menuBar = g_menu.bar;
+        for (int i = 0; i < kNombreLangues; ++i)
+            menu.items[i] = g_menu.langues[i];
+        ChangementLangue(k, menu, MenuParts().DossierProgramme, MenuParts().DossierDonnees, [] {
+            S().LangueAppli = LangueAppli;
+            g_parts.MajPanel(Panel(), 1);
+        });
+    };
+    // The scope menus' set-up folder.
+    p.DossierSetup = [] {
+        const ScopeMenuParts& m = MenuParts();
+        return m.RepSetup ? std::string(m.RepSetup, strnlen(m.RepSetup, m.TailleRep)) : std::string();
+    };
+    p.ChoisirDossierSetup = [](const std::string& folder) {
+        const ScopeMenuParts& m = MenuParts();
+        if (!m.RepSetup || m.TailleRep == 0)
+            return;
+        const std::size_t n = std::min(folder.size(), m.TailleRep - 1);
+        std::memcpy(m.RepSetup, folder.data(), n);
+        m.RepSetup[n] = 0;
+    };
     p.Message = [](const std::string& title, const std::string& text) { cvi::MessagePopup(title, text); };
     g_parts = p;
 }
@@ -317,6 +366,8 @@ void ChangeLangueMenuAnalyser(int bar)
         Text(bar, m.moyennage[i], (*kMoyennages[i])[l]);
     Text(bar, m.utilitaire, itemMenuUtil[l]);
     Text(bar, m.reseau, itemMenuUtilReseau[l]);
+    const int* wifiOn = MenuParts().ActivWiFi;
+    Text(bar, m.wifi, (S().DialWiFi || (wifiOn && *wifiOn) ? DesactivWifi : ActiverWifi)[l]);
     Text(bar, m.langue, itemMenuUtilLangue[l]);
     Text(bar, m.infos, itemMenuUtilInfosSysteme[l]);
     Text(bar, m.firmware, itemMenuUtilMAJ[l]);

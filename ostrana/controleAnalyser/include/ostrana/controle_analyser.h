@@ -58,8 +58,10 @@ struct AnalyserPanelParts {
     std::function<void(const std::string& title, const std::string& text)> Message;
 };
 AnalyserPanelParts& AnalyserParts();
-// Puts the stand-ins back: the exit closes the main window through its close callback, the
-// message is a message popup, the others do nothing.
+// Puts the defaults back: the mode switch, the print, network, Wi-Fi, firmware and about
+// panels, the help and the set-up folder as the scope menus reach them (MenuParts()); the
+// system-information and vertical-unit panels and the self-test as the scope menus run them;
+// the exit through the main window's close callback; messages as message popups.
 void ResetAnalyserParts();
 
 // Registers panel resource 5 and the callbacks by name.
