@@ -3,8 +3,8 @@
 
 #include "ostrana/commandes.h"
 #include "ostrana/controle_analyser.h"
+#include "ostrana/menu_scope.h"
 #include "ostrana/controle_scope.h"
-#include "ostrana/dialcom.h"
 #include "ostrana/scope_wiring.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_a.h"
@@ -273,8 +273,8 @@ TEST_F(Startup, IpTheScopePanelsFftSwitchOpensTheLiveFftWindow)
     EXPECT_NE(std::find(on, commands.end(), ":ZC:FFT 0"), commands.end());
 }
 
-// Analyser mode in the program: the main window is rebuilt (280 high) with panel 5 and the
-// analyser window after the 2 s wait, the live display fills its table from the box, and the
+// Analyser mode in the program: Instrument > Analyser rebuilds the main window (280 high)
+// with panel 5 and the analyser window after the 2 s wait, the live display fills its table from the box, and the
 // panel's Instrument menu goes back to the scope.
 TEST_F(Startup, IpTheAnalyserModeShowsItsPanelAndWindowAndGoesBackToTheScope)
 {
@@ -287,17 +287,9 @@ TEST_F(Startup, IpTheAnalyserModeShowsItsPanelAndWindowAndGoesBackToTheScope)
     std::string vrms;
     std::size_t waits = 0;
     cvi::SetEventPump([&] {
-        // As the Instrument menus do: the display stops, the mode goes to the box, the
-        // window is rebuilt.
-        Parts().FermerAffichageTrace(data[ModeAppareil]);
-        data[VoieActive[0]] = 1;
-        data[ModeAppareil] = 2;
-        {
-            DialComHold hold;
-            ScopeMode(Link.session, 2);
-            EnvoyerConfig(Link.session);
-        }
-        MajPanel(FenPrinc[kPanelScope], 1);
+        // Channel 1 on, then Instrument > Analyser of the scope menus.
+        cvi::OperateSetValue(FenPrinc[kPanelScope], kCtrlVoie, 1);
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[3]);
         analyserPanel = FenPrinc[kPanelAnalyser];
         traceA = FenPrinc[kWinTraceA];
         cvi::GetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT, mainHeight);
