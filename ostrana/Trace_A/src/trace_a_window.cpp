@@ -186,8 +186,7 @@ void ChangeLanguePanelTraceA(int panel)
 
 int CreatePanelTraceA()
 {
-    static const bool registered = (RegisterPanelTraceA(), true);
-    (void)registered;
+    RegisterPanelTraceA();
     const TraceEnvironment& env = GetTraceEnvironment();
     const int p = cvi::LoadPanel(0, kWinTraceA);
     if (p <= 0)

@@ -283,6 +283,8 @@ TEST_F(Startup, IpTheAnalyserModeShowsItsPanelAndWindowAndGoesBackToTheScope)
     // The box gives its loopback address: every session stays on it.
     sim.Instrument().Script(":SYST:COMM:SOCK:ADDR?", "127.0.0.1\n\r");
     Remap(sim);
+    // The scope menus as the program registers them once (the model was reset since).
+    InstallMenuScope();
     int analyserPanel = 0, traceA = 0, mainHeight = 0, scopeAfter = 0, analyserAfter = -1, traceAAfter = -1;
     std::string vrms;
     std::size_t waits = 0;
