@@ -96,27 +96,41 @@ void BuildPanel(int panel)
 {
     using cvi::CtrlKind;
     cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, std::string(PanelCtrlATitle[0]));
-    cvi::SetPanelAttribute(panel, cvi::ATTR_HEIGHT, 250);
-    cvi::SetPanelAttribute(panel, cvi::ATTR_WIDTH, 640);
-    const int headings[4][2] = {
-        {kCtrlAHeadVert, 30}, {kCtrlAHeadSonde, 60}, {kCtrlAHeadCouplage, 120}, {kCtrlAHeadPosition, 150}};
-    for (const auto& h : headings)
+    cvi::SetPanelAttribute(panel, cvi::ATTR_HEIGHT, 260);
+    cvi::SetPanelAttribute(panel, cvi::ATTR_WIDTH, 560);
+    // Rows from the top of the panel below its toolbar; the position row leaves room for its
+    // unit label above it.
+    constexpr int kRowVoie = 2, kRowSonde = 30, kRowSensib = 56, kRowCouplage = 82, kRowPosition = 122,
+                  kRowBande = 148, kRowRef = 186;
+    constexpr int kColumn = 80, kStep = 115, kWidth = 105;
+    const int headings[4][2] = {{kCtrlAHeadVert, kRowVoie + 4},
+                                {kCtrlAHeadSonde, kRowSonde + 4},
+                                {kCtrlAHeadCouplage, kRowCouplage + 4},
+                                {kCtrlAHeadPosition, kRowPosition + 4}};
+    for (const auto& h : headings) {
         cvi::NewCtrl(panel, CtrlKind::TextMsg, h[0], "", h[1], 6);
+        cvi::SetCtrlAttribute(panel, h[0], cvi::ATTR_WIDTH, kColumn - 10);
+    }
+    auto place = [panel](int control, int width) { cvi::SetCtrlAttribute(panel, control, cvi::ATTR_WIDTH, width); };
     for (int n = 0; n < 4; ++n) {
-        const int x = 90 + 110 * n;
-        cvi::NewCtrl(panel, CtrlKind::Toggle, kCtrlVoie + n, Caption("CH", n), 30, x);
-        cvi::NewCtrl(panel, CtrlKind::Command, kCtrlAutosetVoie + n, "A", 30, x + 70);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlSonde + n, "", 60, x);
+        const int x = kColumn + kStep * n;
+        cvi::NewCtrl(panel, CtrlKind::Toggle, kCtrlVoie + n, Caption("CH", n), kRowVoie, x);
+        place(kCtrlVoie + n, 68);
+        cvi::NewCtrl(panel, CtrlKind::Command, kCtrlAutosetVoie + n, "A", kRowVoie, x + 73);
+        place(kCtrlAutosetVoie + n, 32);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlSonde + n, "", kRowSonde, x);
         cvi::SetCtrlAttribute(panel, kCtrlSonde + n, cvi::ATTR_MIN_VALUE, 0.001);
         cvi::SetCtrlAttribute(panel, kCtrlSonde + n, cvi::ATTR_MAX_VALUE, 1000.0);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensib + n, "", 90, x);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlCouplage + n, "", 120, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPosition + n, "", 150, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensib + n, "", kRowSensib, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlCouplage + n, "", kRowCouplage, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPosition + n, "", kRowPosition, x);
         cvi::SetCtrlAttribute(panel, kCtrlPosition + n, cvi::ATTR_PRECISION, 2);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlBande + n, "", 180, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlBande + n, "", kRowBande, x);
+        for (int c : {kCtrlSonde + n, kCtrlSensib + n, kCtrlCouplage + n, kCtrlPosition + n, kCtrlBande + n})
+            place(c, kWidth);
     }
-    cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlARef, "Reference", 215, 90);
-    cvi::SetCtrlAttribute(panel, kCtrlARef, cvi::ATTR_WIDTH, 140);
+    cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlARef, "Reference", kRowRef, kColumn);
+    place(kCtrlARef, 140);
     for (int id : cvi::Controls(panel))
         if (cvi::GetCtrlKind(panel, id) != CtrlKind::TextMsg)
             cvi::InstallCtrlCallback(panel, id, "ControleAnalyser");
