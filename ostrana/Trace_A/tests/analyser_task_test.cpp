@@ -226,6 +226,7 @@ TEST_F(AnalyserTask, HostileFramesFailThePassOverRawUsb)
         {"501 bars", AnalyserFrame(1, 1, 501, 0, {})},
         {"short: bars missing", good.substr(0, good.size() - 4) + "xyz"},
         {"bars announced past the frame", AnalyserFrame(1, 3, 8, 0, {}).substr(0, good.size())},
+        {"past the 45000-byte buffer", AnalyserFrame(1, 1, 8, 0, {}) + std::string(45000, 'x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

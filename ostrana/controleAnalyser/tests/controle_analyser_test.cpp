@@ -104,7 +104,27 @@ TEST_F(AnalyserPanelTest, EnteringFromARecalledRecordingSendsTheLiveSetupBeforeS
     data[MemoireAffichee[1]] = 1;
     data[MemoireAffichee[3]] = 1;
     const int taken = sim.Instrument().WithSetup([](ostranasim::SimulatedSetup& s) { return s.setupsTaken; });
+    // Whether panel 5 was showing when the set-up went out.
+    int shownWhenSent = -1;
+    CommandIo io = SetCommandIo({});
+    CommandIo watching = io;
+    watching.write = [&](ViSession v, const ViByte* b, ViUInt32 n, ViUInt32* done) {
+        if (std::string(reinterpret_cast<const char*>(b), n).rfind("SYST:SET", 0) == 0) {
+            const int p5 = ScopeState().FenPrinc[5];
+            int visible = 0;
+            if (p5 > 0)
+                cvi::GetPanelAttribute(p5, cvi::ATTR_VISIBLE, visible);
+            shownWhenSent = visible;
+        }
+        return io.write(v, b, n, done);
+    };
+    SetCommandIo(watching);
     panel = CreateControleAnalyser();
+    SetCommandIo(io);
+    EXPECT_EQ(shownWhenSent, 0) << "the set-up goes out before the panel shows";
+    int shown = 0;
+    cvi::GetPanelAttribute(panel, cvi::ATTR_VISIBLE, shown);
+    EXPECT_EQ(shown, 1);
     ASSERT_GT(panel, 0);
     for (int n = 0; n < 4; ++n)
         EXPECT_EQ(data[MemoireAffichee[n]], 0);
