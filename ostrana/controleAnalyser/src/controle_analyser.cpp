@@ -11,7 +11,6 @@
 #include "ostrana/langue.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/menu_scope_parts.h"
-#include "ostrana/trace.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 
@@ -192,7 +191,7 @@ std::string Folder(const std::string& path)
     return at == std::string::npos ? std::string() : path.substr(0, at);
 }
 
-void AutosetVoie(int panel, int c)
+void AutosetVoie(int c)
 {
     const ViSession s = S().session;
     cvi::SetWaitCursor(1);
@@ -203,7 +202,6 @@ void AutosetVoie(int panel, int c)
         g_parts.Message("", Texte(*kMsgAutoset[c]));
     MAJ_controleAnalyser();
     cvi::SetWaitCursor(0);
-    (void)panel;
 }
 
 void Action(int panel, int control)
@@ -247,7 +245,7 @@ void Action(int panel, int control)
         BwLimitChx(s, c, v);
         MAJ_controleAnalyser();
     } else if (between(kCtrlAutosetVoie)) {
-        AutosetVoie(panel, control - kCtrlAutosetVoie);
+        AutosetVoie(control - kCtrlAutosetVoie);
     } else if (control == kCtrlARef) {
         const int rank = Value(panel, control);
         data[Harmonique] = static_cast<std::uint16_t>(rank);

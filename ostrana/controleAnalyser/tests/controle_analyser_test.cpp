@@ -245,6 +245,11 @@ TEST_F(AnalyserPanelTest, ControlsStoreSendAndRefresh)
     EXPECT_EQ(data[VoieActive[1]], 1);
     EXPECT_EQ(data[Couplage[0]], 2);
     EXPECT_EQ(data[LimiteBande[2]], 3);
+    // A position typed in volts becomes the position code the instrument gets.
+    Clear();
+    ASSERT_EQ(cvi::OperateSetValue(panel, kCtrlPosition, 50.0), 0);
+    EXPECT_NE(data[Decadrage[0]], 0);
+    ASSERT_EQ(Sent().size(), 1u);
     // A probe factor below 0.01 with a fraction shows five decimals.
     ASSERT_EQ(cvi::OperateSetValue(panel, kCtrlSonde + 1, 0.005), 0);
     EXPECT_FLOAT_EQ(data[Sonde[1]], 0.005f);
