@@ -3,7 +3,10 @@
 // controls and the six menus.
 #include "ostrana/controle_analyser.h"
 
+#include "ostrana/echelle_vert.h"
+#include "ostrana/info_syst.h"
 #include "ostrana/langue.h"
+#include "ostrana/menu_scope_parts.h"
 #include "scope_fixture.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +372,48 @@ TEST_F(AnalyserPanelTest, SetupSaveAndRecall)
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(DialCom.load(), 0);
     fs::remove_all(dir);
+}
+
+// Without the test's hooks the menus reach what the scope menus reach: the vertical-unit and
+// system-information panels as popups, the mode switch and the about panel of MenuParts(),
+// the set-up folder of the settings, and the language change with its rebuild.
+TEST_F(AnalyserPanelTest, TheDefaultsOpenTheSharedPanels)
+{
+    ResetAnalyserParts();
+    ResetMenuParts();
+    std::vector<std::string> seen;
+    ScopeMenuParts& mp = MenuParts();
+    mp.MajPanel = [&](int p, int rebuild) { seen.push_back("MajPanel " + std::to_string(p == panel) + std::to_string(rebuild)); };
+    mp.APropos = [&] { seen.push_back("about"); };
+    std::snprintf(mp.RepSetup, mp.TailleRep, "%s", "/tmp/setups");
+    // The language change replaces the help copy in the data folder: the test's own.
+    const std::filesystem::path data = remap.string() + "_data";
+    std::filesystem::create_directories(data / "help");
+    mp.DossierDonnees = data.string();
+    mp.DossierProgramme = data.string();
+    BuildAnalyser();
+    const AnalyserMenu& m = MenuAnalyser();
+    const std::size_t popups = cvi::Popups().size();
+    ASSERT_EQ(cvi::OperateMenu(m.bar, m.unite[1]), 0);
+    ASSERT_EQ(cvi::Popups().size(), popups + 1);
+    int resource = 0;
+    cvi::GetPanelAttribute(cvi::Popups().back(), cvi::ATTR_RESOURCE_ID, resource);
+    EXPECT_EQ(resource, kPanelEchelleVert);
+    cvi::RemovePopup(0);
+    ASSERT_EQ(cvi::OperateMenu(m.bar, m.infos), 0);
+    ASSERT_EQ(cvi::Popups().size(), popups + 1);
+    cvi::GetPanelAttribute(cvi::Popups().back(), cvi::ATTR_RESOURCE_ID, resource);
+    EXPECT_EQ(resource, kPanelSyst);
+    cvi::RemovePopup(0);
+    ASSERT_EQ(cvi::OperateMenu(m.bar, m.about), 0);
+    ASSERT_EQ(cvi::OperateMenu(m.bar, m.langues[1]), 0);
+    EXPECT_EQ(LangueAppli, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"about", "MajPanel 11"}));
+    EXPECT_EQ(AnalyserParts().DossierSetup(), "/tmp/setups");
+    AnalyserParts().ChoisirDossierSetup("/data/cfg");
+    EXPECT_STREQ(mp.RepSetup, "/data/cfg");
+    ResetMenuParts();
+    std::filesystem::remove_all(data);
 }
 
 } // namespace
