@@ -2,6 +2,7 @@
 
 #include "cvi_tab_view.h"
 
+#include "platform/cvi_deferred.h"
 #include "platform/cvi_graph_view.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_tab.h"
@@ -229,6 +230,7 @@ void View::Pump()
     QTimer::singleShot(kPumpIntervalMs, &loop, &QEventLoop::quit);
     loop.exec();
     ProcessTimers();
+    ProcessDeferredCalls();
     if (m_scheduled)
         Sync();
 }
