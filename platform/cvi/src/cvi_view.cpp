@@ -3,6 +3,7 @@
 #include "cvi_tab_view.h"
 
 #include "platform/cvi_controls.h"
+#include "platform/cvi_deferred.h"
 #include "platform/cvi_graph_view.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_tab.h"
@@ -289,6 +290,7 @@ void View::Pump()
     QTimer::singleShot(kPumpIntervalMs, &loop, &QEventLoop::quit);
     loop.exec();
     ProcessTimers();
+    ProcessDeferredCalls();
     if (m_scheduled)
         Sync();
 }
