@@ -6,6 +6,7 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_net.h"
 #include "ostrana/controle_scope.h"
+#include "ostrana/majsoft_wiring.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/menu_scope_parts.h"
 #include "ostrana/panels.h"
@@ -47,6 +48,7 @@ void BindScopeState(bool withWindowFlags)
 void InstallScopeMenus()
 {
     InstallMenuScope();
+    InstallFirmwareUpgrade();
     ScopeMenuParts& m = MenuParts();
     m.RepTrace = Setup.RepTrace;
     m.RepSetup = Setup.RepSetup;

@@ -522,6 +522,11 @@ void ToutFermer(int wifi)
     SauverSetupAveugle(FichierConfigCourant);
     SauveConfig();
     // 8.
+    FermerFenetrePrincipale();
+}
+
+void FermerFenetrePrincipale()
+{
     for (int n : {kPanelScope, kPanelAnalyser, kPanelRecorder}) {
         if (FenPrinc[n] > 0)
             cvi::DiscardPanel(FenPrinc[n]);
