@@ -4,6 +4,7 @@
 
 #include "ostrana/controle_scope.h"
 #include "ostrana/langue.h"
+#include "ostrana/langue_textes.h"
 #include "platform/cvi_graph.h"
 #include "platform/cvi_panel.h"
 
