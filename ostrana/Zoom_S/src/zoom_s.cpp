@@ -348,7 +348,9 @@ void ReloadPanelInfoZS()
     CopyValue(scope, kCtrlModeTrig, info, kZiModeTrig);
     CopyValue(scope, kCtrlTypeTrig, info, kZiTypeTrig);
     CopyValue(scope, kCtrlFrontMontant, info, kZiTrigValue1);
+    CopyLabel(scope, kCtrlFrontMontant, info, kZiTrigValue1);
     CopyValue(scope, kCtrlFrontDescendant, info, kZiTrigValue2);
+    CopyLabel(scope, kCtrlFrontDescendant, info, kZiTrigValue2);
     CopyValue(scope, kCtrlNiveauTrig, info, kZiNiveauTrig);
     CopyLabel(scope, kCtrlNiveauTrig, info, kZiNiveauTrig);
     int colour = 0;
