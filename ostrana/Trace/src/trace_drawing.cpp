@@ -134,7 +134,7 @@ void DrawTraces(int panel, bool modeChanged)
     const bool envelope = data[ModeAffichage] == 2 || data[MinMax] != 0;
     const std::uint32_t* xs = envelope ? d.xEnvelope : d.xTrace;
     for (int j = 0; j < 4; ++j)
-        d.TabVoie[j] = (d.rotation + j) % 4;
+        DataTrace.TabVoie[j] = d.TabVoie[j] = (d.rotation + j) % 4;
     d.rotation = (d.rotation + 1) % 4;
     for (int ch = 0; ch < 4; ++ch) {
         if (DataTrace.VoieActive[ch])

@@ -930,7 +930,8 @@ void TraceCourbesFFT()
     cvi::SetAxisRange(p, kFftCtrlGraph, cvi::VAL_XAXIS, 0, std::max(n - 1, 1));
     // References hold 1250 points: a span beyond them draws what there is.
     const int nRef = std::min(n, kFftReference - b);
-    for (int c = 0; c < 4; ++c) {
+    for (int slot = 0; slot < 4; ++slot) {
+        const int c = std::clamp(d.TabVoie[slot], 0, 3);
         int& ref = IdentPlotFFT[4 + c];
         if (PtRefFFT[c][0] == 0) {
             if (ref)

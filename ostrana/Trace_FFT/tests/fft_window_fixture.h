@@ -7,6 +7,7 @@
 #include "ostrana/trace.h"
 #include "platform/cvi_graph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -27,6 +28,8 @@ protected:
         PosCurseursFFT[1][1] = 622592;
         for (auto& row : PtRefFFT)
             row[0] = 0;
+        for (auto& row : SignalFFT)  // no spectrum left from an earlier case
+            std::fill(std::begin(row), std::end(row), 0);
         RegisterPanelTraceFFT();
         ostrana::CommandState().AfficheTraceFFT = &AfficheTraceFFT;
         data[BaseDeTemps] = 24;              // 0.1 s/div: 125 Hz/div on the FFT display

@@ -95,6 +95,17 @@ TEST_F(FftWindowTest, SpectraAndReferencesOfAPass)
     EXPECT_EQ(IdentPlotFFT[5], ref);
     EXPECT_NE(IdentPlotFFT[0], first);
     EXPECT_EQ(cvi::GraphPlots(Fft(), kFftCtrlGraph).size(), 2u);
+
+    // The spectra follow the scope drawing's order: the channel drawn last is on top.
+    for (int c = 0; c < 4; ++c)
+        DataTrace.VoieActive[c] = 1;
+    const int order[4] = {2, 3, 0, 1};
+    std::copy(std::begin(order), std::end(order), DataTrace.TabVoie);
+    Draw();
+    for (int slot = 1; slot < 4; ++slot)
+        EXPECT_GT(IdentPlotFFT[order[slot]], IdentPlotFFT[order[slot - 1]]) << "slot " << slot;
+    const int plain[4] = {0, 1, 2, 3};
+    std::copy(std::begin(plain), std::end(plain), DataTrace.TabVoie);
 }
 
 TEST_F(FftWindowTest, ZoomInAndOutFollowsTheFrequencyTable)

@@ -21,6 +21,9 @@ inline constexpr int kUnitTextSize = 30;
 inline constexpr int kRequestSize = 204;
 
 struct DataTraceRecord {
+    // The order the channels are drawn in on this pass (the scope drawing rotates it; the FFT
+    // window follows it).
+    int TabVoie[4] = {0, 1, 2, 3};
     std::int16_t PosVoie[4] = {};
     int GaucheGraphe = 0;
     int VoieActive[4] = {};
