@@ -150,7 +150,7 @@ protected:
         m_remap = fs::temp_directory_path() /
                   ("ostrana_trace_r_" + std::to_string(getpid()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".remap");
-        std::ofstream(m_remap) << "timeout-scale = 0.3\n";
+        std::ofstream(m_remap) << "timeout-scale = 0.05\n";
         setenv(plat::visa::kRemapVariable, m_remap.c_str(), 1);
         link.records.AdresseIPAppareil = address;
         link.records.VersionLogiciel = &version;
