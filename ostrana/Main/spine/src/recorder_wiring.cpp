@@ -108,6 +108,7 @@ void KeepFolders()
 
 int OuvrirControleRecorder()
 {
+    InstallScopeWiring();
     static const bool installed = (InstallRecorderPopups(), true);
     (void)installed;
     BindScopeState(true);

@@ -77,10 +77,15 @@ void InstallScopeMenus()
     };
 }
 
-int OuvrirControleScope()
+void InstallScopeWiring()
 {
     static const bool registered = (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), InstallScopeExtras(), true);
     (void)registered;
+}
+
+int OuvrirControleScope()
+{
+    InstallScopeWiring();
     BindScopeState(true);
     const int panel = CreateControleScope();
     gToolbar = ScopeState().gToolbar;

@@ -7,6 +7,8 @@
 #include "ostrana/dialcom.h"
 #include "platform/cvi_graph.h"
 #include "ostrana/menu_scope.h"
+#include "ostrana/mesures.h"
+#include "ostrana/config_scope.h"
 #include "ostrana/refresh_recorder_state.h"
 #include "ostrana/trace_r.h"
 #include "ostrana_sim.h"
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using namespace ostrana;
@@ -51,6 +54,7 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
 {
     int height = 0, recorderPanel = 0, recorderWindow = 0, scopeAfter = -1, recorderAfter = -1;
     int parent = -1, passes = 0, plots = 0;
+    int recorderAgain = 0, measures = 0, checkedOpen = 0, checkedClosed = 1, measuresAfter = -1;
     std::size_t stoppedWaits = 0;
     std::string phase;
     cvi::SetEventPump([&] {
@@ -84,6 +88,19 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
         cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.instScope);
         scopeAfter = FenPrinc[kPanelScope];
         recorderAfter = FenPrinc[kPanelRecorder];
+        // And again to the recorder, whose Measure item opens the measurement panel; its
+        // close box takes the item's mark off.
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+        recorderAgain = FenPrinc[kPanelRecorder];
+        const int bar = RecorderState().CtrlRMenuBar;
+        const int item = RecorderState().menus.mesAuto;
+        cvi::OperateMenu(bar, item);
+        measures = FenPrinc[kPanelMesures];
+        cvi::GetMenuBarAttribute(bar, item, cvi::ATTR_CHECKED, checkedOpen);
+        if (measures > 0)
+            cvi::OperateClosePanel(measures);
+        measuresAfter = FenPrinc[kPanelMesures];
+        cvi::GetMenuBarAttribute(bar, item, cvi::ATTR_CHECKED, checkedClosed);
         ToutFermer(0);
         cvi::QuitUserInterface(0);
     });
@@ -99,6 +116,12 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
     EXPECT_EQ(phase, "STOP");
     EXPECT_GT(scopeAfter, 0);
     EXPECT_EQ(recorderAfter, 0);
+    EXPECT_GT(recorderAgain, 0);
+    EXPECT_GT(measures, 0);
+    EXPECT_EQ(checkedOpen, 1);
+    EXPECT_EQ(measuresAfter, 0);
+    EXPECT_EQ(checkedClosed, 0);
+    EXPECT_EQ(data[ModeCurseurs] & 0x10, 0);
     const auto commands = sim.Instrument().Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), ":DEV:MODE REC"), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), ":DEV:MODE SCOP"), commands.end());
