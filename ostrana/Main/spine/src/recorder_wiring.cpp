@@ -16,7 +16,6 @@
 #include "ostrana/trace_r.h"
 #include "platform/ansi.h"
 #include "platform/cvi_panel.h"
-#include "ostrana/wifi.h"
 
 namespace ostrana {
 
@@ -83,10 +82,6 @@ void InstallRecorderPopups()
         const int panel = CreatePanelNet();
         if (panel > 0)
             cvi::InstallPopup(panel);
-    };
-    p.Wifi = [] {
-        RegisterPanelsWifi();
-        CreatePanelWIFI();
     };
     p.Imprimer = [] {
         if (MenuParts().CreatePanelPrint)
