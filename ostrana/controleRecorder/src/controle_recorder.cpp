@@ -1000,10 +1000,10 @@ void ChangeLangueMenuRecorder(int bar)
     set(m.instAna, T(itemMenuInstAnalys));
     set(m.vertical, T(itemMenuVert));
     for (int n = 0; n < 4; ++n) {
-        set(m.unite[n], "ch" + std::to_string(n + 1) + " vertical unit");
-        set(m.math[n], "Math" + std::to_string(n + 1));
-        set(m.minMaxTrace[n], "Trace " + std::to_string(n + 1));
-        set(m.trace[n], "Trace " + std::to_string(n + 1));
+        set(m.unite[n], T(itemMenuVertEchelle[n]));
+        set(m.math[n], T(itemMenuVertMath[n]));
+        set(m.minMaxTrace[n], T(itemMenuTrace[n]));
+        set(m.trace[n], T(itemMenuTrace[n]));
     }
     set(m.declenchement, T(itemMenuDecl));
     set(m.demarrage, T(itemMenuDeclDemarrage));

@@ -124,6 +124,16 @@ TEST_F(RecorderPanel, BuildsInTheMainWindowWithItsMenusAndStoppedState)
     EXPECT_EQ(durations[7], "12 hr");
     EXPECT_EQ(durations[10], "7 days");
     EXPECT_EQ(Items(panel, kRecTypeTrig)[4], "Exterior");
+    // The item families take the vocabulary's texts.
+    auto name = [&](int item) {
+        std::string text;
+        cvi::GetMenuBarAttribute(RecorderState().CtrlRMenuBar, item, cvi::ATTR_ITEM_NAME, text);
+        return text;
+    };
+    EXPECT_EQ(name(RecorderState().menus.unite[1]), "ch2 vertical unit");
+    EXPECT_EQ(name(RecorderState().menus.math[2]), "Math3...");
+    EXPECT_EQ(name(RecorderState().menus.trace[3]), "Trace4");
+    EXPECT_EQ(name(RecorderState().menus.minMaxTrace[0]), "Trace1");
     // The first run sends the capture kind, the next ones a plain run.
     cvi::OperateCommit(panel, kRecRunStop);
     EXPECT_EQ(Sent(), (std::vector<std::string>{":INIT:CONT:NAME REC,ON"}));
