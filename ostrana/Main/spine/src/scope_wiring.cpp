@@ -78,11 +78,16 @@ void InstallScopeMenus()
     };
 }
 
-int OuvrirControleScope()
+void InstallScopeWiring()
 {
     static const bool registered =
         (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), InstallScopeExtras(), InstallZoomS(), true);
     (void)registered;
+}
+
+int OuvrirControleScope()
+{
+    InstallScopeWiring();
     BindScopeState(true);
     const int panel = CreateControleScope();
     gToolbar = ScopeState().gToolbar;

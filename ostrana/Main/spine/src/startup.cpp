@@ -9,6 +9,7 @@
 #include "ostrana/fft_windows.h"
 #include "ostrana/mesures.h"
 #include "ostrana/panels.h"
+#include "ostrana/recorder_wiring.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/scope_windows.h"
 #include "ostrana/scope_wiring.h"
@@ -42,8 +43,6 @@ ViSession rSession = 0;
 char FichierConfigCourant[300] = {};
 char NomDuScope[300] = {};
 int OptionIP = 0;
-int DemarrageAppli = 0;
-int RefCursMinMax = 0, ZoomDefaut = 0, CurrentDefault = 0;
 int gToolbar = 0;
 
 
@@ -56,23 +55,6 @@ void CopyText(char (&field)[N], std::string_view text)
     std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, N - n);
 }
-
-// A control panel standing in for a mode's own until its module is built.
-int StandInPanel(int number, const char* title)
-{
-    int main = FenPrinc[kPanelMain];
-    if (main <= 0)
-        return 0;
-    int width = 0;
-    cvi::GetPanelAttribute(main, cvi::ATTR_WIDTH, width);
-    int p = cvi::NewPanel(main, title, 0, 0, 120, width);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, 2, title, 20, 20);
-    cvi::SetCtrlAttribute(p, 2, cvi::ATTR_WIDTH, width - 40);
-    cvi::DisplayPanel(p);
-    FenPrinc[number] = p;
-    return p;
-}
-
 
 int CloseZoom(int window, int info)
 {
@@ -104,9 +86,10 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope, FFT and XY windows and the measurement panel are built; the other
-    // windows are still the recording stand-ins.
-    static MesuresWindows mesuresWindows(windows);
+    // The scope, FFT, XY and recorder windows and the measurement panel are built; the
+    // other windows are still the recording stand-ins.
+    static RecorderWindows recorderWindows(windows);
+    static MesuresWindows mesuresWindows(recorderWindows);
     static TraceXYWindows xyWindows(mesuresWindows);
     static FftWindows fftWindows(xyWindows);
     static ScopeWindows scopeWindows(fftWindows);
@@ -117,6 +100,7 @@ void BindTraceDisplay()
     env.FenetreFFTOuverte = &Setup.FFTOuverte;
     env.FenetreTrace = &Setup.Fenetres[1].top;
     env.LangueAppli = &LangueAppli;
+    BindRecorderDisplay(env);
     SetTraceEnvironment(env);
     ScopeWindowEnvironment scope = GetScopeWindowEnvironment();
     scope.FenPrinc = FenPrinc;
@@ -134,8 +118,6 @@ SpineParts StandIns()
     SpineParts p;
     // Modes 0 and 16 show the scope control panel.
     InstallScopePanel(p);
-    p.CreateControleRecorder = [] { return StandInPanel(kPanelRecorder, "Recorder"); };
-    p.MAJ_controleRecorder = [] {};
     InstallAnalyserPanel(p);
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the
     // program; its windows record their calls until they are built, its message goes to the
@@ -149,7 +131,8 @@ SpineParts StandIns()
         ostrana::FermerAffichageTrace(mode);
     };
     p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
-    p.MajPanelTraceR = [] {};
+    // Mode 1 shows the recorder control panel and window.
+    InstallRecorderPanel(p);
     p.RetitleZoomR = [] {};
     p.ClosePanelZoomR = [] { return CloseZoom(kPanelZoomR, kPanelZoomInfoR); };
     // Until the selection panel is built: a message naming the "-ip" start, and the end.
