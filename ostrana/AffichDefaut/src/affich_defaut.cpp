@@ -8,6 +8,7 @@
 #include "ostrana/langue_textes.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
+#include "ostrana/trace_r.h"
 #include "ostrana/trace_state.h"
 #include "platform/cvi_format.h"
 #include "platform/cvi_panel.h"
@@ -18,8 +19,6 @@
 namespace ostrana {
 
 DefautRecord Defaut;
-int ZoomDefaut = 0;
-int CurrentDefault = 0;
 
 namespace {
 
@@ -27,14 +26,10 @@ DefautEnvironment g_env;
 
 constexpr int kFaultControls[4] = {kDefautList, kDefautHeader, kDefautStepBack, kDefautStepForward};
 
-int Langue()
-{
-    return g_env.LangueAppli ? *g_env.LangueAppli : LangueAppli;
-}
-
 int RecorderWindow()
 {
-    return g_env.FenPrinc ? g_env.FenPrinc[kWinTraceR] : 0;
+    const int* fen = GetTraceREnvironment().FenPrinc;
+    return fen ? fen[kPanelTraceR] : 0;
 }
 
 // The recording's duration in whole seconds; an index the table does not hold reads as
@@ -67,12 +62,12 @@ void Zoom(int first, float factor)
         ostrana::ZoomH(link->session, first, factor);
 }
 
-void Relayout()
+void Relayout(int panel)
 {
-    if (g_env.AjustTraceR)
-        g_env.AjustTraceR();
-    if (g_env.ValeurCurseursR)
-        g_env.ValeurCurseursR();
+    if (g_env.AjustTraceR && panel)
+        g_env.AjustTraceR(panel);
+    if (const auto& valeur = GetTraceRParts().ValeurCurseursR)
+        valeur();
 }
 
 } // namespace
@@ -108,15 +103,15 @@ void MAJListeDefaut(int panel)
     Defaut.NbDefautsListe = static_cast<std::uint32_t>(std::min(count, kNbDefautsMax));
     for (std::uint32_t i = 0; i < Defaut.NbDefautsListe; ++i)
         Defaut.HeureDefaut[i] = recalled ? static_cast<std::uint32_t>(ListeDefautsMem[i])
-                                         : (g_env.ListeDefauts ? g_env.ListeDefauts[i] : 0u);
+                                         : ListeDefauts[i];
 
     cvi::ClearListCtrl(panel, kDefautList);
-    cvi::InsertListItem(panel, kDefautList, 0, TexteEn(PanelDefautItem10Defauts, Langue()), kItemDixDefauts);
+    cvi::InsertListItem(panel, kDefautList, 0, TexteEn(PanelDefautItem10Defauts, LangueAppli), kItemDixDefauts);
     const std::uint32_t duration = DureeEnregistrement();
     for (std::uint32_t i = 0; i < Defaut.NbDefautsListe; ++i) {
         if (Defaut.HeureDefaut[i] == 0)
             continue;
-        const std::string row = TexteLigneDefaut(int(i), Defaut.HeureDefaut[i], duration, Langue());
+        const std::string row = TexteLigneDefaut(int(i), Defaut.HeureDefaut[i], duration, LangueAppli);
         std::snprintf(Defaut.TexteDefaut[i], kTexteDefautSize, "%s", row.c_str());
         cvi::InsertListItem(panel, kDefautList, 0, Defaut.TexteDefaut[i], int(i));
     }
@@ -126,7 +121,7 @@ void MAJListeDefaut(int panel)
         CurrentDefault = last;
 
     cvi::SetCtrlVal(panel, kDefautList, kItemDixDefauts);
-    Relayout();
+    Relayout(panel);
 }
 
 int AffichDefaut(int panel, int control, int event, void*, int, int)
@@ -155,7 +150,7 @@ int AffichDefaut(int panel, int control, int event, void*, int, int)
             ZoomDefaut = 1;
             EcrireTexte(panel, kDefautLabelSingle, cvi::FmtString("%d", v + 1));
         }
-        Relayout();
+        Relayout(panel);
         return 0;
     }
     if (control == kDefautStepBack || control == kDefautStepForward) {
@@ -186,9 +181,15 @@ void EffacerDefauts()
     if (panel)
         for (int i = 0; i < 10; ++i)
             EcrireTexte(panel, kDefautLabelFirst + i, cvi::FmtString("%d", i + 1));
-    Relayout();
+    Relayout(panel);
 }
 
-void RegisterAffichDefaut() { cvi::BindCtrlCallback("AffichDefaut", AffichDefaut); }
+void InstallAffichDefaut()
+{
+    cvi::BindCtrlCallback("AffichDefaut", AffichDefaut);
+    TraceRParts& parts = GetTraceRParts();
+    parts.MAJListeDefaut = MAJListeDefaut;
+    parts.EffacerDefauts = EffacerDefauts;
+}
 
 } // namespace ostrana

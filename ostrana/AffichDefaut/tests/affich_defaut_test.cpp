@@ -6,8 +6,10 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
+#include "ostrana/langue.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
+#include "ostrana/trace_r.h"
 #include "ostrana/trace_state.h"
 #include "platform/cvi_format.h"
 #include "platform/cvi_panel.h"
@@ -73,19 +75,21 @@ protected:
         cvi::NewCtrl(panel, cvi::CtrlKind::ListBox, kDefautList, "", 340, 60);
         cvi::NewCtrl(panel, cvi::CtrlKind::Command, kDefautStepBack, "<", 340, 340);
         cvi::NewCtrl(panel, cvi::CtrlKind::Command, kDefautStepForward, ">", 340, 370);
-        RegisterAffichDefaut();
+        InstallAffichDefaut();
         for (int c : {kDefautList, kDefautStepBack, kDefautStepForward})
             cvi::InstallCtrlCallback(panel, c, "AffichDefaut");
-        fenPrinc[kWinTraceR] = panel;
-        DefautEnvironment env;
-        env.FenPrinc = fenPrinc;
-        env.LangueAppli = &langue;
-        env.ListeDefauts = live;
-        env.AjustTraceR = [this] { calls.push_back("AjustTraceR"); };
-        env.ValeurCurseursR = [this] {
+        fenPrinc[kPanelTraceR] = panel;
+        TraceREnvironment windowEnv;
+        windowEnv.FenPrinc = fenPrinc;
+        SetTraceREnvironment(windowEnv);
+        LangueAppli = 0;
+        ResetDefauts();
+        GetTraceRParts().ValeurCurseursR = [this] {
             calls.push_back("ValeurCurseursR");
             dialComDuringRelayout = DialCom.load();
         };
+        DefautEnvironment env;
+        env.AjustTraceR = [this](int p) { calls.push_back(p == panel ? "AjustTraceR" : "AjustTraceR other"); };
         env.ZoomH = [](int first, float factor) { ZoomH(0, first, factor); };
         SetDefautEnvironment(env);
         CommandIo io;
@@ -102,6 +106,9 @@ protected:
     {
         SetCommandIo(previousIo);
         SetDefautEnvironment({});
+        SetTraceREnvironment({});
+        ResetTraceRParts();
+        ResetDefauts();
         cvi::ResetModel();
     }
 
@@ -159,15 +166,13 @@ protected:
     void LiveFaults(int count)
     {
         for (int i = 0; i < count && i < kNbDefautsMax; ++i)
-            live[i] = Date(2012, 3, 5, 14, 2, 9) + 60u * i;
+            ListeDefauts[i] = Date(2012, 3, 5, 14, 2, 9) + 60u * i;
         DataTrace.NbDefauts = std::uint16_t(count);
     }
     void Commit(int control) { cvi::CallCtrlCallback(panel, control, cvi::EVENT_COMMIT); }
 
     int panel = 0;
     int fenPrinc[50] = {};
-    int langue = 0;
-    std::uint32_t live[kNbDefautsMax] = {};
     std::vector<std::string> calls;
     std::string written;
     int dialComDuringWrite = -1;
@@ -205,13 +210,13 @@ TEST_F(FaultListTest, RowsShowTheLatestFaultFirstAndSkipTimesOfZero)
     EXPECT_EQ(Selected(), kItemDixDefauts);
     EXPECT_STREQ(Defaut.TexteDefaut[1], three[1].c_str());
 
-    live[1] = 0;
+    ListeDefauts[1] = 0;
     MAJListeDefaut(panel);
     EXPECT_EQ(Values(), (std::vector<int>{2, 0, 100}));
     EXPECT_EQ(Labels()[0], three[0]);
     EXPECT_EQ(Defaut.HeureDefaut[1], 0u);
 
-    langue = 2;  // German: day first, the end time after a "-"
+    LangueAppli = 2;  // German: day first, the end time after a "-"
     MAJListeDefaut(panel);
     EXPECT_EQ(Labels()[1], "  1 :  05/03/2012-14:02:09     05/03/2012-14:02:19");
 }

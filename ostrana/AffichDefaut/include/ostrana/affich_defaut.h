@@ -9,13 +9,15 @@
 // two threads at once. AffichDefaut runs on the user-interface thread and takes DialCom only
 // around its zoom command.
 #pragma once
+#include "ostrana/trace_r.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace ostrana {
 
-inline constexpr int kNbDefautsMax = 100;
+inline constexpr int kNbDefautsMax = kMaxDefauts;
 inline constexpr int kTexteDefautSize = 70;
 // The list item that goes back to the ten-fault view.
 inline constexpr int kItemDixDefauts = 100;
@@ -41,27 +43,17 @@ struct DefautRecord {
 };
 extern DefautRecord Defaut;
 
-// The recorder views: 0 the ten-fault view, else the single-fault view of CurrentDefault
-// (0-based); in the ten-fault view CurrentDefault is the first of the ten shown.
-extern int ZoomDefaut;
-extern int CurrentDefault;
-
 // The row text of fault index i (shown as i + 1) that started at `start` and lasted
 // `duration` seconds, in language `langue` (0 English: month first, the end time four blanks
 // after its date; the others day first, the end time after a "-"). The end time is the
 // unsigned 32-bit sum, so it wraps at 2^32.
 std::string TexteLigneDefaut(int index, std::uint32_t start, std::uint32_t duration, int langue);
 
-// What the fault list reads and calls around it. The program fills it; every empty member
-// does nothing (a null pointer reads as 0).
+// What the fault list calls around it, besides the recorder window's state and hooks
+// (ostrana/trace_r.h). Empty members do nothing.
 struct DefautEnvironment {
-    const int* FenPrinc = nullptr;               // panel handles by number (35: recorder window)
-    const int* LangueAppli = nullptr;
-    const std::uint32_t* ListeDefauts = nullptr; // live fault times [100] (the refresh task's)
-    // Lays the recorder window out (its panel callback with the resize event) and
-    // recomputes the cursor read-out.
-    std::function<void()> AjustTraceR;
-    std::function<void()> ValeurCurseursR;
+    // Lays the recorder window `panel` out (its panel callback with the resize event).
+    std::function<void(int panel)> AjustTraceR;
     // The instrument's horizontal display zoom (first sample, factor); the caller holds
     // DialCom. Empty: ZoomH of the commands on the trace environment's link.
     std::function<void(int first, float factor)> ZoomH;
@@ -76,7 +68,8 @@ void MAJListeDefaut(int panel);
 int AffichDefaut(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // Dims the list, zooms the instrument back onto the first ten faults and shows that view.
 void EffacerDefauts();
-// Binds "AffichDefaut" in the callback table (the recorder window's panel names it).
-void RegisterAffichDefaut();
+// Binds "AffichDefaut" in the callback table (the recorder window's panel names it) and
+// fills the fault-list members of TraceRParts().
+void InstallAffichDefaut();
 
 } // namespace ostrana
