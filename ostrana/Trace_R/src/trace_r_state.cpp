@@ -23,7 +23,6 @@ TraceRParts StandIns()
     p.AffichageCurseursR = [] {};
     p.MAJListeDefaut = [](int) {};
     p.EffacerDefauts = [] {};
-    p.LectureMesuresAutomatiques = [](const std::uint8_t*) {};
     p.SortirPanelCallback = [](int) {};
     p.InfosVoie = [](int) { return std::string(); };
     p.Maximised = [](int) { return false; };

@@ -77,8 +77,6 @@ struct TraceRParts {
     // instrument's fault record (UI thread, DialCom held by the caller).
     std::function<void(int panel)> MAJListeDefaut;
     std::function<void()> EffacerDefauts;
-    // The measurement block (284 bytes) or nullptr (values cleared); DialCom held.
-    std::function<void(const std::uint8_t* block)> LectureMesuresAutomatiques;
     // Closing the window is leaving the program: the shared exit dialog.
     std::function<void(int panel)> SortirPanelCallback;
     // The recorder panel's information text of a channel (`GetInfosVoie`).
@@ -149,10 +147,6 @@ int PremierDefautZone(int count);
 // The empty-point value of a channel at vertical position pos (1/22 division).
 std::int32_t PointVideRecorder(int pos);
 
-// The download of stored record files ("Capture in files"), on the link's session, into the
-// recorder folder: ListeFichierScope then RapatriementFichiers; returns the files fetched.
-// The program sets it; without it nothing is fetched.
-extern std::function<int(int maxFiles)> g_telechargerEnregistrements;
 // The PC's clock in seconds since 1970 (local time) for the delayed start; tests set it.
 extern std::function<std::uint32_t()> g_horlogePC;
 
@@ -170,7 +164,7 @@ public:
     int GetCtrlVal(int panel, int control) override;
     void SetCtrlText(int panel, int control, const std::string& text) override;
     void SetCtrlVisible(int panel, int control, bool visible) override;
-    void LectureMesuresAutomatiques(const std::uint8_t* block) override;
+    void LectureMesuresAutomatiques(const std::uint8_t* block) override { m_others.LectureMesuresAutomatiques(block); }
 
     void CreatePanelTrace() override { m_others.CreatePanelTrace(); }
     void CreatePanelTraceA() override { m_others.CreatePanelTraceA(); }
