@@ -37,8 +37,6 @@ ViSession rSession = 0;
 char FichierConfigCourant[300] = {};
 char NomDuScope[300] = {};
 int OptionIP = 0;
-int DemarrageAppli = 0;
-int RefCursMinMax = 0, ZoomDefaut = 0, CurrentDefault = 0;
 int gToolbar = 0;
 
 
