@@ -1,4 +1,5 @@
 #include "platform/cvi_graph_view.h"
+#include "platform/cvi_graph_reduce.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -48,9 +49,29 @@ void PaintPlot(QPainter& painter, const GraphSnapshot& g, const QRectF& area, co
     }
     case PlotKind::Polyline: {
         QPolygonF line;
-        line.reserve(int(p.x.size()));
-        for (std::size_t i = 0; i < p.x.size(); ++i)
-            line << px(p.x[i], p.y[i]);
+        const std::size_t n = std::min(p.x.size(), p.y.size());
+        // A line with more points than the columns can show is drawn through its lowest and
+        // highest point of each pixel column.
+        thread_local std::vector<std::uint32_t> keep;
+        const double span = g.xMax - g.xMin;
+        bool reduced = false;
+        if (span > 0 && double(n) > kReducePointsPerColumn * std::max(1.0, area.width())) {
+            const double scale = area.width() / span;
+            reduced = ReduceToColumns(p.x.data(), p.y.data(), n, {area.left() - g.xMin * scale, scale}, keep);
+        }
+        if (reduced) {
+            // Each kept point is drawn at the middle of its column, so the column's extent
+            // lands in that column whatever the rasteriser does with edges.
+            line.reserve(int(keep.size()));
+            for (std::uint32_t i : keep) {
+                const QPointF at = px(p.x[i], p.y[i]);
+                line << QPointF(std::floor(at.x()) + 0.5, at.y());
+            }
+        } else {
+            line.reserve(int(n));
+            for (std::size_t i = 0; i < n; ++i)
+                line << px(p.x[i], p.y[i]);
+        }
         painter.drawPolyline(line);
         break;
     }
