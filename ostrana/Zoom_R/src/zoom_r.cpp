@@ -6,9 +6,11 @@
 #include "ostrana/config_scope.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/dialcom.h"
+#include "ostrana/images_bitmap.h"
 #include "ostrana/langue.h"
 #include "ostrana/prog_aveugle.h"
 #include "ostrana/trace_files.h"
+#include "ostrana/trace_r.h"
 #include "ostrana/trace_state.h"
 #include "platform/cvi_format.h"
 #include "platform/cvi_graph.h"
@@ -16,11 +18,9 @@
 #include "platform/cvi_popup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -305,24 +305,6 @@ void Layout(int p)
     cvi::ProcessDrawEvents();
 }
 
-std::string FindCaseless(const std::filesystem::path& folder, const std::string& name)
-{
-    std::error_code ec;
-    const std::filesystem::path exact = folder / name;
-    if (std::filesystem::exists(exact, ec))
-        return exact.string();
-    auto lower = [](std::string s) {
-        for (char& ch : s)
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        return s;
-    };
-    const std::string want = lower(name);
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (lower(it->path().filename().string()) == want)
-            return it->path().string();
-    return exact.string();
-}
-
 } // namespace
 
 void SetZoomREnvironment(const ZoomREnvironment& environment) { g_env = environment; }
@@ -334,10 +316,7 @@ std::string ImageTypeTriggerZR(int type, int channel)
     static const char* const bases[5] = {"none", "Inf", "Sup", "InfSup", "Ext"};
     if (type < 0 || type > 4)
         return {};
-    const std::string name = std::string(bases[type]) + std::to_string(channel + 1) + ".bmp";
-    const std::filesystem::path root = g_env.dossierImages.empty() ? std::filesystem::path(".")
-                                                                   : std::filesystem::path(g_env.dossierImages);
-    return FindCaseless(root / "bitmap", name);
+    return CheminImage(g_env.dossierImages, std::string(bases[type]) + std::to_string(channel + 1) + ".bmp");
 }
 
 void RegisterPanelZoomR()
@@ -453,13 +432,11 @@ void ReloadPanelZoomR()
     z.RecFichier = data[MemoireAffichee[0]];
     if (z.RecFichier == 0) {
         z.NbDefautsZoom = std::min<std::uint16_t>(DataTrace.NbDefauts, 100);
-        if (g_env.ListeDefauts) {
-            z.DatesDefauts[0] = g_env.ListeDefauts[0];
-            for (int i = 1; i < z.NbDefautsZoom; ++i)
-                z.DatesDefauts[i] = g_env.ListeDefauts[i];
-        }
+        z.DatesDefauts[0] = ListeDefauts[0];
+        for (int i = 1; i < z.NbDefautsZoom; ++i)
+            z.DatesDefauts[i] = ListeDefauts[i];
         z.DureeRec = TbaseRangeRecorder[std::min<int>(data[IndexDureeEnregistrement], kTbaseRangeRecorderSize - 1)];
-        z.ModeDefauts = g_env.Recorder_Default_Capture ? *g_env.Recorder_Default_Capture : data[CaptureDefauts];
+        z.ModeDefauts = std::uint16_t(Recorder_Default_Capture.load());
     } else {
         z.NbDefautsZoom = std::min<std::uint16_t>(NbDefautsMem, 100);
         for (int i = 0; i < z.NbDefautsZoom; ++i)
@@ -708,7 +685,7 @@ void ValeurCurseursZR()
     for (int c = 0; c < 2; ++c)
         cvi::GetGraphCursor(p, kZRGraph, c + 1, cx[c], cy[c]);
     double x1 = z.DebutZoom + cx[0], x2 = z.DebutZoom + cx[1];
-    const int r = std::clamp(RefCursMinMaxZR, 0, 3);
+    const int r = std::clamp(RefCursMinMax, 0, 3);
     if (!(z.MasqueReperes & (1u << r)))
         AffichZCursMinMax = 0;
     bool minmax = AffichZCursMinMax != 0;
@@ -737,20 +714,21 @@ void ValeurCurseursZR()
     const int labels[2][3] = {{kZRX1Label, kZRX1Date, kZRX1Time}, {kZRX2Label, kZRX2Date, kZRX2Time}};
     const double xs[2] = {x1, x2};
     for (int c = 0; c < 2; ++c) {
-        const TexteCurseurX t = TexteCurseurZR(z, xs[c], c + 1, minmax, lang);
+        const TexteTempsCurseur t = TexteCurseurZR(z, xs[c], c + 1, minmax, lang);
         cvi::SetCtrlVal(p, labels[c][0], t.label);
         cvi::SetCtrlVal(p, labels[c][1], t.date);
-        cvi::SetCtrlVal(p, labels[c][2], t.heure);
-        Show(p, labels[c][1], t.dateVisible);
-        Show(p, labels[c][2], t.heureVisible);
+        if (!t.time.empty())
+            cvi::SetCtrlVal(p, labels[c][2], t.time);
+        Show(p, labels[c][1], t.dateTimeVisible);
+        Show(p, labels[c][2], t.dateTimeVisible);
     }
-    const TexteDX dx = TexteIntervalleZR(z, x1, x2, lang);
-    Text(p, kZRdX, dx.dx);
-    cvi::SetCtrlVal(p, kZRdXDays, dx.jours);
-    cvi::SetCtrlVal(p, kZRdXTime, dx.heure);
-    Show(p, kZRdXDays, dx.detail);
-    Show(p, kZRdXTime, dx.detail);
-    Text(p, kZRInvdX, dx.inverse);
+    const TexteEcart dx = TexteIntervalleZR(z, x1, x2, lang);
+    cvi::SetCtrlVal(p, kZRdX, dx.label);
+    cvi::SetCtrlVal(p, kZRdXDays, dx.days);
+    cvi::SetCtrlVal(p, kZRdXTime, dx.time);
+    Show(p, kZRdXDays, dx.detailVisible);
+    Show(p, kZRdXTime, dx.detailVisible);
+    cvi::SetCtrlVal(p, kZRInvdX, dx.inverse);
     const double Y1 = 8.0 * (kZRCentre - cy[0]) / 262144, Y2 = 8.0 * (kZRCentre - cy[1]) / 262144;
     for (int k = 0; k < 4; ++k) {
         if (!free && k != v)

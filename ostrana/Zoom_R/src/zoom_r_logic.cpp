@@ -1,10 +1,12 @@
 // The recorder zoom window's arithmetic: the window of a mode, scrolling and zooming, the
 // overview drag, the envelope, the trigger marker, the date texts, the cursor read-outs and
 // the layout of a resize. Nothing here touches a panel.
+#include "ostrana/zoom_r.h"
+
 #include "ostrana/calendar.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/langue.h"
-#include "ostrana/zoom_r.h"
+#include "ostrana/recorder_curseurs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +19,6 @@ namespace ostrana {
 ZoomRRecord Zoom_R;
 std::int32_t MinZPt[kZRSamples] = {};
 std::int32_t MaxZPt[kZRSamples] = {};
-int AffichZCursMinMax = 0;
-int RefCursMinMaxZR = 0;
 double PosCurseursZR[2][2] = {};
 
 namespace {
@@ -34,30 +34,6 @@ void Recentre(ZoomRRecord& z)
     z.CentreZoom = z.DebutZoom + 250 * F;
     z.FinZoom = z.DebutZoom + 500 * F;
 }
-
-std::string Printf2(const char* form, int a, int b, int c, int d)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, form, a, b, c, d);
-    return buf;
-}
-
-// Hours, minutes, seconds of a time of day below one day, and the thousandths or hundredths
-// of its fraction.
-struct Heure {
-    int h = 0, m = 0, s = 0, frac = 0;
-};
-Heure HeureDe(double r, double scale)
-{
-    Heure out;
-    int y = 0, mo = 0, d = 0;
-    const auto whole = static_cast<std::uint32_t>(r);
-    FormatDate01011970(whole, y, mo, d, out.h, out.m, out.s);
-    out.frac = static_cast<int>((r - whole) * scale);
-    return out;
-}
-
-const char* Jour(int langue) { return TexteEn(RecJour, langue); }
 
 } // namespace
 
@@ -331,66 +307,18 @@ double PasTempsZR(const ZoomRRecord& z)
     return n > 0 ? z.BdtZoom * 10 / n : 0;
 }
 
-TexteCurseurX TexteCurseurZR(const ZoomRRecord& z, double x, int cursor, bool minmax, int langue)
+TexteTempsCurseur TexteCurseurZR(const ZoomRRecord& z, double x, int cursor, bool minmax, int langue)
 {
-    TexteCurseurX out;
     const int c = CaptureZR(z);
     const double o = z.ModeDefauts != 0 ? 500.0 * c : 0.0;
-    const double dt = PasTempsZR(z);
-    const char* prefix = cursor == 1 ? (minmax ? "Xm = " : "X1 = ") : (minmax ? "XM = " : "X2 = ");
     const std::uint32_t date = DateCaptureZR(z, c);
-    if (date != 0) {
-        const double t = date + (x - o) * dt + 0.0005;
-        const auto s = static_cast<std::uint32_t>(t);
-        int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
-        FormatDate01011970(s, y, mo, d, h, mi, se);
-        const int ms = static_cast<int>((t - s) * 1000);
-        const bool english = LangueValide(langue) == 0;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", english ? mo : d, english ? d : mo, y);
-        out.label = prefix;
-        out.date = buf;
-        out.heure = Printf2("%02d:%02d:%02d.%03d", h, mi, se, ms);
-        out.dateVisible = out.heureVisible = true;
-        return out;
-    }
-    const double t = (x - o) * dt + 0.0005;
-    const int days = static_cast<int>(t / 86400);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%d %s", days, Jour(langue));
-    out.date = buf;
-    const Heure hr = HeureDe(t - days * 86400.0, 1000);
-    const std::string time = Printf2("%02d:%02d:%02d.%03d", hr.h, hr.m, hr.s, hr.frac);
-    if (days == 0) {
-        out.label = prefix + time;
-    } else {
-        // Milliseconds in three digits as below a day.
-        out.label = prefix;
-        out.heure = time;
-        out.dateVisible = out.heureVisible = true;
-    }
-    return out;
+    const double t = double(date) + (x - o) * PasTempsZR(z) + 0.0005;
+    return TexteCurseurTemps(cursor, t, date != 0, minmax, langue);
 }
 
-TexteDX TexteIntervalleZR(const ZoomRRecord& z, double x1, double x2, int langue)
+TexteEcart TexteIntervalleZR(const ZoomRRecord& z, double x1, double x2, int langue)
 {
-    TexteDX out;
-    const double d = std::fabs(x2 - x1) * PasTempsZR(z);
-    const int days = static_cast<int>(d / 86400);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%d %s", days, Jour(langue));
-    out.jours = buf;
-    const Heure hr = HeureDe(d - days * 86400.0 + 0.0005, 100);
-    const std::string text = Printf2("dX = %02d:%02d:%02d.%02d", hr.h, hr.m, hr.s, hr.frac);
-    out.heure = text.substr(5);
-    out.dx = "dX = ";
-    if (days == 0 && hr.h == 0 && hr.m == 0)
-        out.dx += Format_unite(d, "s");
-    else if (days == 0)
-        out.dx = text;
-    out.detail = days != 0;
-    out.inverse = d > 0 ? "1/dX = " + Format_unite(1 / d, "Hz") : std::string("1/dX = ---");
-    return out;
+    return TexteEcartCurseurs(std::fabs(x2 - x1) * PasTempsZR(z), langue);
 }
 
 std::string TexteYZR(const char* prefixe, double volts, const char* unite, bool visible)

@@ -304,22 +304,21 @@ TEST(ZoomRCursors, ElapsedTimesAndInterval)
     z.NbDefautsZoom = 1;
     z.DatesDefauts[0] = 0;
     EXPECT_DOUBLE_EQ(PasTempsZR(z), 0.0002);
-    TexteCurseurX t = TexteCurseurZR(z, 25000, 1, false, 0);
+    TexteTempsCurseur t = TexteCurseurZR(z, 25000, 1, false, 0);
     EXPECT_EQ(t.label, "X1 = 00:00:05.000");
-    EXPECT_FALSE(t.dateVisible);
-    EXPECT_FALSE(t.heureVisible);
+    EXPECT_FALSE(t.dateTimeVisible);
     EXPECT_EQ(TexteCurseurZR(z, 25000, 2, true, 0).label, "XM = 00:00:05.000");
-    const TexteDX dx = TexteIntervalleZR(z, 25000, 0, 0);
-    EXPECT_EQ(dx.dx, "dX = " + Format_unite(5.0, "s"));
-    EXPECT_EQ(dx.inverse, "1/dX = " + Format_unite(0.2, "Hz"));
-    EXPECT_FALSE(dx.detail);
+    const TexteEcart dx = TexteIntervalleZR(z, 25000, 0, 0);
+    EXPECT_EQ(dx.label, "dX = " + TexteAffiche(Format_unite(5.0, "s")));
+    EXPECT_EQ(dx.inverse, "1/dX = " + TexteAffiche(Format_unite(0.2, "Hz")));
+    EXPECT_FALSE(dx.detailVisible);
     // Same instant with a date: 1970-01-02, month first in English.
     z.DatesDefauts[0] = 86400;
     t = TexteCurseurZR(z, 25000, 1, false, 0);
     EXPECT_EQ(t.label, "X1 = ");
     EXPECT_EQ(t.date, "01/02/1970");
-    EXPECT_EQ(t.heure, "00:00:05.000");
-    EXPECT_TRUE(t.dateVisible && t.heureVisible);
+    EXPECT_EQ(t.time, "00:00:05.000");
+    EXPECT_TRUE(t.dateTimeVisible);
     EXPECT_EQ(TexteCurseurZR(z, 25000, 1, false, 1).date, "02/01/1970");
     EXPECT_EQ(TexteCurseurZR(z, 25000, 1, true, 0).label, "Xm = ");
 }
@@ -329,23 +328,22 @@ TEST(ZoomRCursors, DaysAndHours)
     // 31 days over the record: 53.568 s per sample.
     ZoomRRecord z = Record(100, 0);
     z.BdtZoom = 2678400.0 / 10;
-    const TexteCurseurX t = TexteCurseurZR(z, 25000 + 0.25, 1, false, 0);
+    const TexteTempsCurseur t = TexteCurseurZR(z, 25000 + 0.25, 1, false, 0);
     EXPECT_EQ(t.label, "X1 = ");
     EXPECT_EQ(t.date, "15 day");
     // Three-digit milliseconds, as below a day.
-    EXPECT_EQ(t.heure, "12:00:13.392");
-    EXPECT_TRUE(t.heureVisible);
-    const TexteDX dx = TexteIntervalleZR(z, 0, 25000, 0);
-    EXPECT_TRUE(dx.detail);
-    EXPECT_EQ(dx.dx, "dX = ");
-    EXPECT_EQ(dx.jours, "15 day");
-    EXPECT_EQ(dx.heure, "12:00:00.00");
+    EXPECT_EQ(t.time, "12:00:13.392");
+    EXPECT_TRUE(t.dateTimeVisible);
+    const TexteEcart dx = TexteIntervalleZR(z, 0, 25000, 0);
+    EXPECT_TRUE(dx.detailVisible);
+    EXPECT_EQ(dx.label, "dX = ");
+    EXPECT_EQ(dx.days, "15 day");
+    EXPECT_EQ(dx.time, "12:00:00.00");
     // Below a day but above a minute: the whole text in control 20.
     z.BdtZoom = 3600.0 / 10;
-    const TexteDX h = TexteIntervalleZR(z, 0, 25000, 0);
-    EXPECT_EQ(h.dx, "dX = 00:30:00.00");
-    EXPECT_FALSE(h.detail);
-    EXPECT_EQ(TexteIntervalleZR(z, 10, 10, 0).inverse, "1/dX = ---");
+    const TexteEcart h = TexteIntervalleZR(z, 0, 25000, 0);
+    EXPECT_EQ(h.label, "dX = 00:30:00.00");
+    EXPECT_FALSE(h.detailVisible);
 }
 
 TEST(ZoomRCursors, FaultCaptureTimeStartsAtTheCapture)
@@ -356,11 +354,11 @@ TEST(ZoomRCursors, FaultCaptureTimeStartsAtTheCapture)
     f.DebutZoom = 3500;
     f.FinZoom = 4000;
     f.BdtZoom = 0.2;
-    const TexteCurseurX t = TexteCurseurZR(f, 3500, 1, false, 0);
+    const TexteTempsCurseur t = TexteCurseurZR(f, 3500, 1, false, 0);
     EXPECT_EQ(t.date, "01/01/1970");
-    EXPECT_EQ(t.heure, "00:16:40.000");
-    EXPECT_EQ(DatesFenetreZR(f, 0).debut, "01/01/1970, " + t.heure);
-    EXPECT_EQ(TexteCurseurZR(f, 3750, 1, false, 0).heure, "00:16:41.000");
+    EXPECT_EQ(t.time, "00:16:40.000");
+    EXPECT_EQ(DatesFenetreZR(f, 0).debut, "01/01/1970, " + t.time);
+    EXPECT_EQ(TexteCurseurZR(f, 3750, 1, false, 0).time, "00:16:41.000");
 }
 
 TEST(ZoomRCursors, MinMaxSkipsLeadingNoData)

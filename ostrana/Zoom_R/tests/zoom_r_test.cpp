@@ -5,6 +5,7 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
 #include "ostrana/trace_files.h"
+#include "ostrana/trace_r.h"
 #include "ostrana/trace_state.h"
 #include "ostrana/zoom_r.h"
 
@@ -41,7 +42,9 @@ protected:
         DataTrace.MasqueVoies = 0xF;
         Zoom_R = ZoomRRecord{};
         AffichZCursMinMax = 0;
-        RefCursMinMaxZR = 0;
+        ResetDefauts();
+        Recorder_Default_Capture = 0;
+        RefCursMinMax = 0;
         for (auto& c : PosCurseursZR)
             c[0] = c[1] = 0;
         std::fill(std::begin(fen), std::end(fen), 0);
@@ -65,8 +68,6 @@ protected:
         e.InfosVoies = &infos;
         e.NomFichierScope = "BOX";
         e.NomDuScope = "OX BOX";
-        e.ListeDefauts = liste;
-        e.Recorder_Default_Capture = &capture;
         e.Maximised = [this](int) { return maximised; };
         e.GestionMenuAffichage = [this](int item) {
             menuItems.push_back(item);
@@ -144,8 +145,6 @@ protected:
     std::int32_t zoomRect[4] = {100, 50, 460, 600};
     std::int32_t infoRect[2] = {300, 700};
     std::int32_t infos = 0;
-    std::uint32_t liste[100] = {};
-    std::uint16_t capture = 0;
     bool maximised = false;
     std::vector<int> menuItems;
 };
@@ -241,8 +240,8 @@ TEST_F(ZoomRTest, FileRecordingModeByItsFirstDescriptor)
 TEST_F(ZoomRTest, InstrumentRecordingTakesTheFirstFaultTimeAlways)
 {
     DataTrace.NbDefauts = 0;
-    liste[0] = 86400;
-    liste[1] = 99;
+    ListeDefauts[0] = 86400;
+    ListeDefauts[1] = 99;
     Zoom_R.DatesDefauts[1] = 7;
     Open();
     EXPECT_EQ(Zoom_R.RecFichier, 0);
@@ -332,7 +331,7 @@ TEST_F(ZoomRTest, MinMaxRequestPlacesBothCursorsOnce)
     Signal[1][300] = 640000;  // the signal's minimum
     Signal[1][700] = 410000;  // its maximum
     AffichZCursMinMax = 1;
-    RefCursMinMaxZR = 1;
+    RefCursMinMax = 1;
     ValeurCurseursZR();
     EXPECT_EQ(AffichZCursMinMax, 0);
     EXPECT_EQ(CursorX(kZRGraph, 1), 300);

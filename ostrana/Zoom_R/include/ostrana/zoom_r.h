@@ -9,6 +9,7 @@
 // the layout) is plain functions over the record `Zoom_R` and sample arrays; the panel
 // functions apply them to the panel model. Everything runs on the user-interface thread.
 #pragma once
+#include "ostrana/recorder_curseurs.h"
 #include "platform/visa.h"
 
 #include <cstdint>
@@ -20,7 +21,6 @@ namespace ostrana {
 // --- panels and controls ---------------------------------------------------------------
 inline constexpr int kPanelZoomRecorder = 39;
 inline constexpr int kPanelInfoZoomRecorder = 14;
-inline constexpr int kPanelRecorderControls = 6;
 
 enum ZoomRControl {
     kZRGraph = 51, kZROverview = 85,
@@ -106,10 +106,8 @@ extern ZoomRRecord Zoom_R;
 // Envelope work arrays of the zoom graph (x coordinates, sample values).
 extern std::int32_t MinZPt[kZRSamples];
 extern std::int32_t MaxZPt[kZRSamples];
-// A one-shot min/max cursor request (the recorder Display menu) and its channel 0-3
-// (RefCursMinMax of the program).
-extern int AffichZCursMinMax;
-extern int RefCursMinMaxZR;
+// The one-shot min/max request of the recorder Display menu is AffichZCursMinMax, for the
+// channel RefCursMinMax (ostrana/trace_r.h).
 // The last graph positions of both cursors: (x, y) of cursor 1 and cursor 2.
 extern double PosCurseursZR[2][2];
 
@@ -168,23 +166,12 @@ bool ChercheMinMaxZR(const std::int32_t* channel, int debut, int fin, MinMaxZR& 
 // the channel), 0 replaced by the cursor's empty height, clamped to the visible band.
 std::int32_t SuiviCurseurZR(const std::int32_t* channel, double x, int cursor);
 
-// The time texts of one cursor.
-struct TexteCurseurX {
-    std::string label;    // "X1 = " or, without date and below a day, the whole time
-    std::string date;     // date, or "<days> day"
-    std::string heure;    // "hh:mm:ss.mmm"
-    bool dateVisible = false, heureVisible = false;
-};
-// Cursor 1 or 2 at sample position x (absolute), minmax while a min/max request is served.
-TexteCurseurX TexteCurseurZR(const ZoomRRecord& z, double x, int cursor, bool minmax, int langue);
-struct TexteDX {
-    std::string dx;       // control 20
-    std::string jours;    // control 19
-    std::string heure;    // control 18
-    bool detail = false;  // 19 and 18 shown
-    std::string inverse;  // control 21
-};
-TexteDX TexteIntervalleZR(const ZoomRRecord& z, double x1, double x2, int langue);
+// The time texts of cursor 1 or 2 at sample position x (absolute), minmax while a min/max
+// request is served: the date and time from the capture's fault date, or the elapsed time
+// from the capture's start, in the recorder window's forms.
+TexteTempsCurseur TexteCurseurZR(const ZoomRRecord& z, double x, int cursor, bool minmax, int langue);
+// dX and 1/dX between two sample positions.
+TexteEcart TexteIntervalleZR(const ZoomRRecord& z, double x1, double x2, int langue);
 // Seconds per sample of the zoom window.
 double PasTempsZR(const ZoomRRecord& z);
 // A channel's Y text: the prefix ("Y1 = ", "Ym = ", "dY = ") and, when shown, the value.
@@ -217,9 +204,7 @@ struct ZoomREnvironment {
     const std::int32_t* InfosVoies = nullptr;  // Setup: channel information shown
     const char* NomFichierScope = nullptr;   // the window title's instrument
     const char* NomDuScope = nullptr;        // the information panel title's instrument
-    const std::uint32_t* ListeDefauts = nullptr;           // fault times of the live recording (100)
-    const std::uint16_t* Recorder_Default_Capture = nullptr;  // fault-capture kind in force
-    std::string dossierImages;               // the folder holding "bitmap"
+    std::string dossierImages;               // the program's folder, holding "bitmap"
     // The window is maximised (its view knows) and the recorder Display menu's handler.
     std::function<bool(int panel)> Maximised;
     std::function<void(int item)> GestionMenuAffichage;
