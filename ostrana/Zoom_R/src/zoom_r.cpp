@@ -94,11 +94,13 @@ void BuildZoomR(int p)
     cvi::SetCursorAttribute(p, kZROverview, 1, cvi::ATTR_CURSOR_COLOR, 0x000000);
     cvi::InstallCtrlCallback(p, kZROverview, "ReglageMemZR");
     cvi::InstallCtrlCallback(p, kZRGraph, "ReglageZR");
-    const struct { int id; const char* text; int top; } buttons[] = {
-        {kZRStepRight, ">", 2}, {kZRPageRight, ">>", 36}, {kZRStepLeft, "<", 2}, {kZRPageLeft, "<<", 36},
-        {kZRZoomIn, "+", 0}, {kZRZoomOut, "-", 23}, {kZRWhole, "[ ]", 46}};
+    const struct { int id; const char* text; int top, left; } buttons[] = {
+        {kZRStepRight, ">", 2, 362}, {kZRPageRight, ">>", 36, 362}, {kZRStepLeft, "<", 2, 2},
+        {kZRPageLeft, "<<", 36, 2}, {kZRZoomIn, "+", 0, 387}, {kZRZoomOut, "-", 23, 387}, {kZRWhole, "[ ]", 46, 387}};
     for (const auto& b : buttons) {
-        cvi::NewCtrl(p, cvi::CtrlKind::Command, b.id, b.text, b.top, b.id == kZRStepLeft || b.id == kZRPageLeft ? 20 : 362);
+        cvi::NewCtrl(p, cvi::CtrlKind::Command, b.id, b.text, b.top, b.left);
+        cvi::SetCtrlAttribute(p, b.id, cvi::ATTR_WIDTH, b.id == kZRStepRight || b.id == kZRPageRight ? 24 : 26);
+        cvi::SetCtrlAttribute(p, b.id, cvi::ATTR_HEIGHT, b.id >= kZRWhole ? 22 : 30);
         cvi::InstallCtrlCallback(p, b.id, "ControleZoomR");
     }
     const char* const names[4] = {"1", "2", "3", "4"};
@@ -106,7 +108,7 @@ void BuildZoomR(int p)
         cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kZRCheckBoxes[k], names[k], 70, 300 + 25 * k);
         cvi::InstallCtrlCallback(p, kZRCheckBoxes[k], "ControleZoomR");
         NewText(p, kZRInfoTexts[k], 89, 15, 180);
-        NewText(p, kZRMarkersOverview[k], 30, 35, 10, names[k]);
+        NewText(p, kZRMarkersOverview[k], 30, 36, 10, names[k]);
         NewText(p, kZRMarkersZoom[k], 250, 0, 10, names[k]);
         cvi::NewCtrl(p, cvi::CtrlKind::Picture, kZRImages[k], "", 418, 354 + 10 * k);
         NewText(p, kZRLevel1[k], 250, 394, 10, "-");
@@ -124,14 +126,21 @@ void BuildZoomR(int p)
     cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kZRCapture, "", 426, 187);
     cvi::SetCtrlAttribute(p, kZRCapture, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kZRCapture, cvi::ATTR_MAX_VALUE, 100.0);
-    cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kZRReadoutFrame, "", 83, 2);
-    for (int c : {kZRX1Time, kZRX1Date, kZRX1Label, kZRX2Time, kZRX2Date, kZRX2Label, kZRdXTime, kZRdXDays, kZRdX,
-                  kZRInvdX})
-        NewText(p, c, 83, 4, 124);
+    cvi::SetCtrlAttribute(p, kZRCapture, cvi::ATTR_WIDTH, 40);
+    // The read-out column: labels on the left, dates, day counts and times beside them.
+    cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kZRReadoutFrame, "", 83, 1);
+    cvi::SetCtrlAttribute(p, kZRReadoutFrame, cvi::ATTR_WIDTH, 127);
+    cvi::SetCtrlAttribute(p, kZRReadoutFrame, cvi::ATTR_HEIGHT, 100);
+    for (int c : {kZRX1Label, kZRX2Label, kZRdX, kZRInvdX})
+        NewText(p, c, 83, 4, 122);
+    for (int c : {kZRX1Time, kZRX1Date, kZRX2Time, kZRX2Date, kZRdXTime, kZRdXDays})
+        NewText(p, c, 83, 42, 84);
     for (const auto& g : kZRGroups) {
-        cvi::NewCtrl(p, cvi::CtrlKind::Decoration, g[0], "", 185, 2);
+        cvi::NewCtrl(p, cvi::CtrlKind::Decoration, g[0], "", 185, 1);
+        cvi::SetCtrlAttribute(p, g[0], cvi::ATTR_WIDTH, 127);
+        cvi::SetCtrlAttribute(p, g[0], cvi::ATTR_HEIGHT, 58);
         for (int i = 1; i < 5; ++i)
-            NewText(p, g[i], 185, 4, 124);
+            NewText(p, g[i], 185, 4, 122);
     }
     for (int g = 0; g < 4; ++g)
         cvi::SetCtrlVal(p, kZRGroups[g][1], std::string("CH") + names[g]);

@@ -1,4 +1,5 @@
 #include "ostrana/startup.h"
+#include "ostrana/zoom_r_wiring.h"
 
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
@@ -145,7 +146,7 @@ SpineParts StandIns()
     p.RetitleZoomS = [] {};
     p.RetitleZoomR = [] {};
     p.ClosePanelZoomS = [] { return CloseZoom(kPanelZoomS, kPanelZoomInfoS); };
-    p.ClosePanelZoomR = [] { return CloseZoom(kPanelZoomR, kPanelZoomInfoR); };
+    InstallZoomRecorder(p);
     // Until the selection panel is built: a message naming the "-ip" start, and the end.
     p.AffichePanelCom = [] {
         cvi::MessagePopup(Txt(MsgInformation),
