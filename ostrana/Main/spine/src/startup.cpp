@@ -68,16 +68,6 @@ int StandInPanel(int number, const char* title)
 }
 
 
-int CloseZoom(int window, int info)
-{
-    for (int n : {window, info}) {
-        if (FenPrinc[n] > 0)
-            cvi::DiscardPanel(FenPrinc[n]);
-        FenPrinc[n] = 0;
-    }
-    return 0;
-}
-
 // The trace windows until they are built: calls recorded, the communication message shown
 // on the message panel over the scope window (or the main window).
 class SpineTraceWindows : public TraceWindowsStandIn {
@@ -143,9 +133,7 @@ SpineParts StandIns()
     };
     p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
     p.MajPanelTraceR = [] {};
-    p.RetitleZoomS = [] {};
     p.RetitleZoomR = [] {};
-    p.ClosePanelZoomS = [] { return CloseZoom(kPanelZoomS, kPanelZoomInfoS); };
     InstallZoomRecorder(p);
     // Until the selection panel is built: a message naming the "-ip" start, and the end.
     p.AffichePanelCom = [] {
