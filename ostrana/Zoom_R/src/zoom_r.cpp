@@ -12,6 +12,7 @@
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_r.h"
 #include "ostrana/trace_state.h"
+#include "ostrana/zoom_s.h"
 #include "platform/cvi_format.h"
 #include "platform/cvi_graph.h"
 #include "platform/cvi_panel.h"
@@ -209,6 +210,11 @@ void BuildInfoZR(int p)
     }
     cvi::SetCtrlAttribute(p, kInfoRecTime, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kInfoInterval, cvi::ATTR_INDICATOR, 1);
+    // Print and export, as on the scope zoom window's information panel.
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, "Print", 280, 90);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, "Excel", 280, 250);
+    for (int c : {int(kZiPrint), int(kZiExport)})
+        cvi::InstallCtrlCallback(p, c, "OptionsZoom");
 }
 
 // Copies the value of a control of panel 6 to one of panel 14 (a value the target cannot
@@ -245,19 +251,6 @@ std::string SelectedLabel(int p, int c)
     if (cvi::GetCtrlIndex(p, c, index) >= 0 && index >= 0)
         cvi::GetLabelFromIndex(p, c, index, label);
     return label;
-}
-
-// The channel-information text of channel k from the information panel.
-std::string InfosVoieZR(int info, int k)
-{
-    std::string label;
-    cvi::GetCtrlAttribute(info, kInfoChannel + k, cvi::ATTR_LABEL_TEXT, label);
-    std::string out = label + ": " + SelectedLabel(info, kInfoVdiv + k) + "-" + SelectedLabel(info, kInfoCoupling + k);
-    int bw = 0;
-    cvi::GetCtrlVal(info, kInfoBandwidth + k, bw);
-    if (bw != 0)
-        out += "-bwl " + SelectedLabel(info, kInfoBandwidth + k);
-    return out;
 }
 
 // --- cursors ---------------------------------------------------------------------------
@@ -336,6 +329,7 @@ void RegisterPanelZoomR()
     cvi::BindCtrlCallback("ControleZoomR", ControleZoomR);
     cvi::BindCtrlCallback("ReglageMemZR", ReglageMemZR);
     cvi::BindCtrlCallback("ReglageZR", ReglageZR);
+    cvi::BindCtrlCallback("OptionsZoom", OptionsZoom);
 }
 
 void ChangeLanguePanelZoomR()
@@ -466,7 +460,7 @@ void ReloadPanelZoomR()
     ReloadPanelInfoZR();
     if (const int info = Info())
         for (int k = 0; k < 4; ++k)
-            Text(p, kZRInfoTexts[k], InfosVoieZR(info, k));
+            Text(p, kZRInfoTexts[k], GetInfosVoiesZ(info, k));
     AffichInfosVoiesZR();
     AffichageTracesMemZR();
     MajPanelZoom_R();
