@@ -185,6 +185,53 @@ TEST_F(ZoomRTest, OpensAtTheSavedPlacesAndSavesThemBack)
     EXPECT_EQ(infoRect[0], 5);
 }
 
+TEST_F(ZoomRTest, InformationPanelMirrorsTheRecorderPanel)
+{
+    // A recorder control panel with the controls the information panel copies.
+    const int rec = cvi::NewPanel(0, "Recorder", 0, 0, 300, 400);
+    fen[6] = rec;
+    for (int k = 0; k < 4; ++k) {
+        cvi::NewCtrl(rec, cvi::CtrlKind::Toggle, 3 + k, "CH" + std::to_string(k + 1), 0, 0);
+        cvi::SetCtrlVal(rec, 3 + k, 1);
+        cvi::NewCtrl(rec, cvi::CtrlKind::Ring, 13 + k, "", 0, 0);
+        cvi::InsertListItem(rec, 13 + k, -1, "500mV", 7);
+        cvi::InsertListItem(rec, 13 + k, -1, "1V", 8);
+        cvi::SetCtrlVal(rec, 13 + k, 8);
+        cvi::NewCtrl(rec, cvi::CtrlKind::Ring, 18 + k, "", 0, 0);
+        for (int i = 0; i < 3; ++i)
+            cvi::InsertListItem(rec, 18 + k, -1, i == 1 ? "DC" : "AC", i);
+        cvi::SetCtrlVal(rec, 18 + k, 1);
+        cvi::NewCtrl(rec, cvi::CtrlKind::Ring, 28 + k, "", 0, 0);
+        cvi::InsertListItem(rec, 28 + k, -1, "None", 0);
+        cvi::InsertListItem(rec, 28 + k, -1, "5kHz", 3);
+        cvi::SetCtrlVal(rec, 28 + k, k == 1 ? 3 : 0);
+        cvi::NewCtrl(rec, cvi::CtrlKind::Numeric, 45 + k, "Level 2", 0, 0);
+        cvi::SetCtrlAttribute(rec, 45 + k, cvi::ATTR_DIMMED, k == 2 ? 1 : 0);
+    }
+    data[MemoireAffichee[3]] = 1;
+    infos = 1;
+    Open();
+    const int info = fen[kPanelInfoZoomRecorder];
+    std::string label;
+    cvi::GetLabelFromIndex(info, 13, 0, label);
+    EXPECT_EQ(label, "1V");
+    int count = 0;
+    cvi::GetNumListItems(info, 13, count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Str(kZRInfoTexts[0]), "CH1: 1V-DC");
+    EXPECT_EQ(Str(kZRInfoTexts[1]), "CH2: 1V-DC-bwl 5kHz");
+    EXPECT_TRUE(Visible(kZRInfoTexts[0]));
+    // Level 2 dimmed as on the recorder panel, or for a channel read from a file.
+    EXPECT_EQ(Attr(info, 46, cvi::ATTR_DIMMED), 0);
+    EXPECT_EQ(Attr(info, 47, cvi::ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(info, 48, cvi::ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(info, 43, cvi::ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(info, 42, cvi::ATTR_DIMMED), 0);
+    std::string level;
+    cvi::GetCtrlAttribute(info, 45, cvi::ATTR_LABEL_TEXT, level);
+    EXPECT_EQ(level, "Level 2");
+}
+
 TEST_F(ZoomRTest, FileRecordingModeByItsFirstDescriptor)
 {
     FileRecording(50000, 1);
