@@ -63,7 +63,10 @@ void BuildZoomS(int p)
     Graph(p, kZsGraphMem, 0, 47, 68, 316, 13, 3, "ReglageMemZS");
     cvi::SetGraphAttribute(p, kZsGraphMem, cvi::ATTR_NUM_CURSORS, 1);
     cvi::SetCursorAttribute(p, kZsGraphMem, 1, cvi::ATTR_CROSS_HAIR_STYLE, cvi::VAL_VERTICAL_LINE);
-    cvi::SetCursorAttribute(p, kZsGraphMem, 1, cvi::ATTR_CURSOR_COLOR, 0xFFFF00);
+    cvi::SetCursorAttribute(p, kZsGraphMem, 1, cvi::ATTR_CURSOR_COLOR, 0x808080);
+    // A light memory graph, so that the black frame over the zoomed part shows.
+    cvi::SetGraphAttribute(p, kZsGraphMem, cvi::ATTR_PLOT_BGCOLOR, 0xFFFFFF);
+    cvi::SetGraphAttribute(p, kZsGraphMem, cvi::ATTR_GRID_COLOR, 0xC8C8C8);
     Graph(p, kZsGraphZoom, 81, 0, 345, 414, 13, 10, "ReglageZS");
 
     NewButton(p, kZsCoarseLeft, "<<", 4, 2, "ControleZoomS");

@@ -1,7 +1,9 @@
 #include "platform/cvi_graph.h"
+#include "platform/cvi_graph_reduce.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -288,9 +290,21 @@ int PlotY(int panel, int control, const void* y, int count, DataType yType, int 
     p.kind = PlotKind::Polyline;
     p.x.resize(std::size_t(count));
     p.y.resize(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         p.x[std::size_t(i)] = i;
-        p.y[std::size_t(i)] = At(y, i, yType);
+    // One loop per element type: a waveform may hold every sample of a memory.
+    auto copy = [&](const auto* a) {
+        for (int i = 0; i < count; ++i)
+            p.y[std::size_t(i)] = double(a[i]);
+    };
+    switch (yType) {
+    case VAL_UNSIGNED_INTEGER: copy(static_cast<const std::uint32_t*>(y)); break;
+    case VAL_INTEGER: copy(static_cast<const std::int32_t*>(y)); break;
+    case VAL_DOUBLE: copy(static_cast<const double*>(y)); break;
+    default:
+        for (int i = 0; i < count; ++i)
+            p.y[std::size_t(i)] = At(y, i, yType);
+        break;
     }
     p.color = color;
     return AddPlot(panel, control, std::move(p));
@@ -533,6 +547,58 @@ GraphSnapshot Snapshot(int panel, int control)
     GraphSnapshot s = graph->g;
     GetCtrlAttribute(panel, control, ATTR_HEIGHT, s.height);
     GetCtrlAttribute(panel, control, ATTR_WIDTH, s.width);
+    return s;
+}
+
+GraphSnapshot PaintSnapshot(int panel, int control, double left, double width)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return GraphSnapshot{};
+    const GraphSnapshot& g = graph->g;
+    // Everything but the plots, which are taken one by one below.
+    GraphSnapshot s;
+    {
+        std::vector<Plot> plots;
+        plots.swap(graph->g.plots);
+        struct Back {
+            std::vector<Plot>& from;
+            std::vector<Plot>& to;
+            ~Back() { from.swap(to); }
+        } back{plots, graph->g.plots};
+        s = graph->g;
+    }
+    GetCtrlAttribute(panel, control, ATTR_HEIGHT, s.height);
+    GetCtrlAttribute(panel, control, ATTR_WIDTH, s.width);
+    const double areaLeft = left + g.marginLeft;
+    const double areaWidth = std::max(0.0, width - g.marginLeft - g.marginRight);
+    const double span = g.xMax - g.xMin;
+    const double scale = span > 0 ? areaWidth / span : 0;
+    const ColumnMapping mapping{areaLeft - g.xMin * scale, scale};
+    std::vector<std::uint32_t> keep;
+    s.plots.reserve(g.plots.size());
+    for (const Plot& p : g.plots) {
+        const std::size_t n = std::min(p.x.size(), p.y.size());
+        if (p.kind != PlotKind::Polyline || scale <= 0 || double(n) <= kReducePointsPerColumn * std::max(1.0, areaWidth) ||
+            !ReduceToColumns(p.x.data(), p.y.data(), n, mapping, keep)) {
+            s.plots.push_back(p);
+            continue;
+        }
+        Plot q;
+        q.handle = p.handle;
+        q.kind = p.kind;
+        q.color = p.color;
+        q.fillColor = p.fillColor;
+        q.x.reserve(keep.size());
+        q.y.reserve(keep.size());
+        for (std::uint32_t i : keep) {
+            const double column = std::floor(mapping.origin + p.x[i] * scale);
+            q.x.push_back((column + 0.5 - mapping.origin) / scale);
+            q.y.push_back(p.y[i]);
+        }
+        s.plots.push_back(std::move(q));
+    }
     return s;
 }
 

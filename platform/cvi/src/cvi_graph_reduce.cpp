@@ -42,23 +42,35 @@ bool ReduceToColumns(const double* x, const double* y, std::size_t count, const 
     keep.clear();
     if (count == 0)
         return true;
+    if (!(m.pixelsPerUnit > 0) || !std::isfinite(m.origin) || !std::isfinite(x[0]))
+        return false;
     keep.reserve(std::min<std::size_t>(count, 1024));
     keep.push_back(0);
+    // The first x of the next column: the loop compares against it and works out the column
+    // only where the line enters a new one.
+    auto nextOf = [&m](double column) { return (column + 1 - m.origin) / m.pixelsPerUnit; };
     double column = std::floor(m.origin + x[0] * m.pixelsPerUnit);
+    double next = nextOf(column);
     double previousX = x[0];
     std::size_t lo = 0, hi = 0;
     for (std::size_t i = 1; i < count; ++i) {
-        if (x[i] < previousX || std::isnan(x[i])) {
+        const double xi = x[i];
+        if (!(xi >= previousX)) {  // going back, or not a number
             keep.clear();
             return false;
         }
-        previousX = x[i];
-        const double c = std::floor(m.origin + x[i] * m.pixelsPerUnit);
-        if (c != column) {
-            Emit(keep, lo, hi);
-            column = c;
-            lo = hi = i;
-            continue;
+        previousX = xi;
+        if (xi >= next) {
+            const double c = std::floor(m.origin + xi * m.pixelsPerUnit);
+            if (c != column) {
+                Emit(keep, lo, hi);
+                column = c;
+                next = nextOf(c);
+                lo = hi = i;
+                continue;
+            }
+            // Rounding put the bound a little low: the column goes on past this point.
+            next = std::max(nextOf(c), std::nextafter(xi, std::numeric_limits<double>::infinity()));
         }
         if (y[i] < y[lo])
             lo = i;
@@ -67,7 +79,7 @@ bool ReduceToColumns(const double* x, const double* y, std::size_t count, const 
     }
     Emit(keep, lo, hi);
     EmitLast(keep, count);
-    return true;
+    return std::isfinite(previousX);
 }
 
 template <class T>

@@ -187,8 +187,12 @@ void PaintGraph(QPainter& painter, const QRectF& rect, const GraphSnapshot& g)
 
 QImage RenderGraph(int panel, int control, int width, int height)
 {
-    const GraphSnapshot g = Snapshot(panel, control);
-    const int w = width > 0 ? width : g.width, h = height > 0 ? height : g.height;
+    int w = width, h = height;
+    if (w <= 0)
+        GetCtrlAttribute(panel, control, ATTR_WIDTH, w);
+    if (h <= 0)
+        GetCtrlAttribute(panel, control, ATTR_HEIGHT, h);
+    const GraphSnapshot g = PaintSnapshot(panel, control, 0, w);
     QImage image(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -219,12 +223,12 @@ GraphWidget::~GraphWidget() { RemoveGraphListener(m_listener); }
 void GraphWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintGraph(painter, QRectF(rect()), Snapshot(m_panel, m_control));
+    PaintGraph(painter, QRectF(rect()), PaintSnapshot(m_panel, m_control, 0, width()));
 }
 
 void GraphWidget::mousePressEvent(QMouseEvent* e)
 {
-    const GraphSnapshot g = Snapshot(m_panel, m_control);
+    const GraphSnapshot g = PaintSnapshot(m_panel, m_control, 0, width());
     const QRectF area = PlotArea(g, QRectF(rect()));
     double best = kCursorGrab;
     m_dragged = 0;
@@ -258,7 +262,7 @@ void GraphWidget::mouseReleaseEvent(QMouseEvent* e)
 
 void GraphWidget::Drag(QPointF at, bool released)
 {
-    const GraphSnapshot g = Snapshot(m_panel, m_control);
+    const GraphSnapshot g = PaintSnapshot(m_panel, m_control, 0, width());
     double x = 0, y = 0;
     FromPixel(g, PlotArea(g, QRectF(rect())), at, x, y);
     OperateDragCursor(m_panel, m_control, m_dragged, x, y, released);

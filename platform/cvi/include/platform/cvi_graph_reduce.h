@@ -8,6 +8,8 @@
 // The points kept are points of the line itself: the reduction gives their indices, and the
 // caller draws the line through them with its own mapping to pixels.
 #pragma once
+#include "platform/cvi_graph.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,5 +36,11 @@ bool ReduceToColumns(const double* x, const double* y, std::size_t count, const 
 // element type of the values.
 template <class T>
 void ReduceWaveform(const T* y, std::size_t count, const ColumnMapping& mapping, std::vector<std::uint32_t>& keep);
+
+// The graph as a painter needs it for a control painted at x = left .. left + width: like
+// Snapshot, but each line plot with more points than the plot area's columns can show comes
+// reduced (its points taken from the graph under its lock, never copied whole), each kept
+// point at the middle of its pixel column. The painter and the view's widgets use it.
+GraphSnapshot PaintSnapshot(int panel, int control, double left, double width);
 
 } // namespace cvi
