@@ -14,10 +14,6 @@ namespace ostrana {
 
 namespace {
 
-// The recorder panel's zoom command (control 2 of its own numbering stays the stand-in's
-// text); bound once by name.
-inline constexpr int kRecorderZoomButton = 90;
-
 void BindZoomRecorder()
 {
     RegisterPanelZoomR();
@@ -56,9 +52,9 @@ void InstallZoomRecorder(SpineParts& parts)
     auto create = parts.CreateControleRecorder;
     parts.CreateControleRecorder = [create] {
         const int p = create ? create() : 0;
-        if (p > 0 && !cvi::CtrlExists(p, kRecorderZoomButton)) {
-            cvi::NewCtrl(p, cvi::CtrlKind::Command, kRecorderZoomButton, Texte(BoutonZoom), 50, 20);
-            cvi::InstallCtrlCallback(p, kRecorderZoomButton, "ZoomRecorder");
+        if (p > 0 && !cvi::CtrlExists(p, kRecorderCaptureButton)) {
+            cvi::NewCtrl(p, cvi::CtrlKind::Command, kRecorderCaptureButton, Texte(BoutonZoom), 50, 20);
+            cvi::InstallCtrlCallback(p, kRecorderCaptureButton, "ZoomRecorder");
         }
         BindZoomRecorder();
         return p;

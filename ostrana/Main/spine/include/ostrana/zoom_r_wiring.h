@@ -6,6 +6,9 @@
 
 namespace ostrana {
 
+// The "CAPTURE..." command the recorder panel gets while it has none of its own.
+inline constexpr int kRecorderCaptureButton = 90;
+
 // Registers the panels, binds the window to the program's state and fills the zoom-window
 // members of parts; the recorder panel the parts create gets the "CAPTURE..." command.
 void InstallZoomRecorder(SpineParts& parts);
