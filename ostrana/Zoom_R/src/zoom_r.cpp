@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -168,6 +169,18 @@ const char* const kBdtRecTexts[12] = {"2 s", "10 s", "30 s", "1 min", "10 min", 
 const char* const kIntervBdtRec[12] = {"40 \xC2\xB5s", "200 \xC2\xB5s", "600 \xC2\xB5s", "1.20 ms", "12 ms", "36 ms",
                                        "72 ms", "864 ms", "1.728 s", "3.456 s", "12.10 s", "53.57 s"};
 
+// Captions of the information panel's rows (their numbers are this panel's own).
+struct Caption {
+    int control, top, left;
+    const Texts5* text;
+};
+const Caption kInfoCaptions[] = {
+    {60, 5, 4, &itemMenuVert},        {61, 30, 4, &CtrlLabelSonde},     {62, 80, 4, &CtrlLabelCouplage},
+    {63, 105, 4, &CtrlLabelPosition}, {64, 155, 4, &CtrlLabelDeclenchement}, {65, 180, 4, &CtrlLabelNiveau1},
+    {66, 205, 4, &CtrlLabelNiveau2},  {67, 230, 4, &CtrlLabelType},     {68, 245, 90, &CtrlLabelTBase},
+    {69, 245, 250, &CtrlLabelIntervaleAcq}, {70, 245, 4, &itemMenuHoriz},
+};
+
 void BuildInfoZR(int p)
 {
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Capture: Recorder Control"));
@@ -210,6 +223,10 @@ void BuildInfoZR(int p)
     }
     cvi::SetCtrlAttribute(p, kInfoRecTime, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kInfoInterval, cvi::ATTR_INDICATOR, 1);
+    for (const Caption& c : kInfoCaptions) {
+        NewText(p, c.control, c.top, c.left, 84);
+        cvi::SetCtrlVal(p, c.control, std::string((*c.text)[0]));
+    }
     // Print and export, as on the scope zoom window's information panel.
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, "Print", 280, 90);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, "Excel", 280, 250);
@@ -351,6 +368,10 @@ void ChangeLanguePanelInfo_ZR()
     cvi::Fmt(title, "- %s - %s", std::string(g_env.NomDuScope ? g_env.NomDuScope : ""),
              std::string(TexteEn(PanelInfoZRTitle, Lang())));
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string(title));
+    for (const Caption& c : kInfoCaptions)
+        cvi::SetCtrlVal(p, c.control, std::string(TexteEn(*c.text, Lang())));
+    cvi::SetCtrlAttribute(p, kZiPrint, cvi::ATTR_LABEL_TEXT, std::string(TexteEn(PanelPrintTitle, Lang())));
+    cvi::SetCtrlAttribute(p, kZiExport, cvi::ATTR_LABEL_TEXT, std::string(TexteEn(BoutonExcel, Lang())));
     for (int k = 0; k < 4; ++k) {
         int v = 0;
         cvi::GetCtrlVal(p, kInfoBandwidth + k, v);
@@ -420,6 +441,8 @@ void ReloadPanelZoomR()
         return;
     ZoomRRecord& z = Zoom_R;
     ChangeLanguePanelZoomR();
+    // The recorder task writes the display state and the fault times under the model's lock.
+    std::unique_lock<std::mutex> model(TraceModelMutex());
     z.MasqueReperes = DataTrace.MasqueVoies;
     for (int k = 0; k < 4; ++k) {
         z.VoieZoom[k] = data[VoieActive[k]] != 0 ? 1 : 0;
@@ -447,6 +470,7 @@ void ReloadPanelZoomR()
         z.DureeRec = recorderPageId[0].DureeRecord;
         z.ModeDefauts = recorderPageId[0].NbEchantillons == kZRSamples ? 0 : 1;
     }
+    model.unlock();
     FenetreInitialeZR(z);
     for (int c : {kZRZoomIn, kZRZoomOut, kZRWhole})
         Show(p, c, z.ModeDefauts == 0);
@@ -535,11 +559,19 @@ int ClosePanelZoomR()
 
 int LectureSignauxZoomR()
 {
+    int active[4] = {}, position[4] = {};
+    {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        for (int k = 0; k < 4; ++k) {
+            active[k] = DataTrace.VoieActive[k];
+            position[k] = DataTrace.PosVoie[k];
+        }
+    }
     int result = 0;
     for (int k = 0; k < 4; ++k) {
-        if (!DataTrace.VoieActive[k])
+        if (!active[k])
             continue;
-        const std::int32_t def = DefautEchantillonZR(DataTrace.PosVoie[k]);
+        const std::int32_t def = DefautEchantillonZR(position[k]);
         if (LectureTrace(g_env.session, k, Signal[k], def) != 0)
             result = -1;
     }
@@ -733,11 +765,16 @@ void ValeurCurseursZR()
     Show(p, kZRdXTime, dx.detailVisible);
     cvi::SetCtrlVal(p, kZRInvdX, dx.inverse);
     const double Y1 = 8.0 * (kZRCentre - cy[0]) / 262144, Y2 = 8.0 * (kZRCentre - cy[1]) / 262144;
+    std::int16_t positions[4] = {};
+    {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        std::copy(std::begin(DataTrace.PosVoie), std::end(DataTrace.PosVoie), positions);
+    }
     for (int k = 0; k < 4; ++k) {
         if (!free && k != v)
             continue;
         const double vdiv = VoltsParDivision(k);
-        const double pos = DataTrace.PosVoie[k] / 22.0;
+        const double pos = positions[k] / 22.0;
         const bool shown = z.VoieZoom[k] != 0;
         const bool served = minmax && k == r;
         const std::string u = Unit(k);
