@@ -6,6 +6,7 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/fft_windows.h"
 #include "ostrana/panels.h"
+#include "ostrana/recorder_wiring.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/scope_windows.h"
 #include "ostrana/scope_wiring.h"
@@ -88,9 +89,10 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope and FFT windows are built; the other windows are still the recording
-    // stand-ins.
-    static FftWindows fftWindows(windows);
+    // The scope, FFT and recorder windows are built; the other windows are still the
+    // recording stand-ins.
+    static RecorderWindows recorderWindows(windows);
+    static FftWindows fftWindows(recorderWindows);
     static ScopeWindows scopeWindows(fftWindows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
@@ -99,6 +101,7 @@ void BindTraceDisplay()
     env.FenetreFFTOuverte = &Setup.FFTOuverte;
     env.FenetreTrace = &Setup.Fenetres[1].top;
     env.LangueAppli = &LangueAppli;
+    BindRecorderDisplay(env);
     SetTraceEnvironment(env);
     ScopeWindowEnvironment scope = GetScopeWindowEnvironment();
     scope.FenPrinc = FenPrinc;
@@ -116,9 +119,7 @@ SpineParts StandIns()
     SpineParts p;
     // Modes 0 and 16 show the scope control panel.
     InstallScopePanel(p);
-    p.CreateControleRecorder = [] { return StandInPanel(kPanelRecorder, "Recorder"); };
     p.CreateControleAnalyser = [] { return StandInPanel(kPanelAnalyser, "Analyser"); };
-    p.MAJ_controleRecorder = [] {};
     p.MAJ_controleAnalyser = [] {};
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the
     // program; its windows record their calls until they are built, its message goes to the
@@ -132,8 +133,8 @@ SpineParts StandIns()
         ostrana::FermerAffichageTrace(mode);
     };
     p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
-    p.MajPanelTraceR = [] {};
-    p.RetitleZoomR = [] {};
+    // Mode 1 shows the recorder control panel and window.
+    InstallRecorderPanel(p);
     InstallZoomRecorder(p);
     // Until the selection panel is built: a message naming the "-ip" start, and the end.
     p.AffichePanelCom = [] {
