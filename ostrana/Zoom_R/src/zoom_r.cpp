@@ -4,8 +4,8 @@
 #include "ostrana/zoom_r.h"
 
 #include "ostrana/config_scope.h"
+#include "ostrana/controle_recorder.h"
 #include "ostrana/controle_scope.h"
-#include "ostrana/dialcom.h"
 #include "ostrana/images_bitmap.h"
 #include "ostrana/langue.h"
 #include "ostrana/prog_aveugle.h"
@@ -16,7 +16,6 @@
 #include "platform/cvi_format.h"
 #include "platform/cvi_graph.h"
 #include "platform/cvi_panel.h"
-#include "platform/cvi_popup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,16 +157,10 @@ enum InfoControl {
     kInfoChannel = 3, kInfoProbe = 8, kInfoVdiv = 13, kInfoCoupling = 18, kInfoPosition = 23, kInfoBandwidth = 28,
     kInfoLevel1 = 40, kInfoLevel2 = 45, kInfoTrigType = 50, kInfoRecTime = 55, kInfoInterval = 56,
 };
-inline constexpr int kInfoReversed[4] = {35, 34, 33, 32};  // from panel 6's 34, 35, 36, 37
 
 const Texts5* const kTrigTypeItems[5] = {&itemRecorderPasDeclenchement, &itemRecorderDeclenchementInf,
                                          &itemRecorderDeclenchementSup, &itemRecorderDeclenchementInfSup,
                                          &itemRecorderDeclenchementExt};
-// The recording durations and sampling intervals the lists show.
-const char* const kBdtRecTexts[12] = {"2 s", "10 s", "30 s", "1 min", "10 min", "30 min", "60 min", "12 hr",
-                                      "24 hr", "48 hr", "7 days", "31 days"};
-const char* const kIntervBdtRec[12] = {"40 \xC2\xB5s", "200 \xC2\xB5s", "600 \xC2\xB5s", "1.20 ms", "12 ms", "36 ms",
-                                       "72 ms", "864 ms", "1.728 s", "3.456 s", "12.10 s", "53.57 s"};
 
 // Captions of the information panel's rows (their numbers are this panel's own).
 struct Caption {
@@ -180,6 +173,24 @@ const Caption kInfoCaptions[] = {
     {66, 205, 4, &CtrlLabelNiveau2},  {67, 230, 4, &CtrlLabelType},     {68, 245, 90, &CtrlLabelTBase},
     {69, 245, 250, &CtrlLabelIntervaleAcq}, {70, 245, 4, &itemMenuHoriz},
 };
+
+// The recording-time and sampling-interval lists as the recorder panel words them, in the
+// current language and for the capture kind in force.
+void FillDurationLists(int p)
+{
+    int time = 0, interval = 0;
+    cvi::GetCtrlVal(p, kInfoRecTime, time);
+    cvi::GetCtrlVal(p, kInfoInterval, interval);
+    cvi::ClearListCtrl(p, kInfoRecTime);
+    cvi::ClearListCtrl(p, kInfoInterval);
+    for (int i = 0; i < kTbaseRangeRecorderSize; ++i) {
+        cvi::InsertListItem(p, kInfoRecTime, -1, TexteAffiche(TexteDureeEnregistrement(i, Lang())), i);
+        cvi::InsertListItem(p, kInfoInterval, -1,
+                            TexteAffiche(TexteIntervalle(i, Recorder_Default_Capture.load(), Lang())), i);
+    }
+    cvi::SetCtrlVal(p, kInfoRecTime, time);
+    cvi::SetCtrlVal(p, kInfoInterval, interval);
+}
 
 void BuildInfoZR(int p)
 {
@@ -194,11 +205,10 @@ void BuildInfoZR(int p)
         cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoCoupling + k, "", 80, left);
         cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoPosition + k, "", 105, left);
         cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoBandwidth + k, "", 130, left);
-        cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoReversed[k], "", 155, left);
         cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoLevel1 + k, "", 180, left);
         cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoLevel2 + k, "", 205, left);
         cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoTrigType + k, "", 230, left);
-        for (int c : {kInfoPosition + k, kInfoLevel1 + k, kInfoLevel2 + k, kInfoReversed[k]}) {
+        for (int c : {kInfoPosition + k, kInfoLevel1 + k, kInfoLevel2 + k}) {
             cvi::SetCtrlAttribute(p, c, cvi::ATTR_MIN_VALUE, -1e9);
             cvi::SetCtrlAttribute(p, c, cvi::ATTR_MAX_VALUE, 1e9);
         }
@@ -217,10 +227,7 @@ void BuildInfoZR(int p)
     }
     cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoRecTime, "", 260, 90);
     cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoInterval, "", 260, 250);
-    for (int i = 0; i < 12; ++i) {
-        cvi::InsertListItem(p, kInfoRecTime, -1, kBdtRecTexts[i], i);
-        cvi::InsertListItem(p, kInfoInterval, -1, kIntervBdtRec[i], i);
-    }
+    FillDurationLists(p);
     cvi::SetCtrlAttribute(p, kInfoRecTime, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kInfoInterval, cvi::ATTR_INDICATOR, 1);
     for (const Caption& c : kInfoCaptions) {
@@ -370,6 +377,7 @@ void ChangeLanguePanelInfo_ZR()
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string(title));
     for (const Caption& c : kInfoCaptions)
         cvi::SetCtrlVal(p, c.control, std::string(TexteEn(*c.text, Lang())));
+    FillDurationLists(p);
     cvi::SetCtrlAttribute(p, kZiPrint, cvi::ATTR_LABEL_TEXT, std::string(TexteEn(PanelPrintTitle, Lang())));
     cvi::SetCtrlAttribute(p, kZiExport, cvi::ATTR_LABEL_TEXT, std::string(TexteEn(BoutonExcel, Lang())));
     for (int k = 0; k < 4; ++k) {
@@ -500,38 +508,36 @@ void ReloadPanelInfoZR()
     if (!rec)
         return;
     for (int k = 0; k < 4; ++k) {
-        CopyValue(rec, 3 + k, info, kInfoChannel + k);
-        CopyLabel(rec, 3 + k, info, kInfoChannel + k);
-        CopyValue(rec, 8 + k, info, kInfoProbe + k);
-        CopyIntAttr(rec, 8 + k, info, kInfoProbe + k, cvi::ATTR_PRECISION);
-        CopyIntAttr(rec, 8 + k, info, kInfoProbe + k, cvi::ATTR_DIMMED);
-        if (cvi::CtrlExists(rec, 13 + k)) {
-            const std::string label = SelectedLabel(rec, 13 + k);
+        CopyValue(rec, kRecVoie + k, info, kInfoChannel + k);
+        CopyLabel(rec, kRecVoie + k, info, kInfoChannel + k);
+        CopyValue(rec, kRecSonde + k, info, kInfoProbe + k);
+        CopyIntAttr(rec, kRecSonde + k, info, kInfoProbe + k, cvi::ATTR_PRECISION);
+        CopyIntAttr(rec, kRecSonde + k, info, kInfoProbe + k, cvi::ATTR_DIMMED);
+        if (cvi::CtrlExists(rec, kRecSensib + k)) {
+            const std::string label = SelectedLabel(rec, kRecSensib + k);
             cvi::ClearListCtrl(info, kInfoVdiv + k);
             cvi::InsertListItem(info, kInfoVdiv + k, 0, label, 0);
             cvi::SetCtrlVal(info, kInfoVdiv + k, 0);
         }
-        CopyValue(rec, 18 + k, info, kInfoCoupling + k);
-        CopyIntAttr(rec, 18 + k, info, kInfoCoupling + k, cvi::ATTR_DIMMED);
-        CopyValue(rec, 23 + k, info, kInfoPosition + k);
-        CopyLabel(rec, 23 + k, info, kInfoPosition + k);
-        CopyValue(rec, 28 + k, info, kInfoBandwidth + k);
-        CopyIntAttr(rec, 28 + k, info, kInfoBandwidth + k, cvi::ATTR_DIMMED);
-        CopyValue(rec, 34 + k, info, kInfoReversed[k]);
-        CopyIntAttr(rec, 34 + k, info, kInfoReversed[k], cvi::ATTR_VISIBLE);
+        CopyValue(rec, kRecCouplage + k, info, kInfoCoupling + k);
+        CopyIntAttr(rec, kRecCouplage + k, info, kInfoCoupling + k, cvi::ATTR_DIMMED);
+        CopyValue(rec, kRecPosition + k, info, kInfoPosition + k);
+        CopyLabel(rec, kRecPosition + k, info, kInfoPosition + k);
+        CopyValue(rec, kRecBande + k, info, kInfoBandwidth + k);
+        CopyIntAttr(rec, kRecBande + k, info, kInfoBandwidth + k, cvi::ATTR_DIMMED);
         const int recalled = data[MemoireAffichee[k]] != 0 ? 1 : 0;
-        CopyValue(rec, 40 + k, info, kInfoLevel1 + k);
-        CopyLabel(rec, 40 + k, info, kInfoLevel1 + k);
+        CopyValue(rec, kRecNiveau1 + k, info, kInfoLevel1 + k);
+        CopyLabel(rec, kRecNiveau1 + k, info, kInfoLevel1 + k);
         cvi::SetCtrlAttribute(info, kInfoLevel1 + k, cvi::ATTR_DIMMED, recalled);
-        CopyValue(rec, 45 + k, info, kInfoLevel2 + k);
-        CopyLabel(rec, 45 + k, info, kInfoLevel2 + k);
+        CopyValue(rec, kRecNiveau2 + k, info, kInfoLevel2 + k);
+        CopyLabel(rec, kRecNiveau2 + k, info, kInfoLevel2 + k);
         cvi::SetCtrlAttribute(info, kInfoLevel2 + k, cvi::ATTR_DIMMED,
-                              (IntAttr(rec, 45 + k, cvi::ATTR_DIMMED) != 0 || recalled) ? 1 : 0);
-        CopyValue(rec, 50 + k, info, kInfoTrigType + k);
+                              (IntAttr(rec, kRecNiveau2 + k, cvi::ATTR_DIMMED) != 0 || recalled) ? 1 : 0);
+        CopyValue(rec, kRecTypeTrig + k, info, kInfoTrigType + k);
         cvi::SetCtrlAttribute(info, kInfoTrigType + k, cvi::ATTR_DIMMED, recalled);
     }
-    CopyValue(rec, 56, info, kInfoRecTime);
-    CopyValue(rec, 57, info, kInfoInterval);
+    CopyValue(rec, kRecDuree, info, kInfoRecTime);
+    CopyValue(rec, kRecIntervalle, info, kInfoInterval);
 }
 
 int ClosePanelZoomR()
@@ -895,26 +901,6 @@ int ReglageZR(int, int, int event, void*, int, int)
 {
     if (event == cvi::EVENT_COMMIT && Zoom_R.Curseur1Zoom != 0 && Zoom_R.Curseur2Zoom != 0)
         ValeurCurseursZR();
-    return 0;
-}
-
-int CommandeZoomRecorder()
-{
-    int result = 0;
-    {
-        DialComHold hold;
-        if (g_env.ArretAcquisition)
-            g_env.ArretAcquisition();
-        result = LectureSignauxZoomR();
-    }
-    if (result < 0) {
-        cvi::MessagePopup(Texte(MsgAttention), Texte(MsgErreurLectureEchant));
-        return -1;
-    }
-    if (Win())
-        ReloadPanelZoomR();
-    else
-        CreatePanelZoomR();
     return 0;
 }
 

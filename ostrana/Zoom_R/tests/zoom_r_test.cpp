@@ -1,8 +1,8 @@
 // The recorder zoom window on the panel model: opening, modes, layout, cursors, markers,
 // drawing, and the zoom command against the simulated box.
 #include "ostrana/config_scope.h"
+#include "ostrana/controle_recorder.h"
 #include "ostrana/controle_scope.h"
-#include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_r.h"
@@ -12,7 +12,6 @@
 #include "ostrana_sim.h"
 #include "platform/cvi_graph.h"
 #include "platform/cvi_panel.h"
-#include "platform/cvi_popup.h"
 #include "platform/visa_io.h"
 
 #include <gtest/gtest.h>
@@ -191,23 +190,27 @@ TEST_F(ZoomRTest, InformationPanelMirrorsTheRecorderPanel)
     const int rec = cvi::NewPanel(0, "Recorder", 0, 0, 300, 400);
     fen[6] = rec;
     for (int k = 0; k < 4; ++k) {
-        cvi::NewCtrl(rec, cvi::CtrlKind::Toggle, 3 + k, "CH" + std::to_string(k + 1), 0, 0);
-        cvi::SetCtrlVal(rec, 3 + k, 1);
-        cvi::NewCtrl(rec, cvi::CtrlKind::Ring, 13 + k, "", 0, 0);
-        cvi::InsertListItem(rec, 13 + k, -1, "500mV", 7);
-        cvi::InsertListItem(rec, 13 + k, -1, "1V", 8);
-        cvi::SetCtrlVal(rec, 13 + k, 8);
-        cvi::NewCtrl(rec, cvi::CtrlKind::Ring, 18 + k, "", 0, 0);
+        cvi::NewCtrl(rec, cvi::CtrlKind::Toggle, kRecVoie + k, "CH" + std::to_string(k + 1), 0, 0);
+        cvi::SetCtrlVal(rec, kRecVoie + k, 1);
+        cvi::NewCtrl(rec, cvi::CtrlKind::Ring, kRecSensib + k, "", 0, 0);
+        cvi::InsertListItem(rec, kRecSensib + k, -1, "500mV", 7);
+        cvi::InsertListItem(rec, kRecSensib + k, -1, "1V", 8);
+        cvi::SetCtrlVal(rec, kRecSensib + k, 8);
+        cvi::NewCtrl(rec, cvi::CtrlKind::Ring, kRecCouplage + k, "", 0, 0);
         for (int i = 0; i < 3; ++i)
-            cvi::InsertListItem(rec, 18 + k, -1, i == 1 ? "DC" : "AC", i);
-        cvi::SetCtrlVal(rec, 18 + k, 1);
-        cvi::NewCtrl(rec, cvi::CtrlKind::Ring, 28 + k, "", 0, 0);
-        cvi::InsertListItem(rec, 28 + k, -1, "None", 0);
-        cvi::InsertListItem(rec, 28 + k, -1, "5kHz", 3);
-        cvi::SetCtrlVal(rec, 28 + k, k == 1 ? 3 : 0);
-        cvi::NewCtrl(rec, cvi::CtrlKind::Numeric, 45 + k, "Level 2", 0, 0);
-        cvi::SetCtrlAttribute(rec, 45 + k, cvi::ATTR_DIMMED, k == 2 ? 1 : 0);
+            cvi::InsertListItem(rec, kRecCouplage + k, -1, i == 1 ? "DC" : "AC", i);
+        cvi::SetCtrlVal(rec, kRecCouplage + k, 1);
+        cvi::NewCtrl(rec, cvi::CtrlKind::Ring, kRecBande + k, "", 0, 0);
+        cvi::InsertListItem(rec, kRecBande + k, -1, "None", 0);
+        cvi::InsertListItem(rec, kRecBande + k, -1, "5kHz", 3);
+        cvi::SetCtrlVal(rec, kRecBande + k, k == 1 ? 3 : 0);
+        cvi::NewCtrl(rec, cvi::CtrlKind::Numeric, kRecNiveau2 + k, "Level 2", 0, 0);
+        cvi::SetCtrlAttribute(rec, kRecNiveau2 + k, cvi::ATTR_DIMMED, k == 2 ? 1 : 0);
     }
+    cvi::NewCtrl(rec, cvi::CtrlKind::Ring, kRecDuree, "", 0, 0);
+    for (int i = 0; i < 12; ++i)
+        cvi::InsertListItem(rec, kRecDuree, -1, BdtRec[i], i);
+    cvi::SetCtrlVal(rec, kRecDuree, 4);
     data[MemoireAffichee[3]] = 1;
     infos = 1;
     Open();
@@ -230,6 +233,11 @@ TEST_F(ZoomRTest, InformationPanelMirrorsTheRecorderPanel)
     std::string level;
     cvi::GetCtrlAttribute(info, 45, cvi::ATTR_LABEL_TEXT, level);
     EXPECT_EQ(level, "Level 2");
+    int duration = 0;
+    cvi::GetCtrlVal(info, 55, duration);
+    EXPECT_EQ(duration, 4);
+    cvi::GetLabelFromIndex(info, 55, 4, label);
+    EXPECT_EQ(label, TexteAffiche(TexteDureeEnregistrement(4, 0)));
 }
 
 TEST_F(ZoomRTest, FileRecordingModeByItsFirstDescriptor)
@@ -474,23 +482,17 @@ TEST_F(ZoomRTest, LinesForTheWholeRecordEnvelopesWhenZoomed)
     EXPECT_EQ(Str(kZRTrigZoom), "<T");
 }
 
-TEST_F(ZoomRTest, FailedReadShowsTheWarningAndOpensNothing)
+TEST_F(ZoomRTest, AFailedReadReportsAndKeepsTheSamples)
 {
     ZoomREnv().session = 0;
-    std::vector<std::string> messages;
-    const cvi::MessageHandler previous =
-        cvi::SetMessageHandler([&messages](const std::string& t, const std::string& m) { messages.push_back(t + "|" + m); });
-    int stops = 0;
-    ZoomREnv().ArretAcquisition = [&stops] { ++stops; };
-    EXPECT_EQ(CommandeZoomRecorder(), -1);
-    EXPECT_EQ(stops, 1);
-    EXPECT_EQ(PanelZoomR(), 0);
-    EXPECT_EQ(messages, (std::vector<std::string>{"WARNING !|An error occured during samples loading ..."}));
-    EXPECT_EQ(DialCom.load(), 0);
-    cvi::SetMessageHandler(previous);
+    for (int k = 0; k < 4; ++k)
+        Signal[k][0] = 7;
+    EXPECT_EQ(LectureSignauxZoomR(), -1);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Signal[k][0], 7) << k;
 }
 
-TEST_F(ZoomRTest, ZoomCommandReadsTheBoxAndReloadsAnOpenWindow)
+TEST_F(ZoomRTest, SamplesReadFromTheBoxThenTheWindowOpensAndReloads)
 {
     namespace fs = std::filesystem;
     const fs::path remap = fs::temp_directory_path() / ("ostrana_zoomr_" + std::to_string(getpid()));
@@ -506,13 +508,15 @@ TEST_F(ZoomRTest, ZoomCommandReadsTheBoxAndReloadsAnOpenWindow)
     for (int k = 0; k < 4; ++k)
         std::fill(Signal[k], Signal[k] + kZRSamples, 7);
     DataTrace.VoieActive[1] = 0;
-    EXPECT_EQ(CommandeZoomRecorder(), 0);
-    const int p = PanelZoomR();
-    ASSERT_GT(p, 0);
+    EXPECT_EQ(LectureSignauxZoomR(), 0);
     EXPECT_NE(Signal[0][0], 7);
     EXPECT_EQ(Signal[1][0], 7) << "a channel that is off is not read";
-    Zoom_R.FacteurZoom = 20;
-    EXPECT_EQ(CommandeZoomRecorder(), 0);
+    CreatePanelZoomR();
+    const int p = PanelZoomR();
+    ASSERT_GT(p, 0);
+    cvi::OperateCommit(p, kZRZoomIn);
+    EXPECT_EQ(Zoom_R.FacteurZoom, 90u);
+    ReloadPanelZoomR();
     EXPECT_EQ(PanelZoomR(), p);
     EXPECT_EQ(Zoom_R.FacteurZoom, 100u) << "a reload shows the whole record again";
     plat::visa::Close(s);

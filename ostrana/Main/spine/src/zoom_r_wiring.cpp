@@ -1,14 +1,13 @@
-// The recorder zoom window in the program.
+// The recorder zoom window in the program: its places in Setup, the link, the instrument's
+// names and the image folder; the recorder panel's capture and menus reach it through their
+// parts, the spine's close and relabel hooks through its own.
 #include "ostrana/zoom_r_wiring.h"
 
-#include "ostrana/commandes.h"
-#include "ostrana/langue.h"
+#include "ostrana/controle_recorder.h"
+#include "ostrana/controle_scope.h"
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/zoom_r.h"
-#include "platform/cvi_panel.h"
-
-#include <string>
 
 namespace ostrana {
 
@@ -26,36 +25,39 @@ void BindZoomRecorder()
     e.NomFichierScope = NomFichierScope;
     e.NomDuScope = NomDuScope;
     e.dossierImages = RepProgramme;
-    e.ArretAcquisition = [] { RunStop(Link.session, 1); };
-}
-
-int ZoomRecorderButton(int, int, int event, void*, int, int)
-{
-    if (event == cvi::EVENT_COMMIT) {
-        BindZoomRecorder();
-        CommandeZoomRecorder();
-    }
-    return 0;
+    // The recorder Display menu's channel-information item (a maximised window switches it on).
+    e.GestionMenuAffichage = [](int) {
+        const RecorderMenus& m = RecorderState().menus;
+        if (m.infosVoies > 0)
+            GestionMenuRecAffichage(RecorderState().CtrlRMenuBar, m.infosVoies, nullptr, FenPrinc[kPanelRecorder]);
+        Setup.InfosVoies = ScopeState().InfosVoies;
+    };
+    RecorderPanelParts& p = RecorderParts();
+    p.LectureSignauxZoomR = [] {
+        ZoomREnv().session = Link.session;
+        return LectureSignauxZoomR();
+    };
+    p.ZoomROuvert = [] { return PanelZoomR() != 0; };
+    p.CreatePanelZoomR = [] { CreatePanelZoomR(); };
+    p.ReloadPanelZoomR = [] { ReloadPanelZoomR(); };
+    p.AffichageCurseursZR = [] { AffichageCurseursZR(); };
+    p.ValeurCurseursZR = [] { ValeurCurseursZR(); };
+    p.AffichInfosVoiesZR = [] { AffichInfosVoiesZR(); };
 }
 
 } // namespace
 
 void InstallZoomRecorder(SpineParts& parts)
 {
-    cvi::BindCtrlCallback("ZoomRecorder", ZoomRecorderButton);
     parts.RetitleZoomR = [] {
         ChangeLanguePanelZoomR();
         ChangeLanguePanelInfo_ZR();
     };
     parts.ClosePanelZoomR = [] { return ClosePanelZoomR(); };
-    // Until the recorder panel has its own zoom command, the panel the parts create gets one.
+    // The recorder panel, once built, reaches the window through its parts.
     auto create = parts.CreateControleRecorder;
     parts.CreateControleRecorder = [create] {
         const int p = create ? create() : 0;
-        if (p > 0 && !cvi::CtrlExists(p, kRecorderCaptureButton)) {
-            cvi::NewCtrl(p, cvi::CtrlKind::Command, kRecorderCaptureButton, Texte(BoutonZoom), 50, 20);
-            cvi::InstallCtrlCallback(p, kRecorderCaptureButton, "ZoomRecorder");
-        }
         BindZoomRecorder();
         return p;
     };

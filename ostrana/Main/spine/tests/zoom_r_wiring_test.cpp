@@ -1,10 +1,10 @@
 // The recorder zoom window in the program: the recorder panel's CAPTURE... reads the box and
-// opens the window at its place in Setup; the shut-down closes it and keeps its place.
+// opens the window; the shut-down closes it and keeps its place in Setup.
 #include "spine_fixture.h"
 
+#include "ostrana/controle_recorder.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/zoom_r.h"
-#include "ostrana/zoom_r_wiring.h"
 #include "ostrana_sim.h"
 
 #include <string>
@@ -45,7 +45,7 @@ TEST_F(ZoomRecorderWiring, CaptureOnTheRecorderPanelOpensTheWindowAndTheShutDown
         for (int k = 0; k < 4; ++k)
             Signal[k][0] = 7;
         sim.Instrument().ClearTranscript();
-        cvi::OperateCommit(rec, kRecorderCaptureButton);
+        cvi::OperateCommit(rec, kRecCapture);
         zoom = FenPrinc[kPanelZoomR];
         info = FenPrinc[kPanelZoomInfoR];
         read = Signal[0][0] != 7;

@@ -208,8 +208,6 @@ struct ZoomREnvironment {
     // The window is maximised (its view knows) and the recorder Display menu's handler.
     std::function<bool(int panel)> Maximised;
     std::function<void(int item)> GestionMenuAffichage;
-    // Stops a running recording before the samples are read (the recorder panel's).
-    std::function<void()> ArretAcquisition;
 };
 void SetZoomREnvironment(const ZoomREnvironment& environment);
 ZoomREnvironment& ZoomREnv();
@@ -221,6 +219,9 @@ int CreatePanelZoomR();
 void ReloadPanelZoomR();
 int ClosePanelZoomR();
 void ReloadPanelInfoZR();
+// Reads the 50000 samples of every channel the display has on into `Signal` (a missing
+// sample takes the channel's default); -1 when any read failed (the others are still read,
+// a failed channel keeps its samples). The caller holds DialCom and stopped the recording.
 int LectureSignauxZoomR();
 void AffichInfosVoiesZR();
 void ChangeLanguePanelZoomR();
@@ -237,11 +238,6 @@ int ReglageMemZR(int panel, int control, int event, void* callbackData, int even
 int ReglageZR(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // The open window's handle, or 0.
 int PanelZoomR();
-
-// The recorder panel's zoom command: under DialCom stops the recording and reads the
-// samples; a failed read shows "WARNING !" / the samples-loading error and opens nothing,
-// else the window opens (or reloads when open). 0, or -1 after the message.
-int CommandeZoomRecorder();
 
 // The trigger-type image of channel k (0-3) for a type, found in the "bitmap" folder
 // whatever the case of its name; empty for a type outside 0-4.
