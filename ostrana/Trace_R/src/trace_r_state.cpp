@@ -1,6 +1,8 @@
 // The recorder's shared state and the hooks of the modules around the recorder window.
 #include "ostrana/trace_r.h"
 
+#include "platform/cvi_panel.h"
+
 #include <algorithm>
 
 namespace ostrana {
@@ -23,7 +25,12 @@ TraceRParts StandIns()
     p.AffichageCurseursR = [] {};
     p.MAJListeDefaut = [](int) {};
     p.EffacerDefauts = [] {};
-    p.SortirPanelCallback = [](int) {};
+    // Until the shared exit dialog is there: the main window's close, as its close box does.
+    p.SortirPanelCallback = [](int) {
+        const int* fen = GetTraceREnvironment().FenPrinc;
+        if (fen && fen[kWinMain] > 0 && cvi::PanelExists(fen[kWinMain]))
+            cvi::CallPanelCallback(fen[kWinMain], cvi::EVENT_CLOSE);
+    };
     p.InfosVoie = [](int) { return std::string(); };
     p.Maximised = [](int) { return false; };
     p.BasculerInfosVoies = [] {};
