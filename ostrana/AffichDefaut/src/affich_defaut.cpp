@@ -12,6 +12,7 @@
 #include "ostrana/trace_state.h"
 #include "platform/cvi_format.h"
 #include "platform/cvi_panel.h"
+#include "platform/ui_call.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +22,6 @@ namespace ostrana {
 DefautRecord Defaut;
 
 namespace {
-
-DefautEnvironment g_env;
 
 constexpr int kFaultControls[4] = {kDefautList, kDefautHeader, kDefautStepBack, kDefautStepForward};
 
@@ -54,26 +53,29 @@ void EcrireTexte(int panel, int control, const std::string& text)
 
 void Zoom(int first, float factor)
 {
-    if (g_env.ZoomH) {
-        g_env.ZoomH(first, factor);
-        return;
-    }
     if (InstrumentLink* link = GetTraceEnvironment().link)
         ostrana::ZoomH(link->session, first, factor);
 }
 
+// The window laid out for the view shown, then the cursor read-out. The layout takes the
+// display model's lock, which the refresh thread holds here: from that thread it is queued
+// to the user-interface thread.
 void Relayout(int panel)
 {
-    if (g_env.AjustTraceR && panel)
-        g_env.AjustTraceR(panel);
+    if (panel > 0) {
+        if (plat::UiCall::IsUiThread())
+            AjustTraceR(panel, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
+        else
+            plat::UiCall::Post([panel] {
+                if (cvi::PanelExists(panel))
+                    AjustTraceR(panel, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
+            });
+    }
     if (const auto& valeur = GetTraceRParts().ValeurCurseursR)
         valeur();
 }
 
 } // namespace
-
-void SetDefautEnvironment(const DefautEnvironment& environment) { g_env = environment; }
-DefautEnvironment& GetDefautEnvironment() { return g_env; }
 
 std::string TexteLigneDefaut(int index, std::uint32_t start, std::uint32_t duration, int langue)
 {

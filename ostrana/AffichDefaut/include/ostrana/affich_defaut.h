@@ -6,13 +6,14 @@
 //
 // Threads: MAJListeDefaut runs on either thread and EffacerDefauts on the user-interface
 // thread; their callers hold DialCom, so the record and the view state are never changed by
-// two threads at once. AffichDefaut runs on the user-interface thread and takes DialCom only
-// around its zoom command.
+// two threads at once. On the refresh thread (which holds TraceModelMutex() around it)
+// MAJListeDefaut leaves the window's layout to the user-interface thread, as a queued call.
+// AffichDefaut runs on the user-interface thread and takes DialCom only around its zoom
+// command, sent on the trace environment's link.
 #pragma once
 #include "ostrana/trace_r.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace ostrana {
@@ -48,18 +49,6 @@ extern DefautRecord Defaut;
 // after its date; the others day first, the end time after a "-"). The end time is the
 // unsigned 32-bit sum, so it wraps at 2^32.
 std::string TexteLigneDefaut(int index, std::uint32_t start, std::uint32_t duration, int langue);
-
-// What the fault list calls around it, besides the recorder window's state and hooks
-// (ostrana/trace_r.h). Empty members do nothing.
-struct DefautEnvironment {
-    // Lays the recorder window `panel` out (its panel callback with the resize event).
-    std::function<void(int panel)> AjustTraceR;
-    // The instrument's horizontal display zoom (first sample, factor); the caller holds
-    // DialCom. Empty: ZoomH of the commands on the trace environment's link.
-    std::function<void(int first, float factor)> ZoomH;
-};
-void SetDefautEnvironment(const DefautEnvironment& environment);
-DefautEnvironment& GetDefautEnvironment();
 
 // Rebuilds Defaut and the list of the recorder window `panel` and selects the ten-fault
 // item. CurrentDefault is kept within the faults listed.
