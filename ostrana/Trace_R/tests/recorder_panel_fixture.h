@@ -36,6 +36,7 @@ protected:
         ZoomDefaut = CurrentDefault = 0;
         RefCursMinMax = AffichCursMinMax = 0;
         panel = cvi::NewPanel(0, "Recorder", 22, 0, 400, kWidth);
+        cvi::DisplayPanel(panel);
         for (int c = 2; c <= 82; ++c) {
             const bool marker = (c >= 43 && c <= 50) || (c >= 55 && c <= 58) || (c >= 73 && c <= 76);
             cvi::NewCtrl(panel, marker ? cvi::CtrlKind::Picture : cvi::CtrlKind::TextMsg, c, "", 0, 0);
