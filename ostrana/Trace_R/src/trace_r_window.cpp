@@ -161,7 +161,7 @@ int CreatePanelTraceR()
         return 0;
     if (env.FenPrinc)
         env.FenPrinc[kPanelTraceR] = p;
-    if (const std::int32_t* g = env.FenetreTraceR) {
+    if (const std::int32_t* g = GetTraceEnvironment().FenetreTrace) {
         cvi::SetPanelPos(p, g[0] < 23 ? 22 : g[0], g[1] < 1 ? 0 : g[1]);
         // A place never saved (zero size) keeps the panel's own size.
         if (g[2] > 0 && g[3] > 0) {

@@ -92,9 +92,10 @@ TraceRParts& GetTraceRParts();
 void ResetTraceRParts();
 
 // What the window reads of the program.
+// (The window's saved place is the trace environment's FenetreTrace, that of the trace
+// window of the current mode.)
 struct TraceREnvironment {
     int* FenPrinc = nullptr;                  // 50 panel handles by number
-    std::int32_t* FenetreTraceR = nullptr;    // saved top, left, height, width
     const std::int32_t* InfosVoies = nullptr; // channel information shown
     const int* Appareil2Voies = nullptr;
 };
