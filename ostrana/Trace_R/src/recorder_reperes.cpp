@@ -86,7 +86,7 @@ int Chute(int panel, int control, int event, int t, int first, int labelFirst, i
     const int H = HauteurPlot(panel);
     double O = 0;
     if (level && recorder)
-        cvi::GetCtrlVal(recorder, kRecOffset + k, O);
+        cvi::GetCtrlVal(recorder, kChuteOffset + k, O);
     const ChuteRepere c = ChuteRepereR(t, H);
     if (c.borne) {
         cvi::SetCtrlAttribute(panel, control, cvi::ATTR_TOP, c.markerTop);
@@ -245,17 +245,17 @@ void AfficheRepereR()
 
 int RefVoieR(int panel, int control, int event, void*, int eventData1, int)
 {
-    return Chute(panel, control, event, eventData1, kRepRVoie, kRepRVoieLabel, kRecOffset, false);
+    return Chute(panel, control, event, eventData1, kRepRVoie, kRepRVoieLabel, kChuteOffset, false);
 }
 
 int RefLvl1(int panel, int control, int event, void*, int eventData1, int)
 {
-    return Chute(panel, control, event, eventData1, kRepRNiveau1, kRepRNiveau1Label, kRecNiveau1, true);
+    return Chute(panel, control, event, eventData1, kRepRNiveau1, kRepRNiveau1Label, kChuteNiveau1, true);
 }
 
 int RefLvl2(int panel, int control, int event, void*, int eventData1, int)
 {
-    return Chute(panel, control, event, eventData1, kRepRNiveau2, kRepRNiveau2Label, kRecNiveau2, true);
+    return Chute(panel, control, event, eventData1, kRepRNiveau2, kRepRNiveau2Label, kChuteNiveau2, true);
 }
 
 void AjouterReperesCurseursR(int p)

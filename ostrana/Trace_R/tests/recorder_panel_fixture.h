@@ -47,7 +47,7 @@ protected:
         cvi::SetAxisRange(panel, kTraceRGraph, cvi::VAL_XAXIS, 0, 499);
         cvi::SetAxisRange(panel, kTraceRGraph, cvi::VAL_YAXIS, 393216, 655360);
         recorderPanel = cvi::NewPanel(0, "Recorder controls", 22, 600, 300, 200);
-        for (int c = 23; c <= 49; ++c)
+        for (int c = 21; c <= 49; ++c)
             cvi::NewCtrl(recorderPanel, cvi::CtrlKind::Numeric, c, "", 0, 0);
         fenPrinc[kPanelTraceR] = panel;
         fenPrinc[kPanelRecorderControls] = recorderPanel;

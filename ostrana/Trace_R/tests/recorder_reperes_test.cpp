@@ -106,7 +106,7 @@ protected:
             }
             return 0;
         });
-        for (int c = 23; c <= 49; ++c) {
+        for (int c = 21; c <= 49; ++c) {
             cvi::SetCtrlAttribute(recorderPanel, c, cvi::ATTR_MIN_VALUE, -1e9);
             cvi::SetCtrlAttribute(recorderPanel, c, cvi::ATTR_MAX_VALUE, 1e9);
             cvi::InstallCtrlCallback(recorderPanel, c, "ControleRecorderTest");
@@ -211,22 +211,22 @@ TEST_F(RecorderMarkersTest, DropsSetOffsetAndLevelsThroughTheRecorderPanel)
     // CH1 at 5 mV/div dropped at top 87 with a plot of 320 pixels: 2 divisions, 10 mV.
     ASSERT_EQ(cvi::OperateDropCtrl(panel, kRepRVoie, 87, 0), 0);
     ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0].control, kRecOffset);
+    EXPECT_EQ(commits[0].control, kChuteOffset);
     EXPECT_DOUBLE_EQ(commits[0].value, 10);
     // Level 1 of the same channel dropped at the same place while its offset reads 10: 0.
     ASSERT_EQ(cvi::OperateDropCtrl(panel, kRepRNiveau1, 87, 588), 0);
     ASSERT_EQ(commits.size(), 2u);
-    EXPECT_EQ(commits[1].control, kRecNiveau1);
+    EXPECT_EQ(commits[1].control, kChuteNiveau1);
     EXPECT_DOUBLE_EQ(commits[1].value, 0);
     // Level 2 of CH2 at 20 V/div (a x10 probe) dropped past the bottom: the bottom, -4 div.
     ScopeState().dataTrace[1].CoefSonde = 10;
     ScopeState().dataTrace[1].IndexSensibilite = 9;  // 2 V/div
-    cvi::SetCtrlVal(recorderPanel, kRecOffset + 1, 5.0);
+    cvi::SetCtrlVal(recorderPanel, kChuteOffset + 1, 5.0);
     data[TypeTriggerRec[1]] = 4;
     AfficheRepereR();
     ASSERT_EQ(cvi::OperateDropCtrl(panel, kRepRNiveau2 + 1, 400, 588), 0);
     ASSERT_EQ(commits.size(), 3u);
-    EXPECT_EQ(commits[2].control, kRecNiveau2 + 1);
+    EXPECT_EQ(commits[2].control, kChuteNiveau2 + 1);
     EXPECT_DOUBLE_EQ(commits[2].value, 20 * -4.0 - 5);
     EXPECT_EQ(Attr(kRepRNiveau2 + 1, cvi::ATTR_TOP), 327);
     EXPECT_EQ(Attr(kRepRNiveau2Label + 1, cvi::ATTR_TOP), 318);

@@ -22,11 +22,13 @@ enum RecorderMarkerControl {
     kRepRNiveau2 = 43,     // level-2 marker
     kRepRNiveau2Label = 2,
 };
-// Controls of the recorder control panel (panel 6) the drops set, + k.
-enum RecorderPanelValue {
-    kRecOffset = 23,
-    kRecNiveau1 = 40,
-    kRecNiveau2 = 45,
+// Controls of the recorder control panel (panel 6) the drops set, + k: the channel
+// positions it shares with the scope panel's columns and its two trigger levels (the
+// panel's own numbers, ostrana/controle_recorder.h).
+enum RecorderDropTarget {
+    kChuteOffset = 21,
+    kChuteNiveau1 = 41,
+    kChuteNiveau2 = 45,
 };
 
 // Positions are in 1/22 division from the centre: +88 the top edge, -88 the bottom edge.
