@@ -6,6 +6,8 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
 #include "ostrana/langue_textes.h"
+#include "ostrana/recorder_curseurs.h"
+#include "ostrana/recorder_reperes.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_r.h"
@@ -192,6 +194,14 @@ void InstallAffichDefaut()
     TraceRParts& parts = GetTraceRParts();
     parts.MAJListeDefaut = MAJListeDefaut;
     parts.EffacerDefauts = EffacerDefauts;
+}
+
+void InstallerLecturesRecorder(const std::string& programFolder)
+{
+    InstallAffichDefaut();
+    InstallReperesR();
+    InstallCurseursR();
+    SetDossierProgrammeR(programFolder);
 }
 
 } // namespace ostrana

@@ -60,5 +60,9 @@ void EffacerDefauts();
 // Binds "AffichDefaut" in the callback table (the recorder window's panel names it) and
 // fills the fault-list members of TraceRParts().
 void InstallAffichDefaut();
+// What the program installs for the recorder window beside its own module: the fault list,
+// the markers with their images from programFolder's "bitmap" folder, and the cursor
+// read-outs. Before the window is first built (its panel binds the callbacks by name).
+void InstallerLecturesRecorder(const std::string& programFolder);
 
 } // namespace ostrana

@@ -1,5 +1,6 @@
 #include "ostrana/startup.h"
 
+#include "ostrana/affich_defaut.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
@@ -118,6 +119,7 @@ void BindTraceDisplay()
     SetScopeWindowEnvironment(scope);
     RegisterPanelTrace();
     InstallFftWindow();
+    InstallerLecturesRecorder(RepProgramme);
 }
 
 SpineParts StandIns()
