@@ -16,8 +16,11 @@
 #include "platform/cvi_panel.h"
 #include "platform/ui_call.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace ostrana {
 
@@ -60,18 +63,22 @@ void Zoom(int first, float factor)
 }
 
 // The window laid out for the view shown, then the cursor read-out. The layout takes the
-// display model's lock, which the refresh thread holds here: from that thread it is queued
-// to the user-interface thread.
+// display model's lock itself. The refresh thread holds that lock when it rebuilds the list:
+// then the layout is queued to the user-interface thread (without a user-interface loop,
+// in a program without windows, it is left to the next layout).
 void Relayout(int panel)
 {
     if (panel > 0) {
-        if (plat::UiCall::IsUiThread())
+        std::unique_lock<std::mutex> probe(TraceModelMutex(), std::try_to_lock);
+        if (probe.owns_lock()) {
+            probe.unlock();
             AjustTraceR(panel, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
-        else
+        } else if (QCoreApplication::instance()) {
             plat::UiCall::Post([panel] {
                 if (cvi::PanelExists(panel))
                     AjustTraceR(panel, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
             });
+        }
     }
     if (const auto& valeur = GetTraceRParts().ValeurCurseursR)
         valeur();

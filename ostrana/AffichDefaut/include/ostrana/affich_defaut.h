@@ -7,7 +7,8 @@
 // Threads: MAJListeDefaut runs on either thread and EffacerDefauts on the user-interface
 // thread; their callers hold DialCom, so the record and the view state are never changed by
 // two threads at once. On the refresh thread (which holds TraceModelMutex() around it)
-// MAJListeDefaut leaves the window's layout to the user-interface thread, as a queued call.
+// MAJListeDefaut leaves the window's layout to the user-interface thread, as a queued call;
+// the other callers hold DialCom but not TraceModelMutex().
 // AffichDefaut runs on the user-interface thread and takes DialCom only around its zoom
 // command, sent on the trace environment's link.
 #pragma once
