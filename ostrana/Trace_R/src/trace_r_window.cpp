@@ -127,7 +127,10 @@ void RegisterPanelTraceR()
 void ChangeLanguePanelTraceR(int panel)
 {
     const int l = Language();
-    cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, std::string(PanelTraceRTitle[l]));
+    const char* name = GetTraceREnvironment().NomFichierScope;
+    cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE,
+                           cvi::FmtString("- %s - %s", std::string(name ? name : ""), std::string(PanelTraceRTitle[l])));
+    cvi::SetCtrlVal(panel, kTraceRFaultHeader, std::string(PanelDefautLabelDefauts[l]));
     cvi::SetCtrlVal(panel, kTraceRNbFichiersLabel, std::string(PanelTraceRNbFichier[l]));
 }
 

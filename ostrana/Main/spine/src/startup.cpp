@@ -6,6 +6,7 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/fft_windows.h"
 #include "ostrana/panels.h"
+#include "ostrana/recorder_wiring.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/scope_windows.h"
 #include "ostrana/scope_wiring.h"
@@ -98,9 +99,10 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope and FFT windows are built; the other windows are still the recording
-    // stand-ins.
-    static FftWindows fftWindows(windows);
+    // The scope, FFT and recorder windows are built; the other windows are still the
+    // recording stand-ins.
+    static RecorderWindows recorderWindows(windows);
+    static FftWindows fftWindows(recorderWindows);
     static ScopeWindows scopeWindows(fftWindows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
@@ -109,6 +111,7 @@ void BindTraceDisplay()
     env.FenetreFFTOuverte = &Setup.FFTOuverte;
     env.FenetreTrace = &Setup.Fenetres[1].top;
     env.LangueAppli = &LangueAppli;
+    BindRecorderDisplay(env);
     SetTraceEnvironment(env);
     ScopeWindowEnvironment scope = GetScopeWindowEnvironment();
     scope.FenPrinc = FenPrinc;
@@ -127,9 +130,7 @@ SpineParts StandIns()
     SpineParts p;
     // Modes 0 and 16 show the scope control panel.
     InstallScopePanel(p);
-    p.CreateControleRecorder = [] { return StandInPanel(kPanelRecorder, "Recorder"); };
     p.CreateControleAnalyser = [] { return StandInPanel(kPanelAnalyser, "Analyser"); };
-    p.MAJ_controleRecorder = [] {};
     p.MAJ_controleAnalyser = [] {};
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the
     // program; its windows record their calls until they are built, its message goes to the
@@ -143,7 +144,8 @@ SpineParts StandIns()
         ostrana::FermerAffichageTrace(mode);
     };
     p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
-    p.MajPanelTraceR = [] {};
+    // Mode 1 shows the recorder control panel and window.
+    InstallRecorderPanel(p);
     p.RetitleZoomS = [] {};
     p.RetitleZoomR = [] {};
     p.ClosePanelZoomS = [] { return CloseZoom(kPanelZoomS, kPanelZoomInfoS); };

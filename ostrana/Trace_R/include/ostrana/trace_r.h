@@ -98,6 +98,7 @@ struct TraceREnvironment {
     int* FenPrinc = nullptr;                  // 50 panel handles by number
     const std::int32_t* InfosVoies = nullptr; // channel information shown
     const int* Appareil2Voies = nullptr;
+    const char* NomFichierScope = nullptr;    // the window's title
 };
 void SetTraceREnvironment(const TraceREnvironment& environment);
 const TraceREnvironment& GetTraceREnvironment();
