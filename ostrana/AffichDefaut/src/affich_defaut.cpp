@@ -6,23 +6,27 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
 #include "ostrana/langue_textes.h"
+#include "ostrana/recorder_curseurs.h"
+#include "ostrana/recorder_reperes.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_r.h"
 #include "ostrana/trace_state.h"
 #include "platform/cvi_format.h"
 #include "platform/cvi_panel.h"
+#include "platform/ui_call.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace ostrana {
 
 DefautRecord Defaut;
 
 namespace {
-
-DefautEnvironment g_env;
 
 constexpr int kFaultControls[4] = {kDefautList, kDefautHeader, kDefautStepBack, kDefautStepForward};
 
@@ -54,26 +58,33 @@ void EcrireTexte(int panel, int control, const std::string& text)
 
 void Zoom(int first, float factor)
 {
-    if (g_env.ZoomH) {
-        g_env.ZoomH(first, factor);
-        return;
-    }
     if (InstrumentLink* link = GetTraceEnvironment().link)
         ostrana::ZoomH(link->session, first, factor);
 }
 
+// The window laid out for the view shown, then the cursor read-out. The layout takes the
+// display model's lock itself. The refresh thread holds that lock when it rebuilds the list:
+// then the layout is queued to the user-interface thread (without a user-interface loop,
+// in a program without windows, it is left to the next layout).
 void Relayout(int panel)
 {
-    if (g_env.AjustTraceR && panel)
-        g_env.AjustTraceR(panel);
+    if (panel > 0) {
+        std::unique_lock<std::mutex> probe(TraceModelMutex(), std::try_to_lock);
+        if (probe.owns_lock()) {
+            probe.unlock();
+            AjustTraceR(panel, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
+        } else if (QCoreApplication::instance()) {
+            plat::UiCall::Post([panel] {
+                if (cvi::PanelExists(panel))
+                    AjustTraceR(panel, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
+            });
+        }
+    }
     if (const auto& valeur = GetTraceRParts().ValeurCurseursR)
         valeur();
 }
 
 } // namespace
-
-void SetDefautEnvironment(const DefautEnvironment& environment) { g_env = environment; }
-DefautEnvironment& GetDefautEnvironment() { return g_env; }
 
 std::string TexteLigneDefaut(int index, std::uint32_t start, std::uint32_t duration, int langue)
 {
@@ -190,6 +201,14 @@ void InstallAffichDefaut()
     TraceRParts& parts = GetTraceRParts();
     parts.MAJListeDefaut = MAJListeDefaut;
     parts.EffacerDefauts = EffacerDefauts;
+}
+
+void InstallerLecturesRecorder(const std::string& programFolder)
+{
+    InstallAffichDefaut();
+    InstallReperesR();
+    InstallCurseursR();
+    SetDossierProgrammeR(programFolder);
 }
 
 } // namespace ostrana

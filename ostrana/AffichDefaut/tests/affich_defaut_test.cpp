@@ -4,6 +4,7 @@
 
 #include "ostrana/calendar.h"
 #include "ostrana/commandes.h"
+#include "ostrana/communication.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
@@ -68,30 +69,24 @@ protected:
         CurrentDefault = 0;
         NbDefautsMem = 0;
         DialCom = 0;
-        panel = cvi::NewPanel(0, "Recorder", 20, 0, 400, 600);
-        for (int i = 0; i < 10; ++i)
-            cvi::NewCtrl(panel, cvi::CtrlKind::TextMsg, kDefautLabelFirst + i, "", 300, 10 + 40 * i);
-        cvi::NewCtrl(panel, cvi::CtrlKind::TextMsg, kDefautHeader, "", 320, 70);
-        cvi::NewCtrl(panel, cvi::CtrlKind::ListBox, kDefautList, "", 340, 60);
-        cvi::NewCtrl(panel, cvi::CtrlKind::Command, kDefautStepBack, "<", 340, 340);
-        cvi::NewCtrl(panel, cvi::CtrlKind::Command, kDefautStepForward, ">", 340, 370);
+        // The recorder window as the program builds it, in a fault-capture mode.
+        RegisterPanelTraceR();
         InstallAffichDefaut();
-        for (int c : {kDefautList, kDefautStepBack, kDefautStepForward})
-            cvi::InstallCtrlCallback(panel, c, "AffichDefaut");
+        panel = cvi::LoadPanel(0, kPanelTraceR);
         fenPrinc[kPanelTraceR] = panel;
         TraceREnvironment windowEnv;
         windowEnv.FenPrinc = fenPrinc;
         SetTraceREnvironment(windowEnv);
+        Recorder_Default_Capture = 1;
+        TraceEnvironment traceEnv;
+        traceEnv.link = &link;
+        SetTraceEnvironment(traceEnv);
         LangueAppli = 0;
         ResetDefauts();
         GetTraceRParts().ValeurCurseursR = [this] {
             calls.push_back("ValeurCurseursR");
             dialComDuringRelayout = DialCom.load();
         };
-        DefautEnvironment env;
-        env.AjustTraceR = [this](int p) { calls.push_back(p == panel ? "AjustTraceR" : "AjustTraceR other"); };
-        env.ZoomH = [](int first, float factor) { ZoomH(0, first, factor); };
-        SetDefautEnvironment(env);
         CommandIo io;
         io.write = [this](ViSession, const ViByte* b, ViUInt32 n, ViUInt32* done) {
             written.append(reinterpret_cast<const char*>(b), n);
@@ -105,8 +100,9 @@ protected:
     void TearDown() override
     {
         SetCommandIo(previousIo);
-        SetDefautEnvironment({});
         SetTraceREnvironment({});
+        SetTraceEnvironment({});
+        Recorder_Default_Capture = 0;
         ResetTraceRParts();
         ResetDefauts();
         cvi::ResetModel();
@@ -178,6 +174,7 @@ protected:
     int dialComDuringWrite = -1;
     int dialComDuringRelayout = -1;
     CommandIo previousIo;
+    InstrumentLink link;
 };
 
 TEST_F(FaultListTest, NoFaultLeavesOnlyTheTenFaultItemSelected)
@@ -194,7 +191,10 @@ TEST_F(FaultListTest, NoFaultLeavesOnlyTheTenFaultItemSelected)
         EXPECT_EQ(Attr(c, cvi::ATTR_VISIBLE), 1) << c;
         EXPECT_EQ(Attr(c, cvi::ATTR_DIMMED), 0) << c;
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"AjustTraceR", "ValeurCurseursR"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"ValeurCurseursR"});
+    // Laid out for the ten-fault view: the ten labels, no trigger-position mark.
+    EXPECT_EQ(Attr(kDefautLabelFirst + 9, cvi::ATTR_VISIBLE), 1);
+    EXPECT_EQ(Attr(kTraceRTrigPos, cvi::ATTR_VISIBLE), 0);
 }
 
 TEST_F(FaultListTest, RowsShowTheLatestFaultFirstAndSkipTimesOfZero)
@@ -267,7 +267,11 @@ TEST_F(FaultListTest, ChoosingAFaultZoomsOntoItAndTheTenFaultItemGoesBack)
     EXPECT_EQ(CurrentDefault, 12);
     EXPECT_EQ(ZoomDefaut, 1);
     EXPECT_EQ(Text(kDefautLabelSingle), "13");
-    EXPECT_EQ(calls, (std::vector<std::string>{"AjustTraceR", "ValeurCurseursR"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"ValeurCurseursR"});
+    // The window shows the single-fault view: label 63 alone, the trigger-position mark.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Attr(kDefautLabelFirst + i, cvi::ATTR_VISIBLE), kDefautLabelFirst + i == kDefautLabelSingle) << i;
+    EXPECT_EQ(Attr(kTraceRTrigPos, cvi::ATTR_VISIBLE), 1);
 
     written.clear();
     cvi::SetCtrlVal(panel, kDefautList, kItemDixDefauts);
@@ -275,6 +279,8 @@ TEST_F(FaultListTest, ChoosingAFaultZoomsOntoItAndTheTenFaultItemGoesBack)
     EXPECT_EQ(written, ":DISP:TRAC:ZOOM:H 6000,10.000000\r");
     EXPECT_EQ(ZoomDefaut, 0);
     EXPECT_EQ(FaultLabels(), Numbers(13));
+    EXPECT_EQ(Attr(kDefautLabelFirst, cvi::ATTR_VISIBLE), 1);
+    EXPECT_EQ(Attr(kTraceRTrigPos, cvi::ATTR_VISIBLE), 0);
 }
 
 TEST_F(FaultListTest, StepButtons)
@@ -339,7 +345,8 @@ TEST_F(FaultListTest, EffacerDefautsGoesBackToTheFirstTenFaults)
     EXPECT_EQ(FaultLabels(), Numbers(1));
     for (int c : {kDefautList, kDefautHeader, kDefautStepBack, kDefautStepForward})
         EXPECT_EQ(Attr(c, cvi::ATTR_DIMMED), 1) << c;
-    EXPECT_EQ(calls, (std::vector<std::string>{"AjustTraceR", "ValeurCurseursR"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"ValeurCurseursR"});
+    EXPECT_EQ(Attr(kDefautLabelFirst + 4, cvi::ATTR_VISIBLE), 1);
 }
 
 TEST_F(FaultListTest, OtherEventsAndControlsDoNothing)

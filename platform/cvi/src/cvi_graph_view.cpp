@@ -122,8 +122,20 @@ void PaintCursor(QPainter& painter, const GraphSnapshot& g, const QRectF& area, 
     default:
         break;
     }
-    if (c.pointStyle != 0)
+    switch (c.pointStyle) {
+    case VAL_NO_POINT:
+        break;
+    case VAL_POINT_CIRCLE:
+        painter.drawEllipse(QPoint(x, y), kPointMarker + 1, kPointMarker + 1);
+        break;
+    case VAL_POINT_CROSS:
+        painter.drawLine(x - kPointMarker, y - kPointMarker, x + kPointMarker, y + kPointMarker);
+        painter.drawLine(x - kPointMarker, y + kPointMarker, x + kPointMarker, y - kPointMarker);
+        break;
+    default:
         painter.drawRect(x - kPointMarker, y - kPointMarker, 2 * kPointMarker, 2 * kPointMarker);
+        break;
+    }
 }
 
 } // namespace

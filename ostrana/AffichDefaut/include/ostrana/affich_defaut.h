@@ -6,13 +6,15 @@
 //
 // Threads: MAJListeDefaut runs on either thread and EffacerDefauts on the user-interface
 // thread; their callers hold DialCom, so the record and the view state are never changed by
-// two threads at once. AffichDefaut runs on the user-interface thread and takes DialCom only
-// around its zoom command.
+// two threads at once. On the refresh thread (which holds TraceModelMutex() around it)
+// MAJListeDefaut leaves the window's layout to the user-interface thread, as a queued call;
+// the other callers hold DialCom but not TraceModelMutex().
+// AffichDefaut runs on the user-interface thread and takes DialCom only around its zoom
+// command, sent on the trace environment's link.
 #pragma once
 #include "ostrana/trace_r.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace ostrana {
@@ -49,18 +51,6 @@ extern DefautRecord Defaut;
 // unsigned 32-bit sum, so it wraps at 2^32.
 std::string TexteLigneDefaut(int index, std::uint32_t start, std::uint32_t duration, int langue);
 
-// What the fault list calls around it, besides the recorder window's state and hooks
-// (ostrana/trace_r.h). Empty members do nothing.
-struct DefautEnvironment {
-    // Lays the recorder window `panel` out (its panel callback with the resize event).
-    std::function<void(int panel)> AjustTraceR;
-    // The instrument's horizontal display zoom (first sample, factor); the caller holds
-    // DialCom. Empty: ZoomH of the commands on the trace environment's link.
-    std::function<void(int first, float factor)> ZoomH;
-};
-void SetDefautEnvironment(const DefautEnvironment& environment);
-DefautEnvironment& GetDefautEnvironment();
-
 // Rebuilds Defaut and the list of the recorder window `panel` and selects the ten-fault
 // item. CurrentDefault is kept within the faults listed.
 void MAJListeDefaut(int panel);
@@ -71,5 +61,9 @@ void EffacerDefauts();
 // Binds "AffichDefaut" in the callback table (the recorder window's panel names it) and
 // fills the fault-list members of TraceRParts().
 void InstallAffichDefaut();
+// What the program installs for the recorder window beside its own module: the fault list,
+// the markers with their images from programFolder's "bitmap" folder, and the cursor
+// read-outs. Before the window is first built (its panel binds the callbacks by name).
+void InstallerLecturesRecorder(const std::string& programFolder);
 
 } // namespace ostrana

@@ -1,6 +1,7 @@
 #include "ostrana/startup.h"
 #include "ostrana/zoom_r_wiring.h"
 
+#include "ostrana/affich_defaut.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
@@ -112,6 +113,7 @@ void BindTraceDisplay()
     SetScopeWindowEnvironment(scope);
     RegisterPanelTrace();
     InstallFftWindow();
+    InstallerLecturesRecorder(RepProgramme);
 }
 
 SpineParts StandIns()
