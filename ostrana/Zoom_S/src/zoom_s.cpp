@@ -224,8 +224,34 @@ void ChangeLanguePanelZoomS(int panel)
 void ChangeLanguePanelInfo_ZS(int panel)
 {
     char title[400];
-    cvi::Fmt(title, "- %s - %s", ScopeState().NomFichierScope, std::string(Texte(PanelInfoZSTitle)));
+    const std::string name = g_env.NomDuScope ? std::string(g_env.NomDuScope) : ScopeState().NomFichierScope;
+    cvi::Fmt(title, "- %s - %s", name, std::string(Texte(PanelInfoZSTitle)));
     cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, TexteAffiche(title));
+    const struct {
+        int control;
+        const Texts5* text;
+    } captions[] = {{40, &itemMenuVert}, {7, &CtrlLabelSonde}, {17, &CtrlLabelCouplage}, {22, &CtrlLabelPosition},
+                    {42, &itemMenuHoriz}, {45, &CtrlLabelDeclenchement}, {48, &CtrlLabelTSrc},
+                    {kZiNiveauCaption, &CtrlLabelTLvl}};
+    for (const auto& c : captions)
+        Text(panel, c.control, TexteAffiche(Texte(*c.text)));
+    cvi::SetCtrlAttribute(panel, kZiModeTrig, cvi::ATTR_LABEL_TEXT, TexteAffiche(Texte(CtrlLabelTMode)));
+    cvi::SetCtrlAttribute(panel, kZiTypeTrig, cvi::ATTR_LABEL_TEXT, TexteAffiche(Texte(CtrlLabelTSelect)));
+    cvi::SetCtrlAttribute(panel, kZiPrint, cvi::ATTR_LABEL_TEXT, TexteAffiche(Texte(PanelPrintTitle)));
+    cvi::SetCtrlAttribute(panel, kZiExport, cvi::ATTR_LABEL_TEXT, TexteAffiche(Texte(BoutonExcel)));
+    // The lists' first item "None" (a list the mirror narrowed to one item keeps it).
+    for (int c = 0; c < 4; ++c) {
+        int count = 0;
+        cvi::GetNumListItems(panel, kZiBande + c, count);
+        cvi::Value v;
+        if (count == 4 && cvi::GetValueFromIndex(panel, kZiBande + c, 0, v) == 0) {
+            int index = -1;
+            cvi::GetCtrlIndex(panel, kZiBande + c, index);
+            cvi::DeleteListItem(panel, kZiBande + c, 0, 1);
+            cvi::InsertListItem(panel, kZiBande + c, 0, TexteAffiche(Texte(itemAucun)), v);
+            cvi::SetCtrlIndex(panel, kZiBande + c, std::max(index, 0));
+        }
+    }
 }
 
 // --- information panel -----------------------------------------------------------------

@@ -223,6 +223,17 @@ TEST_F(ZoomWindow, InformationPanelMirrorsTheScopePanelAndTheChannelTexts)
     AffichInfosVoiesZS();
     EXPECT_FALSE(Visible(kZsInfo[0]));
 
+    // Relabelled in another language in place; the bandwidth lists keep their choice.
+    std::string label;
+    const int saved = LangueAppli;
+    LangueAppli = 1;
+    ChangeLanguePanelInfo_ZS(info);
+    LangueAppli = saved;
+    cvi::GetCtrlAttribute(info, kZiPrint, cvi::ATTR_LABEL_TEXT, label);
+    EXPECT_EQ(label, "Impression");
+    EXPECT_EQ(GetInfosVoiesZ(info, 1), ch2);
+    EXPECT_EQ(Str(7, info), "Probe");
+
     // Print and export go to their panels' entry points.
     cvi::OperateCommit(info, kZiPrint);
     cvi::OperateCommit(info, kZiExport);

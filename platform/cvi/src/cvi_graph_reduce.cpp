@@ -53,6 +53,7 @@ bool ReduceToColumns(const double* x, const double* y, std::size_t count, const 
     double next = nextOf(column);
     double previousX = x[0];
     std::size_t lo = 0, hi = 0;
+    double low = y[0], high = y[0];
     for (std::size_t i = 1; i < count; ++i) {
         const double xi = x[i];
         if (!(xi >= previousX)) {  // going back, or not a number
@@ -67,15 +68,20 @@ bool ReduceToColumns(const double* x, const double* y, std::size_t count, const 
                 column = c;
                 next = nextOf(c);
                 lo = hi = i;
+                low = high = y[i];
                 continue;
             }
             // Rounding put the bound a little low: the column goes on past this point.
             next = std::max(nextOf(c), std::nextafter(xi, std::numeric_limits<double>::infinity()));
         }
-        if (y[i] < y[lo])
+        const double v = y[i];
+        if (v < low) {
+            low = v;
             lo = i;
-        else if (y[i] > y[hi])
+        } else if (v > high) {
+            high = v;
             hi = i;
+        }
     }
     Emit(keep, lo, hi);
     EmitLast(keep, count);

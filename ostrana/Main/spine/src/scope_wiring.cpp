@@ -94,6 +94,7 @@ void InstallZoomS()
     ZoomSEnvironment environment;
     environment.FenetreZoom = &Setup.Fenetres[4].top;
     environment.FenetreInfoZoom = &Setup.Fenetres[5].top;
+    environment.NomDuScope = NomDuScope;
     SetZoomSEnvironment(environment);
 }
 

@@ -109,6 +109,7 @@ extern int ImprimZoom;
 struct ZoomSEnvironment {
     std::int32_t* FenetreZoom = nullptr;      // top, left, height, width of panel 40
     std::int32_t* FenetreInfoZoom = nullptr;  // top, left of panel 15
+    const char* NomDuScope = nullptr;         // model and name, for the information panel's title
     // The print and export panels (their module): build and return the panel (13 or 11),
     // 0 when there is none.
     std::function<int()> CreatePanelPrint, CreatePanelExcel;
