@@ -145,5 +145,35 @@ TEST_F(ZoomRView, ZoomedEnvelopeAndTexts)
     }
 }
 
+TEST_F(ZoomRView, FaultCapturesWithTheirNumbersAndSeparators)
+{
+    Recorder_Default_Capture = 1;
+    DataTrace.NbDefauts = 12;
+    for (int i = 0; i < 12; ++i)
+        ListeDefauts[i] = 86400 + 60 * i;
+    for (int c = 0; c < 100; ++c)
+        for (int i = 0; i < 500; ++i)
+            Signal[0][500 * c + i] = kZRCentre + (i < 100 ? 0 : 30000);
+    ASSERT_EQ(CreatePanelZoomR(), 0);
+    EXPECT_EQ(Shown(kZRCaptureLabels), "1");
+    EXPECT_EQ(Shown(kZRCaptureLabels + 9), "10");
+    EXPECT_EQ(Shown(kZRStartText), "01/02/1970, 00:00:00.000");
+    // Nine black separators across the overview (and the frame's two sides).
+    const QImage overview = Grab(kZROverview);
+    const int mid = overview.height() / 2;
+    int dark = 0;
+    for (int x = 0; x < overview.width(); ++x)
+        if (int(overview.pixel(x, mid) & 0xFFFFFF) == 0x000000)
+            ++dark;
+    EXPECT_GE(dark, 9);
+    for (int i = 0; i < 11; ++i)
+        cvi::OperateCommit(PanelZoomR(), kZRStepRight);
+    EXPECT_EQ(Shown(kZRCaptureLabels), "3");
+    EXPECT_EQ(Shown(kZRStartText), "01/02/1970, 00:11:00.000");
+    EXPECT_EQ(Shown(kZRTrigZoom), "T");
+    if (const char* dir = std::getenv("ZOOM_R_SCREENSHOT"))
+        view->PanelWidget(PanelZoomR())->grab().save(QString::fromUtf8(dir) + "/zoom_r_faults.png");
+}
+
 } // namespace
 } // namespace ostrana
