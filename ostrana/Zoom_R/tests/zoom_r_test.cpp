@@ -8,6 +8,7 @@
 #include "ostrana/trace_r.h"
 #include "ostrana/trace_state.h"
 #include "ostrana/zoom_r.h"
+#include "ostrana/zoom_s.h"
 
 #include "ostrana_sim.h"
 #include "platform/cvi_graph.h"
@@ -238,6 +239,25 @@ TEST_F(ZoomRTest, InformationPanelMirrorsTheRecorderPanel)
     EXPECT_EQ(duration, 4);
     cvi::GetLabelFromIndex(info, 55, 4, label);
     EXPECT_EQ(label, TexteAffiche(TexteDureeEnregistrement(4, 0)));
+}
+
+TEST_F(ZoomRTest, CtrlCCopiesThePanelAndTheLanguageRelabelsBothPanels)
+{
+    const int p = Open();
+    cvi::OperateKey(p, 0x10000 | 'C');
+    EXPECT_EQ(cvi::LastClipboardPanel(), p);
+    LangueAppli = 1;
+    ChangeLanguePanelZoomR();
+    ChangeLanguePanelInfo_ZR();
+    AffichageTracesZR();
+    LangueAppli = 0;
+    const int info = fen[kPanelInfoZoomRecorder];
+    std::string label;
+    cvi::GetLabelFromIndex(info, 50, 3, label);
+    EXPECT_EQ(label, "Inf./Sup.");
+    cvi::GetCtrlAttribute(info, kZiPrint, cvi::ATTR_LABEL_TEXT, label);
+    EXPECT_EQ(label, "Impression");
+    EXPECT_EQ(Str(kZRStartText), "JJ/MM/AAAA, hh:mm:ss");
 }
 
 TEST_F(ZoomRTest, FileRecordingModeByItsFirstDescriptor)
