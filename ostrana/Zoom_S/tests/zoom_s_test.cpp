@@ -84,24 +84,26 @@ TEST_F(ZoomWindow, AFailedReadShowsTheMessageAndLeavesTheWindowAsItWas)
               calls.end());
     EXPECT_EQ(std::string(Texte(MsgErreurLectureEchant)), "An error occured during samples loading ...");
 
-    // Open, zoomed in; a failed capture keeps the window and its zoom.
+    // Open and zoomed in; a capture whose CH2 read fails keeps the window, its zoom and the
+    // memory it shows (CH1 read well is not taken either).
     sim.Instrument().WithStore([](ostranasim::SimulatedStore& s) {
         s.cutBlocksAt = -1;
         return 0;
     });
     ASSERT_GT(Capture(), 0);
     Commit(kZsZoomIn);
-    const std::int32_t before = Signal[0][100];
-    sim.Instrument().WithStore([](ostranasim::SimulatedStore& s) {
-        s.cutBlocksAt = 1000;
-        return 0;
-    });
+    Signal[0][3000] = 400000;
+    sim.Instrument().Script("TRAC? INT2", "#9");
     calls.clear();
+    Clear();
     EXPECT_GT(Capture(), 0);
-    EXPECT_EQ(Now(), (Window{90, 2500, 25000, 47499}));
+    EXPECT_EQ(Count(Sent(), "TRAC? INT1"), 1u);
+    EXPECT_EQ(Count(Sent(), "TRAC? INT2"), 1u);
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_EQ(Signal[1][100], Stored(1, 100)) << "the channel read before the failure";
-    (void)before;
+    EXPECT_EQ(Now(), (Window{90, 2500, 25000, 47499}));
+    EXPECT_EQ(Signal[0][3000], 400000);
+    Commit(kZsFineLeft);
+    EXPECT_EQ(Lines(kZsGraphZoom)[0].y[3000 - Zoom_S.DebutZoom], 400000);
 }
 
 TEST_F(ZoomWindow, ReloadFillsGapsFromTheLeftAndAnEmptyChannelIsFlatAtTheCentre)

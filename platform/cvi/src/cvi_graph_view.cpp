@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPolygon>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,16 @@ void PaintPlot(QPainter& painter, const GraphSnapshot& g, const QRectF& area, co
             for (std::size_t i = 0; i < n; ++i)
                 line << px(p.x[i], p.y[i]);
         }
-        painter.drawPolyline(line);
+        if (line.size() > area.width()) {
+            // A dense line (a reduced one has two points a column): whole pixels, which the
+            // rasteriser draws on its integer path.
+            QPolygon whole(line.size());
+            for (int i = 0; i < line.size(); ++i)
+                whole[i] = QPoint(int(std::floor(line[i].x())), int(std::floor(line[i].y())));
+            painter.drawPolyline(whole);
+        } else {
+            painter.drawPolyline(line);
+        }
         break;
     }
     case PlotKind::Line:

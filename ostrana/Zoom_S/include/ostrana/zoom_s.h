@@ -113,9 +113,6 @@ struct ZoomSEnvironment {
     // The print and export panels (their module): build and return the panel (13 or 11),
     // 0 when there is none.
     std::function<int()> CreatePanelPrint, CreatePanelExcel;
-    // The scope Display menu's channel-information command (a maximised window switches
-    // the information on).
-    std::function<void()> InfosVoiesMenu;
 };
 void SetZoomSEnvironment(const ZoomSEnvironment& environment);
 
