@@ -4,6 +4,7 @@
 #include "ostrana/config_scope.h"
 #include "ostrana/langue_textes.h"
 #include "ostrana/refresh_recorder_state.h"
+#include "ostrana/recorder_reperes.h"
 #include "ostrana/trace_r.h"
 #include "ostrana/trace_window.h"
 #include "platform/cvi_format.h"
@@ -109,6 +110,9 @@ void BuildTraceR(int p)
     Text(p, kTraceRNbFichiersLabel, 320, 5, 120, 14);
     Text(p, kTraceRNbFichiers, 320, 130, 50, 14);
     cvi::SetCtrlVal(p, kTraceRNbFichiers, "0");
+    AjouterReperesCurseursR(p);
+    for (int c : {int(kTraceRFaultList), int(kTraceRFaultUp), int(kTraceRFaultDown)})
+        cvi::InstallCtrlCallback(p, c, "AffichDefaut");
 }
 
 } // namespace

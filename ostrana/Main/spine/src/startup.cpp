@@ -1,5 +1,7 @@
 #include "ostrana/startup.h"
+#include "ostrana/zoom_r_wiring.h"
 
+#include "ostrana/affich_defaut.h"
 #include "ostrana/aide.h"
 
 #include "ostrana/analyser_wiring.h"
@@ -56,16 +58,6 @@ void CopyText(char (&field)[N], std::string_view text)
     std::memset(field + n, 0, N - n);
 }
 
-int CloseZoom(int window, int info)
-{
-    for (int n : {window, info}) {
-        if (FenPrinc[n] > 0)
-            cvi::DiscardPanel(FenPrinc[n]);
-        FenPrinc[n] = 0;
-    }
-    return 0;
-}
-
 // The trace windows until they are built: calls recorded, the communication message shown
 // on the message panel over the scope window (or the main window).
 class SpineTraceWindows : public TraceWindowsStandIn {
@@ -111,6 +103,7 @@ void BindTraceDisplay()
     SetScopeWindowEnvironment(scope);
     RegisterPanelTrace();
     InstallFftWindow();
+    InstallerLecturesRecorder(RepProgramme);
 }
 
 SpineParts StandIns()
@@ -133,8 +126,7 @@ SpineParts StandIns()
     p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
     // Mode 1 shows the recorder control panel and window.
     InstallRecorderPanel(p);
-    p.RetitleZoomR = [] {};
-    p.ClosePanelZoomR = [] { return CloseZoom(kPanelZoomR, kPanelZoomInfoR); };
+    InstallZoomRecorder(p);
     // Until the selection panel is built: a message naming the "-ip" start, and the end.
     p.AffichePanelCom = [] {
         cvi::MessagePopup(Txt(MsgInformation),
