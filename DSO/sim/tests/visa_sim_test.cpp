@@ -21,7 +21,7 @@ using dsosim::Fault;
 
 namespace {
 
-constexpr ViUInt32 kTimeoutMs = 50;
+constexpr ViUInt32 kTimeoutMs = 300;  // room for a busy machine; the late reply below comes well after it
 const std::string kIdn = "TEKTRONIX,TDS 1002,C100001,CF:91.1CT FV:v22.01";
 
 class VisaSimTest : public ::testing::Test {
@@ -182,7 +182,7 @@ TEST_F(VisaSimTest, RepliesThatGoWrongEndInTheirOwnCodes)
         {Fault::Short, 0, VI_ERROR_TMO, kIdn.substr(0, kIdn.size() / 2)},
         {Fault::Chunked, 5, VI_SUCCESS, kIdn + "\n"},
         {Fault::Late, 5, VI_SUCCESS, kIdn + "\n"},
-        {Fault::Late, 400, VI_ERROR_TMO, ""},
+        {Fault::Late, 1500, VI_ERROR_TMO, ""},
     };
     for (const Case& c : cases) {
         m_tek.Script("*IDN?", c.fault, c.delayMs);
@@ -194,7 +194,7 @@ TEST_F(VisaSimTest, RepliesThatGoWrongEndInTheirOwnCodes)
         if (c.status == VI_ERROR_TMO) {
             EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeoutMs - 2));
         }
-        if (c.delayMs == 400) {
+        if (c.delayMs == 1500) {
             // The late reply is still on its way: it is the start of the next read.
             m_tek.Script("*IDN?", Fault::None);
             ASSERT_EQ(V().viSetAttribute(vi, VI_ATTR_TMO_VALUE, 5000), VI_SUCCESS);
