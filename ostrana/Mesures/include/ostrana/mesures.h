@@ -71,52 +71,14 @@ void InstallMesures();
 
 // The trace windows with the measurement panel of this module; every other call goes to
 // the windows given.
-class MesuresWindows : public ITraceWindows {
+class MesuresWindows : public ChainedTraceWindows {
 public:
-    explicit MesuresWindows(ITraceWindows& others) : m_others(others) {}
+    explicit MesuresWindows(ITraceWindows& others) : ChainedTraceWindows(others) {}
 
     bool MesuresAutoAffichees() override { return ostrana::MesuresAutoAffichees.load() != 0; }
     void CreatePanelMeas() override { ostrana::CreatePanelMeas(); }
     void ClosePanelMeas() override { ostrana::ClosePanelMeas(); }
     void LectureMesuresAutomatiques(const std::uint8_t* block) override { ostrana::LectureMesuresAutomatiques(block); }
-
-    void CreatePanelTrace() override { m_others.CreatePanelTrace(); }
-    void CreatePanelTraceR() override { m_others.CreatePanelTraceR(); }
-    void CreatePanelTraceA() override { m_others.CreatePanelTraceA(); }
-    bool PanelOpen(int panel) override { return m_others.PanelOpen(panel); }
-    PanelRect PanelGeometry(int panel) override { return m_others.PanelGeometry(panel); }
-    void DiscardPanel(int panel) override { m_others.DiscardPanel(panel); }
-    void SetPanelHeight(int panel, int height) override { m_others.SetPanelHeight(panel, height); }
-    bool AfficheTraceXY() override { return m_others.AfficheTraceXY(); }
-    void CreatePanelTraceXY() override { m_others.CreatePanelTraceXY(); }
-    void ClosePanelTraceXY() override { m_others.ClosePanelTraceXY(); }
-    bool AfficheTraceFFT() override { return m_others.AfficheTraceFFT(); }
-    void CreatePanelTraceFFT() override { m_others.CreatePanelTraceFFT(); }
-    void ClosePanelTraceFFT() override { m_others.ClosePanelTraceFFT(); }
-    void ControleScope(int panel, int control, int event) override { m_others.ControleScope(panel, control, event); }
-    void SetCtrlVal(int panel, int control, int value) override { m_others.SetCtrlVal(panel, control, value); }
-    int GetCtrlVal(int panel, int control) override { return m_others.GetCtrlVal(panel, control); }
-    void SetCtrlText(int panel, int control, const std::string& text) override { m_others.SetCtrlText(panel, control, text); }
-    void SetCtrlVisible(int panel, int control, bool visible) override { m_others.SetCtrlVisible(panel, control, visible); }
-    void AfficherMessage(int parent, const std::string& title, const std::string& text) override
-    {
-        m_others.AfficherMessage(parent, title, text);
-    }
-    void EffacerMessage() override { m_others.EffacerMessage(); }
-    void PositionTrigger() override { m_others.PositionTrigger(); }
-    void AfficheRepere() override { m_others.AfficheRepere(); }
-    void AfficheRepereXY() override { m_others.AfficheRepereXY(); }
-    void AfficheRepereFFT() override { m_others.AfficheRepereFFT(); }
-    void ValeurCurseurs() override { m_others.ValeurCurseurs(); }
-    void ValeurCurseursXY() override { m_others.ValeurCurseursXY(); }
-    void AffichageReference() override { m_others.AffichageReference(); }
-    void TraceCourbes(int modeTrame, int previousMode, int nbPointsTrame) override
-    {
-        m_others.TraceCourbes(modeTrame, previousMode, nbPointsTrame);
-    }
-
-private:
-    ITraceWindows& m_others;
 };
 
 } // namespace ostrana

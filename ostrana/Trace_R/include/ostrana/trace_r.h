@@ -154,9 +154,9 @@ extern std::function<std::uint32_t()> g_horlogePC;
 
 // The live display's windows with panel 35 done here and every other call passed on (in the
 // program's chain of windows, between the FFT window and the stand-ins).
-class RecorderWindows : public ITraceWindows {
+class RecorderWindows : public ChainedTraceWindows {
 public:
-    explicit RecorderWindows(ITraceWindows& others) : m_others(others) {}
+    explicit RecorderWindows(ITraceWindows& others) : ChainedTraceWindows(others) {}
 
     void CreatePanelTraceR() override;
     bool PanelOpen(int panel) override;
@@ -166,40 +166,6 @@ public:
     int GetCtrlVal(int panel, int control) override;
     void SetCtrlText(int panel, int control, const std::string& text) override;
     void SetCtrlVisible(int panel, int control, bool visible) override;
-    void LectureMesuresAutomatiques(const std::uint8_t* block) override { m_others.LectureMesuresAutomatiques(block); }
-
-    void CreatePanelTrace() override { m_others.CreatePanelTrace(); }
-    void CreatePanelTraceA() override { m_others.CreatePanelTraceA(); }
-    void SetPanelHeight(int panel, int height) override { m_others.SetPanelHeight(panel, height); }
-    bool MesuresAutoAffichees() override { return m_others.MesuresAutoAffichees(); }
-    void CreatePanelMeas() override { m_others.CreatePanelMeas(); }
-    void ClosePanelMeas() override { m_others.ClosePanelMeas(); }
-    bool AfficheTraceXY() override { return m_others.AfficheTraceXY(); }
-    void CreatePanelTraceXY() override { m_others.CreatePanelTraceXY(); }
-    void ClosePanelTraceXY() override { m_others.ClosePanelTraceXY(); }
-    bool AfficheTraceFFT() override { return m_others.AfficheTraceFFT(); }
-    void CreatePanelTraceFFT() override { m_others.CreatePanelTraceFFT(); }
-    void ClosePanelTraceFFT() override { m_others.ClosePanelTraceFFT(); }
-    void ControleScope(int panel, int control, int event) override { m_others.ControleScope(panel, control, event); }
-    void AfficherMessage(int parent, const std::string& title, const std::string& text) override
-    {
-        m_others.AfficherMessage(parent, title, text);
-    }
-    void EffacerMessage() override { m_others.EffacerMessage(); }
-    void PositionTrigger() override { m_others.PositionTrigger(); }
-    void AfficheRepere() override { m_others.AfficheRepere(); }
-    void AfficheRepereXY() override { m_others.AfficheRepereXY(); }
-    void AfficheRepereFFT() override { m_others.AfficheRepereFFT(); }
-    void ValeurCurseurs() override { m_others.ValeurCurseurs(); }
-    void ValeurCurseursXY() override { m_others.ValeurCurseursXY(); }
-    void AffichageReference() override { m_others.AffichageReference(); }
-    void TraceCourbes(int modeTrame, int previousMode, int nbPointsTrame) override
-    {
-        m_others.TraceCourbes(modeTrame, previousMode, nbPointsTrame);
-    }
-
-private:
-    ITraceWindows& m_others;
 };
 
 } // namespace ostrana
