@@ -104,6 +104,8 @@ std::string CInstrument::Answer(const std::string& c)
         return DefiniteBlock(NextCurveFrame());
     if (c == ":ZC:FFT 1" || c == ":ZC:FFT 0")
         m_curve.fftSamples = c.back() == '1';  // and the set-up's own answer, if any
+    if (auto answer = m_recorder.Answer(c, m_store))
+        return *answer;
     if (auto answer = m_store.Answer(c))
         return *answer;
     if (auto answer = m_setup.Answer(c))
@@ -141,6 +143,8 @@ std::string CInstrument::NextCurveFrame()
 {
     if (!m_curve.scripted.empty())
         return m_curve.scripted;
+    if (m_setup.mode == "REC")
+        return m_recorder.Frame(m_setup.record, m_store);
     return ScopeCurveFrame(m_setup.record, m_curve.fftSamples, m_curve.frames++);
 }
 

@@ -219,11 +219,16 @@ int StoreValue(Control& c, const Value& value)
     double n = value.number;
     if (c.kind == CtrlKind::Toggle)
         n = n != 0 ? 1 : 0;
-    if (c.kind == CtrlKind::Numeric) {
+    if (c.kind == CtrlKind::Numeric || c.kind == CtrlKind::ScrollBar) {
         double lo = DoubleAttr(c.attrs, ATTR_MIN_VALUE), hi = DoubleAttr(c.attrs, ATTR_MAX_VALUE);
         if (lo < hi)
             n = std::clamp(n, lo, hi);
+        else if (c.kind == CtrlKind::ScrollBar)
+            n = lo;
     }
+    // A scroll bar's positions are whole numbers.
+    if (c.kind == CtrlKind::ScrollBar)
+        n = static_cast<double>(static_cast<long long>(n));
     c.value = Value(n);
     return UIE_OK;
 }
@@ -608,6 +613,18 @@ int NewCtrl(int panel, CtrlKind kind, int control, const std::string& label, int
         }
         if (kind == CtrlKind::Picture)
             c.attrs[ATTR_IMAGE_FILE] = std::string();
+        if (kind == CtrlKind::ScrollBar) {
+            c.attrs[ATTR_MIN_VALUE] = 0.0;
+            c.attrs[ATTR_MAX_VALUE] = 100.0;
+            c.attrs[ATTR_PAGE_SIZE] = 10;
+            c.attrs[ATTR_PROPORTIONAL_THUMB] = 0;
+            c.attrs[ATTR_ORIENTATION] = 0;
+            c.attrs[ATTR_WIDTH] = 120;
+            c.attrs[ATTR_HEIGHT] = 16;
+            c.attrs[ATTR_BACK_COLOR] = 0xC0C0C0;
+        }
+        c.attrs[ATTR_DRAGGABLE] = 0;
+        c.attrs[ATTR_CLICK_EVENTS] = 0;
         if (kind == CtrlKind::Timer) {
             c.attrs[ATTR_INTERVAL] = 1.0;
             c.attrs[ATTR_ENABLED] = 1;
@@ -892,7 +909,8 @@ int SetCtrlAttr(int panel, int control, Attr attr, const T& value)
             c->value = Value(std::string(std::get<std::string>(c->attrs[attr])));
         if (rc == UIE_OK && c->kind == CtrlKind::Timer && (attr == ATTR_INTERVAL || attr == ATTR_ENABLED))
             c->timerDue = Timer() + DoubleAttr(c->attrs, ATTR_INTERVAL, 1.0);
-        if (rc == UIE_OK && (attr == ATTR_MIN_VALUE || attr == ATTR_MAX_VALUE) && c->kind == CtrlKind::Numeric)
+        if (rc == UIE_OK && (attr == ATTR_MIN_VALUE || attr == ATTR_MAX_VALUE)
+            && (c->kind == CtrlKind::Numeric || c->kind == CtrlKind::ScrollBar))
             StoreValue(*c, c->value);
     }
     if (rc == UIE_OK)

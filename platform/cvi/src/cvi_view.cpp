@@ -2,6 +2,7 @@
 
 #include "cvi_tab_view.h"
 
+#include "platform/cvi_controls.h"
 #include "platform/cvi_graph_view.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_tab.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
@@ -27,9 +29,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -145,22 +149,72 @@ private:
     bool* m_syncing;
 };
 
-// Right clicks on a control go to its callback.
-class RightClickFilter : public QObject {
+// What a person does to a control beyond its widget's own signals: right clicks, left
+// presses and the focus leaving it (for a control that asks for them), and dragging a
+// draggable control (dropped on release).
+class ControlEventFilter : public QObject {
 public:
-    RightClickFilter(int panel, int control, QObject* parent)
-        : QObject(parent), m_panel(panel), m_control(control) {}
+    ControlEventFilter(int panel, int control, QWidget* widget)
+        : QObject(widget), m_panel(panel), m_control(control), m_widget(widget) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::ContextMenu) {
-            OperateRightClick(m_panel, m_control);
+        const int panel = m_panel, control = m_control;
+        switch (e->type()) {
+        case QEvent::ContextMenu:
+            OperateRightClick(panel, control);
+            return true;
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (On(ATTR_CLICK_EVENTS) && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                QTimer::singleShot(0, [panel, control] { OperateLostFocus(panel, control); });
+            return false;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton)
+                return false;
+            if (On(ATTR_DRAGGABLE)) {
+                m_dragging = true;
+                m_grab = m->globalPosition().toPoint() - m_widget->pos();
+                m_widget->raise();
+                m_widget->grabMouse();
+                return true;
+            }
+            if (On(ATTR_CLICK_EVENTS))
+                OperateLeftClick(panel, control);
+            return false;
+        }
+        case QEvent::MouseMove:
+            if (!m_dragging)
+                return false;
+            m_widget->move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - m_grab);
+            return true;
+        case QEvent::MouseButtonRelease: {
+            if (!m_dragging || static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton)
+                return false;
+            m_dragging = false;
+            m_widget->releaseMouse();
+            const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - m_grab;
+            QTimer::singleShot(0, [panel, control, at] { OperateDropCtrl(panel, control, at.y(), at.x()); });
             return true;
         }
-        return false;
+        default:
+            return false;
+        }
     }
 
 private:
+    bool On(Attr attr) const
+    {
+        int on = 0;
+        GetCtrlAttribute(m_panel, m_control, attr, on);
+        return on != 0;
+    }
+
     int m_panel, m_control;
+    QWidget* m_widget;
+    bool m_dragging = false;
+    QPoint m_grab;
 };
 
 } // namespace
@@ -467,6 +521,15 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
         f->setFrameShape(inToolbar ? QFrame::VLine : QFrame::Box);
         return f;
     }
+    case CtrlKind::ScrollBar: {
+        auto* b = new QScrollBar(Qt::Horizontal, parent);
+        b->setTracking(false);  // dragging the thumb reports once, where it is let go
+        QObject::connect(b, &QScrollBar::valueChanged, b, [this, panel, control](int v) {
+            if (!m_syncing)
+                OperateScroll(panel, control, v);
+        });
+        return b;
+    }
     case CtrlKind::Custom:
         if (IsTabCtrl(panel, control))
             return MakeTabStrip(panel, control, parent);
@@ -508,7 +571,7 @@ void View::SyncControl(int panel, int control, PanelView& pv)
         } else {
             c.editor = c.outer = MakeControl(panel, control, kind, parent, pv.toolbar);
         }
-        c.editor->installEventFilter(new RightClickFilter(panel, control, c.editor));
+        c.editor->installEventFilter(new ControlEventFilter(panel, control, c.outer));
         if (pv.toolbar)
             pv.strip->insertWidget(pv.strip->count() - 1, c.outer);
         it = pv.controls.emplace(control, c).first;
@@ -641,9 +704,40 @@ void View::SyncControl(int panel, int control, PanelView& pv)
         }
         break;
     }
-    case CtrlKind::TextMsg:
-        static_cast<QLabel*>(c.editor)->setText(Q(v.text));
+    case CtrlKind::TextMsg: {
+        auto* l = static_cast<QLabel*>(c.editor);
+        l->setText(Q(v.text));
+        // A draggable marker shows its colour.
+        const bool marker = IntOf(panel, control, ATTR_DRAGGABLE) != 0;
+        l->setAutoFillBackground(marker);
+        if (marker) {
+            QPalette mp = l->palette();
+            mp.setColor(QPalette::Window, Rgb(IntOf(panel, control, ATTR_BACK_COLOR)));
+            l->setPalette(mp);
+            l->setCursor(Qt::SizeAllCursor);
+        }
         break;
+    }
+    case CtrlKind::ScrollBar: {
+        auto* b = static_cast<QScrollBar*>(c.editor);
+        double lo = 0, hi = 0;
+        GetCtrlAttribute(panel, control, ATTR_MIN_VALUE, lo);
+        GetCtrlAttribute(panel, control, ATTR_MAX_VALUE, hi);
+        const int page = IntOf(panel, control, ATTR_PAGE_SIZE);
+        const bool proportional = IntOf(panel, control, ATTR_PROPORTIONAL_THUMB) != 0;
+        b->blockSignals(true);
+        b->setOrientation(IntOf(panel, control, ATTR_ORIENTATION) ? Qt::Vertical : Qt::Horizontal);
+        b->setRange(int(lo), int(hi));
+        // The thumb's length follows the page only when proportional; a page step still moves.
+        b->setPageStep(proportional ? std::max(page, 1) : std::max(1, int((hi - lo) / 20)));
+        b->setSingleStep(std::max(1, page / 10));
+        b->setValue(int(v.number));
+        QPalette bp = b->palette();
+        bp.setColor(QPalette::Button, Rgb(IntOf(panel, control, ATTR_BACK_COLOR)));
+        b->setPalette(bp);
+        b->blockSignals(false);
+        break;
+    }
     case CtrlKind::Picture: {
         QPixmap pix;
         if (!image.empty() && pix.load(Q(image)))

@@ -1,6 +1,8 @@
 // The panel model shown with Qt Widgets, offscreen: what a person sees and what clicking does.
 #include "platform/cvi_view.h"
 
+#include "platform/cvi_controls.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
@@ -310,6 +313,113 @@ TEST_F(PanelView, ThePumpRunsTimersAndWaitsForTheNextCommit)
     GetMonitorSize(p, h, w);
     EXPECT_GT(h, 0);
     EXPECT_GT(w, 0);
+}
+
+} // namespace
+
+namespace {
+
+struct Drop {
+    int event, d1, d2;
+};
+
+TEST(PanelViewControls, AMarkerDraggedWithTheMouseIsDroppedWhereItWasLetGo)
+{
+    ResetModel();
+    {
+        View view;
+        std::vector<Drop> drops;
+        BindCtrlCallback("Drop", [&drops](int, int, int e, void*, int d1, int d2) {
+            if (e != EVENT_LOST_FOCUS)  // the button may give up the focus meanwhile
+                drops.push_back({e, d1, d2});
+            return 0;
+        });
+        const int p = NewPanel(0, "Trace", 40, 30, 300, 300);
+        NewCtrl(p, CtrlKind::TextMsg, 48, "1", 100, 5);
+        SetCtrlAttribute(p, 48, ATTR_WIDTH, 10);
+        SetCtrlAttribute(p, 48, ATTR_HEIGHT, 12);
+        SetCtrlAttribute(p, 48, ATTR_BACK_COLOR, 0xFF0000);
+        SetCtrlAttribute(p, 48, ATTR_DRAGGABLE, 1);
+        InstallCtrlCallback(p, 48, "Drop");
+        NewCtrl(p, CtrlKind::Command, 2, "Peak", 200, 100);
+        InstallCtrlCallback(p, 2, "Drop");
+        SetCtrlAttribute(p, 2, ATTR_CLICK_EVENTS, 1);
+        DisplayPanel(p);
+        view.Sync();
+        QWidget* marker = view.CtrlWidget(p, 48);
+        ASSERT_NE(marker, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.PanelWidget(p)));
+        // The marker shows its colour.
+        EXPECT_EQ(marker->grab().toImage().pixelColor(0, 0), QColor(0xFF, 0, 0));
+
+        // Pressed 3 pixels inside its corner, moved up twice by 20 pixels (the marker follows
+        // the mouse, so each step is seen from where it then is), let go there.
+        QTest::mousePress(marker, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseMove(marker, QPoint(3, -17));
+        EXPECT_EQ(marker->geometry().top(), 80);
+        QTest::mouseMove(marker, QPoint(3, -17));
+        QTest::mouseRelease(marker, Qt::LeftButton, {}, QPoint(3, 3));
+        for (int i = 0; i < 50 && drops.empty(); ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(drops.size(), 1u);
+        EXPECT_EQ(drops[0].event, EVENT_DROPPED);
+        EXPECT_EQ(drops[0].d1, 100 - 40);
+        EXPECT_EQ(drops[0].d2, 5);
+        int top = 0;
+        GetCtrlAttribute(p, 48, ATTR_TOP, top);
+        EXPECT_EQ(top, 60);
+        view.Sync();
+        EXPECT_EQ(marker->geometry().top(), 60);
+
+        // A button hears the left press before its commit.
+        drops.clear();
+        QTest::mouseClick(view.CtrlWidget(p, 2), Qt::LeftButton);
+        ASSERT_EQ(drops.size(), 2u);
+        EXPECT_EQ(drops[0].event, EVENT_LEFT_CLICK);
+        EXPECT_EQ(drops[1].event, EVENT_COMMIT);
+    }
+    ResetModel();
+}
+
+TEST(PanelViewControls, TheScrollBarShowsItsRangeAndAPersonsMoveComesBack)
+{
+    ResetModel();
+    {
+        View view;
+        std::vector<int> values;
+        BindCtrlCallback("Scroll", [&values](int p, int c, int e, void*, int, int) {
+            int v = -1;
+            if (e == EVENT_SCROLL_BAR_VALUE_CHANGED)
+                ScrollBar_GetAttribute(p, c, SCROLLBAR_VALUE, v);
+            values.push_back(v);
+            return 0;
+        });
+        const int p = NewPanel(0, "Trace", 40, 30, 300, 500);
+        const int bar = ScrollBar_Create(p, 250, 10, SCROLLBAR_HORIZONTAL, "Scroll");
+        ScrollBar_SetAttribute(p, bar, SCROLLBAR_MAXIMUM, 500);
+        ScrollBar_SetAttribute(p, bar, SCROLLBAR_PAGE_SIZE, 250);
+        ScrollBar_SetAttribute(p, bar, SCROLLBAR_PROPORTIONAL, 1);
+        ScrollBar_SetAttribute(p, bar, SCROLLBAR_WIDTH, 416);
+        ScrollBar_SetAttribute(p, bar, SCROLLBAR_VALUE, 250);
+        DisplayPanel(p);
+        view.Sync();
+        auto* b = qobject_cast<QScrollBar*>(view.CtrlWidget(p, bar));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->orientation(), Qt::Horizontal);
+        EXPECT_EQ(b->maximum(), 500);
+        EXPECT_EQ(b->pageStep(), 250);
+        EXPECT_EQ(b->value(), 250);
+        EXPECT_EQ(b->geometry(), QRect(10, 250, 416, 16));
+        EXPECT_TRUE(values.empty());  // what the program set is not reported
+
+        b->setValue(400);
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_EQ(values[0], 400);
+        DiscardCtrl(p, bar);
+        view.Sync();
+        EXPECT_EQ(view.CtrlWidget(p, bar), nullptr);
+    }
+    ResetModel();
 }
 
 } // namespace

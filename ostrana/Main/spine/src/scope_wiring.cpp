@@ -13,6 +13,7 @@
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_window.h"
+#include "ostrana/zoom_s.h"
 #include "platform/cvi_panel.h"
 
 namespace ostrana {
@@ -41,7 +42,7 @@ void BindScopeState(bool withWindowFlags)
 
 int OuvrirControleScope()
 {
-    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), true);
+    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), InstallZoomS(), true);
     (void)registered;
     BindScopeState(true);
     const int panel = CreateControleScope();
@@ -87,8 +88,29 @@ void InstallFftWindow()
     CommandState().AfficheTraceFFT = &AfficheTraceFFT;
 }
 
+void InstallZoomS()
+{
+    RegisterPanelZoomS();
+    ZoomSEnvironment environment;
+    environment.FenetreZoom = &Setup.Fenetres[4].top;
+    environment.FenetreInfoZoom = &Setup.Fenetres[5].top;
+    environment.NomDuScope = NomDuScope;
+    SetZoomSEnvironment(environment);
+}
+
 void InstallScopePanel(SpineParts& parts)
 {
+    parts.RetitleZoomS = [] {
+        if (const int p = PanelZoomS())
+            ChangeLanguePanelZoomS(p);
+        if (const int p = PanelInfoZS())
+            ChangeLanguePanelInfo_ZS(p);
+    };
+    parts.ClosePanelZoomS = [] {
+        // The window's table is the program's, also before the scope panel was bound.
+        ScopeState().FenPrinc = FenPrinc;
+        return ClosePanelZoomS();
+    };
     parts.CreateControleScope = [] { return OuvrirControleScope(); };
     parts.MAJ_controleScope = [] { RafraichirControleScope(); };
 }

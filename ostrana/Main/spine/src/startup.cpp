@@ -1,10 +1,13 @@
 #include "ostrana/startup.h"
+#include "ostrana/zoom_r_wiring.h"
 
+#include "ostrana/affich_defaut.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/fft_windows.h"
 #include "ostrana/panels.h"
+#include "ostrana/recorder_wiring.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/scope_windows.h"
 #include "ostrana/scope_wiring.h"
@@ -37,8 +40,6 @@ ViSession rSession = 0;
 char FichierConfigCourant[300] = {};
 char NomDuScope[300] = {};
 int OptionIP = 0;
-int DemarrageAppli = 0;
-int RefCursMinMax = 0, ZoomDefaut = 0, CurrentDefault = 0;
 int gToolbar = 0;
 
 
@@ -69,16 +70,6 @@ int StandInPanel(int number, const char* title)
 }
 
 
-int CloseZoom(int window, int info)
-{
-    for (int n : {window, info}) {
-        if (FenPrinc[n] > 0)
-            cvi::DiscardPanel(FenPrinc[n]);
-        FenPrinc[n] = 0;
-    }
-    return 0;
-}
-
 // The trace windows until they are built: calls recorded, the communication message shown
 // on the message panel over the scope window (or the main window).
 class SpineTraceWindows : public TraceWindowsStandIn {
@@ -99,9 +90,10 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope and FFT windows are built; the other windows are still the recording
-    // stand-ins.
-    static FftWindows fftWindows(windows);
+    // The scope, FFT and recorder windows are built; the other windows are still the
+    // recording stand-ins.
+    static RecorderWindows recorderWindows(windows);
+    static FftWindows fftWindows(recorderWindows);
     static ScopeWindows scopeWindows(fftWindows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
@@ -110,6 +102,7 @@ void BindTraceDisplay()
     env.FenetreFFTOuverte = &Setup.FFTOuverte;
     env.FenetreTrace = &Setup.Fenetres[1].top;
     env.LangueAppli = &LangueAppli;
+    BindRecorderDisplay(env);
     SetTraceEnvironment(env);
     ScopeWindowEnvironment scope = GetScopeWindowEnvironment();
     scope.FenPrinc = FenPrinc;
@@ -120,6 +113,7 @@ void BindTraceDisplay()
     SetScopeWindowEnvironment(scope);
     RegisterPanelTrace();
     InstallFftWindow();
+    InstallerLecturesRecorder(RepProgramme);
 }
 
 SpineParts StandIns()
@@ -127,9 +121,7 @@ SpineParts StandIns()
     SpineParts p;
     // Modes 0 and 16 show the scope control panel.
     InstallScopePanel(p);
-    p.CreateControleRecorder = [] { return StandInPanel(kPanelRecorder, "Recorder"); };
     p.CreateControleAnalyser = [] { return StandInPanel(kPanelAnalyser, "Analyser"); };
-    p.MAJ_controleRecorder = [] {};
     p.MAJ_controleAnalyser = [] {};
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the
     // program; its windows record their calls until they are built, its message goes to the
@@ -143,11 +135,9 @@ SpineParts StandIns()
         ostrana::FermerAffichageTrace(mode);
     };
     p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
-    p.MajPanelTraceR = [] {};
-    p.RetitleZoomS = [] {};
-    p.RetitleZoomR = [] {};
-    p.ClosePanelZoomS = [] { return CloseZoom(kPanelZoomS, kPanelZoomInfoS); };
-    p.ClosePanelZoomR = [] { return CloseZoom(kPanelZoomR, kPanelZoomInfoR); };
+    // Mode 1 shows the recorder control panel and window.
+    InstallRecorderPanel(p);
+    InstallZoomRecorder(p);
     // Until the selection panel is built: a message naming the "-ip" start, and the end.
     p.AffichePanelCom = [] {
         cvi::MessagePopup(Txt(MsgInformation),

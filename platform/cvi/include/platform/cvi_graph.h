@@ -62,6 +62,13 @@ enum CursorAttr {
     ATTR_CURSOR_COLOR,            // int 0xRRGGBB
     ATTR_CURSOR_ENABLED,          // int: a person may drag it
 };
+// Point styles the program uses; any other non-zero style is drawn as a small square.
+enum PointStyle {
+    VAL_NO_POINT = 0,
+    VAL_POINT_CIRCLE = 8,    // an empty circle
+    VAL_POINT_SQUARE = 10,   // an empty square
+    VAL_POINT_CROSS = 18,    // a diagonal cross
+};
 enum CrossHair {
     VAL_LONG_CROSS = 0,       // lines across the whole plot area
     VAL_VERTICAL_LINE = 1,

@@ -40,7 +40,13 @@ enum Event {
     EVENT_PANEL_SIZE = 7,
     EVENT_TIMER_TICK = 8,
     EVENT_DISCARD = 9,
+    // Control events of the draggable controls and the focus (cvi_controls.h).
+    EVENT_DROPPED = 21,     // a draggable control was dropped: data 1 its new top, data 2 its new left
+    EVENT_LOST_FOCUS = 22,  // the control gave up the input focus
 };
+// A scroll bar's value was changed by a person (control callbacks only: panel callbacks
+// number their events apart, so it shares its number with EVENT_CLOSE).
+inline constexpr int EVENT_SCROLL_BAR_VALUE_CHANGED = 6;
 
 enum class CtrlKind {
     Command,     // push button: commit on press
@@ -55,6 +61,7 @@ enum class CtrlKind {
     Timer,       // invisible; ticks every ATTR_INTERVAL seconds while enabled
     Decoration,  // frame
     Custom,      // drawn by a view extension (graphs)
+    ScrollBar,   // value within min..max with a page size (cvi_controls.h)
 };
 
 // Attributes of panels, controls, menu items and timers. Each has one type: int, double or
@@ -87,6 +94,11 @@ enum Attr {
     ATTR_MENU_BAR,           // int, read only (panel)
     ATTR_LABEL_COLOR,        // int 0xRRGGBB: the colour of a control's label
     ATTR_ACTIVE_CTRL,        // int (panel): the control that has the input focus
+    ATTR_DRAGGABLE,          // int: a person may drag the control (EVENT_DROPPED on release)
+    ATTR_PAGE_SIZE,          // int (scroll bar): what one page step moves, the thumb's length
+    ATTR_PROPORTIONAL_THUMB, // int (scroll bar): the thumb's length follows the page size
+    ATTR_ORIENTATION,        // int (scroll bar): 0 horizontal, 1 vertical
+    ATTR_CLICK_EVENTS,       // int: the view tells the control EVENT_LEFT_CLICK and EVENT_LOST_FOCUS
 };
 
 // A control's value: numeric controls, toggles and numeric rings hold a number, text

@@ -24,7 +24,10 @@ void BindScopeWindowHooks(ScopeWindowEnvironment& environment);
 // The FFT window (panel 34) in the program: registered, placed from the settings, its open
 // flag read by the command layer. The live display's chain holds it below the scope window.
 void InstallFftWindow();
-// The two members of the spine's parts that show the scope panel.
+// The scope zoom window (panels 40 and 15) in the program: registered with the scope
+// panel's Capture, placed from the settings (fifth and sixth windows).
+void InstallZoomS();
+// The members of the spine's parts that show the scope panel and close its zoom window.
 void InstallScopePanel(SpineParts& parts);
 
 } // namespace ostrana
