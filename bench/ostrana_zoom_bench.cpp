@@ -101,6 +101,22 @@ void BM_PaintBothGraphs(benchmark::State& state)
 // Arg: the zoom factor (100: the whole memory; 10: 5000 samples).
 BENCHMARK(BM_PaintBothGraphs)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
 
+// The same images without traces: what the background, the grid and the frame cost.
+void BM_PaintBothGraphsWithoutTraces(benchmark::State& state)
+{
+    const int p = OpenWindow(100);
+    cvi::DeleteGraphPlot(p, kZsGraphMem, cvi::VAL_ALL_OBJECTS, cvi::VAL_IMMEDIATE_DRAW);
+    cvi::DeleteGraphPlot(p, kZsGraphZoom, cvi::VAL_ALL_OBJECTS, cvi::VAL_IMMEDIATE_DRAW);
+    for (auto _ : state) {
+        QImage mem = cvi::RenderGraph(p, kZsGraphMem, kWidth, kMemHeight);
+        QImage zoom = cvi::RenderGraph(p, kZsGraphZoom, kWidth, kZoomHeight);
+        benchmark::DoNotOptimize(mem.constBits());
+        benchmark::DoNotOptimize(zoom.constBits());
+    }
+    ClosePanelZoomS();
+}
+BENCHMARK(BM_PaintBothGraphsWithoutTraces)->Unit(benchmark::kMicrosecond);
+
 // Plotting every sample again into both graphs (a reload or a channel switched), then painting.
 void BM_PlotAndPaintBothGraphs(benchmark::State& state)
 {
