@@ -6,6 +6,7 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_net.h"
 #include "ostrana/controle_scope.h"
+#include "ostrana/export_print_wiring.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/menu_scope_parts.h"
 #include "ostrana/panels.h"
@@ -136,6 +137,15 @@ void InstallZoomS()
     environment.FenetreZoom = &Setup.Fenetres[4].top;
     environment.FenetreInfoZoom = &Setup.Fenetres[5].top;
     environment.NomDuScope = NomDuScope;
+    environment.CreatePanelPrint = [] {
+        // The zoom window's button has set ImprimZoom.
+        OuvrirPanelPrint(ImprimZoom);
+        return 0;
+    };
+    environment.CreatePanelExcel = [] {
+        OuvrirPanelExcel();
+        return 0;
+    };
     SetZoomSEnvironment(environment);
 }
 
