@@ -171,6 +171,8 @@ Plot* FindPlot(Graph& graph, int handle)
 
 std::recursive_mutex& GraphMutex() { return G().mutex; }
 
+int AddGraphPlot(int panel, int control, Plot plot) { return AddPlot(panel, control, std::move(plot)); }
+
 int NewGraph(int panel, int control, const std::string& label, int top, int left, int height, int width)
 {
     Lock lock(G().mutex);

@@ -1,6 +1,8 @@
 #include "platform/cvi_graph_view.h"
 #include "platform/cvi_graph_reduce.h"
 
+#include "cvi_graph_bars_paint.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,6 +105,9 @@ void PaintPlot(QPainter& painter, const GraphSnapshot& g, const QRectF& area, co
         painter.drawImage(QRectF(a, b).normalized(), image);
         break;
     }
+    case PlotKind::Bars:
+        PaintBars(painter, g, area, p);
+        break;
     }
 }
 

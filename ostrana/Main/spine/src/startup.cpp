@@ -4,6 +4,7 @@
 #include "ostrana/affich_defaut.h"
 #include "ostrana/aide.h"
 
+#include "ostrana/analyser_wiring.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
@@ -100,7 +101,7 @@ void BindTraceDisplay()
     static ScopeWindows scopeWindows(fftWindows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
-    env.windows = &scopeWindows;
+    env.windows = &InstallAnalyserWindow(scopeWindows, env);
     env.VersionLogiciel = &Setup.VersionLogiciel;
     env.FenetreFFTOuverte = &Setup.FFTOuverte;
     env.FenetreTrace = &Setup.Fenetres[1].top;
@@ -124,8 +125,7 @@ SpineParts StandIns()
     SpineParts p;
     // Modes 0 and 16 show the scope control panel.
     InstallScopePanel(p);
-    p.CreateControleAnalyser = [] { return StandInPanel(kPanelAnalyser, "Analyser"); };
-    p.MAJ_controleAnalyser = [] {};
+    InstallAnalyserPanel(p);
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the
     // program; its windows record their calls until they are built, its message goes to the
     // message panel.

@@ -89,7 +89,8 @@ struct ColorMapEntry {
     int color = 0;
 };
 
-enum class PlotKind { Polygon, Line, Rectangle, Intensity, Polyline };
+// Bars: vertical bars from the x axis up to each y at x = 0 .. count - 1 (cvi_graph_bars.h).
+enum class PlotKind { Polygon, Line, Rectangle, Intensity, Polyline, Bars };
 
 // A plot as the painter and tests see it.
 struct Plot {
@@ -150,6 +151,10 @@ int PlotRectangle(int panel, int control, double x1, double y1, double x2, doubl
 int PlotScaledIntensity(int panel, int control, const void* values, int columns, int rows, DataType type,
                         double yGain, double yOffset, double xGain, double xOffset,
                         const ColorMapEntry* colorMap, int hiColor, int numColors);
+
+// Adds a plot as it is given (any kind) and returns its new handle: the plot functions of
+// the other graph files build on it.
+int AddGraphPlot(int panel, int control, Plot plot);
 
 // handle VAL_ALL_OBJECTS deletes every plot of the graph.
 int DeleteGraphPlot(int panel, int control, int handle, DrawMode draw);

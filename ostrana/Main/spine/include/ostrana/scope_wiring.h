@@ -12,6 +12,9 @@ namespace ostrana {
 // Copies the link, the panel table, the folders and the settings into the panel's state;
 // withWindowFlags also takes the FFT window's saved flag (at a rebuild).
 void BindScopeState(bool withWindowFlags);
+// The scope menus on the program's settings, folders, mode switch and panels (the other
+// modes' menus reach the same).
+void InstallScopeMenus();
 // Registers the panel and the advanced trigger (once), binds the state, builds panel 7.
 int OuvrirControleScope();
 // The panel's refresh, with the state bound again; the FFT flag goes back to the settings.
