@@ -79,8 +79,12 @@ void InstallScopeMenus()
 
 int OuvrirControleScope()
 {
-    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), InstallZoomS(), InstallScopeMenus(), true);
-    (void)registered;
+    // Registered at each opening: a reset panel model (the tests make one per case) has
+    // forgotten the menu bar's resource and the callbacks.
+    RegisterScopePanel();
+    InstallParamTrig();
+    InstallZoomS();
+    InstallScopeMenus();
     BindScopeState(true);
     const int panel = CreateControleScope();
     gToolbar = ScopeState().gToolbar;
