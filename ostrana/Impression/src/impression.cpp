@@ -50,18 +50,24 @@ void BuildPanel(int p)
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 300);
     cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 440);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrTextWindows, "", 10, 10);
+    cvi::SetCtrlAttribute(p, kPrTextWindows, cvi::ATTR_WIDTH, 260);
     static const char* const labels[5] = {"Control panel", "Waveform panel", "XY graph", "FFT graph",
                                           "Automatic measurements"};
     for (int k = 0; k < 5; ++k) {
         cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kPrChoice1 + k, labels[k], 32 + 24 * k, 20);
+        cvi::SetCtrlAttribute(p, kPrChoice1 + k, cvi::ATTR_WIDTH, 220);
         // The XY, FFT and measurement choices stay dimmed until their windows are found open.
         if (k >= 2)
             cvi::SetCtrlAttribute(p, kPrChoice1 + k, cvi::ATTR_DIMMED, 1);
     }
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrPortrait, "", 40, 250);
-    cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kPrOrientation, "", 60, 250);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrLandscape, "", 80, 250);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrTextPrinter, "", 160, 10);
+    // The orientation switch: on is portrait (the text above), off landscape (below).
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrPortrait, "", 40, 290);
+    cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kPrOrientation, "", 60, 300);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrLandscape, "", 80, 290);
+    for (int c : {int(kPrPortrait), int(kPrLandscape)})
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 120);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrTextPrinter, "", 156, 10);
+    cvi::SetCtrlAttribute(p, kPrTextPrinter, cvi::ATTR_WIDTH, 260);
     cvi::NewCtrl(p, cvi::CtrlKind::String, kPrPrinterName, "", 180, 10);
     cvi::SetCtrlAttribute(p, kPrPrinterName, cvi::ATTR_WIDTH, 260);
     cvi::NewCtrl(p, cvi::CtrlKind::ListBox, kPrPrinterList, "", 205, 10);
@@ -70,6 +76,7 @@ void BuildPanel(int p)
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kPrPrint, "Print", 200, 320);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kPrCancel, "Cancel", 240, 320);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrHint, "", 275, 10);
+    cvi::SetCtrlAttribute(p, kPrHint, cvi::ATTR_WIDTH, 400);
     for (int c : {int(kPrPrint), int(kPrCancel), int(kPrPrinterList)})
         cvi::InstallCtrlCallback(p, c, "Imprimer");
 }

@@ -96,10 +96,12 @@ void BuildPanel(int p)
     cvi::SetCtrlAttribute(p, kExMessage, cvi::ATTR_WIDTH, 300);
     cvi::SetCtrlAttribute(p, kExMessage, cvi::ATTR_HEIGHT, 40);
     cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kExProgress, "", 180, 10);
+    cvi::SetCtrlAttribute(p, kExProgress, cvi::ATTR_WIDTH, 70);
     cvi::SetCtrlAttribute(p, kExProgress, cvi::ATTR_MIN_VALUE, 0.0);
     cvi::SetCtrlAttribute(p, kExProgress, cvi::ATTR_MAX_VALUE, 100.0);
     cvi::SetCtrlAttribute(p, kExProgress, cvi::ATTR_INDICATOR, 1);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kExStatus, "", 180, 120);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kExStatus, "", 180, 90);
+    cvi::SetCtrlAttribute(p, kExStatus, cvi::ATTR_WIDTH, 230);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExStop, "Stop", 176, 330);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExLaunch, "Launch Excel", 220, 10);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExExport, "Export", 220, 150);
