@@ -5,10 +5,13 @@
 #include "ostrana/controle_recorder.h"
 #include "ostrana/excel.h"
 #include "ostrana/impression.h"
+#include "ostrana/menu_scope.h"
 #include "ostrana/zoom_r.h"
 #include "ostrana/zoom_s.h"
 #include "ostrana_sim.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,57 @@ TEST_F(ExportPrintWiring, TheRecorderZoomWindowExportsAWorkbookAndOpensThePrintP
     EXPECT_EQ(imprimZoomMenu, 0);
     EXPECT_EQ(printTitleMenu, "Print");
     EXPECT_EQ(FenPrinc[kPanelPrint], 0);
+}
+
+TEST_F(ExportPrintWiring, TheScopeToolsMenuCapturesAndExportsTheZoomedSpan)
+{
+    WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n" + dir.string() + "\r\n\r\n");
+    ostranasim::COstranaSim sim;
+    ASSERT_TRUE(sim.Start());
+    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
+                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
+                         std::to_string(sim.CurvePort().Port()) + "\n");
+    Excel = ExcelRecord{};
+    data[VoieActive[0]] = 1;
+    data[VoieActive[1]] = 1;
+    int excel = 0, zoom = 0, first = -1, last = -1;
+    std::string message;
+    bool started = false;
+    cvi::SetEventPump([&] {
+        if (started)
+            return;
+        started = true;
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().UtilExcel);
+        zoom = PanelZoomS();
+        excel = FenPrinc[kPanelExcel];
+        if (excel > 0) {
+            first = Zoom_S.DebutZoom;
+            last = Zoom_S.FinZoom;
+            cvi::OperateCommit(excel, kExLaunch);
+            cvi::OperateCommit(excel, kExExport);
+            cvi::GetCtrlVal(excel, kExMessage, message);
+        }
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    EXPECT_GT(zoom, 0);
+    ASSERT_GT(excel, 0);
+    EXPECT_EQ(message, "Sheet ready.\n");
+    const fs::path file = dir / "Ostrana001.xlsx";
+    ASSERT_TRUE(fs::exists(file));
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string command = python +
+                                " -c 'import sys, openpyxl; ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]; "
+                                "print(ws.max_row, ws[\"B2\"].value, ws[\"C1\"].value, ws[\"D1\"].value, "
+                                "isinstance(ws[\"C3\"].value, (int, float)))' '" +
+                                file.string() + "' 2>&1";
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
+    EXPECT_EQ(out, std::to_string(last - first + 2) + " t (s) CH1 CH2 True\n");
 }
 
 } // namespace
