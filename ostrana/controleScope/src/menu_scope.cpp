@@ -338,7 +338,7 @@ ScopeMenuParts Fresh()
     fresh.FermerAffichageTrace = [](int) {};
     fresh.ToutFermer = [](int) {};
     fresh.AffichePanelCom = none;
-    fresh.APropos = none;
+    fresh.APropos = [] { OuvrirAPropos(); };
     fresh.AffichageGraticule = none;
     fresh.PersistanceTrace = [](bool) {};
     fresh.CreatePanelMeas = fresh.ClosePanelMeas = none;
@@ -985,6 +985,12 @@ int GestionTouche(int panel, int event, void*, int key, int)
     if (event != cvi::EVENT_KEYPRESS || (mode != kModeOsc && mode != kModeSPO))
         return 0;
     ScopePanelState& st = S();
+    // The panel sits in the main window: its copy is the main window's, toolbar included.
+    if (key == (cvi::KEY_CTRL | 'C')) {
+        if (Fen(kPanelMain) > 0)
+            cvi::CallPanelCallback(Fen(kPanelMain), cvi::EVENT_KEYPRESS, key, 0);
+        return 0;
+    }
     switch (key) {
     case cvi::VKEY_LEFT:  // slower
         PasRing(panel, kCtrlBaseTemps, +1);
@@ -1045,7 +1051,13 @@ void InstallMenuScope()
             GestionMenuMesure(g_items.menuBar, g_items.Trace[channel], nullptr, PanelScope());
     };
     p.MesureCurseurs = [] { GestionMenuMesure(g_items.menuBar, g_items.MeasManu, nullptr, PanelScope()); };
-    p.AstuceClavier = [] { AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0); };
+    p.AstuceClavier = [] {
+        // The help panel's handle lives in the scope panel's table unless the program gave
+        // the shared help one of its own.
+        if (!Aide().FenPrinc)
+            Aide().FenPrinc = S().FenPrinc;
+        AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0);
+    };
 }
 
 } // namespace ostrana

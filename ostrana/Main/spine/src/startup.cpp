@@ -10,6 +10,7 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/export_print_wiring.h"
 #include "ostrana/fft_windows.h"
+#include "ostrana/mesures.h"
 #include "ostrana/panels.h"
 #include "ostrana/recorder_wiring.h"
 #include "ostrana/setup_files.h"
@@ -18,6 +19,7 @@
 #include "ostrana/trace.h"
 #include "ostrana/trace_window.h"
 #include "ostrana/trace_windows_standin.h"
+#include "ostrana/trace_xy.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
@@ -57,23 +59,6 @@ void CopyText(char (&field)[N], std::string_view text)
     std::memset(field + n, 0, N - n);
 }
 
-// A control panel standing in for a mode's own until its module is built.
-int StandInPanel(int number, const char* title)
-{
-    int main = FenPrinc[kPanelMain];
-    if (main <= 0)
-        return 0;
-    int width = 0;
-    cvi::GetPanelAttribute(main, cvi::ATTR_WIDTH, width);
-    int p = cvi::NewPanel(main, title, 0, 0, 120, width);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, 2, title, 20, 20);
-    cvi::SetCtrlAttribute(p, 2, cvi::ATTR_WIDTH, width - 40);
-    cvi::DisplayPanel(p);
-    FenPrinc[number] = p;
-    return p;
-}
-
-
 // The trace windows until they are built: calls recorded, the communication message shown
 // on the message panel over the scope window (or the main window).
 class SpineTraceWindows : public TraceWindowsStandIn {
@@ -94,10 +79,12 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope, FFT and recorder windows are built; the other windows are still the
-    // recording stand-ins.
+    // The scope, FFT, XY and recorder windows and the measurement panel are built; the
+    // other windows are still the recording stand-ins.
     static RecorderWindows recorderWindows(windows);
-    static FftWindows fftWindows(recorderWindows);
+    static MesuresWindows mesuresWindows(recorderWindows);
+    static TraceXYWindows xyWindows(mesuresWindows);
+    static FftWindows fftWindows(xyWindows);
     static ScopeWindows scopeWindows(fftWindows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
@@ -509,6 +496,11 @@ void ToutFermer(int wifi)
     SauverSetupAveugle(FichierConfigCourant);
     SauveConfig();
     // 8.
+    FermerFenetrePrincipale();
+}
+
+void FermerFenetrePrincipale()
+{
     for (int n : {kPanelScope, kPanelAnalyser, kPanelRecorder}) {
         if (FenPrinc[n] > 0)
             cvi::DiscardPanel(FenPrinc[n]);

@@ -53,6 +53,7 @@ enum GraphAttr {
     ATTR_PLOT_AREA_HEIGHT,    // int, read only
     ATTR_NUM_CURSORS,         // int 0-10
     ATTR_ACTIVE_CURSOR,       // int, 1-based; 0 none
+    ATTR_XREVERSE,            // int: larger x values are drawn further left
 };
 
 // Cursor attributes; the cross-hair and point styles take the run-time's numbers.
@@ -119,7 +120,7 @@ struct GraphSnapshot {
     int width = 0, height = 0;  // the control's size
     double xMin = 0, xMax = 10, yMin = 0, yMax = 10;
     int xDivisions = 10, yDivisions = 10;
-    int xGrid = 1, yGrid = 1, yReverse = 0;
+    int xGrid = 1, yGrid = 1, yReverse = 0, xReverse = 0;
     int gridColor = 0x808080, plotBack = 0x000000, graphBack = 0xC0C0C0, frameColor = 0x808080;
     int marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
     std::vector<Plot> plots;  // in drawing order, oldest first

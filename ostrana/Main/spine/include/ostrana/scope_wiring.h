@@ -30,6 +30,9 @@ void InstallFftWindow();
 // The scope zoom window (panels 40 and 15) in the program: registered with the scope
 // panel's Capture, placed from the settings (fifth and sixth windows).
 void InstallZoomS();
+// The math editor, the measurement panel and the XY window with its source panel:
+// registered, placed from the settings, reached from the scope panel and menus.
+void InstallScopeExtras();
 // The members of the spine's parts that show the scope panel and close its zoom window.
 void InstallScopePanel(SpineParts& parts);
 
