@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -519,6 +520,37 @@ TEST_F(ExcelPanel, AWorkbookThatCannotBeWrittenIsReportedKeepsTheOldFileAndTheNu
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.asked[0], "ERROR ! / Error writing to EXCEL");
     EXPECT_EQ(Excel.NbExport, 0);
+}
+
+TEST_F(ExcelPanel, AFailedWriteKeepsTheExistingWorkbookWhole)
+{
+    // A recorder channel named past the longest text a cell takes: the workbook cannot be written.
+    Zoom_S.VoieZoom[0] = 0;
+    RegisterPanelZoomR();
+    ZoomREnvironment zenv;
+    zenv.FenPrinc = fen;
+    SetZoomREnvironment(zenv);
+    Zoom_R.VoieZoom[0] = 1;
+    Zoom_R.DureeRec = 50.0;
+    fen[kPanelZoomRecorder] = cvi::NewPanel(0, "zoom", 0, 0, 100, 100);
+    fen[kPanelInfoZoomRecorder] = cvi::NewPanel(0, "info", 0, 0, 100, 100);
+    cvi::NewCtrl(fen[kPanelInfoZoomRecorder], cvi::CtrlKind::Command, kZiVoie, std::string(40000, 'x'), 0, 0);
+    Launch();
+    const fs::path file = folder / "Ostrana001.xlsx";
+    { std::ofstream(file) << "old"; }
+    dialogs.answers = {1};
+    cvi::OperateCommit(panel, kExExport);
+    SetZoomREnvironment({});
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(dialogs.asked[1], "ERROR ! / Error writing to EXCEL");
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "old");
+    EXPECT_EQ(Excel.NbExport, 0);
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);  // no temporary file left behind
 }
 
 TEST_F(ExcelPanel, RelabelledInAnotherLanguage)
