@@ -9,6 +9,7 @@
 #include "ostrana/config_scope.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/langue.h"
+#include "ostrana/langue_textes.h"
 #include "ostrana/prog_aveugle.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -346,7 +348,9 @@ void ReloadPanelInfoZS()
     CopyValue(scope, kCtrlModeTrig, info, kZiModeTrig);
     CopyValue(scope, kCtrlTypeTrig, info, kZiTypeTrig);
     CopyValue(scope, kCtrlFrontMontant, info, kZiTrigValue1);
+    CopyLabel(scope, kCtrlFrontMontant, info, kZiTrigValue1);
     CopyValue(scope, kCtrlFrontDescendant, info, kZiTrigValue2);
+    CopyLabel(scope, kCtrlFrontDescendant, info, kZiTrigValue2);
     CopyValue(scope, kCtrlNiveauTrig, info, kZiNiveauTrig);
     CopyLabel(scope, kCtrlNiveauTrig, info, kZiNiveauTrig);
     int colour = 0;

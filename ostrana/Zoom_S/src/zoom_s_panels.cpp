@@ -4,6 +4,7 @@
 
 #include "ostrana/controle_scope.h"
 #include "ostrana/langue.h"
+#include "ostrana/langue_textes.h"
 #include "platform/cvi_graph.h"
 #include "platform/cvi_panel.h"
 
@@ -147,8 +148,9 @@ void BuildInfoZS(int p)
     indicator(cvi::CtrlKind::Ring, kZiTypeTrig, "", 256, 66, 60);
     NewText(p, 48, 240, 130, 60, TexteAffiche(Texte(CtrlLabelTSrc)));
     indicator(cvi::CtrlKind::Ring, kZiSourceTrig, "", 256, 130, 54);
-    indicator(cvi::CtrlKind::Numeric, kZiTrigValue1, "", 280, 4, 60);
-    indicator(cvi::CtrlKind::Numeric, kZiTrigValue2, "", 280, 66, 60);
+    // The slopes.
+    indicator(cvi::CtrlKind::Toggle, kZiTrigValue1, "", 280, 4, 60);
+    indicator(cvi::CtrlKind::Toggle, kZiTrigValue2, "", 280, 66, 60);
     NewText(p, kZiNiveauCaption, 240, 190, 60, TexteAffiche(Texte(CtrlLabelTLvl)));
     indicator(cvi::CtrlKind::Numeric, kZiNiveauTrig, "", 256, 190, 70);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, TexteAffiche(Texte(PanelPrintTitle)), 300, 140);

@@ -209,6 +209,19 @@ TEST_F(ZoomWindow, InformationPanelMirrorsTheScopePanelAndTheChannelTexts)
     EXPECT_EQ(Str(kZsInfo[0]), ch1);
     const std::string ch2 = GetInfosVoiesZ(info, 1);
     EXPECT_NE(ch2.find("-bwl 15MHz"), std::string::npos) << ch2;
+    // The trigger settings as the scope panel shows them.
+    for (auto [from, to] : {std::pair{int(kCtrlSourceTrig), int(kZiSourceTrig)}, {int(kCtrlModeTrig), int(kZiModeTrig)},
+                            {int(kCtrlFrontMontant), int(kZiTrigValue1)}, {int(kCtrlFrontDescendant), int(kZiTrigValue2)},
+                            {int(kCtrlSonde + 1), int(kZiSonde + 1)}}) {
+        double a = -1, b = -2;
+        cvi::GetCtrlVal(panel, from, a);
+        cvi::GetCtrlVal(info, to, b);
+        EXPECT_EQ(a, b) << to;
+    }
+    int colour = 0, mirrored = 1;
+    cvi::GetCtrlAttribute(panel, kCtrlSourceTrig, cvi::ATTR_TEXT_COLOR, colour);
+    cvi::GetCtrlAttribute(info, kZiTrigValue1, cvi::ATTR_LABEL_COLOR, mirrored);
+    EXPECT_EQ(mirrored, colour);
     // The V/div list holds the selected item only.
     int items = 0;
     cvi::GetNumListItems(info, kZiSensib, items);

@@ -225,7 +225,8 @@ QImage RenderGraph(int panel, int control, int width, int height)
         GetCtrlAttribute(panel, control, ATTR_HEIGHT, h);
     const GraphSnapshot g = PaintSnapshot(panel, control, 0, w);
     QImage image(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    if (!g.valid)
+        image.fill(Qt::white);  // else the painting covers every pixel
     QPainter painter(&image);
     PaintGraph(painter, QRectF(0, 0, w, h), g);
     return image;

@@ -51,7 +51,8 @@ enum ZoomInfoControl {
     kZiPosition = 23,     // 23-26
     kZiBande = 28,        // 28-31 bandwidth limit
     kZiBaseTemps = 43, kZiHorizontal = 54,
-    kZiModeTrig = 46, kZiTypeTrig = 47, kZiSourceTrig = 49, kZiTrigValue1 = 50, kZiTrigValue2 = 51,
+    kZiModeTrig = 46, kZiTypeTrig = 47, kZiSourceTrig = 49,
+    kZiTrigValue1 = 50, kZiTrigValue2 = 51,  // the rising and falling slopes
     kZiNiveauTrig = 53, kZiNiveauCaption = 52,
     kZiPrint = 57, kZiExport = 58,
 };
