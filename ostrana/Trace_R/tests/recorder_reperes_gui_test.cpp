@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 int At(const QImage& image, int x, int y) { return int(image.pixel(x, y) & 0xFFFFFF); }
 
-class RecorderWindowView : public ::testing::Test {
+class RecorderMarkersView : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -92,7 +92,7 @@ protected:
     std::unique_ptr<cvi::View> view;
 };
 
-TEST_F(RecorderWindowView, MarkersImagesAndTheReadOutColumn)
+TEST_F(RecorderMarkersView, MarkersImagesAndTheReadOutColumn)
 {
     DataTrace.MasqueVoies = 0x3;
     DataTrace.PosVoie[0] = 44;   // two divisions up
