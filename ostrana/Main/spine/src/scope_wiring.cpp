@@ -79,15 +79,20 @@ void InstallScopeMenus()
     };
 }
 
-int OuvrirControleScope()
+void InstallScopeWiring()
 {
-    // Registered at each opening: a reset panel model (the tests make one per case) has
-    // forgotten the menu bar's resource and the callbacks.
+    // Made at each call: a reset panel model (the tests make one per case) has forgotten the
+    // menu bar's resource and the callbacks.
     RegisterScopePanel();
     InstallParamTrig();
-    InstallZoomS();
     InstallScopeMenus();
     InstallScopeExtras();
+    InstallZoomS();
+}
+
+int OuvrirControleScope()
+{
+    InstallScopeWiring();
     BindScopeState(true);
     const int panel = CreateControleScope();
     gToolbar = ScopeState().gToolbar;

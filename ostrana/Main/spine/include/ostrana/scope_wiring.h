@@ -15,7 +15,11 @@ void BindScopeState(bool withWindowFlags);
 // The scope menus on the program's settings, folders, mode switch and panels (the other
 // modes' menus reach the same).
 void InstallScopeMenus();
-// Registers the panel and the advanced trigger (once), binds the state, builds panel 7.
+// The scope panel's registration with the advanced trigger, the menus, the extras and the
+// zoom window, made again at each call (a reset panel model forgets them): the recorder panel, whose columns and menus are the scope's, needs them as well when the
+// program starts in recorder mode.
+void InstallScopeWiring();
+// Registers the panel and its neighbours, binds the state, builds panel 7.
 int OuvrirControleScope();
 // The panel's refresh, with the state bound again; the FFT flag goes back to the settings.
 void RafraichirControleScope();
