@@ -1,5 +1,7 @@
 #include "ostrana/recorder_curseurs.h"
 
+#include "recorder_modele.h"
+
 #include "ostrana/calendar.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/controle_scope.h"
@@ -371,8 +373,8 @@ void ValeurCurseursR()
 void InstallCurseursR()
 {
     TraceRParts& parts = GetTraceRParts();
-    parts.AffichageCurseursR = AffichageCurseursR;
-    parts.ValeurCurseursR = ValeurCurseursR;
+    parts.AffichageCurseursR = [] { detail::AvecModeleR(AffichageCurseursR); };
+    parts.ValeurCurseursR = [] { detail::AvecModeleR(ValeurCurseursR); };
 }
 
 } // namespace ostrana

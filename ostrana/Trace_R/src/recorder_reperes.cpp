@@ -1,5 +1,7 @@
 #include "ostrana/recorder_reperes.h"
 
+#include "recorder_modele.h"
+
 #include "ostrana/config_scope.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/images_bitmap.h"
@@ -305,7 +307,7 @@ void AjouterReperesCurseursR(int p)
 void InstallReperesR()
 {
     Lier();
-    GetTraceRParts().AfficheRepereR = AfficheRepereR;
+    GetTraceRParts().AfficheRepereR = [] { detail::AvecModeleR(AfficheRepereR); };
 }
 
 } // namespace ostrana
