@@ -249,7 +249,7 @@ void AffichageCurseursR()
             for (int n = 1; n <= 2; ++n) {
                 cvi::SetCursorAttribute(panel, kGraph, n, cvi::ATTR_CURSOR_COLOR, colours[n - 1]);
                 cvi::SetCursorAttribute(panel, kGraph, n, cvi::ATTR_CROSS_HAIR_STYLE, cvi::VAL_LONG_CROSS);
-                cvi::SetCursorAttribute(panel, kGraph, n, cvi::ATTR_CURSOR_POINT_STYLE, 10);
+                cvi::SetCursorAttribute(panel, kGraph, n, cvi::ATTR_CURSOR_POINT_STYLE, cvi::VAL_POINT_SQUARE);
             }
             cvi::SetGraphCursor(panel, kGraph, 1, g_gardes.x1, g_gardes.y1);
             cvi::SetGraphCursor(panel, kGraph, 2, g_gardes.x2, g_gardes.y2);
