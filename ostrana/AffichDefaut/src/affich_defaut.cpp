@@ -26,6 +26,8 @@ namespace ostrana {
 
 DefautRecord Defaut;
 
+static_assert(kNbDescripteurs >= kNbDefautsMax, "the recalled fault times hold every fault the list takes");
+
 namespace {
 
 constexpr int kFaultControls[4] = {kDefautList, kDefautHeader, kDefautStepBack, kDefautStepForward};
