@@ -8,6 +8,7 @@
 #include "ostrana/controle_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
+#include "ostrana/menu_scope.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_window.h"
 #include "platform/cvi_format.h"
@@ -762,6 +763,8 @@ int AjustTraceFFT(int panel, int event, void*, int eventData1, int)
                 Show(scope, kCtrlFftHidden, false);
             if (const int w = Open(kWinTrace))
                 cvi::SetCtrlAttribute(w, kScopeWindowZoom, cvi::ATTR_DIMMED, 0);
+            // The scope menu's "Vector" and "Envelope" are available again.
+            DimModesAffichage(false);
             if (Open(kWinScopeControls))
                 MAJ_controleScope();
         }

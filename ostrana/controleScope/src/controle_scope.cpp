@@ -6,6 +6,7 @@
 #include "ostrana/config_scope.h"
 #include "ostrana/config_texts.h"
 #include "ostrana/dialcom.h"
+#include "ostrana/menu_scope.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_state.h"
@@ -236,6 +237,7 @@ void BuildPanel(int panel)
         if (id != kCtrlIndicateur && id != kCtrlMarqueSPO && id != kCtrlMarqueFFT &&
             !(id >= kCtrlMemBdt && id < kCtrlMemNom + 4))
             cvi::InstallCtrlCallback(panel, id, "ControleScope");
+    cvi::InstallPanelCallback(panel, "GestionTouche");
 }
 
 } // namespace
@@ -1078,6 +1080,7 @@ void RegisterScopePanel()
     cvi::BindCtrlCallback("ControleScope", ControleScope);
     cvi::BindCtrlCallback("RefCallback", RefCallback);
     cvi::BindCtrlCallback("MemCallback", MemCallback);
+    cvi::BindPanelCallback("GestionTouche", GestionTouche);
     cvi::BindCtrlCallback("AstuceClavier", [](int, int, int event, void*, int, int) {
         if (event == cvi::EVENT_COMMIT)
             ScopeParts().AstuceClavier();
@@ -1169,7 +1172,9 @@ int CreateControleScope()
             for (int c : {kCtrlSonde + n, kCtrlSensib + n, kCtrlCouplage + n, kCtrlPosition + n, kCtrlBande + n})
                 Dim(panel, c, true);
         }
-    if (st.FenPrinc[1]) {
+    if (st.FenPrinc[1] > 0) {
+        // The shortcut help stays open: closed and opened again in the current language.
+        cvi::CallPanelCallback(st.FenPrinc[1], cvi::EVENT_CLOSE);
         P().AstuceClavier();
     }
     Visible(panel, kCtrlAutosetH, st.VersionLogiciel >= 2.0);

@@ -1,11 +1,13 @@
 #include "ostrana/panels.h"
 
+#include "ostrana/aide.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/prog_aveugle.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
 #include "ostrana/trace_files.h"
+#include "ostrana/trace_window.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 
@@ -32,26 +34,6 @@ public:
 
 PanelLinkUi g_linkUi;
 
-// The main window's close: until the exit dialog of the control panels is built, a plain
-// question (Exit / Cancel, or with New connection when not started with "-ip").
-int SortirPanelCallback(int, int event, void*, int, int)
-{
-    if (event != cvi::EVENT_CLOSE)
-        return 0;
-    int choice = OptionIP
-        ? cvi::GenericMessagePopup(Txt(MsgAttention), Txt(MsgQuitterApp), {"__Exit", "__Cancel"}, 1, 2)
-        : cvi::GenericMessagePopup(Txt(MsgAttention), Txt(MsgQuitterApplication),
-                                   {"__Exit", "__Cancel", "New connection"}, 1, 2);
-    if (choice == 1) {
-        ToutFermer(0);
-        cvi::QuitUserInterface(0);
-    } else if (choice == 3) {
-        ToutFermer(0);
-        Parts().AffichePanelCom();
-    }
-    return 0;
-}
-
 void BuildStart(int p)
 {
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Ostrana"));
@@ -65,6 +47,15 @@ void BuildStart(int p)
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kStartNotice, "", 100, 20);
     cvi::SetCtrlAttribute(p, kStartNotice, cvi::ATTR_WIDTH, 380);
     cvi::SetCtrlAttribute(p, kStartNotice, cvi::ATTR_HEIGHT, 100);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kStartIdent, "", 80, 20);
+    cvi::SetCtrlAttribute(p, kStartIdent, cvi::ATTR_WIDTH, 380);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kStartLienAccueil, "Home page", 185, 20);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kStartLienSupport, "Support", 185, 150);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kStartOK, "OK", 185, 320);
+    for (int c : {kStartIdent, kStartLienAccueil, kStartLienSupport, kStartOK, kStartVersion, kStartNotice})
+        cvi::InstallCtrlCallback(p, c, "Presentation");
+    for (int c : {kStartIdent, kStartLienAccueil, kStartLienSupport, kStartOK})
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_VISIBLE, 0);
 }
 
 void BuildMain(int p)
@@ -140,7 +131,18 @@ void BindConnectedState()
 
 void RegisterPanels()
 {
-    cvi::BindPanelCallback("SortirPanelCallback", SortirPanelCallback);
+    // The main window's close question and the shortcut help, shared by the modes.
+    RegisterAide();
+    AideParts& aide = Aide();
+    aide.FenPrinc = FenPrinc;
+    aide.Session = [] { return Link.session; };
+    aide.OptionIP = [] { return OptionIP; };
+    aide.ToutFermer = [](int wifi) { ToutFermer(wifi); };
+    aide.AffichePanelCom = [] { Parts().AffichePanelCom(); };
+    aide.ToucheTrace = [](int key) {
+        if (FenPrinc[kPanelTraceScope] > 0)
+            AjustTrace(FenPrinc[kPanelTraceScope], cvi::EVENT_KEYPRESS, nullptr, key, 0);
+    };
     cvi::RegisterPanelResource(kPanelStart, BuildStart);
     cvi::RegisterPanelResource(kPanelMain, BuildMain);
     cvi::RegisterPanelResource(kPanelMessage, BuildMessage);

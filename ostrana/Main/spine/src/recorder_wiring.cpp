@@ -2,7 +2,13 @@
 // program's own link, panel table and settings.
 #include "ostrana/recorder_wiring.h"
 
+#include "ostrana/aide.h"
+#include "ostrana/config_net.h"
 #include "ostrana/controle_recorder.h"
+#include "ostrana/echelle_vert.h"
+#include "ostrana/info_syst.h"
+#include "ostrana/langue.h"
+#include "ostrana/menu_scope_parts.h"
 #include "ostrana/panels.h"
 #include "ostrana/scope_wiring.h"
 #include "ostrana/setup_files.h"
@@ -10,6 +16,7 @@
 #include "ostrana/trace_r.h"
 #include "platform/ansi.h"
 #include "platform/cvi_panel.h"
+#include "ostrana/wifi.h"
 
 namespace ostrana {
 
@@ -26,6 +33,69 @@ void BindRecorderState()
     p.FermerAffichageTrace = [](int mode) { Parts().FermerAffichageTrace(mode); };
 }
 
+// The popups and panels the recorder's menus open: the shared ones of the scope mode.
+void InstallRecorderPopups()
+{
+    static const bool registered = (RegisterEchelleVert(), RegisterInfoSyst(), RegisterAide(), true);
+    (void)registered;
+    RecorderPanelParts& p = RecorderParts();
+    p.DepartDiffere = [] { OuvrirDepartDiffere(Link.session, FenPrinc, [] { Parts().MAJ_controleRecorder(); }); };
+    p.UniteVerticale = [](int channel) {
+        EchelleVertParts& h = EchelleVertHooks();
+        h.session = Link.session;
+        h.FenPrinc = FenPrinc;
+        h.UniteMath = [](int n) { return ScopeState().dataTrace[n].Unite; };
+        h.RafraichirVoie = [](int) { Parts().MAJ_controleRecorder(); };
+        h.RafraichirNiveauTrigger = [] {};
+        h.AffichageCurseurs = [] { GetTraceRParts().AffichageCurseursR(); };
+        const int panel = CreatePanelEchelleVert(channel);
+        if (panel > 0)
+            cvi::InstallPopup(panel);
+    };
+    p.Sortir = [](int panel) {
+        SortirPanelCallback(FenPrinc[kPanelMain] > 0 ? FenPrinc[kPanelMain] : panel, cvi::EVENT_CLOSE, nullptr, 0, 0);
+    };
+    p.InfosSysteme = [] {
+        InfoSystHooks().session = Link.session;
+        InfoSystHooks().FenPrinc = FenPrinc;
+        const int panel = CreatePanelSyst();
+        if (panel > 0)
+            cvi::InstallPopup(panel);
+    };
+    p.Aide = [](int item) {
+        if (item == 0)
+            OuvrirAide(RepConfigCourant);
+        else
+            AfficherAPropos();
+    };
+    p.ChangerLangue = [](int k) {
+        const RecorderMenus& m = RecorderState().menus;
+        MenuLangue menu;
+        menu.menuBar = RecorderState().CtrlRMenuBar;
+        for (int i = 0; i < kNombreLangues; ++i)
+            menu.items[i] = m.langue[i];
+        ChangementLangue(k, menu, RepProgramme, RepConfigCourant, [] { MajPanel(FenPrinc[kPanelRecorder], 1); });
+    };
+    p.Reseau = [] {
+        RegisterPanelNet();
+        const int panel = CreatePanelNet();
+        if (panel > 0)
+            cvi::InstallPopup(panel);
+    };
+    p.Wifi = [] {
+        RegisterPanelsWifi();
+        CreatePanelWIFI();
+    };
+    p.Imprimer = [] {
+        if (MenuParts().CreatePanelPrint)
+            MenuParts().CreatePanelPrint(0);
+    };
+    p.MiseAJour = [] {
+        if (MenuParts().CreatePanelMAJ)
+            MenuParts().CreatePanelMAJ();
+    };
+}
+
 // The folders the panel's dialogs chose go back to the settings.
 void KeepFolders()
 {
@@ -36,6 +106,8 @@ void KeepFolders()
 
 int OuvrirControleRecorder()
 {
+    static const bool installed = (InstallRecorderPopups(), true);
+    (void)installed;
     BindScopeState(true);
     BindRecorderState();
     const int panel = CreateControleRecorder();

@@ -4,7 +4,10 @@
 #include "ostrana/scope_wiring.h"
 
 #include "ostrana/commandes.h"
+#include "ostrana/config_net.h"
 #include "ostrana/controle_scope.h"
+#include "ostrana/menu_scope.h"
+#include "ostrana/menu_scope_parts.h"
 #include "ostrana/panels.h"
 #include "ostrana/param_trig.h"
 #include "ostrana/setup_files.h"
@@ -13,6 +16,7 @@
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_window.h"
+#include "ostrana/wifi.h"
 #include "platform/cvi_panel.h"
 
 namespace ostrana {
@@ -39,9 +43,41 @@ void BindScopeState(bool withWindowFlags)
         st.FFTOuverte = Setup.FFTOuverte;
 }
 
+void InstallScopeMenus()
+{
+    InstallMenuScope();
+    ScopeMenuParts& m = MenuParts();
+    m.RepTrace = Setup.RepTrace;
+    m.RepSetup = Setup.RepSetup;
+    m.TailleRep = kPathSize;
+    m.InfosVoies = &Setup.InfosVoies;
+    m.Persistance = &Setup.Persistance;
+    m.ActivWiFi = &Link.ActivWiFi;
+    m.DossierDonnees = RepConfigCourant;
+    m.DossierProgramme = RepProgramme;
+    m.MajPanel = [](int panel, int rebuild) { MajPanel(panel, rebuild); };
+    m.FermerAffichageTrace = [](int mode) { Parts().FermerAffichageTrace(mode); };
+    m.ToutFermer = [](int wifi) { ToutFermer(wifi); };
+    m.AffichePanelCom = [] { Parts().AffichePanelCom(); };
+    m.APropos = [] { AfficherAPropos(); };
+    m.AffichageGraticule = [] { AffichageGraticule(); };
+    // The window shows its persistence controls from the option.
+    m.PersistanceTrace = [](bool) { MajPanelTrace(); };
+    m.CreatePanelNet = [] {
+        RegisterPanelNet();
+        const int p = CreatePanelNet();
+        if (p > 0)
+            cvi::InstallPopup(p);
+    };
+    m.CreatePanelWIFI = [] {
+        RegisterPanelsWifi();
+        CreatePanelWIFI();
+    };
+}
+
 int OuvrirControleScope()
 {
-    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), true);
+    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), true);
     (void)registered;
     BindScopeState(true);
     const int panel = CreateControleScope();
@@ -73,6 +109,11 @@ std::string TexteBaseDeTemps(int index)
 void BindScopeWindowHooks(ScopeWindowEnvironment& environment)
 {
     environment.TimeBaseText = TexteBaseDeTemps;
+    // A maximised window switches the channel information on through the Display menu.
+    environment.GestionMenuAffichage = [](int item) {
+        if (item == kMenuInfosVoies && MenuScope().menuBar)
+            GestionMenuAffichage(MenuScope().menuBar, MenuScope().AffichInfosVoies, nullptr, FenPrinc[kPanelScope]);
+    };
 }
 
 void InstallFftWindow()

@@ -1,6 +1,7 @@
 #include "ostrana/startup.h"
 
 #include "ostrana/affich_defaut.h"
+#include "ostrana/aide.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
@@ -260,6 +261,28 @@ bool ConnectDirect(const char* address)
 }
 
 } // namespace
+
+void AfficherAPropos()
+{
+    int about = FenPrinc[kPanelStart];
+    if (about <= 0) {
+        about = cvi::LoadPanel(0, kPanelStart);
+        if (about <= 0)
+            return;
+        FenPrinc[kPanelStart] = about;
+    }
+    FillStartPanel(about);
+    for (int c : {kStartIdent, kStartLienAccueil, kStartLienSupport, kStartOK})
+        cvi::SetCtrlAttribute(about, c, cvi::ATTR_VISIBLE, 1);
+    EtatAPropos& st = APropos();
+    st.about.panel = about;
+    st.about.identification = kStartIdent;
+    st.about.lienAccueil = kStartLienAccueil;
+    st.about.lienSupport = kStartLienSupport;
+    if (Link.session)
+        MajPanelAPropos(Link.session, st.about);
+    cvi::InstallPopup(about);
+}
 
 void OuvrirFenetrePrincipale(int failed)
 {

@@ -21,12 +21,17 @@ enum PanelNumber {
     kPanelMessage = 20,
     kPanelTrigger = 24,
     kPanelStart = 25,         // start and about
+    kPanelTraceScope = 32,    // scope trace window
     kPanelZoomR = 39,
     kPanelZoomS = 40,
 };
 
 // Controls of the panels built here.
-enum StartControl { kStartDate = 3, kStartNotice = 4, kStartVersion = 5 };
+enum StartControl {
+    kStartDate = 3, kStartNotice = 4, kStartVersion = 5,
+    // Shown by the about panel only: the instrument's identification, the two web links, OK.
+    kStartIdent = 6, kStartLienAccueil = 7, kStartLienSupport = 8, kStartOK = 9,
+};
 enum MessageControl { kMessageText = 2 };
 enum LanguageControl { kLangueEnglish = 2, kLangueFrancais, kLangueDeutsch, kLangueEspanol, kLangueItaliano };
 enum DriverControl { kDriverText = 2 };

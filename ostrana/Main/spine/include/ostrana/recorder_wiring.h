@@ -3,12 +3,18 @@
 // (ostrana/Trace_R) in the live display, on the program's link, panel table and settings.
 #pragma once
 #include "ostrana/startup.h"
+#include "platform/visa.h"
+
+#include <functional>
 
 namespace ostrana {
 
 // The recorder window's environment and the task in the live display (the window chain
 // element is the caller's).
 void BindRecorderDisplay(TraceEnvironment& environment);
+// The delayed-start panel (panel 30) as a popup on the link, the panel table and the
+// recorder panel's refresh after programming.
+void OuvrirDepartDiffere(ViSession session, int* fenPrinc, std::function<void()> majControleRecorder);
 // The three members of the spine's parts that show the recorder panel and window.
 void InstallRecorderPanel(SpineParts& parts);
 

@@ -93,4 +93,8 @@ void EffacerMessage();
 // other languages.
 std::string StartPanelDate(int day, int month, int year, int language);
 
+// The about panel: panel 25 with the version, the program file's date, the instrument's
+// identification and the two web links, shown as a popup (Help > About...).
+void AfficherAPropos();
+
 } // namespace ostrana
