@@ -36,7 +36,7 @@ constexpr int kPassMs = 100;  // how long the stand-in refresh pass holds the mo
 
 int At(const QImage& image, int x, int y) { return int(image.pixel(x, y) & 0xFFFFFF); }
 
-class RecorderWindowView : public ::testing::Test {
+class RecorderMarkersView : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -98,7 +98,7 @@ protected:
     std::unique_ptr<cvi::View> view;
 };
 
-TEST_F(RecorderWindowView, MarkersImagesAndTheReadOutColumn)
+TEST_F(RecorderMarkersView, MarkersImagesAndTheReadOutColumn)
 {
     DataTrace.MasqueVoies = 0x3;
     DataTrace.PosVoie[0] = 44;   // two divisions up
@@ -143,7 +143,7 @@ TEST_F(RecorderWindowView, MarkersImagesAndTheReadOutColumn)
 // With the user-interface loop running, the hooks take the display model's lock on the
 // user-interface thread: they wait for a refresh pass that holds it, and nest without
 // waiting for themselves (the switch places the markers).
-TEST_F(RecorderWindowView, HooksTakeTheModelOnTheUserInterfaceThread)
+TEST_F(RecorderMarkersView, HooksTakeTheModelOnTheUserInterfaceThread)
 {
     data[ModeCurseurs] = 1;
     data[CurseursLibres] = 1;
