@@ -83,9 +83,10 @@ int Chute(int panel, int control, int event, int t, int first, int labelFirst, i
         return 0;
     const int k = control - first;
     const int recorder = Fenetre(kPanelRecorderControls);
-    if (k < 0 || k > 3)
-        return 0;
     const int H = HauteurPlot(panel);
+    // A graph with no plot area yet has no scale to count the drop on.
+    if (k < 0 || k > 3 || H <= 0)
+        return 0;
     double O = 0;
     if (level && recorder)
         cvi::GetCtrlVal(recorder, kChuteOffset + k, O);
