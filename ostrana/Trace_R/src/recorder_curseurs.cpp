@@ -211,7 +211,8 @@ TexteEcart TexteEcartCurseurs(double v, int langue)
     else
         out.label = "dX = ";
     out.detailVisible = days != 0;
-    out.inverse = "1/dX = " + TexteAffiche(Format_unite(1 / v, "Hz"));
+    // Coinciding cursors have no 1/dX; the scope window shows the same dashes.
+    out.inverse = v > 0 ? "1/dX = " + TexteAffiche(Format_unite(1 / v, "Hz")) : std::string("1/dX = ----");
     return out;
 }
 
