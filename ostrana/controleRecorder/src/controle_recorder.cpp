@@ -330,20 +330,23 @@ void BuildPanel(int panel)
         cvi::NewCtrl(panel, CtrlKind::Numeric, kRecPosition + n, "", 150, x);
         cvi::SetCtrlAttribute(panel, kRecPosition + n, cvi::ATTR_PRECISION, 2);
         cvi::NewCtrl(panel, CtrlKind::Ring, kRecBande + n, "", 180, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecNiveau1 + n, "Level1", 220, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecNiveau2 + n, "Level2", 250, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecNiveau1 + n, "Level1", 242, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecNiveau2 + n, "Level2", 272, x);
         cvi::SetCtrlAttribute(panel, kRecNiveau1 + n, cvi::ATTR_PRECISION, 3);
         cvi::SetCtrlAttribute(panel, kRecNiveau2 + n, cvi::ATTR_PRECISION, 3);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kRecTypeTrig + n, "Type", 280, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kRecTypeTrig + n, "Type", 302, x);
     }
-    cvi::NewCtrl(panel, CtrlKind::Ring, kRecDuree, "Recording time:", 40, 420);
-    cvi::NewCtrl(panel, CtrlKind::Ring, kRecIntervalle, "Sampling interval:", 80, 420);
+    cvi::NewCtrl(panel, CtrlKind::Ring, kRecDuree, "Recording time:", 48, 420);
+    cvi::NewCtrl(panel, CtrlKind::Ring, kRecIntervalle, "Sampling interval:", 90, 420);
     cvi::NewCtrl(panel, CtrlKind::Command, kRecRunStop, "RUN/STOP", 130, 420);
     cvi::NewCtrl(panel, CtrlKind::Command, kRecMemOff, "Memory off", 160, 420);
     cvi::NewCtrl(panel, CtrlKind::Command, kRecCapture, "CAPTURE...", 190, 420);
-    cvi::NewCtrl(panel, CtrlKind::Command, kRecDepartDiffere, "", 220, 420);
+    cvi::NewCtrl(panel, CtrlKind::Command, kRecDepartDiffere, "", 302, 420);
     for (int id : cvi::Controls(panel))
         cvi::InstallCtrlCallback(panel, id, "ControleRecorder");
+    cvi::NewCtrl(panel, CtrlKind::TextMsg, kRecTitreVertical, "", 8, 10);
+    cvi::NewCtrl(panel, CtrlKind::TextMsg, kRecTitreHorizontal, "", 8, 420);
+    cvi::NewCtrl(panel, CtrlKind::TextMsg, kRecTitreDeclenchement, "", 212, 10);
 }
 
 // --- the menu bar ------------------------------------------------------------------------------
@@ -954,6 +957,9 @@ void ChangeLanguePanelCTRL_R(int panel)
     cvi::SetCtrlAttribute(panel, kRecDuree, cvi::ATTR_LABEL_TEXT, T(CtrlLabelTBase));
     cvi::SetCtrlAttribute(panel, kRecIntervalle, cvi::ATTR_LABEL_TEXT, T(CtrlLabelIntervaleAcq));
     cvi::SetCtrlAttribute(panel, kRecCapture, cvi::ATTR_LABEL_TEXT, T(BoutonZoom));
+    cvi::SetCtrlVal(panel, kRecTitreVertical, T(itemMenuVert));
+    cvi::SetCtrlVal(panel, kRecTitreHorizontal, T(itemMenuHoriz));
+    cvi::SetCtrlVal(panel, kRecTitreDeclenchement, T(CtrlLabelDeclenchement));
 }
 
 void ChangeLangueMenuRecorder(int bar)

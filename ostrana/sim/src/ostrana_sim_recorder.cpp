@@ -35,7 +35,7 @@ std::optional<std::string> RecorderState::Answer(const std::string& c, Simulated
         if (on && !running.value_or(false)) {
             faults = 0;
             columns = 0;
-            waiting = delayDate.empty() ? 0 : delayFrames;
+            waiting = delayArmed ? delayFrames : 0;
         }
         running = on;
     };
@@ -56,6 +56,10 @@ std::optional<std::string> RecorderState::Answer(const std::string& c, Simulated
         delayTime = c.substr(15);
         return std::string();
     }
+    if (StartsWith(c, ":ARM:SEQ7:SOUR ")) {
+        delayArmed = c.substr(15) == "TIM";
+        return std::string();
+    }
     return std::nullopt;
 }
 
@@ -72,7 +76,7 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
         --waiting;
         recording = false;
         if (waiting == 0)
-            delayDate.clear(), delayTime.clear();
+            delayArmed = false;  // the programmed start has come
     }
     if (recording) {
         columns = columns + kColumnsPerFrame > kPairs ? kPairs : columns + kColumnsPerFrame;

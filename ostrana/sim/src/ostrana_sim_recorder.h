@@ -24,9 +24,11 @@ struct RecorderState {
     unsigned frames = 0;          // recorder frames sent
     unsigned columns = 0;         // display columns recorded so far (0-250)
     int filesStored = 0;          // record files written in "capture in files" mode
-    // Delayed start: the date and time of ":ARM:SEQ7:DATE"/":TIME"; a run waits so many
-    // frames before it records.
+    // Delayed start: the date and time of ":ARM:SEQ7:DATE"/":TIME", armed by the source
+    // "TIM" (any other source disarms it); an armed run waits so many frames before it
+    // records, showing no new columns and no faults.
     std::string delayDate, delayTime;
+    bool delayArmed = false;
     int delayFrames = 3;
     int waiting = 0;
     // Tests: fault counts reported in turn by the next frames (each taken once).

@@ -35,6 +35,9 @@ enum RecorderControl {
     kRecMemOff = 56,         // back to the live set-up
     kRecCapture = 57,        // CAPTURE...
     kRecDepartDiffere = 61,  // the delayed start's date and time
+    kRecTitreVertical = 70,  // headings of the channel, time and trigger groups
+    kRecTitreHorizontal = 71,
+    kRecTitreDeclenchement = 72,
 };
 
 // Recording durations by index: list texts, the sampling interval of 50000 samples, and of

@@ -1,0 +1,105 @@
+// Recorder mode shown with Qt Widgets offscreen: the scope's Instrument menu puts the
+// recorder control panel in the main window and opens the recorder window, whose graph
+// shows the box's recording.
+#include "spine_fixture.h"
+
+#include "ostrana/controle_recorder.h"
+#include "ostrana/menu_scope.h"
+#include "ostrana/refresh_recorder_state.h"
+#include "ostrana/trace_r.h"
+#include "ostrana/trace_window.h"
+#include "ostrana_sim.h"
+#include "platform/cvi_view.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+using namespace ostrana;
+using namespace spine_test;
+
+namespace {
+
+using RecorderModeWindow = SpineTest;
+
+TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindow)
+{
+    WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
+    ostranasim::COstranaSim sim;
+    ASSERT_TRUE(sim.Start());
+    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
+                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
+                         std::to_string(sim.CurvePort().Port()) + "\n");
+    sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) {
+        r.running = true;
+        return 0;
+    });
+    cvi::View view;
+    bool switched = false, shown = false, panelInMain = false, windowShown = false;
+    int menus = 0, ticks = 0;
+    QString mainTitle, windowTitle;
+    QImage graph;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == "&Exit")
+                    b->click();
+            return;
+        }
+        QWidget* main = FenPrinc[kPanelMain] > 0 ? view.PanelWidget(FenPrinc[kPanelMain]) : nullptr;
+        if (!main || !main->isVisible())
+            return;
+        if (!switched) {
+            switched = true;
+            cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+            return;
+        }
+        if (shown)
+            return;
+        // Some passes on the recording, then a look.
+        if (EnvelopePlot(0) == 0 && ++ticks < 20000)
+            return;
+        view.Sync();
+        QApplication::processEvents();
+        shown = true;
+        QWidget* panel = view.PanelWidget(FenPrinc[kPanelRecorder]);
+        panelInMain = panel && panel->isVisible() && main->isAncestorOf(panel);
+        if (auto* bar = main->findChild<QMenuBar*>())
+            menus = int(bar->actions().size());
+        mainTitle = main->windowTitle();
+        QWidget* window = view.PanelWidget(FenPrinc[kPanelTraceR]);
+        windowShown = window && window->isVisible();
+        if (window) {
+            windowTitle = window->windowTitle();
+            window->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_recorder_mode_window.png"));
+            graph = view.CtrlWidget(FenPrinc[kPanelTraceR], kTraceRGraph)->grab().toImage();
+        }
+        main->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_recorder_mode_main.png"));
+        main->close();
+    });
+    watch.start();
+    const char* argv[] = {"ostrana", "-ip", "127.0.0.1"};
+    EXPECT_EQ(OstranaMain(3, argv), 0);
+    watch.stop();
+    EXPECT_TRUE(switched);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(panelInMain);
+    EXPECT_GE(menus, 8);
+    EXPECT_TRUE(mainTitle.contains("Recorder Control")) << mainTitle.toStdString();
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(windowTitle.contains("Recorder Trace")) << windowTitle.toStdString();
+    // CH1's band (the box's sine) is painted in CH1's colour somewhere on the graph.
+    int red = 0;
+    for (int y = 0; y < graph.height(); ++y)
+        for (int x = 0; x < graph.width(); ++x)
+            red += int(graph.pixel(x, y) & 0xFFFFFF) == CouleurTrace[0];
+    EXPECT_GT(red, 200);
+}
+
+} // namespace

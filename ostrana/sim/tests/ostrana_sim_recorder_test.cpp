@@ -1,0 +1,140 @@
+// The simulated box in recorder mode: its frames (17 fields, 250 envelope pairs a channel,
+// fault times), run and stop, the fault count of the capture modes, the record files of
+// "capture in files" and the delayed start.
+#include <gtest/gtest.h>
+
+#include "ostrana_sim.h"
+
+#include "ostrana/config_scope.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace ostranasim;
+
+namespace {
+
+std::uint32_t WordAt(const std::string& s, std::size_t at)
+{
+    return std::uint32_t(std::uint8_t(s[at])) << 24 | std::uint32_t(std::uint8_t(s[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(s[at + 2])) << 8 | std::uint8_t(s[at + 3]);
+}
+
+struct Header {
+    std::vector<long> fields;
+    std::size_t end = 0;
+};
+
+// The 17 comma-ended fields (field 1 and 6 in hexadecimal).
+Header Split(const std::string& frame)
+{
+    Header h;
+    std::size_t at = 0;
+    for (int i = 0; i < 17; ++i) {
+        const std::size_t comma = frame.find(',', at);
+        if (comma == std::string::npos)
+            return h;
+        h.fields.push_back(std::stol(frame.substr(at, comma - at), nullptr, i == 0 || i == 5 ? 16 : 10));
+        at = comma + 1;
+    }
+    h.end = at;
+    return h;
+}
+
+class SimRecorder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        box.Feed(":DEV:MODE REC\r");
+        box.WithSetup([](SimulatedSetup& s) {
+            ostrana::ConfigScope r;
+            std::memcpy(r.bytes.data(), s.record.data(), s.record.size());
+            ostrana::ConversionEndianDatabase(r);
+            r[ostrana::VoieActive[0]] = 1;
+            r[ostrana::VoieActive[1]] = 0;
+            r[ostrana::VoieActive[3]] = 1;
+            r[ostrana::Decadrage[3]] = -22;
+            ostrana::ConversionEndianDatabase(r);
+            std::memcpy(s.record.data(), r.bytes.data(), s.record.size());
+            s.RefreshChecksum();
+            return 0;
+        });
+    }
+    std::string Frame() { return box.CurveFrame(); }
+    CInstrument box;
+};
+
+TEST_F(SimRecorder, FramesCarryEnvelopesAndTheRunState)
+{
+    box.Feed(":INIT:CONT:NAME REC,ON\r");
+    std::string f;
+    for (int i = 0; i < 30; ++i)
+        f = Frame();
+    const Header h = Split(f);
+    ASSERT_EQ(h.fields.size(), 17u);
+    EXPECT_EQ(h.fields[0] & 1, 1);   // curves
+    EXPECT_EQ(h.fields[0] & 4, 4);   // fault block
+    EXPECT_EQ(h.fields[1], 1);       // recorder frame
+    EXPECT_EQ(h.fields[4], 2);       // blocks
+    EXPECT_EQ(h.fields[5], 0x9);     // CH1 and CH4
+    EXPECT_EQ(h.fields[6], 500);
+    EXPECT_EQ(h.fields[7], 1);       // plain recording: one time
+    EXPECT_EQ(h.fields[15], -22);    // CH4's position
+    EXPECT_EQ(h.fields[16], 0);      // running
+    ASSERT_EQ(f.size(), h.end + 2 * 500 * 4 + 4);
+    for (int j = 0; j < 250; ++j) {
+        const std::uint32_t lo = WordAt(f, h.end + 8 * j) & 0xFFFFF, hi = WordAt(f, h.end + 8 * j + 4) & 0xFFFFF;
+        ASSERT_LT(lo, hi) << j;
+    }
+    box.Feed(":TRIG:RUN:STAT 0\r");
+    EXPECT_EQ(Split(Frame()).fields[16], 1);
+}
+
+TEST_F(SimRecorder, FaultCaptureCountsAndStoresRecordsInFiles)
+{
+    box.WithRecorder([](RecorderState& r) {
+        r.framesPerFault = 1;
+        return 0;
+    });
+    box.Feed(":INIT:NAME CAPT\r");
+    for (int i = 0; i < 120; ++i)
+        Frame();
+    std::string f = Frame();
+    Header h = Split(f);
+    EXPECT_EQ(h.fields[7], 100) << "100 faults, then the box stops";
+    EXPECT_EQ(h.fields[16], 1);
+    const std::size_t times = h.end + 2 * 500 * 4;
+    EXPECT_LT(WordAt(f, times), WordAt(f, times + 4 * 99));
+    // In files: a full record goes to a file and the count begins again.
+    box.Feed(":INIT:CONT:NAME CAPT,ON\r");
+    for (int i = 0; i < 101; ++i)
+        f = Frame();
+    h = Split(f);
+    EXPECT_EQ(h.fields[7], 1);
+    EXPECT_EQ(h.fields[16], 0);
+    const std::string list = box.Feed(":MMEM:CAT?\r");
+    EXPECT_NE(list.find("DEF00001.REC"), std::string::npos) << list;
+}
+
+TEST_F(SimRecorder, DelayedStartWaitsThenRecords)
+{
+    box.WithRecorder([](RecorderState& r) {
+        r.delayFrames = 3;
+        return 0;
+    });
+    box.Feed(":ARM:SEQ7:DATE 27,2,2014\r:ARM:SEQ7:TIME 10,30,0\r:ARM:SEQ7:SOUR TIM\r");
+    box.Feed(":INIT:CONT:NAME REC,ON\r");
+    auto firstColumn = [this] {
+        const std::string f = Frame();
+        return WordAt(f, Split(f).end) & 0xFFFFF;
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(firstColumn(), 0u) << "waiting, frame " << i;
+    EXPECT_NE(firstColumn(), 0u);
+    // "AINT" disarms it.
+    box.Feed(":TRIG:RUN:STAT 0\r:ARM:SEQ7:SOUR AINT\r:TRIG:RUN:STAT 1\r");
+    EXPECT_NE(firstColumn(), 0u);
+}
+
+} // namespace
