@@ -86,9 +86,18 @@ double ValueD(int panel, int control)
 // The link lock of the user-interface thread around one group of exchanges.
 struct Lock {
     Lock() { TakeDialCom(); }
-    ~Lock() { ReleaseDialCom(); }
+    ~Lock() { Release(); }
+    // Before a rebuild of the main window: its display's stop and start take the link
+    // themselves, and a lock released later could be the new refresh task's.
+    void Release()
+    {
+        if (held)
+            ReleaseDialCom();
+        held = false;
+    }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
+    bool held = true;
 };
 
 int Toolbar() { return S().gToolbar; }
@@ -744,6 +753,7 @@ void GestionMenuRecFichier(int, int item, void*, int panel)
             W().EffacerDefauts();
             if (P().ChargeConfigScope(path) == 1) {
                 EnvoyerConfig(S().session);
+                lock.Release();
                 P().MajPanel(panel, 1);
             }
             cvi::SetWaitCursor(0);
@@ -773,8 +783,8 @@ void GestionMenuRecInstrument(int, int item, void*, int panel)
         data[DebutZoom] = 0;
         data[FacteurZoom] = 100.0f;
         ZoomH(S().session, 0, 100.0f);
-        P().MajPanel(panel, 1);
     }
+    P().MajPanel(panel, 1);
     cvi::SetWaitCursor(0);
 }
 
