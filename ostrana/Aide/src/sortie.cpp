@@ -86,8 +86,15 @@ void ResetAide()
     p.ToutFermer = [](int) {};
     p.AffichePanelCom = [] {};
     p.ToucheTrace = [](int) {};
+    p.APropos = [] {};
     for (int& h : g_fenPropre)
         h = 0;
+}
+
+void OuvrirAPropos()
+{
+    if (Aide().APropos)
+        Aide().APropos();
 }
 
 int AstuceClavier(int, int, int event, void*, int, int)

@@ -22,21 +22,23 @@ int* Fen()
     return InfoSystHooks().FenPrinc ? InfoSystHooks().FenPrinc : g_fenPropre;
 }
 
+// A read-out with its label above it.
 void Ligne(int p, int control, int top)
 {
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, control, "", top, 200);
-    cvi::SetCtrlAttribute(p, control, cvi::ATTR_WIDTH, 120);
+    cvi::NewCtrl(p, cvi::CtrlKind::String, control, "", top, 20);
+    cvi::SetCtrlAttribute(p, control, cvi::ATTR_WIDTH, 300);
+    cvi::SetCtrlAttribute(p, control, cvi::ATTR_INDICATOR, 1);
 }
 
 void BuildPanel(int p)
 {
-    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 190);
+    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 250);
     cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 340);
-    Ligne(p, kSystDemarrages, 20);
-    Ligne(p, kSystDuree, 50);
-    Ligne(p, kSystDateCalibration, 80);
-    Ligne(p, kSystNextCalibration, 110);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kSystOK, "OK", 150, 140);
+    Ligne(p, kSystDemarrages, 25);
+    Ligne(p, kSystDuree, 70);
+    Ligne(p, kSystDateCalibration, 115);
+    Ligne(p, kSystNextCalibration, 160);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kSystOK, "OK", 205, 140);
     cvi::InstallCtrlCallback(p, kSystOK, "OKSystCallback");
 }
 

@@ -132,15 +132,16 @@ int ScanHeader(FrameKind kind, const std::uint8_t* buffer, int length, TrameCour
     if (matched != expected || consumed <= 0 || consumed > length || buffer[consumed - 1] != ',')
         return -1;
     if (kind == FrameKind::Analyser) {
-        // 24 texts of at most 15 characters, each ended by a comma.
+        // 24 texts, each ended by a comma; a longer one is cut to its first 15 characters.
         for (int t = 0; t < kAnalyserTexts; ++t) {
             int n = 0;
             while (consumed + n < length && buffer[consumed + n] != ',')
                 ++n;
-            if (consumed + n >= length || n >= kAnalyserTextSize)
+            if (consumed + n >= length)
                 return -1;
-            std::memcpy(f.Textes[t], buffer + consumed, size_t(n));
-            f.Textes[t][n] = 0;
+            const int kept = n < kAnalyserTextSize - 1 ? n : kAnalyserTextSize - 1;
+            std::memcpy(f.Textes[t], buffer + consumed, size_t(kept));
+            f.Textes[t][kept] = 0;
             consumed += n + 1;
         }
     }

@@ -4,6 +4,7 @@
 // for DialCom or for the user-interface thread.
 #include "ostrana/config_scope.h"
 #include "ostrana/curve_frame.h"
+#include "ostrana/refresh_recovery.h"
 #include "ostrana/refresh_scope_state.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/trace.h"
@@ -57,52 +58,20 @@ bool FirmwareBelow2()
     return env.VersionLogiciel && *env.VersionLogiciel < 2.0;
 }
 
-void ShowNoDialog()
+RecoveryTiming Recovery()
 {
-    ITraceWindows& w = *GetTraceEnvironment().windows;
-    w.AfficherMessage(kWinTrace, TitreErreurCommunication[Language()], MsgErreurPasDeCommunication[Language()]);
-}
-
-// Reads and drops what the instrument still sends on the command session.
-void DrainCommand(ScopeTask& t, bool below2)
-{
-    VisaCurveIo io(GetTraceEnvironment().link->session);
-    if (below2)
-        io.SerialEndOnTermChar(false);
-    io.SuppressEnd(true);
-    int got = 0;
-    io.Read(reinterpret_cast<char*>(t.drain), kDrainBytes, got);
-    io.SuppressEnd(false);
-    if (below2)
-        io.SerialEndOnTermChar(true);
+    RecoveryTiming r;
+    r.command = g_scopeTiming.recoverCommand;
+    r.network = g_scopeTiming.recoverNetwork;
+    r.dialPoll = g_scopeTiming.dialPoll;
+    return r;
 }
 
 // Command link: under DialCom, after a failed pass.
-void RecoverCommand(ScopeTask& t)
-{
-    InstrumentLink& link = *GetTraceEnvironment().link;
-    const bool below2 = FirmwareBelow2();
-    ShowNoDialog();
-    DrainCommand(t, below2);
-    if (!below2)
-        link.ScrutationUSB();
-    cvi::Delay(g_scopeTiming.recoverCommand);
-    GetTraceEnvironment().windows->EffacerMessage();
-}
+void RecoverCommand(ScopeTask& t) { RecoverCommandLink(kWinTrace, t.drain, Recovery()); }
 
 // Network link: the command session is drained under DialCom and the curve session reopened.
-void RecoverNetwork(ScopeTask& t)
-{
-    InstrumentLink& link = *GetTraceEnvironment().link;
-    ShowNoDialog();
-    cvi::Delay(g_scopeTiming.recoverNetwork);
-    if (TakeDialComForRefresh(TacheTraceActivee, g_scopeTiming.dialPoll)) {
-        DrainCommand(t, false);
-        ReleaseDialCom();
-    }
-    link.ScrutationHTTP();
-    GetTraceEnvironment().windows->EffacerMessage();
-}
+void RecoverNetwork(ScopeTask& t) { RecoverNetworkLink(kWinTrace, t.drain, Recovery()); }
 
 // Turns a block of big-endian words into samples and fills its gaps.
 void ConvertBlock(const std::uint8_t* block, std::int32_t* out, int count)

@@ -1,5 +1,7 @@
 #include "ostrana/scope_windows.h"
 
+#include "ostrana/scope_tools.h"
+#include "ostrana/trace_state.h"
 #include "ostrana/trace_window.h"
 #include "platform/cvi_panel.h"
 
@@ -33,6 +35,8 @@ void ScopeWindows::DiscardPanel(int panel)
         return;
     }
     cvi::DiscardPanel(p);
+    // The zoom's scroll bar went with its panel.
+    DataTrace.ScrollBarZoom = 0;
     if (int* fen = GetScopeWindowEnvironment().FenPrinc)
         fen[kWinTrace] = 0;
 }
@@ -75,5 +79,10 @@ void ScopeWindows::TraceCourbes(int modeTrame, int previousMode, int nbPointsTra
 {
     ostrana::TraceCourbes(modeTrame, previousMode, nbPointsTrame);
 }
+
+void ScopeWindows::PositionTrigger() { PositionTriggerImpl(); }
+void ScopeWindows::AfficheRepere() { AfficheRepereImpl(); }
+void ScopeWindows::ValeurCurseurs() { ValeurCurseursImpl(); }
+void ScopeWindows::AffichageReference() { AffichageReferenceImpl(); }
 
 } // namespace ostrana

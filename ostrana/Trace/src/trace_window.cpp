@@ -5,6 +5,7 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
+#include "ostrana/scope_tools.h"
 #include "platform/cvi_format.h"
 #include "platform/cvi_graph.h"
 #include "platform/cvi_panel.h"
@@ -96,6 +97,12 @@ void Button(int panel, int control, const char* text, int top, int left, int wid
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_HEIGHT, 18);
 }
 
+void Place(int panel, int control, int top, int left)
+{
+    cvi::SetCtrlAttribute(panel, control, cvi::ATTR_TOP, top);
+    cvi::SetCtrlAttribute(panel, control, cvi::ATTR_LEFT, left);
+}
+
 void Hide(int panel, int control) { cvi::SetCtrlAttribute(panel, control, cvi::ATTR_VISIBLE, 0); }
 void Show(int panel, int control, bool on) { cvi::SetCtrlAttribute(panel, control, cvi::ATTR_VISIBLE, on ? 1 : 0); }
 
@@ -124,10 +131,16 @@ void BuildTrace(int p)
 
     const char* const names[4] = {"1", "2", "3", "4"};
     for (int ch = 0; ch < 4; ++ch) {
-        // Channel markers and their labels; Part of the markers places them.
-        Text(p, kCtrlMarkerFirst + ch, 50 + 20 * ch, 2, 12, 12);
-        cvi::SetCtrlVal(p, kCtrlMarkerFirst + ch, names[ch]);
-        Text(p, kTraceMarkerLabels[ch], 50 + 20 * ch, 2, 12, 12);
+        // Channel markers (a person drags them to move the channel) and their numbers.
+        Text(p, kCtrlMarkerFirst + ch, 50 + 20 * ch, 2, 10, 4);
+        cvi::SetCtrlVal(p, kCtrlMarkerFirst + ch, "");
+        cvi::SetCtrlAttribute(p, kCtrlMarkerFirst + ch, cvi::ATTR_DRAGGABLE, 1);
+        cvi::InstallCtrlCallback(p, kCtrlMarkerFirst + ch, "RefVoie");
+        cvi::SetCtrlAttribute(p, kCtrlMarkerFirst + ch, cvi::ATTR_TOOLTIP, std::string("CH") + names[ch]);
+        Text(p, kTraceMarkerLabels[ch], 50 + 20 * ch, 2, 10, 10);
+        cvi::SetCtrlVal(p, kTraceMarkerLabels[ch], names[ch]);
+        cvi::SetCtrlAttribute(p, kTraceMarkerLabels[ch], cvi::ATTR_TEXT_COLOR, CouleurTrace[ch]);
+        Hide(p, kCtrlMarkerFirst + ch);
         Hide(p, kTraceMarkerLabels[ch]);
         Text(p, kTraceRefLabels[ch], 340, 25, 160, 12);
         Hide(p, kTraceRefLabels[ch]);
@@ -142,6 +155,7 @@ void BuildTrace(int p)
     }
     Text(p, kTraceTrigMarker, 100, 430, 12, 12);
     cvi::SetCtrlVal(p, kTraceTrigMarker, "T");
+    cvi::InstallCtrlCallback(p, kTraceGraph, "Reglage");
     Text(p, kTraceTrigLabel, 100, 418, 24, 12);
     Text(p, kTraceTrigPosMarker, 340, 200, 10, 10);
     Hide(p, kTraceTrigPosMarker);
@@ -188,6 +202,8 @@ void BuildTrace(int p)
     for (int c : {kTraceSpoDuration, kTraceSpoCompanion, kTraceSpoPalette, kTraceSpoRefresh})
         Hide(p, c);
     Text(p, kTraceCorner, 366, 335, 10, 10);
+    for (int c : {kTraceZoom, kTraceZoomIn, kTraceZoomOut, kTraceZoomOff, kTraceTrigLocked, kTraceTrigFree})
+        cvi::InstallCtrlCallback(p, c, "ControleTrace");
 }
 
 // Sends one persistence command under the link lock.
@@ -273,6 +289,7 @@ void RegisterPanelTrace()
     cvi::RegisterPanelResource(kWinTrace, BuildTrace);
     cvi::BindPanelCallback("AjustTrace", AjustTrace);
     cvi::BindCtrlCallback("ParamSPO", ParamSPO);
+    RegisterScopeTools();
 }
 
 void ChangeLanguePanelTrace(int panel)
@@ -360,6 +377,7 @@ int CreatePanelTrace()
     const int kind = data[TypeTrigger];
     if (kind == kTrigKindMains) {
         cvi::SetCtrlAttribute(p, kTraceTrigMarker, cvi::ATTR_BACK_COLOR, 0x0000FF);
+        cvi::SetCtrlAttribute(p, kTraceTrigMarker, cvi::ATTR_TEXT_COLOR, 0x0000FF);
         cvi::SetCtrlAttribute(p, kTraceTrigLabel, cvi::ATTR_TEXT_COLOR, 0x0000FF);
         cvi::SetCtrlVal(p, kTraceTrigLabel, "");
     } else {
@@ -368,6 +386,8 @@ int CreatePanelTrace()
         const bool external = src > 3 || (src == 3 && TwoChannels());
         const int colour = external ? kExternalColour : CouleurTrace[src];
         cvi::SetCtrlAttribute(p, kTraceTrigMarker, cvi::ATTR_BACK_COLOR, colour);
+        // The "T" shows in the trigger's colour over the plot.
+        cvi::SetCtrlAttribute(p, kTraceTrigMarker, cvi::ATTR_TEXT_COLOR, colour);
         cvi::SetCtrlAttribute(p, kTraceTrigLabel, cvi::ATTR_TEXT_COLOR, colour);
         const int coupling = data[CouplageTrigger[src > 3 ? 3 : src]];
         const char* symbol = coupling >= 0 && coupling < 4 ? kCouplingSymbols[coupling] : "";
@@ -381,6 +401,8 @@ int CreatePanelTrace()
         }
         if (g_scopeEnv.ControleTrace)
             g_scopeEnv.ControleTrace(p, kTraceZoom, cvi::EVENT_COMMIT, 1);
+        else
+            ControleTrace(p, kTraceZoom, cvi::EVENT_COMMIT, nullptr, 1, 0);
     }
     cvi::SetCtrlAttribute(p, kTracePersistence, cvi::ATTR_TOOLTIP, T("itemMenuAffichModeAffRemanence"));
     MajPanelTrace();
@@ -401,6 +423,8 @@ int MajPanelTrace()
     AffichageGraticule();
     if (g_scopeEnv.AffichageCurseurs)
         g_scopeEnv.AffichageCurseurs();
+    else
+        AffichageCurseurs();
     Show(p, kTracePersistence,
          Mode() == kModeScopeDisplay && g_scopeEnv.Persistance && *g_scopeEnv.Persistance != 0);
     return 0;
@@ -514,14 +538,20 @@ int AjustTrace(int panel, int event, void*, int eventData1, int)
     cvi::GetCtrlAttribute(panel, kTraceAcqMode, cvi::ATTR_WIDTH, width);
     cvi::SetCtrlAttribute(panel, kTraceAcqMode, cvi::ATTR_LEFT, G + (t.LargeurGraphe - width) / 2);
     if (DataTrace.ScrollBarZoom) {
-        if (g_scopeEnv.PlaceZoomScrollBar)
+        if (g_scopeEnv.PlaceZoomScrollBar) {
             g_scopeEnv.PlaceZoomScrollBar(G + 2, t.HauteurGraphe + 18, t.LargeurGraphe + 21);
+        } else if (cvi::CtrlExists(panel, DataTrace.ScrollBarZoom)) {
+            Place(panel, DataTrace.ScrollBarZoom, t.HauteurGraphe + 18, G + 2);
+            cvi::SetCtrlAttribute(panel, DataTrace.ScrollBarZoom, cvi::ATTR_WIDTH, t.LargeurGraphe + 21);
+        }
         cvi::SetCtrlAttribute(panel, kTraceTrigPosMarker, cvi::ATTR_TOP, t.HauteurGraphe + 18);
     }
     if (both)
         for (int i = 0; i < 2; ++i)
             cvi::SetGraphCursor(panel, kTraceGraph, i + 1, cx[i], cy[i]);
     if (env.windows) {
+        // The window operations of the live display assume the model locked.
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
         env.windows->PositionTrigger();
         env.windows->AfficheRepere();
     }

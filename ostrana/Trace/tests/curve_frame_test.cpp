@@ -190,6 +190,40 @@ TEST(CurveFrame, AnalyserFrameTexts)
     EXPECT_EQ(r.Network(other, FrameKind::Analyser), FrameStatus::OtherKind);
 }
 
+// The 24 texts of a network reply may end well after the first 170-byte read and come in
+// pieces: they are read to their end, and the bars start right behind them. A text longer
+// than 15 characters is cut to 15.
+TEST(CurveFrame, AnalyserTextsBeyondTheFirstReadAndLongTextsCut)
+{
+    std::string header = "1,2,0,0,2,3,32,0,0,0,0,4,";
+    for (int t = 0; t < 24; ++t)
+        header += (t == 5 ? std::string("ABCDEFGHIJKLMNOPQRS") : std::string(14, char('a' + t % 26))) + ",";
+    ASSERT_GT(header.size(), 300u);
+    std::string bars;
+    for (int i = 0; i < 64; ++i)
+        bars += Word(std::uint32_t(1000 + i));
+    const std::string frame = header + bars;
+    for (size_t piece : {size_t(1), size_t(7), size_t(170), size_t(171), size_t(5000)}) {
+        SCOPED_TRACE(piece);
+        FakeCurveIo io;
+        io.Reply(frame, piece);
+        Receive r;
+        ASSERT_EQ(r.Network(io, FrameKind::Analyser), FrameStatus::Good);
+        EXPECT_EQ(r.frame.Reference, 4);
+        EXPECT_EQ(std::string(r.frame.Textes[23]), std::string(14, char('a' + 23)));
+        EXPECT_STREQ(r.frame.Textes[5], "ABCDEFGHIJKLMNO");
+        EXPECT_EQ(r.frame.block[0], int(header.size()));
+        EXPECT_EQ(r.frame.block[1], int(header.size()) + 128);
+        EXPECT_EQ(WordAt(r.buffer.data() + r.frame.block[1]), 1032u);
+    }
+    // The same over the command link.
+    FakeCurveIo io;
+    io.Reply(Block(frame));
+    Receive r;
+    ASSERT_EQ(r.Command(io, FrameKind::Analyser), FrameStatus::Good);
+    EXPECT_STREQ(r.frame.Textes[5], "ABCDEFGHIJKLMNO");
+}
+
 TEST(CurveFrame, RepliesSplitAtEveryByte)
 {
     const std::string frame = ScopeHeader(1, 0, 1, 2, 500) + Words(500, 0x90000);
@@ -303,8 +337,7 @@ TEST(CurveFrame, HostileFramesAreRefused)
         {"101 fault times", Block("4,1,0,0,0,0,500,101,0,0,0,0,0,0,0,0,0," + Words(101, 1)), false,
          FrameKind::Recorder},
         {"negative fault count", Block("4,1,0,0,0,0,500,-1,0,0,0,0,0,0,0,0,0,"), false, FrameKind::Recorder},
-        {"analyser text of 16 characters",
-         "0,2,0,0,0,0,0,0,0,0,0,0,ABCDEFGHIJKLMNOP," + std::string(23 * 2, ','), true, FrameKind::Analyser},
+        {"analyser texts missing", "0,2,0,0,0,0,0,0,0,0,0,0,A,B,C,", true, FrameKind::Analyser},
         {"analyser bars beyond 500", Block("1,2,0,0,1,1,501,0,0,0,0,0," + std::string(24, ',') + Words(501, 1)),
          false, FrameKind::Analyser},
         {"recorder frame on the scope request", Block("0,1,0,0,0,0,500,0,0,0,0,0,0,0,0,0,0,"), false,

@@ -273,7 +273,7 @@ TEST_F(ScopeTask, TheBoxsFramesFollowItsSetUp)
     EXPECT_EQ(f.Delay(), 12500);
     EXPECT_EQ(f.RunStop(), 1);
     EXPECT_EQ(f.State() & 0x0F, 0);
-    EXPECT_EQ(WordAt(buffer.data() + f.measures), 0x00020000u) << "reference channel 2 first";
+    EXPECT_EQ(WordAt(buffer.data() + f.measures) >> 16, 2u) << "reference channel 2 first, then the texts";
     // The upper 12 bits carry nothing; CH2 sits 30/22 divisions below the centre.
     EXPECT_EQ(WordAt(buffer.data() + f.block[1]) >> 20, 0xABCu);
     EXPECT_EQ(WordAt(buffer.data() + f.block[1]) & 0xFFFFF, std::uint32_t(524288 + 30 * 32768 / 22));

@@ -101,6 +101,8 @@ protected:
         s.ControleTrace = [this](int, int control, int event, int d1) {
             zoomCalls.push_back(std::to_string(control) + "," + std::to_string(event) + "," + std::to_string(d1));
         };
+        // The layout tests keep the graph where it is; the cursor tests clear this hook.
+        s.AffichageCurseurs = [] {};
         SetScopeWindowEnvironment(s);
         CommandIo io;
         io.write = [this](ViSession, const ViByte* b, ViUInt32 n, ViUInt32* done) {

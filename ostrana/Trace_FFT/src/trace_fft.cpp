@@ -96,7 +96,7 @@ void SetScrollBar(double centre)
     g_scroll.page = int(1250 * (1 - zb / 100) * zb / 100);
     if (const int p = Window(); p && g_scroll.exists) {
         cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_MAX_VALUE, double(std::max(g_scroll.maximum, 0)));
-        cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_INCR_VALUE, double(std::max(g_scroll.page, 1)));
+        cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_PAGE_SIZE, std::max(g_scroll.page, 1));
         cvi::SetCtrlVal(p, kFftCtrlScrollBar, g_scroll.value);
     }
 }
@@ -188,8 +188,10 @@ void AffichageCurseursImpl()
         Show(p, kFftCtrlPeakSpan, tracking);
         cvi::SetCursorAttribute(p, kFftCtrlGraph, 1, cvi::ATTR_CURSOR_COLOR, kCursor1Colour);
         cvi::SetCursorAttribute(p, kFftCtrlGraph, 2, cvi::ATTR_CURSOR_COLOR, kCursor2Colour);
-        for (int c = 1; c <= 2; ++c)
-            cvi::SetCursorAttribute(p, kFftCtrlGraph, c, cvi::ATTR_CROSS_HAIR_STYLE, cvi::VAL_VERTICAL_LINE);
+        for (int c = 1; c <= 2; ++c) {
+            cvi::SetCursorAttribute(p, kFftCtrlGraph, c, cvi::ATTR_CROSS_HAIR_STYLE, cvi::VAL_LONG_CROSS);
+            cvi::SetCursorAttribute(p, kFftCtrlGraph, c, cvi::ATTR_CURSOR_POINT_STYLE, cvi::VAL_POINT_SQUARE);
+        }
         d.GaucheGraphe = 128;
         cvi::SetCtrlAttribute(p, kFftCtrlGraph, cvi::ATTR_LEFT, 128);
         for (int c : {int(kFftCtrlReadoutFrame), int(kFftCtrlX1), int(kFftCtrlX2), int(kFftCtrlDX), int(kFftCtrlInvDX)})
@@ -555,7 +557,8 @@ void BuildTraceFFT(int p)
         cvi::InstallCtrlCallback(p, bt.id, "ControleTraceFFT");
         Show(p, bt.id, bt.id == kFftCtrlZoomOn);
     }
-    cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kFftCtrlScrollBar, "", 340, 10);
+    cvi::NewCtrl(p, cvi::CtrlKind::ScrollBar, kFftCtrlScrollBar, "", 340, 10);
+    cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_PROPORTIONAL_THUMB, 1);
     cvi::InstallCtrlCallback(p, kFftCtrlScrollBar, "FFT_ScrollBarCallback");
     Show(p, kFftCtrlScrollBar, false);
     const char* const names[4] = {"1", "2", "3", "4"};
@@ -567,6 +570,7 @@ void BuildTraceFFT(int p)
         NewText(p, kFftMarkers[n], 50 + 20 * n, 0, 10);
         cvi::SetCtrlVal(p, kFftMarkers[n], names[n]);
         cvi::InstallCtrlCallback(p, kFftMarkers[n], "RefVoieFFT");
+        cvi::SetCtrlAttribute(p, kFftMarkers[n], cvi::ATTR_DRAGGABLE, 1);
         NewText(p, kFftMarkerLabels[n], 50 + 20 * n, 1, 12);
         cvi::SetCtrlVal(p, kFftMarkerLabels[n], names[n]);
         cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kFftChannelReadouts[n][0], "", 80 + 70 * n, 2);
@@ -581,6 +585,8 @@ void BuildTraceFFT(int p)
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kFftCtrlPeakSpan, "Max", 370, 64);
     for (int c : {kFftCtrlPeakNear, kFftCtrlPeakSpan})
         cvi::InstallCtrlCallback(p, c, "ReglageFFT");
+    // The search window shows while the button is pressed and goes when it loses the focus.
+    cvi::SetCtrlAttribute(p, kFftCtrlPeakNear, cvi::ATTR_CLICK_EVENTS, 1);
     for (int c : {int(kFftCtrlReadoutFrame), int(kFftCtrlX1), int(kFftCtrlX2), int(kFftCtrlDX), int(kFftCtrlInvDX),
                   int(kFftCtrlPeakNear), int(kFftCtrlPeakSpan)})
         Show(p, c, false);
@@ -788,7 +794,7 @@ int ControleTraceFFT(int panel, int control, int event, void*, int eventData1, i
 
 int FFT_ScrollBarCallback(int panel, int control, int event, void*, int, int)
 {
-    if (event != cvi::EVENT_COMMIT && event != cvi::EVENT_VAL_CHANGED)
+    if (event != cvi::EVENT_COMMIT && event != cvi::EVENT_VAL_CHANGED && event != cvi::EVENT_SCROLL_BAR_VALUE_CHANGED)
         return 0;
     std::lock_guard<std::mutex> lock(TraceModelMutex());
     if (Window() != panel || !g_scroll.exists)
@@ -886,6 +892,9 @@ int ReglageFFT(int panel, int control, int event, void*, int, int)
                 cvi::SetGraphCursor(panel, kFftCtrlGraph, 1, k - b, 524288);
         } else if (control == kFftCtrlPeakNear && event == kEventLostFocus) {
             dropRectangle();
+        } else if (control == kFftCtrlGraph && event == cvi::EVENT_VAL_CHANGED && active >= 1) {
+            // A cursor being dragged: the long cross hair.
+            cvi::SetCursorAttribute(panel, kFftCtrlGraph, active, cvi::ATTR_CROSS_HAIR_STYLE, cvi::VAL_LONG_CROSS);
         }
         if (event != cvi::EVENT_COMMIT)
             return 0;
@@ -985,6 +994,7 @@ void RegisterPanelTraceFFT()
     };
     ScopeWindowEnvironment env = GetScopeWindowEnvironment();
     env.TraceCourbesFFT = TraceCourbesFFT;
+    env.SpectreFFT = [](int channel) -> const std::int32_t* { return SignalFFT[channel & 3]; };
     SetScopeWindowEnvironment(env);
 }
 

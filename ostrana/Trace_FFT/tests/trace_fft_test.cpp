@@ -1,5 +1,7 @@
 #include "fft_window_fixture.h"
 
+#include "platform/cvi_controls.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -145,6 +147,10 @@ TEST_F(FftWindowTest, ScrollingAndZoomingOutNearTheEndStayInsideTheSpectrum)
         EXPECT_EQ(data[PositionZoomFFT], position);
         EXPECT_EQ(Str(kFftCtrlStart), position ? "<" : "0Hz");
     }
+    // A person moving the scroll bar itself: its value-change event.
+    EXPECT_EQ(cvi::GetCtrlKind(Fft(), kFftCtrlScrollBar), cvi::CtrlKind::ScrollBar);
+    EXPECT_EQ(cvi::OperateScroll(Fft(), kFftCtrlScrollBar, 500), cvi::UIE_OK);
+    EXPECT_EQ(data[PositionZoomFFT], 500);
     cvi::OperateSetValue(Fft(), kFftCtrlScrollBar, 1000);
     Commit(kFftCtrlZoomOut);  // 50 %: 625 bins, so the view starts at 625 at the latest
     EXPECT_EQ(data[FacteurZoomFFT], 50.0f);
@@ -212,6 +218,7 @@ TEST_F(FftWindowTest, AMarkerDroppedBelowThePlotGoesToTheBottom)
     DataTrace.MasqueVoies = 0x1;
     int h = 0;
     cvi::GetGraphAttribute(Fft(), kFftCtrlGraph, cvi::ATTR_PLOT_AREA_HEIGHT, h);
+    EXPECT_EQ(Attr(kFftMarkers[0], cvi::ATTR_DRAGGABLE), 1);  // a person drags it with the mouse
     cvi::CallCtrlCallback(Fft(), kFftMarkers[0], kEventMarkerDrop, h + 60);
     // Linear scale at 1 V/div: the bottom is one volt below the zero-amplitude line.
     double v = 0;

@@ -347,6 +347,7 @@ TEST_F(CommandTest, AnswerTables)
     // Addresses: three dots kept without the ending bytes, none gives the blank address; a
     // long one is cut to 15 characters.
     char address[16] = "x";
+    box.Script(":SYST:COMM:SOCK:ADDR?", "192.168.0.100\n\r");
     EXPECT_EQ(Run([&](ViSession v) { return GetAdresseIP(v, address); }, &r),
               (Events{"t:1000", "w::SYST:COMM:SOCK:ADDR?\r", "r:512", "t:3000"}));
     EXPECT_STREQ(address, "192.168.0.100");

@@ -294,7 +294,8 @@ int GetMesureReference()
 int DetectionCurseurs()
 {
     int p1 = 0, p2 = 49999;
-    if (DataTrace.NbCurseurs == 128) {
+    // The measurement cursors are shown exactly while the graph sits at 128.
+    if (DataTrace.GaucheGraphe == 128) {
         double x1 = 0, x2 = 0;
         P().PositionsCurseurs(x1, x2);
         const float z = data[FacteurZoom];

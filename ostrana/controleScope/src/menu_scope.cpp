@@ -338,7 +338,7 @@ ScopeMenuParts Fresh()
     fresh.FermerAffichageTrace = [](int) {};
     fresh.ToutFermer = [](int) {};
     fresh.AffichePanelCom = none;
-    fresh.APropos = none;
+    fresh.APropos = [] { OuvrirAPropos(); };
     fresh.AffichageGraticule = none;
     fresh.PersistanceTrace = [](bool) {};
     fresh.CreatePanelMeas = fresh.ClosePanelMeas = none;
@@ -858,6 +858,52 @@ void GestionMenuMesure(int, int item, void*, int)
 
 // --- Tools ----------------------------------------------------------------------------------------
 
+void MenuWifi(int menuBar, int wifiItem)
+{
+    ScopeMenuParts& parts = M();
+    const ViSession s = S().session;
+    if (S().DialWiFi) {
+        const int answer = cvi::GenericMessagePopup("WiFi", Texte(ParamWifi), {Texte(MsgOui), Texte(MsgNon)}, 2, 2);
+        if (answer == 1) {
+            cvi::SetWaitCursor(1);
+            parts.ToutFermer(1);
+            parts.AffichePanelCom();
+            cvi::SetWaitCursor(0);
+        }
+        return;
+    }
+    if (*parts.ActivWiFi) {
+        {
+            DialComHold hold;
+            *parts.ActivWiFi = 0;
+            WifiActive(s, 0);
+        }
+        if (menuBar && wifiItem)
+            cvi::SetMenuBarAttribute(menuBar, wifiItem, cvi::ATTR_ITEM_NAME, std::string(Texte(ActiverWifi)));
+    }
+    parts.CreatePanelWIFI();
+}
+
+void MenuAutotest()
+{
+    const ViSession s = S().session;
+    int result = 0;
+    {
+        DialComHold hold;
+        cvi::SetWaitCursor(1);
+        LancerAutotest(s);
+        ValeurAutotest(s, result);
+    }
+    cvi::SetWaitCursor(0);
+    if (result != 0) {
+        char text[120];
+        std::snprintf(text, sizeof text, "%s n\xC2\xB0 0x%x", Texte(MsgErreurAutoTest), unsigned(result));
+        cvi::MessagePopup(Texte(TitreErreurAutoTest), text);
+    } else {
+        cvi::MessagePopup("AutoTest", Texte(MsgNoErreurAutoTest));
+    }
+}
+
 void GestionMenuUtilitaire(int, int item, void*, int)
 {
     const MenuScopeItems& m = g_items;
@@ -867,25 +913,7 @@ void GestionMenuUtilitaire(int, int item, void*, int)
     if (item == m.UtilReseau) {
         parts.CreatePanelNet();
     } else if (item == m.UtilWifi) {
-        if (S().DialWiFi) {
-            const int answer = cvi::GenericMessagePopup("WiFi", Texte(ParamWifi), {Texte(MsgOui), Texte(MsgNon)}, 2, 2);
-            if (answer == 1) {
-                cvi::SetWaitCursor(1);
-                parts.ToutFermer(1);
-                parts.AffichePanelCom();
-                cvi::SetWaitCursor(0);
-            }
-            return;
-        }
-        if (*parts.ActivWiFi) {
-            {
-                DialComHold hold;
-                *parts.ActivWiFi = 0;
-                WifiActive(s, 0);
-            }
-            Text(m.UtilWifi, Texte(ActiverWifi));
-        }
-        parts.CreatePanelWIFI();
+        MenuWifi(m.menuBar, m.UtilWifi);
     } else if (item == m.UtilExcel) {
         if (ZoomS() && cvi::GenericMessagePopup(Texte(MsgAttention), Texte(MsgEcraserEchant),
                                                 {Texte(MsgOui), Texte(MsgNon)}, 1, 2) != 1)
@@ -909,21 +937,7 @@ void GestionMenuUtilitaire(int, int item, void*, int)
         if (p > 0)
             cvi::InstallPopup(p);
     } else if (item == m.UtilAutotest) {
-        int result = 0;
-        {
-            DialComHold hold;
-            cvi::SetWaitCursor(1);
-            LancerAutotest(s);
-            ValeurAutotest(s, result);
-        }
-        cvi::SetWaitCursor(0);
-        if (result != 0) {
-            char text[120];
-            std::snprintf(text, sizeof text, "%s n\xC2\xB0 0x%x", Texte(MsgErreurAutoTest), unsigned(result));
-            cvi::MessagePopup(Texte(TitreErreurAutoTest), text);
-        } else {
-            cvi::MessagePopup("AutoTest", Texte(MsgNoErreurAutoTest));
-        }
+        MenuAutotest();
     } else if (item == m.UtilMAJ) {
         parts.CreatePanelMAJ();
     }
@@ -971,6 +985,12 @@ int GestionTouche(int panel, int event, void*, int key, int)
     if (event != cvi::EVENT_KEYPRESS || (mode != kModeOsc && mode != kModeSPO))
         return 0;
     ScopePanelState& st = S();
+    // The panel sits in the main window: its copy is the main window's, toolbar included.
+    if (key == (cvi::KEY_CTRL | 'C')) {
+        if (Fen(kPanelMain) > 0)
+            cvi::CallPanelCallback(Fen(kPanelMain), cvi::EVENT_KEYPRESS, key, 0);
+        return 0;
+    }
     switch (key) {
     case cvi::VKEY_LEFT:  // slower
         PasRing(panel, kCtrlBaseTemps, +1);
@@ -1031,7 +1051,13 @@ void InstallMenuScope()
             GestionMenuMesure(g_items.menuBar, g_items.Trace[channel], nullptr, PanelScope());
     };
     p.MesureCurseurs = [] { GestionMenuMesure(g_items.menuBar, g_items.MeasManu, nullptr, PanelScope()); };
-    p.AstuceClavier = [] { AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0); };
+    p.AstuceClavier = [] {
+        // The help panel's handle lives in the scope panel's table unless the program gave
+        // the shared help one of its own.
+        if (!Aide().FenPrinc)
+            Aide().FenPrinc = S().FenPrinc;
+        AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0);
+    };
 }
 
 } // namespace ostrana

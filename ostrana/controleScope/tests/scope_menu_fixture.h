@@ -2,6 +2,7 @@
 #pragma once
 #include "scope_fixture.h"
 
+#include "ostrana/aide.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/menu_scope_parts.h"
 #include "platform/cvi_popup.h"
@@ -49,6 +50,7 @@ protected:
     {
         ScopePanelTest::SetUp();
         ResetMenuParts();
+        ResetAide();
         InstallMenuScope();
         ScopeState().FenPrinc[4] = cvi::NewPanel(0, "main", 0, 0, 400, 600);
         cvi::DisplayPanel(ScopeState().FenPrinc[4]);
@@ -66,6 +68,7 @@ protected:
         cvi::SetMessageHandler(previousHandler);
         cvi::SetDialogs(nullptr);
         ResetMenuParts();
+        ResetAide();
         ScopePanelTest::TearDown();
     }
     const MenuScopeItems& I() { return MenuScope(); }

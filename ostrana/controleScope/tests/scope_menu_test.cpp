@@ -344,6 +344,31 @@ TEST_F(ScopeMenuTest, WifiItemFollowsTheLinkAndTheModule)
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(ScopeMenuTest, ShortcutHelpStaysOpenAcrossARebuild)
+{
+    Build();
+    const int toolbar = cvi::ToolbarPanel(ScopeState().gToolbar);
+    int button = 0;
+    for (int c : cvi::Controls(toolbar)) {
+        std::string name;
+        cvi::GetCtrlAttribute(toolbar, c, cvi::ATTR_CALLBACK_NAME, name);
+        if (name == "AstuceClavier")
+            button = c;
+    }
+    ASSERT_GT(button, 0);
+    cvi::OperateCommit(toolbar, button);
+    const int help = ScopeState().FenPrinc[1];
+    ASSERT_GT(help, 0);
+    cvi::DiscardPanel(panel);
+    Build();
+    EXPECT_GT(ScopeState().FenPrinc[1], 0);
+    EXPECT_TRUE(cvi::PanelExists(ScopeState().FenPrinc[1]));
+    EXPECT_FALSE(cvi::PanelExists(help) && help != ScopeState().FenPrinc[1]);
+    // The button again closes it.
+    cvi::OperateCommit(cvi::ToolbarPanel(ScopeState().gToolbar), button);
+    EXPECT_EQ(ScopeState().FenPrinc[1], 0);
+}
+
 // --- keys -------------------------------------------------------------------------------------
 
 TEST_F(ScopeMenuTest, F9CyclesTheSelectedChannel)
@@ -381,6 +406,14 @@ TEST_F(ScopeMenuTest, ArrowsStepTheTimeBaseAndTheSlowestIsSentAgain)
     cvi::OperateKey(panel, cvi::VKEY_PAGE_DOWN);
     EXPECT_EQ(Int(kCtrlSensib + 1), before + 1);
     EXPECT_EQ(cvi::GetActiveCtrl(panel), kCtrlVoie + 1);
+}
+
+TEST_F(ScopeMenuTest, CtrlCOnThePanelCopiesTheMainWindow)
+{
+    Build();
+    cvi::InstallPanelCallback(ScopeState().FenPrinc[4], "SortirPanelCallback");
+    cvi::OperateKey(panel, cvi::KEY_CTRL | 'C');
+    EXPECT_EQ(cvi::LastClipboardPanel(), ScopeState().FenPrinc[4]);
 }
 
 TEST_F(ScopeMenuTest, F5InSpoRefreshesWithTheLinkFree)

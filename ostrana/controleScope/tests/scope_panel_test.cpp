@@ -270,16 +270,16 @@ TEST_F(ScopePanelTest, ColumnsForLiveMathAndRecalledChannels)
 TEST_F(ScopePanelTest, CursorPositionsReferenceAndTraceToReference)
 {
     Build();
-    DataTrace.NbCurseurs = 0;
+    DataTrace.GaucheGraphe = -2;
     EXPECT_EQ(DetectionCurseurs(), VI_SUCCESS);
     EXPECT_EQ(Sent(), (Commands{":DISP:CURS:TIME1:POS 0", ":DISP:CURS:TIME2:POS 49999"}));
     Clear();
-    DataTrace.NbCurseurs = 128;
+    DataTrace.GaucheGraphe = 128;  // the measurement cursors are shown
     data[FacteurZoom] = 100.0f;
     ScopeParts().PositionsCurseurs = [](double& a, double& b) { a = 10.7, b = 250.2; };
     DetectionCurseurs();
     EXPECT_EQ(Sent(), (Commands{":DISP:CURS:TIME1:POS 1000", ":DISP:CURS:TIME2:POS 25000"}));
-    DataTrace.NbCurseurs = 0;
+    DataTrace.GaucheGraphe = -2;
 
     for (int n = 0; n < 4; ++n)
         data[VoieActive[n]] = n == 1 || n == 3;

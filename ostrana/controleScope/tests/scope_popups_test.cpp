@@ -163,7 +163,7 @@ TEST_F(ScopePopupTest, HelpOpensTheDataFoldersPdfAndAboutGoesToItsHook)
     });
     MenuParts().DossierDonnees = "/var/data/Ostrana";
     int abouts = 0;
-    MenuParts().APropos = [&] { ++abouts; };
+    Aide().APropos = [&] { ++abouts; };
     Build();
     Menu(I().MenuAide);
     ASSERT_EQ(opened.size(), 1u);
@@ -174,6 +174,7 @@ TEST_F(ScopePopupTest, HelpOpensTheDataFoldersPdfAndAboutGoesToItsHook)
     const int help = ItemMenuScope("itemMenuAide");
     EXPECT_EQ(help, I().MenuAide);
     SetOuvreurUrl(previous);
+    ResetAide();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // "\r"; text answers end with "\n\r"; blocks are "#", a digit d, d digits giving the length
 // n, the n data bytes and "\n\r".
 #pragma once
+#include "ostrana_sim_analyser.h"
 #include "ostrana_sim_curves.h"
 #include "ostrana_sim_files.h"
 #include "ostrana_sim_queries.h"

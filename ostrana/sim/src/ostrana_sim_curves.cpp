@@ -1,4 +1,5 @@
 #include "ostrana_sim_curves.h"
+#include "ostrana_sim_mesures.h"
 
 #include "ostrana/config_scope.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int kImageRows = 176;
 constexpr int kImageColumns = 250;
-constexpr int kMeasureBytes = 284;
 constexpr std::uint8_t kImageBackground = 2;
 constexpr std::uint8_t kImageTrace = 100;
 
@@ -82,13 +82,8 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
                 for (int i = 0; i < points; ++i)
                     PutWord(frame, SyntheticSample(ch, s[Decadrage[ch]], i, points, frameIndex));
     }
-    if (measures) {
-        std::string block(kMeasureBytes, '\0');
-        const unsigned ref = s[VoieReference];
-        block[0] = char(ref >> 8);
-        block[1] = char(ref);
-        frame += block;
-    }
+    if (measures)
+        frame += MeasureBlock(s, frameIndex);
     return frame;
 }
 

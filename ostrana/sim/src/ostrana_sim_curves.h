@@ -14,6 +14,7 @@ struct CurveState {
     bool fftSamples = false;   // ":ZC:FFT 1": 2500-word blocks
     unsigned frames = 0;       // frames sent so far (the waveforms' phase)
     std::string scripted;      // a frame sent as it stands in place of the built one
+    int harmonic = 0;          // last ":DISP:MEAS:HARM" rank of the analyser frames, 0 none
 };
 
 // The scope frame of a set-up record (wire order), the frameIndex-th of the display.

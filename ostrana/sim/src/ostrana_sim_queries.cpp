@@ -1,4 +1,5 @@
 #include "ostrana_sim_queries.h"
+#include "ostrana_sim_mesures.h"
 
 #include "ostrana/config_scope.h"
 
@@ -87,6 +88,10 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
 {
     if (auto answer = wifi.Answer(c, lastError))
         return answer;
+    if (auto answer = MesuresAnswer(c, record)) {
+        RefreshChecksum();
+        return answer;
+    }
     if (c == "*opc?")  // the box reads its keywords in either case
         return "1" + kEnd;
     if (c == ":SYST:SET?")

@@ -27,7 +27,9 @@ struct SimulatedSetup {
     std::string time = "10,20,30";
     std::uint32_t calibration = 1388534400;   // 2014-01-01, seconds since 1970
     std::string infos = "36000.000000,12";
-    std::string address = "192.168.0.100";
+    // The address the box reports: loopback, since the program may open its curve session
+    // there (nothing may reach another host).
+    std::string address = "127.0.0.1";
     std::string mask = "255.255.255.0";
     std::string gateway = "192.168.0.1";
     std::string mac = "00-0a-95-9d-68-16";

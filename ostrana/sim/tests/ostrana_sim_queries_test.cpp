@@ -1,8 +1,11 @@
 #include "ostrana_sim.h"
+#include "ostrana/config_scope.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +80,51 @@ TEST(SimSetup, AnswersInTheFormsOfTheQueries)
     EXPECT_EQ(cal.size(), 6u + 1278u + 2u);
     box.WithSetup([](SimulatedSetup& s) { return s.wifi.present = false; });  // the plain record store
     EXPECT_EQ(box.Feed("*CLS\r:SYST:COMM:WIFI:SET #15S0\nab\r\rSYST:COMM:WIFI:GET? \"S0\"\r"), "ab\n\r");
+}
+
+// In analyser mode the curve request gets the analyser frame: 12 header fields, 24 texts of
+// at most 15 characters and one block of 32 bars for each channel that is on; the reference
+// follows ":DISP:MEAS:HARM".
+TEST(SimSetup, AnalyserModeAnswersAnalyserFrames)
+{
+    using namespace ostrana;
+    CInstrument box;
+    box.WithSetup([](SimulatedSetup& s) {
+        ConfigScope r;
+        std::copy(s.record.begin(), s.record.end(), r.bytes.begin());
+        ConversionEndianDatabase(r);
+        for (int ch = 0; ch < 4; ++ch)
+            r[VoieActive[ch]] = ch == 0 || ch == 2 ? 1 : 0;
+        ConversionEndianDatabase(r);
+        std::copy(r.bytes.begin(), r.bytes.end(), s.record.begin());
+        return 0;
+    });
+    EXPECT_EQ(box.CurveFrame().substr(0, 4), "1,0,");  // still the scope
+    box.Feed(":DEV:MODE ANALYS\r:DISP:MEAS:HARM 5\r");
+    const std::string f = box.CurveFrame();
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (int i = 0; i < 36; ++i) {
+        const std::size_t comma = f.find(',', at);
+        ASSERT_NE(comma, std::string::npos) << i;
+        fields.push_back(f.substr(at, comma - at));
+        at = comma + 1;
+    }
+    EXPECT_EQ(fields[1], "2");
+    EXPECT_EQ(fields[4], "2");   // blocks
+    EXPECT_EQ(fields[5], "5");   // CH1 and CH3
+    EXPECT_EQ(fields[6], "32");
+    EXPECT_EQ(fields[11], "4");  // the fifth harmonic
+    for (int t = 12; t < 36; ++t)
+        EXPECT_LE(fields[std::size_t(t)].size(), 15u) << t;
+    EXPECT_EQ(fields[12 + 4 * 4], "250.0Hz");  // CH1's reference frequency
+    EXPECT_EQ(fields[12 + 1], "-.--");         // CH2 is off
+    ASSERT_EQ(f.size(), at + 2 * 32 * 4);
+    // CH1's fundamental bar is 1000.
+    EXPECT_EQ(f.substr(at, 4), std::string("\0\0\x03\xE8", 4));
+    const std::string block = box.Feed("ZC:CAL:HTTP?\r");
+    EXPECT_EQ(block.substr(0, 2), "#3");
+    EXPECT_EQ(block.substr(5, 4), "1,2,");
 }
 
 } // namespace

@@ -129,6 +129,8 @@ Plot* FindPlot(Graph& graph, int handle)
 
 std::recursive_mutex& GraphMutex() { return G().mutex; }
 
+int AddGraphPlot(int panel, int control, Plot plot) { return AddPlot(panel, control, std::move(plot)); }
+
 int NewGraph(int panel, int control, const std::string& label, int top, int left, int height, int width)
 {
     Lock lock(G().mutex);
@@ -166,6 +168,7 @@ int SetGraphAttribute(int panel, int control, GraphAttr attr, int value)
     case ATTR_XGRID_VISIBLE: g.xGrid = value != 0; break;
     case ATTR_YGRID_VISIBLE: g.yGrid = value != 0; break;
     case ATTR_YREVERSE: g.yReverse = value != 0; break;
+    case ATTR_XREVERSE: g.xReverse = value != 0; break;
     case ATTR_GRID_COLOR: g.gridColor = value; break;
     case ATTR_PLOT_BGCOLOR: g.plotBack = value; break;
     case ATTR_GRAPH_BGCOLOR: g.graphBack = value; break;
@@ -210,6 +213,7 @@ int GetGraphAttribute(int panel, int control, GraphAttr attr, int& out)
     case ATTR_XGRID_VISIBLE: out = g.xGrid; break;
     case ATTR_YGRID_VISIBLE: out = g.yGrid; break;
     case ATTR_YREVERSE: out = g.yReverse; break;
+    case ATTR_XREVERSE: out = g.xReverse; break;
     case ATTR_GRID_COLOR: out = g.gridColor; break;
     case ATTR_PLOT_BGCOLOR: out = g.plotBack; break;
     case ATTR_GRAPH_BGCOLOR: out = g.graphBack; break;

@@ -1,5 +1,7 @@
 #include "platform/cvi_graph_view.h"
 
+#include "cvi_graph_bars_paint.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,6 +74,9 @@ void PaintPlot(QPainter& painter, const GraphSnapshot& g, const QRectF& area, co
         painter.drawImage(QRectF(a, b).normalized(), image);
         break;
     }
+    case PlotKind::Bars:
+        PaintBars(painter, g, area, p);
+        break;
     }
 }
 
@@ -128,7 +133,9 @@ QRectF PlotArea(const GraphSnapshot& g, const QRectF& rect)
 
 QPointF ToPixel(const GraphSnapshot& g, const QRectF& area, double x, double y)
 {
-    const double fx = (x - g.xMin) / (g.xMax - g.xMin);
+    double fx = (x - g.xMin) / (g.xMax - g.xMin);
+    if (g.xReverse)
+        fx = 1 - fx;
     double fy = (y - g.yMin) / (g.yMax - g.yMin);
     if (!g.yReverse)
         fy = 1 - fy;
@@ -137,7 +144,9 @@ QPointF ToPixel(const GraphSnapshot& g, const QRectF& area, double x, double y)
 
 void FromPixel(const GraphSnapshot& g, const QRectF& area, QPointF pixel, double& x, double& y)
 {
-    const double fx = area.width() > 0 ? (pixel.x() - area.left()) / area.width() : 0;
+    double fx = area.width() > 0 ? (pixel.x() - area.left()) / area.width() : 0;
+    if (g.xReverse)
+        fx = 1 - fx;
     double fy = area.height() > 0 ? (pixel.y() - area.top()) / area.height() : 0;
     if (!g.yReverse)
         fy = 1 - fy;

@@ -3,6 +3,7 @@
 #include "cvi_tab_view.h"
 
 #include "platform/cvi_controls.h"
+#include "platform/cvi_deferred.h"
 #include "platform/cvi_graph_view.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_tab.h"
@@ -149,6 +150,9 @@ private:
     bool* m_syncing;
 };
 
+// Set on a control's widget while a person drags it.
+constexpr const char* kDraggingProperty = "cviDragging";
+
 // What a person does to a control beyond its widget's own signals: right clicks, left
 // presses and the focus leaving it (for a control that asks for them), and dragging a
 // draggable control (dropped on release).
@@ -178,6 +182,8 @@ public:
                 m_grab = m->globalPosition().toPoint() - m_widget->pos();
                 m_widget->raise();
                 m_widget->grabMouse();
+                // The view leaves its place alone until it is dropped.
+                m_widget->setProperty(kDraggingProperty, true);
                 return true;
             }
             if (On(ATTR_CLICK_EVENTS))
@@ -194,6 +200,7 @@ public:
                 return false;
             m_dragging = false;
             m_widget->releaseMouse();
+            m_widget->setProperty(kDraggingProperty, false);
             const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - m_grab;
             QTimer::singleShot(0, [panel, control, at] { OperateDropCtrl(panel, control, at.y(), at.x()); });
             return true;
@@ -283,6 +290,7 @@ void View::Pump()
     QTimer::singleShot(kPumpIntervalMs, &loop, &QEventLoop::quit);
     loop.exec();
     ProcessTimers();
+    ProcessDeferredCalls();
     if (m_scheduled)
         Sync();
 }
@@ -524,6 +532,7 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
     case CtrlKind::ScrollBar: {
         auto* b = new QScrollBar(Qt::Horizontal, parent);
         b->setTracking(false);  // dragging the thumb reports once, where it is let go
+        b->setFocusPolicy(Qt::NoFocus);  // the panel's keys stay the panel's
         QObject::connect(b, &QScrollBar::valueChanged, b, [this, panel, control](int v) {
             if (!m_syncing)
                 OperateScroll(panel, control, v);
@@ -589,7 +598,7 @@ void View::SyncControl(int panel, int control, PanelView& pv)
     int visible = IntOf(panel, control, ATTR_VISIBLE, 1);
     int dimmed = IntOf(panel, control, ATTR_DIMMED);
     int indicator = IntOf(panel, control, ATTR_INDICATOR);
-    if (!pv.toolbar) {
+    if (!pv.toolbar && !c.outer->property(kDraggingProperty).toBool()) {
         int top = IntOf(panel, control, ATTR_TOP), left = IntOf(panel, control, ATTR_LEFT);
         int h = IntOf(panel, control, ATTR_HEIGHT), w = IntOf(panel, control, ATTR_WIDTH);
         if (c.label)

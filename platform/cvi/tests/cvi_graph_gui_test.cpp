@@ -1,5 +1,6 @@
 // The graph painter offscreen: where plots, the intensity image, the grid and cursors land
 // in pixels, and the graph widget of the view repainting after a change from another thread.
+#include "platform/cvi_graph_bars.h"
 #include "platform/cvi_graph_view.h"
 #include "platform/cvi_view.h"
 
@@ -83,6 +84,39 @@ TEST_F(GraphPixels, EnvelopeBandIsTwoDivisionsHighAndCentredOnAReversedScale)
         EXPECT_EQ(At(image, px, 20), kBlack) << px;
     }
     EXPECT_EQ(At(image, 499, 200) == 0xFF0000 || At(image, 499, 200) == kBlack, true);
+}
+
+// Four bars on a 400 x 200 plot area, x -0.5 .. 3.5 and y 0 .. 100: each bar is 80 pixels
+// wide around the middle of its 100-pixel slot and as high as its value; the gaps and the
+// space above stay background.
+TEST_F(GraphPixels, BarsStandOnTheAxisAsHighAsTheirValues)
+{
+    NewGraph(panel, 43, "", 0, 0, 200, 400);
+    SetAxisRange(panel, 43, VAL_XAXIS, -0.5, 3.5);
+    SetAxisRange(panel, 43, VAL_YAXIS, 0, 100);
+    SetGraphAttribute(panel, 43, ATTR_XGRID_VISIBLE, 0);
+    SetGraphAttribute(panel, 43, ATTR_YGRID_VISIBLE, 0);
+    SetGraphAttribute(panel, 43, ATTR_PLOT_BGCOLOR, kBlack);
+    const std::uint32_t values[4] = {100, 50, 0, 25};
+    ASSERT_GT(PlotYBars(panel, 43, values, 4, VAL_UNSIGNED_INTEGER, 0xFF0000), 0);
+    QImage image = RenderGraph(panel, 43);
+    ASSERT_EQ(image.width(), 400);
+    struct Column {
+        int x;
+        int top;  // first red row; 200: none
+    } const columns[] = {{50, 0}, {15, 0}, {85, 0}, {150, 100}, {250, 200}, {350, 150}};
+    for (const Column& c : columns) {
+        if (c.top > 2) {
+            EXPECT_EQ(At(image, c.x, c.top - 3), kBlack) << c.x;
+        }
+        if (c.top < 197) {
+            EXPECT_EQ(At(image, c.x, c.top + 2), 0xFF0000) << c.x;
+        }
+        EXPECT_EQ(At(image, c.x, 198) == 0xFF0000, c.top < 200) << c.x;
+    }
+    // Between two bars.
+    for (int x : {3, 100, 197, 300})
+        EXPECT_EQ(At(image, x, 190), kBlack) << x;
 }
 
 TEST_F(GraphPixels, ImageCellsLandTwoPixelsWideOneRowHighInTheirMapColour)

@@ -1,6 +1,7 @@
 // Graphs of the panel model without any widget: axes, plots and their handles, cursors and
 // the notices a view repaints on.
 #include "platform/cvi_graph.h"
+#include "platform/cvi_graph_bars.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -230,3 +231,22 @@ TEST_F(GraphModel, CursorsMoveAndDragWithTheirEvents)
 }
 
 } // namespace
+
+// Vertical bars keep every value at its place, in the type given; bad input makes no plot.
+TEST_F(GraphModel, BarsHoldTheirValuesAtZeroToCountMinusOne)
+{
+    const std::uint32_t bars[3] = {0xFFFFFFF0u, 7, 0};
+    const int h = PlotYBars(panel, 43, bars, 3, VAL_UNSIGNED_INTEGER, 0x00A000);
+    ASSERT_GT(h, 0);
+    Plot p;
+    ASSERT_TRUE(GetPlot(panel, 43, h, p));
+    EXPECT_EQ(p.kind, PlotKind::Bars);
+    EXPECT_EQ(p.x, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(p.y, (std::vector<double>{double(0xFFFFFFF0u), 7, 0}));
+    EXPECT_EQ(p.color, 0x00A000);
+    EXPECT_EQ(PlotYBars(panel, 43, bars, 0, VAL_UNSIGNED_INTEGER, 0), UIE_BAD_VALUE);
+    EXPECT_EQ(PlotYBars(panel, 43, nullptr, 3, VAL_UNSIGNED_INTEGER, 0), UIE_BAD_VALUE);
+    EXPECT_EQ(PlotYBars(panel, 43, bars, 3, DataType(99), 0), UIE_BAD_VALUE);
+    EXPECT_EQ(PlotYBars(panel, 44, bars, 3, VAL_UNSIGNED_INTEGER, 0), UIE_BAD_CONTROL);
+    EXPECT_EQ(GraphPlots(panel, 43).size(), 1u);
+}

@@ -357,6 +357,8 @@ TEST(PanelViewControls, AMarkerDraggedWithTheMouseIsDroppedWhereItWasLetGo)
         QTest::mousePress(marker, Qt::LeftButton, {}, QPoint(3, 3));
         QTest::mouseMove(marker, QPoint(3, -17));
         EXPECT_EQ(marker->geometry().top(), 80);
+        view.Sync();  // a repaint meanwhile (the model still has 100) leaves it under the mouse
+        EXPECT_EQ(marker->geometry().top(), 80);
         QTest::mouseMove(marker, QPoint(3, -17));
         QTest::mouseRelease(marker, Qt::LeftButton, {}, QPoint(3, 3));
         for (int i = 0; i < 50 && drops.empty(); ++i)

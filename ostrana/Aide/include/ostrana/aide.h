@@ -74,10 +74,14 @@ struct AideParts {
     std::function<void(int wifi)> ToutFermer;  // closes everything (ostrana/Main)
     std::function<void()> AffichePanelCom;     // the instrument selection panel again
     std::function<void(int key)> ToucheTrace;  // a key for the scope trace window
+    std::function<void()> APropos;             // the about panel (panel 25), as a popup
 };
 AideParts& Aide();
 // Stand-ins that do nothing, and a table of this module's own.
 void ResetAide();
+
+// Help > About... of every mode: the about panel through Aide().APropos.
+void OuvrirAPropos();
 
 // The toolbar's "Shortcut Keys" button (commit): closes an open help panel, else opens it
 // with its texts and gives the focus back to the scope control panel.

@@ -139,6 +139,7 @@ void RegisterPanels()
     aide.OptionIP = [] { return OptionIP; };
     aide.ToutFermer = [](int wifi) { ToutFermer(wifi); };
     aide.AffichePanelCom = [] { Parts().AffichePanelCom(); };
+    aide.APropos = [] { AfficherAPropos(); };
     aide.ToucheTrace = [](int key) {
         if (FenPrinc[kPanelTraceScope] > 0)
             AjustTrace(FenPrinc[kPanelTraceScope], cvi::EVENT_KEYPRESS, nullptr, key, 0);

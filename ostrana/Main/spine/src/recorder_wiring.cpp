@@ -65,8 +65,10 @@ void InstallRecorderPopups()
     p.Aide = [](int item) {
         if (item == 0)
             OuvrirAide(RepConfigCourant);
+        else if (MenuParts().APropos)
+            MenuParts().APropos();
         else
-            AfficherAPropos();
+            OuvrirAPropos();
     };
     p.ChangerLangue = [](int k) {
         const RecorderMenus& m = RecorderState().menus;

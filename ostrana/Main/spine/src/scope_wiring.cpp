@@ -6,10 +6,12 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_net.h"
 #include "ostrana/controle_scope.h"
+#include "ostrana/majsoft_wiring.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/menu_scope_parts.h"
 #include "ostrana/panels.h"
 #include "ostrana/param_trig.h"
+#include "ostrana/scope_tools_wiring.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
 #include "ostrana/trace_fft.h"
@@ -46,6 +48,7 @@ void BindScopeState(bool withWindowFlags)
 void InstallScopeMenus()
 {
     InstallMenuScope();
+    InstallFirmwareUpgrade();
     ScopeMenuParts& m = MenuParts();
     m.RepTrace = Setup.RepTrace;
     m.RepSetup = Setup.RepSetup;
@@ -59,7 +62,6 @@ void InstallScopeMenus()
     m.FermerAffichageTrace = [](int mode) { Parts().FermerAffichageTrace(mode); };
     m.ToutFermer = [](int wifi) { ToutFermer(wifi); };
     m.AffichePanelCom = [] { Parts().AffichePanelCom(); };
-    m.APropos = [] { AfficherAPropos(); };
     m.AffichageGraticule = [] { AffichageGraticule(); };
     // The window shows its persistence controls from the option.
     m.PersistanceTrace = [](bool) { MajPanelTrace(); };
@@ -77,7 +79,7 @@ void InstallScopeMenus()
 
 int OuvrirControleScope()
 {
-    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), true);
+    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), InstallScopeExtras(), true);
     (void)registered;
     BindScopeState(true);
     const int panel = CreateControleScope();
@@ -108,6 +110,7 @@ std::string TexteBaseDeTemps(int index)
 
 void BindScopeWindowHooks(ScopeWindowEnvironment& environment)
 {
+    BindScopeTools(environment);
     environment.TimeBaseText = TexteBaseDeTemps;
     // A maximised window switches the channel information on through the Display menu.
     environment.GestionMenuAffichage = [](int item) {

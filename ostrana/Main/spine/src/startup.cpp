@@ -2,10 +2,12 @@
 
 #include "ostrana/affich_defaut.h"
 #include "ostrana/aide.h"
+#include "ostrana/analyser_wiring.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/fft_windows.h"
+#include "ostrana/mesures.h"
 #include "ostrana/panels.h"
 #include "ostrana/recorder_wiring.h"
 #include "ostrana/setup_files.h"
@@ -14,6 +16,7 @@
 #include "ostrana/trace.h"
 #include "ostrana/trace_window.h"
 #include "ostrana/trace_windows_standin.h"
+#include "ostrana/trace_xy.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
@@ -53,23 +56,6 @@ void CopyText(char (&field)[N], std::string_view text)
     std::memset(field + n, 0, N - n);
 }
 
-// A control panel standing in for a mode's own until its module is built.
-int StandInPanel(int number, const char* title)
-{
-    int main = FenPrinc[kPanelMain];
-    if (main <= 0)
-        return 0;
-    int width = 0;
-    cvi::GetPanelAttribute(main, cvi::ATTR_WIDTH, width);
-    int p = cvi::NewPanel(main, title, 0, 0, 120, width);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, 2, title, 20, 20);
-    cvi::SetCtrlAttribute(p, 2, cvi::ATTR_WIDTH, width - 40);
-    cvi::DisplayPanel(p);
-    FenPrinc[number] = p;
-    return p;
-}
-
-
 int CloseZoom(int window, int info)
 {
     for (int n : {window, info}) {
@@ -100,14 +86,16 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope, FFT and recorder windows are built; the other windows are still the
-    // recording stand-ins.
+    // The scope, FFT, XY and recorder windows and the measurement panel are built; the
+    // other windows are still the recording stand-ins.
     static RecorderWindows recorderWindows(windows);
-    static FftWindows fftWindows(recorderWindows);
+    static MesuresWindows mesuresWindows(recorderWindows);
+    static TraceXYWindows xyWindows(mesuresWindows);
+    static FftWindows fftWindows(xyWindows);
     static ScopeWindows scopeWindows(fftWindows);
     TraceEnvironment env = GetTraceEnvironment();
     env.link = &Link;
-    env.windows = &scopeWindows;
+    env.windows = &InstallAnalyserWindow(scopeWindows, env);
     env.VersionLogiciel = &Setup.VersionLogiciel;
     env.FenetreFFTOuverte = &Setup.FFTOuverte;
     env.FenetreTrace = &Setup.Fenetres[1].top;
@@ -131,8 +119,7 @@ SpineParts StandIns()
     SpineParts p;
     // Modes 0 and 16 show the scope control panel.
     InstallScopePanel(p);
-    p.CreateControleAnalyser = [] { return StandInPanel(kPanelAnalyser, "Analyser"); };
-    p.MAJ_controleAnalyser = [] {};
+    InstallAnalyserPanel(p);
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the
     // program; its windows record their calls until they are built, its message goes to the
     // message panel.
@@ -519,6 +506,11 @@ void ToutFermer(int wifi)
     SauverSetupAveugle(FichierConfigCourant);
     SauveConfig();
     // 8.
+    FermerFenetrePrincipale();
+}
+
+void FermerFenetrePrincipale()
+{
     for (int n : {kPanelScope, kPanelAnalyser, kPanelRecorder}) {
         if (FenPrinc[n] > 0)
             cvi::DiscardPanel(FenPrinc[n]);

@@ -2,9 +2,12 @@
 #include "spine_fixture.h"
 
 #include "ostrana/commandes.h"
+#include "ostrana/controle_analyser.h"
+#include "ostrana/menu_scope.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/scope_wiring.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_a.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_window.h"
 #include "ostrana/trace_files.h"
@@ -268,6 +271,56 @@ TEST_F(Startup, IpTheScopePanelsFftSwitchOpensTheLiveFftWindow)
     const auto on = std::find(commands.begin(), commands.end(), ":ZC:FFT 1");
     ASSERT_NE(on, commands.end());
     EXPECT_NE(std::find(on, commands.end(), ":ZC:FFT 0"), commands.end());
+}
+
+// Analyser mode in the program: Instrument > Analyser rebuilds the main window (280 high)
+// with panel 5 and the analyser window after the 2 s wait, the live display fills its table from the box, and the
+// panel's Instrument menu goes back to the scope.
+TEST_F(Startup, IpTheAnalyserModeShowsItsPanelAndWindowAndGoesBackToTheScope)
+{
+    ostranasim::COstranaSim sim;
+    ASSERT_TRUE(sim.Start());
+    // The box gives its loopback address: every session stays on it.
+    sim.Instrument().Script(":SYST:COMM:SOCK:ADDR?", "127.0.0.1\n\r");
+    Remap(sim);
+    // The scope menus as the program registers them once (the model was reset since).
+    InstallMenuScope();
+    int analyserPanel = 0, traceA = 0, mainHeight = 0, scopeAfter = 0, analyserAfter = -1, traceAAfter = -1;
+    std::string vrms;
+    std::size_t waits = 0;
+    cvi::SetEventPump([&] {
+        // Channel 1 on, then Instrument > Analyser of the scope menus.
+        cvi::OperateSetValue(FenPrinc[kPanelScope], kCtrlVoie, 1);
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[3]);
+        analyserPanel = FenPrinc[kPanelAnalyser];
+        traceA = FenPrinc[kWinTraceA];
+        cvi::GetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT, mainHeight);
+        waits = clock.DelaysOf(kStartDisplayWaitAnalyser);
+        WaitFor([&] {
+            cvi::GetCtrlVal(FenPrinc[kWinTraceA], kTraceACells[0][0], vrms);
+            return vrms == "1.000V";
+        });
+        cvi::OperateMenu(MenuAnalyser().bar, MenuAnalyser().scope);
+        scopeAfter = FenPrinc[kPanelScope];
+        analyserAfter = FenPrinc[kPanelAnalyser];
+        traceAAfter = FenPrinc[kWinTraceA];
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    EXPECT_STREQ(data[AdresseIPAppareil], "127.0.0.1");
+    EXPECT_GT(analyserPanel, 0);
+    EXPECT_GT(traceA, 0);
+    EXPECT_EQ(mainHeight, 280);
+    EXPECT_GE(waits, 1u);
+    EXPECT_EQ(vrms, "1.000V");
+    EXPECT_GT(scopeAfter, 0);
+    EXPECT_EQ(analyserAfter, 0);
+    EXPECT_EQ(traceAAfter, 0);
+    const std::vector<std::string> commands = sim.Instrument().Commands();
+    const auto analyser = std::find(commands.begin(), commands.end(), ":DEV:MODE ANALYS");
+    ASSERT_NE(analyser, commands.end());
+    EXPECT_NE(std::find(analyser, commands.end(), ":DEV:MODE SCOP"), commands.end());
 }
 
 TEST_F(Startup, IpFailuresEndAfterTheirMessage)

@@ -38,13 +38,14 @@ public:
         m_others.AfficherMessage(parent, title, text);
     }
     void EffacerMessage() override { m_others.EffacerMessage(); }
-    void PositionTrigger() override { m_others.PositionTrigger(); }
-    void AfficheRepere() override { m_others.AfficheRepere(); }
+    // Refresh thread, model lock held: the scope window's markers, read-outs and references.
+    void PositionTrigger() override;
+    void AfficheRepere() override;
     void AfficheRepereXY() override { m_others.AfficheRepereXY(); }
     void AfficheRepereFFT() override { m_others.AfficheRepereFFT(); }
-    void ValeurCurseurs() override { m_others.ValeurCurseurs(); }
+    void ValeurCurseurs() override;
     void ValeurCurseursXY() override { m_others.ValeurCurseursXY(); }
-    void AffichageReference() override { m_others.AffichageReference(); }
+    void AffichageReference() override;
     void LectureMesuresAutomatiques(const std::uint8_t* block) override { m_others.LectureMesuresAutomatiques(block); }
 
 private:

@@ -6,6 +6,7 @@
 #pragma once
 #include "ostrana/trace.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -44,13 +45,20 @@ inline constexpr int kRecorderGraph = 83;   // panel 35
 inline constexpr int kAnalyserGraphs[4] = {2, 3, 4, 5};  // panel 33
 
 // Controls of the scope control panel (panel 7) that the keys replay.
-inline constexpr int kScopeTimeBase = 63;
-inline constexpr int kScopeFocusFirst = 3;         // + VoieSelect
+// They are the numbers of the scope control panel (ostrana/controleScope's ScopeControl),
+// which sits above this library: its time-base ring, sensitivity rings, channel autoset
+// buttons, full autoset, trigger level at 50 % and trigger level.
+inline constexpr int kScopeTimeBase = 54;
+inline constexpr int kScopeFocusFirst = 13;        // + VoieSelect: the sensitivity ring
 inline constexpr int kScopeSensitivityFirst = 13;  // + VoieSelect
-inline constexpr int kScopeAutosetFirst = 32;      // CH1 .. CH4: 32 .. 35
-inline constexpr int kScopeFullAutoset = 89;
-inline constexpr int kScopeTrigLevel50 = 49;
-inline constexpr int kScopeTrigLevel = 51;
+inline constexpr int kScopeAutosetFirst = 29;      // CH1 .. CH4: 29 .. 32
+inline constexpr int kScopeFullAutoset = 70;
+inline constexpr int kScopeTrigLevel50 = 60;
+inline constexpr int kScopeTrigLevel = 61;
+// The channel position controls of CH1-CH4 (a channel marker's drop sets them) and the FFT
+// scale rings (a reference's FFT label copies their item).
+inline constexpr int kScopePositionFirst = 21;
+inline constexpr int kScopeSensitivityFFTFirst = 33;
 
 // Instrument modes of the set-up database.
 inline constexpr int kModeScopeDisplay = 0;
@@ -95,6 +103,15 @@ public:
     virtual std::string InfosVoie(int channel) = 0;
 };
 
+// A channel's scale as the scope control panel keeps it (its trace header fields).
+struct EchelleCanal {
+    int IndexBaseTemps = 0;      // time base of a memory trace
+    double CoefSonde = 1;        // probe factor
+    int IndexSensibilite = 0;    // into SensRange
+    std::string Unite = "V";     // unit text (3 characters used)
+    double sensibFct = 1;        // volts per division of the channel's math function
+};
+
 // What the scope window reads of the program beyond the trace environment.
 struct ScopeWindowEnvironment {
     int* FenPrinc = nullptr;                    // 50 panel handles by number
@@ -119,6 +136,17 @@ struct ScopeWindowEnvironment {
     std::function<void(int left, int top, int width)> PlaceZoomScrollBar;
     // The FFT window's drawing of 2500-point curves.
     std::function<void()> TraceCourbesFFT;
+    // The scope control panel's value formatter (Format_unite: the micro prefix is the
+    // byte 0xB5); without it a plain "%g" with the unit.
+    std::function<std::string(double value, const std::string& unit)> FormatUnite;
+    // The cursor positions sent to the instrument (DetectionCurseurs) and the scope control
+    // panel shown again from `data` (MAJ_controleScope); both send, the caller holds DialCom.
+    std::function<int()> DetectionCurseurs;
+    std::function<void()> MAJ_controleScope;
+    // A channel's scale; without it the set-up database's probe, sensitivity and unit.
+    std::function<EchelleCanal(int channel)> Echelle;
+    // The current spectrum of a channel (1250 points used) while the FFT window exists.
+    std::function<const std::int32_t*(int channel)> SpectreFFT;
 };
 void SetScopeWindowEnvironment(const ScopeWindowEnvironment& environment);
 const ScopeWindowEnvironment& GetScopeWindowEnvironment();

@@ -11,6 +11,7 @@
 #pragma once
 #include "ostrana/fft.h"
 #include "ostrana/trace_state.h"
+#include "platform/cvi_panel.h"
 
 #include <cstdint>
 #include <span>
@@ -39,10 +40,10 @@ inline constexpr int kFftMarkerLabels[4] = {2, 52, 48, 44};
 inline constexpr int kFftChannelReadouts[4][5] = {
     {7, 19, 20, 21, 22}, {6, 50, 23, 24, 51}, {5, 46, 25, 26, 47}, {4, 27, 28, 29, 30}};
 
-// Events of the window that the panel model does not name: a marker dropped at the new top
-// in event data 1, and the peak button losing the focus.
-inline constexpr int kEventMarkerDrop = 21;
-inline constexpr int kEventLostFocus = 22;
+// Events of the window's controls: a marker dropped at the new top in event data 1, and the
+// peak button losing the focus (the panel model's EVENT_DROPPED and EVENT_LOST_FOCUS).
+inline constexpr int kEventMarkerDrop = cvi::EVENT_DROPPED;
+inline constexpr int kEventLostFocus = cvi::EVENT_LOST_FOCUS;
 
 // The graph's vertical range: eight divisions of 32768 units.
 inline constexpr int kFftGraphBottom = 393216;

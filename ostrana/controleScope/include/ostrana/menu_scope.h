@@ -56,6 +56,10 @@ void GestionMenuAffichage(int menuBar, int menuItem, void* data, int panel);
 void GestionMenuMesure(int menuBar, int menuItem, void* data, int panel);
 void GestionMenuUtilitaire(int menuBar, int menuItem, void* data, int panel);
 void GestionMenuAide(int menuBar, int menuItem, void* data, int panel);
+// The Tools menu's Wi-Fi and self-test items, which the other modes' menus run too (the Wi-Fi
+// item wifiItem of menuBar is relabelled when the instrument's Wi-Fi is switched off).
+void MenuWifi(int menuBar, int wifiItem);
+void MenuAutotest();
 
 // The measurement modes of `ModeCurseurs`: 0x01 cursors, 0x02 manual phase, 0x08 automatic
 // phase are exclusive; 0x10 automatic measurements stands beside them.

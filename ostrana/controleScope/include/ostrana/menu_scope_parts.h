@@ -26,7 +26,7 @@ struct ScopeMenuParts {
     std::function<void(int mode)> FermerAffichageTrace;
     std::function<void(int wifi)> ToutFermer;
     std::function<void()> AffichePanelCom;
-    // The about panel (panel 25) with its date, shown as a popup.
+    // Help > About...: by default the about panel of ostrana/Aide (OuvrirAPropos).
     std::function<void()> APropos;
 
     // --- the scope trace window (ostrana/Trace)

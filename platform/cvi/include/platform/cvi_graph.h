@@ -53,6 +53,7 @@ enum GraphAttr {
     ATTR_PLOT_AREA_HEIGHT,    // int, read only
     ATTR_NUM_CURSORS,         // int 0-10
     ATTR_ACTIVE_CURSOR,       // int, 1-based; 0 none
+    ATTR_XREVERSE,            // int: larger x values are drawn further left
 };
 
 // Cursor attributes; the cross-hair and point styles take the run-time's numbers.
@@ -89,7 +90,8 @@ struct ColorMapEntry {
     int color = 0;
 };
 
-enum class PlotKind { Polygon, Line, Rectangle, Intensity, Polyline };
+// Bars: vertical bars from the x axis up to each y at x = 0 .. count - 1 (cvi_graph_bars.h).
+enum class PlotKind { Polygon, Line, Rectangle, Intensity, Polyline, Bars };
 
 // A plot as the painter and tests see it.
 struct Plot {
@@ -118,7 +120,7 @@ struct GraphSnapshot {
     int width = 0, height = 0;  // the control's size
     double xMin = 0, xMax = 10, yMin = 0, yMax = 10;
     int xDivisions = 10, yDivisions = 10;
-    int xGrid = 1, yGrid = 1, yReverse = 0;
+    int xGrid = 1, yGrid = 1, yReverse = 0, xReverse = 0;
     int gridColor = 0x808080, plotBack = 0x000000, graphBack = 0xC0C0C0, frameColor = 0x808080;
     int marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
     std::vector<Plot> plots;  // in drawing order, oldest first
@@ -150,6 +152,10 @@ int PlotRectangle(int panel, int control, double x1, double y1, double x2, doubl
 int PlotScaledIntensity(int panel, int control, const void* values, int columns, int rows, DataType type,
                         double yGain, double yOffset, double xGain, double xOffset,
                         const ColorMapEntry* colorMap, int hiColor, int numColors);
+
+// Adds a plot as it is given (any kind) and returns its new handle: the plot functions of
+// the other graph files build on it.
+int AddGraphPlot(int panel, int control, Plot plot);
 
 // handle VAL_ALL_OBJECTS deletes every plot of the graph.
 int DeleteGraphPlot(int panel, int control, int handle, DrawMode draw);

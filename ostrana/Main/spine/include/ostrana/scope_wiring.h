@@ -12,6 +12,9 @@ namespace ostrana {
 // Copies the link, the panel table, the folders and the settings into the panel's state;
 // withWindowFlags also takes the FFT window's saved flag (at a rebuild).
 void BindScopeState(bool withWindowFlags);
+// The scope menus on the program's settings, folders, mode switch and panels (the other
+// modes' menus reach the same).
+void InstallScopeMenus();
 // Registers the panel and the advanced trigger (once), binds the state, builds panel 7.
 int OuvrirControleScope();
 // The panel's refresh, with the state bound again; the FFT flag goes back to the settings.
@@ -24,6 +27,9 @@ void BindScopeWindowHooks(ScopeWindowEnvironment& environment);
 // The FFT window (panel 34) in the program: registered, placed from the settings, its open
 // flag read by the command layer. The live display's chain holds it below the scope window.
 void InstallFftWindow();
+// The math editor, the measurement panel and the XY window with its source panel:
+// registered, placed from the settings, reached from the scope panel and menus.
+void InstallScopeExtras();
 // The two members of the spine's parts that show the scope panel.
 void InstallScopePanel(SpineParts& parts);
 

@@ -83,6 +83,8 @@ void MajPanel(int panel, int rebuild);
 // Closes every window, releases the instrument (and its Wi-Fi link with wifi set), saves
 // both settings files.
 void ToutFermer(int wifi);
+// Discards the mode panels, the main window and its toolbar (the last step of ToutFermer).
+void FermerFenetrePrincipale();
 
 // The message panel over parent (130 pixels below its top, 35 right of its left edge),
 // shown as a popup; returns at once.
