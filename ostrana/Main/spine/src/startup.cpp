@@ -3,7 +3,6 @@
 
 #include "ostrana/affich_defaut.h"
 #include "ostrana/aide.h"
-
 #include "ostrana/analyser_wiring.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
