@@ -26,6 +26,8 @@ namespace ostrana {
 
 DefautRecord Defaut;
 
+static_assert(kNbDescripteurs >= kNbDefautsMax, "the recalled fault times hold every fault the list takes");
+
 namespace {
 
 constexpr int kFaultControls[4] = {kDefautList, kDefautHeader, kDefautStepBack, kDefautStepForward};
@@ -33,7 +35,8 @@ constexpr int kFaultControls[4] = {kDefautList, kDefautHeader, kDefautStepBack, 
 int RecorderWindow()
 {
     const int* fen = GetTraceREnvironment().FenPrinc;
-    return fen ? fen[kPanelTraceR] : 0;
+    const int panel = fen ? fen[kPanelTraceR] : 0;
+    return panel > 0 && cvi::PanelExists(panel) ? panel : 0;
 }
 
 // The recording's duration in whole seconds; an index the table does not hold reads as

@@ -1,5 +1,7 @@
 #include "ostrana/recorder_curseurs.h"
 
+#include "recorder_modele.h"
+
 #include "ostrana/calendar.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/controle_scope.h"
@@ -209,7 +211,8 @@ TexteEcart TexteEcartCurseurs(double v, int langue)
     else
         out.label = "dX = ";
     out.detailVisible = days != 0;
-    out.inverse = "1/dX = " + TexteAffiche(Format_unite(1 / v, "Hz"));
+    // Coinciding cursors have no 1/dX; the scope window shows the same dashes.
+    out.inverse = v > 0 ? "1/dX = " + TexteAffiche(Format_unite(1 / v, "Hz")) : std::string("1/dX = ----");
     return out;
 }
 
@@ -247,7 +250,7 @@ void AffichageCurseursR()
             for (int n = 1; n <= 2; ++n) {
                 cvi::SetCursorAttribute(panel, kGraph, n, cvi::ATTR_CURSOR_COLOR, colours[n - 1]);
                 cvi::SetCursorAttribute(panel, kGraph, n, cvi::ATTR_CROSS_HAIR_STYLE, cvi::VAL_LONG_CROSS);
-                cvi::SetCursorAttribute(panel, kGraph, n, cvi::ATTR_CURSOR_POINT_STYLE, 10);
+                cvi::SetCursorAttribute(panel, kGraph, n, cvi::ATTR_CURSOR_POINT_STYLE, cvi::VAL_POINT_SQUARE);
             }
             cvi::SetGraphCursor(panel, kGraph, 1, g_gardes.x1, g_gardes.y1);
             cvi::SetGraphCursor(panel, kGraph, 2, g_gardes.x2, g_gardes.y2);
@@ -371,8 +374,8 @@ void ValeurCurseursR()
 void InstallCurseursR()
 {
     TraceRParts& parts = GetTraceRParts();
-    parts.AffichageCurseursR = AffichageCurseursR;
-    parts.ValeurCurseursR = ValeurCurseursR;
+    parts.AffichageCurseursR = [] { detail::AvecModeleR(AffichageCurseursR); };
+    parts.ValeurCurseursR = [] { detail::AvecModeleR(ValeurCurseursR); };
 }
 
 } // namespace ostrana

@@ -1,5 +1,7 @@
 #include "ostrana/recorder_reperes.h"
 
+#include "recorder_modele.h"
+
 #include "ostrana/config_scope.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/images_bitmap.h"
@@ -81,9 +83,10 @@ int Chute(int panel, int control, int event, int t, int first, int labelFirst, i
         return 0;
     const int k = control - first;
     const int recorder = Fenetre(kPanelRecorderControls);
-    if (k < 0 || k > 3)
-        return 0;
     const int H = HauteurPlot(panel);
+    // A graph with no plot area yet has no scale to count the drop on.
+    if (k < 0 || k > 3 || H <= 0)
+        return 0;
     double O = 0;
     if (level && recorder)
         cvi::GetCtrlVal(recorder, kChuteOffset + k, O);
@@ -274,27 +277,31 @@ void AjouterReperesCurseursR(int p)
         cvi::SetCtrlAttribute(p, kRepRImage + k, cvi::ATTR_WIDTH, 10);
         cvi::SetCtrlAttribute(p, kRepRImage + k, cvi::ATTR_HEIGHT, 20);
     }
-    // The read-out column left of the graph, hidden while the cursors are off.
+    // The read-out column left of the graph, hidden while the cursors are off: lines of 12
+    // pixels, the four value blocks under the times.
     constexpr int w = 120;
-    Cadre(p, kCursRFrame, 2, 2, w + 4, 400);
-    Texte(p, kCursRX1Label, 8, 4, w, "X1 = ");
-    Texte(p, kCursRX1Date, 21, 20, w - 16, "");
-    Texte(p, kCursRX1Time, 34, 20, w - 16, "");
-    Texte(p, kCursRX2Label, 52, 4, w, "X2 = ");
-    Texte(p, kCursRX2Date, 65, 20, w - 16, "");
-    Texte(p, kCursRX2Time, 78, 20, w - 16, "");
-    Texte(p, kCursRDXLabel, 96, 4, w, "dX = ");
-    Texte(p, kCursRDXDays, 109, 20, w - 16, "");
-    Texte(p, kCursRDXTime, 122, 20, w - 16, "");
-    Texte(p, kCursRInvDX, 138, 4, w, "1/dX = ");
+    constexpr int line = 12;
+    Cadre(p, kCursRFrame, 2, 2, w + 4, 126);
+    const int times[10][2] = {{kCursRX1Label, 4},  {kCursRX1Date, 16}, {kCursRX1Time, 28}, {kCursRX2Label, 40},
+                              {kCursRX2Date, 52},  {kCursRX2Time, 64}, {kCursRDXLabel, 78}, {kCursRDXDays, 90},
+                              {kCursRDXTime, 102}, {kCursRInvDX, 114}};
+    for (const auto& [control, top] : times) {
+        const bool indented = control == kCursRX1Date || control == kCursRX1Time || control == kCursRX2Date ||
+                              control == kCursRX2Time || control == kCursRDXDays || control == kCursRDXTime;
+        Texte(p, control, top, indented ? 20 : 4, indented ? w - 16 : w, "", line);
+    }
+    cvi::SetCtrlVal(p, kCursRX1Label, "X1 = ");
+    cvi::SetCtrlVal(p, kCursRX2Label, "X2 = ");
+    cvi::SetCtrlVal(p, kCursRDXLabel, "dX = ");
+    cvi::SetCtrlVal(p, kCursRInvDX, "1/dX = ");
     for (int c = 0; c < 4; ++c) {
-        const int top = 158 + 60 * c;
-        Cadre(p, kCursRBlockFrame[c], top, 2, w + 4, 58);
-        Texte(p, kCursRChannelName[c], top + 2, 4, w, cvi::FmtString("CH%d", c + 1));
+        const int top = 132 + 52 * c;
+        Cadre(p, kCursRBlockFrame[c], top, 2, w + 4, 50);
+        Texte(p, kCursRChannelName[c], top + 1, 4, w, cvi::FmtString("CH%d", c + 1), line);
         cvi::SetCtrlAttribute(p, kCursRChannelName[c], cvi::ATTR_TEXT_COLOR, CouleurTrace[c]);
         const char* const placeholders[3] = {"Y1 = ...", "Y2 = ...", "dY = ..."};
         for (int i = 0; i < 3; ++i)
-            Texte(p, kCursRChannelName[c] + 1 + i, top + 15 + 13 * i, 4, w, placeholders[i]);
+            Texte(p, kCursRChannelName[c] + 1 + i, top + 13 + line * i, 4, w, placeholders[i], line);
     }
     for (int c = kCursRFrame; c <= kCursRInvDX; ++c)
         Montrer(p, c, false);
@@ -305,7 +312,7 @@ void AjouterReperesCurseursR(int p)
 void InstallReperesR()
 {
     Lier();
-    GetTraceRParts().AfficheRepereR = AfficheRepereR;
+    GetTraceRParts().AfficheRepereR = [] { detail::AvecModeleR(AfficheRepereR); };
 }
 
 } // namespace ostrana

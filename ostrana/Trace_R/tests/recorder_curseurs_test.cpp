@@ -172,6 +172,10 @@ TEST(TexteEcartCurseurs, DxWithDaysOrInUnits)
     e = TexteEcartCurseurs(3725.25, 0);
     EXPECT_EQ(e.label, "dX = 01:02:05.25");
     EXPECT_FALSE(e.detailVisible);
+    // Coinciding cursors.
+    e = TexteEcartCurseurs(0, 0);
+    EXPECT_EQ(e.label, "dX = " + Format_unite(0.0, "s"));
+    EXPECT_EQ(e.inverse, "1/dX = ----");
     // Microseconds reach the control as UTF-8.
     EXPECT_EQ(TexteEcartCurseurs(0.000004, 0).label, "dX = 4.00\xC2\xB5s");
 }

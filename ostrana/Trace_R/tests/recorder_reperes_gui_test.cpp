@@ -19,14 +19,20 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace ostrana::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kPassMs = 100;  // how long the stand-in refresh pass holds the model
 
 int At(const QImage& image, int x, int y) { return int(image.pixel(x, y) & 0xFFFFFF); }
 
@@ -132,6 +138,34 @@ TEST_F(RecorderMarkersView, MarkersImagesAndTheReadOutColumn)
     ASSERT_NE(value, nullptr);
     EXPECT_TRUE(value->isVisible());
     EXPECT_EQ(value->text().toStdString().substr(0, 5), "dY = ");
+}
+
+// With the user-interface loop running, the hooks take the display model's lock on the
+// user-interface thread: they wait for a refresh pass that holds it, and nest without
+// waiting for themselves (the switch places the markers).
+TEST_F(RecorderMarkersView, HooksTakeTheModelOnTheUserInterfaceThread)
+{
+    data[ModeCurseurs] = 1;
+    data[CurseursLibres] = 1;
+    DataTrace.MasqueVoies = 1;
+    std::atomic<bool> held{false}, released{false};
+    std::thread pass([&] {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPassMs));
+        released = true;
+    });
+    while (!held)
+        std::this_thread::yield();
+    GetTraceRParts().AffichageCurseursR();
+    EXPECT_TRUE(released.load());
+    pass.join();
+    EXPECT_EQ(DataTrace.NbCurseurs, 2);
+    EXPECT_EQ(Attr(kRepRVoie, cvi::ATTR_VISIBLE), 1);
+    EXPECT_EQ(Attr(kRepRVoie, cvi::ATTR_LEFT), kGaucheGrapheCurseurs);
+    // The lock is free again.
+    std::unique_lock<std::mutex> again(TraceModelMutex(), std::try_to_lock);
+    EXPECT_TRUE(again.owns_lock());
 }
 
 } // namespace

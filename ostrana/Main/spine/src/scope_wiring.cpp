@@ -6,6 +6,7 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_net.h"
 #include "ostrana/controle_scope.h"
+#include "ostrana/export_print_wiring.h"
 #include "ostrana/majsoft_wiring.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/menu_scope_parts.h"
@@ -80,9 +81,13 @@ void InstallScopeMenus()
 
 void InstallScopeWiring()
 {
-    static const bool registered =
-        (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), InstallScopeExtras(), InstallZoomS(), true);
-    (void)registered;
+    // Made at each call: a reset panel model (the tests make one per case) has forgotten the
+    // menu bar's resource and the callbacks.
+    RegisterScopePanel();
+    InstallParamTrig();
+    InstallScopeMenus();
+    InstallScopeExtras();
+    InstallZoomS();
 }
 
 int OuvrirControleScope()
@@ -145,6 +150,15 @@ void InstallZoomS()
     environment.FenetreZoom = &Setup.Fenetres[4].top;
     environment.FenetreInfoZoom = &Setup.Fenetres[5].top;
     environment.NomDuScope = NomDuScope;
+    environment.CreatePanelPrint = [] {
+        // The zoom window's button has set ImprimZoom.
+        OuvrirPanelPrint(ImprimZoom);
+        return 0;
+    };
+    environment.CreatePanelExcel = [] {
+        OuvrirPanelExcel();
+        return 0;
+    };
     SetZoomSEnvironment(environment);
 }
 

@@ -3,11 +3,11 @@
 
 #include "ostrana/affich_defaut.h"
 #include "ostrana/aide.h"
-
 #include "ostrana/analyser_wiring.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
+#include "ostrana/export_print_wiring.h"
 #include "ostrana/fft_windows.h"
 #include "ostrana/mesures.h"
 #include "ostrana/panels.h"
@@ -127,6 +127,7 @@ SpineParts StandIns()
     // Mode 1 shows the recorder control panel and window.
     InstallRecorderPanel(p);
     InstallZoomRecorder(p);
+    InstallExportPrint(p);
     // Until the selection panel is built: a message naming the "-ip" start, and the end.
     p.AffichePanelCom = [] {
         cvi::MessagePopup(Txt(MsgInformation),
@@ -151,7 +152,6 @@ SpineParts StandIns()
         }
     };
     p.ConnecterAppareil = [] {};
-    p.Fermeture_Excel = [] {};
     p.ProgramFile = [] {
         std::error_code ec;
         return fs::read_symlink("/proc/self/exe", ec).string();

@@ -5,6 +5,7 @@
 
 #include "ostrana/controle_recorder.h"
 #include "ostrana/controle_scope.h"
+#include "ostrana/export_print_wiring.h"
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/zoom_r.h"
@@ -43,6 +44,7 @@ void BindZoomRecorder()
     p.AffichageCurseursZR = [] { AffichageCurseursZR(); };
     p.ValeurCurseursZR = [] { ValeurCurseursZR(); };
     p.AffichInfosVoiesZR = [] { AffichInfosVoiesZR(); };
+    p.ExporterZoomR = [] { ExporterDepuisZoom(kPanelZoomInfoR); };
 }
 
 } // namespace

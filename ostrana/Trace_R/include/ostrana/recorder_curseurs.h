@@ -4,8 +4,9 @@
 // the Display menu asks for it, makes them follow a channel's trace when they are attached
 // to it, and writes the dates and times of both cursors, dX, 1/dX and the channels' values.
 //
-// Threads: both run on the refresh thread and on the user-interface thread; their callers
-// hold TraceModelMutex() (the positions they keep between calls are part of the model).
+// Threads: both run on the refresh thread and on the user-interface thread, with
+// TraceModelMutex() held (the positions they keep between calls are part of the model): the
+// members InstallCurseursR puts in TraceRParts() take it on the user-interface thread.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -4,8 +4,9 @@
 // sets the channel's offset or trigger level through the recorder control panel, as if it
 // had been typed there.
 //
-// Threads: AfficheRepereR runs on the refresh thread (TraceModelMutex() held) and on the
-// user-interface thread; the drop callbacks run on the user-interface thread and take no
+// Threads: AfficheRepereR runs on the refresh thread and on the user-interface thread with
+// TraceModelMutex() held (the member InstallReperesR puts in TraceRParts() takes it on the
+// user-interface thread); the drop callbacks run on the user-interface thread and take no
 // lock (the recorder control panel takes DialCom itself).
 #pragma once
 #include <string>

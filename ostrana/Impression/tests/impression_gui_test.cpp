@@ -1,0 +1,151 @@
+// The Qt print layer printing to a PDF file, read back with pdftotext and pdfimages: the
+// windows' pictures as the view shows them, the date, the title and the page numbers, the
+// orientation, and an unknown printer refused.
+#include "ostrana/impression.h"
+
+#include "ostrana/langue.h"
+#include "ostrana/zoom_s.h"
+#include "platform/cvi_panel.h"
+#include "platform/cvi_view.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace ostrana {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
+        out.append(buffer, n);
+    return out;
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class PrintToPdf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("which pdftotext >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no pdftotext";
+        cvi::ResetModel();
+        view = std::make_unique<cvi::View>();
+        LangueAppli = 0;
+        ImprimZoom = 0;
+        TypOrientation = 1;
+        NomPrinter[0] = 0;
+        pdf = (fs::temp_directory_path() / ("ostrana_print_" + std::to_string(::getpid()) + ".pdf")).string();
+        fs::remove(pdf);
+        layer.SetOutputFile(pdf);
+        PrintEnvironment env;
+        env.FenPrinc = fen;
+        env.NomDuScope = "SCOPE box";
+        env.layer = &layer;
+        env.CapturePanel = [this](int panel) {
+            view->Sync();
+            QWidget* w = view->PanelWidget(panel);
+            return w ? w->grab().toImage() : QImage();
+        };
+        SetPrintEnvironment(env);
+    }
+    void TearDown() override
+    {
+        SetPrintEnvironment({});
+        view.reset();
+        cvi::ResetModel();
+        fs::remove(pdf);
+    }
+    void Window(int number, int height, int width)
+    {
+        fen[number] = cvi::NewPanel(0, "window " + std::to_string(number), 0, 0, height, width);
+        cvi::NewCtrl(fen[number], cvi::CtrlKind::TextMsg, 2, "", 10, 10);
+        cvi::SetCtrlVal(fen[number], 2, std::string("Window ") + std::to_string(number));
+        cvi::DisplayPanel(fen[number]);
+    }
+    void PrintChoices(std::initializer_list<int> choices, int orientation = 1)
+    {
+        const int p = CreatePanelPrint();
+        ASSERT_GT(p, 0);
+        cvi::InstallPopup(p);
+        cvi::SetCtrlVal(p, kPrOrientation, orientation);
+        for (int k : choices)
+            cvi::SetCtrlVal(p, kPrChoice1 + k - 1, 1);
+        ASSERT_EQ(cvi::OperateCommit(p, kPrPrint), 0);
+        ASSERT_TRUE(fs::exists(pdf));
+    }
+    std::unique_ptr<cvi::View> view;
+    QtPrintLayer layer;
+    std::string pdf;
+    int fen[50] = {};
+};
+
+TEST_F(PrintToPdf, PicturesDateTitleAndPageNumbersOnEveryPage)
+{
+    Window(4, 200, 300);
+    Window(7, 10, 10);
+    Window(32, 240, 400);
+    Window(36, 120, 200);
+    PrintChoices({1, 2, 3});
+    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    EXPECT_EQ(Count(text, "Ostrana v2.07 - SCOPE box"), 1) << text;
+    EXPECT_EQ(Count(text, "page 1 of 1"), 1) << text;
+    const std::string date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+    EXPECT_EQ(Count(text, date), 1) << date << "\n" << text;
+    EXPECT_EQ(Count(Shell("pdfimages -list '" + pdf + "'"), " image "), 3);
+    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+}
+
+TEST_F(PrintToPdf, TallPicturesGoOnToNewPagesInLandscape)
+{
+    Window(4, 700, 500);
+    Window(7, 10, 10);
+    Window(32, 700, 500);
+    PrintChoices({1, 2}, 0);
+    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    EXPECT_EQ(Count(text, "page 1 of 2"), 1) << text;
+    EXPECT_EQ(Count(text, "page 2 of 2"), 1) << text;
+    EXPECT_EQ(Count(text, "Ostrana v2.07 - SCOPE box"), 2);
+    double w = 0, h = 0;
+    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    const auto at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2);
+    EXPECT_GT(w, h);
+}
+
+TEST(QtPrintLayerPrinters, AnUnknownPrinterIsRefused)
+{
+    QtPrintLayer layer;
+    PrintReport report;
+    report.NewLine();
+    const int rc = layer.Print(report, "no printer of this name", 1);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(layer.ErrorString(rc), "The printer is not available");
+    EXPECT_EQ(layer.ErrorString(-4), "Unknown automation error");
+}
+
+} // namespace
+} // namespace ostrana

@@ -1,0 +1,150 @@
+// The export and print panels in the program: from the recorder zoom window's buttons after a
+// capture from the simulated box, and from the recorder panel's File menu.
+#include "spine_fixture.h"
+
+#include "ostrana/controle_recorder.h"
+#include "ostrana/excel.h"
+#include "ostrana/impression.h"
+#include "ostrana/menu_scope.h"
+#include "ostrana/zoom_r.h"
+#include "ostrana/zoom_s.h"
+#include "ostrana_sim.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ostrana;
+using namespace spine_test;
+
+namespace {
+
+class ExportPrintWiring : public SpineTest {
+protected:
+    int Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "ostrana");
+        std::vector<const char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        return OstranaMain(int(argv.size()), argv.data());
+    }
+};
+
+TEST_F(ExportPrintWiring, TheRecorderZoomWindowExportsAWorkbookAndOpensThePrintPanel)
+{
+    WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n" + dir.string() + "\r\n\r\n");
+    ostranasim::COstranaSim sim;
+    ASSERT_TRUE(sim.Start());
+    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
+                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
+                         std::to_string(sim.CurvePort().Port()) + "\n");
+    Excel = ExcelRecord{};
+    int excel = 0, print = 0, printFromMenu = 0, dimmedXY = 0, imprimZoomMenu = -1;
+    std::string message, printTitle, printTitleMenu;
+    bool written = false, started = false;
+    // The export reads the pending events at its progress updates: the scenario runs once.
+    cvi::SetEventPump([&] {
+        if (started)
+            return;
+        started = true;
+        data[ModeAppareil] = 1;
+        MajPanel(0, 1);
+        const int rec = FenPrinc[kPanelRecorder];
+        cvi::OperateCommit(rec, kRecCapture);
+        const int info = FenPrinc[kPanelZoomInfoR];
+        if (info > 0) {
+            cvi::OperateCommit(info, kZiExport);
+            excel = FenPrinc[kPanelExcel];
+            if (excel > 0) {
+                cvi::OperateCommit(excel, kExLaunch);
+                cvi::OperateCommit(excel, kExExport);
+                cvi::GetCtrlVal(excel, kExMessage, message);
+                written = fs::exists(dir / "Ostrana001.xlsx");
+                cvi::OperateCommit(excel, kExCancel);
+            }
+            cvi::OperateCommit(info, kZiPrint);
+            print = FenPrinc[kPanelPrint];
+            if (print > 0) {
+                cvi::GetPanelAttribute(print, cvi::ATTR_TITLE, printTitle);
+                cvi::GetCtrlAttribute(print, kPrChoice1 + 2, cvi::ATTR_DIMMED, dimmedXY);
+                cvi::OperateCommit(print, kPrCancel);
+            }
+        }
+        const RecorderPanelState& st = RecorderState();
+        cvi::OperateMenu(st.CtrlRMenuBar, st.menus.impression);
+        printFromMenu = FenPrinc[kPanelPrint];
+        imprimZoomMenu = ImprimZoom;
+        if (printFromMenu > 0) {
+            cvi::GetPanelAttribute(printFromMenu, cvi::ATTR_TITLE, printTitleMenu);
+            cvi::OperateCommit(printFromMenu, kPrCancel);
+        }
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    EXPECT_GT(excel, 0);
+    EXPECT_EQ(message, "Sheet ready.\n");
+    EXPECT_TRUE(written);
+    EXPECT_GT(print, 0);
+    EXPECT_EQ(printTitle, "Capture: Print");
+    EXPECT_EQ(dimmedXY, 1);
+    EXPECT_GT(printFromMenu, 0);
+    EXPECT_EQ(imprimZoomMenu, 0);
+    EXPECT_EQ(printTitleMenu, "Print");
+    EXPECT_EQ(FenPrinc[kPanelPrint], 0);
+}
+
+TEST_F(ExportPrintWiring, TheScopeToolsMenuCapturesAndExportsTheZoomedSpan)
+{
+    WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n" + dir.string() + "\r\n\r\n");
+    ostranasim::COstranaSim sim;
+    ASSERT_TRUE(sim.Start());
+    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
+                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
+                         std::to_string(sim.CurvePort().Port()) + "\n");
+    Excel = ExcelRecord{};
+    data[VoieActive[0]] = 1;
+    data[VoieActive[1]] = 1;
+    int excel = 0, zoom = 0, first = -1, last = -1;
+    std::string message;
+    bool started = false;
+    cvi::SetEventPump([&] {
+        if (started)
+            return;
+        started = true;
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().UtilExcel);
+        zoom = PanelZoomS();
+        excel = FenPrinc[kPanelExcel];
+        if (excel > 0) {
+            first = Zoom_S.DebutZoom;
+            last = Zoom_S.FinZoom;
+            cvi::OperateCommit(excel, kExLaunch);
+            cvi::OperateCommit(excel, kExExport);
+            cvi::GetCtrlVal(excel, kExMessage, message);
+        }
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    EXPECT_GT(zoom, 0);
+    ASSERT_GT(excel, 0);
+    EXPECT_EQ(message, "Sheet ready.\n");
+    const fs::path file = dir / "Ostrana001.xlsx";
+    ASSERT_TRUE(fs::exists(file));
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string command = python +
+                                " -c 'import sys, openpyxl; ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]; "
+                                "print(ws.max_row, ws[\"B2\"].value, ws[\"C1\"].value, ws[\"D1\"].value, "
+                                "isinstance(ws[\"C3\"].value, (int, float)))' '" +
+                                file.string() + "' 2>&1";
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
+    EXPECT_EQ(out, std::to_string(last - first + 2) + " t (s) CH1 CH2 True\n");
+}
+
+} // namespace
