@@ -250,7 +250,8 @@ public:
 // Runs a python3 script with openpyxl on a workbook; its printed lines.
 std::vector<std::string> Openpyxl(const std::string& path, const std::string& body)
 {
-    const fs::path script = fs::temp_directory_path() / "ostrana_excel_read.py";
+    // Beside the workbook: each test has a folder of its own, tests run side by side.
+    const fs::path script = fs::path(path).parent_path() / "ostrana_excel_read.py";
     {
         std::ofstream out(script);
         out << "import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\nws = wb.worksheets[0]\n" << body;
