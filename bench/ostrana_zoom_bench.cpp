@@ -2,11 +2,12 @@
 // graph 4 x 50000 points, the zoom graph the window's), plotted into the graph model and
 // painted into 1000-pixel-wide offscreen images; against a plain pass over the same 200000
 // samples (each read once and mapped to its pixel row). The whole memory and a zoom window of
-// 5000 samples (factor 10).
+// 5000 samples (factor 10). The recorder zoom window's rows follow.
 #include "ostrana/config_scope.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_state.h"
+#include "ostrana/zoom_r.h"
 #include "ostrana/zoom_s.h"
 #include "platform/cvi_graph.h"
 #include "platform/cvi_graph_view.h"
@@ -146,6 +147,82 @@ void BM_ZoomCommand(benchmark::State& state)
     ClosePanelZoomS();
 }
 BENCHMARK(BM_ZoomCommand)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// --- the recorder zoom window ------------------------------------------------------------
+// The overview of four channels (4 x 50000 points) and the zoom graph: the whole record as
+// line plots (factor 100, 4 x 50000) or an envelope of 10000 points per channel (factor 20).
+
+int OpenRecorderWindow(int factor)
+{
+    static int fen[50] = {};
+    static std::int32_t geometry[4] = {30, 0, 68 + 30 + kZoomHeight, kWidth + 96};
+    cvi::ResetModel();
+    cvi::ResetGraphs();
+    for (int& h : fen)
+        h = 0;
+    InitDatabase();
+    DataTrace.MasqueVoies = 0xF;
+    for (int k = 0; k < 4; ++k) {
+        data[VoieActive[k]] = 1;
+        dataTrace[k].IndexSensibilite = 8;
+        dataTrace[k].CoefSonde = 1;
+    }
+    ZoomREnvironment env;
+    env.FenPrinc = fen;
+    env.FenetreZoom = geometry;
+    SetZoomREnvironment(env);
+    RegisterPanelZoomR();
+    FillSignal();
+    CreatePanelZoomR();
+    if (factor != 100) {
+        Zoom_R.FacteurZoom = unsigned(factor);
+        Zoom_R.DebutZoom = 25000 - 250 * factor;
+        Zoom_R.CentreZoom = 25000;
+        Zoom_R.FinZoom = Zoom_R.DebutZoom + 500 * factor;
+        AffichageTracesMemZR();
+        AffichageTracesZR();
+    }
+    return PanelZoomR();
+}
+
+// Every point both graphs show, each read once and mapped to its pixel row.
+void BM_RecorderPlainPass(benchmark::State& state)
+{
+    FillSignal();
+    const int n = 500 * int(state.range(0));
+    const int first = 25000 - n / 2 < 0 ? 0 : 25000 - n / 2;
+    const double scale = double(kZoomHeight) / 262144;
+    for (auto _ : state) {
+        double sum = 0;
+        for (const auto& channel : Signal) {
+            for (std::int32_t v : channel)
+                sum += double(v - kZsScreenTop) * scale;
+            for (int i = first; i < first + n; ++i)
+                sum += double(channel[i] - kZsScreenTop) * scale;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["points"] = 4.0 * (kZRSamples + n);
+}
+BENCHMARK(BM_RecorderPlainPass)->Arg(100)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// A redraw of the recorder window (any control or drag): both graphs plotted from the
+// samples, then painted.
+void BM_RecorderPlotAndPaint(benchmark::State& state)
+{
+    const int p = OpenRecorderWindow(int(state.range(0)));
+    for (auto _ : state) {
+        AffichageTracesMemZR();
+        AffichageTracesZR();
+        QImage mem = cvi::RenderGraph(p, kZROverview, kWidth, kMemHeight);
+        QImage zoom = cvi::RenderGraph(p, kZRGraph, kWidth, kZoomHeight);
+        benchmark::DoNotOptimize(mem.constBits());
+        benchmark::DoNotOptimize(zoom.constBits());
+    }
+    ClosePanelZoomR();
+}
+// Arg: the zoom factor (100: lines through the whole record; 20: envelopes of 10000 points).
+BENCHMARK(BM_RecorderPlotAndPaint)->Arg(100)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

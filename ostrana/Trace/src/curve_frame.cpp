@@ -315,8 +315,14 @@ FrameStatus ReadFrameNetwork(ICurveIo& io, const char* request, FrameKind kind, 
         int mode = -1;
         unsigned content = 0;
         cvi::Scan(into, "%s[w*]>%x,%i,", kindEnd, &content, &mode);
-        if (!ModeOf(kind, mode))
-            return kind == FrameKind::Analyser ? FrameStatus::OtherKind : refuse();
+        if (!ModeOf(kind, mode)) {
+            if (kind == FrameKind::Scope)
+                return refuse();
+            // The recorder drops the rest of a frame of another kind and waits for the next.
+            if (kind == FrameKind::Recorder)
+                refuse();
+            return FrameStatus::OtherKind;
+        }
         const int end = HeaderEnd(buffer, have, commas);
         if (end < 0)
             continue;

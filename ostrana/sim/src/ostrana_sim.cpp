@@ -106,6 +106,8 @@ std::string CInstrument::Answer(const std::string& c)
         m_curve.fftSamples = c.back() == '1';  // and the set-up's own answer, if any
     if (StartsWith(c, ":DISP:MEAS:HARM "))
         m_curve.harmonic = std::atoi(c.c_str() + 16);
+    if (auto answer = m_recorder.Answer(c, m_store))
+        return *answer;
     if (auto answer = m_store.Answer(c))
         return *answer;
     if (auto answer = m_setup.Answer(c))
@@ -143,6 +145,8 @@ std::string CInstrument::NextCurveFrame()
 {
     if (!m_curve.scripted.empty())
         return m_curve.scripted;
+    if (m_setup.mode == "REC")
+        return m_recorder.Frame(m_setup.record, m_store);
     if (AnalyserMode(m_setup.mode))
         return AnalyserCurveFrame(m_setup.record, m_curve.harmonic, m_curve.frames++);
     return ScopeCurveFrame(m_setup.record, m_curve.fftSamples, m_curve.frames++);

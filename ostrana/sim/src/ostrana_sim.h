@@ -8,6 +8,7 @@
 #include "ostrana_sim_curves.h"
 #include "ostrana_sim_files.h"
 #include "ostrana_sim_queries.h"
+#include "ostrana_sim_recorder.h"
 #include "platform/visa_backend.h"
 
 #include <atomic>
@@ -71,6 +72,14 @@ public:
         return f(m_store);
     }
 
+    // The recorder mode's state (ostrana_sim_recorder.h), under the lock.
+    template <class F>
+    auto WithRecorder(F f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_recorder);
+    }
+
     // The live display's next frame (ostrana_sim_curves.h), built from the box's set-up.
     std::string CurveFrame();
     // A frame sent as it stands in place of the built ones (malformed ones too); empty
@@ -94,6 +103,7 @@ private:
     CurveState m_curve;
     std::string NextCurveFrame();  // under the lock
     SimulatedStore m_store;
+    RecorderState m_recorder;
 };
 
 // A listening socket on 127.0.0.1 whose connections run one handler each.

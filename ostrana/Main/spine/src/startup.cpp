@@ -1,14 +1,17 @@
 #include "ostrana/startup.h"
+#include "ostrana/zoom_r_wiring.h"
 
 #include "ostrana/aide.h"
 
 #include "ostrana/analyser_wiring.h"
+#include "ostrana/affich_defaut.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/fft_windows.h"
 #include "ostrana/mesures.h"
 #include "ostrana/panels.h"
+#include "ostrana/recorder_wiring.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/scope_windows.h"
 #include "ostrana/scope_wiring.h"
@@ -42,8 +45,6 @@ ViSession rSession = 0;
 char FichierConfigCourant[300] = {};
 char NomDuScope[300] = {};
 int OptionIP = 0;
-int DemarrageAppli = 0;
-int RefCursMinMax = 0, ZoomDefaut = 0, CurrentDefault = 0;
 int gToolbar = 0;
 
 
@@ -74,16 +75,6 @@ int StandInPanel(int number, const char* title)
 }
 
 
-int CloseZoom(int window, int info)
-{
-    for (int n : {window, info}) {
-        if (FenPrinc[n] > 0)
-            cvi::DiscardPanel(FenPrinc[n]);
-        FenPrinc[n] = 0;
-    }
-    return 0;
-}
-
 // The trace windows until they are built: calls recorded, the communication message shown
 // on the message panel over the scope window (or the main window).
 class SpineTraceWindows : public TraceWindowsStandIn {
@@ -104,9 +95,10 @@ public:
 void BindTraceDisplay()
 {
     static SpineTraceWindows windows;
-    // The scope, FFT and XY windows and the measurement panel are built; the other
+    // The scope, FFT, XY and recorder windows and the measurement panel are built; the other
     // windows are still the recording stand-ins.
-    static MesuresWindows mesuresWindows(windows);
+    static RecorderWindows recorderWindows(windows);
+    static MesuresWindows mesuresWindows(recorderWindows);
     static TraceXYWindows xyWindows(mesuresWindows);
     static FftWindows fftWindows(xyWindows);
     static ScopeWindows scopeWindows(fftWindows);
@@ -117,6 +109,7 @@ void BindTraceDisplay()
     env.FenetreFFTOuverte = &Setup.FFTOuverte;
     env.FenetreTrace = &Setup.Fenetres[1].top;
     env.LangueAppli = &LangueAppli;
+    BindRecorderDisplay(env);
     SetTraceEnvironment(env);
     ScopeWindowEnvironment scope = GetScopeWindowEnvironment();
     scope.FenPrinc = FenPrinc;
@@ -127,6 +120,7 @@ void BindTraceDisplay()
     SetScopeWindowEnvironment(scope);
     RegisterPanelTrace();
     InstallFftWindow();
+    InstallerLecturesRecorder(RepProgramme);
 }
 
 SpineParts StandIns()
@@ -134,8 +128,6 @@ SpineParts StandIns()
     SpineParts p;
     // Modes 0 and 16 show the scope control panel.
     InstallScopePanel(p);
-    p.CreateControleRecorder = [] { return StandInPanel(kPanelRecorder, "Recorder"); };
-    p.MAJ_controleRecorder = [] {};
     InstallAnalyserPanel(p);
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the
     // program; its windows record their calls until they are built, its message goes to the
@@ -149,9 +141,9 @@ SpineParts StandIns()
         ostrana::FermerAffichageTrace(mode);
     };
     p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
-    p.MajPanelTraceR = [] {};
-    p.RetitleZoomR = [] {};
-    p.ClosePanelZoomR = [] { return CloseZoom(kPanelZoomR, kPanelZoomInfoR); };
+    // Mode 1 shows the recorder control panel and window.
+    InstallRecorderPanel(p);
+    InstallZoomRecorder(p);
     // Until the selection panel is built: a message naming the "-ip" start, and the end.
     p.AffichePanelCom = [] {
         cvi::MessagePopup(Txt(MsgInformation),

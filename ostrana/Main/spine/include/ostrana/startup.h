@@ -8,6 +8,7 @@
 // windows' discards). Tests replace members to watch the calls.
 #pragma once
 #include "ostrana/langue.h"
+#include "ostrana/trace_r.h"
 #include "ostrana/trace_state.h"
 #include "platform/visa.h"
 
@@ -24,8 +25,8 @@ extern char FichierConfigCourant[300];  // current ".ini" path
 extern char NomDuScope[300];            // model, a blank and the instrument name
 extern int OptionIP;                    // started with "-ip" and connected
 // TacheTraceActivee: the trace display's refresh task runs (ostrana/trace_state.h).
-extern int DemarrageAppli;
-extern int RefCursMinMax, ZoomDefaut, CurrentDefault;
+// DemarrageAppli, RefCursMinMax, ZoomDefaut, CurrentDefault: the recorder's state
+// (ostrana/trace_r.h).
 extern int gToolbar;                    // toolbar of the current mode's control panel
 
 inline constexpr const char* kVersionText = "Ostrana v2.07";

@@ -1,0 +1,42 @@
+// The simulated box's recorder mode: a recording that runs and stops, with the envelopes of
+// its display (250 min/max pairs a channel), the fault captures it counts (time of each, up
+// to 100), the record files it stores in its file memory in "capture in files" mode, and a
+// delayed start. The live display's frames are recorder frames while the box is in recorder
+// mode. Used by CInstrument under its lock.
+#pragma once
+#include "ostrana_sim_files.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace ostranasim {
+
+struct RecorderState {
+    int capture = 0;              // 0 plain recording, 1 100 faults, 2 capture in files
+    std::optional<bool> running;  // unset: the set-up's run/stop word decides
+    int faults = 0;               // fault captures in the current record (0-100)
+    std::uint32_t times[100] = {};
+    std::uint32_t start = 1393496430u;  // 2014-02-27 10:20:30, the box's clock
+    int framesPerFault = 2;       // while running in a fault mode, one more fault so often
+    unsigned frames = 0;          // recorder frames sent
+    unsigned columns = 0;         // display columns recorded so far (0-250)
+    int filesStored = 0;          // record files written in "capture in files" mode
+    // Delayed start: the date and time of ":ARM:SEQ7:DATE"/":TIME"; a run waits so many
+    // frames before it records.
+    std::string delayDate, delayTime;
+    int delayFrames = 3;
+    int waiting = 0;
+    // Tests: fault counts reported in turn by the next frames (each taken once).
+    std::deque<int> scriptedCounts;
+
+    // The answer to one recorder command, or nothing when it is none of them (the box's
+    // other answers still apply: "*OPC?" after a run command).
+    std::optional<std::string> Answer(const std::string& command, SimulatedStore& store);
+    // The next recorder frame of a set-up record (wire order).
+    std::string Frame(const std::array<std::uint8_t, 1640>& wireRecord, SimulatedStore& store);
+};
+
+} // namespace ostranasim
