@@ -12,12 +12,11 @@ namespace {
 
 inline constexpr int kMaxCursors = 10;
 
-// A line plot as the painter last took it reduced, for the mapping it was reduced to (a
+bool Transparent(int c) { return (c & VAL_TRANSPARENT) != 0; }
+
+// A long plot as the painter last took it reduced, for the mapping it was reduced to (a
 // plot's points never change, so it holds until the plot goes or the mapping changes).
-struct ReducedLine {
-    double origin = 0, scale = 0;
-    std::vector<double> x, y;
-};
+using ReducedLine = std::shared_ptr<const ColumnSpans>;
 
 struct Graph {
     GraphSnapshot g;  // everything but the control's size, which the panel model keeps
@@ -157,6 +156,16 @@ int AddPlot(int panel, int control, Plot plot)
     graph->g.plots.push_back(std::move(plot));
     Changed(panel, control, *graph, true);
     return handle;
+}
+
+// A copy handed out carries the x of a waveform too.
+void WholeX(Plot& p)
+{
+    if (p.waveform && p.x.size() != p.y.size()) {
+        p.x.resize(p.y.size());
+        for (std::size_t i = 0; i < p.x.size(); ++i)
+            p.x[i] = double(i);
+    }
 }
 
 Plot* FindPlot(Graph& graph, int handle)
@@ -332,10 +341,8 @@ int PlotY(int panel, int control, const void* y, int count, DataType yType, int 
         return UIE_BAD_VALUE;
     Plot p;
     p.kind = PlotKind::Polyline;
-    p.x = PointArray(std::size_t(count));
+    p.waveform = true;  // x = i: only y is kept
     p.y = PointArray(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        p.x[std::size_t(i)] = i;
     // One loop per element type: a waveform may hold every sample of a memory.
     auto copy = [&](const auto* a) {
         for (int i = 0; i < count; ++i)
@@ -592,6 +599,8 @@ GraphSnapshot Snapshot(int panel, int control)
     if (!graph)
         return GraphSnapshot{};
     GraphSnapshot s = graph->g;
+    for (Plot& p : s.plots)
+        WholeX(p);
     GetCtrlAttribute(panel, control, ATTR_HEIGHT, s.height);
     GetCtrlAttribute(panel, control, ATTR_WIDTH, s.width);
     return s;
@@ -623,38 +632,45 @@ GraphSnapshot PaintSnapshot(int panel, int control, double left, double width)
     const double span = g.xMax - g.xMin;
     const double scale = span > 0 ? areaWidth / span : 0;
     const ColumnMapping mapping{areaLeft - g.xMin * scale, scale};
-    std::vector<std::uint32_t> keep;
     std::map<int, ReducedLine> used;
     s.plots.reserve(g.plots.size());
     for (const Plot& p : g.plots) {
-        const std::size_t n = std::min(p.x.size(), p.y.size());
-        if (p.kind != PlotKind::Polyline || scale <= 0 || double(n) <= kReducePointsPerColumn * std::max(1.0, areaWidth)) {
+        const std::size_t n = std::min(p.waveform ? p.y.size() : p.x.size(), p.y.size());
+        const bool line = p.kind == PlotKind::Polyline;
+        // A filled envelope drawn in one colour: x out along one edge and back along the other.
+        auto envelope = [&p, n] {
+            if (p.kind != PlotKind::Polygon || n % 2 != 0 || Transparent(p.fillColor)
+                || !(Transparent(p.color) || p.color == p.fillColor))
+                return false;
+            for (std::size_t j = 0; j < n / 2; ++j)
+                if (p.x[j] != p.x[n - 1 - j])
+                    return false;
+            return true;
+        };
+        if (scale <= 0 || double(n) <= kReducePointsPerColumn * std::max(1.0, areaWidth) || !(line || envelope())) {
             s.plots.push_back(p);
+            WholeX(s.plots.back());
             continue;
         }
         auto cached = graph->reduced.find(p.handle);
-        if (cached == graph->reduced.end() || cached->second.origin != mapping.origin || cached->second.scale != scale) {
-            if (!ReduceToColumns(p.x.data(), p.y.data(), n, mapping, keep)) {
+        if (cached == graph->reduced.end() || cached->second->origin != mapping.origin || cached->second->scale != scale) {
+            auto spans = std::make_shared<ColumnSpans>();
+            const bool reduced = line ? ReduceToSpans(p.waveform ? nullptr : p.x.data(), p.y.data(), n, false, mapping, *spans)
+                                      : ReduceToSpans(p.x.data(), p.y.data(), n / 2, true, mapping, *spans);
+            if (!reduced) {
                 s.plots.push_back(p);
+                WholeX(s.plots.back());
                 continue;
             }
-            ReducedLine line{mapping.origin, scale, {}, {}};
-            line.x.reserve(keep.size());
-            line.y.reserve(keep.size());
-            for (std::uint32_t i : keep) {
-                const double column = std::floor(mapping.origin + p.x[i] * scale);
-                line.x.push_back((column + 0.5 - mapping.origin) / scale);
-                line.y.push_back(p.y[i]);
-            }
-            cached = graph->reduced.insert_or_assign(p.handle, std::move(line)).first;
+            cached = graph->reduced.insert_or_assign(p.handle, std::move(spans)).first;
         }
         Plot q;
         q.handle = p.handle;
         q.kind = p.kind;
         q.color = p.color;
         q.fillColor = p.fillColor;
-        q.x = cached->second.x;
-        q.y = cached->second.y;
+        q.waveform = p.waveform;
+        q.spans = cached->second;
         s.plots.push_back(std::move(q));
         used.insert(graph->reduced.extract(cached));
     }
@@ -683,6 +699,7 @@ bool GetPlot(int panel, int control, int handle, Plot& out)
     if (!p)
         return false;
     out = *p;
+    WholeX(out);
     return true;
 }
 

@@ -135,3 +135,102 @@ template void ReduceWaveform<std::int16_t>(const std::int16_t*, std::size_t, con
 template void ReduceWaveform<std::uint16_t>(const std::uint16_t*, std::size_t, const ColumnMapping&, std::vector<std::uint32_t>&);
 
 } // namespace cvi
+
+namespace cvi {
+namespace {
+
+// The lowest and highest of n >= 1 values, in four independent runs so the comparisons do not
+// wait on each other.
+inline void LowHigh(const double* v, std::size_t n, double& low, double& high)
+{
+    double l0 = v[0], l1 = v[0], l2 = v[0], l3 = v[0];
+    double h0 = v[0], h1 = v[0], h2 = v[0], h3 = v[0];
+    std::size_t i = 1;
+    for (; i + 4 <= n; i += 4) {
+        l0 = std::min(l0, v[i]);
+        h0 = std::max(h0, v[i]);
+        l1 = std::min(l1, v[i + 1]);
+        h1 = std::max(h1, v[i + 1]);
+        l2 = std::min(l2, v[i + 2]);
+        h2 = std::max(h2, v[i + 2]);
+        l3 = std::min(l3, v[i + 3]);
+        h3 = std::max(h3, v[i + 3]);
+    }
+    for (; i < n; ++i) {
+        l0 = std::min(l0, v[i]);
+        h0 = std::max(h0, v[i]);
+    }
+    low = std::min(std::min(l0, l1), std::min(l2, l3));
+    high = std::max(std::max(h0, h1), std::max(h2, h3));
+}
+
+} // namespace
+
+bool ReduceToSpans(const double* x, const double* y, std::size_t count, bool envelope, const ColumnMapping& m,
+                   ColumnSpans& out)
+{
+    out.columns.clear();
+    out.origin = m.origin;
+    out.scale = m.pixelsPerUnit;
+    out.filled = envelope;
+    out.firstColumn = 0;
+    if (count == 0)
+        return true;
+    if (!(m.pixelsPerUnit > 0) || !std::isfinite(m.origin))
+        return false;
+    auto X = [x](std::size_t i) { return x ? x[i] : double(i); };
+    if (x) {
+        for (std::size_t i = 1; i < count; ++i)
+            if (!(x[i] >= x[i - 1]))  // going back, or not a number
+                return false;
+        if (!std::isfinite(x[0]) || !std::isfinite(x[count - 1]))
+            return false;
+    }
+    auto columnOf = [&](std::size_t i) { return std::floor(m.origin + X(i) * m.pixelsPerUnit); };
+    const double firstColumn = columnOf(0), lastColumn = columnOf(count - 1);
+    if (!(lastColumn - firstColumn < double(1 << 24)))
+        return false;
+    out.firstColumn = int(firstColumn);
+    out.columns.resize(std::size_t(lastColumn - firstColumn) + 1);
+    std::size_t begin = 0;
+    std::size_t previous = 0;  // the last column filled
+    bool any = false;
+    while (begin < count) {
+        const double column = columnOf(begin);
+        // The first point of a later column: the columns of x never decrease.
+        std::size_t lo = begin + 1, hi = count;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (columnOf(mid) <= column)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const std::size_t end = lo;
+        const std::size_t c = std::size_t(column - firstColumn);
+        ColumnSpan& s = out.columns[c];
+        LowHigh(y + begin, end - begin, s.low, s.high);
+        s.first = y[begin];
+        s.last = y[end - 1];
+        if (envelope) {
+            double low2, high2;
+            LowHigh(y + 2 * count - end, end - begin, low2, high2);
+            s.low = std::min(s.low, low2);
+            s.high = std::max(s.high, high2);
+        }
+        // Columns no point falls in (a line steeper than the columns) take the join.
+        if (any && c > previous + 1) {
+            const double from = out.columns[previous].last, step = (s.first - from) / double(c - previous);
+            for (std::size_t k = previous + 1; k < c; ++k) {
+                const double a = from + step * (double(k - previous) - 0.5), b = a + step;
+                out.columns[k] = {std::min(a, b), std::max(a, b), a, b};
+            }
+        }
+        previous = c;
+        any = true;
+        begin = end;
+    }
+    return true;
+}
+
+} // namespace cvi

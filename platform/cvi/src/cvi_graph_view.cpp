@@ -4,13 +4,16 @@
 #include "cvi_graph_bars_paint.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QLine>
 #include <QPainter>
 #include <QPointer>
 #include <QPolygon>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace cvi {
 namespace {
@@ -36,8 +39,103 @@ QImage CellImage(const Plot& p)
     return image;
 }
 
+// A plot reduced to its pixel columns: one vertical run of pixels a column, from its lowest to
+// its highest row; a line's run also reaches half way to where it joins each neighbour (the
+// rows the line between them covers in this column), an envelope's half way across a gap to
+// its neighbour's band.
+void PaintSpans(QPainter& painter, const GraphSnapshot& g, const QRectF& area, const Plot& p)
+{
+    const ColumnSpans& spans = *p.spans;
+    const std::size_t n = spans.columns.size();
+    if (n == 0)
+        return;
+    const int color = spans.filled ? p.fillColor : p.color;
+    if (Transparent(color))
+        return;
+    // Value to pixel row: row = a + v * b (ToPixel's mapping, linear in v).
+    const double y0 = ToPixel(g, area, g.xMin, 0).y(), y1 = ToPixel(g, area, g.xMin, 1).y();
+    const double a = y0, b = y1 - y0;
+    thread_local std::vector<double> lowRow, highRow;
+    thread_local std::vector<QLine> lines;
+    lowRow.resize(n);
+    highRow.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ColumnSpan& s = spans.columns[i];
+        const double r1 = a + s.low * b, r2 = a + s.high * b;
+        lowRow[i] = std::min(r1, r2);
+        highRow[i] = std::max(r1, r2);
+    }
+    // The joins between neighbouring columns, in rows.
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        double join;
+        if (spans.filled) {
+            if (highRow[i] < lowRow[i + 1])
+                join = (highRow[i] + lowRow[i + 1]) / 2;
+            else if (lowRow[i] > highRow[i + 1])
+                join = (lowRow[i] + highRow[i + 1]) / 2;
+            else
+                continue;
+        } else {
+            join = a + (spans.columns[i].last + spans.columns[i + 1].first) * b / 2;
+        }
+        // Both sides take the rows up to the join.
+        auto reach = [&](std::size_t k, double row) {
+            lowRow[k] = std::min(lowRow[k], row);
+            highRow[k] = std::max(highRow[k], row);
+        };
+        reach(i, join);
+        reach(i + 1, join);
+    }
+    lines.clear();
+    lines.reserve(n);
+    const double top = std::floor(area.top()), bottom = std::ceil(area.bottom()) - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double column = double(spans.firstColumn) + double(i);
+        const double xc = (column + 0.5 - spans.origin) / spans.scale;
+        const int x = int(std::floor(ToPixel(g, area, xc, 0).x()));
+        const double lo = std::clamp(std::floor(lowRow[i]), top - 1, bottom + 1);
+        const double hi = std::clamp(std::floor(highRow[i]), top - 1, bottom + 1);
+        lines.emplace_back(x, int(lo), x, int(hi));
+    }
+    // Into an image with nothing between: the runs are written straight into its rows (what
+    // the painter would draw for them, without its work per line).
+    QPaintDevice* device = painter.device();
+    if (device && device->devType() == QInternal::Image && painter.deviceTransform().isIdentity()
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        auto* image = static_cast<QImage*>(device);
+        const QImage::Format f = image->format();
+        if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+            const QRect clip = QRect(int(std::ceil(area.left() - 0.5)), int(std::ceil(area.top() - 0.5)),
+                                     int(std::floor(area.right() - 0.5)) - int(std::ceil(area.left() - 0.5)) + 1,
+                                     int(std::floor(area.bottom() - 0.5)) - int(std::ceil(area.top() - 0.5)) + 1)
+                                   .intersected(image->rect());
+            if (clip.isEmpty())
+                return;
+            const QRgb pixel = 0xFF000000u | QRgb(color & 0xFFFFFF);
+            uchar* bits = image->bits();
+            const qsizetype stride = image->bytesPerLine();
+            for (const QLine& l : lines) {
+                const int x = l.x1();
+                if (x < clip.left() || x > clip.right())
+                    continue;
+                const int from = std::max(std::min(l.y1(), l.y2()), clip.top());
+                const int to = std::min(std::max(l.y1(), l.y2()), clip.bottom());
+                for (int y = from; y <= to; ++y)
+                    reinterpret_cast<QRgb*>(bits + stride * y)[x] = pixel;
+            }
+            return;
+        }
+    }
+    painter.setPen(QPen(Rgb(color), 0));
+    painter.drawLines(lines.data(), int(lines.size()));
+}
+
 void PaintPlot(QPainter& painter, const GraphSnapshot& g, const QRectF& area, const Plot& p)
 {
+    if (p.spans) {
+        PaintSpans(painter, g, area, p);
+        return;
+    }
     auto px = [&](double x, double y) { return ToPixel(g, area, x, y); };
     painter.setPen(Transparent(p.color) ? QPen(Qt::NoPen) : QPen(Rgb(p.color), 0));
     painter.setBrush(Transparent(p.fillColor) ? QBrush(Qt::NoBrush) : QBrush(Rgb(p.fillColor)));
