@@ -143,6 +143,32 @@ double At(const void* a, int i, DataType type)
     return 0;
 }
 
+// count values of type into out: one loop per element type, as a plot may hold every sample
+// of a memory.
+void Convert(const void* a, int count, DataType type, double* out)
+{
+    auto copy = [&](const auto* v) {
+        for (int i = 0; i < count; ++i)
+            out[i] = double(v[i]);
+    };
+    switch (type) {
+    case VAL_UNSIGNED_INTEGER: {
+        // Through the signed conversion, which the compiler does several values at a time:
+        // v = (v - 2^31 as a signed value) + 2^31, exactly.
+        const auto* v = static_cast<const std::uint32_t*>(a);
+        for (int i = 0; i < count; ++i)
+            out[i] = double(std::int32_t(v[i] ^ 0x80000000u)) + 2147483648.0;
+        break;
+    }
+    case VAL_INTEGER: copy(static_cast<const std::int32_t*>(a)); break;
+    case VAL_DOUBLE: copy(static_cast<const double*>(a)); break;
+    default:
+        for (int i = 0; i < count; ++i)
+            out[i] = At(a, i, type);
+        break;
+    }
+}
+
 bool GoodType(DataType type) { return type >= VAL_CHAR && type <= VAL_DOUBLE; }
 
 int AddPlot(int panel, int control, Plot plot)
@@ -324,12 +350,10 @@ int PlotPolygon(int panel, int control, const void* x, const void* y, int count,
         return UIE_BAD_VALUE;
     Plot p;
     p.kind = PlotKind::Polygon;
-    p.x.resize(std::size_t(count));
-    p.y.resize(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        p.x[std::size_t(i)] = At(x, i, xType);
-        p.y[std::size_t(i)] = At(y, i, yType);
-    }
+    p.x = PointArray(std::size_t(count));
+    p.y = PointArray(std::size_t(count));
+    Convert(x, count, xType, p.x.data());
+    Convert(y, count, yType, p.y.data());
     p.color = color;
     p.fillColor = fillColor;
     return AddPlot(panel, control, std::move(p));
@@ -343,20 +367,7 @@ int PlotY(int panel, int control, const void* y, int count, DataType yType, int 
     p.kind = PlotKind::Polyline;
     p.waveform = true;  // x = i: only y is kept
     p.y = PointArray(std::size_t(count));
-    // One loop per element type: a waveform may hold every sample of a memory.
-    auto copy = [&](const auto* a) {
-        for (int i = 0; i < count; ++i)
-            p.y[std::size_t(i)] = double(a[i]);
-    };
-    switch (yType) {
-    case VAL_UNSIGNED_INTEGER: copy(static_cast<const std::uint32_t*>(y)); break;
-    case VAL_INTEGER: copy(static_cast<const std::int32_t*>(y)); break;
-    case VAL_DOUBLE: copy(static_cast<const double*>(y)); break;
-    default:
-        for (int i = 0; i < count; ++i)
-            p.y[std::size_t(i)] = At(y, i, yType);
-        break;
-    }
+    Convert(y, count, yType, p.y.data());
     p.color = color;
     return AddPlot(panel, control, std::move(p));
 }

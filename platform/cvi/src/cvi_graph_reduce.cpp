@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace cvi {
@@ -186,7 +187,15 @@ bool ReduceToSpans(const double* x, const double* y, std::size_t count, bool env
         if (!std::isfinite(x[0]) || !std::isfinite(x[count - 1]))
             return false;
     }
-    auto columnOf = [&](std::size_t i) { return std::floor(m.origin + X(i) * m.pixelsPerUnit); };
+    // floor(origin + x * scale) without a call: the columns are known to be few (below).
+    auto floorOf = [](double t) {
+        const double k = double(std::int64_t(t));
+        return k > t ? k - 1 : k;
+    };
+    auto columnOf = [&](std::size_t i) { return floorOf(m.origin + X(i) * m.pixelsPerUnit); };
+    const double firstEdge = m.origin + X(0) * m.pixelsPerUnit, lastEdge = m.origin + X(count - 1) * m.pixelsPerUnit;
+    if (!(std::fabs(firstEdge) < 1e15 && std::fabs(lastEdge) < 1e15))
+        return false;
     const double firstColumn = columnOf(0), lastColumn = columnOf(count - 1);
     if (!(lastColumn - firstColumn < double(1 << 24)))
         return false;
@@ -194,19 +203,23 @@ bool ReduceToSpans(const double* x, const double* y, std::size_t count, bool env
     out.columns.resize(std::size_t(lastColumn - firstColumn) + 1);
     std::size_t begin = 0;
     std::size_t previous = 0;  // the last column filled
+    std::size_t length = 1;    // its number of points
     bool any = false;
     while (begin < count) {
         const double column = columnOf(begin);
-        // The first point of a later column: the columns of x never decrease.
-        std::size_t lo = begin + 1, hi = count;
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (columnOf(mid) <= column)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        const std::size_t end = lo;
+        // The first point of a later column (the columns of x never decrease): from a guess
+        // (where x = i, worked out; else as long as the column before), stepped to the bound.
+        double guess;
+        if (x)
+            guess = double(begin + std::max<std::size_t>(1, length));
+        else
+            guess = std::ceil((column + 1 - m.origin) / m.pixelsPerUnit);
+        std::size_t end = guess >= double(count) ? count : guess > double(begin + 1) ? std::size_t(guess) : begin + 1;
+        while (end > begin + 1 && columnOf(end - 1) > column)
+            --end;
+        while (end < count && columnOf(end) <= column)
+            ++end;
+        length = end - begin;
         const std::size_t c = std::size_t(column - firstColumn);
         ColumnSpan& s = out.columns[c];
         LowHigh(y + begin, end - begin, s.low, s.high);

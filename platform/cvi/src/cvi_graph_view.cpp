@@ -23,6 +23,8 @@ inline constexpr double kCursorGrab = 6;
 // Half the size of a short cross and of a cursor's point marker.
 inline constexpr int kShortCross = 6;
 inline constexpr int kPointMarker = 3;
+// Images RenderGraph keeps to paint again (a window's graphs of a few sizes).
+inline constexpr int kRecentImages = 4;
 
 QColor Rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 bool Transparent(int c) { return (c & VAL_TRANSPARENT) != 0; }
@@ -89,10 +91,11 @@ void PaintSpans(QPainter& painter, const GraphSnapshot& g, const QRectF& area, c
     lines.clear();
     lines.reserve(n);
     const double top = std::floor(area.top()), bottom = std::ceil(area.bottom()) - 1;
+    // Column middle to pixel x, linear as well (ToPixel's mapping, reversed or not).
+    const double xa = ToPixel(g, area, (double(spans.firstColumn) + 0.5 - spans.origin) / spans.scale, 0).x();
+    const double xb = ToPixel(g, area, (double(spans.firstColumn) + 1.5 - spans.origin) / spans.scale, 0).x() - xa;
     for (std::size_t i = 0; i < n; ++i) {
-        const double column = double(spans.firstColumn) + double(i);
-        const double xc = (column + 0.5 - spans.origin) / spans.scale;
-        const int x = int(std::floor(ToPixel(g, area, xc, 0).x()));
+        const int x = int(std::floor(xa + double(i) * xb));
         const double lo = std::clamp(std::floor(lowRow[i]), top - 1, bottom + 1);
         const double hi = std::clamp(std::floor(highRow[i]), top - 1, bottom + 1);
         lines.emplace_back(x, int(lo), x, int(hi));
@@ -322,11 +325,29 @@ QImage RenderGraph(int panel, int control, int width, int height)
     if (h <= 0)
         GetCtrlAttribute(panel, control, ATTR_HEIGHT, h);
     const GraphSnapshot g = PaintSnapshot(panel, control, 0, w);
-    QImage image(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    // An image of the size whose last copy its caller has dropped is painted again rather
+    // than asked of the system anew (a window repainted at each command).
+    thread_local QImage recent[kRecentImages];
+    thread_local int nextRecent = 0;
+    QImage image;
+    int slot = -1;
+    for (int i = 0; i < kRecentImages && slot < 0; ++i)
+        if (recent[i].width() == std::max(1, w) && recent[i].height() == std::max(1, h) && recent[i].isDetached()) {
+            slot = i;
+            image.swap(recent[i]);  // painted while no one else holds it
+        }
+    if (slot < 0) {
+        image = QImage(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+        slot = nextRecent;
+        nextRecent = (nextRecent + 1) % kRecentImages;
+    }
     if (!g.valid)
         image.fill(Qt::white);  // else the painting covers every pixel
-    QPainter painter(&image);
-    PaintGraph(painter, QRectF(0, 0, w, h), g);
+    {
+        QPainter painter(&image);
+        PaintGraph(painter, QRectF(0, 0, w, h), g);
+    }
+    recent[slot] = image;
     return image;
 }
 
