@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -31,6 +32,7 @@ struct Graphs {
     // Point arrays of deleted long plots, kept for the next ones: a window that plots every
     // sample of a memory again at each command does not ask the system for fresh pages.
     std::vector<std::vector<double>> spare;
+    std::vector<std::vector<std::int32_t>> spareSamples;  // the same for waveforms' samples
     std::atomic<int> nextHandle{1};  // never reset: a handle names one plot for ever
 };
 
@@ -74,6 +76,23 @@ std::vector<double> PointArray(std::size_t n)
     return std::vector<double>(n);
 }
 
+// An array of n samples, the same way.
+std::vector<std::int32_t> SampleArray(std::size_t n)
+{
+    if (n >= kSpareMinimum) {
+        Lock lock(G().mutex);
+        auto& spare = G().spareSamples;
+        for (auto it = spare.begin(); it != spare.end(); ++it)
+            if (it->capacity() >= n) {
+                std::vector<std::int32_t> a = std::move(*it);
+                spare.erase(it);
+                a.resize(n);
+                return a;
+            }
+    }
+    return std::vector<std::int32_t>(n);
+}
+
 // The arrays of a plot that goes (lock held).
 void Release(Plot& p)
 {
@@ -81,6 +100,8 @@ void Release(Plot& p)
     for (std::vector<double>* a : {&p.x, &p.y})
         if (a->capacity() >= kSpareMinimum && spare.size() < kSpareCount)
             spare.push_back(std::move(*a));
+    if (p.samples.capacity() >= kSpareMinimum && G().spareSamples.size() < kSpareCount)
+        G().spareSamples.push_back(std::move(p.samples));
 }
 
 // The graph record of a live graph control, or nullptr.
@@ -184,9 +205,17 @@ int AddPlot(int panel, int control, Plot plot)
     return handle;
 }
 
-// A copy handed out carries the x of a waveform too.
+// A copy handed out carries a waveform's x and its samples as y, as every plot does.
 void WholeX(Plot& p)
 {
+    if (!p.samples.empty()) {
+        p.y.resize(p.samples.size());
+        if (p.samplesUnsigned)
+            Convert(p.samples.data(), int(p.samples.size()), VAL_UNSIGNED_INTEGER, p.y.data());
+        else
+            Convert(p.samples.data(), int(p.samples.size()), VAL_INTEGER, p.y.data());
+        p.samples.clear();
+    }
     if (p.waveform && p.x.size() != p.y.size()) {
         p.x.resize(p.y.size());
         for (std::size_t i = 0; i < p.x.size(); ++i)
@@ -366,8 +395,15 @@ int PlotY(int panel, int control, const void* y, int count, DataType yType, int 
     Plot p;
     p.kind = PlotKind::Polyline;
     p.waveform = true;  // x = i: only y is kept
-    p.y = PointArray(std::size_t(count));
-    Convert(y, count, yType, p.y.data());
+    if (yType == VAL_INTEGER || yType == VAL_UNSIGNED_INTEGER) {
+        // 32-bit samples as they are: a copy of the memory, no conversion.
+        p.samples = SampleArray(std::size_t(count));
+        std::memcpy(p.samples.data(), y, std::size_t(count) * sizeof(std::int32_t));
+        p.samplesUnsigned = yType == VAL_UNSIGNED_INTEGER;
+    } else {
+        p.y = PointArray(std::size_t(count));
+        Convert(y, count, yType, p.y.data());
+    }
     p.color = color;
     return AddPlot(panel, control, std::move(p));
 }
@@ -646,7 +682,8 @@ GraphSnapshot PaintSnapshot(int panel, int control, double left, double width)
     std::map<int, ReducedLine> used;
     s.plots.reserve(g.plots.size());
     for (const Plot& p : g.plots) {
-        const std::size_t n = std::min(p.waveform ? p.y.size() : p.x.size(), p.y.size());
+        const std::size_t n = !p.samples.empty() ? p.samples.size()
+                            : std::min(p.waveform ? p.y.size() : p.x.size(), p.y.size());
         const bool line = p.kind == PlotKind::Polyline;
         // A filled envelope drawn in one colour: x out along one edge and back along the other.
         auto envelope = [&p, n] {
@@ -666,8 +703,15 @@ GraphSnapshot PaintSnapshot(int panel, int control, double left, double width)
         auto cached = graph->reduced.find(p.handle);
         if (cached == graph->reduced.end() || cached->second->origin != mapping.origin || cached->second->scale != scale) {
             auto spans = std::make_shared<ColumnSpans>();
-            const bool reduced = line ? ReduceToSpans(p.waveform ? nullptr : p.x.data(), p.y.data(), n, false, mapping, *spans)
-                                      : ReduceToSpans(p.x.data(), p.y.data(), n / 2, true, mapping, *spans);
+            bool reduced;
+            if (!p.samples.empty() && p.samplesUnsigned)
+                reduced = ReduceToSpans(nullptr, reinterpret_cast<const std::uint32_t*>(p.samples.data()), n, false, mapping, *spans);
+            else if (!p.samples.empty())
+                reduced = ReduceToSpans(nullptr, p.samples.data(), n, false, mapping, *spans);
+            else if (line)
+                reduced = ReduceToSpans(p.waveform ? nullptr : p.x.data(), p.y.data(), n, false, mapping, *spans);
+            else
+                reduced = ReduceToSpans(p.x.data(), p.y.data(), n / 2, true, mapping, *spans);
             if (!reduced) {
                 s.plots.push_back(p);
                 WholeX(s.plots.back());
@@ -733,6 +777,7 @@ void ResetGraphs()
     Lock lock(G().mutex);
     G().graphs.clear();
     G().spare.clear();
+    G().spareSamples.clear();
 }
 
 } // namespace cvi

@@ -142,10 +142,11 @@ namespace {
 
 // The lowest and highest of n >= 1 values, in four independent runs so the comparisons do not
 // wait on each other.
-inline void LowHigh(const double* v, std::size_t n, double& low, double& high)
+template <class T>
+inline void LowHigh(const T* v, std::size_t n, double& low, double& high)
 {
-    double l0 = v[0], l1 = v[0], l2 = v[0], l3 = v[0];
-    double h0 = v[0], h1 = v[0], h2 = v[0], h3 = v[0];
+    T l0 = v[0], l1 = v[0], l2 = v[0], l3 = v[0];
+    T h0 = v[0], h1 = v[0], h2 = v[0], h3 = v[0];
     std::size_t i = 1;
     for (; i + 4 <= n; i += 4) {
         l0 = std::min(l0, v[i]);
@@ -161,13 +162,14 @@ inline void LowHigh(const double* v, std::size_t n, double& low, double& high)
         l0 = std::min(l0, v[i]);
         h0 = std::max(h0, v[i]);
     }
-    low = std::min(std::min(l0, l1), std::min(l2, l3));
-    high = std::max(std::max(h0, h1), std::max(h2, h3));
+    low = double(std::min(std::min(l0, l1), std::min(l2, l3)));
+    high = double(std::max(std::max(h0, h1), std::max(h2, h3)));
 }
 
 } // namespace
 
-bool ReduceToSpans(const double* x, const double* y, std::size_t count, bool envelope, const ColumnMapping& m,
+template <class T>
+bool ReduceToSpans(const double* x, const T* y, std::size_t count, bool envelope, const ColumnMapping& m,
                    ColumnSpans& out)
 {
     out.columns.clear();
@@ -201,30 +203,44 @@ bool ReduceToSpans(const double* x, const double* y, std::size_t count, bool env
         return false;
     out.firstColumn = int(firstColumn);
     out.columns.resize(std::size_t(lastColumn - firstColumn) + 1);
+    // Where each column ends: the first point of a later one. Where x = i it is worked out
+    // column by column (each on its own, so the work of the columns overlaps), else the
+    // points are walked once.
+    const std::size_t columns = out.columns.size();
+    thread_local std::vector<std::size_t> ends;
+    ends.resize(columns);
+    if (!x) {
+        const double inverse = 1 / m.pixelsPerUnit;
+        for (std::size_t k = 0; k < columns; ++k) {
+            const double c = firstColumn + double(k);
+            const double guess = -floorOf(-((c + 1 - m.origin) * inverse));  // ceil
+            std::size_t e = guess <= 0 ? 0 : guess >= double(count) ? count : std::size_t(guess);
+            while (e > 0 && columnOf(e - 1) > c)
+                --e;
+            while (e < count && columnOf(e) <= c)
+                ++e;
+            ends[k] = e;
+        }
+    } else {
+        std::size_t e = 0;
+        for (std::size_t k = 0; k < columns; ++k) {
+            const double c = firstColumn + double(k);
+            while (e < count && columnOf(e) <= c)
+                ++e;
+            ends[k] = e;
+        }
+    }
+    ends[columns - 1] = count;
     std::size_t begin = 0;
-    std::size_t previous = 0;  // the last column filled
-    std::size_t length = 1;    // its number of points
-    bool any = false;
-    while (begin < count) {
-        const double column = columnOf(begin);
-        // The first point of a later column (the columns of x never decrease): from a guess
-        // (where x = i, worked out; else as long as the column before), stepped to the bound.
-        double guess;
-        if (x)
-            guess = double(begin + std::max<std::size_t>(1, length));
-        else
-            guess = std::ceil((column + 1 - m.origin) / m.pixelsPerUnit);
-        std::size_t end = guess >= double(count) ? count : guess > double(begin + 1) ? std::size_t(guess) : begin + 1;
-        while (end > begin + 1 && columnOf(end - 1) > column)
-            --end;
-        while (end < count && columnOf(end) <= column)
-            ++end;
-        length = end - begin;
-        const std::size_t c = std::size_t(column - firstColumn);
+    std::size_t previous = 0;  // the last column with points
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::size_t end = std::max(begin, ends[c]);
+        if (end == begin)
+            continue;  // no point: filled from the join below
         ColumnSpan& s = out.columns[c];
         LowHigh(y + begin, end - begin, s.low, s.high);
-        s.first = y[begin];
-        s.last = y[end - 1];
+        s.first = double(y[begin]);
+        s.last = double(y[end - 1]);
         if (envelope) {
             double low2, high2;
             LowHigh(y + 2 * count - end, end - begin, low2, high2);
@@ -232,7 +248,7 @@ bool ReduceToSpans(const double* x, const double* y, std::size_t count, bool env
             s.high = std::max(s.high, high2);
         }
         // Columns no point falls in (a line steeper than the columns) take the join.
-        if (any && c > previous + 1) {
+        if (c > previous + 1) {
             const double from = out.columns[previous].last, step = (s.first - from) / double(c - previous);
             for (std::size_t k = previous + 1; k < c; ++k) {
                 const double a = from + step * (double(k - previous) - 0.5), b = a + step;
@@ -240,10 +256,15 @@ bool ReduceToSpans(const double* x, const double* y, std::size_t count, bool env
             }
         }
         previous = c;
-        any = true;
         begin = end;
     }
     return true;
 }
+
+template bool ReduceToSpans<double>(const double*, const double*, std::size_t, bool, const ColumnMapping&, ColumnSpans&);
+template bool ReduceToSpans<std::int32_t>(const double*, const std::int32_t*, std::size_t, bool, const ColumnMapping&,
+                                          ColumnSpans&);
+template bool ReduceToSpans<std::uint32_t>(const double*, const std::uint32_t*, std::size_t, bool, const ColumnMapping&,
+                                           ColumnSpans&);
 
 } // namespace cvi

@@ -124,6 +124,10 @@ struct Plot {
     // A waveform (PlotY): point i lies at x = i. The graph keeps only y; copies handed out
     // (Snapshot, GetPlot) carry x as well.
     bool waveform = false;
+    // A waveform of 32-bit integers keeps them as they came (y empty), unsigned or not;
+    // copies handed out carry them in y.
+    std::vector<std::int32_t> samples;
+    bool samplesUnsigned = false;
     // Painting only (PaintSnapshot): a long line or envelope as its pixel columns; x and y
     // are left empty then.
     std::shared_ptr<const ColumnSpans> spans;

@@ -42,7 +42,9 @@ void ReduceWaveform(const T* y, std::size_t count, const ColumnMapping& mapping,
 // never decrease; false when it does (out is left empty). With envelope, y holds 2 x count
 // values, a polygon around a band: one edge at x[0 .. count - 1], then the other running back
 // along x; each column spans the lowest to the highest value of both edges.
-bool ReduceToSpans(const double* x, const double* y, std::size_t count, bool envelope, const ColumnMapping& mapping,
+// Any element type of the values (double, std::int32_t, std::uint32_t).
+template <class T>
+bool ReduceToSpans(const double* x, const T* y, std::size_t count, bool envelope, const ColumnMapping& mapping,
                    ColumnSpans& out);
 
 // The graph as a painter needs it for a control painted at x = left .. left + width: like
