@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cvi {
 namespace {
@@ -142,9 +147,58 @@ namespace {
 
 // The lowest and highest of n >= 1 values, in four independent runs so the comparisons do not
 // wait on each other.
+#if defined(__SSE2__)
+// 32-bit integers four at a time (signed compares; unsigned values are moved by 2^31 first).
+inline __m128i Lower(__m128i a, __m128i b)
+{
+    const __m128i aAbove = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aAbove, b), _mm_andnot_si128(aAbove, a));
+}
+
+inline __m128i Higher(__m128i a, __m128i b)
+{
+    const __m128i aAbove = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aAbove, a), _mm_andnot_si128(aAbove, b));
+}
+
+template <class T>
+inline void LowHigh32(const T* v, std::size_t n, double& low, double& high)
+{
+    constexpr std::uint32_t kBias = std::is_signed_v<T> ? 0 : 0x80000000u;
+    const __m128i bias = _mm_set1_epi32(std::int32_t(kBias));
+    __m128i lo = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), bias), hi = lo;
+    std::size_t i = 4;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), bias);
+        lo = Lower(lo, x);
+        hi = Higher(hi, x);
+    }
+    alignas(16) std::int32_t l[4], h[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), hi);
+    std::int32_t a = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+    std::int32_t b = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
+    for (; i < n; ++i) {
+        const std::int32_t x = std::int32_t(std::uint32_t(v[i]) ^ kBias);
+        a = std::min(a, x);
+        b = std::max(b, x);
+    }
+    low = double(T(std::uint32_t(a) ^ kBias));
+    high = double(T(std::uint32_t(b) ^ kBias));
+}
+#endif
+
 template <class T>
 inline void LowHigh(const T* v, std::size_t n, double& low, double& high)
 {
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 4 && std::is_integral_v<T>) {
+        if (n >= 8) {
+            LowHigh32(v, n, low, high);
+            return;
+        }
+    }
+#endif
     T l0 = v[0], l1 = v[0], l2 = v[0], l3 = v[0];
     T h0 = v[0], h1 = v[0], h2 = v[0], h3 = v[0];
     std::size_t i = 1;

@@ -293,8 +293,17 @@ void PaintGraph(QPainter& painter, const QRectF& rect, const GraphSnapshot& g)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.fillRect(rect, Rgb(g.graphBack));
     const QRectF area = PlotArea(g, rect);
+    // The graph's colour around the plot area, the plot's inside it: each pixel filled once.
+    const QColor graphBack = Rgb(g.graphBack);
+    if (area.isEmpty()) {
+        painter.fillRect(rect, graphBack);
+    } else {
+        painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), area.top() - rect.top()), graphBack);
+        painter.fillRect(QRectF(rect.left(), area.bottom(), rect.width(), rect.bottom() - area.bottom()), graphBack);
+        painter.fillRect(QRectF(rect.left(), area.top(), area.left() - rect.left(), area.height()), graphBack);
+        painter.fillRect(QRectF(area.right(), area.top(), rect.right() - area.right(), area.height()), graphBack);
+    }
     painter.fillRect(area, Rgb(g.plotBack));
     painter.setPen(QPen(Rgb(g.frameColor), 0));
     painter.drawRect(area.adjusted(-1, -1, 0, 0));

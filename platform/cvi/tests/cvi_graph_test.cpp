@@ -300,8 +300,9 @@ TEST(GraphReduce, ColumnsHoldTheirExtremesAndEndsAndColumnsWithoutPointsTheJoin)
                   c.reduced)
             << c.name;
         ASSERT_EQ(spans.columns.size(), c.columns.size()) << c.name;
-        if (c.reduced)
+        if (c.reduced) {
             EXPECT_EQ(spans.firstColumn, c.firstColumn) << c.name;
+        }
         EXPECT_EQ(spans.filled, c.envelope) << c.name;
         for (std::size_t k = 0; k < c.columns.size(); ++k) {
             EXPECT_DOUBLE_EQ(spans.columns[k].low, c.columns[k].low) << c.name << " column " << k;
@@ -310,17 +311,39 @@ TEST(GraphReduce, ColumnsHoldTheirExtremesAndEndsAndColumnsWithoutPointsTheJoin)
             EXPECT_DOUBLE_EQ(spans.columns[k].last, c.columns[k].last) << c.name << " column " << k;
         }
     }
-    // Integer samples give the same columns as their values in doubles.
-    const std::vector<std::uint32_t> u{0xFFFFFFF0u, 3, 0x80000000u, 7};
+    // Integer samples give the same columns as their values in doubles, also in columns of
+    // many points with the extremes at any place.
+    std::vector<std::uint32_t> u{0xFFFFFFF0u, 3, 0x80000000u, 7};
+    std::vector<std::int32_t> signedValues;
+    for (int k = 0; k < 4 * 37; ++k) {
+        u.push_back(std::uint32_t(k * 2654435761u));
+        signedValues.push_back(std::int32_t(k * 2654435761u));
+    }
+    for (std::size_t k = 4; k < u.size(); k += 37)
+        u[k + (k % 5)] = (k / 37) % 2 ? 0xFFFFFFFFu : 0u;
+    const std::vector<double> sd(signedValues.begin(), signedValues.end());
+    ColumnSpans si, sdSpans;
+    ASSERT_TRUE(ReduceToSpans(nullptr, signedValues.data(), signedValues.size(), false, {0, 1.0 / 37}, si));
+    ASSERT_TRUE(ReduceToSpans(nullptr, sd.data(), sd.size(), false, {0, 1.0 / 37}, sdSpans));
+    ASSERT_EQ(si.columns.size(), sdSpans.columns.size());
+    for (std::size_t k = 0; k < si.columns.size(); ++k) {
+        EXPECT_EQ(si.columns[k].low, sdSpans.columns[k].low) << k;
+        EXPECT_EQ(si.columns[k].high, sdSpans.columns[k].high) << k;
+    }
     const std::vector<double> ud(u.begin(), u.end());
     ColumnSpans a, b;
     ASSERT_TRUE(ReduceToSpans(nullptr, u.data(), u.size(), false, {0, 0.5}, a));
     ASSERT_TRUE(ReduceToSpans(nullptr, ud.data(), ud.size(), false, {0, 0.5}, b));
-    ASSERT_EQ(a.columns.size(), 2u);
     EXPECT_EQ(a.columns[0].high, double(0xFFFFFFF0u));
     EXPECT_EQ(a.columns[1].low, 7);
-    for (std::size_t k = 0; k < 2; ++k)
-        EXPECT_EQ(a.columns[k].high, b.columns[k].high);
+    ASSERT_TRUE(ReduceToSpans(nullptr, u.data(), u.size(), false, {0, 1.0 / 37}, a));
+    ASSERT_TRUE(ReduceToSpans(nullptr, ud.data(), ud.size(), false, {0, 1.0 / 37}, b));
+    ASSERT_EQ(a.columns.size(), b.columns.size());
+    for (std::size_t k = 0; k < a.columns.size(); ++k) {
+        EXPECT_EQ(a.columns[k].low, b.columns[k].low) << k;
+        EXPECT_EQ(a.columns[k].high, b.columns[k].high) << k;
+    }
+    EXPECT_EQ(a.columns[1].high, double(0xFFFFFFFFu));
 }
 
 TEST(GraphReduce, ShortLinesStayWholeAndLinesGoingBackAreNotReduced)
