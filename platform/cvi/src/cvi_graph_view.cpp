@@ -41,6 +41,13 @@ QImage CellImage(const Plot& p)
     return image;
 }
 
+// floor of a pixel coordinate already clamped to the image's range (no call into the library).
+inline int FloorRow(double v)
+{
+    const int k = int(v);
+    return double(k) > v ? k - 1 : k;
+}
+
 // A plot reduced to its pixel columns: one vertical run of pixels a column, from its lowest to
 // its highest row; a line's run also reaches half way to where it joins each neighbour (the
 // rows the line between them covers in this column), an envelope's half way across a gap to
@@ -95,16 +102,19 @@ void PaintSpans(QPainter& painter, const GraphSnapshot& g, const QRectF& area, c
     const double xa = ToPixel(g, area, (double(spans.firstColumn) + 0.5 - spans.origin) / spans.scale, 0).x();
     const double xb = ToPixel(g, area, (double(spans.firstColumn) + 1.5 - spans.origin) / spans.scale, 0).x() - xa;
     for (std::size_t i = 0; i < n; ++i) {
-        const int x = int(std::floor(xa + double(i) * xb));
-        const double lo = std::clamp(std::floor(lowRow[i]), top - 1, bottom + 1);
-        const double hi = std::clamp(std::floor(highRow[i]), top - 1, bottom + 1);
-        lines.emplace_back(x, int(lo), x, int(hi));
+        const int x = FloorRow(xa + double(i) * xb);
+        if (std::isnan(lowRow[i]) || std::isnan(highRow[i]))
+            continue;  // a column of values that are no numbers shows nothing
+        // Rows beyond the area only need to reach past its edge (the clip cuts them).
+        const int lo = FloorRow(std::clamp(lowRow[i], top - 1, bottom + 1));
+        const int hi = FloorRow(std::clamp(highRow[i], top - 1, bottom + 1));
+        lines.emplace_back(x, lo, x, hi);
     }
     // Into an image with nothing between: the runs are written straight into its rows (what
     // the painter would draw for them, without its work per line).
     QPaintDevice* device = painter.device();
     if (device && device->devType() == QInternal::Image && painter.deviceTransform().isIdentity()
-        && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() >= 1) {
         auto* image = static_cast<QImage*>(device);
         const QImage::Format f = image->format();
         if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
