@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace cvi {
@@ -65,10 +67,11 @@ std::vector<double> PointArray(std::size_t n)
     if (n >= kSpareMinimum) {
         Lock lock(G().mutex);
         auto& spare = G().spare;
-        for (auto it = spare.begin(); it != spare.end(); ++it)
+        // The one released last first: its pages are the likeliest to be in the cache still.
+        for (auto it = spare.rbegin(); it != spare.rend(); ++it)
             if (it->capacity() >= n) {
                 std::vector<double> a = std::move(*it);
-                spare.erase(it);
+                spare.erase(std::next(it).base());
                 a.resize(n);
                 return a;
             }
@@ -82,10 +85,11 @@ std::vector<std::int32_t> SampleArray(std::size_t n)
     if (n >= kSpareMinimum) {
         Lock lock(G().mutex);
         auto& spare = G().spareSamples;
-        for (auto it = spare.begin(); it != spare.end(); ++it)
+        // The one released last first: its pages are the likeliest to be in the cache still.
+        for (auto it = spare.rbegin(); it != spare.rend(); ++it)
             if (it->capacity() >= n) {
                 std::vector<std::int32_t> a = std::move(*it);
-                spare.erase(it);
+                spare.erase(std::next(it).base());
                 a.resize(n);
                 return a;
             }
