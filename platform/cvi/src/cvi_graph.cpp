@@ -24,6 +24,8 @@ using ReducedLine = std::shared_ptr<const ColumnSpans>;
 struct Graph {
     GraphSnapshot g;  // everything but the control's size, which the panel model keeps
     std::map<int, ReducedLine> reduced;  // by plot handle
+    // Reductions of plots that went, no painter holding them: filled again for the next ones.
+    std::vector<std::shared_ptr<ColumnSpans>> spareSpans;
     bool pending = false;  // a delayed deletion waits to be painted
     int activeCursor = 0;  // the cursor last dragged
 };
@@ -60,6 +62,7 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 inline constexpr std::size_t kSpareMinimum = 4096;  // points; shorter arrays are not kept
 inline constexpr std::size_t kSpareCount = 32;
+inline constexpr std::size_t kSpareSpans = 16;  // a graph's reductions kept to fill again
 
 // An array of n points, from the spare ones when one is large enough.
 std::vector<double> PointArray(std::size_t n)
@@ -706,7 +709,13 @@ GraphSnapshot PaintSnapshot(int panel, int control, double left, double width)
         }
         auto cached = graph->reduced.find(p.handle);
         if (cached == graph->reduced.end() || cached->second->origin != mapping.origin || cached->second->scale != scale) {
-            auto spans = std::make_shared<ColumnSpans>();
+            std::shared_ptr<ColumnSpans> spans;
+            if (!graph->spareSpans.empty()) {
+                spans = std::move(graph->spareSpans.back());
+                graph->spareSpans.pop_back();
+            } else {
+                spans = std::make_shared<ColumnSpans>();
+            }
             bool reduced;
             if (!p.samples.empty() && p.samplesUnsigned)
                 reduced = ReduceToSpans(nullptr, reinterpret_cast<const std::uint32_t*>(p.samples.data()), n, false, mapping, *spans);
@@ -735,6 +744,9 @@ GraphSnapshot PaintSnapshot(int panel, int control, double left, double width)
     }
     // What the graph no longer holds is forgotten.
     graph->reduced.swap(used);
+    for (auto& [handle, spans] : used)
+        if (spans.use_count() == 1 && graph->spareSpans.size() < kSpareSpans)
+            graph->spareSpans.push_back(std::const_pointer_cast<ColumnSpans>(std::move(spans)));
     return s;
 }
 
