@@ -276,12 +276,19 @@ bool ReduceToSpans(const double* x, const T* y, std::size_t count, bool envelope
             ends[k] = e;
         }
     } else {
-        std::size_t e = 0;
+        // From a guess as long as the column before, stepped to the bound.
+        std::size_t begin = 0, length = 1;
         for (std::size_t k = 0; k < columns; ++k) {
             const double c = firstColumn + double(k);
+            std::size_t e = std::min(count, begin + length);
+            while (e > begin && columnOf(e - 1) > c)
+                --e;
             while (e < count && columnOf(e) <= c)
                 ++e;
             ends[k] = e;
+            if (e > begin)
+                length = e - begin;
+            begin = e;
         }
     }
     ends[columns - 1] = count;
