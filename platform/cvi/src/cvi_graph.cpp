@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace cvi {
@@ -12,16 +15,17 @@ namespace {
 
 inline constexpr int kMaxCursors = 10;
 
-// A line plot as the painter last took it reduced, for the mapping it was reduced to (a
+bool Transparent(int c) { return (c & VAL_TRANSPARENT) != 0; }
+
+// A long plot as the painter last took it reduced, for the mapping it was reduced to (a
 // plot's points never change, so it holds until the plot goes or the mapping changes).
-struct ReducedLine {
-    double origin = 0, scale = 0;
-    std::vector<double> x, y;
-};
+using ReducedLine = std::shared_ptr<const ColumnSpans>;
 
 struct Graph {
     GraphSnapshot g;  // everything but the control's size, which the panel model keeps
     std::map<int, ReducedLine> reduced;  // by plot handle
+    // Reductions of plots that went, no painter holding them: filled again for the next ones.
+    std::vector<std::shared_ptr<ColumnSpans>> spareSpans;
     bool pending = false;  // a delayed deletion waits to be painted
     int activeCursor = 0;  // the cursor last dragged
 };
@@ -32,6 +36,7 @@ struct Graphs {
     // Point arrays of deleted long plots, kept for the next ones: a window that plots every
     // sample of a memory again at each command does not ask the system for fresh pages.
     std::vector<std::vector<double>> spare;
+    std::vector<std::vector<std::int32_t>> spareSamples;  // the same for waveforms' samples
     std::atomic<int> nextHandle{1};  // never reset: a handle names one plot for ever
 };
 
@@ -57,6 +62,7 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 inline constexpr std::size_t kSpareMinimum = 4096;  // points; shorter arrays are not kept
 inline constexpr std::size_t kSpareCount = 32;
+inline constexpr std::size_t kSpareSpans = 16;  // a graph's reductions kept to fill again
 
 // An array of n points, from the spare ones when one is large enough.
 std::vector<double> PointArray(std::size_t n)
@@ -64,15 +70,34 @@ std::vector<double> PointArray(std::size_t n)
     if (n >= kSpareMinimum) {
         Lock lock(G().mutex);
         auto& spare = G().spare;
-        for (auto it = spare.begin(); it != spare.end(); ++it)
+        // The one released last first: its pages are the likeliest to be in the cache still.
+        for (auto it = spare.rbegin(); it != spare.rend(); ++it)
             if (it->capacity() >= n) {
                 std::vector<double> a = std::move(*it);
-                spare.erase(it);
+                spare.erase(std::next(it).base());
                 a.resize(n);
                 return a;
             }
     }
     return std::vector<double>(n);
+}
+
+// An array of n samples, the same way.
+std::vector<std::int32_t> SampleArray(std::size_t n)
+{
+    if (n >= kSpareMinimum) {
+        Lock lock(G().mutex);
+        auto& spare = G().spareSamples;
+        // The one released last first: its pages are the likeliest to be in the cache still.
+        for (auto it = spare.rbegin(); it != spare.rend(); ++it)
+            if (it->capacity() >= n) {
+                std::vector<std::int32_t> a = std::move(*it);
+                spare.erase(std::next(it).base());
+                a.resize(n);
+                return a;
+            }
+    }
+    return std::vector<std::int32_t>(n);
 }
 
 // The arrays of a plot that goes (lock held).
@@ -82,6 +107,8 @@ void Release(Plot& p)
     for (std::vector<double>* a : {&p.x, &p.y})
         if (a->capacity() >= kSpareMinimum && spare.size() < kSpareCount)
             spare.push_back(std::move(*a));
+    if (p.samples.capacity() >= kSpareMinimum && G().spareSamples.size() < kSpareCount)
+        G().spareSamples.push_back(std::move(p.samples));
 }
 
 // The graph record of a live graph control, or nullptr.
@@ -144,6 +171,32 @@ double At(const void* a, int i, DataType type)
     return 0;
 }
 
+// count values of type into out: one loop per element type, as a plot may hold every sample
+// of a memory.
+void Convert(const void* a, int count, DataType type, double* out)
+{
+    auto copy = [&](const auto* v) {
+        for (int i = 0; i < count; ++i)
+            out[i] = double(v[i]);
+    };
+    switch (type) {
+    case VAL_UNSIGNED_INTEGER: {
+        // Through the signed conversion, which the compiler does several values at a time:
+        // v = (v - 2^31 as a signed value) + 2^31, exactly.
+        const auto* v = static_cast<const std::uint32_t*>(a);
+        for (int i = 0; i < count; ++i)
+            out[i] = double(std::int32_t(v[i] ^ 0x80000000u)) + 2147483648.0;
+        break;
+    }
+    case VAL_INTEGER: copy(static_cast<const std::int32_t*>(a)); break;
+    case VAL_DOUBLE: copy(static_cast<const double*>(a)); break;
+    default:
+        for (int i = 0; i < count; ++i)
+            out[i] = At(a, i, type);
+        break;
+    }
+}
+
 bool GoodType(DataType type) { return type >= VAL_CHAR && type <= VAL_DOUBLE; }
 
 int AddPlot(int panel, int control, Plot plot)
@@ -157,6 +210,24 @@ int AddPlot(int panel, int control, Plot plot)
     graph->g.plots.push_back(std::move(plot));
     Changed(panel, control, *graph, true);
     return handle;
+}
+
+// A copy handed out carries a waveform's x and its samples as y, as every plot does.
+void WholeX(Plot& p)
+{
+    if (!p.samples.empty()) {
+        p.y.resize(p.samples.size());
+        if (p.samplesUnsigned)
+            Convert(p.samples.data(), int(p.samples.size()), VAL_UNSIGNED_INTEGER, p.y.data());
+        else
+            Convert(p.samples.data(), int(p.samples.size()), VAL_INTEGER, p.y.data());
+        p.samples.clear();
+    }
+    if (p.waveform && p.x.size() != p.y.size()) {
+        p.x.resize(p.y.size());
+        for (std::size_t i = 0; i < p.x.size(); ++i)
+            p.x[i] = double(i);
+    }
 }
 
 Plot* FindPlot(Graph& graph, int handle)
@@ -315,12 +386,10 @@ int PlotPolygon(int panel, int control, const void* x, const void* y, int count,
         return UIE_BAD_VALUE;
     Plot p;
     p.kind = PlotKind::Polygon;
-    p.x.resize(std::size_t(count));
-    p.y.resize(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        p.x[std::size_t(i)] = At(x, i, xType);
-        p.y[std::size_t(i)] = At(y, i, yType);
-    }
+    p.x = PointArray(std::size_t(count));
+    p.y = PointArray(std::size_t(count));
+    Convert(x, count, xType, p.x.data());
+    Convert(y, count, yType, p.y.data());
     p.color = color;
     p.fillColor = fillColor;
     return AddPlot(panel, control, std::move(p));
@@ -332,23 +401,15 @@ int PlotY(int panel, int control, const void* y, int count, DataType yType, int 
         return UIE_BAD_VALUE;
     Plot p;
     p.kind = PlotKind::Polyline;
-    p.x = PointArray(std::size_t(count));
-    p.y = PointArray(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        p.x[std::size_t(i)] = i;
-    // One loop per element type: a waveform may hold every sample of a memory.
-    auto copy = [&](const auto* a) {
-        for (int i = 0; i < count; ++i)
-            p.y[std::size_t(i)] = double(a[i]);
-    };
-    switch (yType) {
-    case VAL_UNSIGNED_INTEGER: copy(static_cast<const std::uint32_t*>(y)); break;
-    case VAL_INTEGER: copy(static_cast<const std::int32_t*>(y)); break;
-    case VAL_DOUBLE: copy(static_cast<const double*>(y)); break;
-    default:
-        for (int i = 0; i < count; ++i)
-            p.y[std::size_t(i)] = At(y, i, yType);
-        break;
+    p.waveform = true;  // x = i: only y is kept
+    if (yType == VAL_INTEGER || yType == VAL_UNSIGNED_INTEGER) {
+        // 32-bit samples as they are: a copy of the memory, no conversion.
+        p.samples = SampleArray(std::size_t(count));
+        std::memcpy(p.samples.data(), y, std::size_t(count) * sizeof(std::int32_t));
+        p.samplesUnsigned = yType == VAL_UNSIGNED_INTEGER;
+    } else {
+        p.y = PointArray(std::size_t(count));
+        Convert(y, count, yType, p.y.data());
     }
     p.color = color;
     return AddPlot(panel, control, std::move(p));
@@ -592,6 +653,8 @@ GraphSnapshot Snapshot(int panel, int control)
     if (!graph)
         return GraphSnapshot{};
     GraphSnapshot s = graph->g;
+    for (Plot& p : s.plots)
+        WholeX(p);
     GetCtrlAttribute(panel, control, ATTR_HEIGHT, s.height);
     GetCtrlAttribute(panel, control, ATTR_WIDTH, s.width);
     return s;
@@ -623,43 +686,67 @@ GraphSnapshot PaintSnapshot(int panel, int control, double left, double width)
     const double span = g.xMax - g.xMin;
     const double scale = span > 0 ? areaWidth / span : 0;
     const ColumnMapping mapping{areaLeft - g.xMin * scale, scale};
-    std::vector<std::uint32_t> keep;
     std::map<int, ReducedLine> used;
     s.plots.reserve(g.plots.size());
     for (const Plot& p : g.plots) {
-        const std::size_t n = std::min(p.x.size(), p.y.size());
-        if (p.kind != PlotKind::Polyline || scale <= 0 || double(n) <= kReducePointsPerColumn * std::max(1.0, areaWidth)) {
+        const std::size_t n = !p.samples.empty() ? p.samples.size()
+                            : std::min(p.waveform ? p.y.size() : p.x.size(), p.y.size());
+        const bool line = p.kind == PlotKind::Polyline;
+        // A filled envelope drawn in one colour: x out along one edge and back along the other.
+        auto envelope = [&p, n] {
+            if (p.kind != PlotKind::Polygon || n % 2 != 0 || Transparent(p.fillColor)
+                || !(Transparent(p.color) || p.color == p.fillColor))
+                return false;
+            for (std::size_t j = 0; j < n / 2; ++j)
+                if (p.x[j] != p.x[n - 1 - j])
+                    return false;
+            return true;
+        };
+        if (scale <= 0 || double(n) <= kReducePointsPerColumn * std::max(1.0, areaWidth) || !(line || envelope())) {
             s.plots.push_back(p);
+            WholeX(s.plots.back());
             continue;
         }
         auto cached = graph->reduced.find(p.handle);
-        if (cached == graph->reduced.end() || cached->second.origin != mapping.origin || cached->second.scale != scale) {
-            if (!ReduceToColumns(p.x.data(), p.y.data(), n, mapping, keep)) {
+        if (cached == graph->reduced.end() || cached->second->origin != mapping.origin || cached->second->scale != scale) {
+            std::shared_ptr<ColumnSpans> spans;
+            if (!graph->spareSpans.empty()) {
+                spans = std::move(graph->spareSpans.back());
+                graph->spareSpans.pop_back();
+            } else {
+                spans = std::make_shared<ColumnSpans>();
+            }
+            bool reduced;
+            if (!p.samples.empty() && p.samplesUnsigned)
+                reduced = ReduceToSpans(nullptr, reinterpret_cast<const std::uint32_t*>(p.samples.data()), n, false, mapping, *spans);
+            else if (!p.samples.empty())
+                reduced = ReduceToSpans(nullptr, p.samples.data(), n, false, mapping, *spans);
+            else if (line)
+                reduced = ReduceToSpans(p.waveform ? nullptr : p.x.data(), p.y.data(), n, false, mapping, *spans);
+            else
+                reduced = ReduceToSpans(p.x.data(), p.y.data(), n / 2, true, mapping, *spans);
+            if (!reduced) {
                 s.plots.push_back(p);
+                WholeX(s.plots.back());
                 continue;
             }
-            ReducedLine line{mapping.origin, scale, {}, {}};
-            line.x.reserve(keep.size());
-            line.y.reserve(keep.size());
-            for (std::uint32_t i : keep) {
-                const double column = std::floor(mapping.origin + p.x[i] * scale);
-                line.x.push_back((column + 0.5 - mapping.origin) / scale);
-                line.y.push_back(p.y[i]);
-            }
-            cached = graph->reduced.insert_or_assign(p.handle, std::move(line)).first;
+            cached = graph->reduced.insert_or_assign(p.handle, std::move(spans)).first;
         }
         Plot q;
         q.handle = p.handle;
         q.kind = p.kind;
         q.color = p.color;
         q.fillColor = p.fillColor;
-        q.x = cached->second.x;
-        q.y = cached->second.y;
+        q.waveform = p.waveform;
+        q.spans = cached->second;
         s.plots.push_back(std::move(q));
         used.insert(graph->reduced.extract(cached));
     }
     // What the graph no longer holds is forgotten.
     graph->reduced.swap(used);
+    for (auto& [handle, spans] : used)
+        if (spans.use_count() == 1 && graph->spareSpans.size() < kSpareSpans)
+            graph->spareSpans.push_back(std::const_pointer_cast<ColumnSpans>(std::move(spans)));
     return s;
 }
 
@@ -683,6 +770,7 @@ bool GetPlot(int panel, int control, int handle, Plot& out)
     if (!p)
         return false;
     out = *p;
+    WholeX(out);
     return true;
 }
 
@@ -705,6 +793,7 @@ void ResetGraphs()
     Lock lock(G().mutex);
     G().graphs.clear();
     G().spare.clear();
+    G().spareSamples.clear();
 }
 
 } // namespace cvi

@@ -4,13 +4,16 @@
 #include "cvi_graph_bars_paint.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QLine>
 #include <QPainter>
 #include <QPointer>
 #include <QPolygon>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace cvi {
 namespace {
@@ -20,6 +23,8 @@ inline constexpr double kCursorGrab = 6;
 // Half the size of a short cross and of a cursor's point marker.
 inline constexpr int kShortCross = 6;
 inline constexpr int kPointMarker = 3;
+// Images RenderGraph keeps to paint again (a window's graphs of a few sizes).
+inline constexpr int kRecentImages = 4;
 
 QColor Rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 bool Transparent(int c) { return (c & VAL_TRANSPARENT) != 0; }
@@ -36,8 +41,114 @@ QImage CellImage(const Plot& p)
     return image;
 }
 
+// floor of a pixel coordinate already clamped to the image's range (no call into the library).
+inline int FloorRow(double v)
+{
+    const int k = int(v);
+    return double(k) > v ? k - 1 : k;
+}
+
+// A plot reduced to its pixel columns: one vertical run of pixels a column, from its lowest to
+// its highest row; a line's run also reaches half way to where it joins each neighbour (the
+// rows the line between them covers in this column), an envelope's half way across a gap to
+// its neighbour's band.
+void PaintSpans(QPainter& painter, const GraphSnapshot& g, const QRectF& area, const Plot& p)
+{
+    const ColumnSpans& spans = *p.spans;
+    const std::size_t n = spans.columns.size();
+    if (n == 0)
+        return;
+    const int color = spans.filled ? p.fillColor : p.color;
+    if (Transparent(color))
+        return;
+    // Value to pixel row: row = a + v * b (ToPixel's mapping, linear in v).
+    const double y0 = ToPixel(g, area, g.xMin, 0).y(), y1 = ToPixel(g, area, g.xMin, 1).y();
+    const double a = y0, b = y1 - y0;
+    thread_local std::vector<double> lowRow, highRow;
+    thread_local std::vector<QLine> lines;
+    lowRow.resize(n);
+    highRow.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ColumnSpan& s = spans.columns[i];
+        const double r1 = a + s.low * b, r2 = a + s.high * b;
+        lowRow[i] = std::min(r1, r2);
+        highRow[i] = std::max(r1, r2);
+    }
+    // The joins between neighbouring columns, in rows.
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        double join;
+        if (spans.filled) {
+            if (highRow[i] < lowRow[i + 1])
+                join = (highRow[i] + lowRow[i + 1]) / 2;
+            else if (lowRow[i] > highRow[i + 1])
+                join = (lowRow[i] + highRow[i + 1]) / 2;
+            else
+                continue;
+        } else {
+            join = a + (spans.columns[i].last + spans.columns[i + 1].first) * b / 2;
+        }
+        // Both sides take the rows up to the join.
+        auto reach = [&](std::size_t k, double row) {
+            lowRow[k] = std::min(lowRow[k], row);
+            highRow[k] = std::max(highRow[k], row);
+        };
+        reach(i, join);
+        reach(i + 1, join);
+    }
+    lines.clear();
+    lines.reserve(n);
+    const double top = std::floor(area.top()), bottom = std::ceil(area.bottom()) - 1;
+    // Column middle to pixel x, linear as well (ToPixel's mapping, reversed or not).
+    const double xa = ToPixel(g, area, (double(spans.firstColumn) + 0.5 - spans.origin) / spans.scale, 0).x();
+    const double xb = ToPixel(g, area, (double(spans.firstColumn) + 1.5 - spans.origin) / spans.scale, 0).x() - xa;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = FloorRow(xa + double(i) * xb);
+        if (std::isnan(lowRow[i]) || std::isnan(highRow[i]))
+            continue;  // a column of values that are no numbers shows nothing
+        // Rows beyond the area only need to reach past its edge (the clip cuts them).
+        const int lo = FloorRow(std::clamp(lowRow[i], top - 1, bottom + 1));
+        const int hi = FloorRow(std::clamp(highRow[i], top - 1, bottom + 1));
+        lines.emplace_back(x, lo, x, hi);
+    }
+    // Into an image with nothing between: the runs are written straight into its rows (what
+    // the painter would draw for them, without its work per line).
+    QPaintDevice* device = painter.device();
+    if (device && device->devType() == QInternal::Image && painter.deviceTransform().isIdentity()
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() >= 1) {
+        auto* image = static_cast<QImage*>(device);
+        const QImage::Format f = image->format();
+        if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+            const QRect clip = QRect(int(std::ceil(area.left() - 0.5)), int(std::ceil(area.top() - 0.5)),
+                                     int(std::floor(area.right() - 0.5)) - int(std::ceil(area.left() - 0.5)) + 1,
+                                     int(std::floor(area.bottom() - 0.5)) - int(std::ceil(area.top() - 0.5)) + 1)
+                                   .intersected(image->rect());
+            if (clip.isEmpty())
+                return;
+            const QRgb pixel = 0xFF000000u | QRgb(color & 0xFFFFFF);
+            uchar* bits = image->bits();
+            const qsizetype stride = image->bytesPerLine();
+            for (const QLine& l : lines) {
+                const int x = l.x1();
+                if (x < clip.left() || x > clip.right())
+                    continue;
+                const int from = std::max(std::min(l.y1(), l.y2()), clip.top());
+                const int to = std::min(std::max(l.y1(), l.y2()), clip.bottom());
+                for (int y = from; y <= to; ++y)
+                    reinterpret_cast<QRgb*>(bits + stride * y)[x] = pixel;
+            }
+            return;
+        }
+    }
+    painter.setPen(QPen(Rgb(color), 0));
+    painter.drawLines(lines.data(), int(lines.size()));
+}
+
 void PaintPlot(QPainter& painter, const GraphSnapshot& g, const QRectF& area, const Plot& p)
 {
+    if (p.spans) {
+        PaintSpans(painter, g, area, p);
+        return;
+    }
     auto px = [&](double x, double y) { return ToPixel(g, area, x, y); };
     painter.setPen(Transparent(p.color) ? QPen(Qt::NoPen) : QPen(Rgb(p.color), 0));
     painter.setBrush(Transparent(p.fillColor) ? QBrush(Qt::NoBrush) : QBrush(Rgb(p.fillColor)));
@@ -192,8 +303,17 @@ void PaintGraph(QPainter& painter, const QRectF& rect, const GraphSnapshot& g)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.fillRect(rect, Rgb(g.graphBack));
     const QRectF area = PlotArea(g, rect);
+    // The graph's colour around the plot area, the plot's inside it: each pixel filled once.
+    const QColor graphBack = Rgb(g.graphBack);
+    if (area.isEmpty()) {
+        painter.fillRect(rect, graphBack);
+    } else {
+        painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), area.top() - rect.top()), graphBack);
+        painter.fillRect(QRectF(rect.left(), area.bottom(), rect.width(), rect.bottom() - area.bottom()), graphBack);
+        painter.fillRect(QRectF(rect.left(), area.top(), area.left() - rect.left(), area.height()), graphBack);
+        painter.fillRect(QRectF(area.right(), area.top(), rect.right() - area.right(), area.height()), graphBack);
+    }
     painter.fillRect(area, Rgb(g.plotBack));
     painter.setPen(QPen(Rgb(g.frameColor), 0));
     painter.drawRect(area.adjusted(-1, -1, 0, 0));
@@ -224,11 +344,29 @@ QImage RenderGraph(int panel, int control, int width, int height)
     if (h <= 0)
         GetCtrlAttribute(panel, control, ATTR_HEIGHT, h);
     const GraphSnapshot g = PaintSnapshot(panel, control, 0, w);
-    QImage image(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    // An image of the size whose last copy its caller has dropped is painted again rather
+    // than asked of the system anew (a window repainted at each command).
+    thread_local QImage recent[kRecentImages];
+    thread_local int nextRecent = 0;
+    QImage image;
+    int slot = -1;
+    for (int i = 0; i < kRecentImages && slot < 0; ++i)
+        if (recent[i].width() == std::max(1, w) && recent[i].height() == std::max(1, h) && recent[i].isDetached()) {
+            slot = i;
+            image.swap(recent[i]);  // painted while no one else holds it
+        }
+    if (slot < 0) {
+        image = QImage(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+        slot = nextRecent;
+        nextRecent = (nextRecent + 1) % kRecentImages;
+    }
     if (!g.valid)
         image.fill(Qt::white);  // else the painting covers every pixel
-    QPainter painter(&image);
-    PaintGraph(painter, QRectF(0, 0, w, h), g);
+    {
+        QPainter painter(&image);
+        PaintGraph(painter, QRectF(0, 0, w, h), g);
+    }
+    recent[slot] = image;
     return image;
 }
 

@@ -257,4 +257,80 @@ TEST_F(GraphPixels, LongWaveformKeepsASingleSampleSpikeAndEveryColumnsExtent)
     }
 }
 
+// A filled envelope of 5000 (min, max) pairs drawn 1000 pixels wide: every column shows its
+// band from the lowest to the highest of its pairs, a maximum one pair wide included, and
+// nothing outside the bands.
+TEST_F(GraphPixels, LongEnvelopeFillsEachColumnsBandAndKeepsASinglePairsPeak)
+{
+    NewGraph(panel, 44, "", 0, 0, 400, 1000);
+    SetAxisRange(panel, 44, VAL_XAXIS, 0, 10000);
+    SetAxisRange(panel, 44, VAL_YAXIS, 393216, 655360);
+    SetGraphAttribute(panel, 44, ATTR_YREVERSE, 1);
+    SetGraphAttribute(panel, 44, ATTR_XGRID_VISIBLE, 0);
+    SetGraphAttribute(panel, 44, ATTR_YGRID_VISIBLE, 0);
+    SetGraphAttribute(panel, 44, ATTR_PLOT_BGCOLOR, kBlack);
+    constexpr int kPairs = 5000;
+    std::vector<std::int32_t> x(2 * kPairs), y(2 * kPairs);
+    auto low = [](int k) { return 500000 + (k * 7919) % 6000; };
+    auto high = [&low](int k) { return k == 3141 ? 420000 : low(k) + 20000; };
+    for (int k = 0; k < kPairs; ++k) {
+        x[std::size_t(k)] = x[std::size_t(2 * kPairs - 1 - k)] = 2 * k;
+        y[std::size_t(k)] = high(k);  // the larger values lie lower on the reversed scale
+        y[std::size_t(2 * kPairs - 1 - k)] = low(k) - 40000;
+    }
+    ASSERT_GT(PlotPolygon(panel, 44, x.data(), y.data(), 2 * kPairs, VAL_INTEGER, VAL_INTEGER, 0x00FF00, 0x00FF00), 0);
+    const QImage image = RenderGraph(panel, 44);
+    auto row = [](double v) { return int((v - 393216) * 400 / 262144); };
+    for (int px = 1; px < 999; ++px) {
+        // Pairs 5 px .. 5 px + 4 lie in column px.
+        int top = 400, bottom = -1;
+        for (int k = 5 * px; k < 5 * px + 5; ++k) {
+            top = std::min({top, row(low(k) - 40000), row(high(k))});
+            bottom = std::max({bottom, row(low(k) - 40000), row(high(k))});
+        }
+        int lo = -1, hi = -1;
+        for (int py = 0; py < 400; ++py)
+            if (At(image, px, py) == 0x00FF00) {
+                if (lo < 0)
+                    lo = py;
+                hi = py;
+            }
+        ASSERT_GE(lo, 0) << px;
+        EXPECT_LE(lo, top + 1) << px;
+        EXPECT_GE(hi, bottom - 1) << px;
+        EXPECT_GE(lo, top - 6) << px;  // the join to a neighbour reaches only half way to it
+        EXPECT_LE(hi, bottom + 6) << px;
+        for (int py = lo; py <= hi; ++py)
+            ASSERT_EQ(At(image, px, py), 0x00FF00) << px << "," << py;
+    }
+    // The one pair's peak (pair 3141, column 628) reaches row (420000 - 393216) * 400 / 262144.
+    int peak = -1;
+    for (int py = 0; py < 400 && peak < 0; ++py)
+        if (At(image, 628, py) == 0x00FF00)
+            peak = py;
+    EXPECT_NEAR(peak, row(420000), 1);
+}
+
+// An image RenderGraph handed out stays as it was when the graph is rendered again.
+TEST_F(GraphPixels, RenderedImageKeptByItsCallerIsNotPaintedOver)
+{
+    MakeGraph(500, 400, false);
+    std::uint32_t x[500], y[500];
+    Envelope(0x78000, 0x88000, x, y);
+    const int h = PlotPolygon(panel, 43, x, y, 500, VAL_UNSIGNED_INTEGER, VAL_UNSIGNED_INTEGER, 0xFF0000, 0xFF0000);
+    const QImage first = RenderGraph(panel, 43);
+    ASSERT_EQ(At(first, 75, 200), 0xFF0000);
+    SetPlotAttribute(panel, 43, h, ATTR_PLOT_FILL_COLOR, 0x0000FF);
+    SetPlotAttribute(panel, 43, h, ATTR_TRACE_COLOR, 0x0000FF);
+    QImage second = RenderGraph(panel, 43);
+    EXPECT_EQ(At(second, 75, 200), 0x0000FF);
+    EXPECT_EQ(At(first, 75, 200), 0xFF0000);
+    second = QImage();
+    SetPlotAttribute(panel, 43, h, ATTR_PLOT_FILL_COLOR, 0x00A000);
+    SetPlotAttribute(panel, 43, h, ATTR_TRACE_COLOR, 0x00A000);
+    const QImage third = RenderGraph(panel, 43);  // may reuse the dropped one
+    EXPECT_EQ(At(third, 75, 200), 0x00A000);
+    EXPECT_EQ(At(first, 75, 200), 0xFF0000);
+}
+
 } // namespace

@@ -269,6 +269,83 @@ TEST(GraphReduce, KeepsEachColumnsExtremesInOrderAndASingleSampleSpike)
     }
 }
 
+// Pixel columns of a line or envelope: each column's lowest, highest, first and last value;
+// a column no point falls in takes its part of the line joining its neighbours.
+TEST(GraphReduce, ColumnsHoldTheirExtremesAndEndsAndColumnsWithoutPointsTheJoin)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> x, y;  // x empty: x = i
+        bool envelope;
+        double pixelsPerUnit;
+        bool reduced;
+        int firstColumn;
+        std::vector<ColumnSpan> columns;
+    };
+    const Case cases[] = {
+        {"waveform, two points a column, a spike", {}, {5, 1, 7, 2, 3, 900}, false, 0.5, true, 0,
+         {{1, 5, 5, 1}, {2, 7, 7, 2}, {3, 900, 3, 900}}},
+        {"uneven x, two columns without points", {0, 0.5, 3.2, 3.4}, {0, 2, 8, 5}, false, 1, true, 0,
+         {{0, 2, 0, 2}, {3, 5, 3, 5}, {5, 7, 5, 7}, {5, 8, 8, 5}}},
+        {"starting at a later column", {10, 10.5, 11}, {1, 2, 3}, false, 1, true, 10, {{1, 2, 1, 2}, {3, 3, 3, 3}}},
+        {"x going back", {0, 2, 1, 3}, {1, 2, 3, 4}, false, 1, false, 0, {}},
+        {"envelope: both edges", {0, 1, 2, 3}, {1, 2, 3, 4, 16, 17, 18, 19}, true, 0.5, true, 0,
+         {{1, 19, 1, 2}, {3, 17, 3, 4}}},
+    };
+    for (const Case& c : cases) {
+        ColumnSpans spans;
+        spans.columns.assign(3, ColumnSpan{99, 99, 99, 99});
+        const std::size_t n = c.envelope ? c.y.size() / 2 : c.y.size();
+        EXPECT_EQ(ReduceToSpans(c.x.empty() ? nullptr : c.x.data(), c.y.data(), n, c.envelope, {0, c.pixelsPerUnit}, spans),
+                  c.reduced)
+            << c.name;
+        ASSERT_EQ(spans.columns.size(), c.columns.size()) << c.name;
+        if (c.reduced) {
+            EXPECT_EQ(spans.firstColumn, c.firstColumn) << c.name;
+        }
+        EXPECT_EQ(spans.filled, c.envelope) << c.name;
+        for (std::size_t k = 0; k < c.columns.size(); ++k) {
+            EXPECT_DOUBLE_EQ(spans.columns[k].low, c.columns[k].low) << c.name << " column " << k;
+            EXPECT_DOUBLE_EQ(spans.columns[k].high, c.columns[k].high) << c.name << " column " << k;
+            EXPECT_DOUBLE_EQ(spans.columns[k].first, c.columns[k].first) << c.name << " column " << k;
+            EXPECT_DOUBLE_EQ(spans.columns[k].last, c.columns[k].last) << c.name << " column " << k;
+        }
+    }
+    // Integer samples give the same columns as their values in doubles, also in columns of
+    // many points with the extremes at any place.
+    std::vector<std::uint32_t> u{0xFFFFFFF0u, 3, 0x80000000u, 7};
+    std::vector<std::int32_t> signedValues;
+    for (int k = 0; k < 4 * 37; ++k) {
+        u.push_back(std::uint32_t(k * 2654435761u));
+        signedValues.push_back(std::int32_t(k * 2654435761u));
+    }
+    for (std::size_t k = 4; k < u.size(); k += 37)
+        u[k + (k % 5)] = (k / 37) % 2 ? 0xFFFFFFFFu : 0u;
+    const std::vector<double> sd(signedValues.begin(), signedValues.end());
+    ColumnSpans si, sdSpans;
+    ASSERT_TRUE(ReduceToSpans(nullptr, signedValues.data(), signedValues.size(), false, {0, 1.0 / 37}, si));
+    ASSERT_TRUE(ReduceToSpans(nullptr, sd.data(), sd.size(), false, {0, 1.0 / 37}, sdSpans));
+    ASSERT_EQ(si.columns.size(), sdSpans.columns.size());
+    for (std::size_t k = 0; k < si.columns.size(); ++k) {
+        EXPECT_EQ(si.columns[k].low, sdSpans.columns[k].low) << k;
+        EXPECT_EQ(si.columns[k].high, sdSpans.columns[k].high) << k;
+    }
+    const std::vector<double> ud(u.begin(), u.end());
+    ColumnSpans a, b;
+    ASSERT_TRUE(ReduceToSpans(nullptr, u.data(), u.size(), false, {0, 0.5}, a));
+    ASSERT_TRUE(ReduceToSpans(nullptr, ud.data(), ud.size(), false, {0, 0.5}, b));
+    EXPECT_EQ(a.columns[0].high, double(0xFFFFFFF0u));
+    EXPECT_EQ(a.columns[1].low, 7);
+    ASSERT_TRUE(ReduceToSpans(nullptr, u.data(), u.size(), false, {0, 1.0 / 37}, a));
+    ASSERT_TRUE(ReduceToSpans(nullptr, ud.data(), ud.size(), false, {0, 1.0 / 37}, b));
+    ASSERT_EQ(a.columns.size(), b.columns.size());
+    for (std::size_t k = 0; k < a.columns.size(); ++k) {
+        EXPECT_EQ(a.columns[k].low, b.columns[k].low) << k;
+        EXPECT_EQ(a.columns[k].high, b.columns[k].high) << k;
+    }
+    EXPECT_EQ(a.columns[1].high, double(0xFFFFFFFFu));
+}
+
 TEST(GraphReduce, ShortLinesStayWholeAndLinesGoingBackAreNotReduced)
 {
     struct Case {
@@ -298,6 +375,54 @@ TEST(GraphReduce, ShortLinesStayWholeAndLinesGoingBackAreNotReduced)
 }
 
 } // namespace
+
+// A waveform hands out x = 0 .. count - 1 and every value exactly, whatever its type, also
+// when its arrays come from a deleted plot of the same length.
+TEST_F(GraphModel, WaveformsHandOutTheirXAndEveryValueInEachType)
+{
+    constexpr int kLong = 5000;  // long enough for the arrays of deleted plots to be kept
+    std::vector<std::uint32_t> u(kLong);
+    std::vector<std::int32_t> i(kLong);
+    std::vector<double> d(kLong);
+    std::vector<std::int16_t> sh(kLong);
+    for (int k = 0; k < kLong; ++k) {
+        u[std::size_t(k)] = k % 3 == 0 ? 0xFFFFFFF0u - std::uint32_t(k) : k % 3 == 1 ? 0x80000000u + std::uint32_t(k) : std::uint32_t(k);
+        i[std::size_t(k)] = k % 2 ? -k * 1000 : k * 1000;
+        d[std::size_t(k)] = 0.25 * k - 7;
+        sh[std::size_t(k)] = std::int16_t(-k);
+    }
+    struct Case {
+        const char* name;
+        const void* values;
+        DataType type;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"unsigned", u.data(), VAL_UNSIGNED_INTEGER, std::vector<double>(u.begin(), u.end())},
+        {"signed", i.data(), VAL_INTEGER, std::vector<double>(i.begin(), i.end())},
+        {"double", d.data(), VAL_DOUBLE, d},
+        {"short", sh.data(), VAL_SHORT_INTEGER, std::vector<double>(sh.begin(), sh.end())},
+    };
+    std::vector<double> x(kLong);
+    for (int k = 0; k < kLong; ++k)
+        x[std::size_t(k)] = k;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const int h = PlotY(panel, 43, c.values, kLong, c.type, 0xFFFF00);
+            ASSERT_GT(h, 0) << c.name;
+            Plot p;
+            ASSERT_TRUE(GetPlot(panel, 43, h, p)) << c.name;
+            EXPECT_EQ(p.kind, PlotKind::Polyline) << c.name;
+            EXPECT_EQ(p.x, x) << c.name;
+            EXPECT_EQ(p.y, c.expected) << c.name << " round " << round;
+            const GraphSnapshot s = Snapshot(panel, 43);
+            ASSERT_EQ(s.plots.size(), 1u);
+            EXPECT_EQ(s.plots[0].x, x) << c.name;
+            EXPECT_EQ(s.plots[0].y, c.expected) << c.name;
+            DeleteGraphPlot(panel, 43, h, VAL_IMMEDIATE_DRAW);
+        }
+    }
+}
 
 // Vertical bars keep every value at its place, in the type given; bad input makes no plot.
 TEST_F(GraphModel, BarsHoldTheirValuesAtZeroToCountMinusOne)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -93,6 +94,22 @@ struct ColorMapEntry {
 // Bars: vertical bars from the x axis up to each y at x = 0 .. count - 1 (cvi_graph_bars.h).
 enum class PlotKind { Polygon, Line, Rectangle, Intensity, Polyline, Bars };
 
+// One pixel column of a long line or envelope as the painter gets it (values in y units):
+// the lowest and highest value of the column and, for a line, its first and last one (where
+// it joins its neighbours).
+struct ColumnSpan {
+    double low = 0, high = 0, first = 0, last = 0;
+};
+
+// A long line or filled envelope reduced to the pixel columns of a plot area: column i of
+// columns is pixel column firstColumn + i of the mapping x -> origin + x * scale.
+struct ColumnSpans {
+    double origin = 0, scale = 1;
+    int firstColumn = 0;
+    bool filled = false;  // an envelope: every column filled from low to high
+    std::vector<ColumnSpan> columns;
+};
+
 // A plot as the painter and tests see it.
 struct Plot {
     int handle = 0;
@@ -104,6 +121,16 @@ struct Plot {
     int columns = 0, rows = 0;
     std::vector<int> cellColors;  // one 0xRRGGBB per cell, mapped when plotted
     double xGain = 1, xOffset = 0, yGain = 1, yOffset = 0;
+    // A waveform (PlotY): point i lies at x = i. The graph keeps only y; copies handed out
+    // (Snapshot, GetPlot) carry x as well.
+    bool waveform = false;
+    // A waveform of 32-bit integers keeps them as they came (y empty), unsigned or not;
+    // copies handed out carry them in y.
+    std::vector<std::int32_t> samples;
+    bool samplesUnsigned = false;
+    // Painting only (PaintSnapshot): a long line or envelope as its pixel columns; x and y
+    // are left empty then.
+    std::shared_ptr<const ColumnSpans> spans;
 };
 
 struct Cursor {

@@ -37,10 +37,21 @@ bool ReduceToColumns(const double* x, const double* y, std::size_t count, const 
 template <class T>
 void ReduceWaveform(const T* y, std::size_t count, const ColumnMapping& mapping, std::vector<std::uint32_t>& keep);
 
+// The pixel columns of a line through (x[i], y[i]), i = 0 .. count - 1 (x == nullptr: x = i),
+// into out (its columns reused): per column its lowest, highest, first and last value. x must
+// never decrease; false when it does (out is left empty). With envelope, y holds 2 x count
+// values, a polygon around a band: one edge at x[0 .. count - 1], then the other running back
+// along x; each column spans the lowest to the highest value of both edges.
+// Any element type of the values (double, std::int32_t, std::uint32_t).
+template <class T>
+bool ReduceToSpans(const double* x, const T* y, std::size_t count, bool envelope, const ColumnMapping& mapping,
+                   ColumnSpans& out);
+
 // The graph as a painter needs it for a control painted at x = left .. left + width: like
-// Snapshot, but each line plot with more points than the plot area's columns can show comes
-// reduced (its points taken from the graph under its lock, never copied whole), each kept
-// point at the middle of its pixel column. The painter and the view's widgets use it.
+// Snapshot, but each line plot and filled envelope with more points than the plot area's
+// columns can show comes as its pixel columns (Plot::spans, reduced straight from the
+// graph's own arrays under its lock, never copied whole, and kept until the plot or the
+// mapping changes). The painter and the view's widgets use it.
 GraphSnapshot PaintSnapshot(int panel, int control, double left, double width);
 
 } // namespace cvi
