@@ -145,7 +145,8 @@ void ChoisirFichier()
     const std::string stored = MajParts().DernierFichier();
     const std::filesystem::path storedPath(stored);
     request.title = "";
-    request.folder = stored.empty() ? std::string() : storedPath.parent_path().string();
+    std::error_code error;
+    request.folder = std::filesystem::is_directory(storedPath, error) ? stored : storedPath.parent_path().string();
     request.defaultName = "*.bin";
     request.filter = "*.bin";
     request.mode = cvi::FILE_LOAD;
@@ -364,11 +365,11 @@ void BuildPanelMAJ(int p)
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kMajEstimation, "", 62, 20);
     cvi::SetCtrlAttribute(p, kMajEstimation, cvi::ATTR_WIDTH, 420);
     for (int i = 0; i < 4; ++i) {
-        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kMajLed1 + i, "", 92 + 26 * i, 20);
+        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kMajLed1 + i, "", 84 + 24 * i, 20);
         cvi::SetCtrlAttribute(p, kMajLed1 + i, cvi::ATTR_INDICATOR, 1);
         cvi::SetCtrlAttribute(p, kMajLed1 + i, cvi::ATTR_WIDTH, 300);
     }
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kMajProgression, "", 200, 20);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kMajProgression, "", 180, 20);
     cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kMajBarre, "0 %", 222, 20);
     cvi::SetCtrlAttribute(p, kMajBarre, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kMajBarre, cvi::ATTR_WIDTH, 330);

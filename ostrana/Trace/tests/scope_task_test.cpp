@@ -209,8 +209,9 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return windows.Count("EffacerMessage") >= 1; }));
         EXPECT_GE(windows.Count("AfficherMessage 32 COMMUNICATION ERROR No dialog with the scope!\n"), 1);
         EXPECT_EQ(Draws(), 0) << "a failed pass leaves the display";
-        if (network)
-            EXPECT_GT(sim.CurvePort().Connections(), curveConnections) << "the curve session is reopened";
+        if (network)  // the box counts the connection when its accept has run
+            EXPECT_TRUE(WaitFor([&] { return sim.CurvePort().Connections() > curveConnections; }))
+                << "the curve session is reopened";
         else
             EXPECT_GE(cycles, 1) << "the USB device is restarted";
         if (network)

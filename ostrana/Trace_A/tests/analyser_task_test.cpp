@@ -148,8 +148,9 @@ protected:
         EXPECT_EQ(Cell(5, 3), "ok");
         panel = PanelTraceA();
         EXPECT_EQ(Bars(0).size(), 8u);
-        if (network)
-            EXPECT_GT(sim.CurvePort().Connections(), connections) << "the curve session is reopened";
+        if (network)  // the box counts the connection when its accept has run
+            EXPECT_TRUE(WaitFor([&] { return sim.CurvePort().Connections() > connections; }))
+                << "the curve session is reopened";
         else
             EXPECT_GE(cycles, 1) << "the USB device is restarted";
         // The instrument answers again: the display goes on.

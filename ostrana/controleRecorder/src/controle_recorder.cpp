@@ -8,6 +8,8 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
 #include "ostrana/langue_textes.h"
+#include "ostrana/menu_scope.h"
+#include "ostrana/menu_scope_parts.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_r.h"
@@ -453,9 +455,11 @@ RecorderPanelParts StandIns()
     p.LectureSignauxZoomR = [] { return -1; };
     p.ZoomROuvert = [] { return false; };
     for (auto* f : {&p.CreatePanelZoomR, &p.ReloadPanelZoomR, &p.AffichageCurseursZR, &p.ValeurCurseursZR,
-                    &p.AffichInfosVoiesZR, &p.ExporterZoomR, &p.Imprimer, &p.Reseau, &p.Wifi, &p.InfosSysteme,
-                    &p.Autotest, &p.MiseAJour})
+                    &p.AffichInfosVoiesZR, &p.ExporterZoomR, &p.Imprimer, &p.Reseau, &p.InfosSysteme, &p.MiseAJour})
         *f = [] {};
+    // The Wi-Fi and Autotest items are the scope menus'.
+    p.Wifi = [] { MenuWifi(R().CtrlRMenuBar, R().menus.wifi); };
+    p.Autotest = [] { MenuAutotest(); };
     p.ChangerLangue = [](int) {};
     p.Aide = [](int) {};
     p.Sortir = [](int) {
@@ -996,10 +1000,10 @@ void ChangeLangueMenuRecorder(int bar)
     set(m.instAna, T(itemMenuInstAnalys));
     set(m.vertical, T(itemMenuVert));
     for (int n = 0; n < 4; ++n) {
-        set(m.unite[n], "ch" + std::to_string(n + 1) + " vertical unit");
-        set(m.math[n], "Math" + std::to_string(n + 1));
-        set(m.minMaxTrace[n], "Trace " + std::to_string(n + 1));
-        set(m.trace[n], "Trace " + std::to_string(n + 1));
+        set(m.unite[n], T(itemMenuVertEchelle[n]));
+        set(m.math[n], T(itemMenuVertMath[n]));
+        set(m.minMaxTrace[n], T(itemMenuTrace[n]));
+        set(m.trace[n], T(itemMenuTrace[n]));
     }
     set(m.declenchement, T(itemMenuDecl));
     set(m.demarrage, T(itemMenuDeclDemarrage));
@@ -1016,7 +1020,9 @@ void ChangeLangueMenuRecorder(int bar)
     set(m.mesLibre, T(itemMenuMeasCurseurs));
     set(m.outils, T(itemMenuUtil));
     set(m.reseau, T(itemMenuUtilReseau));
-    set(m.wifi, "Activate/Deactivate WiFi");
+    // The Wi-Fi item offers to switch the module off over a Wi-Fi link or once it is on.
+    const int* wifiOn = MenuParts().ActivWiFi;
+    set(m.wifi, T(S().DialWiFi || (wifiOn && *wifiOn) ? DesactivWifi : ActiverWifi));
     set(m.excel, T(itemMenuUtilExcel));
     set(m.langueMenu, T(itemMenuUtilLangue));
     static const char* const langues[5] = {"English", "Fran\xC3\xA7" "ais", "Deutsch", "Espa\xC3\xB1ol", "Italiano"};
@@ -1100,6 +1106,7 @@ int CreateControleRecorder()
     ChangeLanguePanelCTRL_R(panel);
     ChangeLangueMenuRecorder(R().CtrlRMenuBar);
     DimItem(R().menus.wifi, !st.ModuleWifi);
+    DimItem(R().menus.autotest, st.VersionLogiciel < 2.0);
     // 6 is the columns' refresh; 7-9.
     for (int n = 0; n < 4; ++n) {
         cvi::ClearListCtrl(panel, kRecCouplage + n);

@@ -1,7 +1,7 @@
 // The recorder control panel on the panel model, its link on the simulated box: the
 // reference channel, probe decimals, trigger levels and types, the duration lists, the
 // delayed start, the math editor of a two-channel unit, recorder files by link kind and
-// the Italian texts.
+// the Italian texts; the Autotest and Wi-Fi items.
 #include "ostrana/controle_recorder.h"
 #include "ostrana/langue.h"
 #include "ostrana/trace_r.h"
@@ -124,6 +124,16 @@ TEST_F(RecorderPanel, BuildsInTheMainWindowWithItsMenusAndStoppedState)
     EXPECT_EQ(durations[7], "12 hr");
     EXPECT_EQ(durations[10], "7 days");
     EXPECT_EQ(Items(panel, kRecTypeTrig)[4], "Exterior");
+    // The item families take the vocabulary's texts.
+    auto name = [&](int item) {
+        std::string text;
+        cvi::GetMenuBarAttribute(RecorderState().CtrlRMenuBar, item, cvi::ATTR_ITEM_NAME, text);
+        return text;
+    };
+    EXPECT_EQ(name(RecorderState().menus.unite[1]), "ch2 vertical unit");
+    EXPECT_EQ(name(RecorderState().menus.math[2]), "Math3...");
+    EXPECT_EQ(name(RecorderState().menus.trace[3]), "Trace4");
+    EXPECT_EQ(name(RecorderState().menus.minMaxTrace[0]), "Trace1");
     // The first run sends the capture kind, the next ones a plain run.
     cvi::OperateCommit(panel, kRecRunStop);
     EXPECT_EQ(Sent(), (std::vector<std::string>{":INIT:CONT:NAME REC,ON"}));
@@ -306,6 +316,38 @@ TEST_F(RecorderPanel, ItalianTexts)
     EXPECT_NE(title.find("Controlo Registratore"), std::string::npos) << title;
     EXPECT_EQ(Items(panel, kRecDuree)[7], "12 ore");
     EXPECT_EQ(TexteIntervalle(11, 1, 4), "1 ora 29 min 16 s");
+}
+
+// The Autotest and Wi-Fi items are the scope menus': the self-test result in a message box,
+// the Wi-Fi item's text by the link and the module, Autotest dimmed below firmware 2.0.
+TEST_F(RecorderPanel, AutotestAndWifiItemsAreTheScopes)
+{
+    BuildRecorder();
+    const RecorderMenus& m = RecorderState().menus;
+    GestionMenuRecUtilitaire(RecorderState().CtrlRMenuBar, m.autotest, nullptr, panel);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0], "AutoTest|AutoTest end : no error.");
+    EXPECT_EQ(DialCom.load(), 0);
+    auto name = [&](int item) {
+        std::string text;
+        cvi::GetMenuBarAttribute(RecorderState().CtrlRMenuBar, item, cvi::ATTR_ITEM_NAME, text);
+        return text;
+    };
+    auto dimmed = [&](int item) {
+        int v = 0;
+        cvi::GetMenuBarAttribute(RecorderState().CtrlRMenuBar, item, cvi::ATTR_DIMMED, v);
+        return v != 0;
+    };
+    EXPECT_EQ(name(m.wifi), "Activate WiFi ...");
+    EXPECT_FALSE(dimmed(m.autotest));
+    cvi::DiscardPanel(panel);
+    ScopeState().DialWiFi = 1;
+    ScopeState().VersionLogiciel = 1.9;
+    BuildRecorder();
+    EXPECT_EQ(name(RecorderState().menus.wifi), "Deactivate WiFi ...");
+    EXPECT_TRUE(dimmed(RecorderState().menus.autotest));
+    ScopeState().DialWiFi = 0;
+    ScopeState().VersionLogiciel = 2.0;
 }
 
 } // namespace

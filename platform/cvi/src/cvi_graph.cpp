@@ -1,7 +1,9 @@
 #include "platform/cvi_graph.h"
+#include "platform/cvi_graph_reduce.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -10,8 +12,16 @@ namespace {
 
 inline constexpr int kMaxCursors = 10;
 
+// A line plot as the painter last took it reduced, for the mapping it was reduced to (a
+// plot's points never change, so it holds until the plot goes or the mapping changes).
+struct ReducedLine {
+    double origin = 0, scale = 0;
+    std::vector<double> x, y;
+};
+
 struct Graph {
     GraphSnapshot g;  // everything but the control's size, which the panel model keeps
+    std::map<int, ReducedLine> reduced;  // by plot handle
     bool pending = false;  // a delayed deletion waits to be painted
     int activeCursor = 0;  // the cursor last dragged
 };
@@ -19,6 +29,9 @@ struct Graph {
 struct Graphs {
     std::recursive_mutex mutex;
     std::map<std::pair<int, int>, Graph> graphs;
+    // Point arrays of deleted long plots, kept for the next ones: a window that plots every
+    // sample of a memory again at each command does not ask the system for fresh pages.
+    std::vector<std::vector<double>> spare;
     std::atomic<int> nextHandle{1};  // never reset: a handle names one plot for ever
 };
 
@@ -41,6 +54,35 @@ Listeners& L()
 }
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+inline constexpr std::size_t kSpareMinimum = 4096;  // points; shorter arrays are not kept
+inline constexpr std::size_t kSpareCount = 32;
+
+// An array of n points, from the spare ones when one is large enough.
+std::vector<double> PointArray(std::size_t n)
+{
+    if (n >= kSpareMinimum) {
+        Lock lock(G().mutex);
+        auto& spare = G().spare;
+        for (auto it = spare.begin(); it != spare.end(); ++it)
+            if (it->capacity() >= n) {
+                std::vector<double> a = std::move(*it);
+                spare.erase(it);
+                a.resize(n);
+                return a;
+            }
+    }
+    return std::vector<double>(n);
+}
+
+// The arrays of a plot that goes (lock held).
+void Release(Plot& p)
+{
+    auto& spare = G().spare;
+    for (std::vector<double>* a : {&p.x, &p.y})
+        if (a->capacity() >= kSpareMinimum && spare.size() < kSpareCount)
+            spare.push_back(std::move(*a));
+}
 
 // The graph record of a live graph control, or nullptr.
 Graph* Find(int panel, int control)
@@ -290,11 +332,23 @@ int PlotY(int panel, int control, const void* y, int count, DataType yType, int 
         return UIE_BAD_VALUE;
     Plot p;
     p.kind = PlotKind::Polyline;
-    p.x.resize(std::size_t(count));
-    p.y.resize(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
+    p.x = PointArray(std::size_t(count));
+    p.y = PointArray(std::size_t(count));
+    for (int i = 0; i < count; ++i)
         p.x[std::size_t(i)] = i;
-        p.y[std::size_t(i)] = At(y, i, yType);
+    // One loop per element type: a waveform may hold every sample of a memory.
+    auto copy = [&](const auto* a) {
+        for (int i = 0; i < count; ++i)
+            p.y[std::size_t(i)] = double(a[i]);
+    };
+    switch (yType) {
+    case VAL_UNSIGNED_INTEGER: copy(static_cast<const std::uint32_t*>(y)); break;
+    case VAL_INTEGER: copy(static_cast<const std::int32_t*>(y)); break;
+    case VAL_DOUBLE: copy(static_cast<const double*>(y)); break;
+    default:
+        for (int i = 0; i < count; ++i)
+            p.y[std::size_t(i)] = At(y, i, yType);
+        break;
     }
     p.color = color;
     return AddPlot(panel, control, std::move(p));
@@ -358,11 +412,14 @@ int DeleteGraphPlot(int panel, int control, int handle, DrawMode draw)
         return Missing(panel, control);
     auto& plots = graph->g.plots;
     if (handle == VAL_ALL_OBJECTS) {
+        for (Plot& p : plots)
+            Release(p);
         plots.clear();
     } else {
         auto it = std::find_if(plots.begin(), plots.end(), [handle](const Plot& p) { return p.handle == handle; });
         if (it == plots.end())
             return UIE_INVALID_PLOT;
+        Release(*it);
         plots.erase(it);
     }
     Changed(panel, control, *graph, draw == VAL_IMMEDIATE_DRAW);
@@ -540,6 +597,72 @@ GraphSnapshot Snapshot(int panel, int control)
     return s;
 }
 
+GraphSnapshot PaintSnapshot(int panel, int control, double left, double width)
+{
+    Lock lock(G().mutex);
+    Graph* graph = Find(panel, control);
+    if (!graph)
+        return GraphSnapshot{};
+    const GraphSnapshot& g = graph->g;
+    // Everything but the plots, which are taken one by one below.
+    GraphSnapshot s;
+    {
+        std::vector<Plot> plots;
+        plots.swap(graph->g.plots);
+        struct Back {
+            std::vector<Plot>& from;
+            std::vector<Plot>& to;
+            ~Back() { from.swap(to); }
+        } back{plots, graph->g.plots};
+        s = graph->g;
+    }
+    GetCtrlAttribute(panel, control, ATTR_HEIGHT, s.height);
+    GetCtrlAttribute(panel, control, ATTR_WIDTH, s.width);
+    const double areaLeft = left + g.marginLeft;
+    const double areaWidth = std::max(0.0, width - g.marginLeft - g.marginRight);
+    const double span = g.xMax - g.xMin;
+    const double scale = span > 0 ? areaWidth / span : 0;
+    const ColumnMapping mapping{areaLeft - g.xMin * scale, scale};
+    std::vector<std::uint32_t> keep;
+    std::map<int, ReducedLine> used;
+    s.plots.reserve(g.plots.size());
+    for (const Plot& p : g.plots) {
+        const std::size_t n = std::min(p.x.size(), p.y.size());
+        if (p.kind != PlotKind::Polyline || scale <= 0 || double(n) <= kReducePointsPerColumn * std::max(1.0, areaWidth)) {
+            s.plots.push_back(p);
+            continue;
+        }
+        auto cached = graph->reduced.find(p.handle);
+        if (cached == graph->reduced.end() || cached->second.origin != mapping.origin || cached->second.scale != scale) {
+            if (!ReduceToColumns(p.x.data(), p.y.data(), n, mapping, keep)) {
+                s.plots.push_back(p);
+                continue;
+            }
+            ReducedLine line{mapping.origin, scale, {}, {}};
+            line.x.reserve(keep.size());
+            line.y.reserve(keep.size());
+            for (std::uint32_t i : keep) {
+                const double column = std::floor(mapping.origin + p.x[i] * scale);
+                line.x.push_back((column + 0.5 - mapping.origin) / scale);
+                line.y.push_back(p.y[i]);
+            }
+            cached = graph->reduced.insert_or_assign(p.handle, std::move(line)).first;
+        }
+        Plot q;
+        q.handle = p.handle;
+        q.kind = p.kind;
+        q.color = p.color;
+        q.fillColor = p.fillColor;
+        q.x = cached->second.x;
+        q.y = cached->second.y;
+        s.plots.push_back(std::move(q));
+        used.insert(graph->reduced.extract(cached));
+    }
+    // What the graph no longer holds is forgotten.
+    graph->reduced.swap(used);
+    return s;
+}
+
 std::vector<int> GraphPlots(int panel, int control)
 {
     Lock lock(G().mutex);
@@ -581,6 +704,7 @@ void ResetGraphs()
 {
     Lock lock(G().mutex);
     G().graphs.clear();
+    G().spare.clear();
 }
 
 } // namespace cvi

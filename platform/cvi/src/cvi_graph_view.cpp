@@ -1,4 +1,5 @@
 #include "platform/cvi_graph_view.h"
+#include "platform/cvi_graph_reduce.h"
 
 #include "cvi_graph_bars_paint.h"
 
@@ -6,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPolygon>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -50,10 +52,39 @@ void PaintPlot(QPainter& painter, const GraphSnapshot& g, const QRectF& area, co
     }
     case PlotKind::Polyline: {
         QPolygonF line;
-        line.reserve(int(p.x.size()));
-        for (std::size_t i = 0; i < p.x.size(); ++i)
-            line << px(p.x[i], p.y[i]);
-        painter.drawPolyline(line);
+        const std::size_t n = std::min(p.x.size(), p.y.size());
+        // A line with more points than the columns can show is drawn through its lowest and
+        // highest point of each pixel column.
+        thread_local std::vector<std::uint32_t> keep;
+        const double span = g.xMax - g.xMin;
+        bool reduced = false;
+        if (span > 0 && double(n) > kReducePointsPerColumn * std::max(1.0, area.width())) {
+            const double scale = area.width() / span;
+            reduced = ReduceToColumns(p.x.data(), p.y.data(), n, {area.left() - g.xMin * scale, scale}, keep);
+        }
+        if (reduced) {
+            // Each kept point is drawn at the middle of its column, so the column's extent
+            // lands in that column whatever the rasteriser does with edges.
+            line.reserve(int(keep.size()));
+            for (std::uint32_t i : keep) {
+                const QPointF at = px(p.x[i], p.y[i]);
+                line << QPointF(std::floor(at.x()) + 0.5, at.y());
+            }
+        } else {
+            line.reserve(int(n));
+            for (std::size_t i = 0; i < n; ++i)
+                line << px(p.x[i], p.y[i]);
+        }
+        if (line.size() > area.width()) {
+            // A dense line (a reduced one has two points a column): whole pixels, which the
+            // rasteriser draws on its integer path.
+            QPolygon whole(line.size());
+            for (int i = 0; i < line.size(); ++i)
+                whole[i] = QPoint(int(std::floor(line[i].x())), int(std::floor(line[i].y())));
+            painter.drawPolyline(whole);
+        } else {
+            painter.drawPolyline(line);
+        }
         break;
     }
     case PlotKind::Line:
@@ -187,10 +218,15 @@ void PaintGraph(QPainter& painter, const QRectF& rect, const GraphSnapshot& g)
 
 QImage RenderGraph(int panel, int control, int width, int height)
 {
-    const GraphSnapshot g = Snapshot(panel, control);
-    const int w = width > 0 ? width : g.width, h = height > 0 ? height : g.height;
+    int w = width, h = height;
+    if (w <= 0)
+        GetCtrlAttribute(panel, control, ATTR_WIDTH, w);
+    if (h <= 0)
+        GetCtrlAttribute(panel, control, ATTR_HEIGHT, h);
+    const GraphSnapshot g = PaintSnapshot(panel, control, 0, w);
     QImage image(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    if (!g.valid)
+        image.fill(Qt::white);  // else the painting covers every pixel
     QPainter painter(&image);
     PaintGraph(painter, QRectF(0, 0, w, h), g);
     return image;
@@ -219,12 +255,12 @@ GraphWidget::~GraphWidget() { RemoveGraphListener(m_listener); }
 void GraphWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintGraph(painter, QRectF(rect()), Snapshot(m_panel, m_control));
+    PaintGraph(painter, QRectF(rect()), PaintSnapshot(m_panel, m_control, 0, width()));
 }
 
 void GraphWidget::mousePressEvent(QMouseEvent* e)
 {
-    const GraphSnapshot g = Snapshot(m_panel, m_control);
+    const GraphSnapshot g = PaintSnapshot(m_panel, m_control, 0, width());
     const QRectF area = PlotArea(g, QRectF(rect()));
     double best = kCursorGrab;
     m_dragged = 0;
@@ -258,7 +294,7 @@ void GraphWidget::mouseReleaseEvent(QMouseEvent* e)
 
 void GraphWidget::Drag(QPointF at, bool released)
 {
-    const GraphSnapshot g = Snapshot(m_panel, m_control);
+    const GraphSnapshot g = PaintSnapshot(m_panel, m_control, 0, width());
     double x = 0, y = 0;
     FromPixel(g, PlotArea(g, QRectF(rect())), at, x, y);
     OperateDragCursor(m_panel, m_control, m_dragged, x, y, released);

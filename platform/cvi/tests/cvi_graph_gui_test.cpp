@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -199,6 +200,61 @@ TEST_F(GraphPixels, ViewShowsTheGraphAndRepaintsAfterAPlotFromAnotherThread)
     QImage after = w->grab().toImage();
     EXPECT_EQ(At(after, 150, 100), 0x00FF00);
     EXPECT_EQ(At(after, 5, 5), kBlack);
+}
+
+// A 50000-point waveform drawn 1000 pixels wide is drawn through each column's extremes: a
+// spike one sample wide shows, and every column covers the rows of its samples.
+TEST_F(GraphPixels, LongWaveformKeepsASingleSampleSpikeAndEveryColumnsExtent)
+{
+    NewGraph(panel, 44, "", 0, 0, 400, 1000);
+    SetAxisRange(panel, 44, VAL_XAXIS, 0, 50000);
+    SetAxisRange(panel, 44, VAL_YAXIS, 393216, 655360);
+    SetGraphAttribute(panel, 44, ATTR_YREVERSE, 1);
+    SetGraphAttribute(panel, 44, ATTR_XGRID_VISIBLE, 0);
+    SetGraphAttribute(panel, 44, ATTR_YGRID_VISIBLE, 0);
+    SetGraphAttribute(panel, 44, ATTR_PLOT_BGCOLOR, kBlack);
+    std::vector<std::uint32_t> y(50000);
+    for (std::size_t i = 0; i < y.size(); ++i)
+        y[i] = 524288u + std::uint32_t((i * 7919u) % 20000u) - 10000u;  // a noisy band at the centre
+    y[31337] = 400000;  // one sample, far above the band
+    ASSERT_GT(PlotY(panel, 44, y.data(), int(y.size()), VAL_UNSIGNED_INTEGER, 0xFFFF00), 0);
+    const QImage image = RenderGraph(panel, 44);
+    // The spike's column (626) reaches row (400000 - 393216) * 400 / 262144 = 10.
+    const int spikeColumn = 31337 * 1000 / 50000;
+    int top = -1;
+    for (int py = 0; py < 400 && top < 0; ++py)
+        if (At(image, spikeColumn, py) == 0xFFFF00)
+            top = py;
+    EXPECT_GE(top, 9);
+    EXPECT_LE(top, 11);
+    auto extent = [](const QImage& im, int px, int& lo, int& hi) {
+        lo = -1, hi = -1;
+        for (int py = 0; py < im.height(); ++py)
+            if ((im.pixel(px, py) & 0xFFFFFF) == 0xFFFF00) {
+                if (lo < 0)
+                    lo = py;
+                hi = py;
+            }
+    };
+    // Each column shows at least the rows of its own samples, and no more than those of its
+    // neighbours (the line joins them).
+    auto rows = [&](int px, int& top, int& bottom) {
+        const auto first = y.begin() + 50 * px, last = first + 50;
+        top = int((double(*std::min_element(first, last)) - 393216) * 400 / 262144);
+        bottom = int((double(*std::max_element(first, last)) - 393216) * 400 / 262144);
+    };
+    for (int px = 1; px < 999; ++px) {
+        int lo, hi, top, bottom, topL, bottomL, topR, bottomR;
+        extent(image, px, lo, hi);
+        rows(px, top, bottom);
+        rows(px - 1, topL, bottomL);
+        rows(px + 1, topR, bottomR);
+        ASSERT_GE(lo, 0) << px;
+        EXPECT_LE(lo, top + 1) << px;
+        EXPECT_GE(hi, bottom - 1) << px;
+        EXPECT_GE(lo, std::min({top, topL, topR}) - 1) << px;
+        EXPECT_LE(hi, std::max({bottom, bottomL, bottomR}) + 1) << px;
+    }
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // the notices a view repaints on.
 #include "platform/cvi_graph.h"
 #include "platform/cvi_graph_bars.h"
+#include "platform/cvi_graph_reduce.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -228,6 +230,71 @@ TEST_F(GraphModel, CursorsMoveAndDragWithTheirEvents)
     ASSERT_EQ(s.cursors.size(), 2u);
     EXPECT_EQ(s.cursors[1].crossHair, VAL_SHORT_CROSS);
     EXPECT_EQ(s.cursors[1].color, 0x800080);
+}
+
+// The reduction of a long line to its lowest and highest point per pixel column.
+TEST(GraphReduce, KeepsEachColumnsExtremesInOrderAndASingleSampleSpike)
+{
+    // 50000 samples over 1000 columns: a slow ramp with noise and one spike of one sample.
+    std::vector<std::uint32_t> y(50000);
+    std::vector<double> xs(50000), ys(50000);
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        y[i] = 500000u + std::uint32_t(i) + std::uint32_t((i * 7919u) % 301u);
+        xs[i] = double(i);
+    }
+    y[31337] = 394178;  // far above the rest, one sample wide
+    y[40000] = 654908;  // far below
+    for (std::size_t i = 0; i < y.size(); ++i)
+        ys[i] = y[i];
+    const ColumnMapping m{0, 1000.0 / 50000.0};
+    std::vector<std::uint32_t> wave, general;
+    ReduceWaveform(y.data(), y.size(), m, wave);
+    ASSERT_TRUE(ReduceToColumns(xs.data(), ys.data(), ys.size(), m, general));
+    EXPECT_EQ(wave, general);
+    ASSERT_FALSE(wave.empty());
+    EXPECT_LE(wave.size(), 2u * 1000u + 2u);
+    EXPECT_EQ(wave.front(), 0u);
+    EXPECT_EQ(wave.back(), 49999u);
+    EXPECT_TRUE(std::is_sorted(wave.begin(), wave.end()));
+    EXPECT_EQ(std::adjacent_find(wave.begin(), wave.end()), wave.end());
+    EXPECT_NE(std::find(wave.begin(), wave.end(), 31337u), wave.end());
+    EXPECT_NE(std::find(wave.begin(), wave.end(), 40000u), wave.end());
+    // Every column's extremes are among the kept points.
+    for (int c = 0; c < 1000; ++c) {
+        const auto first = y.begin() + 50 * c, last = first + 50;
+        const auto lo = std::size_t(std::min_element(first, last) - y.begin());
+        const auto hi = std::size_t(std::max_element(first, last) - y.begin());
+        EXPECT_NE(std::find(wave.begin(), wave.end(), std::uint32_t(lo)), wave.end()) << c;
+        EXPECT_NE(std::find(wave.begin(), wave.end(), std::uint32_t(hi)), wave.end()) << c;
+    }
+}
+
+TEST(GraphReduce, ShortLinesStayWholeAndLinesGoingBackAreNotReduced)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> x, y;
+        double pixelsPerUnit;
+        bool reduced;
+        std::vector<std::uint32_t> keep;
+    };
+    const Case cases[] = {
+        {"fewer points than columns", {0, 1, 2, 3}, {5, 1, 7, 2}, 10, true, {0, 1, 2, 3}},
+        {"one column: lowest then highest, first and last", {0, 1, 2, 3, 4}, {5, 9, 1, 7, 6}, 0.1, true, {0, 1, 2, 4}},
+        {"flat column: its first point and the last", {0, 1, 2}, {3, 3, 3}, 0.1, true, {0, 2}},
+        {"x going back", {0, 2, 1, 3}, {1, 2, 3, 4}, 0.1, false, {}},
+        {"one point", {4}, {4}, 1, true, {0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> keep{99};
+        EXPECT_EQ(ReduceToColumns(c.x.data(), c.y.data(), c.x.size(), {0, c.pixelsPerUnit}, keep), c.reduced) << c.name;
+        EXPECT_EQ(keep, c.keep) << c.name;
+        if (c.reduced) {
+            std::vector<std::uint32_t> wave;
+            ReduceWaveform(c.y.data(), c.y.size(), {0, c.pixelsPerUnit}, wave);
+            EXPECT_EQ(wave, c.keep) << c.name;
+        }
+    }
 }
 
 } // namespace

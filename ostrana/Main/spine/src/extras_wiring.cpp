@@ -1,6 +1,7 @@
 // The scope mode's math editor (ostrana/Math), measurement panel (ostrana/Mesures) and XY
 // window with its source panel (ostrana/Trace_XY, ostrana/SourcesXY) in the program: their
 // panels registered, their places and folders in Setup, the scope menus' hooks.
+#include "ostrana/controle_recorder.h"
 #include "ostrana/math_fonctions.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/menu_scope_parts.h"
@@ -37,10 +38,12 @@ void InstallScopeExtras()
     MesuresHooks& mesures = MesuresParts();
     mesures.LirePosition = [](int& top, int& left) { top = Setup.Fenetres[6].top, left = Setup.Fenetres[6].left; };
     mesures.GarderPosition = [](int top, int left) { Setup.Fenetres[6].top = top, Setup.Fenetres[6].left = left; };
-    // The recorder's menu bar is not built yet: only the scope's item loses its mark.
     mesures.DecocherMenus = [] {
         if (MenuScope().menuBar > 0 && MenuScope().MeasAuto > 0)
             cvi::SetMenuBarAttribute(MenuScope().menuBar, MenuScope().MeasAuto, cvi::ATTR_CHECKED, 0);
+        const RecorderPanelState& recorder = RecorderState();
+        if (FenPrinc[kPanelRecorder] > 0 && recorder.CtrlRMenuBar > 0 && recorder.menus.mesAuto > 0)
+            cvi::SetMenuBarAttribute(recorder.CtrlRMenuBar, recorder.menus.mesAuto, cvi::ATTR_CHECKED, 0);
     };
 
     InstallTraceXY();

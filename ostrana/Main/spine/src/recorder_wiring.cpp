@@ -16,7 +16,6 @@
 #include "ostrana/trace_r.h"
 #include "platform/ansi.h"
 #include "platform/cvi_panel.h"
-#include "ostrana/wifi.h"
 
 namespace ostrana {
 
@@ -84,10 +83,6 @@ void InstallRecorderPopups()
         if (panel > 0)
             cvi::InstallPopup(panel);
     };
-    p.Wifi = [] {
-        RegisterPanelsWifi();
-        CreatePanelWIFI();
-    };
     p.Imprimer = [] {
         if (MenuParts().CreatePanelPrint)
             MenuParts().CreatePanelPrint(0);
@@ -108,6 +103,7 @@ void KeepFolders()
 
 int OuvrirControleRecorder()
 {
+    InstallScopeWiring();
     static const bool installed = (InstallRecorderPopups(), true);
     (void)installed;
     BindScopeState(true);

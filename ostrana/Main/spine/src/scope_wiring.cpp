@@ -19,6 +19,7 @@
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_window.h"
 #include "ostrana/wifi.h"
+#include "ostrana/zoom_s.h"
 #include "platform/cvi_panel.h"
 
 namespace ostrana {
@@ -77,10 +78,16 @@ void InstallScopeMenus()
     };
 }
 
+void InstallScopeWiring()
+{
+    static const bool registered =
+        (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), InstallScopeExtras(), InstallZoomS(), true);
+    (void)registered;
+}
+
 int OuvrirControleScope()
 {
-    static const bool registered = (RegisterScopePanel(), InstallParamTrig(), InstallScopeMenus(), InstallScopeExtras(), true);
-    (void)registered;
+    InstallScopeWiring();
     BindScopeState(true);
     const int panel = CreateControleScope();
     gToolbar = ScopeState().gToolbar;
@@ -131,8 +138,29 @@ void InstallFftWindow()
     CommandState().AfficheTraceFFT = &AfficheTraceFFT;
 }
 
+void InstallZoomS()
+{
+    RegisterPanelZoomS();
+    ZoomSEnvironment environment;
+    environment.FenetreZoom = &Setup.Fenetres[4].top;
+    environment.FenetreInfoZoom = &Setup.Fenetres[5].top;
+    environment.NomDuScope = NomDuScope;
+    SetZoomSEnvironment(environment);
+}
+
 void InstallScopePanel(SpineParts& parts)
 {
+    parts.RetitleZoomS = [] {
+        if (const int p = PanelZoomS())
+            ChangeLanguePanelZoomS(p);
+        if (const int p = PanelInfoZS())
+            ChangeLanguePanelInfo_ZS(p);
+    };
+    parts.ClosePanelZoomS = [] {
+        // The window's table is the program's, also before the scope panel was bound.
+        ScopeState().FenPrinc = FenPrinc;
+        return ClosePanelZoomS();
+    };
     parts.CreateControleScope = [] { return OuvrirControleScope(); };
     parts.MAJ_controleScope = [] { RafraichirControleScope(); };
 }

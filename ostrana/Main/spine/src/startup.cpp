@@ -134,9 +134,7 @@ SpineParts StandIns()
     p.MajPanelTrace = [] { ostrana::MajPanelTrace(); };
     // Mode 1 shows the recorder control panel and window.
     InstallRecorderPanel(p);
-    p.RetitleZoomS = [] {};
     p.RetitleZoomR = [] {};
-    p.ClosePanelZoomS = [] { return CloseZoom(kPanelZoomS, kPanelZoomInfoS); };
     p.ClosePanelZoomR = [] { return CloseZoom(kPanelZoomR, kPanelZoomInfoR); };
     // Until the selection panel is built: a message naming the "-ip" start, and the end.
     p.AffichePanelCom = [] {

@@ -7,13 +7,22 @@
 #include "ostrana/dialcom.h"
 #include "platform/cvi_graph.h"
 #include "ostrana/menu_scope.h"
+#include "ostrana/majsoft.h"
+#include "ostrana/mesures.h"
+#include "ostrana/config_scope.h"
 #include "ostrana/refresh_recorder_state.h"
 #include "ostrana/trace_r.h"
 #include "ostrana_sim.h"
+#include "ostrana_sim_discovery.h"
+#include "ostrana/selection.h"
+#include "ostrana/setup_files.h"
+#include "platform/cvi_net.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 using namespace ostrana;
@@ -51,6 +60,7 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
 {
     int height = 0, recorderPanel = 0, recorderWindow = 0, scopeAfter = -1, recorderAfter = -1;
     int parent = -1, passes = 0, plots = 0;
+    int recorderAgain = 0, measures = 0, checkedOpen = 0, checkedClosed = 1, measuresAfter = -1;
     std::size_t stoppedWaits = 0;
     std::string phase;
     cvi::SetEventPump([&] {
@@ -84,6 +94,19 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
         cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.instScope);
         scopeAfter = FenPrinc[kPanelScope];
         recorderAfter = FenPrinc[kPanelRecorder];
+        // And again to the recorder, whose Measure item opens the measurement panel; its
+        // close box takes the item's mark off.
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+        recorderAgain = FenPrinc[kPanelRecorder];
+        const int bar = RecorderState().CtrlRMenuBar;
+        const int item = RecorderState().menus.mesAuto;
+        cvi::OperateMenu(bar, item);
+        measures = FenPrinc[kPanelMesures];
+        cvi::GetMenuBarAttribute(bar, item, cvi::ATTR_CHECKED, checkedOpen);
+        if (measures > 0)
+            cvi::OperateClosePanel(measures);
+        measuresAfter = FenPrinc[kPanelMesures];
+        cvi::GetMenuBarAttribute(bar, item, cvi::ATTR_CHECKED, checkedClosed);
         ToutFermer(0);
         cvi::QuitUserInterface(0);
     });
@@ -99,9 +122,114 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
     EXPECT_EQ(phase, "STOP");
     EXPECT_GT(scopeAfter, 0);
     EXPECT_EQ(recorderAfter, 0);
+    EXPECT_GT(recorderAgain, 0);
+    EXPECT_GT(measures, 0);
+    EXPECT_EQ(checkedOpen, 1);
+    EXPECT_EQ(measuresAfter, 0);
+    EXPECT_EQ(checkedClosed, 0);
+    EXPECT_EQ(data[ModeCurseurs] & 0x10, 0);
     const auto commands = sim.Instrument().Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), ":DEV:MODE REC"), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), ":DEV:MODE SCOP"), commands.end());
+    EXPECT_EQ(DialCom.load(), 0);
+}
+
+// Settings saved in recorder mode: "-auto" connects the last instrument and the program opens
+// the recorder panel and window first, the scope panel never built, its menus and the
+// measurement panel at hand all the same.
+class RecorderStart : public SpineTest {
+protected:
+    void SetUp() override
+    {
+        SpineTest::SetUp();
+        ASSERT_TRUE(sim.Start());
+        ASSERT_TRUE(udp.Start());
+        WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
+                             std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
+                             std::to_string(sim.CurvePort().Port()) + "\n");
+        WriteFile(dir / "config" / "Ostrana" / "ostrana.ini",
+                  "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=" + std::to_string(udp.Port()) +
+                      "\nPingAnswers=127.0.0.1\n");
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        oldConfig = old ? old : "";
+        hadConfig = old != nullptr;
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        WriteFile(dir / "setup.7up", "1\r\n0\r\nBox\r\n\r\n\r\n");
+        cvi::SetHostAddressProvider([](std::vector<std::string>& a) {
+            a = {"127.0.0.9"};
+            return true;
+        });
+        InstallerSelection();
+        // The panel model's reset dropped the measurement panel's registration of an earlier
+        // test of this program; a program registers it once.
+        InstallMesures();
+        // The instrument's settings, saved in recorder mode.
+        ostrana::Setup = {};
+        std::strcpy(ostrana::Setup.Modele, "DQV105x4");
+        std::strcpy(ostrana::Setup.NumeroSerie, "12345");
+        const std::uint8_t ip[4] = {127, 0, 0, 1};
+        std::memcpy(ostrana::Setup.OctetsIP, ip, 4);
+        ostrana::Setup.VersionLogiciel = 2.07;
+        InitDatabase();
+        data[ModeAppareil] = 1;
+        SauverSetupAveugle(DataPath("Box.ini"));
+        ostrana::Setup = {};
+    }
+    void TearDown() override
+    {
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        cvi::SetHostAddressProvider(nullptr);
+        SpineTest::TearDown();
+    }
+    ostranasim::COstranaSim sim{[] {
+        ostranasim::InstrumentSettings s;
+        s.model = "DQV105x4";
+        s.serial = "12345";
+        return s;
+    }()};
+    ostranasim::CDiscoveryResponder udp{sim.Instrument()};
+    std::string oldConfig;
+    bool hadConfig = false;
+};
+
+TEST_F(RecorderStart, SettingsSavedInRecorderModeOpenTheRecorderFirst)
+{
+    int recorderPanel = 0, recorderWindow = 0, scopePanel = -1, measures = 0, upgrade = 0;
+    std::size_t passes = 0;
+    cvi::SetEventPump([&] {
+        static bool done = false;
+        if (done || FenPrinc[kPanelRecorder] <= 0 || !TacheTraceActivee)
+            return;
+        done = true;
+        recorderPanel = FenPrinc[kPanelRecorder];
+        recorderWindow = FenPrinc[kPanelTraceR];
+        scopePanel = FenPrinc[kPanelScope];
+        WaitFor([&] { return clock.DelaysOf(0.2) + clock.DelaysOf(0.5) >= 2; });
+        passes = clock.DelaysOf(0.2) + clock.DelaysOf(0.5);
+        cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.mesAuto);
+        measures = FenPrinc[kPanelMesures];
+        cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.miseAJour);
+        upgrade = FenPrinc[kPanelMAJ];
+        if (upgrade > 0) {
+            cvi::RemovePopup(0);
+            cvi::DiscardPanel(upgrade);
+            FenPrinc[kPanelMAJ] = 0;
+        }
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    const char* argv[] = {"ostrana", "-auto"};
+    OstranaMain(2, argv);
+    cvi::SetEventPump(nullptr);
+    EXPECT_GT(recorderPanel, 0);
+    EXPECT_GT(recorderWindow, 0);
+    EXPECT_EQ(scopePanel, 0);
+    EXPECT_GE(passes, 2u);
+    EXPECT_GT(measures, 0);
+    EXPECT_GT(upgrade, 0) << "the scope menus' firmware upgrade reached from the recorder's Tools menu";
     EXPECT_EQ(DialCom.load(), 0);
 }
 

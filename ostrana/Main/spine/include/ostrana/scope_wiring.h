@@ -15,6 +15,10 @@ void BindScopeState(bool withWindowFlags);
 // The scope menus on the program's settings, folders, mode switch and panels (the other
 // modes' menus reach the same).
 void InstallScopeMenus();
+// The scope panel's registration with the advanced trigger, the menus and the extras, once:
+// the recorder panel, whose columns and menus are the scope's, needs them as well when the
+// program starts in recorder mode.
+void InstallScopeWiring();
 // Registers the panel and the advanced trigger (once), binds the state, builds panel 7.
 int OuvrirControleScope();
 // The panel's refresh, with the state bound again; the FFT flag goes back to the settings.
@@ -30,7 +34,10 @@ void InstallFftWindow();
 // The math editor, the measurement panel and the XY window with its source panel:
 // registered, placed from the settings, reached from the scope panel and menus.
 void InstallScopeExtras();
-// The two members of the spine's parts that show the scope panel.
+// The scope zoom window (panels 40 and 15) in the program: registered with the scope
+// panel's Capture, placed from the settings (fifth and sixth windows).
+void InstallZoomS();
+// The members of the spine's parts that show the scope panel and close its zoom window.
 void InstallScopePanel(SpineParts& parts);
 
 } // namespace ostrana
