@@ -7,13 +7,14 @@ cd "$(dirname "$0")"
 ./deps.sh
 BUILD=${BUILD_DIR:-build}
 JOBS=$(nproc)
-if [ "${CI:-}" = true ]; then TYPE=CI; else TYPE=RelWithDebInfo; fi
+# The CI build leaves out the speed measurements (bench/), which it does not run.
+if [ "${CI:-}" = true ]; then TYPE=CI; BENCH=OFF; else TYPE=RelWithDebInfo; BENCH=ON; fi
 # One ccache for every clone of the tree: paths below the source folder hash alike.
 export CCACHE_BASEDIR="$PWD"
 now() { date +%s; }
 
 t0=$(now)
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" -DVELMORA_BENCH="$BENCH" >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 t1=$(now)
 status=0

@@ -15,6 +15,13 @@ if(VELMORA_CCACHE AND VELMORA_ENV AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
+# The compiler's stages hand their output on through pipes instead of temporary files.
+add_compile_options(-pipe)
+
+# The speed measurements (bench/): a developer build makes them; the CI build leaves them out,
+# as it runs none of them (test.sh says which).
+option(VELMORA_BENCH "Build the speed measurements in bench/" ON)
+
 # A fast linker: mold, else lld, else the default one.
 option(VELMORA_FAST_LINKER "Link with mold or lld when present" ON)
 if(VELMORA_FAST_LINKER)
