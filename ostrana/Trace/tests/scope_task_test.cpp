@@ -4,6 +4,7 @@
 #include "ostrana/trace.h"
 
 #include "ostrana_sim.h"
+#include "sim_link_fixture.h"
 #include "trace_fixture.h"
 
 #include "platform/cvi_threadpool.h"
@@ -40,36 +41,16 @@ bool WaitFor(F done)
     return done();
 }
 
-// Changes the simulated box's own set-up.
-template <class F>
-void EditBoxSetup(ostranasim::CInstrument& box, F edit)
-{
-    box.WithSetup([&](ostranasim::SimulatedSetup& s) {
-        ConfigScope r;
-        std::memcpy(r.bytes.data(), s.record.data(), s.record.size());
-        ConversionEndianDatabase(r);
-        edit(r);
-        ConversionEndianDatabase(r);
-        std::memcpy(s.record.data(), r.bytes.data(), s.record.size());
-        s.RefreshChecksum();
-        return 0;
-    });
-}
-
 class ScopeTask : public testing::TraceFixture {
 protected:
     void SetUp() override
     {
         TraceFixture::SetUp();
-        m_remap = fs::temp_directory_path() /
-                  ("ostrana_trace_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".remap");
-        std::ofstream(m_remap) << kTimeoutScale;
-        setenv(plat::visa::kRemapVariable, m_remap.c_str(), 1);
+        m_remap = testing::UseRemap("ostrana_trace_", kTimeoutScale);
         link.records.AdresseIPAppareil = address;
         link.records.VersionLogiciel = &version;
         ASSERT_TRUE(sim.Start());
-        EditBoxSetup(sim.Instrument(), [](ConfigScope& r) {
+        testing::EditBoxSetup(sim.Instrument(), [](ConfigScope& r) {
             r[VoieActive[0]] = 1;
             r[VoieActive[2]] = 1;
             r[Decadrage[2]] = 44;
@@ -85,25 +66,11 @@ protected:
         link.CloseComm(link.session, 0);
         plat::visa::SetUsbRawBackend(nullptr);
         sim.Stop();
-        unsetenv(plat::visa::kRemapVariable);
-        fs::remove(m_remap);
+        testing::RemoveRemap(m_remap);
         TraceFixture::TearDown();
     }
-    void ConnectNetwork()
-    {
-        std::strcpy(link.RessourceName[0], NetworkResource("127.0.0.1", sim.CommandPort().Port()).c_str());
-        link.settings.curvePort = sim.CurvePort().Port();
-        ASSERT_EQ(link.InitCom(link.RessourceName[0], link.session), 0);
-        ASSERT_EQ(link.CnxHttp, 1);
-    }
-    void ConnectUsb()
-    {
-        plat::visa::SetUsbRawBackend(&usb);
-        link.DialUSB = 1;
-        std::strcpy(link.RessourceName[1], "USB::0x2177::0x1003::OX0001234::RAW");
-        link.CycleUsbDevice = [this](const std::string&, const std::string&) { ++cycles; };
-        ASSERT_EQ(link.InitCom(link.RessourceName[1], link.session), 0);
-    }
+    void ConnectNetwork() { testing::ConnectNetwork(link, sim); }
+    void ConnectUsb() { testing::ConnectUsb(link, usb, cycles); }
     int Draws() const { return windows.Count("TraceCourbes"); }
 
     fs::path m_remap;
@@ -230,7 +197,7 @@ TEST_F(ScopeTaskRecovers, OverRawUsb) { Check(false); }
 TEST_F(ScopeTask, AFrozenNetworkDisplayIsDrawnOnTwoPassesOfAHundred)
 {
     ConnectNetwork();
-    EditBoxSetup(sim.Instrument(), [](ConfigScope& r) { r[ArretAcquisition] = 1; });
+    testing::EditBoxSetup(sim.Instrument(), [](ConfigScope& r) { r[ArretAcquisition] = 1; });
     data[ArretAcquisition] = 1;
     int passes = 0;
     windows.onCall = [&](const std::string& call) {
@@ -249,7 +216,7 @@ TEST_F(ScopeTask, AFrozenNetworkDisplayIsDrawnOnTwoPassesOfAHundred)
 
 TEST_F(ScopeTask, TheBoxsFramesFollowItsSetUp)
 {
-    EditBoxSetup(sim.Instrument(), [](ConfigScope& r) {
+    testing::EditBoxSetup(sim.Instrument(), [](ConfigScope& r) {
         r[VoieActive[1]] = 1;
         r[Decadrage[1]] = -30;
         r[SourceTrigger] = 1;
@@ -284,7 +251,7 @@ TEST_F(ScopeTask, TheBoxsFramesFollowItsSetUp)
     std::memcpy(buffer.data(), frame.data(), frame.size());
     ASSERT_EQ(DecodeFrame(FrameKind::Scope, buffer.data(), int(frame.size()), f), FrameStatus::Good);
     EXPECT_EQ(f.NbPointsTrame, 2500);
-    EditBoxSetup(sim.Instrument(), [](ConfigScope& r) { r[ModeAppareil] = 16; });
+    testing::EditBoxSetup(sim.Instrument(), [](ConfigScope& r) { r[ModeAppareil] = 16; });
     frame = sim.Instrument().CurveFrame();
     std::memcpy(buffer.data(), frame.data(), frame.size());
     ASSERT_EQ(DecodeFrame(FrameKind::Scope, buffer.data(), int(frame.size()), f), FrameStatus::Good);

@@ -5,6 +5,7 @@
 #include "trace_a_fixture.h"
 
 #include "ostrana_sim.h"
+#include "sim_link_fixture.h"
 
 #include "platform/cvi_time.h"
 #include "platform/visa_io.h"
@@ -43,23 +44,13 @@ protected:
     void SetUp() override
     {
         TraceAFixture::SetUp();
-        remap = fs::temp_directory_path() / ("ostrana_trace_a_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::ofstream(remap) << kTimeoutScale;
-        setenv(plat::visa::kRemapVariable, remap.c_str(), 1);
+        remap = testing::UseRemap("ostrana_trace_a_", kTimeoutScale);
         link.records.AdresseIPAppareil = address;
         link.records.VersionLogiciel = &version;
         ASSERT_TRUE(sim.Start());
-        sim.Instrument().WithSetup([](ostranasim::SimulatedSetup& s) {
-            ConfigScope r;
-            std::memcpy(r.bytes.data(), s.record.data(), s.record.size());
-            ConversionEndianDatabase(r);
+        testing::EditBoxSetup(sim.Instrument(), [](ConfigScope& r) {
             r[VoieActive[0]] = 1;
             r[VoieActive[2]] = 1;
-            ConversionEndianDatabase(r);
-            std::memcpy(s.record.data(), r.bytes.data(), s.record.size());
-            s.RefreshChecksum();
-            return 0;
         });
     }
     void TearDown() override
@@ -70,25 +61,11 @@ protected:
         link.CloseComm(link.session, 0);
         plat::visa::SetUsbRawBackend(nullptr);
         sim.Stop();
-        unsetenv(plat::visa::kRemapVariable);
-        fs::remove(remap);
+        testing::RemoveRemap(remap);
         TraceAFixture::TearDown();
     }
-    void ConnectNetwork()
-    {
-        std::strcpy(link.RessourceName[0], NetworkResource("127.0.0.1", sim.CommandPort().Port()).c_str());
-        link.settings.curvePort = sim.CurvePort().Port();
-        ASSERT_EQ(link.InitCom(link.RessourceName[0], link.session), 0);
-        ASSERT_EQ(link.CnxHttp, 1);
-    }
-    void ConnectUsb()
-    {
-        plat::visa::SetUsbRawBackend(&usb);
-        link.DialUSB = 1;
-        std::strcpy(link.RessourceName[1], "USB::0x2177::0x1003::OX0001234::RAW");
-        link.CycleUsbDevice = [this](const std::string&, const std::string&) { ++cycles; };
-        ASSERT_EQ(link.InitCom(link.RessourceName[1], link.session), 0);
-    }
+    void ConnectNetwork() { testing::ConnectNetwork(link, sim); }
+    void ConnectUsb() { testing::ConnectUsb(link, usb, cycles); }
     void Analyser() { sim.Instrument().Feed(":DEV:MODE ANALYS\r"); }
     std::string Cell(int column, int ch)
     {

@@ -9,6 +9,7 @@
 #include "ostrana/trace_r.h"
 
 #include "ostrana_sim.h"
+#include "sim_link_fixture.h"
 #include "trace_fixture.h"
 
 #include "platform/cvi_panel.h"
@@ -147,11 +148,7 @@ protected:
     void SetUp() override
     {
         RecorderFixture::SetUp();
-        m_remap = fs::temp_directory_path() /
-                  ("ostrana_trace_r_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".remap");
-        std::ofstream(m_remap) << "timeout-scale = 0.05\n";
-        setenv(plat::visa::kRemapVariable, m_remap.c_str(), 1);
+        m_remap = testing::UseRemap("ostrana_trace_r_", "timeout-scale = 0.05\n");
         link.records.AdresseIPAppareil = address;
         link.records.VersionLogiciel = &version;
         folder = fs::temp_directory_path() / ("ostrana_rec_" + std::to_string(getpid()));
@@ -159,18 +156,11 @@ protected:
         fs::create_directories(folder);
         ASSERT_TRUE(sim.Start());
         sim.Instrument().Feed(":DEV:MODE REC\r");
-        sim.Instrument().WithSetup([](ostranasim::SimulatedSetup& s) {
-            ConfigScope r;
-            std::memcpy(r.bytes.data(), s.record.data(), s.record.size());
-            ConversionEndianDatabase(r);
+        testing::EditBoxSetup(sim.Instrument(), [](ConfigScope& r) {
             r[VoieActive[0]] = 1;
             r[VoieActive[2]] = 1;
             r[Decadrage[2]] = 44;
             r[ModeAppareil] = 1;
-            ConversionEndianDatabase(r);
-            std::memcpy(s.record.data(), r.bytes.data(), s.record.size());
-            s.RefreshChecksum();
-            return 0;
         });
         sim.Instrument().ClearTranscript();
     }
@@ -182,18 +172,14 @@ protected:
         link.CloseComm(link.session, 0);
         plat::visa::SetUsbRawBackend(nullptr);
         sim.Stop();
-        unsetenv(plat::visa::kRemapVariable);
-        fs::remove(m_remap);
+        testing::RemoveRemap(m_remap);
         fs::remove_all(folder);
         TraceFiles() = TraceFileContext{};
         RecorderFixture::TearDown();
     }
     void ConnectNetwork()
     {
-        std::strcpy(link.RessourceName[0], NetworkResource("127.0.0.1", sim.CommandPort().Port()).c_str());
-        link.settings.curvePort = sim.CurvePort().Port();
-        ASSERT_EQ(link.InitCom(link.RessourceName[0], link.session), 0);
-        ASSERT_EQ(link.CnxHttp, 1);
+        testing::ConnectNetwork(link, sim);
         TraceFiles().session = link.session;
         TraceFiles().RepRecorder = folder.string();
         TraceFiles().RepTrace = folder.string();
@@ -201,11 +187,7 @@ protected:
     }
     void ConnectUsb()
     {
-        plat::visa::SetUsbRawBackend(&usb);
-        link.DialUSB = 1;
-        std::strcpy(link.RessourceName[1], "USB::0x2177::0x1003::OX0001234::RAW");
-        link.CycleUsbDevice = [this](const std::string&, const std::string&) { ++cycles; };
-        ASSERT_EQ(link.InitCom(link.RessourceName[1], link.session), 0);
+        testing::ConnectUsb(link, usb, cycles);
         sim.Instrument().ClearTranscript();
     }
     template <class F>
