@@ -41,40 +41,6 @@ void ScopeWindows::DiscardPanel(int panel)
         fen[kWinTrace] = 0;
 }
 
-void ScopeWindows::SetCtrlVal(int panel, int control, int value)
-{
-    if (const int p = panel == kWinTrace ? FenetreOuverte(kWinTrace) : 0)
-        cvi::SetCtrlVal(p, control, value);
-    else
-        m_others.SetCtrlVal(panel, control, value);
-}
-
-int ScopeWindows::GetCtrlVal(int panel, int control)
-{
-    int v = 0;
-    if (const int p = panel == kWinTrace ? FenetreOuverte(kWinTrace) : 0)
-        cvi::GetCtrlVal(p, control, v);
-    else
-        v = m_others.GetCtrlVal(panel, control);
-    return v;
-}
-
-void ScopeWindows::SetCtrlText(int panel, int control, const std::string& text)
-{
-    if (const int p = panel == kWinTrace ? FenetreOuverte(kWinTrace) : 0)
-        cvi::SetCtrlVal(p, control, text);
-    else
-        m_others.SetCtrlText(panel, control, text);
-}
-
-void ScopeWindows::SetCtrlVisible(int panel, int control, bool visible)
-{
-    if (const int p = panel == kWinTrace ? FenetreOuverte(kWinTrace) : 0)
-        cvi::SetCtrlAttribute(p, control, cvi::ATTR_VISIBLE, visible ? 1 : 0);
-    else
-        m_others.SetCtrlVisible(panel, control, visible);
-}
-
 void ScopeWindows::TraceCourbes(int modeTrame, int previousMode, int nbPointsTrame)
 {
     ostrana::TraceCourbes(modeTrame, previousMode, nbPointsTrame);
@@ -84,5 +50,10 @@ void ScopeWindows::PositionTrigger() { PositionTriggerImpl(); }
 void ScopeWindows::AfficheRepere() { AfficheRepereImpl(); }
 void ScopeWindows::ValeurCurseurs() { ValeurCurseursImpl(); }
 void ScopeWindows::AffichageReference() { AffichageReferenceImpl(); }
+
+int ScopeWindows::OwnPanel(int panel)
+{
+    return panel == kWinTrace ? FenetreOuverte(kWinTrace) : 0;
+}
 
 } // namespace ostrana

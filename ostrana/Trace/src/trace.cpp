@@ -3,6 +3,7 @@
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
 #include "platform/cvi_format.h"
+#include "platform/cvi_panel.h"
 #include "platform/cvi_threadpool.h"
 #include "platform/ui_call.h"
 
@@ -162,6 +163,40 @@ void FermerAffichageTrace(int mode)
         StoreAndDiscard(kWinTraceA);
     }
     ReleaseDialCom();
+}
+
+void ChainedTraceWindows::SetCtrlVal(int panel, int control, int value)
+{
+    if (const int p = OwnPanel(panel))
+        cvi::SetCtrlVal(p, control, value);
+    else
+        m_others.SetCtrlVal(panel, control, value);
+}
+
+int ChainedTraceWindows::GetCtrlVal(int panel, int control)
+{
+    int v = 0;
+    if (const int p = OwnPanel(panel))
+        cvi::GetCtrlVal(p, control, v);
+    else
+        v = m_others.GetCtrlVal(panel, control);
+    return v;
+}
+
+void ChainedTraceWindows::SetCtrlText(int panel, int control, const std::string& text)
+{
+    if (const int p = OwnPanel(panel))
+        cvi::SetCtrlVal(p, control, text);
+    else
+        m_others.SetCtrlText(panel, control, text);
+}
+
+void ChainedTraceWindows::SetCtrlVisible(int panel, int control, bool visible)
+{
+    if (const int p = OwnPanel(panel))
+        cvi::SetCtrlAttribute(p, control, cvi::ATTR_VISIBLE, visible ? 1 : 0);
+    else
+        m_others.SetCtrlVisible(panel, control, visible);
 }
 
 } // namespace ostrana

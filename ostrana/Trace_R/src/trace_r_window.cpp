@@ -351,38 +351,9 @@ void RecorderWindows::DiscardPanel(int panel)
     ClearEnvelopePlots();
 }
 
-void RecorderWindows::SetCtrlVal(int panel, int control, int value)
+int RecorderWindows::OwnPanel(int panel)
 {
-    if (const int p = panel == kPanelTraceR ? Fen(kPanelTraceR) : 0)
-        cvi::SetCtrlVal(p, control, value);
-    else
-        m_others.SetCtrlVal(panel, control, value);
-}
-
-int RecorderWindows::GetCtrlVal(int panel, int control)
-{
-    int v = 0;
-    if (const int p = panel == kPanelTraceR ? Fen(kPanelTraceR) : 0)
-        cvi::GetCtrlVal(p, control, v);
-    else
-        v = m_others.GetCtrlVal(panel, control);
-    return v;
-}
-
-void RecorderWindows::SetCtrlText(int panel, int control, const std::string& text)
-{
-    if (const int p = panel == kPanelTraceR ? Fen(kPanelTraceR) : 0)
-        cvi::SetCtrlVal(p, control, text);
-    else
-        m_others.SetCtrlText(panel, control, text);
-}
-
-void RecorderWindows::SetCtrlVisible(int panel, int control, bool visible)
-{
-    if (const int p = panel == kPanelTraceR ? Fen(kPanelTraceR) : 0)
-        cvi::SetCtrlAttribute(p, control, cvi::ATTR_VISIBLE, visible ? 1 : 0);
-    else
-        m_others.SetCtrlVisible(panel, control, visible);
+    return panel == kPanelTraceR ? Fen(kPanelTraceR) : 0;
 }
 
 } // namespace ostrana

@@ -14,10 +14,6 @@ public:
     bool PanelOpen(int panel) override;
     PanelRect PanelGeometry(int panel) override;
     void DiscardPanel(int panel) override;
-    void SetCtrlVal(int panel, int control, int value) override;
-    int GetCtrlVal(int panel, int control) override;
-    void SetCtrlText(int panel, int control, const std::string& text) override;
-    void SetCtrlVisible(int panel, int control, bool visible) override;
     void TraceCourbes(int modeTrame, int previousMode, int nbPointsTrame) override;
 
     // Refresh thread, model lock held: the scope window's markers, read-outs and references.
@@ -25,6 +21,9 @@ public:
     void AfficheRepere() override;
     void ValeurCurseurs() override;
     void AffichageReference() override;
+
+protected:
+    int OwnPanel(int panel) override;
 };
 
 } // namespace ostrana

@@ -114,10 +114,11 @@ public:
     void CreatePanelTraceFFT() override { m_others.CreatePanelTraceFFT(); }
     void ClosePanelTraceFFT() override { m_others.ClosePanelTraceFFT(); }
     void ControleScope(int panel, int control, int event) override { m_others.ControleScope(panel, control, event); }
-    void SetCtrlVal(int panel, int control, int value) override { m_others.SetCtrlVal(panel, control, value); }
-    int GetCtrlVal(int panel, int control) override { return m_others.GetCtrlVal(panel, control); }
-    void SetCtrlText(int panel, int control, const std::string& text) override { m_others.SetCtrlText(panel, control, text); }
-    void SetCtrlVisible(int panel, int control, bool visible) override { m_others.SetCtrlVisible(panel, control, visible); }
+    // The controls of the module's own open window (OwnPanel) are set here, the others below.
+    void SetCtrlVal(int panel, int control, int value) override;
+    int GetCtrlVal(int panel, int control) override;
+    void SetCtrlText(int panel, int control, const std::string& text) override;
+    void SetCtrlVisible(int panel, int control, bool visible) override;
     void AfficherMessage(int parent, const std::string& title, const std::string& text) override
     {
         m_others.AfficherMessage(parent, title, text);
@@ -137,6 +138,9 @@ public:
     void LectureMesuresAutomatiques(const std::uint8_t* block) override { m_others.LectureMesuresAutomatiques(block); }
 
 protected:
+    // The panel handle of window number panel when it is this module's and open, else 0.
+    virtual int OwnPanel(int /*panel*/) { return 0; }
+
     ITraceWindows& m_others;
 };
 

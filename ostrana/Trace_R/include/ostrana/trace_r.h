@@ -162,10 +162,9 @@ public:
     bool PanelOpen(int panel) override;
     PanelRect PanelGeometry(int panel) override;
     void DiscardPanel(int panel) override;
-    void SetCtrlVal(int panel, int control, int value) override;
-    int GetCtrlVal(int panel, int control) override;
-    void SetCtrlText(int panel, int control, const std::string& text) override;
-    void SetCtrlVisible(int panel, int control, bool visible) override;
+
+protected:
+    int OwnPanel(int panel) override;
 };
 
 } // namespace ostrana
