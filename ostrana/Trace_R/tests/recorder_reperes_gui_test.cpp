@@ -18,6 +18,7 @@
 #include <QString>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -49,7 +50,10 @@ protected:
         DataTrace = DataTraceRecord{};
         LangueAppli = 0;
         Recorder_Default_Capture = 0;
-        folder = fs::path(::testing::TempDir()) / "ostrana_recorder_view";
+        // One folder per test process: CTest runs this fixture's tests side by side.
+        folder = fs::path(::testing::TempDir()) /
+                 ("ostrana_recorder_view_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "BITMAP");
         // The shipped image of a type-4 trigger of CH2, its name in another case.

@@ -10,6 +10,7 @@
 #include "recorder_panel_fixture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,7 +92,10 @@ protected:
         RecorderPanelTest::SetUp();
         InstallReperesR();
         AjouterReperesCurseursR(panel);
-        folder = fs::path(::testing::TempDir()) / "ostrana_recorder_markers";
+        // One folder per test process: CTest runs this fixture's tests side by side.
+        folder = fs::path(::testing::TempDir()) /
+                 ("ostrana_recorder_markers_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "bitmap");
         for (const char* name : {"none1.bmp", "InfSup3.bmp", "ext4.BMP", "Sup2.bmp"})
