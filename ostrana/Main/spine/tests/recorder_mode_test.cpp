@@ -30,13 +30,6 @@ using namespace spine_test;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 500 && !condition(); ++i)
-        usleep(10000);
-    return condition();
-}
-
 class RecorderMode : public SpineTest {
 protected:
     void SetUp() override

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@
 namespace spine_test {
 
 namespace fs = std::filesystem;
+
+// Waits (bounded, five seconds) until the condition holds.
+inline bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 500 && !condition(); ++i)
+        usleep(10000);
+    return condition();
+}
 
 inline std::string ReadFile(const fs::path& p)
 {

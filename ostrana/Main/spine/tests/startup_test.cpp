@@ -24,14 +24,6 @@ using namespace spine_test;
 
 namespace {
 
-// Waits (bounded) until the condition holds.
-bool WaitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 300 && !condition(); ++i)
-        usleep(10000);
-    return condition();
-}
-
 class Startup : public SpineTest {
 protected:
     void SetUp() override
@@ -57,6 +49,16 @@ protected:
         WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
                              std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
                              std::to_string(sim.CurvePort().Port()) + "\n");
+    }
+    // The box reads what was sent on a thread of its own: the last commands may still be
+    // on their way when the program's loop ends. The commands once `last` is in.
+    static std::vector<std::string> CommandsOnceIn(ostranasim::COstranaSim& sim, const std::string& last)
+    {
+        WaitFor([&] {
+            const std::vector<std::string> c = sim.Instrument().Commands();
+            return std::find(c.begin(), c.end(), last) != c.end();
+        });
+        return sim.Instrument().Commands();
     }
     std::vector<std::string> calls;
 };
@@ -216,7 +218,9 @@ TEST_F(Startup, IpTheOpeningSequenceThenTheAddressesTheSetUpAndTheSelfTest)
     Remap(sim);
     cvi::SetEventPump([] { cvi::QuitUserInterface(0); });
     EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 0);
-    const std::vector<std::string> commands = sim.Instrument().Commands();
+    const std::vector<std::string> commands = CommandsOnceIn(sim, ":ZC:FFT 0");
+    const std::vector<std::string> shown = messages;
+    ToutFermer(0);
     std::vector<std::string> tail;
     bool after = false;
     for (const std::string& c : commands) {
@@ -235,9 +239,8 @@ TEST_F(Startup, IpTheOpeningSequenceThenTheAddressesTheSetUpAndTheSelfTest)
     ASSERT_NE(panel, tail.end());
     EXPECT_EQ(*(panel - 1), ":SYST:AUTOTEST?");
     // Tests 0 and 2 failed.
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Autotest error!|Error n\xC2\xB0 0x5");
-    ToutFermer(0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Autotest error!|Error n\xC2\xB0 0x5");
 }
 
 TEST_F(Startup, IpTheScopePanelsFftSwitchOpensTheLiveFftWindow)
@@ -267,7 +270,7 @@ TEST_F(Startup, IpTheScopePanelsFftSwitchOpensTheLiveFftWindow)
     EXPECT_TRUE(commandsSeeIt);
     EXPECT_NE(spectrumPlot, 0);
     EXPECT_EQ(fftAfterClose, 0);
-    const std::vector<std::string> commands = sim.Instrument().Commands();
+    const std::vector<std::string> commands = CommandsOnceIn(sim, ":ZC:FFT 0");
     const auto on = std::find(commands.begin(), commands.end(), ":ZC:FFT 1");
     ASSERT_NE(on, commands.end());
     EXPECT_NE(std::find(on, commands.end(), ":ZC:FFT 0"), commands.end());
@@ -317,7 +320,7 @@ TEST_F(Startup, IpTheAnalyserModeShowsItsPanelAndWindowAndGoesBackToTheScope)
     EXPECT_GT(scopeAfter, 0);
     EXPECT_EQ(analyserAfter, 0);
     EXPECT_EQ(traceAAfter, 0);
-    const std::vector<std::string> commands = sim.Instrument().Commands();
+    const std::vector<std::string> commands = CommandsOnceIn(sim, ":DEV:MODE SCOP");
     const auto analyser = std::find(commands.begin(), commands.end(), ":DEV:MODE ANALYS");
     ASSERT_NE(analyser, commands.end());
     EXPECT_NE(std::find(analyser, commands.end(), ":DEV:MODE SCOP"), commands.end());
