@@ -1,9 +1,20 @@
 include(GoogleTest)
 
+option(VELMORA_UNITY_TESTS "Compile the files of a test program in batches" ON)
+set(VELMORA_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit")
+
 add_library(velmora_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
 target_link_libraries(velmora_test_main PUBLIC GTest::gtest)
 add_library(velmora_gui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp)
 target_link_libraries(velmora_gui_test_main PUBLIC Qt6::Widgets GTest::gtest)
+
+# velmora_own_unit(<files...>)
+# Test files that compile on their own, outside their program's batches: each
+# defines helpers under a name that another file of the same program uses too.
+function(velmora_own_unit)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
 
 # velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
 # One GoogleTest program, registered with CTest case by case (each case runs
@@ -21,6 +32,11 @@ function(velmora_add_test name)
   # -fPIC after CMake's -fPIE, as Qt asks anyway: one flag for every test
   # program, so they can share a precompiled header.
   target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} -fPIC)
+  # Several test files compile as one unit: the shared headers and GoogleTest's
+  # templates are read and instantiated once per batch instead of once per file.
+  if(VELMORA_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
+  endif()
   velmora_register_pch(${name} TEST)
   set(scan ${T_SOURCES})
   foreach(f ${T_SOURCES})
