@@ -37,10 +37,19 @@ ASAN_TESTS="velmora/document/velmora_document_files_asan_tests platform/sheet/pl
     ostrana/GestionTrace/ostrana_gestiontrace_asan_tests ostrana/Trace/ostrana_trace_asan_tests
     ostrana/Reseau/ostrana_reseau_asan_tests"
 cmake --build "$BUILD" -j"$JOBS" --target $(for t in $ASAN_TESTS; do basename "$t"; done)
-for t in $ASAN_TESTS; do
-  VELMORA_TEST_DATA="$PWD/velmora/document" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$BUILD/$t" --gtest_brief=1 || status=1
-done
+# The programs run side by side, each into a log of its own; a failing one's log is printed.
+mkdir -p "$BUILD/asan-logs"
+run_asan() {
+  local log="$BUILD/asan-logs/$(basename "$1").log"
+  if VELMORA_TEST_DATA="$PWD/velmora/document" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+       "$BUILD/$1" --gtest_brief=1 >"$log" 2>&1; then
+    echo "$1: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
+  else
+    echo "FAILED: $1"; cat "$log"; return 1
+  fi
+}
+export -f run_asan; export BUILD
+printf '%s\n' $ASAN_TESTS | xargs -P "$JOBS" -I{} bash -c 'run_asan "$1"' _ {} || status=1
 t3=$(now)
 
 echo "build: $((t1 - t0)) s ($TYPE, $JOBS jobs)"

@@ -17,7 +17,9 @@ set(_velmora_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 # Test code is glue around the libraries: in the CI build it is not
 # optimised, which halves its compile time and leaves the libraries' speed
 # alone. (A precompiled header serves only files of the same -O level.)
-set(VELMORA_TEST_COMPILE_OPTIONS $<$<CONFIG:CI>:-O0>)
+# A test program's files compile in batches (VelmoraTesting.cmake), where GCC takes a
+# fixture of a file's anonymous namespace for one of another file's and warns.
+set(VELMORA_TEST_COMPILE_OPTIONS $<$<CONFIG:CI>:-O0> -Wno-subobject-linkage)
 
 # Qt's moc runs only for targets whose files declare Q_OBJECT (or a gadget):
 # elsewhere its step and its empty compilation unit are saved.

@@ -8,7 +8,8 @@ endif()
 
 # velmora_sanitized_test(<name> SOURCES <tests...> INSTRUMENT <targets...> [LIBS <targets...>])
 # A test program under AddressSanitizer and UndefinedBehaviorSanitizer inside the
-# ordinary build: the sources of the INSTRUMENT libraries are compiled with the
+# ordinary build: the sources of the INSTRUMENT libraries (or those the library
+# names, see below) are compiled with the
 # sanitizers (once, as <library>_sanitized, for all such programs) and linked in
 # as objects, everything below them is linked as it is. Built only on
 # request (test.sh's sanitizer pass), so a clean build pays for it once there.
@@ -21,10 +22,20 @@ function(velmora_sanitized_test name)
     if(NOT TARGET ${t}_sanitized)
       get_target_property(dir ${t} SOURCE_DIR)
       get_target_property(sources ${t} SOURCES)
+      # A library may name the files that handle outside input (its property
+      # VELMORA_SANITIZED_SOURCES, paths below its folder): only those are
+      # instrumented, the rest comes from its archive as it is.
+      get_target_property(only ${t} VELMORA_SANITIZED_SOURCES)
       set(files "")
       foreach(f ${sources})
         if(NOT IS_ABSOLUTE ${f})
           set(f ${dir}/${f})
+        endif()
+        if(only)
+          file(RELATIVE_PATH rel ${dir} ${f})
+          if(NOT rel IN_LIST only)
+            continue()
+          endif()
         endif()
         list(APPEND files ${f})
       endforeach()
@@ -38,8 +49,13 @@ function(velmora_sanitized_test name)
     target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${t},COMPILE_DEFINITIONS>)
     # The instrumented objects define the library's symbols first, so the
-    # library's own archive further down the link line is never pulled in.
+    # library's own archive further down the link line gives only what they lack.
     target_link_libraries(${name} PRIVATE $<TARGET_PROPERTY:${t},LINK_LIBRARIES>)
+    # Of a library instrumented in part, the archive gives the rest.
+    get_target_property(only ${t} VELMORA_SANITIZED_SOURCES)
+    if(only)
+      target_link_libraries(${name} PRIVATE ${t})
+    endif()
   endforeach()
   target_link_libraries(${name} PRIVATE ${S_LIBS} velmora_test_main GTest::gtest Threads::Threads)
   # Unoptimised in the CI build: the reports stay exact and the instrumented
