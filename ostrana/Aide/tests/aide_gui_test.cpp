@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -55,6 +56,7 @@ TEST(ExitQuestionWindow, EachButtonLeadsWhereItSays)
         QStringList buttons;
         QString text;
         bool closed = false, answered = false, visibleAfter = false;
+        QElapsedTimer sinceAnswer;
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -78,7 +80,14 @@ TEST(ExitQuestionWindow, EachButtonLeadsWhereItSays)
             } else if (answered) {
                 QWidget* w = view.PanelWidget(fen[4]);
                 visibleAfter = w && w->isVisible();
-                cvi::QuitUserInterface(99);
+                // Exit ends the loop with its own code, which a later quit here would
+                // replace; the other answers leave the loop running.
+                if (c.code == 99)
+                    cvi::QuitUserInterface(99);
+                else if (!sinceAnswer.isValid())
+                    sinceAnswer.start();
+                else if (sinceAnswer.elapsed() > 5000)
+                    cvi::QuitUserInterface(-1);
             }
         });
         watch.start();
