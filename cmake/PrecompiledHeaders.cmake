@@ -36,6 +36,20 @@ function(velmora_automoc_if_needed target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
+# The same for a program made of the given sources: they and the headers
+# beside them are scanned.
+function(velmora_automoc_for_sources target)
+  set(scan ${ARGN})
+  foreach(f ${ARGN})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(d ${f} DIRECTORY)
+    file(GLOB h ${d}/*.h)
+    list(APPEND scan ${h})
+  endforeach()
+  list(REMOVE_DUPLICATES scan)
+  velmora_automoc_if_needed(${target} ${scan})
+endfunction()
+
 function(velmora_register_pch target kind)
   set_property(GLOBAL APPEND PROPERTY VELMORA_PCH_${kind} ${target})
 endfunction()

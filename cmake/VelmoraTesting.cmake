@@ -38,15 +38,7 @@ function(velmora_add_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
   endif()
   velmora_register_pch(${name} TEST)
-  set(scan ${T_SOURCES})
-  foreach(f ${T_SOURCES})
-    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    get_filename_component(d ${f} DIRECTORY)
-    file(GLOB h ${d}/*.h)
-    list(APPEND scan ${h})
-  endforeach()
-  list(REMOVE_DUPLICATES scan)
-  velmora_automoc_if_needed(${name} ${scan})
+  velmora_automoc_for_sources(${name} ${T_SOURCES})
   # One variable only: a list here would reach the discovered tests as
   # separate property names. The test mains choose the offscreen platform.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
