@@ -38,12 +38,6 @@ const CModelOptions* LoadedOptions()
     return &host->GetModelOptions();
 }
 
-bool HasMainWindow()
-{
-    const ICaptureHost* host = GetCaptureHost();
-    return host && host->HasMainFrame();
-}
-
 } // namespace
 
 std::string FormatInt(int n)

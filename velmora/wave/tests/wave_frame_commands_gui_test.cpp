@@ -159,8 +159,9 @@ TEST(WaveFrameMoves, RowsMoveAsFreeRowsBusBlocksAndMembersWithinTheirBus)
         // Members keep their bus.
         for (int i = 0; i < f.doc->GetViewItemCount(); ++i) {
             const CViewItem* r = f.doc->GetViewItem(i);
-            if (r->GetName() == "CH1" || r->GetName() == "CH2")
-                EXPECT_EQ(r->GetBusId(), busId);
+            const std::string name = r->GetName();
+            if (name == "CH1" || name == "CH2")
+                EXPECT_EQ(r->GetBusId(), busId) << name;
         }
     }
 }
