@@ -10,23 +10,10 @@ namespace ostrana {
 
 namespace {
 
-int Language()
-{
-    const TraceEnvironment& env = GetTraceEnvironment();
-    const int l = env.LangueAppli ? *env.LangueAppli : 0;
-    return l >= 0 && l < 5 ? l : 0;
-}
-
 void ShowNoDialog(int panel)
 {
-    GetTraceEnvironment().windows->AfficherMessage(panel, TitreErreurCommunication[Language()],
-                                                   MsgErreurPasDeCommunication[Language()]);
-}
-
-bool FirmwareBelow2()
-{
-    const TraceEnvironment& env = GetTraceEnvironment();
-    return env.VersionLogiciel && *env.VersionLogiciel < 2.0;
+    GetTraceEnvironment().windows->AfficherMessage(panel, TitreErreurCommunication[EnvironmentLanguage()],
+                                                   MsgErreurPasDeCommunication[EnvironmentLanguage()]);
 }
 
 } // namespace

@@ -45,19 +45,6 @@ bool WaitWhileActive(double seconds)
     return TacheTraceActivee != 0;
 }
 
-int Language()
-{
-    const TraceEnvironment& env = GetTraceEnvironment();
-    const int l = env.LangueAppli ? *env.LangueAppli : 0;
-    return l >= 0 && l < 5 ? l : 0;
-}
-
-bool FirmwareBelow2()
-{
-    const TraceEnvironment& env = GetTraceEnvironment();
-    return env.VersionLogiciel && *env.VersionLogiciel < 2.0;
-}
-
 RecoveryTiming Recovery()
 {
     RecoveryTiming r;
@@ -181,7 +168,7 @@ void ProcessScopeFrame(ScopeTask& t, bool network)
     if (phase != d.EtatAcquisition) {
         if (phase > 7)
             phase = 8;
-        const char* text = itemTracePhaseTrig[phase][Language()];
+        const char* text = itemTracePhaseTrig[phase][EnvironmentLanguage()];
         w.SetCtrlText(kWinTrace, kCtrlPhaseText, text);
         if (w.AfficheTraceFFT())
             w.SetCtrlText(kWinTraceFFT, kCtrlFftPhaseText, text);

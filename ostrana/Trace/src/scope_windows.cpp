@@ -14,19 +14,6 @@ bool ScopeWindows::PanelOpen(int panel)
     return panel == kWinTrace ? FenetreOuverte(kWinTrace) != 0 : m_others.PanelOpen(panel);
 }
 
-PanelRect ScopeWindows::PanelGeometry(int panel)
-{
-    const int p = panel == kWinTrace ? FenetreOuverte(kWinTrace) : 0;
-    if (!p)
-        return m_others.PanelGeometry(panel);
-    PanelRect r;
-    cvi::GetPanelAttribute(p, cvi::ATTR_TOP, r.top);
-    cvi::GetPanelAttribute(p, cvi::ATTR_LEFT, r.left);
-    cvi::GetPanelAttribute(p, cvi::ATTR_HEIGHT, r.height);
-    cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, r.width);
-    return r;
-}
-
 void ScopeWindows::DiscardPanel(int panel)
 {
     const int p = panel == kWinTrace ? FenetreOuverte(kWinTrace) : 0;

@@ -36,6 +36,19 @@ bool BuildCurveRequest(bool usb, const char* address, char (&request)[kRequestSi
     return cvi::Fmt(request, "GET /courbe HTTP/1.1\r\nHost: %s\r\nConnection: Keep-Alive\r\n\r\n", ip) == 1;
 }
 
+int EnvironmentLanguage()
+{
+    const TraceEnvironment& env = GetTraceEnvironment();
+    const int l = env.LangueAppli ? *env.LangueAppli : 0;
+    return l >= 0 && l < 5 ? l : 0;
+}
+
+bool FirmwareBelow2()
+{
+    const TraceEnvironment& env = GetTraceEnvironment();
+    return env.VersionLogiciel && *env.VersionLogiciel < 2.0;
+}
+
 void LancerAffichageTrace(int mode)
 {
     const TraceEnvironment& env = g_environment;
@@ -163,6 +176,19 @@ void FermerAffichageTrace(int mode)
         StoreAndDiscard(kWinTraceA);
     }
     ReleaseDialCom();
+}
+
+PanelRect ChainedTraceWindows::PanelGeometry(int panel)
+{
+    const int p = OwnPanel(panel);
+    if (!p)
+        return m_others.PanelGeometry(panel);
+    PanelRect r;
+    cvi::GetPanelAttribute(p, cvi::ATTR_TOP, r.top);
+    cvi::GetPanelAttribute(p, cvi::ATTR_LEFT, r.left);
+    cvi::GetPanelAttribute(p, cvi::ATTR_HEIGHT, r.height);
+    cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, r.width);
+    return r;
 }
 
 void ChainedTraceWindows::SetCtrlVal(int panel, int control, int value)

@@ -34,12 +34,6 @@ RecoveryTiming Recovery()
     return r;
 }
 
-bool FirmwareBelow2()
-{
-    const TraceEnvironment& env = GetTraceEnvironment();
-    return env.VersionLogiciel && *env.VersionLogiciel < 2.0;
-}
-
 // The bars of one channel on its graph (TraceModelMutex held).
 void DrawBars(int panel, int ch, int count)
 {

@@ -267,18 +267,7 @@ bool AnalyserWindows::PanelOpen(int panel)
     return panel == kWinTraceA ? PanelTraceA() != 0 : m_others.PanelOpen(panel);
 }
 
-PanelRect AnalyserWindows::PanelGeometry(int panel)
-{
-    const int p = panel == kWinTraceA ? PanelTraceA() : 0;
-    if (!p)
-        return m_others.PanelGeometry(panel);
-    PanelRect r;
-    cvi::GetPanelAttribute(p, cvi::ATTR_TOP, r.top);
-    cvi::GetPanelAttribute(p, cvi::ATTR_LEFT, r.left);
-    cvi::GetPanelAttribute(p, cvi::ATTR_HEIGHT, r.height);
-    cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, r.width);
-    return r;
-}
+int AnalyserWindows::OwnPanel(int panel) { return panel == kWinTraceA ? PanelTraceA() : 0; }
 
 void AnalyserWindows::DiscardPanel(int panel)
 {

@@ -10,6 +10,7 @@
 #include "ostrana/langue_textes.h"
 #include "ostrana/prog_aveugle.h"
 #include "ostrana/refresh_recorder_state.h"
+#include "ostrana/refresh_recovery.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_r.h"
@@ -65,71 +66,19 @@ struct XTable {
 };
 const XTable kX;
 
-int Language()
-{
-    const TraceEnvironment& env = GetTraceEnvironment();
-    const int l = env.LangueAppli ? *env.LangueAppli : 0;
-    return l >= 0 && l < 5 ? l : 0;
-}
-
-bool FirmwareBelow2()
-{
-    const TraceEnvironment& env = GetTraceEnvironment();
-    return env.VersionLogiciel && *env.VersionLogiciel < 2.0;
-}
-
 int Fen(int number)
 {
     const int* fen = GetTraceREnvironment().FenPrinc;
     return fen ? fen[number] : 0;
 }
 
-void ShowNoDialog()
+RecoveryTiming Recovery()
 {
-    GetTraceEnvironment().windows->AfficherMessage(kWinTraceR, TitreErreurCommunication[Language()],
-                                                   MsgErreurPasDeCommunication[Language()]);
-}
-
-void Drain(ViSession s, std::uint8_t* into, bool below2)
-{
-    VisaCurveIo io(s);
-    if (below2)
-        io.SerialEndOnTermChar(false);
-    io.SuppressEnd(true);
-    int got = 0;
-    io.Read(reinterpret_cast<char*>(into), kRecorderDrainBytes, got);
-    io.SuppressEnd(false);
-    if (below2)
-        io.SerialEndOnTermChar(true);
-}
-
-// Command link, DialCom held, after a failed pass.
-void RecoverCommand(RecorderPassState& t)
-{
-    InstrumentLink& link = *GetTraceEnvironment().link;
-    const bool below2 = FirmwareBelow2();
-    ShowNoDialog();
-    Drain(link.session, t.drain, below2);
-    if (!below2)
-        link.ScrutationUSB();
-    cvi::Delay(g_recorderTiming.recoverCommand);
-    GetTraceEnvironment().windows->EffacerMessage();
-}
-
-// Network link: the command session is drained under DialCom, and the curve session is
-// opened again, as the scope display does: a dropped curve connection would otherwise fail
-// every later pass.
-void RecoverNetwork(RecorderPassState& t)
-{
-    InstrumentLink& link = *GetTraceEnvironment().link;
-    ShowNoDialog();
-    cvi::Delay(g_recorderTiming.recoverNetwork);
-    if (TakeDialComForRefresh(TacheTraceActivee, g_recorderTiming.dialPoll)) {
-        Drain(link.session, t.drain, false);
-        ReleaseDialCom();
-    }
-    link.ScrutationHTTP();
-    GetTraceEnvironment().windows->EffacerMessage();
+    RecoveryTiming r;
+    r.command = g_recorderTiming.recoverCommand;
+    r.network = g_recorderTiming.recoverNetwork;
+    r.dialPoll = g_recorderTiming.dialPoll;
+    return r;
 }
 
 // Runs fn holding DialCom and the model lock, the model unlocked while DialCom is awaited.
@@ -204,7 +153,7 @@ void ProcessRecorderFrame(RecorderPassState& t)
         data[ArretAcquisition] = std::int16_t(runStop);
         d.EtatRunStop = runStop;
         StopRefresh = runStop == 1 ? 1 : 0;
-        SetText(window, kTraceRPhase, itemTracePhaseTrig[runStop == 1 ? kStopText : kRunText][Language()]);
+        SetText(window, kTraceRPhase, itemTracePhaseTrig[runStop == 1 ? kStopText : kRunText][EnvironmentLanguage()]);
         t.justStopped = StopRefresh != 0;
         if (runStop == 1) {
             rebuildList = true;
@@ -366,7 +315,7 @@ int TacheRefreshTraceR()
             const bool below2 = FirmwareBelow2();
             if (TakeDialComForRefresh(TacheTraceActivee, g_recorderTiming.dialPoll)) {
                 if (t.failures != 0 && TacheTraceActivee)
-                    RecoverCommand(t);
+                    RecoverCommandLink(kWinTraceR, t.drain, Recovery());
                 t.failures = 0;
                 VisaCurveIo io(link.session);
                 good = ReadFrameCommand(io, DataTrace.RequeteCourbe, FrameKind::Recorder, below2, t.buffer,
@@ -378,7 +327,7 @@ int TacheRefreshTraceR()
         } else if (link.CnxHttp) {
             if (t.failures != 0) {
                 t.failures = 0;
-                RecoverNetwork(t);
+                RecoverNetworkLink(kWinTraceR, t.drain, Recovery());
             }
             VisaCurveIo io(link.HTTP_session);
             const FrameStatus status =

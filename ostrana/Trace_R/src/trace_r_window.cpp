@@ -32,13 +32,6 @@ int Fen(int number)
     return p > 0 && cvi::PanelExists(p) ? p : 0;
 }
 
-int Language()
-{
-    const TraceEnvironment& env = GetTraceEnvironment();
-    const int l = env.LangueAppli ? *env.LangueAppli : 0;
-    return l >= 0 && l < 5 ? l : 0;
-}
-
 bool InfosShown()
 {
     const std::int32_t* infos = GetTraceREnvironment().InfosVoies;
@@ -126,7 +119,7 @@ void RegisterPanelTraceR()
 
 void ChangeLanguePanelTraceR(int panel)
 {
-    const int l = Language();
+    const int l = EnvironmentLanguage();
     const char* name = GetTraceREnvironment().NomFichierScope;
     cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE,
                            cvi::FmtString("- %s - %s", std::string(name ? name : ""), std::string(PanelTraceRTitle[l])));
@@ -323,19 +316,6 @@ void RecorderWindows::CreatePanelTraceR() { ostrana::CreatePanelTraceR(); }
 bool RecorderWindows::PanelOpen(int panel)
 {
     return panel == kPanelTraceR ? Fen(kPanelTraceR) != 0 : m_others.PanelOpen(panel);
-}
-
-PanelRect RecorderWindows::PanelGeometry(int panel)
-{
-    const int p = panel == kPanelTraceR ? Fen(kPanelTraceR) : 0;
-    if (!p)
-        return m_others.PanelGeometry(panel);
-    PanelRect r;
-    cvi::GetPanelAttribute(p, cvi::ATTR_TOP, r.top);
-    cvi::GetPanelAttribute(p, cvi::ATTR_LEFT, r.left);
-    cvi::GetPanelAttribute(p, cvi::ATTR_HEIGHT, r.height);
-    cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, r.width);
-    return r;
 }
 
 void RecorderWindows::DiscardPanel(int panel)

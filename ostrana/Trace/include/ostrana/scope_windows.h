@@ -12,7 +12,6 @@ public:
 
     void CreatePanelTrace() override;
     bool PanelOpen(int panel) override;
-    PanelRect PanelGeometry(int panel) override;
     void DiscardPanel(int panel) override;
     void TraceCourbes(int modeTrame, int previousMode, int nbPointsTrame) override;
 

@@ -101,7 +101,8 @@ public:
     void CreatePanelTraceR() override { m_others.CreatePanelTraceR(); }
     void CreatePanelTraceA() override { m_others.CreatePanelTraceA(); }
     bool PanelOpen(int panel) override { return m_others.PanelOpen(panel); }
-    PanelRect PanelGeometry(int panel) override { return m_others.PanelGeometry(panel); }
+    // The place of the module's own open window (OwnPanel) is read here, the others below.
+    PanelRect PanelGeometry(int panel) override;
     void DiscardPanel(int panel) override { m_others.DiscardPanel(panel); }
     void SetPanelHeight(int panel, int height) override { m_others.SetPanelHeight(panel, height); }
     bool MesuresAutoAffichees() override { return m_others.MesuresAutoAffichees(); }
@@ -161,6 +162,10 @@ struct TraceEnvironment {
 // Installs the environment (before the first LancerAffichageTrace).
 void SetTraceEnvironment(const TraceEnvironment& environment);
 const TraceEnvironment& GetTraceEnvironment();
+// The program's language as the environment gives it (0 when unset or outside 0-4).
+int EnvironmentLanguage();
+// The instrument's firmware is older than 2.0 (false when the environment does not say).
+bool FirmwareBelow2();
 
 // Vertical auto-range switched on by the scope control panel.
 extern std::atomic<int> AutoRangeV;

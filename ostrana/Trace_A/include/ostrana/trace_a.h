@@ -89,8 +89,10 @@ public:
 
     void CreatePanelTraceA() override { ostrana::CreatePanelTraceA(); }
     bool PanelOpen(int panel) override;
-    PanelRect PanelGeometry(int panel) override;
     void DiscardPanel(int panel) override;
+
+protected:
+    int OwnPanel(int panel) override;
 };
 
 } // namespace ostrana

@@ -160,7 +160,6 @@ public:
 
     void CreatePanelTraceR() override;
     bool PanelOpen(int panel) override;
-    PanelRect PanelGeometry(int panel) override;
     void DiscardPanel(int panel) override;
 
 protected:
