@@ -156,21 +156,6 @@ void Changed(int panel, int control, Graph& graph, bool now)
     Tell(panel, control);
 }
 
-double At(const void* a, int i, DataType type)
-{
-    switch (type) {
-    case VAL_CHAR: return static_cast<const signed char*>(a)[i];
-    case VAL_UNSIGNED_CHAR: return static_cast<const unsigned char*>(a)[i];
-    case VAL_SHORT_INTEGER: return static_cast<const std::int16_t*>(a)[i];
-    case VAL_UNSIGNED_SHORT_INTEGER: return static_cast<const std::uint16_t*>(a)[i];
-    case VAL_INTEGER: return static_cast<const std::int32_t*>(a)[i];
-    case VAL_UNSIGNED_INTEGER: return static_cast<const std::uint32_t*>(a)[i];
-    case VAL_FLOAT: return static_cast<const float*>(a)[i];
-    case VAL_DOUBLE: return static_cast<const double*>(a)[i];
-    }
-    return 0;
-}
-
 // count values of type into out: one loop per element type, as a plot may hold every sample
 // of a memory.
 void Convert(const void* a, int count, DataType type, double* out)
@@ -192,7 +177,7 @@ void Convert(const void* a, int count, DataType type, double* out)
     case VAL_DOUBLE: copy(static_cast<const double*>(a)); break;
     default:
         for (int i = 0; i < count; ++i)
-            out[i] = At(a, i, type);
+            out[i] = ValueAt(a, i, type);
         break;
     }
 }
@@ -239,6 +224,21 @@ Plot* FindPlot(Graph& graph, int handle)
 }
 
 } // namespace
+
+double ValueAt(const void* a, int i, DataType type)
+{
+    switch (type) {
+    case VAL_CHAR: return static_cast<const signed char*>(a)[i];
+    case VAL_UNSIGNED_CHAR: return static_cast<const unsigned char*>(a)[i];
+    case VAL_SHORT_INTEGER: return static_cast<const std::int16_t*>(a)[i];
+    case VAL_UNSIGNED_SHORT_INTEGER: return static_cast<const std::uint16_t*>(a)[i];
+    case VAL_INTEGER: return static_cast<const std::int32_t*>(a)[i];
+    case VAL_UNSIGNED_INTEGER: return static_cast<const std::uint32_t*>(a)[i];
+    case VAL_FLOAT: return static_cast<const float*>(a)[i];
+    case VAL_DOUBLE: return static_cast<const double*>(a)[i];
+    }
+    return 0;
+}
 
 std::recursive_mutex& GraphMutex() { return G().mutex; }
 
@@ -457,7 +457,7 @@ int PlotScaledIntensity(int panel, int control, const void* values, int columns,
     p.color = hiColor;
     p.cellColors.resize(std::size_t(columns) * std::size_t(rows));
     for (std::size_t i = 0; i < p.cellColors.size(); ++i) {
-        const double v = At(values, int(i), type);
+        const double v = ValueAt(values, int(i), type);
         auto it = std::lower_bound(map.begin(), map.end(), v,
                                    [](const ColorMapEntry& e, double value) { return e.dataValue < value; });
         p.cellColors[i] = it == map.end() ? hiColor : it->color;

@@ -17,21 +17,6 @@ namespace {
 // Share of the space between two bars that a bar takes.
 inline constexpr double kBarWidth = 0.8;
 
-double ValueAt(const void* a, int i, DataType type)
-{
-    switch (type) {
-    case VAL_CHAR: return static_cast<const signed char*>(a)[i];
-    case VAL_UNSIGNED_CHAR: return static_cast<const unsigned char*>(a)[i];
-    case VAL_SHORT_INTEGER: return static_cast<const std::int16_t*>(a)[i];
-    case VAL_UNSIGNED_SHORT_INTEGER: return static_cast<const std::uint16_t*>(a)[i];
-    case VAL_INTEGER: return static_cast<const std::int32_t*>(a)[i];
-    case VAL_UNSIGNED_INTEGER: return static_cast<const std::uint32_t*>(a)[i];
-    case VAL_FLOAT: return static_cast<const float*>(a)[i];
-    case VAL_DOUBLE: return static_cast<const double*>(a)[i];
-    }
-    return 0;
-}
-
 } // namespace
 
 int PlotYBars(int panel, int control, const void* y, int count, DataType yType, int color)

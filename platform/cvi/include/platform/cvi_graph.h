@@ -36,6 +36,9 @@ enum DataType {
     VAL_INTEGER, VAL_UNSIGNED_INTEGER, VAL_FLOAT, VAL_DOUBLE,
 };
 
+// Element i of an array of the given element type, as a double.
+double ValueAt(const void* array, int i, DataType type);
+
 enum Axis { VAL_XAXIS = 0, VAL_YAXIS = 1 };
 
 enum GraphAttr {
