@@ -241,6 +241,23 @@ void ZoomEntry(int p, int forced)
     Detection();
 }
 
+// A new zoom step, DialCom held by the caller: factor f from start s, remembered for the
+// time base, sent to the instrument, the scroll bar around centre c and the panels updated.
+void ApplyZoom(int p, double f, double s, double c)
+{
+    DataTrace.FacteurZoomMem = f;
+    DataTrace.DebutZoomMem = std::uint16_t(s);
+    DataTrace.IndexBdtZoomMem = std::uint16_t(ZoomTrace.IndexBdtZoom);
+    data[FacteurZoom] = float(f);
+    data[DebutZoom] = int(s);
+    ZoomH(Session(), int(s), float(f));
+    ZoomTrace.FacteurZoomCourant = f;
+    SetScrollBar(p, c);
+    newPos = 1;
+    MajPanelTrace();
+    Detection();
+}
+
 void ZoomOut(int p)
 {
     double f = data[FacteurZoom];
@@ -254,17 +271,7 @@ void ZoomOut(int p)
     DialComHold hold;
     if (f == ZoomTrace.FacteurZoomMax)
         AffichageZoomOff();
-    DataTrace.FacteurZoomMem = f;
-    DataTrace.DebutZoomMem = std::uint16_t(s);
-    DataTrace.IndexBdtZoomMem = std::uint16_t(ZoomTrace.IndexBdtZoom);
-    data[FacteurZoom] = float(f);
-    data[DebutZoom] = int(s);
-    ZoomH(Session(), int(s), float(f));
-    ZoomTrace.FacteurZoomCourant = f;
-    SetScrollBar(p, c);
-    newPos = 1;
-    MajPanelTrace();
-    Detection();
+    ApplyZoom(p, f, s, c);
 }
 
 void ZoomIn(int p)
@@ -281,18 +288,8 @@ void ZoomIn(int p)
     const double start = std::trunc(c - 250 * f);
     const double s = BorneDebutZoom(start > 0 ? c - 250 * f : 0, f);
     TimeBaseText(p, ZoomTrace.IndexBdtZoom);
-    DataTrace.FacteurZoomMem = f;
-    DataTrace.DebutZoomMem = std::uint16_t(s);
-    DataTrace.IndexBdtZoomMem = std::uint16_t(ZoomTrace.IndexBdtZoom);
     DialComHold hold;
-    data[FacteurZoom] = float(f);
-    data[DebutZoom] = int(s);
-    ZoomH(Session(), int(s), float(f));
-    ZoomTrace.FacteurZoomCourant = f;
-    SetScrollBar(p, c);
-    newPos = 1;
-    MajPanelTrace();
-    Detection();
+    ApplyZoom(p, f, s, c);
 }
 
 // --- phase ------------------------------------------------------------------------------
