@@ -47,18 +47,6 @@ std::uint32_t DureeEnregistrement()
     return static_cast<std::uint32_t>(TbaseRangeRecorder[index]);
 }
 
-// A label's text: the value of a text message, the label of any other control.
-void EcrireTexte(int panel, int control, const std::string& text)
-{
-    if (!cvi::CtrlExists(panel, control))
-        return;
-    const cvi::CtrlKind kind = cvi::GetCtrlKind(panel, control);
-    if (kind == cvi::CtrlKind::TextMsg || kind == cvi::CtrlKind::String)
-        cvi::SetCtrlVal(panel, control, text);
-    else
-        cvi::SetCtrlAttribute(panel, control, cvi::ATTR_LABEL_TEXT, text);
-}
-
 void Zoom(int first, float factor)
 {
     if (InstrumentLink* link = GetTraceEnvironment().link)
@@ -153,7 +141,7 @@ int AffichDefaut(int panel, int control, int event, void*, int, int)
                 Zoom(kEchantillonsDefaut * CurrentDefault, kZoomDixDefauts);
             }
             for (int i = 0; i < 10; ++i)
-                EcrireTexte(panel, kDefautLabelFirst + i, cvi::FmtString("%d", CurrentDefault + 1 + i));
+                TexteControle(panel, kDefautLabelFirst + i, cvi::FmtString("%d", CurrentDefault + 1 + i));
             ZoomDefaut = 0;
         } else {
             CurrentDefault = v;
@@ -162,7 +150,7 @@ int AffichDefaut(int panel, int control, int event, void*, int, int)
                 Zoom(kEchantillonsDefaut * v, kZoomUnDefaut);
             }
             ZoomDefaut = 1;
-            EcrireTexte(panel, kDefautLabelSingle, cvi::FmtString("%d", v + 1));
+            TexteControle(panel, kDefautLabelSingle, cvi::FmtString("%d", v + 1));
         }
         Relayout(panel);
         return 0;
@@ -194,7 +182,7 @@ void EffacerDefauts()
     ZoomDefaut = 0;
     if (panel)
         for (int i = 0; i < 10; ++i)
-            EcrireTexte(panel, kDefautLabelFirst + i, cvi::FmtString("%d", i + 1));
+            TexteControle(panel, kDefautLabelFirst + i, cvi::FmtString("%d", i + 1));
     Relayout(panel);
 }
 

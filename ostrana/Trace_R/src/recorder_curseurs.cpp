@@ -47,17 +47,6 @@ bool DeuxVoies()
     return two && *two;
 }
 
-void Texte(int panel, int control, const std::string& text)
-{
-    if (!cvi::CtrlExists(panel, control))
-        return;
-    const cvi::CtrlKind kind = cvi::GetCtrlKind(panel, control);
-    if (kind == cvi::CtrlKind::TextMsg || kind == cvi::CtrlKind::String)
-        cvi::SetCtrlVal(panel, control, text);
-    else
-        cvi::SetCtrlAttribute(panel, control, cvi::ATTR_LABEL_TEXT, text);
-}
-
 void Visible(int panel, int control, bool visible)
 {
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_VISIBLE, visible ? 1 : 0);
@@ -288,7 +277,7 @@ void ValeurCurseursR()
     cvi::GetGraphCursor(panel, kGraph, 2, x2, y2);
 
     for (int c = 0; c < 4; ++c)
-        Texte(panel, kCursRChannelName[c], cvi::FmtString(Math(c) ? "MATH%d" : "CH%d", c + 1));
+        TexteControle(panel, kCursRChannelName[c], cvi::FmtString(Math(c) ? "MATH%d" : "CH%d", c + 1));
 
     // The range of the min/max search, and the ten-fault view's confinement.
     int first = 0, end = kPlotPoints;
@@ -329,20 +318,20 @@ void ValeurCurseursR()
     const int controls[2][3] = {{kCursRX1Label, kCursRX1Date, kCursRX1Time}, {kCursRX2Label, kCursRX2Date, kCursRX2Time}};
     for (int n = 0; n < 2; ++n) {
         const TexteTempsCurseur t = TexteCurseurTemps(n + 1, T[n], axe.t0 != 0, minMax, langue);
-        Texte(panel, controls[n][0], t.label);
-        Texte(panel, controls[n][1], t.date);
+        TexteControle(panel, controls[n][0], t.label);
+        TexteControle(panel, controls[n][1], t.date);
         if (!t.time.empty())
-            Texte(panel, controls[n][2], t.time);
+            TexteControle(panel, controls[n][2], t.time);
         Visible(panel, controls[n][1], t.dateTimeVisible);
         Visible(panel, controls[n][2], t.dateTimeVisible);
     }
     const TexteEcart e = TexteEcartCurseurs(std::fabs(x2 - x1) * axe.dt, langue);
-    Texte(panel, kCursRDXLabel, e.label);
-    Texte(panel, kCursRDXDays, e.days);
-    Texte(panel, kCursRDXTime, e.time);
+    TexteControle(panel, kCursRDXLabel, e.label);
+    TexteControle(panel, kCursRDXDays, e.days);
+    TexteControle(panel, kCursRDXTime, e.time);
     Visible(panel, kCursRDXDays, e.detailVisible);
     Visible(panel, kCursRDXTime, e.detailVisible);
-    Texte(panel, kCursRInvDX, e.inverse);
+    TexteControle(panel, kCursRInvDX, e.inverse);
 
     // Channel values: the followed channel with attached cursors, all four with free ones.
     const double yd1 = (524288 - y1) / 262144 * 8;
@@ -364,9 +353,9 @@ void ValeurCurseursR()
             t2 = t2.substr(0, 5) + TexteAffiche(Format_unite(S * (yd2 - P / 22.0), unit));
             t3 = t3.substr(0, 5) + TexteAffiche(Format_unite(S * std::fabs(yd2 - yd1), unit));
         }
-        Texte(panel, ValeurY(c, 0), t1);
-        Texte(panel, ValeurY(c, 1), t2);
-        Texte(panel, ValeurY(c, 2), t3);
+        TexteControle(panel, ValeurY(c, 0), t1);
+        TexteControle(panel, ValeurY(c, 1), t2);
+        TexteControle(panel, ValeurY(c, 2), t3);
     }
     AffichCursMinMax = 0;
 }
@@ -376,6 +365,17 @@ void InstallCurseursR()
     TraceRParts& parts = GetTraceRParts();
     parts.AffichageCurseursR = [] { detail::AvecModeleR(AffichageCurseursR); };
     parts.ValeurCurseursR = [] { detail::AvecModeleR(ValeurCurseursR); };
+}
+
+void TexteControle(int panel, int control, const std::string& text)
+{
+    if (!cvi::CtrlExists(panel, control))
+        return;
+    const cvi::CtrlKind kind = cvi::GetCtrlKind(panel, control);
+    if (kind == cvi::CtrlKind::TextMsg || kind == cvi::CtrlKind::String)
+        cvi::SetCtrlVal(panel, control, text);
+    else
+        cvi::SetCtrlAttribute(panel, control, cvi::ATTR_LABEL_TEXT, text);
 }
 
 } // namespace ostrana

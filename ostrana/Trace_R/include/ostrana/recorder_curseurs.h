@@ -88,6 +88,9 @@ struct TexteEcart {
 TexteEcart TexteEcartCurseurs(double v, int langue);
 
 // --- the operations on the recorder window -------------------------------------------------
+// The text a person reads on a control: a text message's or a string's value, any other
+// control's label; nothing for a control the panel does not have.
+void TexteControle(int panel, int control, const std::string& text);
 void AffichageCurseursR();
 void ValeurCurseursR();
 // The kept cursor positions back to their start values (for a new program run and tests).
