@@ -1,5 +1,7 @@
 #include "ostrana_sim_analyser.h"
 
+#include "ostrana_sim_curves.h"
+
 #include "ostrana/config_scope.h"
 
 #include <cmath>
@@ -9,14 +11,6 @@
 namespace ostranasim {
 
 namespace {
-
-void PutWord(std::string& out, std::uint32_t w)
-{
-    out += char(w >> 24);
-    out += char(w >> 16);
-    out += char(w >> 8);
-    out += char(w);
-}
 
 ostrana::ConfigScope Record(const std::array<std::uint8_t, 1640>& wireRecord)
 {

@@ -15,6 +15,8 @@ constexpr int kImageColumns = 250;
 constexpr std::uint8_t kImageBackground = 2;
 constexpr std::uint8_t kImageTrace = 100;
 
+} // namespace
+
 void PutWord(std::string& out, std::uint32_t w)
 {
     out += char(w >> 24);
@@ -22,8 +24,6 @@ void PutWord(std::string& out, std::uint32_t w)
     out += char(w >> 8);
     out += char(w);
 }
-
-} // namespace
 
 std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frameIndex)
 {

@@ -24,6 +24,8 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
 std::string DefiniteBlock(const std::string& payload);
 // The sample word (low 20 bits) of channel ch at point i of a trace of n points.
 std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frameIndex);
+// Appends w to out, most significant byte first (the box's word order on the wire).
+void PutWord(std::string& out, std::uint32_t w);
 
 // How the curve port sends its replies: in pieces, with pauses, or not at all.
 struct ReplyShaping {

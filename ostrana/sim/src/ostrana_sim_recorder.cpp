@@ -19,14 +19,6 @@ constexpr std::uint32_t kFaultSpacing = 7;  // seconds between two simulated fau
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-void PutWord(std::string& out, std::uint32_t w)
-{
-    out += char(w >> 24);
-    out += char(w >> 16);
-    out += char(w >> 8);
-    out += char(w);
-}
-
 } // namespace
 
 std::optional<std::string> RecorderState::Answer(const std::string& c, SimulatedStore&)
