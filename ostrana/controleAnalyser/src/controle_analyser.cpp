@@ -4,6 +4,7 @@
 
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
+#include "ostrana/controle_scope.h"
 #include "ostrana/aide.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/echelle_vert.h"
@@ -76,18 +77,6 @@ void Remove(int& item)
     if (g_menu.bar && item && cvi::MenuItemExists(g_menu.bar, item))
         cvi::DiscardMenuItem(g_menu.bar, item);
     item = 0;
-}
-int Value(int panel, int control)
-{
-    double v = 0;
-    cvi::GetCtrlVal(panel, control, v);
-    return static_cast<int>(v);
-}
-double ValueD(int panel, int control)
-{
-    double v = 0;
-    cvi::GetCtrlVal(panel, control, v);
-    return v;
 }
 int Lang() { return LangueValide(LangueAppli); }
 
@@ -211,12 +200,12 @@ void Action(int panel, int control)
     DialComHold hold;
     if (between(kCtrlVoie)) {
         const int c = control - kCtrlVoie;
-        data[VoieActive[c]] = Value(panel, control) != 0 ? 1 : 0;
+        data[VoieActive[c]] = CtrlValueInt(panel, control) != 0 ? 1 : 0;
         cvi::SetCtrlVal(panel, control, data[VoieActive[c]] ? 1 : 0);
         ValidChx(s, c, data[VoieActive[c]]);
     } else if (between(kCtrlSonde)) {
         const int c = control - kCtrlSonde;
-        const double v = ValueD(panel, control);
+        const double v = CtrlValue(panel, control);
         data[Sonde[c]] = static_cast<float>(v);
         SondeVx(s, c, v);
         const double k = data[Sonde[c]];
@@ -226,28 +215,28 @@ void Action(int panel, int control)
         MAJ_controleAnalyser();
     } else if (between(kCtrlSensib)) {
         const int c = control - kCtrlSensib;
-        const int v = Value(panel, control);
+        const int v = CtrlValueInt(panel, control);
         data[Sensibilite[c]] = static_cast<std::uint16_t>(v);
         SensibAffVx(s, c, v);
         MAJ_controleAnalyser();
     } else if (between(kCtrlCouplage)) {
         const int c = control - kCtrlCouplage;
-        const int v = Value(panel, control);
+        const int v = CtrlValueInt(panel, control);
         data[Couplage[c]] = static_cast<std::uint16_t>(v);
         CouplChx(s, c, v);
         MAJ_controleAnalyser();
     } else if (between(kCtrlPosition)) {
-        MajDecadrageVoie(ValueD(panel, control), control - kCtrlPosition, 0);
+        MajDecadrageVoie(CtrlValue(panel, control), control - kCtrlPosition, 0);
     } else if (between(kCtrlBande)) {
         const int c = control - kCtrlBande;
-        const int v = Value(panel, control);
+        const int v = CtrlValueInt(panel, control);
         data[LimiteBande[c]] = v;
         BwLimitChx(s, c, v);
         MAJ_controleAnalyser();
     } else if (between(kCtrlAutosetVoie)) {
         AutosetVoie(control - kCtrlAutosetVoie);
     } else if (control == kCtrlARef) {
-        const int rank = Value(panel, control);
+        const int rank = CtrlValueInt(panel, control);
         data[Harmonique] = static_cast<std::uint16_t>(rank);
         RangHarmonique(s, rank);
     }

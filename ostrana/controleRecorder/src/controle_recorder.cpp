@@ -5,6 +5,7 @@
 #include "ostrana/calendar.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
+#include "ostrana/controle_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
 #include "ostrana/langue_textes.h"
@@ -71,18 +72,6 @@ void DimItem(int item, bool on)
 {
     if (Bar() > 0 && item > 0)
         cvi::SetMenuBarAttribute(Bar(), item, cvi::ATTR_DIMMED, on ? 1 : 0);
-}
-int Value(int panel, int control)
-{
-    int v = 0;
-    cvi::GetCtrlVal(panel, control, v);
-    return v;
-}
-double ValueD(int panel, int control)
-{
-    double v = 0;
-    cvi::GetCtrlVal(panel, control, v);
-    return v;
 }
 
 // The link lock of the user-interface thread around one group of exchanges.
@@ -171,7 +160,7 @@ void ChoisirReference(int n)
 
 void ActionVoie(int panel, int n)
 {
-    const int wanted = Value(panel, kRecVoie + n);
+    const int wanted = CtrlValueInt(panel, kRecVoie + n);
     if (data[MemoireAffichee[n]]) {
         cvi::SetCtrlVal(panel, kRecVoie + n, 1);
         return;
@@ -257,24 +246,24 @@ void Action(int panel, int control)
         ActionVoie(panel, control - kRecVoie);
     } else if (control >= kRecSonde && control < kRecSonde + 4) {
         const int n = control - kRecSonde;
-        data[Sonde[n]] = float(ValueD(panel, control));
+        data[Sonde[n]] = float(CtrlValue(panel, control));
         Lock lock;
         SondeVx(S().session, n, data[Sonde[n]]);
         MAJ_controleRecorder();
         W().ValeurCurseursR();
     } else if (control >= kRecSensib && control < kRecSensib + 4) {
         const int n = control - kRecSensib;
-        data[Sensibilite[n]] = std::uint16_t(Value(panel, control));
+        data[Sensibilite[n]] = std::uint16_t(CtrlValueInt(panel, control));
         Lock lock;
         SensibAffVx(S().session, n, data[Sensibilite[n]]);
         MAJ_controleRecorder();
         W().ValeurCurseursR();
     } else if (control >= kRecPosition && control < kRecPosition + 4) {
         Lock lock;
-        MajDecadrageVoie(ValueD(panel, control), control - kRecPosition, 0);
+        MajDecadrageVoie(CtrlValue(panel, control), control - kRecPosition, 0);
     } else if (control >= kRecBande && control < kRecBande + 4) {
         const int n = control - kRecBande;
-        data[LimiteBande[n]] = Value(panel, control);
+        data[LimiteBande[n]] = CtrlValueInt(panel, control);
         Lock lock;
         BwLimitChx(S().session, n, data[LimiteBande[n]]);
         MAJ_controleRecorder();
@@ -282,12 +271,12 @@ void Action(int panel, int control)
                (control >= kRecNiveau2 && control < kRecNiveau2 + 4)) {
         const bool second = control >= kRecNiveau2;
         Lock lock;
-        MajTrigLevelVoieRec(second ? 1 : 0, ValueD(panel, control), control - (second ? kRecNiveau2 : kRecNiveau1));
+        MajTrigLevelVoieRec(second ? 1 : 0, CtrlValue(panel, control), control - (second ? kRecNiveau2 : kRecNiveau1));
         ResetDefauts();
         W().AfficheRepereR();
     } else if (control >= kRecTypeTrig && control < kRecTypeTrig + 4) {
         const int n = control - kRecTypeTrig;
-        const int type = Value(panel, control);
+        const int type = CtrlValueInt(panel, control);
         data[TypeTriggerRec[n]] = std::uint16_t(type);
         Dim(panel, kRecNiveau2 + n, type != kTypeTrigExterieur);
         Lock lock;
@@ -295,7 +284,7 @@ void Action(int panel, int control)
         ResetDefauts();
         W().AfficheRepereR();
     } else if (control == kRecDuree || control == kRecIntervalle) {
-        const int index = Value(panel, control);
+        const int index = CtrlValueInt(panel, control);
         cvi::SetCtrlVal(panel, kRecDuree, index);
         cvi::SetCtrlVal(panel, kRecIntervalle, index);
         data[IndexDureeEnregistrement] = std::uint16_t(index);
@@ -316,7 +305,7 @@ int RefCallbackR(int panel, int control, int event, void*, int, int)
 {
     if (event != cvi::EVENT_COMMIT || control != kToolbarReference)
         return 0;
-    const int n = Value(panel, control);
+    const int n = CtrlValueInt(panel, control);
     if (n >= 0 && n < 4 && Bar() > 0)
         GestionMenuRecMesure(Bar(), R().menus.trace[n], nullptr, Panel());
     return 0;

@@ -105,18 +105,6 @@ void Item(int panel, int control, const std::string& ansi, int value)
 {
     cvi::InsertListItem(panel, control, -1, TexteAffiche(ansi), value);
 }
-int Value(int panel, int control)
-{
-    double v = 0;
-    cvi::GetCtrlVal(panel, control, v);
-    return static_cast<int>(v);
-}
-double ValueD(int panel, int control)
-{
-    double v = 0;
-    cvi::GetCtrlVal(panel, control, v);
-    return v;
-}
 std::string CurrentLabel(int panel, int control)
 {
     int index = -1;
@@ -249,7 +237,7 @@ std::string GetInfosVoie(int panel, int n)
     std::string label;
     cvi::GetCtrlAttribute(panel, kCtrlVoie + n, cvi::ATTR_LABEL_TEXT, label);
     std::string out = label + ": " + CurrentLabel(panel, kCtrlSensib + n) + "-" + CurrentLabel(panel, kCtrlCouplage + n);
-    if (Value(panel, kCtrlBande + n) != 0)
+    if (CtrlValueInt(panel, kCtrlBande + n) != 0)
         out += "-bwl " + CurrentLabel(panel, kCtrlBande + n);
     return out;
 }
@@ -266,7 +254,7 @@ std::string GetInfosVoieFFT(int n)
     std::string label;
     cvi::GetCtrlAttribute(panel, kCtrlVoie + n, cvi::ATTR_LABEL_TEXT, label);
     std::string out = label + ": " + CurrentLabel(panel, kCtrlSensibFFT + n) + "-" + CurrentLabel(panel, kCtrlCouplage + n);
-    if (Value(panel, kCtrlBande + n) != 0)
+    if (CtrlValueInt(panel, kCtrlBande + n) != 0)
         out += "-bwl " + CurrentLabel(panel, kCtrlBande + n);
     return out;
 }
@@ -314,7 +302,7 @@ int RefCallback(int panel, int control, int event, void*, int, int)
     if (event != cvi::EVENT_COMMIT || Mode() != kModeOsc || control != kToolbarSelector ||
         S().gToolbar <= 0 || panel != cvi::ToolbarPanel(S().gToolbar))
         return 0;
-    P().MenuReference(Value(panel, control));
+    P().MenuReference(CtrlValueInt(panel, control));
     return 0;
 }
 
@@ -591,7 +579,7 @@ void ActionVoie(int panel, int n)
 {
     ScopePanelState& st = S();
     const int mode = Mode();
-    int v = Value(panel, kCtrlVoie + n);
+    int v = CtrlValueInt(panel, kCtrlVoie + n);
     if (n >= 2 && st.Appareil2Voies && !data[MathActive[n]] && v == 1 && mode == kModeOsc) {
         P().EditeurMath(n);
         cvi::SetCtrlVal(panel, kCtrlVoie + n, data[VoieActive[n]] ? 1 : 0);
@@ -630,7 +618,7 @@ void ActionBaseTemps(int panel)
     const bool scope = Mode() == kModeOsc;
     {
         DialComHold hold;
-        int v = Value(panel, kCtrlBaseTemps);
+        int v = CtrlValueInt(panel, kCtrlBaseTemps);
         if (scope && data[FacteurZoom] != 100.0f) {
             ZoomH(S().session, 0, 100.0f);
             P().AffichageZoomOff();
@@ -693,7 +681,7 @@ void ActionAutoset()
 void ActionFFT(int panel)
 {
     ScopePanelState& st = S();
-    const int v = Value(panel, kCtrlFFT);
+    const int v = CtrlValueInt(panel, kCtrlFFT);
     st.FFTOuverte = v;
     if (data[FacteurZoom] != 100.0f)
         P().ZoomTrace(true);
@@ -761,7 +749,7 @@ void Action(int panel, int control)
         return ActionVoie(panel, control - kCtrlVoie);
     if (between(kCtrlSonde)) {
         const int c = control - kCtrlSonde;
-        const double v = ValueD(panel, control);
+        const double v = CtrlValue(panel, control);
         data[Sonde[c]] = static_cast<float>(v);
         {
             DialComHold hold;
@@ -774,7 +762,7 @@ void Action(int panel, int control)
     }
     if (between(kCtrlSensib)) {
         const int c = control - kCtrlSensib;
-        const int v = Value(panel, control);
+        const int v = CtrlValueInt(panel, control);
         data[Sensibilite[c]] = static_cast<std::uint16_t>(v);
         {
             DialComHold hold;
@@ -790,7 +778,7 @@ void Action(int panel, int control)
     if (between(kCtrlCouplage) || between(kCtrlBande)) {
         const bool coupling = between(kCtrlCouplage);
         const int c = control - (coupling ? kCtrlCouplage : kCtrlBande);
-        const int v = Value(panel, control);
+        const int v = CtrlValueInt(panel, control);
         if (coupling)
             data[Couplage[c]] = static_cast<std::uint16_t>(v);
         else
@@ -807,7 +795,7 @@ void Action(int panel, int control)
         const int c = control - kCtrlPosition;
         {
             DialComHold hold;
-            MajDecadrageVoie(ValueD(panel, control), c, 0);
+            MajDecadrageVoie(CtrlValue(panel, control), c, 0);
         }
         st.VoieSelect = c;
         return;
@@ -834,7 +822,7 @@ void Action(int panel, int control)
         return;
     }
     if (between(kCtrlPositionFFT)) {
-        MajDecadrageVoie(ValueD(panel, control), control - kCtrlPositionFFT, 1);
+        MajDecadrageVoie(CtrlValue(panel, control), control - kCtrlPositionFFT, 1);
         P().AfficheRepereFFT();
         if (Fft())
             P().ValeurCurseursFFT();
@@ -843,13 +831,13 @@ void Action(int panel, int control)
     (void)n;
     switch (control) {
     case kCtrlAutoRangeV: {
-        const int v = Value(panel, control);
+        const int v = CtrlValueInt(panel, control);
         AutoRangeV = v;
         P().TexteAutoRange(v ? "V-AutoRange" : "", v != 0);
         return;
     }
     case kCtrlModeTrig: {
-        data[ModeTrigger] = static_cast<std::uint16_t>(Value(panel, control));
+        data[ModeTrigger] = static_cast<std::uint16_t>(CtrlValueInt(panel, control));
         {
             DialComHold hold;
             ModeTrig(s, data[ModeTrigger], data[TypeTrigger]);
@@ -858,7 +846,7 @@ void Action(int panel, int control)
         return;
     }
     case kCtrlTypeTrig: {
-        data[TypeTrigger] = static_cast<std::uint16_t>(Value(panel, control));
+        data[TypeTrigger] = static_cast<std::uint16_t>(CtrlValueInt(panel, control));
         {
             DialComHold hold;
             ModeTrig(s, data[ModeTrigger], data[TypeTrigger]);
@@ -870,7 +858,7 @@ void Action(int panel, int control)
         return;
     }
     case kCtrlSourceTrig: {
-        const int v = Value(panel, control);
+        const int v = CtrlValueInt(panel, control);
         data[SourceTrigger] = static_cast<std::uint16_t>(v);
         {
             DialComHold hold;
@@ -892,7 +880,7 @@ void Action(int panel, int control)
         return;
     }
     case kCtrlNiveauTrig: {
-        const double v = ValueD(panel, control);
+        const double v = CtrlValue(panel, control);
         DialComHold hold;
         const int src = data[SourceTrigger];
         if (src <= 3) {
@@ -903,7 +891,7 @@ void Action(int panel, int control)
         return;
     }
     case kCtrlCouplTrig: {
-        const int v = Value(panel, control);
+        const int v = CtrlValueInt(panel, control);
         if (data[SourceTrigger] <= 3)
             data[CouplageTrigger[data[SourceTrigger]]] = static_cast<std::int16_t>(v);
         {
@@ -914,7 +902,7 @@ void Action(int panel, int control)
         return;
     }
     case kCtrlLigneTV: {
-        int v = Value(panel, control);
+        int v = CtrlValueInt(panel, control);
         if (data[StandardTV] == 0 && v > 525)
             v = 525;
         data[LigneTV] = static_cast<std::uint16_t>(v);
@@ -941,7 +929,7 @@ void Action(int panel, int control)
     case kCtrlBaseTemps:
         return ActionBaseTemps(panel);
     case kCtrlPosTrig: {
-        const double v = ValueD(panel, control);
+        const double v = CtrlValue(panel, control);
         data[PositionTrigger] = static_cast<std::int32_t>(static_cast<long>(std::trunc(-50000 * v)) / 10);
         DialComHold hold;
         const int i = Mode() != kModeOsc || data[BaseDeTemps] > 4 ? IndexTbaseValide(data[BaseDeTemps]) : 5;
@@ -964,7 +952,7 @@ void Action(int panel, int control)
             DialComHold hold;
             ZoomH(s, 0, 100.0f);
             P().AffichageZoomOff();
-            const int v = Value(panel, control);
+            const int v = CtrlValueInt(panel, control);
             data[BaseDeTempsAcquisition] = static_cast<std::uint16_t>(v);
             data[BaseDeTemps] = static_cast<std::uint16_t>(v);
             TimeBase(s, v);
@@ -975,7 +963,7 @@ void Action(int panel, int control)
         return;
     }
     case kCtrlFenetreFFT: {
-        data[TypeFenetreFFT] = static_cast<std::uint16_t>(Value(panel, control));
+        data[TypeFenetreFFT] = static_cast<std::uint16_t>(CtrlValueInt(panel, control));
         DialComHold hold;
         FenetreFFT(s, data[TypeFenetreFFT]);
         return;
@@ -1186,6 +1174,15 @@ int CreateControleScope()
     cvi::SetWaitCursor(0);
     cvi::DisplayPanel(panel);
     return panel;
+}
+
+int CtrlValueInt(int panel, int control) { return static_cast<int>(CtrlValue(panel, control)); }
+
+double CtrlValue(int panel, int control)
+{
+    double v = 0;
+    cvi::GetCtrlVal(panel, control, v);
+    return v;
 }
 
 } // namespace ostrana

@@ -236,6 +236,11 @@ void ChangeLanguePanelCTRL_S(int panel);
 // Registers panel resource 7 and the callbacks by name.
 void RegisterScopePanel();
 
+// A numeric control's value as the mode panels read it (0 when it holds none), whole or as
+// it stands.
+int CtrlValueInt(int panel, int control);
+double CtrlValue(int panel, int control);
+
 // The texts of the panel (English; the other languages show it too until the language
 // tables hold them).
 namespace scope_texts {
