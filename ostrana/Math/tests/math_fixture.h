@@ -10,6 +10,8 @@
 #include "platform/cvi_panel.h"
 #include "platform/cvi_time.h"
 
+#include "../../communication/tests/support/command_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -83,15 +85,7 @@ protected:
     // The command texts written since the last Clear, without their "\r".
     std::vector<std::string> Sent()
     {
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < written.size(); ++i)
-            if (written[i] == '\r') {
-                if (i > start)
-                    out.push_back(written.substr(start, i - start));
-                start = i + 1;
-            }
-        return out;
+        return ostrana_tests::CommandTexts(written);
     }
     void TwoChannels(bool on) { ostrana::ScopeState().Appareil2Voies = on ? 1 : 0; }
 

@@ -7,6 +7,8 @@
 
 #include "platform/cvi_panel.h"
 
+#include "../../communication/tests/support/command_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -66,13 +68,7 @@ protected:
     }
     std::vector<std::string> Sent()
     {
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < written.size(); ++i)
-            if (written[i] == '\r') {
-                out.push_back(written.substr(start, i - start));
-                start = i + 1;
-            }
+        std::vector<std::string> out = ostrana_tests::CommandTexts(written);
         written.clear();
         return out;
     }

@@ -13,6 +13,8 @@
 #include "platform/cvi_graph.h"
 #include "platform/cvi_panel.h"
 
+#include "../../communication/tests/support/command_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -81,13 +83,7 @@ protected:
     }
     std::vector<std::string> Sent()
     {
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < written.size(); ++i)
-            if (written[i] == '\r') {
-                out.push_back(written.substr(start, i - start));
-                start = i + 1;
-            }
+        std::vector<std::string> out = ostrana_tests::CommandTexts(written);
         written.clear();
         return out;
     }
