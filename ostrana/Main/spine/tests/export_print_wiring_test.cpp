@@ -20,26 +20,14 @@ using namespace spine_test;
 
 namespace {
 
-class ExportPrintWiring : public SpineTest {
-protected:
-    int Run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "ostrana");
-        std::vector<const char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(a.c_str());
-        return OstranaMain(int(argv.size()), argv.data());
-    }
-};
+using ExportPrintWiring = SpineTest;
 
 TEST_F(ExportPrintWiring, TheRecorderZoomWindowExportsAWorkbookAndOpensThePrintPanel)
 {
     WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n" + dir.string() + "\r\n\r\n");
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start());
-    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CurvePort().Port()) + "\n");
+    RemapToBox(sim);
     Excel = ExcelRecord{};
     int excel = 0, print = 0, printFromMenu = 0, dimmedXY = 0, imprimZoomMenu = -1;
     std::string message, printTitle, printTitleMenu;
@@ -101,9 +89,7 @@ TEST_F(ExportPrintWiring, TheScopeToolsMenuCapturesAndExportsTheZoomedSpan)
     WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n" + dir.string() + "\r\n\r\n");
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start());
-    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CurvePort().Port()) + "\n");
+    RemapToBox(sim);
     Excel = ExcelRecord{};
     data[VoieActive[0]] = 1;
     data[VoieActive[1]] = 1;

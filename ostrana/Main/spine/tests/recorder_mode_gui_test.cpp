@@ -31,9 +31,7 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
     WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start());
-    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CurvePort().Port()) + "\n");
+    RemapToBox(sim);
     sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) {
         r.running = true;
         return 0;

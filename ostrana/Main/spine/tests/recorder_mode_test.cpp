@@ -37,9 +37,7 @@ protected:
         SpineTest::SetUp();
         WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
         ASSERT_TRUE(sim.Start());
-        WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                             std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                             std::to_string(sim.CurvePort().Port()) + "\n");
+        RemapToBox(sim);
     }
     int Run()
     {
@@ -137,9 +135,7 @@ protected:
         SpineTest::SetUp();
         ASSERT_TRUE(sim.Start());
         ASSERT_TRUE(udp.Start());
-        WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                             std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                             std::to_string(sim.CurvePort().Port()) + "\n");
+        RemapToBox(sim);
         WriteFile(dir / "config" / "Ostrana" / "ostrana.ini",
                   "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=" + std::to_string(udp.Port()) +
                       "\nPingAnswers=127.0.0.1\n");

@@ -22,9 +22,7 @@ protected:
         SpineTest::SetUp();
         ASSERT_TRUE(sim.Start());
         ASSERT_TRUE(udp.Start());
-        WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                             std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                             std::to_string(sim.CurvePort().Port()) + "\n");
+        RemapToBox(sim);
         // The program's own settings: discovery and ping on loopback.
         fs::create_directories(dir / "config" / "Ostrana");
         WriteFile(dir / "config" / "Ostrana" / "ostrana.ini",
@@ -61,14 +59,6 @@ protected:
         ostrana::Setup.VersionLogiciel = 2.07;
         SauverSetupAveugle(DataPath(name + ".ini"));
         ostrana::Setup = {};
-    }
-    int Run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "ostrana");
-        std::vector<const char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(a.c_str());
-        return OstranaMain(int(argv.size()), argv.data());
     }
 
     ostranasim::COstranaSim sim{[] {

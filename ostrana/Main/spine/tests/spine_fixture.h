@@ -5,6 +5,7 @@
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
+#include "ostrana_sim.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
@@ -90,6 +91,23 @@ protected:
         unsetenv(plat::visa::kRemapVariable);
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+
+    // The simulated box's command and curve ports as the instrument's at 127.0.0.1.
+    void RemapToBox(ostranasim::COstranaSim& sim)
+    {
+        WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
+                             std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
+                             std::to_string(sim.CurvePort().Port()) + "\n");
+    }
+    // The program's main on args, its name put in front.
+    static int Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "ostrana");
+        std::vector<const char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        return ostrana::OstranaMain(int(argv.size()), argv.data());
     }
 
     fs::path dir;

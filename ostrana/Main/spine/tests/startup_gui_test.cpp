@@ -30,9 +30,7 @@ TEST_F(StartupWindow, IpShowsTheMainWindowAndItsCloseBoxExits)
     WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start());
-    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CurvePort().Port()) + "\n");
+    RemapToBox(sim);
     cvi::View view;
     QString startVersion, question;
     bool startSeen = false, mainSeen = false, startGoneWhenMain = false;
@@ -103,9 +101,7 @@ TEST_F(StartupWindow, TheAnalyserModeShowsItsPanelAndWindow)
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start());
     sim.Instrument().Script(":SYST:COMM:SOCK:ADDR?", "127.0.0.1\n\r");
-    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CurvePort().Port()) + "\n");
+    RemapToBox(sim);
     InstallMenuScope();
     cvi::View view;
     enum { kWaitMain, kSwitching, kWaitTable, kDone } step = kWaitMain;

@@ -35,21 +35,6 @@ protected:
         Parts().SelectionneAppareil = [this](int i) { calls.push_back("Selectionne " + std::to_string(i)); };
         Parts().ConnecterAppareil = [this] { calls.push_back("Connecter"); };
     }
-    int Run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "ostrana");
-        std::vector<const char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(a.c_str());
-        return OstranaMain(int(argv.size()), argv.data());
-    }
-    // The simulator's ports as the instrument's at 127.0.0.1.
-    void Remap(ostranasim::COstranaSim& sim)
-    {
-        WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                             std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                             std::to_string(sim.CurvePort().Port()) + "\n");
-    }
     // The box reads what was sent on a thread of its own: the last commands may still be
     // on their way when the program's loop ends. The commands once `last` is in.
     static std::vector<std::string> CommandsOnceIn(ostranasim::COstranaSim& sim, const std::string& last)
@@ -111,7 +96,7 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     sim.Instrument().Script(":SYST:COMM:SOCK:MASK?", "255.0.0.0\n\r");
     sim.Instrument().Script(":SYST:COMM:SOCK:GATE?", "127.0.0.254\n\r");
     sim.Instrument().Script(":ZC:CAL:MAC?", "00-0a-0b-0c-0d-0e\n\r");
-    Remap(sim);
+    RemapToBox(sim);
     // The program file is dated 27 February 2014.
     const fs::path program = dir / "Ostrana";
     WriteFile(program, "");
@@ -215,7 +200,7 @@ TEST_F(Startup, IpTheOpeningSequenceThenTheAddressesTheSetUpAndTheSelfTest)
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start());
     sim.Instrument().Script(":SYST:AUTOTEST?", "3FFA\n\r");
-    Remap(sim);
+    RemapToBox(sim);
     cvi::SetEventPump([] { cvi::QuitUserInterface(0); });
     EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 0);
     const std::vector<std::string> commands = CommandsOnceIn(sim, ":ZC:FFT 0");
@@ -247,7 +232,7 @@ TEST_F(Startup, IpTheScopePanelsFftSwitchOpensTheLiveFftWindow)
 {
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start());
-    Remap(sim);
+    RemapToBox(sim);
     int fftPanel = 0, fftFlag = 0, spectrumPlot = 0, fftAfterClose = -1;
     bool commandsSeeIt = false;
     cvi::SetEventPump([&] {
@@ -285,7 +270,7 @@ TEST_F(Startup, IpTheAnalyserModeShowsItsPanelAndWindowAndGoesBackToTheScope)
     ASSERT_TRUE(sim.Start());
     // The box gives its loopback address: every session stays on it.
     sim.Instrument().Script(":SYST:COMM:SOCK:ADDR?", "127.0.0.1\n\r");
-    Remap(sim);
+    RemapToBox(sim);
     // The scope menus as the program registers them once (the model was reset since).
     InstallMenuScope();
     int analyserPanel = 0, traceA = 0, mainHeight = 0, scopeAfter = 0, analyserAfter = -1, traceAAfter = -1;
@@ -332,7 +317,7 @@ TEST_F(Startup, IpFailuresEndAfterTheirMessage)
     {
         ostranasim::COstranaSim sim;
         ASSERT_TRUE(sim.Start());
-        Remap(sim);
+        RemapToBox(sim);
         sim.Stop();
     }
     EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 1);
@@ -347,7 +332,7 @@ TEST_F(Startup, IpFailuresEndAfterTheirMessage)
     used.used = true;
     ostranasim::COstranaSim busy(used);
     ASSERT_TRUE(busy.Start());
-    Remap(busy);
+    RemapToBox(busy);
     cvi::ResetModel();
     EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 1);
     ASSERT_EQ(messages.size(), 1u);

@@ -15,26 +15,14 @@ using namespace spine_test;
 
 namespace {
 
-class ZoomRecorderWiring : public SpineTest {
-protected:
-    int Run(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "ostrana");
-        std::vector<const char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(a.c_str());
-        return OstranaMain(int(argv.size()), argv.data());
-    }
-};
+using ZoomRecorderWiring = SpineTest;
 
 TEST_F(ZoomRecorderWiring, CaptureOnTheRecorderPanelOpensTheWindowAndTheShutDownClosesIt)
 {
     WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start());
-    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CommandPort().Port()) + "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" +
-                         std::to_string(sim.CurvePort().Port()) + "\n");
+    RemapToBox(sim);
     int zoom = 0, info = 0, after = -1, top = 0;
     std::string title;
     bool read = false;
