@@ -62,10 +62,7 @@ protected:
     {
         if (poolHandle)
             FermerAffichageTrace(0);
-        link.CloseCommHTTP(link.HTTP_session);
-        link.CloseComm(link.session, 0);
-        plat::visa::SetUsbRawBackend(nullptr);
-        sim.Stop();
+        testing::CloseLink(link, sim);
         testing::RemoveRemap(m_remap);
         TraceFixture::TearDown();
     }

@@ -73,4 +73,13 @@ inline void ConnectUsb(InstrumentLink& link, ostranasim::CUsbRawDevice& usb, std
     ASSERT_EQ(link.InitCom(link.RessourceName[1], link.session), 0);
 }
 
+// The link's sessions closed, the raw USB backend removed and the box stopped.
+inline void CloseLink(InstrumentLink& link, ostranasim::COstranaSim& sim)
+{
+    link.CloseCommHTTP(link.HTTP_session);
+    link.CloseComm(link.session, 0);
+    plat::visa::SetUsbRawBackend(nullptr);
+    sim.Stop();
+}
+
 } // namespace ostrana::testing

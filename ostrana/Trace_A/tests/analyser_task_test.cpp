@@ -57,10 +57,7 @@ protected:
     {
         if (poolHandle)
             FermerAffichageTrace(2);
-        link.CloseCommHTTP(link.HTTP_session);
-        link.CloseComm(link.session, 0);
-        plat::visa::SetUsbRawBackend(nullptr);
-        sim.Stop();
+        testing::CloseLink(link, sim);
         testing::RemoveRemap(remap);
         TraceAFixture::TearDown();
     }

@@ -168,10 +168,7 @@ protected:
     {
         if (poolHandle)
             FermerAffichageTrace(1);
-        link.CloseCommHTTP(link.HTTP_session);
-        link.CloseComm(link.session, 0);
-        plat::visa::SetUsbRawBackend(nullptr);
-        sim.Stop();
+        testing::CloseLink(link, sim);
         testing::RemoveRemap(m_remap);
         fs::remove_all(folder);
         TraceFiles() = TraceFileContext{};
