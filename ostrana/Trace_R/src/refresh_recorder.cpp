@@ -235,6 +235,9 @@ void ProcessRecorderFrame(RecorderPassState& t)
                     e[ch][j] = Pt[ch][2 * j];
                     e[ch][kPlotPoints - 1 - j] = Pt[ch][2 * j + 1];
                 }
+        // The graph changes as a whole: a painter never sees an envelope between its
+        // deletion and its new plot.
+        std::lock_guard<std::recursive_mutex> whole(cvi::GraphMutex());
         for (int k = 0; k < 4; ++k) {
             const int ch = (t.rotation + k) % 4;
             const bool had = g_envelopes[ch] != 0;
