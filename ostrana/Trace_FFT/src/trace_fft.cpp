@@ -927,6 +927,9 @@ void TraceCourbesFFT()
     }
     const int b = FirstBin();
     const int n = std::max(int(unsigned(Zoom() * 2500 / 2 / 100)), 1);
+    // The graph changes as a whole: a painter never sees a spectrum between its deletion and
+    // its new plot.
+    std::unique_lock<std::recursive_mutex> whole(cvi::GraphMutex());
     cvi::SetAxisRange(p, kFftCtrlGraph, cvi::VAL_XAXIS, 0, std::max(n - 1, 1));
     // References hold 1250 points: a span beyond them draws what there is.
     const int nRef = std::min(n, kFftReference - b);
@@ -952,6 +955,7 @@ void TraceCourbesFFT()
                    : 0;
     }
     cvi::RefreshGraph(p, kFftCtrlGraph);
+    whole.unlock();
     if (d.Curseur1FFT != 0 && data[CurseursLibres] == 0)
         ValeurCurseursImpl();
 }
