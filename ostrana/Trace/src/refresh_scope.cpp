@@ -45,20 +45,11 @@ bool WaitWhileActive(double seconds)
     return TacheTraceActivee != 0;
 }
 
-RecoveryTiming Recovery()
-{
-    RecoveryTiming r;
-    r.command = g_scopeTiming.recoverCommand;
-    r.network = g_scopeTiming.recoverNetwork;
-    r.dialPoll = g_scopeTiming.dialPoll;
-    return r;
-}
-
 // Command link: under DialCom, after a failed pass.
-void RecoverCommand(ScopeTask& t) { RecoverCommandLink(kWinTrace, t.drain, Recovery()); }
+void RecoverCommand(ScopeTask& t) { RecoverCommandLink(kWinTrace, t.drain, RecoveryOf(g_scopeTiming)); }
 
 // Network link: the command session is drained under DialCom and the curve session reopened.
-void RecoverNetwork(ScopeTask& t) { RecoverNetworkLink(kWinTrace, t.drain, Recovery()); }
+void RecoverNetwork(ScopeTask& t) { RecoverNetworkLink(kWinTrace, t.drain, RecoveryOf(g_scopeTiming)); }
 
 // Turns a block of big-endian words into samples and fills its gaps.
 void ConvertBlock(const std::uint8_t* block, std::int32_t* out, int count)

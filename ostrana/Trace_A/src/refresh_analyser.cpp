@@ -25,15 +25,6 @@ namespace {
 // Head-room above the highest bar.
 inline constexpr double kBarHeadroom = 1.1;
 
-RecoveryTiming Recovery()
-{
-    RecoveryTiming r;
-    r.command = g_analyserTiming.recoverCommand;
-    r.network = g_analyserTiming.recoverNetwork;
-    r.dialPoll = g_analyserTiming.dialPoll;
-    return r;
-}
-
 // The bars of one channel on its graph (TraceModelMutex held).
 void DrawBars(int panel, int ch, int count)
 {
@@ -101,7 +92,7 @@ int TacheRefreshTraceA()
         if (!network) {
             if (TakeDialComForRefresh(TacheTraceActivee, g_analyserTiming.dialPoll)) {
                 if (t.failures != 0 && TacheTraceActivee)
-                    RecoverCommandLink(kWinTraceA, t.drain, Recovery());
+                    RecoverCommandLink(kWinTraceA, t.drain, RecoveryOf(g_analyserTiming));
                 t.failures = 0;
                 VisaCurveIo io(link.session);
                 status = ReadFrameCommand(io, DataTrace.RequeteCourbe, FrameKind::Analyser, FirmwareBelow2(), t.buffer,
@@ -112,7 +103,7 @@ int TacheRefreshTraceA()
         } else {
             // The recovery also reopens the curve session: a dropped connection comes back.
             if (t.failures != 0)
-                RecoverNetworkLink(kWinTraceA, t.drain, Recovery());
+                RecoverNetworkLink(kWinTraceA, t.drain, RecoveryOf(g_analyserTiming));
             t.failures = 0;
             VisaCurveIo io(link.HTTP_session);
             status = ReadFrameNetwork(io, DataTrace.RequeteCourbe, FrameKind::Analyser, t.buffer, t.frame);

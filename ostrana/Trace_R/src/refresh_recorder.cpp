@@ -72,15 +72,6 @@ int Fen(int number)
     return fen ? fen[number] : 0;
 }
 
-RecoveryTiming Recovery()
-{
-    RecoveryTiming r;
-    r.command = g_recorderTiming.recoverCommand;
-    r.network = g_recorderTiming.recoverNetwork;
-    r.dialPoll = g_recorderTiming.dialPoll;
-    return r;
-}
-
 // Runs fn holding DialCom and the model lock, the model unlocked while DialCom is awaited.
 // False when the task was stopped meanwhile (fn not run).
 template <class F>
@@ -318,7 +309,7 @@ int TacheRefreshTraceR()
             const bool below2 = FirmwareBelow2();
             if (TakeDialComForRefresh(TacheTraceActivee, g_recorderTiming.dialPoll)) {
                 if (t.failures != 0 && TacheTraceActivee)
-                    RecoverCommandLink(kWinTraceR, t.drain, Recovery());
+                    RecoverCommandLink(kWinTraceR, t.drain, RecoveryOf(g_recorderTiming));
                 t.failures = 0;
                 VisaCurveIo io(link.session);
                 good = ReadFrameCommand(io, DataTrace.RequeteCourbe, FrameKind::Recorder, below2, t.buffer,
@@ -330,7 +321,7 @@ int TacheRefreshTraceR()
         } else if (link.CnxHttp) {
             if (t.failures != 0) {
                 t.failures = 0;
-                RecoverNetworkLink(kWinTraceR, t.drain, Recovery());
+                RecoverNetworkLink(kWinTraceR, t.drain, RecoveryOf(g_recorderTiming));
             }
             VisaCurveIo io(link.HTTP_session);
             const FrameStatus status =

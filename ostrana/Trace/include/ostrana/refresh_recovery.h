@@ -14,6 +14,18 @@ struct RecoveryTiming {
     double dialPoll = 0.020;
 };
 
+// The recovery waits of a refresh task's timing (its recoverCommand, recoverNetwork and
+// dialPoll).
+template <class TaskTiming>
+RecoveryTiming RecoveryOf(const TaskTiming& t)
+{
+    RecoveryTiming r;
+    r.command = t.recoverCommand;
+    r.network = t.recoverNetwork;
+    r.dialPoll = t.dialPoll;
+    return r;
+}
+
 // Reads and drops what the instrument still sends on the command session (up to
 // kDrainBytes into drain); firmwareBelow2 switches the serial end mode off meanwhile.
 void DrainCommandSession(std::uint8_t* drain, bool firmwareBelow2);
