@@ -3,9 +3,14 @@ include(GoogleTest)
 option(VELMORA_UNITY_TESTS "Compile the files of a test program in batches" ON)
 set(VELMORA_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit")
 
-add_library(velmora_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
+# The test mains and what every window test may use (testsupport/): the private sandbox
+# and the answer to modal windows.
+set(VELMORA_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../testsupport)
+add_library(velmora_test_main STATIC ${VELMORA_TEST_SUPPORT_DIR}/test_main.cpp)
 target_link_libraries(velmora_test_main PUBLIC GTest::gtest)
-add_library(velmora_gui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp)
+add_library(velmora_gui_test_main STATIC ${VELMORA_TEST_SUPPORT_DIR}/gui_test_main.cpp
+    ${VELMORA_TEST_SUPPORT_DIR}/modal_answer.cpp)
+target_include_directories(velmora_gui_test_main PUBLIC ${VELMORA_TEST_SUPPORT_DIR})
 target_link_libraries(velmora_gui_test_main PUBLIC Qt6::Widgets GTest::gtest)
 
 # velmora_own_unit(<files...>)
@@ -16,14 +21,29 @@ function(velmora_own_unit)
       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [TIMEOUT <seconds>])
 # One GoogleTest program, registered with CTest case by case (each case runs
-# in a process of its own). GUI tests run with the offscreen Qt platform.
+# in a process of its own). GUI tests run with the offscreen Qt platform. A case
+# that hangs fails after 60 s; a program whose cases need longer names its own.
 # A new test program always goes through here (or velmora_area_tests), so the
 # build budget holds: no debug information in CI, one program per folder.
 function(velmora_add_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
+  # The data folder of the tests (their source folder) is known to the program itself,
+  # so it runs alike with or without CTest; VELMORA_TEST_DATA still chooses another.
+  set(data_dir_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_data_dir.cpp)
+  file(CONFIGURE OUTPUT ${data_dir_source} CONTENT
+"// Generated: the test data folder of ${name}, unless the environment names one.
+#include <cstdlib>
+namespace {
+[[maybe_unused]] const int kDataDirSet = ::setenv(\"VELMORA_TEST_DATA\", \"${CMAKE_CURRENT_SOURCE_DIR}\", 0);
+}
+")
+  set_source_files_properties(${data_dir_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  add_executable(${name} ${T_SOURCES} ${data_dir_source})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_gui_test_main GTest::gtest Threads::Threads)
   else()
@@ -42,6 +62,6 @@ function(velmora_add_test name)
   # One variable only: a list here would reach the discovered tests as
   # separate property names. The test mains choose the offscreen platform.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}" TIMEOUT 300
+    PROPERTIES ENVIRONMENT "VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}" TIMEOUT ${T_TIMEOUT}
     DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <thread>
+
+#include "modal_answer.h"
 #include <vector>
 
 using namespace cvi;
@@ -50,9 +52,6 @@ protected:
     std::unique_ptr<View> view;
     std::vector<Ev> events;
 };
-
-// Runs fn on the next turn of the event loop (to answer a modal dialog).
-void Soon(std::function<void()> fn) { QTimer::singleShot(20, qApp, std::move(fn)); }
 
 TEST_F(PanelView, ControlsShowTheModelAndClicksComeBackAsEvents)
 {
@@ -239,28 +238,20 @@ TEST_F(PanelView, MessageBoxesAnswerEnterAndEscapeByTheirBindings)
         {Qt::Key_Escape, 1, 3, 3},
     };
     for (const Case& c : cases) {
-        Soon([key = c.key] {
-            QWidget* box = QApplication::activeModalWidget();
-            ASSERT_TRUE(box);
-            QTest::keyClick(box, Qt::Key(key));
-        });
+        velmora_test::AnswerModal<QMessageBox>([key = c.key](QMessageBox& box) { QTest::keyClick(&box, Qt::Key(key)); });
         EXPECT_EQ(GenericMessagePopup("EXIT", "Quit?", {"__Exit", "Cancel", "New connection"}, c.enter, c.escape),
                   c.expect);
     }
-    Soon([] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
-        EXPECT_EQ(box->windowTitle(), "Q");
-        EXPECT_EQ(box->text(), "Sure?");
-        QTest::keyClick(box, Qt::Key_Escape);
+    velmora_test::AnswerModal<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), "Q");
+        EXPECT_EQ(box.text(), "Sure?");
+        QTest::keyClick(&box, Qt::Key_Escape);
     });
     EXPECT_EQ(ConfirmPopup("Q", "Sure?"), 0);
 
     // A two-button box answers a click on either button.
-    Soon([] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
-        for (QAbstractButton* b : box->buttons())
+    velmora_test::AnswerModal<QMessageBox>([](QMessageBox& box) {
+        for (QAbstractButton* b : box.buttons())
             if (b->text() == "No")
                 b->click();
     });
@@ -273,18 +264,16 @@ TEST_F(PanelView, FileAndFolderSelectionUseTheFileDialog)
     std::string file = dir + "cvi_view_select.CFG";
     if (std::FILE* f = std::fopen(file.c_str(), "wb"))
         std::fclose(f);
-    Soon([file] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        EXPECT_EQ(dialog->nameFilters().join(";"), "*.CFG");
-        dialog->selectFile(QString::fromStdString(file));
-        QMetaObject::invokeMethod(dialog, "accept");
+    velmora_test::AnswerModal<QFileDialog>([file](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.nameFilters().join(";"), "*.CFG");
+        dialog.selectFile(QString::fromStdString(file));
+        QMetaObject::invokeMethod(&dialog, "accept");
     });
     std::string path;
     EXPECT_EQ(FileSelectPopup({"Open", dir, "", "*.CFG", FILE_LOAD}, path), 1);
     EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName(), "cvi_view_select.CFG");
 
-    Soon([] { QApplication::activeModalWidget()->close(); });
+    velmora_test::AnswerModal<QFileDialog>([](QFileDialog& dialog) { dialog.close(); });
     EXPECT_EQ(DirSelectPopup("Folder", dir, path), 0);
     std::remove(file.c_str());
 }
@@ -299,7 +288,8 @@ TEST_F(PanelView, ThePumpRunsTimersAndWaitsForTheNextCommit)
     InstallCtrlCallback(p, 9, "Record");
     InstallPopup(p);
     view->Sync();
-    Soon([this, p] { QTest::mouseClick(view->CtrlWidget(p, 4), Qt::LeftButton); });
+    // The click comes once the pump waits for it (the popup is on screen already).
+    QTimer::singleShot(0, qApp, [this, p] { QTest::mouseClick(view->CtrlWidget(p, 4), Qt::LeftButton); });
     int panel = 0, control = 0;
     EXPECT_EQ(GetUserEvent(1, panel, control), EVENT_COMMIT);
     EXPECT_EQ(panel, p);

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "modal_answer.h"
+
 #include <atomic>
 #include <thread>
 
@@ -28,23 +30,17 @@ struct Seen {
 // Clicks `press` on the first modal box that appears and records what it showed.
 void AnswerNextBox(Seen& seen, QMessageBox::StandardButton press)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen, press] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+    velmora_test::AnswerModal<QMessageBox>([&seen, press](QMessageBox& box) {
         seen.found = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        seen.buttons = box->standardButtons();
-        seen.defaultButton = box->standardButton(box->defaultButton());
-        seen.topmost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        timer->stop();
-        timer->deleteLater();
-        box->button(press)->click();
+        seen.title = box.windowTitle();
+        seen.text = box.text();
+        seen.icon = box.icon();
+        seen.buttons = box.standardButtons();
+        seen.defaultButton = box.standardButton(box.defaultButton());
+        seen.topmost = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        ASSERT_TRUE(box.button(press));
+        box.button(press)->click();
     });
-    timer->start(10);
 }
 
 TEST(MessageBoxGui, WorkerBoxIsShownOnTheUiThreadAndAnsweredByAClick)

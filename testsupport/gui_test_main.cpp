@@ -1,5 +1,6 @@
 // Entry point of the window tests: a private sandbox, one QApplication on the
 // offscreen platform, then every GoogleTest case.
+#include "modal_answer.h"
 #include "test_sandbox.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        velmora_test::InstallModalGuard();
         result = RUN_ALL_TESTS();
     }
     return result;

@@ -1,0 +1,183 @@
+#include "modal_answer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace velmora_test {
+
+int g_modalWaitMs = 8000;
+
+namespace {
+
+constexpr int kModalPollMs = 10;
+
+// Failures recorded so far by the running test.
+int FailureCount()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info)
+        return 0;
+    const ::testing::TestResult* result = info->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+    return failed;
+}
+
+std::vector<QPointer<QWidget>> OpenModalWindows()
+{
+    std::vector<QPointer<QWidget>> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal())
+            out.emplace_back(w);
+    return out;
+}
+
+}  // namespace
+
+namespace detail {
+
+class ModalWatch : public QObject {
+public:
+    enum class State { Waiting, Answering, Answered, Failed, Stopped };
+
+    ModalWatch(std::function<QWidget*(QWidget*)> match, std::function<void(QWidget&)> answer, int timeoutMs,
+               std::string what)
+        : m_match(std::move(match)), m_answer(std::move(answer)), m_timeoutMs(timeoutMs), m_what(std::move(what)),
+          m_before(OpenModalWindows())
+    {
+        m_clock.start();
+        m_timer.setInterval(kModalPollMs);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+        m_timer.start();
+    }
+    State GetState() const { return m_state; }
+    void Stop()
+    {
+        m_timer.stop();
+        if (m_state == State::Waiting)
+            m_state = State::Stopped;
+    }
+
+private:
+    bool WasOpenBefore(QWidget* w) const
+    {
+        return std::any_of(m_before.begin(), m_before.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+    }
+    QWidget* NewModalWindow() const
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || WasOpenBefore(w))
+            return nullptr;
+        return m_match(w);
+    }
+    void Tick()
+    {
+        if (m_state == State::Failed) {
+            // Too late: a window of this kind that shows up after the wait is closed at once.
+            if (NewModalWindow())
+                CloseAllModalWindows();
+            return;
+        }
+        if (m_state != State::Waiting)
+            return;
+        if (QWidget* w = NewModalWindow()) {
+            m_timer.stop();
+            m_state = State::Answering;
+            const int failures = FailureCount();
+            try {
+                m_answer(*w);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "answering the " << m_what << " threw: " << e.what();
+            } catch (...) {
+                ADD_FAILURE() << "answering the " << m_what << " threw";
+            }
+            if (FailureCount() > failures) {
+                m_state = State::Failed;
+                CloseAllModalWindows();
+            } else {
+                m_state = State::Answered;
+            }
+            return;
+        }
+        if (m_clock.elapsed() > m_timeoutMs) {
+            m_state = State::Failed;
+            ADD_FAILURE() << "no modal " << m_what << " appeared within " << m_timeoutMs << " ms";
+            CloseAllModalWindows();
+        }
+    }
+
+    std::function<QWidget*(QWidget*)> m_match;
+    std::function<void(QWidget&)> m_answer;
+    int m_timeoutMs;
+    std::string m_what;
+    std::vector<QPointer<QWidget>> m_before;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    State m_state = State::Waiting;
+};
+
+namespace {
+// The waits of the running test; the guard drops them when it ends.
+std::vector<std::shared_ptr<ModalWatch>>& Watches()
+{
+    static std::vector<std::shared_ptr<ModalWatch>> watches;
+    return watches;
+}
+}  // namespace
+
+std::shared_ptr<ModalWatch> WatchModal(std::function<QWidget*(QWidget*)> match, std::function<void(QWidget&)> answer,
+                                       int timeoutMs, std::string what)
+{
+    auto watch = std::make_shared<ModalWatch>(std::move(match), std::move(answer), timeoutMs, std::move(what));
+    Watches().push_back(watch);
+    return watch;
+}
+
+bool WatchAnswered(const ModalWatch& watch) { return watch.GetState() == ModalWatch::State::Answered; }
+
+}  // namespace detail
+
+int CloseAllModalWindows()
+{
+    int closed = 0;
+    // Each pass closes the innermost window; what it reveals is closed by the next pass.
+    for (int pass = 0; pass < 64; ++pass) {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        if (w->isVisible())
+            w->close();
+        if (w->isVisible())
+            w->hide();
+        ++closed;
+    }
+    return closed;
+}
+
+namespace {
+
+class ModalGuard : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (const auto& watch : detail::Watches())
+            watch->Stop();
+        detail::Watches().clear();
+        CloseAllModalWindows();
+    }
+};
+
+}  // namespace
+
+void InstallModalGuard() { ::testing::UnitTest::GetInstance()->listeners().Append(new ModalGuard); }
+
+}  // namespace velmora_test
