@@ -92,6 +92,14 @@ private:
             m_timer.stop();
             m_state = State::Answering;
             const int failures = FailureCount();
+            // A failure inside a window the answer opened closes every window, so the answer returns.
+            QTimer watchAnswer;
+            watchAnswer.setInterval(kModalPollMs);
+            QObject::connect(&watchAnswer, &QTimer::timeout, [&] {
+                if (FailureCount() > failures)
+                    CloseAllModalWindows();
+            });
+            watchAnswer.start();
             try {
                 m_answer(*w);
             } catch (const std::exception& e) {
@@ -99,6 +107,7 @@ private:
             } catch (...) {
                 ADD_FAILURE() << "answering the " << m_what << " threw";
             }
+            watchAnswer.stop();
             if (FailureCount() > failures) {
                 m_state = State::Failed;
                 CloseAllModalWindows();

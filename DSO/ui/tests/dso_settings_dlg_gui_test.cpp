@@ -1,6 +1,7 @@
 // The "DSO Settings" dialog as a person uses it: the maker list, the connection
 // controls each maker offers, Connect/Disconnect against the simulated scope,
 // the page placed below the controls, OK and Cancel.
+#include "modal_answer.h"
 #include "dso_settings_dlg.h"
 #include "dso_ui_fixture.h"
 
@@ -242,12 +243,9 @@ TEST_F(DsoSettingsDlgTest, ShowDsoSettingsRunsTheDialogModally)
 {
     SetSettingsDialogRunner(&RunDsoSettingsDialog);
     QString title;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = dynamic_cast<CDsoSettingsDlg*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        title = dlg->windowTitle();
-        dlg->reject();
+    velmora_test::AnswerModalOf<CDsoSettingsDlg>([&](CDsoSettingsDlg& dlg) {
+        title = dlg.windowTitle();
+        dlg.reject();
     });
     char caption[] = "Vexora Logic Analyzer";
     EXPECT_EQ(DsoModule()->functions.ShowDsoSettings(0, 2, caption), 1);
@@ -264,16 +262,15 @@ TEST_F(DsoSettingsDlgTest, TheCaptureThreadWaitsWhileTheDialogTalksToTheScope)
     std::atomic<bool> done{false};
     std::thread capture;
     bool doneWhileOpen = true;
-    QTimer::singleShot(0, [&] {
+    velmora_test::AnswerModalOf<CDsoSettingsDlg>([&](CDsoSettingsDlg& dlg) {
         capture = std::thread([&] {
             DsoModule()->functions.CloseScope();
             done = true;
         });
-        QTimer::singleShot(100, [&] {
-            doneWhileOpen = done;
-            if (QWidget* dlg = QApplication::activeModalWidget())
-                static_cast<QDialog*>(dlg)->reject();
-        });
+        // A while with the dialog open: the scope call is still waiting.
+        QTest::qWait(100);
+        doneWhileOpen = done;
+        dlg.reject();
     });
     char caption[] = "Vexora Logic Analyzer";
     DsoModule()->functions.ShowDsoSettings(0, 0, caption);
@@ -291,14 +288,11 @@ TEST(DsoSettingsDlg, TheLoadedModuleShowsItsDialog)
     const auto get = reinterpret_cast<QDLAGetDSOModuleFn>(dlsym(lib, velmora::decoding::kDsoExportName));
     ASSERT_NE(get, nullptr);
     QString title, brand;
-    QTimer::singleShot(0, [&] {
-        QWidget* dlg = QApplication::activeModalWidget();
-        if (!dlg)
-            return;
-        title = dlg->windowTitle();
-        if (auto* list = dlg->findChild<QComboBox*>("4099"))
+    velmora_test::AnswerModal<QDialog>([&](QDialog& dlg) {
+        title = dlg.windowTitle();
+        if (auto* list = dlg.findChild<QComboBox*>("4099"))
             brand = list->currentText();
-        static_cast<QDialog*>(dlg)->reject();
+        dlg.reject();
     });
     char caption[] = "Vexora Logic Analyzer";
     EXPECT_EQ(get()->functions.ShowDsoSettings(0, 3, caption), 1);

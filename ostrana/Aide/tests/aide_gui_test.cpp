@@ -1,5 +1,6 @@
 // The main window's exit question shown with Qt Widgets offscreen: its buttons as a person
 // sees them, and what each leads to.
+#include "modal_answer.h"
 #include "ostrana/aide.h"
 #include "ostrana/config_scope.h"
 
@@ -60,21 +61,21 @@ TEST(ExitQuestionWindow, EachButtonLeadsWhereItSays)
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                for (QAbstractButton* b : box->buttons())
-                    buttons << b->text();
-                for (QAbstractButton* b : box->buttons())
-                    if (b->text() == c.button) {
-                        answered = true;
-                        b->click();
-                        return;
-                    }
-                return;
-            }
             if (!closed) {
                 if (QWidget* w = view.PanelWidget(fen[4]); w && w->isVisible()) {
                     closed = true;
+                    velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& box) {
+                        text = box.text();
+                        QAbstractButton* press = nullptr;
+                        for (QAbstractButton* b : box.buttons()) {
+                            buttons << b->text();
+                            if (b->text() == c.button)
+                                press = b;
+                        }
+                        ASSERT_TRUE(press) << c.button.toStdString();
+                        answered = true;
+                        press->click();
+                    });
                     w->close();
                 }
             } else if (answered) {

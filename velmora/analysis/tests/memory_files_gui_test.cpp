@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "modal_answer.h"
 #include "mem_file_support.h"
 #include "memory_analyzer_dlg.h"
 #include "memory_files.h"
@@ -129,17 +130,7 @@ protected:
     }
     void RunMergeDialog(std::function<void(CMergeDlg&)> act)
     {
-        auto attempts = std::make_shared<int>(0);
-        auto step = std::make_shared<std::function<void()>>();
-        *step = [act, attempts, step] {
-            if (auto* d = qobject_cast<CMergeDlg*>(QApplication::activeModalWidget())) {
-                act(*d);
-                return;
-            }
-            if (++*attempts < 500)
-                QTimer::singleShot(10, *step);
-        };
-        QTimer::singleShot(0, *step);
+        velmora_test::AnswerModal<CMergeDlg>(act);
         dlg->Button(1441)->click();
     }
     std::vector<std::string> BoxTexts() const
@@ -351,16 +342,14 @@ TEST_F(MemoryFilesWindow, TheMergeDialogShortensOnlyPathsLongerThanThirty)
     MemFileHooks().chooseFile = nullptr;
     for (bool save : {true, false}) {
         bool seen = false;
-        QTimer::singleShot(0, [&seen, save] {
-            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
+        velmora_test::AnswerModal<QFileDialog>([&seen, save](QFileDialog& d) {
             seen = true;
-            EXPECT_EQ(d->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-            EXPECT_EQ(d->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-            EXPECT_EQ(d->windowTitle(), save ? "Export" : "Open");
-            EXPECT_EQ(d->defaultSuffix(), "csv");
-            EXPECT_EQ(d->nameFilters(), (QStringList{"Text Files(*.txt)", "CSV Files(*.csv)"}));
-            d->reject();
+            EXPECT_EQ(d.fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+            EXPECT_EQ(d.acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            EXPECT_EQ(d.windowTitle(), save ? "Export" : "Open");
+            EXPECT_EQ(d.defaultSuffix(), "csv");
+            EXPECT_EQ(d.nameFilters(), (QStringList{"Text Files(*.txt)", "CSV Files(*.csv)"}));
+            d.reject();
         });
         EXPECT_EQ(ChooseMemFile(dlg.get(), save, save ? "Export" : ""), "");
         EXPECT_TRUE(seen);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "modal_answer.h"
 #include "accel_map_page.h"
 #include "accelerator_manager.h"
 #include "auto_save_page.h"
@@ -361,12 +362,11 @@ TEST_F(CustomizeTest, BackgroundColorsHandsTheColoursInAndTakesThemBackAfterOk)
             chosen = 0x00C0FF;
             return true;
         });
-        QTimer::singleShot(0, &page, [&] {
-            auto* dlg = page.findChild<CBackgroundColorsDlg*>();
-            ASSERT_NE(dlg, nullptr);
+        velmora_test::AnswerModalOf<CBackgroundColorsDlg>([&](CBackgroundColorsDlg& dlg) {
+            EXPECT_EQ(dlg.parentWidget(), &page);
             if (c.pick)
-                QTest::mouseClick(dlg->Button(c.pick), Qt::LeftButton);
-            dlg->findChild<QDialogButtonBox*>()->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+                QTest::mouseClick(dlg.Button(c.pick), Qt::LeftButton);
+            dlg.findChild<QDialogButtonBox*>()->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
         EXPECT_EQ(page.OnBackgroundColors(), c.ok);
         SetColorButtonDialog(nullptr);

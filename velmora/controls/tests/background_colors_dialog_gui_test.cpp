@@ -1,4 +1,5 @@
 // "Background Colors": three colour buttons, colours in and out, custom colours from the profile.
+#include "modal_answer.h"
 #include "background_colors_dialog.h"
 #include "color_button.h"
 #include "temp_profile.h"
@@ -29,7 +30,8 @@ protected:
     static void PressLater(CBackgroundColorsDlg& dlg, QDialogButtonBox::StandardButton which,
                            std::function<void()> before = {})
     {
-        QTimer::singleShot(0, &dlg, [&dlg, which, before] {
+        velmora_test::AnswerModalOf<CBackgroundColorsDlg>([&dlg, which, before](CBackgroundColorsDlg& shown) {
+            EXPECT_EQ(&shown, &dlg);
             if (before)
                 before();
             dlg.findChild<QDialogButtonBox*>()->button(which)->click();

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "modal_answer.h"
 #include "connect_dialog.h"
 #include "hwproc_sim.h"
 #include "io_control.h"
@@ -42,7 +43,7 @@ TEST(ConnectDialogWindow, TwoUnitsListedAndConnectOpensTheChosenOne)
     calls.setFileModel = [&](uint16_t, const std::string& name) { chosen = name; };
     CHardwareConnectDlg dlg(io, calls);
     bool checked = false;
-    QTimer::singleShot(0, &dlg, [&] {
+    velmora_test::AnswerModalOf<CHardwareConnectDlg>([&](CHardwareConnectDlg&) {
         EXPECT_EQ(dlg.GetList()->topLevelItemCount(), 2);
         EXPECT_EQ(dlg.GetList()->topLevelItem(1)->text(0), "KV2900-PC");
         EXPECT_EQ(dlg.GetList()->headerItem()->text(1), "S/N");
@@ -119,7 +120,7 @@ TEST(ConnectDialogWindow, ListIsBuiltAgainWhenItsRowsChangeAtTheSameCount)
     CHardwareConnectDlg dlg(io, ConnectDialogCalls());
     std::vector<QString> before, after;
     int modelWidth = 0, serialWidth = 0;
-    QTimer::singleShot(0, &dlg, [&] {
+    velmora_test::AnswerModalOf<CHardwareConnectDlg>([&](CHardwareConnectDlg&) {
         QTreeWidget* list = dlg.GetList();
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             before.push_back(list->topLevelItem(i)->text(1));

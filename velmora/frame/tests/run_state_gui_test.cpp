@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <thread>
 
+#include "modal_answer.h"
 #include "frame_fixture.h"
 #include "frame_states.h"
 #include "main_toolbars.h"
@@ -310,7 +311,8 @@ TEST_F(RunStateTest, ShowLoadingKeepsOneModelessIndicatorAndRunsModalOnes)
     // An export while the modeless one is hidden: a modal indicator until 0x414.
     m_log.calls.clear();
     ILoadingIndicator* duringModal = nullptr;
-    QTimer::singleShot(20, &f, [&] {
+    // Runs inside the indicator's modal loop, which the call below enters at once.
+    QTimer::singleShot(0, &f, [&] {
         duringModal = f.GetLoadingIndicator();
         f.PostShowLoading(1, 0);  // a modeless request reuses the modal one
         f.PostEndLoading();
@@ -527,16 +529,14 @@ TEST_F(RunStateTest, TheProgramsIndicatorRunsModallyUntilItsWorkerEndsIt)
     ASSERT_NE(f.NewDocument(), nullptr);
     bool sawModal = false, stayedAfterEsc = false, animating = false;
     QString title;
-    QTimer::singleShot(30, &f, [&] {
-        auto* dlg = dynamic_cast<CLoadingIndicatorDlg*>(f.GetLoadingIndicator());
-        if (!dlg)
-            return;
-        sawModal = dlg->isVisible() && dlg->isModal();
-        title = dlg->windowTitle();
-        animating = dlg->IsAnimating();
-        QTest::keyClick(dlg, Qt::Key_Escape);
-        QTest::keyClick(dlg, Qt::Key_Return);
-        stayedAfterEsc = dlg->isVisible();
+    velmora_test::AnswerModalOf<CLoadingIndicatorDlg>([&](CLoadingIndicatorDlg& dlg) {
+        EXPECT_EQ(&dlg, dynamic_cast<CLoadingIndicatorDlg*>(f.GetLoadingIndicator()));
+        sawModal = dlg.isVisible() && dlg.isModal();
+        title = dlg.windowTitle();
+        animating = dlg.IsAnimating();
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QTest::keyClick(&dlg, Qt::Key_Return);
+        stayedAfterEsc = dlg.isVisible();
         f.PostEndLoading();
     });
     f.OnShowLoading(0, 1);

@@ -74,13 +74,14 @@ public:
     void RunModal() override
     {
         ++m_log.runs;
-        QTimer::singleShot(30, &m_dlg, [this] { m_log.visibleWhileUp = m_dlg.isVisible(); });
         m_dlg.RunModal();
         m_log.visibleAfter = m_dlg.isVisible();
     }
     void End() override
     {
         ++m_log.ends;
+        // The end comes while the indicator is up: it is on the screen until then.
+        m_log.visibleWhileUp = m_log.visibleWhileUp || m_dlg.isVisible();
         m_dlg.End();
     }
 

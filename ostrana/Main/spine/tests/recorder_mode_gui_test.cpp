@@ -1,6 +1,7 @@
 // Recorder mode shown with Qt Widgets offscreen: the scope's Instrument menu puts the
 // recorder control panel in the main window and opens the recorder window, whose graph
 // shows the box's recording.
+#include "modal_answer.h"
 #include "spine_fixture.h"
 
 #include "ostrana/controle_recorder.h"
@@ -44,12 +45,6 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == "&Exit")
-                    b->click();
-            return;
-        }
         QWidget* main = FenPrinc[kPanelMain] > 0 ? view.PanelWidget(FenPrinc[kPanelMain]) : nullptr;
         if (!main || !main->isVisible())
             return;
@@ -79,6 +74,11 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
             graph = view.CtrlWidget(FenPrinc[kPanelTraceR], kTraceRGraph)->grab().toImage();
         }
         main->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_recorder_mode_main.png"));
+        velmora_test::AnswerModal<QMessageBox>([](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons())
+                if (b->text() == "&Exit")
+                    b->click();
+        });
         main->close();
     });
     watch.start();

@@ -2,6 +2,7 @@
 // start panel, then the main window at its place; its close box asks and exits.
 #include "spine_fixture.h"
 
+#include "modal_answer.h"
 #include "ostrana/controle_analyser.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/menu_scope.h"
@@ -46,13 +47,6 @@ TEST_F(StartupWindow, IpShowsTheMainWindowAndItsCloseBoxExits)
                 startVersion = qobject_cast<QLabel*>(view.CtrlWidget(FenPrinc[kPanelStart], kStartVersion))->text();
             }
         }
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            question = box->text();
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == "&Exit")
-                    b->click();
-            return;
-        }
         if (!mainSeen && FenPrinc[kPanelMain] > 0) {
             QWidget* main = view.PanelWidget(FenPrinc[kPanelMain]);
             if (main && main->isVisible()) {
@@ -66,6 +60,13 @@ TEST_F(StartupWindow, IpShowsTheMainWindowAndItsCloseBoxExits)
                     QWidget* timeBase = view.CtrlWidget(FenPrinc[kPanelScope], kCtrlBaseTemps);
                     timeBaseShown = timeBase && timeBase->isVisible();
                 }
+                // The close box asks first; the answer is Exit.
+                velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& box) {
+                    question = box.text();
+                    for (QAbstractButton* b : box.buttons())
+                        if (b->text() == "&Exit")
+                            b->click();
+                });
                 main->close();
             }
         }
@@ -112,12 +113,6 @@ TEST_F(StartupWindow, TheAnalyserModeShowsItsPanelAndWindow)
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == "&Exit")
-                    b->click();
-            return;
-        }
         QWidget* main = FenPrinc[kPanelMain] > 0 ? view.PanelWidget(FenPrinc[kPanelMain]) : nullptr;
         if (step == kWaitMain && main && main->isVisible() && FenPrinc[kPanelScope] > 0) {
             step = kSwitching;
@@ -145,6 +140,11 @@ TEST_F(StartupWindow, TheAnalyserModeShowsItsPanelAndWindow)
         bars = view.CtrlWidget(FenPrinc[kWinTraceA], kTraceAGraphs[0])->grab().toImage();
         main->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_analyser_main.png"));
         window->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_analyser_trace.png"));
+        velmora_test::AnswerModal<QMessageBox>([](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons())
+                if (b->text() == "&Exit")
+                    b->click();
+        });
         main->close();
     });
     watch.start();

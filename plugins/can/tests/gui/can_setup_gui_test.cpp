@@ -533,13 +533,11 @@ TEST_F(CanSetup, FormatDialogListsAndItsOkKeptAfterACancelledWizard)
     }
 
     const int result = Wizard(0, [](QWidget& w) {
-        QTimer::singleShot(0, [] {
-            QWidget* format = QApplication::activeModalWidget();
-            ASSERT_NE(format, nullptr);
-            EXPECT_EQ(format->windowTitle(), QStringLiteral("Protocol Analyzer Format"));
-            Child<QComboBox>(*format, 5015)->setCurrentIndex(3);  // ID: ASCII
-            Child<busui::CColorButton>(*format, 1035)->SetColor(0x123456);
-            Child<QPushButton>(*format, 1078)->click();
+        velmora_test::AnswerModal<QWidget>([](QWidget& format) {
+            EXPECT_EQ(format.windowTitle(), QStringLiteral("Protocol Analyzer Format"));
+            Child<QComboBox>(format, 5015)->setCurrentIndex(3);  // ID: ASCII
+            Child<busui::CColorButton>(format, 1035)->SetColor(0x123456);
+            Child<QPushButton>(format, 1078)->click();
         });
         Child<QPushButton>(w, 1073)->click();
         Child<QPushButton>(w, 1068)->click();  // the wizard itself cancelled

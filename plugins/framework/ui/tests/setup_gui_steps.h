@@ -5,8 +5,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 #include <functional>
+
+#include "modal_answer.h"
 
 namespace busui::testing {
 
@@ -23,12 +24,10 @@ W* Child(QWidget& parent, int id)
 // a window the step left open is cancelled.
 inline int RunModal(const std::function<int()>& slot, const std::function<void(QWidget&)>& step)
 {
-    QTimer::singleShot(0, [step] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr);
-        step(*w);
-        if (w->isVisible())
-            static_cast<QDialog*>(w)->reject();
+    velmora_test::AnswerModal<QWidget>([step](QWidget& w) {
+        step(w);
+        if (auto* dialog = qobject_cast<QDialog*>(&w); dialog && dialog->isVisible())
+            dialog->reject();
     });
     return slot();
 }

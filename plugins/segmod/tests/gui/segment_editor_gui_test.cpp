@@ -347,11 +347,9 @@ TEST_F(SegmentEditor, WizardResultsAndWhatIsStored)
                                         // Common anode inverts the table at once; the editor's OK sets 0 ~ 9.
                                         QTest::mouseClick(Child<QRadioButton>(wizard, 1056), Qt::LeftButton);
                                         EXPECT_EQ(m.Entry(0, 6), 1);
-                                        QTimer::singleShot(0, [] {
-                                            auto* e = static_cast<CDecodingSettingDlg*>(
-                                                QApplication::activeModalWidget());
-                                            Child<QRadioButton>(*e, 1118)->click();
-                                            Child<QPushButton>(*e, 1111)->click();
+                                        velmora_test::AnswerModal<CDecodingSettingDlg>([](CDecodingSettingDlg& e) {
+                                            Child<QRadioButton>(e, 1118)->click();
+                                            Child<QPushButton>(e, 1111)->click();
                                         });
                                         Child<QPushButton>(wizard, 1117)->click();
                                         EXPECT_EQ(m.Setting(CharacterSet), 1);
@@ -445,11 +443,9 @@ TEST_F(SegmentEditor, SetupPageOpensTheEditor)
     CSEGMENTSetupSheet sheet(m);
     sheet.show();
     bool opened = false;
-    QTimer::singleShot(0, [&] {
-        auto* e = qobject_cast<CDecodingSettingDlg*>(QApplication::activeModalWidget());
-        opened = e != nullptr;
-        if (e)
-            e->reject();
+    velmora_test::AnswerModal<CDecodingSettingDlg>([&](CDecodingSettingDlg& e) {
+        opened = true;
+        e.reject();
     });
     Child<QPushButton>(sheet.SetupPage(), 1117)->click();
     EXPECT_TRUE(opened);
