@@ -1,0 +1,312 @@
+// The program-road fixture: the program's own composition over the simulated unit.
+#include "program_road.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "bus_data_item.h"
+#include "capture_host.h"
+#include "doc_bus_binding.h"
+#include "frame_document.h"
+#include "hwproc_sim.h"
+#include "main_frame.h"
+#include "packet_list_dlg.h"
+#include "packet_rows.h"
+#include "platform/ui_call.h"
+#include "signal_tree.h"
+#include "sim_unit.h"
+#include "tree_form.h"
+#include "velmora_app.h"
+#include "velmora_doc.h"
+#include "velmora_program.h"
+#include "view_item.h"
+#include "wave_split_frame.h"
+#include "wave_view.h"
+
+#ifndef VELMORA_BIN_DIR
+#error "the program-road fixture needs the staged program folder"
+#endif
+
+namespace velmora_road {
+
+using namespace velmora;
+
+ProgramRoad::ProgramRoad() = default;
+ProgramRoad::~ProgramRoad() = default;
+
+void ProgramRoad::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    velmora_test::ClearSimulatorEnvironment();
+    velmora_test::ResetSimulatedUnit();
+    // The program's per-user folders, inside the test's own (the sandbox gives the runtime
+    // and config folders).
+    const std::string home = Folder() + "/home";
+    std::filesystem::create_directories(home + "/Documents");
+    ::setenv("VELMORA_DATA_DIR", (home + "/.local/share").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    ::setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
+    plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+        {
+            std::lock_guard<std::mutex> lock(m_boxMutex);
+            m_boxes.push_back(r.text);
+        }
+        if (m_answerBox)
+            return m_answerBox(r);
+        switch (r.flags & plat::MB_TYPEMASK) {
+        case plat::MB_YESNO:
+        case plat::MB_YESNOCANCEL: return plat::IDYES;
+        default: return plat::IDOK;
+        }
+    });
+    CaptureTimings::preRunDelayMs = 0;
+    CaptureTimings::drawDelayMs = 0;
+
+    CProgramSetup setup = ProcessProgramSetup();
+    setup.arguments = QStringList{QString(VELMORA_BIN_DIR) + "/velmora"};
+    setup.programFolder = VELMORA_BIN_DIR;
+    setup.programPath = std::string(VELMORA_BIN_DIR) + "/velmora";
+    // A restart or an exit of the program is a failure of the test, not of its process.
+    setup.terminate = [](int code) { ADD_FAILURE() << "the program asked to end the process with " << code; };
+    setup.startProcess = [](const CRestartCommand&) {
+        ADD_FAILURE() << "the program asked to start another program";
+        return false;
+    };
+    m_program = std::make_unique<CVelmoraProgram>(setup);
+    ASSERT_TRUE(m_program->Start());
+    ASSERT_NE(m_program->Frame(), nullptr);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+}
+
+void ProgramRoad::TearDown()
+{
+    if (m_program) {
+        // A run still going ends before the window and its documents go.
+        if (CMainFrame* frame = m_program->Frame())
+            frame->ExecuteCommand(ID_STOP);
+        m_program->Stop();
+        m_program.reset();
+    }
+    plat::SetMessageBoxHandler(nullptr);
+    hwproc::SimReset();
+}
+
+CMainFrame& ProgramRoad::Frame()
+{
+    return *m_program->Frame();
+}
+
+std::string ProgramRoad::Folder() const
+{
+    return m_dir.path().toStdString();
+}
+
+QAction* ProgramRoad::ActionOf(unsigned id) const
+{
+    for (QAction* a : m_program->Frame()->findChildren<QAction*>())
+        if (a->data().toUInt() == id && !a->text().isEmpty())
+            return a;
+    return nullptr;
+}
+
+bool ProgramRoad::Trigger(unsigned id)
+{
+    // The menus' states come from the frame's own update, as when a menu opens.
+    Frame().UpdateCommandStates();
+    QAction* a = ActionOf(id);
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
+}
+
+void ProgramRoad::Key(int key, Qt::KeyboardModifiers mods)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    if (!target)
+        target = &Frame();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
+}
+
+CFrameDocument* ProgramRoad::NewDocument()
+{
+    const int before = Frame().GetDocumentCount();
+    if (!Trigger(ID_FILE_NEW))
+        return nullptr;
+    if (!plat::WaitPumping([&] { return Frame().GetDocumentCount() > before; }, 5000))
+        return nullptr;
+    QApplication::processEvents();
+    return ActiveDocument();
+}
+
+CFrameDocument* ProgramRoad::ActiveDocument() const
+{
+    return m_program->Frame()->GetActiveDocument();
+}
+
+CWaveSplitFrame* ProgramRoad::WaveWindow(const CFrameDocument* doc) const
+{
+    if (!doc)
+        doc = ActiveDocument();
+    return doc ? m_program->Frame()->FindDocumentWindow(doc) : nullptr;
+}
+
+CSignalTreeCtrl* ProgramRoad::SignalTree(const CFrameDocument* doc) const
+{
+    CWaveSplitFrame* w = WaveWindow(doc);
+    return w && w->TreeForm() ? w->TreeForm()->Tree() : nullptr;
+}
+
+int ProgramRoad::RowOfChannel(const CVelmoraDoc& doc, int channel)
+{
+    for (int i = 0; i < doc.GetViewItemCount(); ++i) {
+        const CViewItem* row = doc.GetViewItem(i);
+        if (row && !row->IsBus() && row->GetBusId() <= 0 && row->GetChannel() == channel)
+            return i;
+    }
+    return -1;
+}
+
+int ProgramRoad::BusRowNamed(const CVelmoraDoc& doc, const std::string& name)
+{
+    for (int i = 0; i < doc.GetViewItemCount(); ++i) {
+        const CViewItem* row = doc.GetViewItem(i);
+        if (row && row->IsBus() && name == row->GetName())
+            return i;
+    }
+    return -1;
+}
+
+CBusDataItem* ProgramRoad::GroupChannels(const std::vector<int>& channels)
+{
+    CFrameDocument* doc = ActiveDocument();
+    CSignalTreeCtrl* tree = SignalTree(doc);
+    if (!doc || !tree)
+        return nullptr;
+    CVelmoraDoc& d = doc->GetDoc();
+    std::vector<int32_t> busesBefore;
+    for (int i = 0; i < d.GetBusCount(); ++i)
+        busesBefore.push_back(d.GetBusAt(i)->GetId());
+    bool first = true;
+    for (int channel : channels) {
+        const int index = RowOfChannel(d, channel);
+        if (index < 0) {
+            ADD_FAILURE() << "no row of channel " << channel;
+            return nullptr;
+        }
+        CViewItem* row = d.GetViewItem(index);
+        tree->EnsureVisible(row->GetTreeItem());
+        QRect rc;
+        if (!tree->GetItemRect(row->GetTreeItem(), rc, true)) {
+            ADD_FAILURE() << "the row of channel " << channel << " is not in the tree";
+            return nullptr;
+        }
+        QTest::mouseClick(tree, Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, rc.center());
+        first = false;
+    }
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_G, Qt::ControlModifier);
+    QApplication::processEvents();
+    for (int i = 0; i < d.GetBusCount(); ++i) {
+        IDocBus* bus = d.GetBusAt(i);
+        if (std::find(busesBefore.begin(), busesBefore.end(), bus->GetId()) == busesBefore.end())
+            return AsBusItem(bus);
+    }
+    return nullptr;
+}
+
+CBusDataItem* ProgramRoad::BusOfRow(int busRow) const
+{
+    CFrameDocument* doc = ActiveDocument();
+    if (!doc || busRow < 0)
+        return nullptr;
+    const CViewItem* row = doc->GetDoc().GetViewItem(busRow);
+    return row ? AsBusItem(doc->GetDoc().GetBusById(row->GetId())) : nullptr;
+}
+
+bool ProgramRoad::WaitIdle(CFrameDocument& doc, int timeoutMs)
+{
+    return plat::WaitPumping([&] { return !doc.IsRunning() && !doc.GetDoc().IsCaptureThreadAlive(); }, timeoutMs);
+}
+
+bool ProgramRoad::RunSingle()
+{
+    CFrameDocument* doc = ActiveDocument();
+    if (!doc)
+        return false;
+    CWaveSplitFrame* w = WaveWindow(doc);
+    if (w && w->WaveView())
+        w->WaveView()->setFocus();
+    Key(Qt::Key_F5);
+    // The run starts from the key; then the capture, its decoding and the redraw end.
+    plat::WaitPumping([&] { return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive(); }, 2000);
+    if (!WaitIdle(*doc))
+        return false;
+    QApplication::processEvents();
+    return true;
+}
+
+std::vector<TraceValue> ProgramRoad::TraceValues(int busRow) const
+{
+    std::vector<TraceValue> out;
+    CFrameDocument* doc = ActiveDocument();
+    CWaveSplitFrame* w = WaveWindow(doc);
+    if (!doc || !w || !w->WaveView() || busRow < 0)
+        return out;
+    const CViewItem* row = doc->GetDoc().GetViewItem(busRow);
+    const IWaveBusProvider* buses = w->WaveView()->GetSources().buses;
+    const IWaveBusData* bus = row && buses ? buses->GetBusById(row->GetId()) : nullptr;
+    if (!bus)
+        return out;
+    for (int i = 0; i < bus->GetValueCount(); ++i) {
+        TraceValue v;
+        v.start = bus->GetValueStart(i);
+        v.kind = bus->GetKind(i);
+        v.value = bus->GetValue(i);
+        bus->GetValueText(i, v.text);
+        out.push_back(v);
+    }
+    return out;
+}
+
+CPacketListDlg* ProgramRoad::PacketList() const
+{
+    return m_program->Frame()->GetPacketList();
+}
+
+std::vector<std::string> ProgramRoad::PacketListRows()
+{
+    std::vector<std::string> out;
+    CPacketListDlg* list = PacketList();
+    if (!list)
+        return out;
+    const CPacketRowList& shown = list->Model().ShownRows();
+    for (int r = 0; r < shown.GetCount(); ++r) {
+        const CPacketRow* row = shown.GetRow(r);
+        std::string line = std::string(row->m_packet.GetText()) + "|" + row->m_name.GetText();
+        for (int i = 0; i < row->GetFieldCount(); ++i)
+            line += std::string("|") + row->GetField(i)->GetText();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> ProgramRoad::Boxes()
+{
+    std::lock_guard<std::mutex> lock(m_boxMutex);
+    return m_boxes;
+}
+
+}  // namespace velmora_road

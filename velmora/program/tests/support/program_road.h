@@ -1,0 +1,112 @@
+// The program as its main builds it, over the simulated unit, for window tests that walk a
+// person's road: the real application start-up, hosts, dialogs, menus, shortcuts and timers;
+// only the unit is simulated (polled without sleeping, its time running faster). Modal windows
+// are answered with velmora_test::AnswerModal; message boxes are recorded and answered by
+// `m_answerBox` (default: the box's first button).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+
+class QAction;
+class QWidget;
+
+class CBusDataItem;
+
+namespace velmora {
+class CFrameDocument;
+class CMainFrame;
+class CPacketListDlg;
+class CSignalTreeCtrl;
+class CVelmoraDoc;
+class CVelmoraProgram;
+class CWaveSplitFrame;
+class CWaveView;
+}  // namespace velmora
+
+namespace velmora_road {
+
+// Longest wait for a capture to end.
+constexpr int kRoadRunTimeoutMs = 30000;
+
+// One decoded value as the waveform window's bus source gives it to the painter.
+struct TraceValue {
+    uint32_t start = 0;
+    int16_t kind = 0;
+    uint64_t value = 0;
+    std::string text;
+};
+
+class ProgramRoad : public ::testing::Test {
+protected:
+    ProgramRoad();
+    ~ProgramRoad() override;
+    // The simulated unit, the program's own folders in the sandbox, then the program started
+    // as the program's main starts it, its main window shown and active.
+    void SetUp() override;
+    void TearDown() override;
+
+    velmora::CVelmoraProgram& Program() { return *m_program; }
+    velmora::CMainFrame& Frame();
+    // The folder the test may write its files in.
+    std::string Folder() const;
+
+    // ---- commands as a person gives them ----
+    // The menu action of a command id (the first one with a text), null when none.
+    QAction* ActionOf(unsigned id) const;
+    // Triggers the menu action of a command; false when there is none or it is disabled.
+    bool Trigger(unsigned id);
+    // A key with modifiers to the widget that has the focus in the active window (the frame's
+    // shortcuts take it from there).
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+
+    // ---- documents ----
+    // File > New; the new document (null when none came).
+    velmora::CFrameDocument* NewDocument();
+    velmora::CFrameDocument* ActiveDocument() const;
+    velmora::CWaveSplitFrame* WaveWindow(const velmora::CFrameDocument* doc = nullptr) const;
+    velmora::CSignalTreeCtrl* SignalTree(const velmora::CFrameDocument* doc = nullptr) const;
+    // Index of the (plain) row of a channel, -1 when none.
+    static int RowOfChannel(const velmora::CVelmoraDoc& doc, int channel);
+    // Index of the bus row with a name, -1 when none.
+    static int BusRowNamed(const velmora::CVelmoraDoc& doc, const std::string& name);
+    // Selects the rows of these channels in the signal tree, in this order (a click, then
+    // control-clicks), and groups them with Ctrl+G; the new bus item, null when none came.
+    ::CBusDataItem* GroupChannels(const std::vector<int>& channels);
+    // The bus item of the bus row at index `busRow`.
+    ::CBusDataItem* BusOfRow(int busRow) const;
+
+    // ---- runs ----
+    // F5 in the active window; waits until the capture and its decoding are over.
+    bool RunSingle();
+    bool WaitIdle(velmora::CFrameDocument& doc, int timeoutMs = kRoadRunTimeoutMs);
+
+    // ---- what the windows show ----
+    // The decoded values the waveform window paints for the bus row at index `busRow`.
+    std::vector<TraceValue> TraceValues(int busRow) const;
+    // The packet list's shown rows, each as its packet, name and field texts joined by "|".
+    std::vector<std::string> PacketListRows();
+    velmora::CPacketListDlg* PacketList() const;
+
+    // The message boxes shown so far (their texts).
+    std::vector<std::string> Boxes();
+
+    // Answers a message box (default: IDOK for MB_OK boxes, the first button otherwise).
+    std::function<int(const plat::MessageBoxRequest&)> m_answerBox;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<velmora::CVelmoraProgram> m_program;
+    std::mutex m_boxMutex;
+    std::vector<std::string> m_boxes;
+};
+
+}  // namespace velmora_road
