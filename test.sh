@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test through CTest,
-# then the project-file readers once more under AddressSanitizer. With CI=true the
+# then the project-file readers once more under AddressSanitizer. A test that hangs
+# fails after 60 s (those that need longer name their own limit). With CI=true the
 # build carries no debug information. The last lines give the time of each step.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,7 +19,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" -DVELMORA_BENCH="$BEN
 cmake --build "$BUILD" -j"$JOBS"
 t1=$(now)
 status=0
-(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS" "$@") | tee "$BUILD/ctest.log" || status=1
+(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 60 -j"$JOBS" "$@") | tee "$BUILD/ctest.log" || status=1
 t2=$(now)
 
 # The project-file readers over damaged files, under AddressSanitizer and
@@ -41,8 +42,9 @@ cmake --build "$BUILD" -j"$JOBS" --target $(for t in $ASAN_TESTS; do basename "$
 mkdir -p "$BUILD/asan-logs"
 run_asan() {
   local log="$BUILD/asan-logs/$(basename "$1").log"
+  # A program that hangs fails after ten minutes instead of holding the run.
   if VELMORA_TEST_DATA="$PWD/velmora/document" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       "$BUILD/$1" --gtest_brief=1 >"$log" 2>&1; then
+       timeout 600 "$BUILD/$1" --gtest_brief=1 >"$log" 2>&1; then
     echo "$1: $(grep -E '^\[  PASSED  \]' "$log" | tail -1)"
   else
     echo "FAILED: $1"; cat "$log"; return 1
