@@ -36,7 +36,7 @@ protected:
         Oscilloscopeparamdata().m_bConnected = true;
         return m_agilent->Identify();
     }
-    void ConnectSim(const std::string& resource = {}, double timeoutScale = 0.05)
+    void ConnectSim(const std::string& resource = {}, double timeoutScale = kTimeoutScale)
     {
         StartSim(dsosim::Profile("agilent"), resource, timeoutScale);
         ASSERT_TRUE(Connect());
@@ -253,7 +253,7 @@ TEST_F(AgilentTest, TheTriggerPositionCountsFromTheDisplayReference)
 // its scope channels invalid instead of placing the trace at the record's start.
 TEST_F(AgilentTest, AFailedPositionQueryFailsTheTriggerTimeAndLeavesIt)
 {
-    ConnectSim();
+    ConnectSim({}, kSilentScopeScale);
     m_sim->Script(":TIMebase:POSition?", dsosim::Fault::Missing);
     double trigger = 123.0;
     EXPECT_FALSE(m_agilent->GetTriggerTime(&trigger, 10000000, 1));
@@ -394,7 +394,7 @@ TEST_F(AgilentTest, BadRepliesFailOrReadZero)
 
 TEST_F(AgilentTest, ASilentScopeFailsEachCallWithinTheTimeOutAndIdentifyWithMessage19)
 {
-    ConnectSim();  // 5000 ms scaled to 250 ms
+    ConnectSim({}, kSilentScopeScale);  // 5000 ms scaled to 250 ms
     for (const char* command : {"TIMebase:SCALe?", ":TRIGger:Level?", ":CHANnel1:OFFSet?", ":TIMebase:POSition?",
                                 ":WAVeform:DATA?", "*IDN?"})
         m_sim->Script(command, dsosim::Fault::Missing);

@@ -32,7 +32,7 @@ protected:
         Oscilloscopeparamdata().m_bConnected = true;
         return BK().Identify();
     }
-    void ConnectSim(double timeoutScale = 0.05)
+    void ConnectSim(double timeoutScale = kTimeoutScale)
     {
         StartSim(dsosim::Profile("bkprecision"), {}, timeoutScale);
         ASSERT_TRUE(Connect());
@@ -342,7 +342,7 @@ TEST_F(BKPrecisionTest, CommandTable)
 
 TEST_F(BKPrecisionTest, ASilentScopeFailsEachCallWithinTheTimeOutAndIdentifyWithMessage19)
 {
-    ConnectSim();  // 2000 ms scaled to 100 ms
+    ConnectSim(kSilentScopeScale);  // 2000 ms scaled to 100 ms
     for (const char* command : {"TIMebase:SCALe?", "TRIGger:LEVel? CHANnel1", "CHANnel1:OFFSet?", "TIMebase:POSition?",
                                 "CHANnel1:DISPlay?", "CHANnel2:DISPlay?", "WAVeform:DATA?", "*IDN?"})
         m_sim->Script(command, dsosim::Fault::Missing);

@@ -25,6 +25,11 @@
 
 namespace dsotest {
 
+// The simulator's I/O time-outs are scaled down for tests: by default far enough to keep a
+// loaded machine's replies inside them; cases that wait out a silent scope scale them further.
+constexpr double kTimeoutScale = 0.5;
+constexpr double kSilentScopeScale = 0.05;
+
 namespace fs = std::filesystem;
 
 inline const std::string kConnected = "The Connect is successful.";
@@ -91,13 +96,13 @@ protected:
     }
 
     // Starts the simulated scope; the remap names it by resource (default: the profile's).
-    void StartSim(dsosim::MakerProfile profile, const std::string& resource = {}, double timeoutScale = 0.05)
+    void StartSim(dsosim::MakerProfile profile, const std::string& resource = {}, double timeoutScale = kTimeoutScale)
     {
         StartSimAt(std::move(profile), resource.empty() ? std::vector<std::string>{} : std::vector<std::string>{resource},
                    timeoutScale);
     }
     // The same with the remap naming it by each of resources (none: the profile's).
-    void StartSimAt(dsosim::MakerProfile profile, std::vector<std::string> resources, double timeoutScale = 0.05)
+    void StartSimAt(dsosim::MakerProfile profile, std::vector<std::string> resources, double timeoutScale = kTimeoutScale)
     {
         m_sim = std::make_unique<dsosim::CDsoSim>(std::move(profile));
         ASSERT_TRUE(m_sim->Start());

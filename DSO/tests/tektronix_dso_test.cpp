@@ -37,7 +37,7 @@ protected:
     }
 
     // Starts the simulated model; the remap names it by resource (default: its USB name).
-    void StartSim(const std::string& model, const std::string& resource = {}, double timeoutScale = 0.05)
+    void StartSim(const std::string& model, const std::string& resource = {}, double timeoutScale = kTimeoutScale)
     {
         ScopeFixture::StartSim(dsosim::TektronixModel(model), resource, timeoutScale);
     }
@@ -263,7 +263,7 @@ TEST_F(TektronixTest, ACurveSlowerThanTheTimeOutOverTcpIsCompletedByTheRetries)
 
 TEST_F(TektronixTest, ASilentScopeFailsEachCallAndIdentifyClosesWithMessage19)
 {
-    StartSim("TDS 2024");
+    StartSim("TDS 2024", {}, kSilentScopeScale);
     ASSERT_TRUE(m_tek->Open());
     Oscilloscopeparamdata().m_bConnected = true;
     m_sim->Script("HORizontal:MAIn:SCAle?", dsosim::Fault::Missing);
