@@ -114,6 +114,8 @@ public:
     virtual void SetFontSizeText(const std::string& text) {}
     // The main frame's frequency box shows a rate text.
     virtual void SetFrequencyText(const std::string& text) {}
+    // The RAM-size list for the document with its size selected, and its rate in the rate box.
+    virtual void RefreshSamplingBoxes(CVelmoraDoc& doc) {}
     // The trigger-module warning with its "Don't show me this warning again." box; true on Yes.
     // The default is a plain Yes/No box.
     virtual bool RunTriggerModuleWarning(const std::string& text, bool& dontShowAgain);

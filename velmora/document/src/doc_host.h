@@ -32,6 +32,8 @@ public:
     virtual void UpdateStatistics(CVelmoraDoc& doc) {}
     virtual void RefillTriggerCountList() {}
     virtual void BoundTriggerPageCount() {}
+    // The main frame's RAM-size and rate boxes show the document's memory depth and rate.
+    virtual void RefreshSamplingBoxes(CVelmoraDoc& doc) {}
     // Shows the parameter block's warning text in the status bar.
     virtual void UpdateStatusBar(CVelmoraDoc& doc) {}
     // The application's disk checks before an auto-save: kilobytes the document's capture

@@ -45,6 +45,7 @@ bool CVelmoraDoc::RunSamplingSetupDialog()
     if (host) {
         host->RefillTriggerCountList();
         host->BoundTriggerPageCount();
+        host->RefreshSamplingBoxes(*this);
     }
     int indexMode = kDefaultIndexMode;
     if (auto profile = plat::CProfile::Default())

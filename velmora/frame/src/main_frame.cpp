@@ -118,6 +118,11 @@ public:
         if (frame)
             frame->SetFrequencyText(text);
     }
+    void RefreshSamplingBoxes(CVelmoraDoc& doc) override
+    {
+        if (frame)
+            frame->RefreshSamplingBoxes(doc);
+    }
     bool RunTriggerModuleWarning(const std::string& text, bool& dontShowAgain) override
     {
         auto profile = plat::CProfile::Default();

@@ -342,6 +342,8 @@ public:
     void UpdateRateList() override;
     void RefreshTriggerDelayBox(CVelmoraDoc* doc) override;
     void SetFrequencyText(const std::string& text) override { SetRateText(text); }
+    // After Sampling Setup: the RAM-size and rate boxes show the active document's new settings.
+    void RefreshSamplingBoxes(CVelmoraDoc& doc) override;
     void SetRamSizeIndex(int index) override;
     void SetTriggerPositionText(const std::string& text) override;
     void SetTriggerCountChoice(int index, const std::string& editText) override;

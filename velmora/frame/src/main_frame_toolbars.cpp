@@ -172,6 +172,15 @@ void CMainFrame::UpdateRateList()
     SetRamSizeIndex(p.GetRamSizeIndex());
 }
 
+void CMainFrame::RefreshSamplingBoxes(CVelmoraDoc& doc)
+{
+    CFrameDocument* active = GetActiveDocument();
+    if (!active || &active->GetDoc() != &doc)
+        return;
+    UpdateRateList();
+    SetRateText(doc.GetParam().GetFrequencyText());
+}
+
 int CMainFrame::GetMaxTriggerPages() const
 {
     CFrameDocument* doc = GetActiveDocument();

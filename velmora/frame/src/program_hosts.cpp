@@ -32,4 +32,10 @@ void CProgramDocumentHost::UpdateStatistics(CVelmoraDoc& doc)
         host->UpdateStatistics(&doc);
 }
 
+void CProgramDocumentHost::RefreshSamplingBoxes(CVelmoraDoc& doc)
+{
+    if (ICaptureHost* host = GetCaptureHost(); host && host->HasMainFrame())
+        host->RefreshSamplingBoxes(doc);
+}
+
 } // namespace velmora

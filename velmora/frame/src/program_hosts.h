@@ -18,6 +18,8 @@ public:
     void UpdateStatusBar(CVelmoraDoc& doc) override;
     // The main frame's statistics panel follows the document's new settings.
     void UpdateStatistics(CVelmoraDoc& doc) override;
+    // The main frame's sampling boxes show the document's new depth and rate.
+    void RefreshSamplingBoxes(CVelmoraDoc& doc) override;
 
 private:
     CIoControl& m_io;
