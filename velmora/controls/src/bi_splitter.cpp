@@ -508,6 +508,11 @@ void CBiSplitterWnd::mousePressEvent(QMouseEvent* e)
         QWidget::mousePressEvent(e);
         return;
     }
+    // A press that a pane let pass comes up from that pane, not from the splitter itself: on
+    // Windows the splitter never sees it, so it takes no focus from the pane that holds it.
+    QWidget* under = childAt(e->position().toPoint());
+    if (under && under != m_trackerWidget)
+        return;
     setFocus();
     if (m_mouseState != kHitNone)
         return;

@@ -6,6 +6,7 @@
 #include "wave_view.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QMdiArea>
 
 #include <cstdio>
@@ -227,6 +228,12 @@ void CWaveSplitFrame::OnSetFocus()
     if (m_doc)
         CViewItem::SetLastId(m_doc->GetMaxViewItemId());
     SyncNavigator(m_doc);
+}
+
+void CWaveSplitFrame::focusInEvent(QFocusEvent* e)
+{
+    QMdiSubWindow::focusInEvent(e);
+    OnSetFocus();
 }
 
 void CWaveSplitFrame::closeEvent(QCloseEvent* e)

@@ -106,6 +106,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The window's own focus goes on to its waveform view, so that the view's keys reach it.
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     void OnDestroy();
