@@ -233,7 +233,9 @@ void CWaveSplitFrame::OnSetFocus()
 void CWaveSplitFrame::focusInEvent(QFocusEvent* e)
 {
     QMdiSubWindow::focusInEvent(e);
-    OnSetFocus();
+    // A window that is closing hands nothing more to the main frame or the navigator.
+    if (!m_destroyed)
+        OnSetFocus();
 }
 
 void CWaveSplitFrame::closeEvent(QCloseEvent* e)
