@@ -1,0 +1,236 @@
+// Memory depth and the waveform window's keys as a person meets them in the main window on
+// the simulated unit: the RAM-size box after Sampling Setup, depth and rate after a restart,
+// bars A and B after a capture of another depth, and the bar and mode keys wherever the
+// window put the focus.
+#include "frame_fixture.h"
+#include "main_toolbars.h"
+#include "modal_answer.h"
+#include "sampling_setup_dlg.h"
+#include "top_pane.h"
+#include "toolbar_combos.h"
+#include "wave_split_frame.h"
+#include "wave_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace velmora;
+
+namespace {
+
+constexpr unsigned kSamplingSetupCommand = 32798;
+constexpr unsigned kZoomModeCommand = 32994;
+constexpr unsigned kHandModeCommand = 33055;
+constexpr int kIndex128K = 4;
+constexpr int kIndex256K = 5;
+
+class DepthKeysTest : public frametest::MainFrameTest {
+protected:
+    // The main window active again, as the window system leaves it when a window over it closes.
+    void Reactivate()
+    {
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+        QCoreApplication::processEvents();
+    }
+    // A key typed on the keyboard: it goes to the widget that holds the focus.
+    void Type(Qt::Key key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : m_frame.get(), key);
+        QCoreApplication::processEvents();
+    }
+    void Capture(CFrameDocument& doc)
+    {
+        ASSERT_NO_FATAL_FAILURE(Reactivate());
+        Type(Qt::Key_F5);
+        ASSERT_TRUE(doc.IsRunning());
+        ASSERT_TRUE(WaitIdle(doc));
+        ASSERT_TRUE(doc.GetDoc().HasWaveData());
+        ASSERT_NO_FATAL_FAILURE(Reactivate());
+    }
+    // Picks an entry of the toolbar's RAM-size box.
+    void PickRamSize(int index)
+    {
+        QComboBox* box = m_frame->Toolbars().RamSizeBox();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    std::string RamBoxText() const { return m_frame->Toolbars().RamSizeBox()->currentText().toStdString(); }
+    // Whether every toolbar button and menu item of a command shows checked.
+    bool CommandChecked(unsigned id)
+    {
+        m_frame->UpdateCommandStates();
+        bool any = false;
+        for (QAction* a : m_frame->findChildren<QAction*>())
+            if (a->data().toUInt() == id && a->isCheckable()) {
+                any = true;
+                if (!a->isChecked())
+                    return false;
+            }
+        return any;
+    }
+    // The top pane's read-out that starts with a label ("A - T", "Total:").
+    static std::string Readout(CWaveSplitFrame& w, const std::string& label)
+    {
+        for (const TopPaneReadout& r : w.TopPane()->Readouts())
+            if (r.text.rfind(label, 0) == 0)
+                return r.text;
+        return "(no " + label + ")";
+    }
+};
+
+}  // namespace
+
+TEST_F(DepthKeysTest, SamplingSetupDepthShowsInTheRamBoxAndTheNextCaptureHoldsIt)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CWaveSplitFrame* w = f.FindDocumentWindow(doc);
+    EXPECT_EQ(RamBoxText(), "2K");
+
+    auto answer = velmora_test::AnswerModal<CSamplingSetupDlg>([](CSamplingSetupDlg& dlg) {
+        dlg.m_ramList->setCurrentIndex(kIndex256K);
+        emit dlg.m_ramList->activated(kIndex256K);
+        // The largest size is the double mode: no compression, and for this unit's model
+        // family (sixteen channels in every mode) no channel-limit line under either control.
+        EXPECT_FALSE(dlg.m_compressionBox->isChecked());
+        EXPECT_FALSE(dlg.m_compressionBox->isEnabled());
+        EXPECT_EQ(dlg.m_hintRam->text().toStdString(), "");
+        EXPECT_EQ(dlg.m_hintCompression->text().toStdString(), "");
+        dlg.m_okButton->click();
+    });
+    ActionOf(kSamplingSetupCommand)->trigger();
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(RamBoxText(), "256K") << "right after OK";
+
+    ASSERT_NO_FATAL_FAILURE(Capture(*doc));
+    EXPECT_EQ(doc->GetDoc().GetRecordLength(), 262144u);
+    EXPECT_EQ(Readout(*w, "Total:"), "Total:262144");
+    EXPECT_EQ(RamBoxText(), "256K") << "after the capture";
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+TEST_F(DepthKeysTest, ARestartKeepsTheRateAndStartsAtTheSmallestDepth)
+{
+    {
+        CMainFrame& f = MakeFrame();
+        CFrameDocument* doc = f.NewDocument();
+        ASSERT_NE(doc, nullptr);
+        QLineEdit* rate = f.Toolbars().RateBox()->lineEdit();
+        rate->selectAll();
+        QTest::keyClicks(rate, "25MHz");
+        QTest::keyClick(rate, Qt::Key_Return);
+        PickRamSize(kIndex256K);
+        EXPECT_EQ(RamBoxText(), "256K");
+        ASSERT_EQ(doc->GetDoc().GetParam().GetInternalFrequency(), 25000000);
+        m_frame.reset();
+    }
+    // The next start reads the same profile file afresh.
+    m_profile = std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, m_dir.path().toStdString());
+    plat::CProfile::SetDefault(m_profile);
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(f.Toolbars().RateBox()->currentText().toStdString(), "25MHz");
+    // The depth has no place in the profile: a new capture window starts at the smallest one.
+    EXPECT_EQ(RamBoxText(), "2K");
+    ASSERT_NO_FATAL_FAILURE(Capture(*doc));
+    EXPECT_EQ(doc->GetDoc().GetRecordLength(), 2048u);
+    EXPECT_DOUBLE_EQ(doc->GetDoc().GetSamplingFrequency(), 25e6);
+}
+
+TEST_F(DepthKeysTest, BarsAAndBAfterACaptureOfAnotherDepth)
+{
+    struct Case {
+        const char* what;
+        bool pageMode;
+        double t, a, b;  // bar positions after a 128K capture, the document's bars at first T 1023, A 1008, B 1038
+        const char* aPos;
+        const char* aMinusT;
+        bool aRightOfView;  // else left of it
+    };
+    // Page mode: A and B keep their samples. Delay mode (delay 100, 50 %): T at
+    // depth - (delay + post) - 1 and A at depth + post - (delay + post) - 1, post = depth / 2.
+    const Case cases[] = {
+        {"page mode", true, 65535, 1008, 1038, "A Pos:-64527", "A - T = 64527", false},
+        {"delay mode", false, 65435, 130971, 1038, "A Pos:65536", "A - T = 65536", true},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& f = MakeFrame();
+        CFrameDocument* doc = f.NewDocument();
+        ASSERT_NE(doc, nullptr) << c.what;
+        CWaveSplitFrame* w = f.FindDocumentWindow(doc);
+        CWaveView* v = w->WaveView();
+        CVelmoraDoc& d = doc->GetDoc();
+        ASSERT_DOUBLE_EQ(d.GetBars().GetBarPosition(1), 1008) << c.what;
+        if (!c.pageMode) {
+            d.GetParam().SetTriggerPageMode(false);
+            d.GetParam().SetTriggerDelay(100);
+        }
+        PickRamSize(kIndex128K);
+        ASSERT_NO_FATAL_FAILURE(Capture(*doc)) << c.what;
+        ASSERT_EQ(d.GetRecordLength(), 131072u) << c.what;
+        EXPECT_DOUBLE_EQ(d.GetBars().GetBarPosition(0), c.t) << c.what;
+        EXPECT_DOUBLE_EQ(d.GetBars().GetBarPosition(1), c.a) << c.what;
+        EXPECT_DOUBLE_EQ(d.GetBars().GetBarPosition(2), c.b) << c.what;
+        EXPECT_EQ(Readout(*w, "A Pos:"), c.aPos) << c.what;
+        EXPECT_EQ(Readout(*w, "A - T"), c.aMinusT) << c.what;
+        // The view shows the trigger; a bar outside it has its tag at the view's edge.
+        EXPECT_DOUBLE_EQ(v->GetCenterPosition(), c.t) << c.what;
+        const int edge = c.aRightOfView ? v->viewport()->width() : 0;
+        EXPECT_EQ(v->BarPanel().GetBarX(1), edge) << c.what;
+        EXPECT_EQ(v->BarPanel().GetBarX(2), 0) << c.what;
+        m_frame.reset();
+    }
+}
+
+TEST_F(DepthKeysTest, BarAndModeKeysReachTheViewWhereverTheWindowPutTheFocus)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CWaveSplitFrame* w = f.FindDocumentWindow(doc);
+    CWaveView* v = w->WaveView();
+    CVelmoraDoc& d = doc->GetDoc();
+    ASSERT_NO_FATAL_FAILURE(Capture(*doc));
+
+    struct Way {
+        const char* what;
+        std::function<void()> move;
+    };
+    const Way ways[] = {
+        {"a click on the top pane",
+         [&] { QTest::mouseClick(w->TopPane(), Qt::LeftButton, {}, QPoint(w->TopPane()->width() - 3, 3)); }},
+        {"the child window itself given the focus (its window active again)",
+         [&] { w->setFocus(Qt::ActiveWindowFocusReason); }},
+        {"a Sampling Setup closed with Cancel", [&] {
+             auto answer = velmora_test::AnswerModal<CSamplingSetupDlg>([](CSamplingSetupDlg& dlg) { dlg.reject(); });
+             ActionOf(kSamplingSetupCommand)->trigger();
+             EXPECT_TRUE(answer.Answered());
+             Reactivate();
+         }},
+    };
+    for (const Way& way : ways) {
+        way.move();
+        QCoreApplication::processEvents();
+        for (int bar : {1, 2, 0}) {
+            Type(bar == 1 ? Qt::Key_A : bar == 2 ? Qt::Key_B : Qt::Key_T);
+            // The bar comes to the middle of the view, under the ruler's centre mark.
+            EXPECT_DOUBLE_EQ(v->GetCenterPosition(), d.GetBars().GetBarPosition(bar)) << way.what << ", bar " << bar;
+            EXPECT_EQ(v->BarPanel().GetBarX(bar), v->GetCentreX()) << way.what << ", bar " << bar;
+        }
+        for (const auto& [key, command, other] : {std::tuple{Qt::Key_E, kZoomModeCommand, kHandModeCommand},
+                                                  std::tuple{Qt::Key_H, kHandModeCommand, kZoomModeCommand}}) {
+            Type(key);
+            EXPECT_TRUE(CommandChecked(command)) << way.what << ", key " << QKeySequence(key).toString().toStdString();
+            EXPECT_FALSE(CommandChecked(other)) << way.what;
+            Type(key);
+            EXPECT_FALSE(CommandChecked(command)) << way.what << ", the key again";
+        }
+    }
+}
