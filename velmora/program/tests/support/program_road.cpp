@@ -24,6 +24,7 @@
 #include "platform/ui_call.h"
 #include "signal_tree.h"
 #include "sim_unit.h"
+#include "startup_splash.h"
 #include "tree_form.h"
 #include "velmora_app.h"
 #include "velmora_doc.h"
@@ -71,6 +72,11 @@ void ProgramRoad::SetUp()
     CaptureTimings::preRunDelayMs = 0;
     CaptureTimings::drawDelayMs = 0;
 
+    ASSERT_TRUE(StartProgram());
+}
+
+bool ProgramRoad::StartProgram()
+{
     CProgramSetup setup = ProcessProgramSetup();
     setup.arguments = QStringList{QString(VELMORA_BIN_DIR) + "/velmora"};
     setup.programFolder = VELMORA_BIN_DIR;
@@ -82,10 +88,22 @@ void ProgramRoad::SetUp()
         return false;
     };
     m_program = std::make_unique<CVelmoraProgram>(setup);
-    ASSERT_TRUE(m_program->Start());
-    ASSERT_NE(m_program->Frame(), nullptr);
+    if (!m_program->Start() || !m_program->Frame())
+        return false;
+    // A person waits for the start-up picture to go: a key while it shows only closes it.
+    if (!plat::WaitPumping([] { return CStartupSplash::Instance() == nullptr; }, 5000))
+        return false;
     Frame().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    return QTest::qWaitForWindowActive(&Frame());
+}
+
+bool ProgramRoad::Restart()
+{
+    if (CMainFrame* frame = m_program->Frame())
+        frame->ExecuteCommand(ID_STOP);
+    m_program->Stop();
+    m_program.reset();
+    return StartProgram();
 }
 
 void ProgramRoad::TearDown()

@@ -58,6 +58,8 @@ protected:
     velmora::CMainFrame& Frame();
     // The folder the test may write its files in.
     std::string Folder() const;
+    // Ends the program as a person quits it and starts it again on the same folders and profile.
+    bool Restart();
 
     // ---- commands as a person gives them ----
     // The menu action of a command id (the first one with a text), null when none.
@@ -103,6 +105,8 @@ protected:
     std::function<int(const plat::MessageBoxRequest&)> m_answerBox;
 
 private:
+    bool StartProgram();
+
     QTemporaryDir m_dir;
     std::unique_ptr<velmora::CVelmoraProgram> m_program;
     std::mutex m_boxMutex;

@@ -1,25 +1,36 @@
-// Memory depth and the waveform window's keys as a person meets them in the main window on
-// the simulated unit: the RAM-size box after Sampling Setup, depth and rate after a restart,
-// bars A and B after a capture of another depth, and the bar and mode keys wherever the
-// window put the focus.
-#include "frame_fixture.h"
-#include "main_toolbars.h"
-#include "modal_answer.h"
-#include "sampling_setup_dlg.h"
-#include "top_pane.h"
-#include "toolbar_combos.h"
-#include "wave_split_frame.h"
-#include "wave_view.h"
+// Memory depth and the waveform window's keys on the program's road: the RAM-size box after
+// Sampling Setup, depth and rate after a restart, bars A and B after a capture of another
+// depth, and the bar and mode keys wherever the window put the focus.
+#include "program_road.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <tuple>
+
+#include "bar_list.h"
+#include "frame_document.h"
+#include "main_frame.h"
+#include "main_toolbars.h"
+#include "modal_answer.h"
+#include "sampling_setup_dlg.h"
+#include "toolbar_combos.h"
+#include "top_pane.h"
+#include "velmora_doc.h"
+#include "wave_split_frame.h"
+#include "wave_view.h"
+
+namespace velmora_road {
+namespace {
 
 using namespace velmora;
-
-namespace {
 
 constexpr unsigned kSamplingSetupCommand = 32798;
 constexpr unsigned kZoomModeCommand = 32994;
@@ -27,45 +38,42 @@ constexpr unsigned kHandModeCommand = 33055;
 constexpr int kIndex128K = 4;
 constexpr int kIndex256K = 5;
 
-class DepthKeysTest : public frametest::MainFrameTest {
+class DepthKeysRoad : public ProgramRoad {
 protected:
     // The main window active again, as the window system leaves it when a window over it closes.
     void Reactivate()
     {
-        m_frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         QCoreApplication::processEvents();
     }
-    // A key typed on the keyboard: it goes to the widget that holds the focus.
+    // A key typed on the keyboard (to the widget that holds the focus).
     void Type(Qt::Key key)
     {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : m_frame.get(), key);
+        Key(key);
         QCoreApplication::processEvents();
     }
     void Capture(CFrameDocument& doc)
     {
         ASSERT_NO_FATAL_FAILURE(Reactivate());
-        Type(Qt::Key_F5);
-        ASSERT_TRUE(doc.IsRunning());
-        ASSERT_TRUE(WaitIdle(doc));
+        ASSERT_TRUE(RunSingle());
         ASSERT_TRUE(doc.GetDoc().HasWaveData());
         ASSERT_NO_FATAL_FAILURE(Reactivate());
     }
     // Picks an entry of the toolbar's RAM-size box.
     void PickRamSize(int index)
     {
-        QComboBox* box = m_frame->Toolbars().RamSizeBox();
+        QComboBox* box = Frame().Toolbars().RamSizeBox();
         box->setCurrentIndex(index);
         emit box->activated(index);
     }
-    std::string RamBoxText() const { return m_frame->Toolbars().RamSizeBox()->currentText().toStdString(); }
+    std::string RamBoxText() { return Frame().Toolbars().RamSizeBox()->currentText().toStdString(); }
     // Whether every toolbar button and menu item of a command shows checked.
     bool CommandChecked(unsigned id)
     {
-        m_frame->UpdateCommandStates();
+        Frame().UpdateCommandStates();
         bool any = false;
-        for (QAction* a : m_frame->findChildren<QAction*>())
+        for (QAction* a : Frame().findChildren<QAction*>())
             if (a->data().toUInt() == id && a->isCheckable()) {
                 any = true;
                 if (!a->isChecked())
@@ -83,14 +91,11 @@ protected:
     }
 };
 
-}  // namespace
-
-TEST_F(DepthKeysTest, SamplingSetupDepthShowsInTheRamBoxAndTheNextCaptureHoldsIt)
+TEST_F(DepthKeysRoad, SamplingSetupDepthShowsInTheRamBoxAndTheNextCaptureHoldsIt)
 {
-    CMainFrame& f = MakeFrame();
-    CFrameDocument* doc = f.NewDocument();
+    CFrameDocument* doc = ActiveDocument();
     ASSERT_NE(doc, nullptr);
-    CWaveSplitFrame* w = f.FindDocumentWindow(doc);
+    CWaveSplitFrame* w = WaveWindow(doc);
     EXPECT_EQ(RamBoxText(), "2K");
 
     auto answer = velmora_test::AnswerModal<CSamplingSetupDlg>([](CSamplingSetupDlg& dlg) {
@@ -104,7 +109,7 @@ TEST_F(DepthKeysTest, SamplingSetupDepthShowsInTheRamBoxAndTheNextCaptureHoldsIt
         EXPECT_EQ(dlg.m_hintCompression->text().toStdString(), "");
         dlg.m_okButton->click();
     });
-    ActionOf(kSamplingSetupCommand)->trigger();
+    ASSERT_TRUE(Trigger(kSamplingSetupCommand));
     ASSERT_TRUE(answer.Answered());
     EXPECT_EQ(RamBoxText(), "256K") << "right after OK";
 
@@ -115,28 +120,24 @@ TEST_F(DepthKeysTest, SamplingSetupDepthShowsInTheRamBoxAndTheNextCaptureHoldsIt
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
-TEST_F(DepthKeysTest, ARestartKeepsTheRateAndStartsAtTheSmallestDepth)
+TEST_F(DepthKeysRoad, ARestartKeepsTheRateAndStartsAtTheSmallestDepth)
 {
     {
-        CMainFrame& f = MakeFrame();
-        CFrameDocument* doc = f.NewDocument();
+        CFrameDocument* doc = ActiveDocument();
         ASSERT_NE(doc, nullptr);
-        QLineEdit* rate = f.Toolbars().RateBox()->lineEdit();
+        QLineEdit* rate = Frame().Toolbars().RateBox()->lineEdit();
         rate->selectAll();
         QTest::keyClicks(rate, "25MHz");
         QTest::keyClick(rate, Qt::Key_Return);
         PickRamSize(kIndex256K);
         EXPECT_EQ(RamBoxText(), "256K");
         ASSERT_EQ(doc->GetDoc().GetParam().GetInternalFrequency(), 25000000);
-        m_frame.reset();
     }
-    // The next start reads the same profile file afresh.
-    m_profile = std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, m_dir.path().toStdString());
-    plat::CProfile::SetDefault(m_profile);
-    CMainFrame& f = MakeFrame();
-    CFrameDocument* doc = f.NewDocument();
+    // The next start reads the program's profile afresh.
+    ASSERT_TRUE(Restart());
+    CFrameDocument* doc = ActiveDocument();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(f.Toolbars().RateBox()->currentText().toStdString(), "25MHz");
+    EXPECT_EQ(Frame().Toolbars().RateBox()->currentText().toStdString(), "25MHz");
     // The depth has no place in the profile: a new capture window starts at the smallest one.
     EXPECT_EQ(RamBoxText(), "2K");
     ASSERT_NO_FATAL_FAILURE(Capture(*doc));
@@ -144,7 +145,7 @@ TEST_F(DepthKeysTest, ARestartKeepsTheRateAndStartsAtTheSmallestDepth)
     EXPECT_DOUBLE_EQ(doc->GetDoc().GetSamplingFrequency(), 25e6);
 }
 
-TEST_F(DepthKeysTest, BarsAAndBAfterACaptureOfAnotherDepth)
+TEST_F(DepthKeysRoad, BarsAAndBAfterACaptureOfAnotherDepth)
 {
     struct Case {
         const char* what;
@@ -161,10 +162,9 @@ TEST_F(DepthKeysTest, BarsAAndBAfterACaptureOfAnotherDepth)
         {"delay mode", false, 65435, 130971, 1038, "A Pos:65536", "A - T = 65536", true},
     };
     for (const Case& c : cases) {
-        CMainFrame& f = MakeFrame();
-        CFrameDocument* doc = f.NewDocument();
+        CFrameDocument* doc = NewDocument();
         ASSERT_NE(doc, nullptr) << c.what;
-        CWaveSplitFrame* w = f.FindDocumentWindow(doc);
+        CWaveSplitFrame* w = WaveWindow(doc);
         CWaveView* v = w->WaveView();
         CVelmoraDoc& d = doc->GetDoc();
         ASSERT_DOUBLE_EQ(d.GetBars().GetBarPosition(1), 1008) << c.what;
@@ -185,16 +185,14 @@ TEST_F(DepthKeysTest, BarsAAndBAfterACaptureOfAnotherDepth)
         const int edge = c.aRightOfView ? v->viewport()->width() : 0;
         EXPECT_EQ(v->BarPanel().GetBarX(1), edge) << c.what;
         EXPECT_EQ(v->BarPanel().GetBarX(2), 0) << c.what;
-        m_frame.reset();
     }
 }
 
-TEST_F(DepthKeysTest, BarAndModeKeysReachTheViewWhereverTheWindowPutTheFocus)
+TEST_F(DepthKeysRoad, BarAndModeKeysReachTheViewWhereverTheWindowPutTheFocus)
 {
-    CMainFrame& f = MakeFrame();
-    CFrameDocument* doc = f.NewDocument();
+    CFrameDocument* doc = ActiveDocument();
     ASSERT_NE(doc, nullptr);
-    CWaveSplitFrame* w = f.FindDocumentWindow(doc);
+    CWaveSplitFrame* w = WaveWindow(doc);
     CWaveView* v = w->WaveView();
     CVelmoraDoc& d = doc->GetDoc();
     ASSERT_NO_FATAL_FAILURE(Capture(*doc));
@@ -210,7 +208,7 @@ TEST_F(DepthKeysTest, BarAndModeKeysReachTheViewWhereverTheWindowPutTheFocus)
          [&] { w->setFocus(Qt::ActiveWindowFocusReason); }},
         {"a Sampling Setup closed with Cancel", [&] {
              auto answer = velmora_test::AnswerModal<CSamplingSetupDlg>([](CSamplingSetupDlg& dlg) { dlg.reject(); });
-             ActionOf(kSamplingSetupCommand)->trigger();
+             EXPECT_TRUE(Trigger(kSamplingSetupCommand));
              EXPECT_TRUE(answer.Answered());
              Reactivate();
          }},
@@ -234,3 +232,6 @@ TEST_F(DepthKeysTest, BarAndModeKeysReachTheViewWhereverTheWindowPutTheFocus)
         }
     }
 }
+
+}  // namespace
+}  // namespace velmora_road
