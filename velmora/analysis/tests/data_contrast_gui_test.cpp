@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "capture_fixture.h"
+#include "../../wave/tests/wave_main_stub.h"
 #include "contrast_engine.h"
 #include "contrast_records.h"
 #include "data_contrast_dlg.h"
@@ -85,7 +86,7 @@ struct EngineDifferences : IWaveContrast {
     const std::vector<uint32_t>* GetDifferences(int channel) const override { return engine->GetDifferences(channel); }
 };
 
-struct NoMainServices : IWaveMainServices {};
+struct NoMainServices : wavetest::WaveMainStub {};
 
 // A waveform view that keeps its centre.
 class CentreView : public CDocView, public IWaveViewOps {

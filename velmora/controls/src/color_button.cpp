@@ -34,6 +34,7 @@ bool RunColorDialog(QWidget* parent, uint32_t initial, std::array<uint32_t, 16>&
     for (int i = 0; i < 16; ++i)
         QColorDialog::setCustomColor(i, FromRef(custom[i]));
     QColorDialog dialog(FromRef(initial), parent);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     chosen = ToRef(dialog.selectedColor());
@@ -53,6 +54,15 @@ ColorDialogRunner SetColorButtonDialog(ColorDialogRunner runner)
 {
     std::swap(Runner(), runner);
     return runner;
+}
+
+bool ChooseColor(QWidget* parent, uint32_t& colour, std::array<uint32_t, 16>& custom)
+{
+    uint32_t chosen = colour;
+    const bool ok = Runner() ? Runner()(parent, colour, custom, chosen) : RunColorDialog(parent, colour, custom, chosen);
+    if (ok)
+        colour = chosen;
+    return ok;
 }
 
 std::array<uint32_t, 16> ReadCustomColors()

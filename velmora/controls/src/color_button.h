@@ -15,6 +15,9 @@ using ColorDialogRunner = std::function<bool(QWidget* parent, uint32_t initial, 
                                              uint32_t& chosen)>;
 // Replaces the dialog (tests script it); empty: the real dialog again. Gives the previous one.
 ColorDialogRunner SetColorButtonDialog(ColorDialogRunner runner);
+// The colour dialog as the colour button runs it (or the replacement): colour in and out, the
+// custom colours in and out; false on Cancel.
+bool ChooseColor(QWidget* parent, uint32_t& colour, std::array<uint32_t, 16>& custom);
 
 // The profile section and value names of the custom colours ("clr0".."clr15").
 inline constexpr const char* kCustomColorSection = "CustomColor";

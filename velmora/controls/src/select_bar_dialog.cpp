@@ -1,6 +1,8 @@
 #include "select_bar_dialog.h"
 
+#include "modal_run.h"
 #include "platform/string_table.h"
+#include "select_bar_pair_dialog.h"
 #include "velmora_doc.h"
 
 #include <QDialogButtonBox>
@@ -88,6 +90,34 @@ void CSelectBarDlg::accept()
     const QList<QListWidgetItem*> sel = m_list->selectedItems();
     m_chosen = sel.isEmpty() ? -1 : m_entries.BarOf(m_list->row(sel.first()));
     QDialog::accept();
+}
+
+TopPaneChoosers MakeSelectBarChoosers()
+{
+    TopPaneChoosers choosers;
+    choosers.chooseBar = [](CVelmoraDoc& doc, QPoint at, int& bar) {
+        CSelectBarDlg dlg;
+        dlg.SetDocument(&doc);
+        dlg.SetFlag(false);
+        dlg.SetLeft(at.x());
+        dlg.SetTop(at.y());
+        if (RunModal(dlg) != QDialog::Accepted)
+            return false;
+        bar = dlg.GetSelBar();
+        return true;
+    };
+    choosers.chooseBarPair = [](CVelmoraDoc& doc, QPoint at, int& first, int& second) {
+        CSelectBarPairDlg dlg(false);
+        dlg.SetDocument(&doc);
+        dlg.SetLeft(at.x());
+        dlg.SetTop(at.y());
+        if (RunModal(dlg) != QDialog::Accepted)
+            return false;
+        first = dlg.GetFirstBar();
+        second = dlg.GetSecondBar();
+        return true;
+    };
+    return choosers;
 }
 
 }  // namespace velmora

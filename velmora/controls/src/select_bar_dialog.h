@@ -39,6 +39,10 @@ struct TopPaneChoosers {
     std::function<bool(CVelmoraDoc&, QPoint topLeft, int& first, int& second)> chooseBarPair;
 };
 
+// The program's choosers: the Select Bar dialog (every bar from the first shown one) and the
+// Select Bar dialog for a pair, each with its top-left corner at the point.
+TopPaneChoosers MakeSelectBarChoosers();
+
 class CSelectBarDlg : public QDialog {
     Q_OBJECT
 public:

@@ -303,6 +303,7 @@ int CDsoModuleHost::GetGridLabel(int c, int level) const
     }
 
 VELMORA_DSO_GET(GetChannelColor, uint32_t, c->m_crColor, 0u)
+VELMORA_DSO_GET(GetChannelName, std::string, c->m_strName, std::string())
 VELMORA_DSO_SET(SetChannelColor, uint32_t, c->m_crColor = v)
 VELMORA_DSO_GET(GetChannelHeight, int, c->m_nRowHeight, 0)
 VELMORA_DSO_SET(SetChannelHeight, int, c->m_nRowHeight = v)

@@ -52,6 +52,8 @@ public:
     int GetSample(int c, int i) const;
     int GetGridLabel(int c, int level) const;
     uint32_t GetChannelColor(int i) const;
+    // The channel's name ("DSO_CH1" unless the module named it); empty outside 0..3.
+    std::string GetChannelName(int i) const;
     void SetChannelColor(int i, uint32_t color);
     int GetChannelHeight(int i) const;
     void SetChannelHeight(int i, int height);

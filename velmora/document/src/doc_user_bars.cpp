@@ -28,6 +28,28 @@ constexpr const char* kColorSection = "CustomColor";
 IDocumentDialogs* GetDocumentDialogs() { return g_dialogs.load(); }
 IDocumentDialogs* SetDocumentDialogs(IDocumentDialogs* dialogs) { return g_dialogs.exchange(dialogs); }
 
+namespace {
+std::function<void(const std::string&)>& UnservedHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+}  // namespace
+
+std::function<void(const std::string&)> SetUnservedDialogHandler(std::function<void(const std::string&)> handler)
+{
+    std::swap(UnservedHandler(), handler);
+    return handler;
+}
+
+bool IDocumentDialogs::Unserved(const char* dialog)
+{
+    std::fprintf(stderr, "no dialog serves %s\n", dialog);
+    if (UnservedHandler())
+        UnservedHandler()(dialog);
+    return false;
+}
+
 CContrastFileInfo::CContrastFileInfo()
 {
     std::strcpy(m_szBasicName, "DATA1");

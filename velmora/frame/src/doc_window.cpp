@@ -10,7 +10,10 @@
 #include <QEvent>
 #include <QMdiArea>
 
+#include "frame_contrast.h"
 #include "frame_document.h"
+#include "header_module.h"
+#include "select_bar_dialog.h"
 #include "signal_tree_services.h"
 #include "velmora_doc.h"
 #include "wave_bus_sources.h"
@@ -53,7 +56,8 @@ private:
 } // namespace
 
 CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveFrameHost* host, int waitMs,
-                                     IWaveMainServices* main, const IWaveContrast* contrast)
+                                     IWaveMainServices* main, CFrameContrast* contrast,
+                                     std::function<void()> refreshContrast)
 {
     WaveFramePanes panes;
     panes.sources = doc.GetWaveBuses().Sources();
@@ -65,6 +69,10 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     panes.buttonServices.busTriggerSheet = OpenBusTriggerSheet;
     panes.buttonServices.busFilterDialog = RunBusFilterDialog;
     panes.buttonServices.triggerPropertyDialog = [](CVelmoraDoc& d) { d.RunTriggerPropertySheet(0); };
+    // The Trigger pane's "Color ...": the colour of the selected row.
+    panes.buttonServices.chooseRowColor = [](CVelmoraDoc& d, int) { d.ChooseRowColor(); };
+    // The top pane's boxes choose their bars in the Select Bar dialogs.
+    panes.choosers = MakeSelectBarChoosers();
     // The window's Bus Property command (menu, toolbar) and the signal tree's entry both come
     // here: the waveform window takes the command before the frame does.
     QWidget* owner = area ? area->window() : nullptr;
@@ -75,6 +83,12 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     // The tree's Image Encode and the scope strip's menu are the document's commands.
     panes.treeServices.showBusModuleView = [](CVelmoraDoc& d) { d.OnImageEncode(); };
     panes.treeServices.dsoCommand = [&doc](unsigned id) { doc.GetCommandTarget().Execute(id); };
+    // The data contrast follows deleted and reversed rows.
+    if (contrast) {
+        panes.treeServices.contrastChannelsChanged = [contrast] { contrast->HandleRequest(VM_REQ_FILL_CHANNELS, 0, 0); };
+        panes.treeServices.contrastRowsRemoved = [contrast](CVelmoraDoc& d, int row) { contrast->OnRowsRemoved(d, row); };
+    }
+    panes.treeServices.refreshContrast = std::move(refreshContrast);
     // Ctrl+PageUp and Ctrl+PageDown replace the capture: a modified one asks first.
     panes.saveModified = [&doc](CVelmoraDoc&) { return doc.SaveModified(); };
     CWaveSplitFrame* frame = CreateWaveSplitFrame(area, &doc.GetDoc(), host, panes);

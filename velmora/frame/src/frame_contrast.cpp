@@ -185,6 +185,28 @@ void CFrameContrast::ClearContrastResultTable()
     m_results.status = 0;
 }
 
+void CFrameContrast::OnRowsRemoved(CVelmoraDoc& doc, int row)
+{
+    CVelmoraDoc* basic = nullptr;
+    CVelmoraDoc* contrast = nullptr;
+    if (m_module) {
+        if (!ModuleDocs(basic, contrast) || (basic != &doc && contrast != &doc))
+            return;
+        if (row < 0) {
+            m_resultLines.text.clear();
+        } else if (row < static_cast<int>(m_resultLines.text.size())) {
+            m_resultLines.text.erase(m_resultLines.text.begin() + row);
+        }
+        Publish(m_resultLines, m_results.results);
+        RefreshHeaderModule(false);
+        return;
+    }
+    basic = m_list.GetBasicDoc();
+    contrast = m_list.GetContrastDoc();
+    if (basic && contrast && (basic == &doc || contrast == &doc))
+        ResetContrast();
+}
+
 void CFrameContrast::RefreshHeaderModule(bool force)
 {
     if (!m_module)

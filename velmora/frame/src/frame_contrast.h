@@ -69,6 +69,9 @@ public:
     bool CanStepDifference() const;
     void StepDifference(bool next);
     void ClearContrastResultTable();
+    // Rows of a compared document were deleted: the module's result line `row` (all for -1)
+    // goes and the module shows it, or else the contrast of the pair starts over.
+    void OnRowsRemoved(CVelmoraDoc& doc, int row);
     // A request of the module, carried out on the UI thread (0 always).
     int HandleRequest(uint32_t message, intptr_t wParam, intptr_t lParam);
     // The post function handed to the module: queues the request to the UI thread.

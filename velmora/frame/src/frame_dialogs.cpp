@@ -1,5 +1,6 @@
 #include "frame_dialogs.h"
 
+#include "color_button.h"
 #include "debug_dialogs.h"
 #include "doc_dialogs.h"
 #include "doc_host.h"
@@ -11,6 +12,7 @@
 #include "trigger_sheet_opener.h"
 #include "velmora_doc.h"
 
+#include <QApplication>
 #include <QDialog>
 
 namespace velmora {
@@ -24,6 +26,11 @@ public:
     void RunFrequencyModeWindow(CVelmoraDoc& doc) override;
     void RunLogicModeWindow(CVelmoraDoc& doc) override;
     bool RunDsoStackedDialog(CVelmoraDoc& doc, CDsoStackedValues& values) override;
+    // The colour dialog over the active window.
+    bool RunColorDialog(uint32_t& color, std::array<uint32_t, 16>& custom) override
+    {
+        return ChooseColor(QApplication::activeWindow(), color, custom);
+    }
 };
 
 bool CFrameDocumentDialogs::RunNoiseFilterDialog(CVelmoraDoc& doc, bool& selectionChanged)

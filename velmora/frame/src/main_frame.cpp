@@ -1,4 +1,5 @@
 #include "main_frame.h"
+#include "tree_form.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -386,9 +387,13 @@ QString CMainFrame::GetPaneText(int pane) const
 bool CMainFrame::ExecuteCommand(unsigned id)
 {
     MarkSettingsChanged();
+    // The tree forms see which command is being handled (the display mode keeps their layout).
+    const unsigned outer = CTreeForm::CurrentCommand();
+    CTreeForm::SetCurrentCommand(id);
     bool done = m_router.Execute(id);
     if (!done && !HasCommandHandler(id))
         done = RouteUnhandledCommand(id);
+    CTreeForm::SetCurrentCommand(outer);
     UpdateCommandStates();
     return done;
 }
@@ -648,7 +653,7 @@ bool CMainFrame::AddDocumentWindow(std::unique_ptr<CFrameDocument> doc)
     });
     m_docs.push_back(std::move(doc));
     CWaveSplitFrame* child = CreateDocumentChild(m_mdi, *raw, this, FrameTimings::closeWaitMs, WaveServices(),
-                                                 m_contrast ? &Contrast() : nullptr);
+                                                 m_contrast ? &Contrast() : nullptr, [this] { RefreshContrast(); });
     if (!child) {
         m_docs.pop_back();
         return false;

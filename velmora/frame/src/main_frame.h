@@ -141,6 +141,8 @@ struct CMainFrameSetup {
     // The statistics and memory-analyzer panels, made as children of their bars; unset: empty panels.
     std::function<IStatisticsPanel*(QWidget* parent)> makeStatisticsPanel;
     std::function<IMemoryAnalyzerPanel*(QWidget* parent, IDockPanelHost& host)> makeMemoryAnalyzerPanel;
+    // Capture Window: brings a running screen-capture tool to the front; false when none runs.
+    std::function<bool()> activateCaptureTool;
 };
 
 // What the frame asks of the data contrast around a run (the header module's and the Data
@@ -437,6 +439,8 @@ public:
     void SetPacketListDoc(CVelmoraDoc* doc) override;
     // What the waveform views ask of the packet list.
     IWaveMainServices* WaveServices() const;
+    // The program's answer to Capture Window while the tool may run already (false: none runs).
+    bool ActivateCaptureTool() const { return m_setup.activateCaptureTool && m_setup.activateCaptureTool(); }
 
     // ---- the navigator (main_frame_navigator.cpp) ----
     // "Navigator": the active document handed over, the bar shown or hidden.

@@ -379,7 +379,14 @@ void CMainFrame::CreateDropMenus()
     // Enter in the zoom box, and a choice from its list read as its own text.
     CToolbarCombo* box = m_toolbars->ZoomBox();
     box->lineEdit()->installEventFilter(&m_dropMenus->enter);
-    connect(box, &QComboBox::activated, this, [this] {
+    // A choice from the list goes to the active waveform window's zoom handler (which keeps
+    // the former zoom for Previous Zoom); without one it is read as typed text.
+    connect(box, &QComboBox::activated, this, [this](int index) {
+        if (CWaveSplitFrame* wave = FindDocumentWindow(GetActiveDocument());
+            wave && m_mdi && m_mdi->currentSubWindow() == wave) {
+            wave->OnZoomPercentage(index);
+            return;
+        }
         if (m_indexModeFlag)
             ApplyZoomPercentText();
         else

@@ -5,104 +5,21 @@
 
 #include "cool_bar.h"
 #include "dock_panels.h"
-#include "frame_contrast.h"
-#include "frame_search_windows.h"
 #include "frame_strings.h"
+#include "frame_wave_services.h"
 #include "main_frame.h"
 #include "platform/string_table.h"
 #include "packet_list_dlg.h"
 #include "velmora_doc.h"
 #include "view_hints.h"
-#include "wave_services.h"
 
 namespace velmora {
-
-// The waveform views follow the list and move it only while its bar is shown.
-class CPacketWaveServices : public IWaveMainServices {
-public:
-    explicit CPacketWaveServices(CMainFrame& frame) : m_frame(frame) {}
-    bool IsPacketListFollowing() const override
-    {
-        return m_frame.IsPacketListVisible() && m_frame.GetPacketList()->IsSyncOn();
-    }
-    void PacketListSyncToPosition(double position) override
-    {
-        if (CPacketListDlg* list = m_frame.GetPacketList())
-            list->SyncToPosition(position);
-    }
-    void PacketListUpdateScrollBar() override
-    {
-        if (CPacketListDlg* list = m_frame.GetPacketList())
-            list->UpdateScrollBar();
-    }
-
-    CNavigatorDlg* GetNavigator() const override { return m_frame.GetNavigator(); }
-    void ShowNavigatorBar(bool show) override { m_frame.ShowNavigator(show, false); }
-    // The zoom box shows the active document's zoom after the views changed it.
-    void UpdateZoomText() override
-    {
-        if (CFrameDocument* doc = m_frame.GetActiveDocument())
-            m_frame.UpdateZoomText(doc->GetDoc().GetParam().GetZoomScale());
-    }
-
-    // The memory analyzer and the statistics panel follow the view's bars.
-    bool IsMemoryAnalyzerVisible() const override { return m_frame.IsMemoryAnalyzerVisible(); }
-    void MemoryAnalyzerValidateTrackedBar() override
-    {
-        if (IMemoryAnalyzerPanel* memory = m_frame.GetMemoryAnalyzer())
-            memory->ValidateTrackedBar();
-    }
-    bool MemoryAnalyzerIsTrackedBar(int bar) const override
-    {
-        IMemoryAnalyzerPanel* memory = m_frame.GetMemoryAnalyzer();
-        return memory && memory->IsTrackedBar(bar);
-    }
-    void MemoryAnalyzerGoToPosition(double position) override
-    {
-        if (IMemoryAnalyzerPanel* memory = m_frame.GetMemoryAnalyzer())
-            memory->GoToPosition(position);
-    }
-    void UpdateStatistics(CVelmoraDoc* doc) override { m_frame.UpdateStatistics(doc); }
-    // The data contrast: the window or the header module follows the bars and steps.
-    void ResetContrast(bool) override
-    {
-        if (CFrameContrast* c = m_frame.FindContrast())
-            c->ResetContrast();
-    }
-    void RefreshHeaderModule(bool full) override
-    {
-        if (CFrameContrast* c = m_frame.FindContrast())
-            c->RefreshHeaderModule(full);
-    }
-    void NotifyBarsMoved(CVelmoraDoc* doc) override
-    {
-        if (CFrameContrast* c = m_frame.FindContrast())
-            c->OnBarMoved(doc);
-    }
-    bool CanStepDifference() const override
-    {
-        const CFrameContrast* c = m_frame.FindContrast();
-        return c && c->CanStepDifference();
-    }
-    void StepDifference(bool next) override
-    {
-        if (CFrameContrast* c = m_frame.FindContrast())
-            c->StepDifference(next);
-    }
-    // Find and Find Pulse Width of a waveform view.
-    std::unique_ptr<IWaveSearchWindow> CreateSearchWindow(CVelmoraDoc* doc, CWaveView* view, int kind) override
-    {
-        return MakeWaveSearchWindow(doc, view, kind);
-    }
-
-private:
-    CMainFrame& m_frame;
-};
 
 struct CMainFrame::CPacketListBar {
     QDockWidget* dock = nullptr;
     CPacketListDlg* list = nullptr;
-    std::unique_ptr<CPacketWaveServices> services;
+    // What the waveform windows ask of the frame (one for every window).
+    std::unique_ptr<CFrameWaveServices> services;
 };
 
 void CMainFrame::CPacketListBarDeleter::operator()(CPacketListBar* bar) const
@@ -122,7 +39,7 @@ void CMainFrame::CreatePacketList()
     dock->hide();
     m_packets->dock = dock;
     m_packets->list = list;
-    m_packets->services = std::make_unique<CPacketWaveServices>(*this);
+    m_packets->services = std::make_unique<CFrameWaveServices>(*this);
     m_frameTarget.OnCommand(ID_BUS_PACKET_LIST, [this] { OnBusPacketList(); }, [this](plat::CCmdUI& ui) {
         const CFrameDocument* doc = GetActiveDocument();
         ui.Enable(HasActiveChild() && !(doc && doc->IsRunning()));

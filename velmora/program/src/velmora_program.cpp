@@ -134,6 +134,7 @@ public:
                 setup.menus.languages.inUse = setup.menus.languages.ids[entry];
         }
         setup.monitors = m_app->GetMonitors().rects;
+        setup.activateCaptureTool = [this] { return m_app->ActivateCaptureTool(); };
         // The start-up splash follows the command line; the frame shows it while it is made.
         CStartupSplash::EnableSplashScreen(m_app->IsSplashEnabled());
         m_frame = std::make_unique<CMainFrame>(setup);

@@ -36,6 +36,8 @@ class CCTopPaneView : public QWidget, public CDocView {
     Q_OBJECT
 public:
     static constexpr int kBoxCount = 5;
+    // The resolution the window prints at: its page layout is made for 600 dots per inch.
+    static constexpr int kProgramPrintDpi = 600;
 
     explicit CCTopPaneView(QWidget* parent = nullptr);
     ~CCTopPaneView() override;

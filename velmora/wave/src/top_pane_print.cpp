@@ -332,6 +332,7 @@ bool CCTopPaneView::OnFilePrint()
     if (!m_doc)
         return false;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(kProgramPrintDpi);
     CWavePrintInfo info;
     if (!OnPreparePrinting(info, printer))
         return false;
@@ -344,6 +345,7 @@ bool CCTopPaneView::OnFilePrintPreview()
     if (!m_doc)
         return false;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(kProgramPrintDpi);
     if (m_doc->GetPrintSettings().used)
         ApplyPrinterSettings(m_doc->GetPrintSettings(), printer);
     CWavePrintInfo info;
@@ -522,9 +524,7 @@ void CCTopPaneView::DrawPrintDsoRows(plat::CPainter& dc, int r)
             const int top = m == 0 ? (first ? ym - 2 : ym) : m == 8 ? ym - 11 : ym - 5;
             dc.DrawText(DsoTickLabel(mv, m), {0, top, kBandWidth, top + step}, plat::kDtRight);
         }
-        char name[16];
-        std::snprintf(name, sizeof name, "DSO_CH%d", i + 1);
-        dc.TextOut(kBandWidth / 2 - 20, y + height / 2, name);
+        dc.TextOut(kBandWidth / 2 - 20, y + height / 2, dso->GetChannelName(i));
         dc.MoveTo(0, y + height);
         dc.LineTo(kBandWidth, y + height);
         y += height;

@@ -80,6 +80,11 @@ void CTreeForm::SetCurrentCommand(unsigned id)
     g_currentCommand = id;
 }
 
+unsigned CTreeForm::CurrentCommand()
+{
+    return g_currentCommand.load();
+}
+
 bool CTreeForm::DisplayModeCommandRunning() const
 {
     return g_currentCommand.load() == kDisplayModeCommand;
@@ -413,7 +418,7 @@ void CTreeForm::DrawDsoPanels(QPainter& p, int y) const
         p.fillRect(panel, g);
         p.setPen(Qt::black);
         p.drawText(QRect(0, y + h / 2 - th / 2, width(), h), Qt::AlignHCenter | Qt::AlignTop,
-                   QString("DSO_CH%1").arg(i + 1));
+                   QString::fromStdString(dso->GetChannelName(i)));
         y += h;
     }
 }

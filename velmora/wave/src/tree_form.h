@@ -52,6 +52,7 @@ public:
     bool EditRowLabel(HTREEITEM item);
     // The command the frame is running (0 none), for the display-mode rule of hints 7 and 10.
     static void SetCurrentCommand(unsigned id);
+    static unsigned CurrentCommand();
 
     // ---- tree upkeep ----
     void RebuildTree();

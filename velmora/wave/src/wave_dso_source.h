@@ -19,6 +19,7 @@ public:
     int GetChannelScale(int i) const override { return m_h.GetChannelScale(i); }
     bool HasChannelData(int i) const override { return m_h.IsChannelValid(i); }
     COLORREF GetChannelColor(int i) const override { return m_h.GetChannelColor(i); }
+    std::string GetChannelName(int i) const override { return m_h.GetChannelName(i); }
     int GetSample(int channel, int p) const override { return m_h.GetSample(channel, p); }
     int GetRecordLength() const override { return m_h.GetRecordLength(); }
     int GetTriggerIndex() const override { return m_h.GetTriggerIndex(); }

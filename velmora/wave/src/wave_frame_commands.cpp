@@ -348,6 +348,9 @@ void CWaveSplitFrame::OnZoomPercentage(int index)
 
 CCaptureTool::Result CWaveSplitFrame::OnCaptureWindow()
 {
+    // A tool that runs already only comes to the front.
+    if (Main() && Main()->ActivateCaptureTool())
+        return CCaptureTool::kAlreadyRunning;
     m_pipeHeader.SetLanguage(CurrentToolLanguage());
     return CCaptureTool::Launch(m_pipeHeader, m_toolSetup);
 }
@@ -357,7 +360,7 @@ void CWaveSplitFrame::OnEscape()
     if (!m_doc || !m_waveView)
         return;
     if (Main())
-        Main()->CancelExport();
+        Main()->CancelExport(m_doc);
     CWaveView* v = m_waveView;
     if (v->IsZoomMode() || v->IsHandMode()) {
         v->OnNormal();

@@ -71,6 +71,8 @@ public:
     virtual int GetChannelScale(int i) const = 0;
     virtual bool HasChannelData(int i) const = 0;
     virtual COLORREF GetChannelColor(int i) const = 0;
+    // The channel's name as the tree and the printed table show it.
+    virtual std::string GetChannelName(int i) const = 0;
     // Millivolts of scope point p.
     virtual int GetSample(int channel, int p) const = 0;
     // Scope points of the last read-out.

@@ -30,11 +30,6 @@ constexpr uint32_t kButtonBlockPaneStyle = 0x500;
 CWaveSplitFrame::CWaveSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, const WaveFramePanes& panes, QWidget* parent)
     : QMdiSubWindow(parent), m_doc(doc), m_host(host), m_panes(panes)
 {
-    // Without a main frame's own services the view gets the program's dialogs.
-    if (!m_panes.sources.main) {
-        m_ownServices = std::make_unique<CWaveDialogServices>(host);
-        m_panes.sources.main = m_ownServices.get();
-    }
     if (!m_panes.treeServices.shortcutText && host)
         m_panes.treeServices.shortcutText = [host](unsigned id) { return host->GetShortcutText(id); };
     setObjectName("CWaveSplitFrame");

@@ -117,7 +117,6 @@ private:
     CVelmoraDoc* m_doc = nullptr;
     IWaveFrameHost* m_host = nullptr;
     WaveFramePanes m_panes;
-    std::unique_ptr<IWaveMainServices> m_ownServices;
     plat::CCommandTarget m_commands;
     CBiSplitterWnd* m_outer = nullptr;
     CBiSplitterWnd* m_treeSplitter = nullptr;

@@ -6,10 +6,8 @@
 #include "color_presets.h"
 #include "doc_dialogs.h"
 #include "doc_host.h"
-#include "frame_host.h"
 #include "platform/command_router.h"
 #include "platform/string_table.h"
-#include "select_bar_dialog.h"
 #include "tree_doc_ops.h"
 #include "velmora_doc.h"
 #include "wave_menu_icons.h"
@@ -113,35 +111,6 @@ int ValueFormatOfCommand(unsigned id)
         if (f.id == id)
             return f.format;
     return 0;
-}
-
-// ---- services of the running program ----
-
-int CWaveDialogServices::RunSelectBarDialog(CVelmoraDoc* doc)
-{
-    CSelectBarDlg dlg;
-    dlg.SetDocument(doc);
-    dlg.SetSkipAutoBars(true);
-    return dlg.exec() == QDialog::Accepted ? dlg.GetSelBar() : -1;
-}
-
-int CWaveDialogServices::RunBarChoiceDialog(CVelmoraDoc* doc, bool place)
-{
-    CSelectBarDlg dlg;
-    dlg.SetDocument(doc);
-    dlg.SetFlag(place);
-    return dlg.exec() == QDialog::Accepted ? dlg.GetSelBar() : -1;
-}
-
-std::string CWaveDialogServices::GetShortcutText(unsigned command) const
-{
-    return m_host ? m_host->GetShortcutText(command) : std::string();
-}
-
-void CWaveDialogServices::NavigatorRedraw()
-{
-    if (m_host && m_host->HasNavigator())
-        m_host->NavigatorRedraw();
 }
 
 // ---- plain operations ----

@@ -1,6 +1,7 @@
 // The navigator: the span box and jump rules, pixel probes on a rendered
 // strip (lanes, carry, bars, tags, blanking, the box), the chooser's texts and
 // checks, the notices it ignores, and a click that moves a waveform view.
+#include "wave_main_stub.h"
 #include "navigator_dlg.h"
 #include "platform/message_box.h"
 #include "view_item.h"
@@ -283,7 +284,7 @@ TEST_F(NavigatorTest, NoticesIgnoredWhileDecodingAndAfterReset)
 }
 
 namespace {
-class NavServices : public IWaveMainServices {
+class NavServices : public wavetest::WaveMainStub {
 public:
     CNavigatorDlg* nav = nullptr;
     CNavigatorDlg* GetNavigator() const override { return nav; }

@@ -105,6 +105,7 @@ public:
         bool shown = false, expanded = true, data = true;
         int height = 80, scale = 1000;
         uint32_t color = 0x00FFFF;
+        std::string name;
         std::vector<int> samples;
     };
     Ch ch[4];
@@ -118,6 +119,7 @@ public:
     int GetChannelScale(int i) const override { return ch[i].scale; }
     bool HasChannelData(int i) const override { return ch[i].data; }
     uint32_t GetChannelColor(int i) const override { return ch[i].color; }
+    std::string GetChannelName(int i) const override { return ch[i].name.empty() ? "DSO_CH" + std::to_string(i + 1) : ch[i].name; }
     int GetSample(int c, int p) const override { return ch[c].samples[static_cast<size_t>(p)]; }
     int GetRecordLength() const override { return static_cast<int>(ch[0].samples.size()); }
     int GetTriggerIndex() const override { return trigger; }

@@ -2,6 +2,7 @@
 // the row, trigger, edge, zoom and format commands, the row moves, the trigger
 // cycle of Space, the edge search from the centre, the zoom list, Esc, the
 // neighbouring auto-saved capture and the contrast marks over a channel.
+#include "wave_main_stub.h"
 #include "button_pane_fixture.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -42,10 +43,10 @@ private:
     std::vector<uint32_t> m_starts;
 };
 
-struct FakeMain : IWaveMainServices {
+struct FakeMain : wavetest::WaveMainStub {
     int cancels = 0, zoomTexts = 0;
     bool range = false;
-    void CancelExport() override { ++cancels; }
+    void CancelExport(CVelmoraDoc*) override { ++cancels; }
     void UpdateZoomText() override { ++zoomTexts; }
     void SetRangeDisplay(bool on) override { range = on; }
     bool IsRangeDisplay() const override { return range; }

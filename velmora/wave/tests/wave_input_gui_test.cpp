@@ -2,6 +2,7 @@
 // dragged and snapped to the selected row's edges, the range bars kept in
 // order, the zoom box and the hand, the wheel, tooltips, the Delete key and
 // the letter and digit keys, with the main frame's followers recorded.
+#include "wave_main_stub.h"
 #include "wave_fixture.h"
 #include "wave_format.h"
 #include "wave_view.h"
@@ -21,7 +22,7 @@ using wavetest::Pixel;
 namespace {
 
 // Records what the view asks of the main frame.
-struct FakeMain : IWaveMainServices {
+struct FakeMain : wavetest::WaveMainStub {
     bool packetFollow = true, analyzerShown = true, rangeDisplay = false;
     int trackedBar = 1;
     std::vector<double> packetPositions, analyzerPositions;

@@ -3,6 +3,7 @@
 // states; its entries switch the bus value format and the line style, open
 // the search windows, go to and place bars, add named bars at the click,
 // step back to the previous zoom and colour a bus.
+#include "wave_main_stub.h"
 #include "bc_menu.h"
 #include "button_pane_fixture.h"
 #include "bus_data_item.h"
@@ -46,7 +47,7 @@ struct FakeSearch : IWaveSearchWindow {
     bool IsVisible() const override { return visible; }
 };
 
-struct FakeMain : IWaveMainServices {
+struct FakeMain : wavetest::WaveMainStub {
     int chosenBar = -1;
     std::vector<bool> barDialogPlace;
     int statistics = 0, zoomTexts = 0, contrastResets = 0;

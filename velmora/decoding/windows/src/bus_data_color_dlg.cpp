@@ -1,4 +1,5 @@
 #include "bus_data_color_dlg.h"
+#include "modal_run.h"
 
 #include "bus_color_rule.h"
 #include "color_button.h"
@@ -205,6 +206,17 @@ void CBusDataColorDlg::accept()
     }
     m_result = rule;
     QDialog::accept();
+}
+
+bool RunBusDataColorDialog(CVelmoraDoc& doc, CBusColorRule& rule)
+{
+    CBusDataColorDlg dlg;
+    dlg.SetDocument(&doc);
+    dlg.Initialise();
+    if (RunModal(dlg) != QDialog::Accepted)
+        return false;
+    rule = dlg.Result();
+    return true;
 }
 
 }  // namespace velmora

@@ -70,4 +70,7 @@ private:
 // The bus row of a row (itself when it is a bus row), or null.
 CViewItem* BusRowOf(CVelmoraDoc& doc, CViewItem* row);
 
+// Runs the dialog on the document's selected bus: true on OK with the rule.
+bool RunBusDataColorDialog(CVelmoraDoc& doc, CBusColorRule& rule);
+
 }  // namespace velmora
