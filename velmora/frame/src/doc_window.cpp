@@ -10,6 +10,9 @@
 #include <QEvent>
 #include <QMdiArea>
 
+#include "bus_data_item.h"
+#include "contrast_records.h"
+#include "doc_bus_binding.h"
 #include "frame_contrast.h"
 #include "frame_document.h"
 #include "header_module.h"
@@ -69,6 +72,11 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     panes.buttonServices.busTriggerSheet = OpenBusTriggerSheet;
     panes.buttonServices.busFilterDialog = RunBusFilterDialog;
     panes.buttonServices.triggerPropertyDialog = [](CVelmoraDoc& d) { d.RunTriggerPropertySheet(0); };
+    // A bus whose channels fail its checks shows the not-available picture in the Trigger pane.
+    panes.buttonServices.busChannelsOk = [](const IDocBus& bus) {
+        CBusDataItem* item = AsBusItem(const_cast<IDocBus*>(&bus));
+        return !item || (item->CheckChannelLimit() && item->CheckChannels());
+    };
     // The Trigger pane's "Color ...": the colour of the selected row.
     panes.buttonServices.chooseRowColor = [](CVelmoraDoc& d, int) { d.ChooseRowColor(); };
     // The top pane's boxes choose their bars in the Select Bar dialogs.
@@ -83,8 +91,14 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
     // The tree's Image Encode and the scope strip's menu are the document's commands.
     panes.treeServices.showBusModuleView = [](CVelmoraDoc& d) { d.OnImageEncode(); };
     panes.treeServices.dsoCommand = [&doc](unsigned id) { doc.GetCommandTarget().Execute(id); };
-    // The data contrast follows deleted and reversed rows.
+    // The data contrast follows deleted and reversed rows; while one of its pair runs, the
+    // Trigger and Filter panes of both take no clicks.
     if (contrast) {
+        panes.buttonServices.inRunningContrast = [contrast](const CVelmoraDoc& d) {
+            const CVelmoraDoc* basic = contrast->DocList().GetBasicDoc();
+            const CVelmoraDoc* other = contrast->DocList().GetContrastDoc();
+            return (basic == &d || other == &d) && ((basic && basic->IsRunning()) || (other && other->IsRunning()));
+        };
         panes.treeServices.contrastChannelsChanged = [contrast] { contrast->HandleRequest(VM_REQ_FILL_CHANNELS, 0, 0); };
         panes.treeServices.contrastRowsRemoved = [contrast](CVelmoraDoc& d, int row) { contrast->OnRowsRemoved(d, row); };
     }

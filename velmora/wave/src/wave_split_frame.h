@@ -101,6 +101,8 @@ public:
     // standard input, unless the tool runs already.
     CCaptureTool::Result OnCaptureWindow();
     const ToolPipeHeader& PipeHeader() const { return m_pipeHeader; }
+    // The panes and neighbours the window was made with.
+    const WaveFramePanes& Panes() const { return m_panes; }
     // Where Capture Window looks for the tool (tests point it elsewhere).
     CaptureToolSetup& CaptureSetup() { return m_toolSetup; }
 
