@@ -6,15 +6,20 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
+#include "bc_menu.h"
 #include "bus_data_item.h"
 #include "capture_host.h"
+#include "doc_dialogs.h"
 #include "doc_bus_binding.h"
 #include "frame_document.h"
 #include "hwproc_sim.h"
@@ -25,6 +30,7 @@
 #include "signal_tree.h"
 #include "sim_unit.h"
 #include "startup_splash.h"
+#include "top_pane.h"
 #include "tree_form.h"
 #include "velmora_app.h"
 #include "velmora_doc.h"
@@ -69,6 +75,8 @@ void ProgramRoad::SetUp()
         default: return plat::IDOK;
         }
     });
+    // A document dialog that nobody serves fails the case.
+    SetUnservedDialogHandler([](const std::string& dialog) { ADD_FAILURE() << "no dialog serves " << dialog; });
     CaptureTimings::preRunDelayMs = 0;
     CaptureTimings::drawDelayMs = 0;
 
@@ -116,6 +124,7 @@ void ProgramRoad::TearDown()
         m_program.reset();
     }
     plat::SetMessageBoxHandler(nullptr);
+    SetUnservedDialogHandler(nullptr);
     hwproc::SimReset();
 }
 
@@ -325,6 +334,97 @@ std::vector<std::string> ProgramRoad::Boxes()
 {
     std::lock_guard<std::mutex> lock(m_boxMutex);
     return m_boxes;
+}
+
+// ---- the waveform window's panes
+
+CWaveView* ProgramRoad::WaveViewOf(const CFrameDocument* doc) const
+{
+    CWaveSplitFrame* w = WaveWindow(doc);
+    return w ? w->WaveView() : nullptr;
+}
+
+QPoint ProgramRoad::WaveRowPoint(int row) const
+{
+    CWaveView* view = WaveViewOf();
+    plat::PRect rc;
+    if (!view || !view->GetRowRect(row, rc))
+        return {-1, -1};
+    return {view->viewport()->width() / 2, (rc.top + rc.bottom) / 2};
+}
+
+void ProgramRoad::ClickWave(QPoint at, Qt::MouseButton button)
+{
+    if (CWaveView* view = WaveViewOf())
+        QTest::mouseClick(view->viewport(), button, Qt::NoModifier, at);
+}
+
+void ProgramRoad::DoubleClickWave(QPoint at)
+{
+    if (CWaveView* view = WaveViewOf()) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+}
+
+std::map<unsigned, std::string> ProgramRoad::RowsMenuAt(QPoint at, unsigned command)
+{
+    std::map<unsigned, std::string> texts;
+    BCMenu::TrackRunner before = BCMenu::SetTrackRunner([&](BCMenu& menu) -> unsigned {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator())
+                texts[a->data().toUInt()] = a->text().toStdString();
+        return command;
+    });
+    ClickWave(at, Qt::RightButton);
+    BCMenu::SetTrackRunner(std::move(before));
+    return texts;
+}
+
+void ProgramRoad::PickNextPopupItem(const std::string& text)
+{
+    // The menu runs its own loop; a timer of the test's loop looks for it until it is shown.
+    auto* poll = new QTimer(&Frame());
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (++*tries > 400) {
+                ADD_FAILURE() << "no popup menu came for \"" << text << "\"";
+                poll->deleteLater();
+            }
+            return;
+        }
+        poll->deleteLater();
+        for (QAction* a : menu->actions())
+            if (a->text().toStdString() == text) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        ADD_FAILURE() << "the popup menu has no item \"" << text << "\"";
+        menu->close();
+    });
+    poll->start(20);
+}
+
+QPoint ProgramRoad::TopPaneBoxPoint(int box) const
+{
+    CWaveSplitFrame* w = WaveWindow();
+    CCTopPaneView* top = w ? w->TopPane() : nullptr;
+    if (!top)
+        return {-1, -1};
+    for (int y = 0; y < top->height(); ++y)
+        for (int x = 0; x < top->width(); ++x)
+            if (top->BoxAt(x, y) == box)
+                return {x + 2, y + 2};
+    return {-1, -1};
+}
+
+void ProgramRoad::ClickTopPane(QPoint at)
+{
+    if (CWaveSplitFrame* w = WaveWindow(); w && w->TopPane())
+        QTest::mouseClick(w->TopPane(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 }  // namespace velmora_road

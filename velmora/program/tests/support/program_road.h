@@ -6,9 +6,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,6 +105,21 @@ protected:
 
     // Answers a message box (default: IDOK for MB_OK boxes, the first button otherwise).
     std::function<int(const plat::MessageBoxRequest&)> m_answerBox;
+
+    // ---- the waveform window's panes as a person uses them
+    velmora::CWaveView* WaveViewOf(const velmora::CFrameDocument* doc = nullptr) const;
+    // The centre of row `row` in the waveform view (viewport coordinates); (-1, -1) when not shown.
+    QPoint WaveRowPoint(int row) const;
+    void ClickWave(QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    void DoubleClickWave(QPoint at);
+    // Right-click at a point of the waveform's rows: the rows menu it opens is read, then
+    // `command` is chosen from it (0: none). The menu's texts by command id.
+    std::map<unsigned, std::string> RowsMenuAt(QPoint at, unsigned command);
+    // The next popup menu of a pane (one without a menu hook) chooses its item with this text.
+    void PickNextPopupItem(const std::string& text);
+    // A point inside box `box` (1..5) of the top pane; (-1, -1) when the box is not shown.
+    QPoint TopPaneBoxPoint(int box) const;
+    void ClickTopPane(QPoint at);
 
 private:
     bool StartProgram();

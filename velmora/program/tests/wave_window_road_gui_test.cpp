@@ -1,0 +1,363 @@
+// The waveform window as the program builds it: each command, double-click and box opens the
+// dialog it names, and what the dialog gives changes what the window shows.
+#include "program_road.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bar_list.h"
+#include "bus_data_color_dlg.h"
+#include "bus_data_item.h"
+#include "button_pane.h"
+#include "frame_document.h"
+#include "main_frame.h"
+#include "modal_answer.h"
+#include "platform/ui_call.h"
+#include "select_bar_dialog.h"
+#include "select_bar_pair_dialog.h"
+#include "signal_tree.h"
+#include "top_pane.h"
+#include "velmora_doc.h"
+#include "view_item.h"
+#include "wave_commands.h"
+#include "wave_frame_commands.h"
+#include "wave_split_frame.h"
+#include "wave_view.h"
+
+namespace velmora_road {
+namespace {
+
+using namespace velmora;
+
+uint32_t Ref(const QColor& c)
+{
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
+}
+
+// A waveform window with a capture of the simulated unit, its first channel row selected.
+class WaveWindowRoad : public ProgramRoad {
+protected:
+    void SetUp() override
+    {
+        ProgramRoad::SetUp();
+        if (HasFatalFailure())
+            return;
+        Frame().resize(1400, 900);
+        QApplication::processEvents();
+        ASSERT_TRUE(RunOnce());
+        ASSERT_TRUE(Doc().HasWaveData());
+        m_row = RowOfChannel(Doc(), 0);
+        ASSERT_GE(m_row, 0);
+        SelectRow(m_row);
+    }
+
+    CVelmoraDoc& Doc() { return ActiveDocument()->GetDoc(); }
+    // Run > Single Run from the menu; true when the capture and its decoding ended.
+    bool RunOnce()
+    {
+        CFrameDocument* doc = ActiveDocument();
+        if (!doc || !Trigger(ID_SINGLE_RUN))
+            return false;
+        plat::WaitPumping([&] { return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive(); }, 2000);
+        if (!WaitIdle(*doc))
+            return false;
+        QApplication::processEvents();
+        return true;
+    }
+    CWaveView& View() { return *WaveViewOf(); }
+    void SelectRow(int row)
+    {
+        const QPoint at = WaveRowPoint(row);
+        ASSERT_GE(at.y(), 0) << "row " << row << " is not shown";
+        ClickWave(at);
+        ASSERT_EQ(Doc().GetSelectedRow(), row);
+    }
+    // Answers the colour dialog with a colour.
+    velmora_test::ModalAnswer AnswerColour(QColor colour)
+    {
+        return velmora_test::AnswerModal<QColorDialog>([colour](QColorDialog& dlg) {
+            dlg.setCurrentColor(colour);
+            dlg.accept();
+        });
+    }
+    // Answers the Select Bar dialog with the bar of this name.
+    static velmora_test::ModalAnswer AnswerBar(const std::string& name)
+    {
+        return velmora_test::AnswerModal<CSelectBarDlg>([name](CSelectBarDlg& dlg) {
+            QListWidget* list = dlg.List();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text().toStdString() == name) {
+                    list->setCurrentRow(i);
+                    dlg.accept();
+                    return;
+                }
+            ADD_FAILURE() << "the Select Bar dialog does not list " << name;
+        });
+    }
+    int BarNamed(const std::string& name)
+    {
+        const CBarList& bars = Doc().GetBars();
+        for (int i = 0; i < bars.GetBarCount(); ++i)
+            if (bars.GetBarName(i) == name)
+                return i;
+        return -1;
+    }
+    // The rows of channels 0..3 grouped into a bus and a new capture decoded into i
+    int MakeBus()
+    {
+        CBusDataItem* bus = GroupChannels({0, 1, 2, 3});
+        if (!bus) {
+            ADD_FAILURE() << "no bus was grouped";
+            return -1;
+        }
+        const int32_t id = bus->GetId();
+        if (!RunOnce())
+            ADD_FAILURE() << "the capture did not end";
+        for (int i = 0; i < Doc().GetViewItemCount(); ++i)
+            if (Doc().GetViewItem(i)->IsBus() && Doc().GetViewItem(i)->GetId() == id)
+                return i;
+        ADD_FAILURE() << "the bus has no row";
+        return -1;
+    }
+
+    int m_row = -1;
+};
+
+// Every way to the colour dialog of the selected row: the dialog comes, and its colour becomes
+// the row's colour.
+TEST_F(WaveWindowRoad, EveryRowColourCommandOpensTheColourDialogAndColoursTheRow)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> invoke;
+    };
+    const Case cases[] = {
+        {"double-click on the row", [this] { DoubleClickWave(WaveRowPoint(m_row)); }},
+        {"rows menu Color ...",
+         [this] { RowsMenuAt(WaveRowPoint(m_row), kViewCmdRowColor); }},
+        {"the frame's Color command", [this] { EXPECT_TRUE(Trigger(kFrameCmdColor)); }},
+        {"the signal tree's Color",
+         [this] {
+             CSignalTreeCtrl* tree = SignalTree();
+             ASSERT_NE(tree, nullptr);
+             CViewItem* row = Doc().GetViewItem(m_row);
+             QRect rc;
+             ASSERT_TRUE(tree->GetItemRect(row->GetTreeItem(), rc, true));
+             auto before = CSignalTreeCtrl::SetMenuRunner(
+                 [](QMenu&, const std::map<unsigned, TreeMenuState>&) { return unsigned(kCmdColor); });
+             QTest::mouseClick(tree, Qt::RightButton, Qt::NoModifier, rc.center());
+             CSignalTreeCtrl::SetMenuRunner(std::move(before));
+         }},
+        {"the Trigger pane's Color ...",
+         [this] {
+             CButtonView* pane = WaveWindow()->TriggerPane();
+             ASSERT_NE(pane, nullptr);
+             const QPoint at(pane->width() / 2, WaveRowPoint(m_row).y());
+             PickNextPopupItem("Color ...");
+             QTest::mouseClick(pane, Qt::RightButton, Qt::NoModifier, at);
+         }},
+    };
+    int shade = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectRow(m_row);
+        const QColor colour(shade, 200 - shade, 90);
+        shade += 30;
+        auto answered = AnswerColour(colour);
+        c.invoke();
+        EXPECT_TRUE(plat::WaitPumping([&] { return answered.Answered(); }, 3000));
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().GetViewItem(m_row)->GetColor(), Ref(colour));
+    }
+}
+
+// The rows menu's colours of a bus: one record's colour, and a colour rule.
+TEST_F(WaveWindowRoad, TheRowsMenuColoursABusRecordAndAddsAColourRule)
+{
+    const int busRow = MakeBus();
+    ASSERT_GE(busRow, 0);
+    CBusDataItem* bus = BusOfRow(busRow);
+    ASSERT_NE(bus, nullptr);
+    SelectRow(busRow);
+    const QPoint at = WaveRowPoint(busRow);
+
+    const int marks = bus->GetDataMarkCount();
+    {
+        auto answered = AnswerColour(QColor(250, 10, 10));
+        RowsMenuAt(at, kViewCmdBusSingleDataColor);
+        EXPECT_TRUE(answered.Answered());
+    }
+    EXPECT_EQ(bus->GetDataMarkCount(), marks + 1);
+
+    const int rules = bus->GetFlagRuleCount();
+    {
+        auto answered = velmora_test::AnswerModal<CBusDataColorDlg>([](CBusDataColorDlg& dlg) {
+            dlg.ConditionBox()->setCurrentIndex(0);
+            dlg.MinimumEdit()->setText("3");
+            dlg.accept();
+        });
+        RowsMenuAt(at, kViewCmdBusDataColor);
+        EXPECT_TRUE(answered.Answered());
+    }
+    ASSERT_EQ(bus->GetFlagRuleCount(), rules + 1);
+    int condition = -1;
+    int64_t minimum = 0, maximum = 0;
+    uint32_t colour = 0;
+    ASSERT_TRUE(bus->GetFlagRule(rules, condition, minimum, maximum, colour));
+    EXPECT_EQ(condition, 0);
+    EXPECT_EQ(minimum, 3);
+}
+
+// The three ways to the Select Bar dialog: the label strip's double-click selects the bar,
+// Go To More centres on it, Place More moves it to the clicked poin
+TEST_F(WaveWindowRoad, TheSelectBarDialogOpensFromTheLabelsGoToMoreAndPlaceMore)
+{
+    const int a = BarNamed("A"), b = BarNamed("B");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    {
+        auto answered = AnswerBar("B");
+        DoubleClickWave(QPoint(View().viewport()->width() / 3, 10));
+        EXPECT_TRUE(answered.Answered());
+        EXPECT_EQ(View().GetSelectedBar(), b);
+    }
+    {
+        Doc().GetBars().SetBarPosition(b, Doc().GetRecordLength() / 5);
+        auto answered = AnswerBar("B");
+        EXPECT_TRUE(Trigger(kFrameCmdGoToMore));
+        EXPECT_TRUE(answered.Answered());
+        EXPECT_NEAR(View().GetCenterPosition(), Doc().GetBars().GetBarPosition(b), 2.0);
+    }
+    {
+        QPoint at = WaveRowPoint(m_row);
+        at.setX(View().viewport()->width() / 4);
+        const double target = View().PixelToPosition(at.x());
+        auto answered = AnswerBar("A");
+        RowsMenuAt(at, kViewCmdPlaceMore);
+        EXPECT_TRUE(answered.Answered());
+        EXPECT_NEAR(Doc().GetBars().GetBarPosition(a), target, View().PixelToPosition(at.x() + 2) - target + 1);
+    }
+}
+
+// The top pane's five boxes: the first two choose one bar, the other three a pair.
+TEST_F(WaveWindowRoad, TheTopPaneBoxesChooseTheirBarsInTheSelectBarDialogs)
+{
+    CCTopPaneView* top = WaveWindow()->TopPane();
+    ASSERT_NE(top, nullptr);
+    const int b = BarNamed("B"), a = BarNamed("A");
+    for (int box = 1; box <= 2; ++box) {
+        SCOPED_TRACE(box);
+        const QPoint at = TopPaneBoxPoint(box);
+        ASSERT_GE(at.x(), 0);
+        const int chosen = box == 1 ? b : a;
+        auto answered = AnswerBar(box == 1 ? "B" : "A");
+        ClickTopPane(at);
+        EXPECT_TRUE(answered.Answered());
+        EXPECT_EQ(top->GetBoxBar(box), chosen);
+    }
+    for (int box = 3; box <= 5; ++box) {
+        SCOPED_TRACE(box);
+        const QPoint at = TopPaneBoxPoint(box);
+        ASSERT_GE(at.x(), 0);
+        int first = -1, second = -1;
+        auto answered = velmora_test::AnswerModal<CSelectBarPairDlg>([&](CSelectBarPairDlg& dlg) {
+            QComboBox* firsts = dlg.FirstBarList();
+            const int index = firsts->findText("B");
+            ASSERT_GE(index, 0);
+            firsts->setCurrentIndex(index);
+            ASSERT_GT(dlg.PairList()->count(), box - 3);
+            dlg.PairList()->setCurrentRow(box - 3);
+            dlg.accept();
+            first = dlg.GetFirstBar();
+            second = dlg.GetSecondBar();
+        });
+        ClickTopPane(at);
+        EXPECT_TRUE(answered.Answered());
+        int shownFirst = -1, shownSecond = -1;
+        top->GetBoxPair(box, shownFirst, shownSecond);
+        EXPECT_EQ(shownFirst, b);
+        EXPECT_EQ(shownFirst, first);
+        EXPECT_EQ(shownSecond, second);
+        EXPECT_NE(shownSecond, b);
+    }
+}
+
+// The rows menu shows the main frame's shortcuts of Find, Normal, Show all Data and Previous Zoom.
+TEST_F(WaveWindowRoad, TheRowsMenuShowsTheFramesShortcutTexts)
+{
+    const std::pair<unsigned, unsigned> entries[] = {{kViewCmdFindData, kFrameFindCommand},
+                                                     {kViewCmdNormalMode, kFrameNormalCommand},
+                                                     {kViewCmdShowAllData, kFrameShowAllCommand},
+                                                     {kViewCmdPreviousZoom, kFramePreviousZoomCommand}};
+    const std::map<unsigned, std::string> texts = RowsMenuAt(WaveRowPoint(m_row), 0);
+    for (const auto& [entry, command] : entries) {
+        SCOPED_TRACE(entry);
+        const std::string key = Frame().GetShortcutText(command);
+        ASSERT_FALSE(key.empty());
+        ASSERT_TRUE(texts.count(entry));
+        const std::string& text = texts.at(entry);
+        EXPECT_EQ(text.substr(text.find('\t') == std::string::npos ? text.size() : text.find('\t')), "\t" + key);
+    }
+}
+
+// A zoom picked from the toolbar's list is kept for Previous Zoom, which then brings the former back.
+TEST_F(WaveWindowRoad, PreviousZoomFollowsAZoomPickedFromTheToolbarList)
+{
+    QComboBox* box = nullptr;
+    for (QComboBox* c : Frame().findChildren<QComboBox*>())
+        if (c->count() == 28)
+            box = c;
+    ASSERT_NE(box, nullptr);
+    const double before = Doc().GetParam().GetZoomScale();
+    const int index = before == 1000 ? 17 : 18;  // 500 or 1000 samples per division
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(Doc().GetParam().GetZoomScale(), index == 17 ? 500 : 1000);
+    Frame().UpdateCommandStates();
+    QAction* previous = ActionOf(kFrameCmdPreviousZoom);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_TRUE(Trigger(kFrameCmdPreviousZoom));
+    EXPECT_DOUBLE_EQ(Doc().GetParam().GetZoomScale(), before);
+}
+
+// "Adjust display to Ds-Dp range" is remembered: Show all Data then fits Ds to Dp, until the
+// toolbar's "Show all wave" shows the whole record again.
+TEST_F(WaveWindowRoad, ShowAllDataKeepsTheDsDpRangeModeUntilShowAllWave)
+{
+    const double length = static_cast<double>(Doc().GetRecordLength());
+    Doc().GetBars().SetBarPosition(3, length / 10);
+    Doc().GetBars().SetBarPosition(4, length / 5);
+    ASSERT_TRUE(Trigger(kFrameCmdDsDpRange));
+    const double rangeZoom = Doc().GetParam().GetZoomScale();
+    ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    ASSERT_NE(Doc().GetParam().GetZoomScale(), rangeZoom);
+    ASSERT_TRUE(Trigger(kFrameCmdShowAllData));
+    EXPECT_DOUBLE_EQ(Doc().GetParam().GetZoomScale(), rangeZoom);
+    ASSERT_TRUE(Trigger(kFrameCmdShowAllWave));
+    EXPECT_GT(Doc().GetParam().GetZoomScale(), rangeZoom * 2);
+}
+
+// Esc in the waveform window asks a running export of its document to stop.
+TEST_F(WaveWindowRoad, EscAsksTheExportToStop)
+{
+    Doc().m_bExportCancel = false;
+    View().setFocus();
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(Doc().m_bExportCancel.load());
+}
+
+}  // namespace
+}  // namespace velmora_road
