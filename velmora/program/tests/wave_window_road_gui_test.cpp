@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QProcess>
 #include <QTest>
 
 #include <functional>
@@ -26,8 +28,11 @@
 #include "select_bar_dialog.h"
 #include "select_bar_pair_dialog.h"
 #include "signal_tree.h"
+#include "tool_pipe.h"
 #include "top_pane.h"
 #include "velmora_doc.h"
+#include "velmora_app.h"
+#include "velmora_program.h"
 #include "view_item.h"
 #include "wave_commands.h"
 #include "wave_frame_commands.h"
@@ -357,6 +362,76 @@ TEST_F(WaveWindowRoad, EscAsksTheExportToStop)
     View().setFocus();
     Key(Qt::Key_Escape);
     EXPECT_TRUE(Doc().m_bExportCancel.load());
+}
+
+// Capture Window with the screen-capture tool running: the tool comes to the front, no second
+// one starts.
+TEST_F(WaveWindowRoad, CaptureWindowBringsARunningToolToTheFront)
+{
+    const QString tool = QString::fromStdString(Folder()) + "/Grabwell";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", tool));
+    QProcess running;
+    running.start(tool, {"30"});
+    ASSERT_TRUE(running.waitForStarted(3000));
+    std::vector<int64_t> raised;
+    Program().App().SetWindowRaiser([&raised](int64_t pid) {
+        raised.push_back(pid);
+        return true;
+    });
+    EXPECT_TRUE(Trigger(kFrameCmdCaptureWindow));
+    EXPECT_EQ(raised, std::vector<int64_t>{running.processId()});
+    EXPECT_FALSE(CCaptureTool::IsRunning());
+    running.kill();
+    running.waitForFinished(3000);
+}
+
+// Every hook of the window's panes is served by the program.
+TEST_F(WaveWindowRoad, ThePanesOfTheProgramsWindowHaveEveryHook)
+{
+    const WaveFramePanes& p = WaveWindow()->Panes();
+    EXPECT_NE(p.sources.main, nullptr);
+    EXPECT_NE(p.sources.contrast, nullptr);
+    EXPECT_NE(p.sources.dso, nullptr);
+    const std::pair<const char*, bool> hooks[] = {
+        {"chooseBar", bool(p.choosers.chooseBar)},
+        {"chooseBarPair", bool(p.choosers.chooseBarPair)},
+        {"saveModified", bool(p.saveModified)},
+        {"addChannelDialog", bool(p.treeServices.addChannelDialog)},
+        {"busPropertyDialog", bool(p.treeServices.busPropertyDialog)},
+        {"showBusModuleView", bool(p.treeServices.showBusModuleView)},
+        {"contrastChannelsChanged", bool(p.treeServices.contrastChannelsChanged)},
+        {"contrastRowsRemoved", bool(p.treeServices.contrastRowsRemoved)},
+        {"refreshContrast", bool(p.treeServices.refreshContrast)},
+        {"dsoCommand", bool(p.treeServices.dsoCommand)},
+        {"shortcutText", bool(p.treeServices.shortcutText)},
+        {"inRunningContrast", bool(p.buttonServices.inRunningContrast)},
+        {"busChannelsOk", bool(p.buttonServices.busChannelsOk)},
+        {"busFilterDialog", bool(p.buttonServices.busFilterDialog)},
+        {"signalFilterDialog", bool(p.buttonServices.signalFilterDialog)},
+        {"channelTriggerDialog", bool(p.buttonServices.channelTriggerDialog)},
+        {"busTriggerSheet", bool(p.buttonServices.busTriggerSheet)},
+        {"triggerPropertyDialog", bool(p.buttonServices.triggerPropertyDialog)},
+        {"chooseRowColor", bool(p.buttonServices.chooseRowColor)},
+        {"frameKey", bool(p.buttonServices.frameKey)},
+    };
+    for (const auto& [name, set] : hooks)
+        EXPECT_TRUE(set) << name << " is not served";
+}
+
+// The keys A and B in the Trigger and Filter panes go to the bars as in the waveform.
+TEST_F(WaveWindowRoad, TheButtonPanesKeysGoToTheBars)
+{
+    const double length = static_cast<double>(Doc().GetRecordLength());
+    Doc().GetBars().SetBarPosition(BarNamed("A"), length / 5);
+    Doc().GetBars().SetBarPosition(BarNamed("B"), length * 3 / 5);
+    QWidget* panes[] = {WaveWindow()->TriggerPane(), WaveWindow()->FilterPane()};
+    for (QWidget* pane : panes) {
+        ASSERT_NE(pane, nullptr);
+        QTest::keyClick(pane, Qt::Key_A);
+        EXPECT_NEAR(View().GetCenterPosition(), length / 5, 2.0);
+        QTest::keyClick(pane, Qt::Key_B);
+        EXPECT_NEAR(View().GetCenterPosition(), length * 3 / 5, 2.0);
+    }
 }
 
 }  // namespace

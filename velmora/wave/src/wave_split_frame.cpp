@@ -30,6 +30,12 @@ constexpr uint32_t kButtonBlockPaneStyle = 0x500;
 CWaveSplitFrame::CWaveSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, const WaveFramePanes& panes, QWidget* parent)
     : QMdiSubWindow(parent), m_doc(doc), m_host(host), m_panes(panes)
 {
+    // The button panes' left, right, A, B and T are the frame's key commands of its view.
+    if (!m_panes.buttonServices.frameKey)
+        m_panes.buttonServices.frameKey = [this](int key) {
+            if (m_waveView)
+                m_waveView->OnFrameKey(key);
+        };
     if (!m_panes.treeServices.shortcutText && host)
         m_panes.treeServices.shortcutText = [host](unsigned id) { return host->GetShortcutText(id); };
     setObjectName("CWaveSplitFrame");
