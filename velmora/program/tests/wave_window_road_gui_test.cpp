@@ -10,9 +10,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,9 +24,11 @@
 #include "bar_list.h"
 #include "bus_data_color_dlg.h"
 #include "bus_data_item.h"
+#include "doc_view.h"
 #include "button_pane.h"
 #include "frame_document.h"
 #include "main_frame.h"
+#include "main_toolbars.h"
 #include "modal_answer.h"
 #include "platform/ui_call.h"
 #include "select_bar_dialog.h"
@@ -30,6 +36,8 @@
 #include "signal_tree.h"
 #include "tool_pipe.h"
 #include "top_pane.h"
+#include "tree_form.h"
+#include "view_hints.h"
 #include "velmora_doc.h"
 #include "velmora_app.h"
 #include "velmora_program.h"
@@ -432,6 +440,64 @@ TEST_F(WaveWindowRoad, TheButtonPanesKeysGoToTheBars)
         QTest::keyClick(pane, Qt::Key_B);
         EXPECT_NEAR(View().GetCenterPosition(), length * 3 / 5, 2.0);
     }
+}
+
+// The Waveform Display Mode command is known to the panes while it runs (the tree form keeps
+// its layout for the hints it sends).
+TEST_F(WaveWindowRoad, TheDisplayModeCommandIsKnownToThePanesWhileItRuns)
+{
+    struct Probe : CDocView {
+        std::vector<unsigned> commands;
+        DocViewKind GetViewKind() const override { return DocViewKind::Other; }
+        void OnUpdate(CDocView*, int, const CViewHint*) override { commands.push_back(CTreeForm::CurrentCommand()); }
+    } probe;
+    Doc().AddView(&probe);
+    EXPECT_TRUE(Trigger(ID_DISPLAY_MODE_BUTTON));
+    Doc().RemoveView(&probe);
+    ASSERT_FALSE(probe.commands.empty());
+    for (unsigned id : probe.commands)
+        EXPECT_EQ(id, CTreeForm::kDisplayModeCommand);
+    EXPECT_EQ(CTreeForm::CurrentCommand(), 0u);
+}
+
+// File > Print as the program prints: the page's read-out block, waveform and signal table do
+// not overlap.
+TEST_F(WaveWindowRoad, APrintedPageKeepsItsBlocksApart)
+{
+    const QString file = QString::fromStdString(Folder()) + "/page.pdf";
+    auto answered = velmora_test::AnswerModal<QPrintDialog>([file](QPrintDialog& dlg) {
+        if (auto* name = dlg.findChild<QLineEdit*>("filename"))
+            name->setText(file);
+        dlg.printer()->setOutputFileName(file);
+        dlg.accept();
+    });
+    ASSERT_TRUE(Trigger(kFrameCmdPrint));
+    EXPECT_TRUE(answered.Answered());
+    ASSERT_TRUE(QFile::exists(file));
+    QProcess text;
+    text.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    // Word boxes of the page ("<word xMin=... yMin=... xMax=... yMax=...>text</word>").
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    double readoutBottom = 0, tableTop = 1e9, rulerTop = 1e9;
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString w = m.captured(5);
+        const double top = m.captured(2).toDouble(), bottom = m.captured(4).toDouble();
+        if (w.startsWith("Total:") || w.startsWith("Compr-Rate:") || w.startsWith("Scale:"))
+            readoutBottom = std::max(readoutBottom, bottom);
+        if (w == "Bus/Signal" || w.startsWith("--"))
+            tableTop = std::min(tableTop, top);
+        if (w.endsWith("ms") && w.startsWith("-"))
+            rulerTop = std::min(rulerTop, top);
+    }
+    ASSERT_GT(readoutBottom, 0) << out.toStdString();
+    ASSERT_LT(tableTop, 1e9) << out.toStdString();
+    EXPECT_LT(readoutBottom, tableTop);
+    // The time ruler's texts, when they are apart enough to be read as words.
+    if (rulerTop < 1e9)
+        EXPECT_LT(readoutBottom, rulerTop);
 }
 
 }  // namespace

@@ -427,6 +427,7 @@ TEST(CCTopPanePrintTable, OscilloscopeRowsWithTheirScale)
         dso.ch[0].height = c.height;
         dso.ch[0].scale = c.scale;
         dso.ch[0].samples.assign(10, 0);
+        dso.ch[0].name = "Probe 1";
         WaveSources sources;
         sources.dso = &dso;
         f.MakeViews(800, 340, sources);
@@ -438,7 +439,8 @@ TEST(CCTopPanePrintTable, OscilloscopeRowsWithTheirScale)
             if (t.text.find('V') != std::string::npos)
                 labels.push_back(t.text);
         EXPECT_EQ(labels, c.labels) << c.height;
-        EXPECT_TRUE(e.HasText("DSO_CH1"));
+        // The channel's own name.
+        EXPECT_TRUE(e.HasText("Probe 1"));
         // Nine ticks of 4 at the band's right edge.
         const int r = f.doc->GetItemHeight(1);
         const int y0 = r / 2 + 21, step = c.height / 8;
