@@ -8,45 +8,45 @@ namespace velmora {
 class CVelmoraDoc;
 class CWaveView;
 
-// What the frame asks of the main frame and its navigator; the main frame implements it.
+// What the frame asks of the main frame and its navigator; the main frame serves every call.
 class IWaveFrameHost {
 public:
     virtual ~IWaveFrameHost() = default;
-    virtual void SetTriggerPageMode(CVelmoraDoc* doc) {}
-    virtual void SyncStatisticsDoc(CVelmoraDoc* doc) {}
+    virtual void SetTriggerPageMode(CVelmoraDoc* doc) = 0;
+    virtual void SyncStatisticsDoc(CVelmoraDoc* doc) = 0;
     // The statistics panel takes the document as it is (the listing window's activation).
-    virtual void AttachStatisticsDoc(CVelmoraDoc* doc) {}
-    virtual void SetPacketListDoc(CVelmoraDoc* doc) {}
-    virtual void SetMemoryAnalyzerDoc(CVelmoraDoc* doc) {}
-    virtual void AttachNavigator(CVelmoraDoc* doc) {}
-    virtual void UpdateRateList() {}
+    virtual void AttachStatisticsDoc(CVelmoraDoc* doc) = 0;
+    virtual void SetPacketListDoc(CVelmoraDoc* doc) = 0;
+    virtual void SetMemoryAnalyzerDoc(CVelmoraDoc* doc) = 0;
+    virtual void AttachNavigator(CVelmoraDoc* doc) = 0;
+    virtual void UpdateRateList() = 0;
     // The zoom list and the trigger-delay box show the document's values.
-    virtual void RefreshZoomBox(CVelmoraDoc* doc) {}
-    virtual void RefreshTriggerDelayBox(CVelmoraDoc* doc) {}
+    virtual void RefreshZoomBox(CVelmoraDoc* doc) = 0;
+    virtual void RefreshTriggerDelayBox(CVelmoraDoc* doc) = 0;
     // Toolbar fields.
-    virtual void SetFrequencyText(const std::string& text) {}
-    virtual void SetRamSizeIndex(int index) {}
-    virtual void SetTriggerPositionText(const std::string& text) {}
+    virtual void SetFrequencyText(const std::string& text) = 0;
+    virtual void SetRamSizeIndex(int index) = 0;
+    virtual void SetTriggerPositionText(const std::string& text) = 0;
     // A combo box choice: the list index, or -1 with the text for its edit field.
-    virtual void SetTriggerCountChoice(int index, const std::string& editText) {}
-    virtual void SetTriggerPageChoice(int index, const std::string& editText) {}
-    virtual void SetIndexMode(int mode) {}
+    virtual void SetTriggerCountChoice(int index, const std::string& editText) = 0;
+    virtual void SetTriggerPageChoice(int index, const std::string& editText) = 0;
+    virtual void SetIndexMode(int mode) = 0;
     // The pending Single Run (set by the main frame before the window opens).
-    virtual bool IsRunPending() const { return false; }
+    virtual bool IsRunPending() const = 0;
     // Starts the pending Single Run and clears the flag.
-    virtual void StartPendingRun() {}
+    virtual void StartPendingRun() = 0;
     // The navigator window, when it exists.
-    virtual bool HasNavigator() const { return false; }
+    virtual bool HasNavigator() const = 0;
     // True while the navigator's bar is shown.
-    virtual bool IsNavigatorVisible() const { return false; }
-    virtual void NavigatorSetDocument(CVelmoraDoc* doc) {}
-    virtual void NavigatorSetWaveView(CWaveView* view) {}
+    virtual bool IsNavigatorVisible() const = 0;
+    virtual void NavigatorSetDocument(CVelmoraDoc* doc) = 0;
+    virtual void NavigatorSetWaveView(CWaveView* view) = 0;
     // Redraw request to the navigator.
-    virtual void NavigatorRedraw() {}
+    virtual void NavigatorRedraw() = 0;
     // A file the window opened goes to the recent-file list.
-    virtual void AddRecentFile(const std::string& /*path*/) {}
+    virtual void AddRecentFile(const std::string& path) = 0;
     // The current keyboard shortcut of a main-frame command as menu text ("Ctrl+F"); empty for none.
-    virtual std::string GetShortcutText(unsigned /*command*/) const { return {}; }
+    virtual std::string GetShortcutText(unsigned command) const = 0;
 };
 
 // The main frame's panels follow the document: trigger-page mode, statistics, packet list,

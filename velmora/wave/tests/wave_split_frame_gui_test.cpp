@@ -31,6 +31,21 @@ public:
     void NavigatorSetDocument(CVelmoraDoc* d) override { navigatorDoc = d; }
     void NavigatorSetWaveView(CWaveView* v) override { navigatorView = v; }
     void NavigatorRedraw() override { ++redraws; }
+    // What the frame's tests do not watch.
+    void SetTriggerPageMode(CVelmoraDoc*) override {}
+    void SyncStatisticsDoc(CVelmoraDoc*) override {}
+    void AttachStatisticsDoc(CVelmoraDoc*) override {}
+    void SetPacketListDoc(CVelmoraDoc*) override {}
+    void SetMemoryAnalyzerDoc(CVelmoraDoc*) override {}
+    void AttachNavigator(CVelmoraDoc*) override {}
+    void UpdateRateList() override {}
+    void RefreshZoomBox(CVelmoraDoc*) override {}
+    void RefreshTriggerDelayBox(CVelmoraDoc*) override {}
+    void SetRamSizeIndex(int) override {}
+    void SetIndexMode(int) override {}
+    bool IsNavigatorVisible() const override { return false; }
+    void AddRecentFile(const std::string&) override {}
+    std::string GetShortcutText(unsigned) const override { return {}; }
 
     bool pending = false;
     int runsStarted = 0;
