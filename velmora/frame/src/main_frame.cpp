@@ -188,6 +188,11 @@ public:
         if (frame)
             frame->RunModuleContrast(flag);
     }
+    void SyncPartnerView(CVelmoraDoc& doc) override
+    {
+        if (frame)
+            frame->SyncPartnerView(doc);
+    }
 };
 
 CCaptureHostForwarder& Forwarder()

@@ -436,6 +436,8 @@ public:
     // After a capture: the shown list rebuilt (in step with the waveform while synch is on).
     void RefreshPacketList() override;
     void SetPacketListDoc(CVelmoraDoc& doc) override { SetPacketListDoc(&doc); }
+    // The compared capture takes the document's position and zoom (a zoom of the document).
+    void SyncPartnerView(CVelmoraDoc& doc) override;
     void SetPacketListDoc(CVelmoraDoc* doc) override;
     // What the waveform views ask of the packet list.
     IWaveMainServices* WaveServices() const;

@@ -9,6 +9,7 @@
 #include "frame_contrast.h"
 #include "frame_document.h"
 #include "main_frame.h"
+#include "wave_services.h"
 #include "platform/string_table.h"
 #include "velmora_doc.h"
 
@@ -172,6 +173,12 @@ void CMainFrame::ClearContrastResults()
 {
     if (m_contrast)
         Contrast().Engine().ClearResults();
+}
+
+void CMainFrame::SyncPartnerView(CVelmoraDoc& doc)
+{
+    if (IWaveMainServices* services = WaveServices())
+        services->SyncContrastPartner(&doc);
 }
 
 IDocContrast* CMainFrame::GetContrast()

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,11 +25,13 @@
 #include "bar_list.h"
 #include "bus_data_color_dlg.h"
 #include "bus_data_item.h"
+#include "contrast_records.h"
 #include "doc_view.h"
 #include "button_pane.h"
 #include "frame_document.h"
 #include "main_frame.h"
 #include "main_toolbars.h"
+#include "frame_contrast.h"
 #include "modal_answer.h"
 #include "platform/ui_call.h"
 #include "select_bar_dialog.h"
@@ -498,6 +501,33 @@ TEST_F(WaveWindowRoad, APrintedPageKeepsItsBlocksApart)
     // The time ruler's texts, when they are apart enough to be read as words.
     if (rulerTop < 1e9)
         EXPECT_LT(readoutBottom, rulerTop);
+}
+
+// Two captures compared with synchronised scrolling: the compared one follows the moves and
+// the zoom of the other.
+TEST_F(WaveWindowRoad, TheComparedCaptureFollowsTheWaveformsMovesAndZoom)
+{
+    CFrameDocument* first = ActiveDocument();
+    CFrameDocument* second = NewDocument();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(RunOnce());
+    CContrastDocList& list = Frame().Contrast().DocList();
+    list.SetBasicDoc(&first->GetDoc());
+    list.SetContrastDoc(&second->GetDoc());
+    list.SetSyncScroll(true);
+    Frame().findChild<QMdiArea*>()->setActiveSubWindow(WaveWindow(first));
+    QApplication::processEvents();
+    ASSERT_EQ(ActiveDocument(), first);
+    CWaveView* moved = WaveViewOf(first);
+    CWaveView* partner = WaveViewOf(second);
+    moved->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(moved, Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_NE(moved->GetCenterPosition(), 0);
+    EXPECT_EQ(partner->GetCenterPosition(), std::trunc(moved->GetCenterPosition()));
+    ASSERT_TRUE(Trigger(kFrameCmdZoomIn));
+    EXPECT_EQ(second->GetDoc().GetParam().GetZoomScale(), first->GetDoc().GetParam().GetZoomScale());
 }
 
 }  // namespace
