@@ -7,6 +7,7 @@
 #include "dso_stacked_dlg.h"
 #include "live_mode_dlgs.h"
 #include "modal_run.h"
+#include "multi_stack_dlg.h"
 #include "noise_filter_dlg.h"
 #include "setup_openers.h"
 #include "trigger_sheet_opener.h"
@@ -26,6 +27,7 @@ public:
     void RunFrequencyModeWindow(CVelmoraDoc& doc) override;
     void RunLogicModeWindow(CVelmoraDoc& doc) override;
     bool RunDsoStackedDialog(CVelmoraDoc& doc, CDsoStackedValues& values) override;
+    bool RunMultiStackDialog(CVelmoraDoc& doc) override { return velmora::RunMultiStackDialog(doc); }
     // The colour dialog over the active window.
     bool RunColorDialog(uint32_t& color, std::array<uint32_t, 16>& custom) override
     {
