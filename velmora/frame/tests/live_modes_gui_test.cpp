@@ -17,7 +17,9 @@
 #include "frame_dialogs.h"
 #include "frame_fixture.h"
 #include "live_mode_dlgs.h"
+#include "modal_answer.h"
 #include "modal_run.h"
+#include "multi_stack_dlg.h"
 #include "noise_filter_dlg.h"
 
 namespace {
@@ -373,7 +375,10 @@ TEST_F(MainFrameTest, ASecondFrameKeepsTheDocumentDialogsAChain)
     int32_t width = 0;
     bool on = false;
     EXPECT_FALSE(GetDocumentDialogs()->RunBusWidthFilterDialog(doc->GetDoc(), width, on, 0));
+    // The frame's own dialogs are in front: its stacking dialog, cancelled.
+    auto answered = velmora_test::AnswerModal<CMultiStackDlg>([](CMultiStackDlg& dlg) { dlg.reject(); });
     EXPECT_FALSE(GetDocumentDialogs()->RunMultiStackDialog(doc->GetDoc()));
+    EXPECT_TRUE(answered.Answered());
 }
 
 }  // namespace

@@ -250,6 +250,9 @@ TEST_F(BarDialogs, AddBarCommandAddsTheBarAndRegistersItsShortcut)
     ASSERT_TRUE(m_doc->RunDeleteBarDialog());
     EXPECT_EQ(bars.GetBarCount(), 5);
     EXPECT_EQ(recorder.deleted, std::vector<uint32_t>{61681u});
+    // The set-up dialogs forget the recorder before it goes (they stay installed for later cases).
+    SetDocumentDialogs(nullptr);
+    InstallSetupDialogs();
     SetDocumentDialogs(old);
 }
 
