@@ -59,7 +59,8 @@ ColorDialogRunner SetColorButtonDialog(ColorDialogRunner runner)
 bool ChooseColor(QWidget* parent, uint32_t& colour, std::array<uint32_t, 16>& custom)
 {
     uint32_t chosen = colour;
-    const bool ok = Runner() ? Runner()(parent, colour, custom, chosen) : RunColorDialog(parent, colour, custom, chosen);
+    const bool ok =
+        Runner() ? Runner()(parent, colour, custom, chosen) : RunColorDialog(parent, colour, custom, chosen);
     if (ok)
         colour = chosen;
     return ok;

@@ -99,8 +99,12 @@ CWaveSplitFrame* CreateDocumentChild(QMdiArea* area, CFrameDocument& doc, IWaveF
             const CVelmoraDoc* other = contrast->DocList().GetContrastDoc();
             return (basic == &d || other == &d) && ((basic && basic->IsRunning()) || (other && other->IsRunning()));
         };
-        panes.treeServices.contrastChannelsChanged = [contrast] { contrast->HandleRequest(VM_REQ_FILL_CHANNELS, 0, 0); };
-        panes.treeServices.contrastRowsRemoved = [contrast](CVelmoraDoc& d, int row) { contrast->OnRowsRemoved(d, row); };
+        panes.treeServices.contrastChannelsChanged = [contrast] {
+            contrast->HandleRequest(VM_REQ_FILL_CHANNELS, 0, 0);
+        };
+        panes.treeServices.contrastRowsRemoved = [contrast](CVelmoraDoc& d, int row) {
+            contrast->OnRowsRemoved(d, row);
+        };
     }
     panes.treeServices.refreshContrast = std::move(refreshContrast);
     // Ctrl+PageUp and Ctrl+PageDown replace the capture: a modified one asks first.

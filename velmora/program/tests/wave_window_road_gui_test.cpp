@@ -482,7 +482,8 @@ TEST_F(WaveWindowRoad, APrintedPageKeepsItsBlocksApart)
     ASSERT_TRUE(text.waitForFinished(30000));
     // Word boxes of the page ("<word xMin=... yMin=... xMax=... yMax=...>text</word>").
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
-    const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
     double readoutBottom = 0, tableTop = 1e9, rulerTop = 1e9;
     for (auto it = word.globalMatch(out); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
