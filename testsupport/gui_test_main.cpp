@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <clocale>
 
 int main(int argc, char** argv)
 {
+    // The environment's locale from the start, as QApplication applies it in a program.
+    std::setlocale(LC_ALL, "");
     velmora_test::TestSandbox sandbox;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

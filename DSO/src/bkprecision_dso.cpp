@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -23,7 +24,7 @@ std::string Pick(const char* const (&choices)[N], int index)
 std::string Channel(const char* format, int channel, double value)
 {
     char text[96];
-    std::snprintf(text, sizeof text, format, channel, value);
+    plat::SnprintfC(text, sizeof text, format, channel, value);
     return text;
 }
 
@@ -238,7 +239,7 @@ std::string CBKPrecisionDSO::TimePerDivCommand(int position)
         --exponent;
     }
     char text[96];
-    std::snprintf(text, sizeof text, "TIMebase:SCALe %f%s%d", t, "e", exponent);
+    plat::SnprintfC(text, sizeof text, "TIMebase:SCALe %f%s%d", t, "e", exponent);
     return text;
 }
 

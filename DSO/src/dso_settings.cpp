@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -216,7 +217,7 @@ bool CDsoSettings::ParseSecondsToNs(const std::string& value, const std::string&
 {
     if (unit != "S" && unit != "s")
         return false;
-    const double ns = std::strtod(value.c_str(), nullptr) * 1e9;
+    const double ns = plat::StrtodC(value.c_str(), nullptr) * 1e9;
     if (out)
         *out = std::isfinite(ns) && std::fabs(ns) < 9.2e18 ? int64_t(std::trunc(ns)) : 0;
     return true;

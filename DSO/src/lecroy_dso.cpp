@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -21,14 +22,14 @@ CDsoSettings& S() { return Oscilloscopeparamdata(); }
 std::string FormatInt(const char* format, int value)
 {
     char text[128];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 
 std::string FormatDouble(const char* format, double value)
 {
     char text[128];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 

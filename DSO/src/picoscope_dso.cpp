@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -303,12 +304,12 @@ void CPicoScopeDSO::LoadCaptureSettings()
     const PicoScopeSettings& p = S().m_picoSettings;
     std::string number;
     ExtractNumber(p.m_strPicoSampleTime, &number);
-    m_fSampleTime = float(std::strtod(number.c_str(), nullptr));
+    m_fSampleTime = float(plat::StrtodC(number.c_str(), nullptr));
     m_strSampleTimeUnit = UnitOf(p.m_strPicoSampleTime, number);
 
     number.clear();
     ExtractNumber(p.m_strPicoSampleNumber, &number);
-    m_fSampleNumber = float(std::strtod(number.c_str(), nullptr));
+    m_fSampleNumber = float(plat::StrtodC(number.c_str(), nullptr));
     const std::string unit = UnitOf(p.m_strPicoSampleNumber, number);
     if (unit == "GS")
         m_fSampleNumber *= 1e9f;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -25,14 +26,14 @@ constexpr size_t kReplySize = 20;
 std::string Format(const char* format, double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 
 std::string FormatInt(const char* format, int value)
 {
     char text[128];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 
@@ -204,7 +205,7 @@ bool CRigolDSO::QueryNumber(const std::string& command, double* value)
     std::string text;
     if (!QueryText(command, &text))
         return false;
-    *value = std::atof(text.c_str());  // a non-number reads as 0
+    *value = plat::AtofC(text.c_str());  // a non-number reads as 0
     return true;
 }
 

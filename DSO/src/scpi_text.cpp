@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -42,7 +43,7 @@ double LeadingNumber(const std::string& text)
             i = j;
         }
     }
-    const double v = std::strtod(text.substr(start, i - start).c_str(), nullptr);
+    const double v = plat::StrtodC(text.substr(start, i - start).c_str(), nullptr);
     return std::isfinite(v) ? v : 0.0;
 }
 
@@ -57,7 +58,7 @@ int Millivolts(double volts)
 int64_t SecondsToNs(const std::string& reply)
 {
     char number[64];
-    std::snprintf(number, sizeof number, "%.17g", LeadingNumber(reply));
+    plat::SnprintfC(number, sizeof number, "%.17g", LeadingNumber(reply));
     int64_t ns = 0;
     CDsoSettings::ParseSecondsToNs(number, "S", &ns);
     return ns;
@@ -78,14 +79,14 @@ std::string CommaField(const std::string& reply, int index)
 std::string Fmt(const char* format, double value)
 {
     char text[128];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 
 std::string Fmt(const char* format, int value)
 {
     char text[128];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 

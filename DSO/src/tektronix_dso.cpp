@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -22,14 +23,14 @@ CDsoSettings& S() { return Oscilloscopeparamdata(); }
 std::string Format(const char* format, double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 
 std::string FormatInt(const char* format, int value)
 {
     char text[128];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 
@@ -239,7 +240,7 @@ bool CTektronixDSO::QueryDouble(const std::string& command, double* value)
     std::string text;
     if (!QueryText(command, &text))
         return false;
-    *value = std::atof(text.c_str());  // a non-number reads as 0
+    *value = plat::AtofC(text.c_str());  // a non-number reads as 0
     return true;
 }
 
@@ -291,7 +292,7 @@ bool CTektronixDSO::GetTriggerTime(double* ns, int64_t d, int)
     CDsoSettings::ParseSecondsToNs(text, "S", &p);
     int64_t t = d / 2 - p;
     if (f == TekFamily::TDS5 || f == TekFamily::TDS6) {
-        const int64_t m = int64_t(std::atof(text.c_str()) * 0.01 * double(d));
+        const int64_t m = int64_t(plat::AtofC(text.c_str()) * 0.01 * double(d));
         if (m > 0 && m < d)
             t = m;
     }

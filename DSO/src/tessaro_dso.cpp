@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -21,14 +22,14 @@ CDsoSettings& S() { return Oscilloscopeparamdata(); }
 std::string FormatValue(const char* format, double value)
 {
     char text[96];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 
 std::string FormatIndex(const char* format, int value)
 {
     char text[96];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     return text;
 }
 

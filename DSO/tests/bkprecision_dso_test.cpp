@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include "platform/c_number.h"
 
 using namespace dso;
 using namespace dsotest;
@@ -231,7 +232,7 @@ TEST_F(BKPrecisionTest, TheSamplingFrequencyListGivesTheTimePerDivision)
     for (int p = 0; p < CBKPrecisionDSO::kFrequencyCount; ++p) {
         const std::string c = CBKPrecisionDSO::TimePerDivCommand(p);
         const double expected = (p < 28 ? 200.0 : 100.0) / CBKPrecisionDSO::kFrequencies[p];
-        EXPECT_NEAR(std::strtod(c.c_str() + std::string("TIMebase:SCALe ").size(), nullptr) / expected, 1.0, 1e-6) << c;
+        EXPECT_NEAR(plat::StrtodC(c.c_str() + std::string("TIMebase:SCALe ").size(), nullptr) / expected, 1.0, 1e-6) << c;
     }
     ConnectSim();
     EXPECT_TRUE(BK().SetTimePerDiv(6));

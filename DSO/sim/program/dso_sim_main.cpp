@@ -7,6 +7,7 @@
 #include "dso_sim.h"
 #include "tessaro_sim.h"
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,9 @@ void OnSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv)
 {
+    // Replies carry numbers with "." whatever the desktop's locale (the C library's own
+    // default, kept explicit for any library that applies the environment's locale).
+    std::setlocale(LC_NUMERIC, "C");
     std::string remap;
     std::vector<std::string> makers;
     std::vector<std::string> tessaros;

@@ -1,6 +1,7 @@
 #include "dso_sim.h"
 
 #include <cstdio>
+#include "platform/c_number.h"
 
 namespace dsosim {
 
@@ -124,7 +125,7 @@ std::string AgilentWaveform(const std::vector<double>& volts)
     std::string text;
     for (size_t i = 0; i < volts.size(); ++i) {
         char value[32];
-        std::snprintf(value, sizeof value, "%s%.4E", i ? "," : "", volts[i]);
+        plat::SnprintfC(value, sizeof value, "%s%.4E", i ? "," : "", volts[i]);
         text += value;
     }
     return DefiniteBlock(text + ",9.9E+37");

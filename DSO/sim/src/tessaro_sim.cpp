@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace dsosim {
 
@@ -28,7 +29,7 @@ std::string Lower(std::string s)
 std::string Number(double v)
 {
     char text[48];
-    std::snprintf(text, sizeof text, "%.6e", v);
+    plat::SnprintfC(text, sizeof text, "%.6e", v);
     return text;
 }
 
@@ -264,7 +265,7 @@ std::string CTessaroSim::Reply(const std::string& command)
     const size_t blank = c.find(' ');
     const std::string head = c.substr(0, blank);
     const std::string value = blank == std::string::npos ? std::string() : c.substr(blank + 1);
-    const double number = std::strtod(value.c_str(), nullptr);
+    const double number = plat::StrtodC(value.c_str(), nullptr);
     if (c == "*idn?")
         return m_identity + "\n";
     if (c == ":timebase:scale?")

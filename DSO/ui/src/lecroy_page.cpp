@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -66,7 +67,7 @@ bool Number(const QLineEdit* edit, double* value)
     const QByteArray text = edit->text().trimmed().toLocal8Bit();
     if (text.isEmpty())
         return false;
-    *value = std::atof(text.constData());
+    *value = plat::AtofC(text.constData());
     return true;
 }
 

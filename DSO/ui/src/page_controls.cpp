@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -61,7 +62,7 @@ void PutBack(QLineEdit* edit, const QString& reset)
     edit->setFocus();
 }
 
-double FieldAtof(const QLineEdit* edit) { return std::atof(edit->text().toLocal8Bit().constData()); }
+double FieldAtof(const QLineEdit* edit) { return plat::AtofC(edit->text().toLocal8Bit().constData()); }
 int FieldAtoi(const QLineEdit* edit) { return std::atoi(edit->text().toLocal8Bit().constData()); }
 
 QString Message(int id) { return QString::fromStdString(Oscilloscopeparamdata().LoadMessage(id)); }

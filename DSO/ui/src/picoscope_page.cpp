@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -264,7 +265,7 @@ float CPicoScopePage::ParseNumberWithUnit(QString& text, QString& unit)
         text.replace(unit, " ");
         text = text.trimmed();
     }
-    return float(std::atof(Local(text).constData()));
+    return float(plat::AtofC(Local(text).constData()));
 }
 
 bool CPicoScopePage::IsNumericText(const QString& text, QChar c1, QChar c2)
@@ -758,7 +759,7 @@ bool CPicoScopePage::Apply()
             QString text = m_hysteresis->currentText();
             if (text.endsWith('%'))
                 text.chop(1);
-            const double hysteresis = std::atof(Local(text).constData());
+            const double hysteresis = plat::AtofC(Local(text).constData());
             if (hysteresis < 0 || hysteresis > 50 || !IsNumericText(text, '.', ' ')) {
                 ShowRangeMessage(QStringLiteral("0"), QStringLiteral("50"));
                 Reject(m_hysteresis, QStringLiteral("1.5%"));

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace dso {
 
@@ -272,7 +273,7 @@ bool CRigolPage::Apply()
     if (m_bFrequency) {
         if (!CheckRange(m_frequency->text(), "0", "200000000"))
             return Reject(m_frequency);
-        r.m_fRigolSampleFreq = float(std::atof(Local(m_frequency->text()).constData()));
+        r.m_fRigolSampleFreq = float(plat::AtofC(Local(m_frequency->text()).constData()));
     }
     r.m_bRigolUseSampleFreq = m_bFrequency != 0;
     if (m_bDelay) {
@@ -290,7 +291,7 @@ bool CRigolPage::Apply()
     if (m_bChannel) {
         if (!CheckRange(m_level->text(), "0", "50"))
             return Reject(m_level);
-        r.m_fRigolTrigLevel = float(std::atof(Local(m_level->text()).constData()));
+        r.m_fRigolTrigLevel = float(plat::AtofC(Local(m_level->text()).constData()));
     }
     r.m_bRigolUseTrigChannel = m_bChannel != 0;
     if (m_bActive) {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include "platform/c_number.h"
 
 namespace ostrana {
 
@@ -117,7 +118,7 @@ int CreatePanelSyst()
     }
     cvi::SetCtrlVal(p, kSystDemarrages, std::to_string(starts));
     char text[40];
-    std::snprintf(text, sizeof text, "%.1f", hours);
+    plat::SnprintfC(text, sizeof text, "%.1f", hours);
     cvi::SetCtrlVal(p, kSystDuree, std::string(text));
     char date[64] = {};
     LectureDateCalibration(s, date, sizeof date);

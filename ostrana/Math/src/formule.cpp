@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include "platform/c_number.h"
 
 namespace ostrana {
 
@@ -158,7 +159,7 @@ bool AnalyseSemantique()
         if (digits > 0) {
             number[digits] = 0;
             if (std::strchr(number, '.'))
-                add(kMembreReel, 0, std::strtof(number, nullptr));
+                add(kMembreReel, 0, plat::StrtofC(number, nullptr));
             else
                 add(kMembreEntier, static_cast<std::int32_t>(std::strtol(number, nullptr, 10)));
             digits = 0;

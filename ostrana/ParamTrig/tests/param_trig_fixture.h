@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "platform/c_number.h"
 
 namespace ptest {
 
@@ -130,7 +131,7 @@ public:
     static std::string Volts(int code, double scale)
     {
         char text[64];
-        std::snprintf(text, sizeof text, "%f", double(float(code) * float(scale) / 22.0f));
+        plat::SnprintfC(text, sizeof text, "%f", double(float(code) * float(scale) / 22.0f));
         return text;
     }
 

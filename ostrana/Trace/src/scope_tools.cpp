@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include "platform/c_number.h"
 
 namespace ostrana {
 
@@ -103,7 +104,7 @@ std::string FormatAnsi(double v, const std::string& unit)
     if (Env().FormatUnite)
         return Env().FormatUnite(v, unit);
     char text[64];
-    std::snprintf(text, sizeof text, "%g%s", v, unit.c_str());
+    plat::SnprintfC(text, sizeof text, "%g%s", v, unit.c_str());
     return text;
 }
 std::string Format(double v, const std::string& unit) { return Affiche(FormatAnsi(v, unit)); }

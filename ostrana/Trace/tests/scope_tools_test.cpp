@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include "platform/c_number.h"
 
 namespace ostrana::testing {
 namespace {
@@ -372,7 +373,7 @@ ZoomSent LastZoom(const std::vector<std::string>& sent)
 {
     ZoomSent z{-1, -1};
     for (const std::string& s : sent)
-        std::sscanf(s.c_str(), ":DISP:TRAC:ZOOM:H %d,%lf", &z.start, &z.factor);
+        plat::SscanfC(s.c_str(), ":DISP:TRAC:ZOOM:H %d,%lf", &z.start, &z.factor);
     return z;
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include "platform/c_number.h"
 
 namespace ostrana {
 namespace {
@@ -196,7 +197,7 @@ TEST_F(RecorderPanel, TriggerLevelsInTheChannelsUnit)
         EXPECT_EQ(data[NiveauTrigger[0]], c.code);
         ASSERT_FALSE(Sent().empty());
         EXPECT_EQ(Sent()[0].rfind(":TRIG:SEQ7:LEV1 ", 0), 0u);
-        EXPECT_NEAR(std::stod(Sent()[0].substr(16)), c.typed, 1e-6);
+        EXPECT_NEAR(plat::AtofC(Sent()[0].substr(16)), c.typed, 1e-6);
     }
     // 5 mV/div: millivolts, -40 to 40.
     cvi::OperateSetIndex(panel, kRecSensib, 13);  // entries run from 100 V down to 2.5 mV

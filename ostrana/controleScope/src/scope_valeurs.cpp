@@ -6,6 +6,7 @@
 #include "ostrana/trace.h"
 #include "ostrana/trace_files.h"
 #include "platform/ansi.h"
+#include "platform/c_number.h"
 #include "platform/cvi_panel.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ void Format_unite(double x, const char* unit, char* out)
     const char* number = giga || ay < 10 ? "%4.2f" : ay < 100 ? "%4.1f" : "%3.0f";
     char format[16];
     std::snprintf(format, sizeof format, prefix ? "%s%c%%s" : "%s%%s", number, prefix);
+    const plat::CNumericScope numbers;
     std::sprintf(out, format, y, unit ? unit : "");
 }
 

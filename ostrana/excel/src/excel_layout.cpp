@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <vector>
+#include "platform/c_number.h"
 
 namespace ostrana {
 
@@ -60,7 +61,7 @@ std::string TexteDateExcel(std::uint32_t start, double offset)
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     FormatDate01011970(start + std::uint32_t(std::int64_t(whole)), year, month, day, hour, minute, second);
     char fraction[32];
-    std::snprintf(fraction, sizeof fraction, "%.4f", offset - whole);
+    plat::SnprintfC(fraction, sizeof fraction, "%.4f", offset - whole);
     char text[64];
     std::snprintf(text, sizeof text, "%02d/%02d/%d %02d:%02d:%02d%.4s", day, month, year, hour, minute, second,
                   fraction + 1);

@@ -23,6 +23,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "platform/c_number.h"
 
 namespace ostrana {
 namespace {
@@ -407,7 +408,7 @@ TEST_F(ExcelPanel, ScopeExportIsReadBackByOpenpyxlAndTheNextNameIsOffered)
     EXPECT_EQ(lines[0], "102 4");
     EXPECT_EQ(lines[1], "None None t (s) CH1 V CH3 mV");
     EXPECT_EQ(lines[2].rfind("0 2e-07 0 ", 0), 0u) << lines[2];
-    EXPECT_NEAR(std::stod(lines[2].substr(lines[2].rfind(' ') + 1)), 327.0 / 32768, 1e-12);
+    EXPECT_NEAR(plat::AtofC(lines[2].substr(lines[2].rfind(' ') + 1)), 327.0 / 32768, 1e-12);
     EXPECT_EQ(lines[3], "1.98e-05 None");
 }
 

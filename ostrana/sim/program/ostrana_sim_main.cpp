@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,9 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    // Replies carry numbers with "." whatever the desktop's locale (the C library's own
+    // default, kept explicit for any library that applies the environment's locale).
+    std::setlocale(LC_NUMERIC, "C");
     ostranasim::InstrumentSettings s;
     int commandPort = 0, curvePort = 0;
     int discoveryPort = -1;

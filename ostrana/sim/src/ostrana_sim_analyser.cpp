@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include "platform/c_number.h"
 
 namespace ostranasim {
 
@@ -79,12 +80,12 @@ std::string AnalyserCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord,
             for (int r = 2; r <= kAnalyserBars; ++r)
                 thd += std::pow(Amplitude(ch, r, frameIndex) / 1000.0, 2);
             switch (column) {
-            case 0: std::snprintf(text, sizeof text, "%.3fV", vrms[ch]); break;
-            case 1: std::snprintf(text, sizeof text, "%.1f%%", 100.0 * std::sqrt(thd)); break;
-            case 2: std::snprintf(text, sizeof text, "%.1f%%", ratio); break;
-            case 3: std::snprintf(text, sizeof text, "%+.1f\xB0", rank == 1 ? 0.0 : -90.0 + 10.0 * ch); break;
-            case 4: std::snprintf(text, sizeof text, "%.1fHz", 50.0 * rank); break;
-            default: std::snprintf(text, sizeof text, "%.3fV", vrms[ch] * ratio / 100.0); break;
+            case 0: plat::SnprintfC(text, sizeof text, "%.3fV", vrms[ch]); break;
+            case 1: plat::SnprintfC(text, sizeof text, "%.1f%%", 100.0 * std::sqrt(thd)); break;
+            case 2: plat::SnprintfC(text, sizeof text, "%.1f%%", ratio); break;
+            case 3: plat::SnprintfC(text, sizeof text, "%+.1f\xB0", rank == 1 ? 0.0 : -90.0 + 10.0 * ch); break;
+            case 4: plat::SnprintfC(text, sizeof text, "%.1fHz", 50.0 * rank); break;
+            default: plat::SnprintfC(text, sizeof text, "%.3fV", vrms[ch] * ratio / 100.0); break;
             }
             Text(frame, text);
         }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "platform/c_number.h"
 
 namespace ostranasim {
 
@@ -26,7 +27,7 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 void Put(std::string& block, int field, const char* format, double value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, format, value);
+    plat::SnprintfC(text, sizeof text, format, value);
     std::strncpy(&block[std::size_t(kFields[field][0])], text, std::size_t(kFields[field][1] - 1));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "platform/c_number.h"
 
 namespace ostranasim {
 namespace {
@@ -24,7 +25,7 @@ int ChannelAfter(const std::string& c, std::size_t at)
 std::string Real(double v)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", v);
+    plat::SnprintfC(text, sizeof text, "%f", v);
     return text;
 }
 
@@ -127,7 +128,7 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
         if (c.size() == 19 && c[18] == '?')
             return Real(probe[ch]) + kEnd;
         if (c.size() > 19 && c[18] == ' ')
-            probe[ch] = std::atof(c.c_str() + 19);
+            probe[ch] = plat::AtofC(c.c_str() + 19);
         return std::string();
     }
     if (c == ":AUTOS:EXE") {

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -485,6 +486,8 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
     }
     case CtrlKind::Numeric: {
         auto* s = new QDoubleSpinBox(parent);
+        // Values show and are typed with "." whatever the desktop's locale.
+        s->setLocale(QLocale::c());
         s->setKeyboardTracking(false);
         QObject::connect(s, &QDoubleSpinBox::editingFinished, s, [this, s, panel, control] {
             if (m_syncing)

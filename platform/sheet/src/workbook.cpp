@@ -20,6 +20,7 @@
 #include <freexl.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
+#include "platform/c_number.h"
 
 namespace plat {
 
@@ -106,11 +107,11 @@ std::string NumberText(double v)
 {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", v);
+        plat::SnprintfC(buf, sizeof buf, "%.0f", v);
         return buf;
     }
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
+    plat::SnprintfC(buf, sizeof buf, "%.15g", v);
     return buf;
 }
 
@@ -453,6 +454,8 @@ bool WriteXlsx(const std::string& path, const CWorkbook& book, std::string& erro
     if (folder.empty())
         folder = ".";
     const std::string temp = (folder / ("~" + target.filename().string() + ".new")).string();
+    // libxlsxwriter writes its numbers with the C library's printf: "." whatever the locale.
+    plat::CNumericScope numbers;
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     const std::string tmpdir = folder.string();

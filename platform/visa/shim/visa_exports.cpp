@@ -4,6 +4,7 @@
 // (an incomplete library for tests).
 #include "platform/visa.h"
 #include "platform/visa_io.h"
+#include "platform/c_number.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -42,14 +43,14 @@ VISA_EXPORT ViStatus viPrintf(ViSession vi, const ViChar* format, ...)
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    const int n = plat::VsnprintfC(nullptr, 0, format, copy);
     va_end(copy);
     if (n < 0) {
         va_end(args);
         return VI_ERROR_INV_EXPR;
     }
     std::vector<char> text(size_t(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
+    plat::VsnprintfC(text.data(), text.size(), format, args);
     va_end(args);
     return v::WriteText(vi, std::string(text.data(), size_t(n)));
 }
@@ -61,7 +62,7 @@ VISA_EXPORT ViStatus viScanf(ViSession vi, const ViChar* format, ...)
         return s;
     va_list args;
     va_start(args, format);
-    std::vsscanf(line.c_str(), format, args);
+    plat::VsscanfC(line.c_str(), format, args);
     va_end(args);
     return VI_SUCCESS;
 }

@@ -1,4 +1,5 @@
 #include "platform/visa_io.h"
+#include "platform/c_number.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -146,12 +147,10 @@ Remap ParseRemap(const std::string& text)
         const std::string key = Trim(line.substr(0, eq));
         const std::string value = Trim(line.substr(eq + 1));
         if (key == "timeout-scale") {
-            try {
-                const double scale = std::stod(value);
-                if (scale > 0)
-                    r.timeoutScale = scale;
-            } catch (...) {
-            }
+            char* end = nullptr;
+            const double scale = plat::StrtodC(value.c_str(), &end);
+            if (end != value.c_str() && scale > 0)
+                r.timeoutScale = scale;
             continue;
         }
         if (key.empty())

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace dmxmod {
 
@@ -196,7 +197,7 @@ void DmxLineControls::StoreRest(DmxModule& m) const
     m.SetSetting(AutoRate, autoRate->isChecked() ? 1 : 0);
     m.SetSetting(SlotCount, Number(length->text()));
     // The shown rate, truncated to a whole number.
-    kCodec.SetDouble(m.Settings(), MeasuredRate, std::trunc(std::atof(measured->text().toLatin1().constData())));
+    kCodec.SetDouble(m.Settings(), MeasuredRate, std::trunc(plat::AtofC(measured->text().toLatin1().constData())));
 }
 
 void DmxLineControls::Defaults()

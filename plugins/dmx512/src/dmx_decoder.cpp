@@ -11,6 +11,7 @@
 
 #include "busmodule/channel_cursor.h"
 #include "dmx_module.h"
+#include "platform/c_number.h"
 
 namespace dmxmod {
 
@@ -315,8 +316,8 @@ bool DecodeDmx(DmxModule& m, const CBPOParamters& record)
     if (m.Setting(AutoRate) == 1 && m.Setting(Format) == 1 && MeasureDmxBitTime(t, first, end, *ch, inverted)) {
         // The rate in kbit/s as "%f" shows it.
         char text[64];
-        std::snprintf(text, sizeof text, "%f", rate / (t * 1000.0));
-        const double shown = std::strtod(text, nullptr);
+        plat::SnprintfC(text, sizeof text, "%f", rate / (t * 1000.0));
+        const double shown = plat::StrtodC(text, nullptr);
         if (shown != kCodec.Double(m.Settings(), MeasuredRate))
             kCodec.SetDouble(m.Settings(), MeasuredRate, shown);
     }

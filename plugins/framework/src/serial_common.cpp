@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include "platform/c_number.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string FormatFrequencyText(double hz)
         ++divisions;
     }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%0.3f", hz);
+    plat::SnprintfC(buffer, sizeof buffer, "%0.3f", hz);
     std::string t = buffer;
     if (t.find('.') != std::string::npos) {
         while (!t.empty() && t.back() == '0')

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace timetext {
 
@@ -122,7 +123,7 @@ TimeForm FormatTimeForm(double seconds)
     else
         x *= 1e9;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%0.3f", x);
+    plat::SnprintfC(buf, sizeof buf, "%0.3f", x);
     std::string n = buf;
     // leading zeros up to the digit before the point, trailing zeros and point
     size_t lead = 0;
@@ -156,7 +157,7 @@ std::string BitTimeUnit(std::string_view text)
 double BitTimeSeconds(std::string_view text)
 {
     const std::string s(text);
-    const double number = std::strtod(s.c_str(), nullptr);
+    const double number = plat::StrtodC(s.c_str(), nullptr);
     std::string unit = BitTimeUnit(text);
     for (char& c : unit)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "busmodule/time_text.h"
 
@@ -41,14 +42,31 @@ TEST(TimeText, SamplesTruncateAfterBothProducts)
     EXPECT_EQ(TruncateToInt64(-1e300), INT64_MIN);
 }
 
+// A German desktop's decimal comma (as QApplication applies it in a host program):
+// the decoders' time texts still read and show a ".".
 TEST(TimeText, DecimalPointWhateverTheLocale)
 {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "no German locale";
+    struct NumericLocale {
+        std::string saved;
+        bool german = false;
+        NumericLocale()
+        {
+            const char* old = std::setlocale(LC_NUMERIC, nullptr);
+            saved = old ? old : "C";
+            german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        }
+        ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    } locale;
+    ASSERT_TRUE(locale.german) << "no de_DE.UTF-8 locale (deps.sh makes it)";
+    ASSERT_EQ(std::string(localeconv()->decimal_point), ",");
     EXPECT_DOUBLE_EQ(ParseTimeText("1.5ms"), 0.0015);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_DOUBLE_EQ(ParseTimeText("2.5e1ns"), 2.5e-8);
+    EXPECT_EQ(TimeTextToSamples("1.5US", 100e6), 150);
+    EXPECT_EQ(FormatTimeForm(4e-8).Text(), "40ns");
+    EXPECT_EQ(FormatTimeForm(1.5e-6).Text(), "1.5us");
+    EXPECT_EQ(FormatTimeForm(65535 / 100e6).Text(), "655.35us");
+    EXPECT_DOUBLE_EQ(BitTimeSeconds("1.5us"), 1.5e-6);
+    EXPECT_DOUBLE_EQ(BitTimeSeconds("2.25ms"), 2.25e-3);
 }
 
 // The form the setup pages show a time in, and the unit of a typed bit time.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+#include "platform/c_number.h"
 
 namespace i2cmod {
 
@@ -117,7 +118,7 @@ double NormaliseLimit(QLineEdit* edit)
     const auto dot = t.find('.');
     if (dot != std::string::npos && t.size() > dot + 3)
         t.resize(dot + 3);
-    const double v = std::strtod(t.c_str(), nullptr);
+    const double v = plat::StrtodC(t.c_str(), nullptr);
     ShowLimit(edit, v);
     return v;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "busui/setup_pairs.h"
+#include "platform/c_number.h"
 
 namespace linmod {
 
@@ -51,7 +52,7 @@ long LeadingInteger(const QString& text)
 
 double LinSampleOfText(const QString& text)
 {
-    return std::strtod(text.toLatin1().constData(), nullptr) * 0.01;
+    return plat::StrtodC(text.toLatin1().constData(), nullptr) * 0.01;
 }
 
 std::string LinHelpPath(const LinModule& m, bool dialog)

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace microwiremod {
 
@@ -100,7 +101,7 @@ MicrowireTime ParseMicrowireTime(const QString& text, const QString& defaultUnit
     } else {
         t.unit = defaultUnit;
     }
-    t.number = std::strtod(number.toStdString().c_str(), nullptr);
+    t.number = plat::StrtodC(number.toStdString().c_str(), nullptr);
     return t;
 }
 
@@ -255,7 +256,7 @@ bool MicrowireControls::CheckIdleTime(QWidget* parent, const MicrowireModule& m)
     long long samples = std::strtoll(quotient.toStdString().c_str(), nullptr, 10);
     samples = samples < 1 ? 1 : samples > 65535 ? 65535 : samples;
     const QString exact = busui::FormatTimeText(static_cast<double>(samples) * period);
-    if (std::strtod(exact.toStdString().c_str(), nullptr) == typed.number)
+    if (plat::StrtodC(exact.toStdString().c_str(), nullptr) == typed.number)
         return true;
     idle->setText(exact);
     if (busui::WarningSilenced(AppName(m), "MESSAGEMICROWIRE"))

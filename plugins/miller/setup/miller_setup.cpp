@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "busmodule/time_text.h"
+#include "platform/c_number.h"
 
 namespace millermod {
 
@@ -146,7 +147,7 @@ bool MillerLineControls::CheckBitClock(MillerModule& m, QWidget* parent)
         clock->setText(QStringLiteral("100us"));
         return false;
     }
-    const double seconds = timetext::ScaleTimeUnit(std::strtod(number.c_str(), nullptr), unit);
+    const double seconds = timetext::ScaleTimeUnit(plat::StrtodC(number.c_str(), nullptr), unit);
     const double w = std::trunc(seconds * frequency);
     if (w >= 1 && w <= 65535)
         return true;
@@ -160,7 +161,7 @@ bool MillerLineControls::CheckBitClock(MillerModule& m, QWidget* parent)
 long MillerLineControls::Length() const
 {
     const std::string t = length->text().toStdString();
-    return lengthAsInteger ? std::strtol(t.c_str(), nullptr, 10) : static_cast<long>(std::strtod(t.c_str(), nullptr));
+    return lengthAsInteger ? std::strtol(t.c_str(), nullptr, 10) : static_cast<long>(plat::StrtodC(t.c_str(), nullptr));
 }
 
 bool MillerLineControls::Check(MillerModule& m, QWidget* parent)
@@ -191,7 +192,7 @@ void MillerLineControls::Apply(MillerModule& m)
     m.SetSetting(DataLength, Length());
     std::string number, unit;
     SplitValue(clock->text().toStdString(), number, unit);
-    m.SetNumber(BitTime, timetext::ScaleTimeUnit(std::strtod(number.c_str(), nullptr), unit));
+    m.SetNumber(BitTime, timetext::ScaleTimeUnit(plat::StrtodC(number.c_str(), nullptr), unit));
 }
 
 void MillerLineControls::Defaults()

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "busui/setup_shared.h"
+#include "platform/c_number.h"
 
 namespace ps2mod {
 
@@ -40,7 +41,7 @@ const DialogText kTimingTitle{"Timing", "时序", "時序"};
 QString FormatTimeLimit(double value)
 {
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
+    plat::SnprintfC(buffer, sizeof buffer, "%f", value);
     QString text = QString::fromLatin1(buffer);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     if (point >= 0 && text.size() > point + 3)

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "busui/setup_dialog.h"
+#include "platform/c_number.h"
 
 namespace spimod {
 
@@ -95,7 +96,7 @@ QString FormatSpiTime(double seconds)
 double ParseSpiTime(const QString& text)
 {
     const std::string t = text.toStdString();
-    const double value = std::strtod(t.c_str(), nullptr);
+    const double value = plat::StrtodC(t.c_str(), nullptr);
     const QString unit = text.size() >= 2 ? text.right(2) : text;
     const QString u = unit.toLower();
     if (u == QLatin1String("ms"))

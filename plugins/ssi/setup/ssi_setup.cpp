@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "busmodule/time_text.h"
+#include "platform/c_number.h"
 
 namespace ssimod {
 
@@ -75,7 +76,7 @@ QString FormatTimeValue(double seconds)
 
 double SsiTime::Seconds() const
 {
-    const double value = std::strtod(number.toStdString().c_str(), nullptr);
+    const double value = plat::StrtodC(number.toStdString().c_str(), nullptr);
     return timetext::ScaleTimeUnit(value, unit.isEmpty() ? "ns" : unit.toStdString());
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "platform/c_number.h"
 
 extern char** environ;
 
@@ -105,7 +106,7 @@ bool RunSigrokDecoder(const std::string& capturePath, PeerFormat format, const S
         args.insert(args.end(), {"-I", "vcd"});
     } else {
         char inputFormat[128];
-        std::snprintf(inputFormat, sizeof inputFormat, "binary:numchannels=%zu:samplerate=%.0f", trace.channels.size(),
+        plat::SnprintfC(inputFormat, sizeof inputFormat, "binary:numchannels=%zu:samplerate=%.0f", trace.channels.size(),
                       trace.sampleRate);
         args.insert(args.end(), {"-I", inputFormat});
     }

@@ -8,6 +8,7 @@
 
 #include "busmodule/serial_common.h"
 #include "uart_setup.h"
+#include "platform/c_number.h"
 
 namespace uartmod {
 
@@ -267,7 +268,7 @@ int UartLineControls::SelectedChannel() const
 
 bool UartLineControls::Check(UartModule& m, QWidget* parent, bool adjust, Values* v)
 {
-    v->sample = std::atof(sample->currentText().toLatin1().constData()) * 0.01;
+    v->sample = plat::AtofC(sample->currentText().toLatin1().constData()) * 0.01;
     if (v->sample < 0.5 || v->sample > 0.9) {
         sample->setCurrentIndex(2);
         sample->setEditText(QStringLiteral("70%"));

@@ -13,6 +13,7 @@
 #include "busmodule/channel_cursor.h"
 #include "busmodule/serial_common.h"
 #include "uart_module.h"
+#include "platform/c_number.h"
 
 namespace uartmod {
 
@@ -138,7 +139,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
             return false;
         spb = measured;
         char text[64];
-        std::snprintf(text, sizeof text, "%f", rate / measured);
+        plat::SnprintfC(text, sizeof text, "%f", rate / measured);
         const int32_t baud = static_cast<int32_t>(std::atoi(text));
         if (baud != m.Setting(MeasuredBaud))
             m.SetSetting(MeasuredBaud, baud);

@@ -14,6 +14,7 @@
 #include "time_text.h"
 #include "velmora_doc.h"
 #include "view_item.h"
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -62,7 +63,7 @@ bool SplitTimeText(const std::string& text, std::string& number, double& factor)
 std::string ThreeDecimals(double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%0.6f", v);
+    plat::SnprintfC(buf, sizeof buf, "%0.6f", v);
     std::string s = buf;
     s.resize(s.size() - 3);
     return s;
@@ -130,7 +131,7 @@ double CPulseWidthSearch::ConvertWidth(int64_t w) const
     }
     m_lastSamples = w;
     m_lastPeriod = period;
-    m_lastWidth = std::strtod(ThreeDecimals(t / unit).c_str(), nullptr) * ns;
+    m_lastWidth = plat::StrtodC(ThreeDecimals(t / unit).c_str(), nullptr) * ns;
     return m_lastWidth;
 }
 
@@ -139,13 +140,13 @@ double CPulseWidthSearch::TimeTextToNs(const std::string& text)
     std::string number;
     double factor = 1;
     SplitTimeText(text, number, factor);
-    return std::strtod(number.c_str(), nullptr) * factor;
+    return plat::StrtodC(number.c_str(), nullptr) * factor;
 }
 
 double CPulseWidthSearch::TextValue(const std::string& text) const
 {
     if (m_displayMode != kTimeDisplay)
-        return std::strtod(text.c_str(), nullptr);
+        return plat::StrtodC(text.c_str(), nullptr);
     return TimeTextToNs(text);
 }
 
@@ -326,7 +327,7 @@ void CPulseWidthSearch::SyncWithDocument()
         if (m_displayMode == kTimeDisplay) {
             for (std::string* t : {&m_c.minText, &m_c.maxText})
                 if (!IsTimeText(*t))
-                    *t = SamplesToTimeText(std::strtod(t->c_str(), nullptr));
+                    *t = SamplesToTimeText(plat::StrtodC(t->c_str(), nullptr));
         } else if (m_displayMode == kSampleDisplay) {
             ComputeLimits();
             for (std::string* t : {&m_c.minText, &m_c.maxText})

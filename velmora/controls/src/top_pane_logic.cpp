@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -66,7 +67,7 @@ std::string FormatReadout(double samples, int mode, bool allowFrequency, double 
         break;
     case 2: {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%0.0f", samples);
+        plat::SnprintfC(buf, sizeof buf, "%0.0f", samples);
         text = buf;
         break;
     }

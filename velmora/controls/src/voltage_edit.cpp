@@ -3,6 +3,7 @@
 #include "input_strings.h"
 
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -30,7 +31,7 @@ void CVoltageEdit::OnChar(QChar c, QKeyEvent* e)
     if (backspace || after <= limit)
         PassOn(e);
     const QString now = text().left(7);
-    const double value = std::atof(now.toLatin1().constData());
+    const double value = plat::AtofC(now.toLatin1().constData());
     if (!now.isEmpty() && value >= -6.0 && value <= 6.0)
         return;
     ShowFieldWarning(this, kIdsVoltageRange);

@@ -10,6 +10,7 @@
 #include "platform/string_table.h"
 #include "time_text.h"
 #include "value_coding.h"
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -454,7 +455,7 @@ std::string CPacketListModel::FormatPosition(double x) const
         if (x == std::trunc(x) && std::fabs(x) < 9e15 && !(x == 0 && std::signbit(x)))
             return IntText(static_cast<int64_t>(x));
         char buf[400];
-        std::snprintf(buf, sizeof buf, "%0.0f", x);
+        plat::SnprintfC(buf, sizeof buf, "%0.0f", x);
         return buf;
     }
     if (m_nPositionMode == 1 || m_nPositionMode == 3) {

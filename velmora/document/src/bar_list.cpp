@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include "platform/c_number.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ std::string CBarList::ProposeUserBarText(double p0, int indexMode, const CParamC
     std::string text;
     if (indexMode == kIndexModeSamples) {
         char buffer[400];
-        std::snprintf(buffer, sizeof buffer, "%.3f", offset);
+        plat::SnprintfC(buffer, sizeof buffer, "%.3f", offset);
         text = buffer;
         CTimeText::TrimNumberText(text);
     } else {
@@ -255,7 +256,7 @@ double CBarList::UserBarPosition(const std::string& text, int indexMode, double 
                                  int64_t recordLength, int32_t memoryDepth, double samplePeriod) const
 {
     if (indexMode == kIndexModeSamples)
-        return TriggerOffsetToPosition(std::atof(text.c_str()), params, recordLength, memoryDepth);
+        return TriggerOffsetToPosition(plat::AtofC(text.c_str()), params, recordLength, memoryDepth);
     double seconds = 0.0;
     if (!CTimeText::TextToTime(text, seconds))
         return p0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include "platform/c_number.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool ReadNumber(const std::string& number, double& value)
 {
     if (!CTimeText::IsNumberChars(number))
         return false;
-    value = number.empty() ? 0.0 : std::strtod(number.c_str(), nullptr);
+    value = number.empty() ? 0.0 : plat::StrtodC(number.c_str(), nullptr);
     return true;
 }
 
@@ -84,7 +85,7 @@ bool CTimeText::TimeToText(double seconds, std::string& text)
 
     const double value = seconds * kTimeUnits[unit].scale;
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, seconds >= 0 ? "%010.6f" : "%011.6f", value);
+    plat::SnprintfC(buffer, sizeof buffer, seconds >= 0 ? "%010.6f" : "%011.6f", value);
     text = buffer;
     TrimNumberText(text);
     text += kTimeUnits[unit].text;
@@ -105,7 +106,7 @@ bool CTimeText::FrequencyToText(double hz, std::string& text)
     for (int i = 0; i < unit; ++i)
         value /= 1000.0;
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%0.3f", value);
+    plat::SnprintfC(buffer, sizeof buffer, "%0.3f", value);
     text = buffer;
     TrimNumberText(text);
     text += kFrequencyUnits[unit];
@@ -249,7 +250,7 @@ bool FormatTimeWithUnit(double t, std::string& value, std::string& unit)
             break;
         }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%0.6f", t * kUnits[u].scale);
+    plat::SnprintfC(buf, sizeof buf, "%0.6f", t * kUnits[u].scale);
     std::string text = buf;
     text.resize(text.size() - 3);
     CTimeText::TrimNumberText(text);

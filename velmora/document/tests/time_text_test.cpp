@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include "platform/c_number.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string Trim(std::string s)
 std::string PlainFixed(double v, int decimals)
 {
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    plat::SnprintfC(buf, sizeof buf, "%.*f", decimals, v);
     std::string s = buf;
     while (!s.empty() && s.back() == '0')
         s.pop_back();

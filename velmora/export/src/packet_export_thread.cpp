@@ -19,6 +19,7 @@
 #include "time_text.h"
 #include "velmora_doc.h"
 #include "wave_export_thread.h"
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -63,14 +64,14 @@ std::string S(unsigned id)
 std::string Format(const char* format, double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
+    plat::SnprintfC(buf, sizeof buf, format, v);
     return buf;
 }
 
 std::string Format(const char* format, long long v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
+    plat::SnprintfC(buf, sizeof buf, format, v);
     return buf;
 }
 

@@ -24,6 +24,7 @@
 #include "value_coding.h"
 #include "velmora_doc.h"
 #include "view_item.h"
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -83,7 +84,7 @@ template <class... A>
 std::string F(const char* format, A... args)
 {
     char buf[128];
-    std::snprintf(buf, sizeof buf, format, args...);
+    plat::SnprintfC(buf, sizeof buf, format, args...);
     return buf;
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -59,11 +60,15 @@ struct DialogFixture : ::testing::Test {
 TEST_F(DialogFixture, TitleByTheProfilesLanguage)
 {
     const std::pair<int, const char*> cases[] = {
-        {1, "封包列表导出"}, {3, "Export Packet List"}, {0, "Export Packet List"}};  // 0: the system's (English here)
+        {1, "封包列表导出"}, {3, "Export Packet List"}, {0, "Export Packet List"}};  // 0: the system's
+    // The system's language is English under the C or an English locale; under another
+    // (a German desktop) the dialog keeps no title of ours.
+    const QLocale::Language system = QLocale::system().language();
+    const bool englishSystem = system == QLocale::English || system == QLocale::C;
     for (auto [language, title] : cases) {
         profile.profile->WriteInt("Languages", "Language", language);
         CPacketExportDlg d(PacketExportDialogSetup{});
-        EXPECT_EQ(d.windowTitle().toStdString(), title) << language;
+        EXPECT_EQ(d.windowTitle().toStdString(), language == 0 && !englishSystem ? "" : title) << language;
     }
 }
 

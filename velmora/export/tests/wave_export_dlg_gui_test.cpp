@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -92,10 +93,17 @@ TEST_F(WaveDialogFixture, TitleByTheProfilesLanguage)
 {
     const std::pair<int, const char*> cases[] = {
         {1, "波形导出"}, {2, "波形匯出"}, {3, "Export Waveform"}, {0, "Export Waveform"}};  // 0: the system's
+    // The system's language is English under the C or an English locale; under another
+    // (a German desktop) the file dialog keeps its own title.
+    const QLocale::Language system = QLocale::system().language();
+    const bool englishSystem = system == QLocale::English || system == QLocale::C;
     for (auto [language, title] : cases) {
         profile.profile->WriteInt("Languages", "Language", language);
         CWaveExportDlg d;
-        EXPECT_EQ(d.windowTitle().toStdString(), title) << language;
+        if (language == 0 && !englishSystem)
+            EXPECT_NE(d.windowTitle().toStdString(), "Export Waveform");
+        else
+            EXPECT_EQ(d.windowTitle().toStdString(), title) << language;
         EXPECT_EQ(d.nameFilters(), QStringList({"Text Files(*.txt)", "CSV Files(*.csv)"}));
         EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_NE(d.findChild<QWidget*>("WaveExportOptions"), nullptr);

@@ -12,6 +12,7 @@
 
 #include "io_control.h"
 #include "param_class.h"
+#include "platform/c_number.h"
 #include "platform/string_table.h"
 #include "velmora_doc.h"
 
@@ -31,7 +32,7 @@ std::string Format(const char* format, ...)
     char text[160];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    plat::VsnprintfC(text, sizeof text, format, args);
     va_end(args);
     return text;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -34,7 +35,7 @@ std::string ZoomText(int indexMode, double zoom, double samplePeriod)
     std::string text;
     if (indexMode == kSamplingSiteMode) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%0.7f", 100.0 / zoom);
+        plat::SnprintfC(buf, sizeof buf, "%0.7f", 100.0 / zoom);
         text = buf;
         CTimeText::TrimNumberText(text);
         return text + "%";
@@ -46,7 +47,7 @@ std::string ZoomText(int indexMode, double zoom, double samplePeriod)
 double LeadingDecimal(const std::string& text)
 {
     // strtod skips the leading blanks and stops at the first character that is not part of it.
-    return std::strtod(text.c_str(), nullptr);
+    return plat::StrtodC(text.c_str(), nullptr);
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include "frame_fixture.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +104,9 @@ TEST_F(MainFrameTest, ExportPacketListWritesTheUartPacketsAsCsv)
     SetModalRunner({});
     // The end is reported, then the file opens ("Pop up an export file automatically").
     ASSERT_TRUE(plat::WaitPumping([&] { return finished > 0 && !opened.empty(); }, 10000));
-    EXPECT_EQ(title, "Export Packet List");
+    // The profile leaves the language to the system's: English under the C or an English locale.
+    if (QLocale::system().language() == QLocale::English || QLocale::system().language() == QLocale::C)
+        EXPECT_EQ(title, "Export Packet List");
     const std::string csv = chosen + ".csv";
     ASSERT_TRUE(std::filesystem::exists(csv));
     ASSERT_EQ(opened, std::vector<std::string>{csv});

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -222,7 +223,7 @@ std::vector<ListTopText> CListTopPane::Texts()
     std::string rate = "Compr-Rate:No";
     if (p.GetCompression() && p.GetCompressionType() == 1 && m_doc->GetMemoryDepth() > 0) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%0.3f",
+        plat::SnprintfC(buf, sizeof buf, "%0.3f",
                       static_cast<double>(m_doc->GetRecordLength()) / static_cast<double>(m_doc->GetMemoryDepth()));
         rate = std::string("Compr-Rate:") + buf;
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include "platform/c_number.h"
 
 namespace velmora::special_bus {
 
@@ -125,12 +126,12 @@ IdleCheck CheckIdleTime(const std::string& typed, const std::string& unit, doubl
     if (frequencyHz <= 0)
         return out;
     const double period = 1.0 / frequencyHz;
-    const double seconds = std::atof(typed.c_str()) * UnitSeconds(unit);
+    const double seconds = plat::AtofC(typed.c_str()) * UnitSeconds(unit);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", seconds / period);
+    plat::SnprintfC(buf, sizeof buf, "%.3f", seconds / period);
     std::string printed = buf;
     printed = printed.substr(0, printed.find('.')); // cut at the decimal point
-    double count = std::atof(printed.c_str());
+    double count = plat::AtofC(printed.c_str());
     count = std::clamp(count, 1.0, 65535.0);
     out.seconds = count * period;
     FormatTimeWithUnit(out.seconds, out.value, out.unit);

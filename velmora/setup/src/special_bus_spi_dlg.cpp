@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -216,7 +217,7 @@ void CSpiCustomizeDlg::accept()
         return;
     if (!ss && Internal()) {
         m_record.m_dIdleTime =
-            std::atof(m_idleTime->text().toStdString().c_str()) * special_bus::UnitSeconds(m_idleUnit->text().toStdString());
+            plat::AtofC(m_idleTime->text().toStdString().c_str()) * special_bus::UnitSeconds(m_idleUnit->text().toStdString());
         m_record.m_nDontCareDataBits = m_dontCare->isChecked() ? 1 : 0;
     }
     m_record.m_strMosiName = m_mosiName->text().toStdString();

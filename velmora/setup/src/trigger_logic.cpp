@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -220,7 +221,7 @@ std::string SpanText(const TriggerSpan& span, int displayMode, double period)
     if (displayMode == 2) {
         auto number = [](double v) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%0.3f", v);
+            plat::SnprintfC(buf, sizeof buf, "%0.3f", v);
             std::string text = buf;
             CTimeText::TrimNumberText(text);
             return text;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -205,7 +206,7 @@ bool CTriggerModuleDlg::FromControls()
 void CTriggerModuleDlg::ShowTimeMessage(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%0.2f", value);
+    plat::SnprintfC(text, sizeof text, "%0.2f", value);
     plat::MessageBox(plat::LoadString(kIdsPerfectValue) + text, plat::kMessageBoxCaption,
                      plat::MB_OK | plat::MB_ICONWARNING);
     ToControls();

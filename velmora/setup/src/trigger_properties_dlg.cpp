@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -43,7 +44,7 @@ W* Named(W* w, int id)
 QString Format(const char* format, double kilo, int percent, double bits)
 {
     char buf[96];
-    std::snprintf(buf, sizeof buf, format, static_cast<int>(kilo), percent, bits);
+    plat::SnprintfC(buf, sizeof buf, format, static_cast<int>(kilo), percent, bits);
     return QString::fromLatin1(buf);
 }
 
@@ -201,7 +202,7 @@ void CTriggerPropertiesDlg::FillEdits()
 {
     for (size_t i = 0; i < 4; ++i) {
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%.15g", m_dVoltage[i]);
+        plat::SnprintfC(buf, sizeof buf, "%.15g", m_dVoltage[i]);
         m_voltageEdits[i]->setText(QString::fromLatin1(buf));
     }
 }
@@ -209,7 +210,7 @@ void CTriggerPropertiesDlg::FillEdits()
 void CTriggerPropertiesDlg::ReadEdits()
 {
     for (size_t i = 0; i < 4; ++i)
-        m_dVoltage[i] = std::atof(m_voltageEdits[i]->text().toLatin1().constData());
+        m_dVoltage[i] = plat::AtofC(m_voltageEdits[i]->text().toLatin1().constData());
 }
 
 void CTriggerPropertiesDlg::OnPositionChosen(int index)

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -214,7 +215,7 @@ void CPropertyPageOne::RepairUserTexts()
 void CPropertyPageOne::ReadEdits()
 {
     for (size_t i = 0; i < 4; ++i)
-        m_dVoltage[i] = std::atof(m_edits[i]->text().toLatin1().constData());
+        m_dVoltage[i] = plat::AtofC(m_edits[i]->text().toLatin1().constData());
 }
 
 void CPropertyPageOne::FillEdits()
@@ -223,7 +224,7 @@ void CPropertyPageOne::FillEdits()
     m_filling = true;
     for (size_t i = 0; i < 4; ++i) {
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%.15g", m_dVoltage[i]);
+        plat::SnprintfC(buf, sizeof buf, "%.15g", m_dVoltage[i]);
         m_edits[i]->setText(QString::fromLatin1(buf));
     }
     m_filling = was;

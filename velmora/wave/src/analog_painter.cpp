@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <vector>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -238,7 +239,7 @@ bool CAnalogPainter::FindNextDsoLevel(int channel, long long p, int& level) cons
 double CAnalogPainter::StackingDelaySamples(int delayPs, double sampleRate)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%fns", delayPs / 1000.0);
+    plat::SnprintfC(text, sizeof text, "%fns", delayPs / 1000.0);
     double seconds = 0;
     if (!CTimeText::TextToTime(text, seconds))
         return 0;

@@ -5,6 +5,7 @@
 #include "velmora_doc.h"
 
 #include <cstdio>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -90,7 +91,7 @@ std::string CTimeRuler::LabelText(int i, int rulerMode, int indexMode) const
         v = CentrePosition() + (i - c) * m_host->GetSamplesPerTick() - TriggerReference();
     std::string text;
     if (indexMode == 2) {
-        std::snprintf(buf, sizeof buf, "%0.3f", v);
+        plat::SnprintfC(buf, sizeof buf, "%0.3f", v);
         text = buf;
         CTimeText::TrimNumberText(text);
     } else {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -263,7 +264,7 @@ std::vector<TopPaneReadout> CCTopPaneView::Readouts()
     std::string scale;
     if (m_nMode == 2) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%0.7f", samplesPerDivision);
+        plat::SnprintfC(buf, sizeof buf, "%0.7f", samplesPerDivision);
         scale = buf;
         CTimeText::TrimNumberText(scale);
     } else {
@@ -281,7 +282,7 @@ std::vector<TopPaneReadout> CCTopPaneView::Readouts()
     std::string compression = "Compr-Rate:No";
     if (p.GetCompression() && p.GetCompressionType() == 1 && m_doc->GetMemoryDepth() > 0) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%0.3f",
+        plat::SnprintfC(buf, sizeof buf, "%0.3f",
                       static_cast<double>(m_doc->GetRecordLength()) / static_cast<double>(m_doc->GetMemoryDepth()));
         compression = std::string("Compr-Rate:") + buf;
     }

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -76,7 +77,7 @@ void DrawRectangle(plat::CPainter& dc, const plat::PRect& r, const plat::COLORRE
 std::string Format(const char* fmt, int a, int b)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, a, b);
+    plat::SnprintfC(buf, sizeof buf, fmt, a, b);
     return buf;
 }
 

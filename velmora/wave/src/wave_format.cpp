@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include "platform/c_number.h"
 
 namespace velmora {
 
@@ -13,7 +14,7 @@ namespace {
 std::string Printf(const char* fmt, double v)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, v);
+    plat::SnprintfC(buf, sizeof buf, fmt, v);
     return buf;
 }
 

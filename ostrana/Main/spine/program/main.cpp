@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
+#include <clocale>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // QApplication applied the desktop's locale; numbers stay with "." (instruments, files).
+    std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName("Ostrana");
     cvi::View view;
     ostrana::RepProgramme = QCoreApplication::applicationDirPath().toStdString();
