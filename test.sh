@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through CTest,
-# then the project-file readers once more under AddressSanitizer. A test that hangs
-# fails after 60 s (those that need longer name their own limit). With CI=true the
-# build carries no debug information. The last lines give the time of each step.
+# Installs what is missing, builds everything and runs every test through CTest, once in the
+# environment's locale and once more under de_DE.UTF-8 (a decimal comma), then the project-file
+# readers under AddressSanitizer. A test that hangs fails after 60 s (those that need longer
+# name their own limit). With CI=true the build carries no debug information. The last lines
+# give the time of each step.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
@@ -21,6 +22,12 @@ t1=$(now)
 status=0
 (cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 60 -j"$JOBS" "$@") | tee "$BUILD/ctest.log" || status=1
 t2=$(now)
+
+# Every case once more under a German desktop locale (decimal comma): the test mains apply
+# the environment's locale as QApplication does, and every number text must still use ".".
+(cd "$BUILD" && LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 60 -j"$JOBS" "$@") \
+    | tee "$BUILD/ctest-de_DE.log" || status=1
+t2b=$(now)
 
 # The project-file readers over damaged files, under AddressSanitizer and
 # UndefinedBehaviorSanitizer (a report fails the run). Only their program is built:
@@ -56,6 +63,8 @@ t3=$(now)
 
 echo "build: $((t1 - t0)) s ($TYPE, $JOBS jobs)"
 echo "tests: $((t2 - t1)) s"
-echo "sanitizer pass: $((t3 - t2)) s"
+echo "tests under de_DE.UTF-8: $((t2b - t2)) s"
+echo "sanitizer pass: $((t3 - t2b)) s"
 grep -E '^[0-9]+% tests passed' "$BUILD/ctest.log" | tail -1 || true
+grep -E '^[0-9]+% tests passed' "$BUILD/ctest-de_DE.log" | tail -1 || true
 exit $status

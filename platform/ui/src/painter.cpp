@@ -162,7 +162,7 @@ int CPainter::GetTextWidth(const std::string& text)
         m_font = MakeFont();
         m_fontValid = true;
     }
-    return QFontMetrics(m_font).horizontalAdvance(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    return QFontMetrics(m_font).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 void CPainter::Plot(int x, int y, uint32_t argb)
@@ -353,7 +353,7 @@ void CPainter::TextOut(int x, int y, const std::string& text)
         m_font = MakeFont();
         m_fontValid = true;
     }
-    const QString s = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    const QString s = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     QFontMetrics fm(m_font);
     if (m_state.bkMode == BkMode::Opaque)
         FillRect(PRect{x, y, x + fm.horizontalAdvance(s), y + fm.height()}, m_state.bkColor);

@@ -2,6 +2,8 @@
 // laid over the built-in ones.
 #include "platform/string_table.h"
 
+#include "platform/ansi.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -226,6 +228,16 @@ std::string LoadString(unsigned id)
 std::string TranslateText(const std::string& english)
 {
     return StringTable::Instance().TranslateText(english);
+}
+
+std::string AnsiForDisplay(std::string_view ansi)
+{
+    return AnsiToUtf8(ansi, CodepageForLanguage(StringTable::Instance().GetLanguage()));
+}
+
+std::string AnsiFromDisplay(std::string_view utf8)
+{
+    return Utf8ToAnsi(utf8, CodepageForLanguage(StringTable::Instance().GetLanguage()));
 }
 
 }  // namespace plat

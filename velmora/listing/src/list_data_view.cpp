@@ -4,6 +4,7 @@
 #include "list_pos_view.h"
 #include "platform/profile.h"
 #include "platform/scroll_event.h"
+#include "platform/string_table.h"
 #include "value_format.h"
 #include "velmora_doc.h"
 
@@ -22,6 +23,12 @@
 namespace velmora {
 
 namespace {
+
+// A row's name (ANSI bytes of the project) as the header shows it.
+QString ShownName(const std::string& ansi)
+{
+    return QString::fromStdString(plat::AnsiForDisplay(ansi));
+}
 
 constexpr const char* kColorSection = "CustomColor";
 constexpr uint32_t kGapColor = 8487040;
@@ -232,7 +239,7 @@ int CListDataView::NameWidth(const CViewItem& row) const
     // the header shows the whole name.
     const std::string name = row.GetName();
     const int byCount = static_cast<int>(name.size()) * m_charWidth;
-    return std::max(byCount, QFontMetrics(ListFont()).horizontalAdvance(QString::fromLocal8Bit(name.c_str())));
+    return std::max(byCount, QFontMetrics(ListFont()).horizontalAdvance(ShownName(name)));
 }
 
 int CListDataView::MemberStep(const CViewItem& member) const
@@ -539,7 +546,7 @@ void CListDataView::DrawHeader(QPainter& p, const Colors& c, const CViewItem& ro
     if (!bus) {
         p.fillRect(x + 2, 24, 8, 12, kProbeColors[((row.GetChannel() % 8) + 8) % 8]);
         p.setPen(row.GetChannel() < m_doc->GetChannelCount() ? nameColor : grey);
-        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromLocal8Bit(row.GetName()));
+        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ShownName(row.GetName()));
     } else {
         p.setPen(QPen(Qt::black, 1));
         p.drawRect(x + 5, 25, 9, 9);
@@ -558,14 +565,14 @@ void CListDataView::DrawHeader(QPainter& p, const Colors& c, const CViewItem& ro
             if (cut)
                 r.setRight(x + w + 6);
             p.setPen(member.GetChannel() < m_doc->GetChannelCount() ? QColor(Qt::black) : grey);
-            p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromLocal8Bit(member.GetName()));
+            p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ShownName(member.GetName()));
             if (cut)
                 break;
             pp += MemberStep(member);
         }
         p.fillRect(nameBox, selected ? c.selectedHeader : c.header);
         p.setPen(nameColor);
-        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromLocal8Bit(row.GetName()));
+        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ShownName(row.GetName()));
     }
     p.setPen(QPen(c.grid, 1));
     p.drawLine(x, 0, x, H);

@@ -306,7 +306,7 @@ void CListDataView::BeginColumnDrag(int k, QPoint screen)
         label->setObjectName("ListColumnDragImage");
         m_dragImage = label;
     }
-    const QString name = QString::fromLocal8Bit(row->GetName());
+    const QString name = QString::fromStdString(plat::AnsiForDisplay(row->GetName()));
     QPixmap pix(28 + QFontMetrics(font()).horizontalAdvance(name), 18);
     pix.fill(QColor(186, 186, 186));
     {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include "platform/c_number.h"
+#include "platform/string_table.h"
 
 namespace velmora {
 
@@ -164,7 +165,7 @@ std::string CListTopPane::FormatPosition(double x, bool allowFrequency) const
 
 std::string CListTopPane::BarName(int bar) const
 {
-    return m_doc->GetBars().GetBarName(bar).substr(0, kNameChars);
+    return plat::AnsiForDisplay(m_doc->GetBars().GetBarName(bar).substr(0, kNameChars));
 }
 
 double CListTopPane::Relative(int bar) const

@@ -4,14 +4,19 @@
 #include "list_fixture.h"
 #include "list_split_frame.h"
 #include "platform/message_box.h"
+#include "platform/string_table.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QMdiArea>
+#include <QPainter>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace velmora;
 using listtest::MakeDoc;
@@ -87,6 +92,64 @@ TEST_F(ListWindow, OpensMaximisedCentredOnTWithItsPanes)
     EXPECT_EQ(doc->GetFrameId(1), 0);
     EXPECT_EQ(doc->GetListFrame(), nullptr);
     EXPECT_FALSE(doc->HasViewOfKind(DocViewKind::ListDataView));
+}
+
+// A project file made on a Simplified Chinese system keeps its row names as GBK bytes (the
+// reader keeps them byte for byte); with the program in Chinese(Si) the listing's header shows
+// their characters as Qt draws them.
+TEST_F(ListWindow, GbkRowNamesOfAProjectFileShowTheirCharacters)
+{
+    const std::string gbk = "\xCD\xA8\xB5\xC0";  // "通道"
+    struct Simplified {
+        Simplified() { plat::StringTable::Instance().SetLanguage(plat::langSimplified); }
+        ~Simplified() { plat::StringTable::Instance().SetLanguage(plat::langEnglish); }
+    } simplified;
+    doc = MakeDoc(1000, 2);
+    doc->GetViewItem(0)->SetName(gbk.c_str());
+    area = std::make_unique<QMdiArea>();
+    area->resize(900, 700);
+    area->show();
+    frame = CreateListSplitFrame(area.get(), doc.get());
+    ASSERT_NE(frame, nullptr);
+    view = frame->DataView();
+    QApplication::processEvents();
+
+    // The header with the name, and without it: what differs is the name's ink.
+    auto header = [&] {
+        view->RedrawBuffer();
+        return view->viewport()->grab().toImage().copy(0, 0, 200, 21).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage named = header();
+    doc->GetViewItem(0)->SetName("");
+    const QImage blank = header();
+    auto inkBox = [](const QImage& with, const QImage& without) {
+        int left = with.width(), right = -1, top = with.height(), bottom = -1;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                    bottom = std::max(bottom, y);
+        return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    };
+    const QRect shownBox = inkBox(named, blank);
+    ASSERT_TRUE(shownBox.isValid());
+
+    // Qt's drawing of "通道" in the listing's font, on the header's colour.
+    QFont font(QStringLiteral("Helvetica"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    QImage plain(200, 21, QImage::Format_RGB32);
+    plain.fill(blank.pixel(shownBox.left(), shownBox.top()));
+    QImage qt = plain.copy();
+    {
+        QPainter p(&qt);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(6, 5, 150, 15), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromUtf8("通道"));
+    }
+    const QRect qtBox = inkBox(qt, plain);
+    ASSERT_TRUE(qtBox.isValid());
+    EXPECT_EQ(named.copy(shownBox), qt.copy(qtBox));
 }
 
 TEST_F(ListWindow, ChannelCellsShowTheCounterAndUnknownSamples)

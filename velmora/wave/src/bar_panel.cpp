@@ -2,6 +2,7 @@
 
 #include "velmora_doc.h"
 #include "wave_format.h"
+#include "platform/string_table.h"
 
 #include <cstdlib>
 
@@ -86,7 +87,7 @@ void CBarPanel::Rebuild()
         auto line = std::make_unique<CBarLine>();
         label->automatic = bar->IsAutoBar();
         label->SetColors(bar->GetColor());
-        label->text = bar->GetName();
+        label->text = plat::AnsiForDisplay(bar->GetName());
         line->color = bar->GetColor();
         m_labels.push_back(std::move(label));
         m_lines.push_back(std::move(line));

@@ -180,7 +180,10 @@ QImage CButtonPaneBase::Render()
     plat::TextMetrics tm = dc.GetTextMetrics();
     dc.SetBkMode(plat::BkMode::Transparent);
     dc.SetTextColor(HeaderGrey() ? kGreyHeader : 0x000000);
-    dc.TextOut(w / 2 - tm.aveCharWidth * static_cast<int>(header.size()) / 2, 27 / 2 - tm.height / 2, header);
+    // Centred by its length in the language's code page (a Chinese character is two bytes there,
+    // three in UTF-8).
+    const int headerBytes = static_cast<int>(plat::AnsiFromDisplay(header).size());
+    dc.TextOut(w / 2 - tm.aveCharWidth * headerBytes / 2, 27 / 2 - tm.height / 2, header);
     if (!m_doc)
         return m_image;
 

@@ -111,7 +111,7 @@ std::string NavPinLabel(int channel)
 
 std::string NavChooserText(const CVelmoraDoc& doc, const CViewItem& row)
 {
-    std::string text = row.GetName();
+    std::string text = plat::AnsiForDisplay(row.GetName());
     if (row.IsBus() || !row.IsShown())
         return text;
     const std::string pin = NavPinLabel(row.GetChannel());
@@ -353,8 +353,9 @@ void CNavigatorDlg::DrawBars(plat::CPainter& dc, const plat::PRect& plot)
         const plat::COLORREF colour = bar->GetColor();
         const int x = static_cast<int>(plot.Width() * bar->GetPosition() / R);
         VLine(dc, plot.left + x, plot.top, plot.bottom, colour);
-        const std::string name = bar->GetName();
-        const int w = 6 * static_cast<int>(name.size()) + 6;
+        const std::string ansi = bar->GetName();
+        const std::string name = plat::AnsiForDisplay(ansi);
+        const int w = 6 * static_cast<int>(ansi.size()) + 6;
         const plat::PRect tag{x - w / 2, plot.top - kNavigatorBand, x + w / 2, plot.top};
         dc.FillRect(tag, colour);
         dc.SetTextColor(NavTagTextColour(colour));

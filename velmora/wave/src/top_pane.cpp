@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include "platform/c_number.h"
+#include "platform/string_table.h"
 
 namespace velmora {
 
@@ -187,7 +188,7 @@ bool CCTopPaneView::TriggerUsable() const
 std::string CCTopPaneView::BarName(int bar) const
 {
     std::string name = m_doc->GetBars().GetBarName(bar);
-    return name.substr(0, 10);
+    return plat::AnsiForDisplay(name.substr(0, 10));
 }
 
 std::string CCTopPaneView::BoxText(int box)

@@ -573,7 +573,7 @@ int CCTopPaneView::DrawPrintTable(plat::CPainter& dc, int x)
         const int y = r / 2 + n * r + dso + 21;
         if (n == 0)
             y0 = y;
-        std::string text = "--" + std::string(row->GetName()).substr(0, 6);
+        std::string text = "--" + plat::AnsiForDisplay(std::string(row->GetName()).substr(0, 6));
         if (row->IsBus()) {
             auto* bus = dynamic_cast<const CBusDataItem*>(m_doc->GetBusById(row->GetId()));
             if (bus && bus->IsProtocolBus() && bus->HasModule())

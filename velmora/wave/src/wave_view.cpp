@@ -9,6 +9,7 @@
 #include "row_painter.h"
 #include "ui_thread_check.h"
 #include "velmora_doc.h"
+#include "platform/string_table.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -1137,7 +1138,7 @@ void CWaveView::DrawPrintedBarsBy(plat::CPainter& dc, bool centred)
         line.host = &host;
         label.index = line.index = i;
         label.SetColors(bars.GetBarColor(i));
-        label.text = bars.GetBarName(i);
+        label.text = plat::AnsiForDisplay(bars.GetBarName(i));
         line.color = bars.GetBarColor(i);
         line.length = m_nRowsHeight;
         const double pos = bars.GetBarPosition(i);

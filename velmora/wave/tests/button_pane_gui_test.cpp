@@ -5,9 +5,18 @@
 #include "button_pane_fixture.h"
 #include "bus_data_item.h"
 #include "platform/message_box.h"
+#include "platform/painter.h"
+#include "platform/string_table.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +53,85 @@ bool InkOnRow(const QImage& img, const ButtonRow& b, int pictureRow)
     return false;
 }
 
+// The pixels of rows [0, bottom) that differ from the background, cut to their bounding box.
+QImage HeaderInkBox(const QImage& img, int bottom)
+{
+    const QRgb back = img.pixel(0, 0);
+    int left = img.width(), right = -1, top = bottom, low = -1;
+    for (int y = 0; y < bottom; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != back) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), low = std::max(low, y);
+            }
+    if (right < 0)
+        return {};
+    QImage ink(right - left + 1, low - top + 1, QImage::Format_Mono);
+    for (int y = top; y <= low; ++y)
+        for (int x = left; x <= right; ++x)
+            ink.setPixel(x - left, y - top, img.pixel(x, y) != back ? 1 : 0);
+    return ink;
+}
+
+// The language's texts from the program's own language file, English again afterwards.
+struct LanguageFromFile {
+    explicit LanguageFromFile(int language, const char* file)
+    {
+        const char* data = std::getenv("VELMORA_TEST_DATA");
+        const std::string path = std::string(data ? data : ".") + "/../app/languages/" + file;
+        loaded = plat::StringTable::Instance().LoadLanguageFile(path, language) > 0;
+        plat::StringTable::Instance().SetLanguage(language);
+    }
+    ~LanguageFromFile()
+    {
+        plat::StringTable::Instance().SetLanguage(0);
+        plat::StringTable::Instance().ClearLanguageFiles();
+    }
+    bool loaded = false;
+};
+
 }  // namespace
+
+// The Trigger and Filter headers in both Chinese languages: the pane's pixels are those of the
+// same Unicode text drawn by Qt in the pane's font (no characters made of the UTF-8 bytes).
+TEST(ButtonPanes, ChineseHeadersShowTheirCharacters)
+{
+    const struct {
+        int language;
+        const char* file;
+        const char16_t* trigger;
+        const char16_t* filter;
+    } cases[] = {{1, "CHINESE.txt", u"触发", u"滤波"}, {2, "TCHINESE.txt", u"觸發", u"濾波"}};
+    for (const auto& c : cases) {
+        LanguageFromFile language(c.language, c.file);
+        ASSERT_TRUE(language.loaded) << c.file;
+        CButtonView trigger;
+        CButtonEnableView filter;
+        trigger.resize(60, 300);
+        filter.resize(60, 300);
+        const std::pair<QImage, const char16_t*> headers[] = {{trigger.Render(), c.trigger},
+                                                              {filter.Render(), c.filter}};
+        for (const auto& [pane, text] : headers) {
+            // Qt's own drawing of the text in the font the pane's painter makes of "MS Shell Dlg" 8 pt.
+            QFont font(QString::fromStdString(plat::CPainter::FaceFamily("MS Shell Dlg")));
+            font.setStyleHint(QFont::SansSerif, QFont::NoAntialias);
+            font.setPixelSize(static_cast<int>(std::lround(80 * 96 / 720.0)));
+            font.setKerning(false);
+            QImage qt(120, 27, QImage::Format_RGB32);
+            qt.fill(Qt::white);
+            {
+                QPainter p(&qt);
+                p.setFont(font);
+                p.setPen(Qt::black);
+                p.drawText(QPoint(4, QFontMetrics(font).ascent()), QString::fromUtf16(text));
+            }
+            const QImage shown = HeaderInkBox(pane, 27);
+            const QImage expected = HeaderInkBox(qt, 27);
+            ASSERT_FALSE(expected.isNull());
+            EXPECT_EQ(shown, expected) << c.file << ": " << QString::fromUtf16(text).toStdString();
+        }
+    }
+}
 
 TEST(ButtonEnableView, ThreeClicksCycleTheFilterConditionAndSwitchTheFilter)
 {

@@ -86,7 +86,7 @@ public:
     void SetFont(const std::string& face, int tenthsOfPoint);
     // Average character width and cell height of the current font.
     TextMetrics GetTextMetrics();
-    // Width in pixels of a text in the current font.
+    // Width in pixels of a UTF-8 text in the current font.
     int GetTextWidth(const std::string& text);
     void SetTextColor(COLORREF c) { m_state.textColor = c; }
     void SetBkColor(COLORREF c) { m_state.bkColor = c; }
@@ -106,7 +106,8 @@ public:
     void Polygon(const std::vector<PPoint>& points);
     // Lines through the points with the current pen.
     void Polyline(const std::vector<PPoint>& points);
-    // Text with its cell's top-left corner at (x, y).
+    // UTF-8 text with its cell's top-left corner at (x, y) (ANSI texts of a project file go
+    // through AnsiForDisplay first).
     void TextOut(int x, int y, const std::string& text);
     // One line of text in a box, left, centred or right-aligned, at the box's top.
     void DrawText(const std::string& text, const PRect& box, int flags);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -95,5 +96,12 @@ void RegisterStrings(const StringEntry (&entries)[N]) { RegisterStrings(entries,
 std::string LoadString(unsigned id);
 // A text without an id in the current language.
 std::string TranslateText(const std::string& english);
+
+// A text kept as ANSI bytes (a project file's row, bus and bar names) as UTF-8 to show, in
+// the code page of the current language (Windows-1252, GBK or Big5); the system's own texts
+// are UTF-8 already and are shown as they are.
+std::string AnsiForDisplay(std::string_view ansi);
+// A shown (typed) text back to ANSI bytes in the current language's code page.
+std::string AnsiFromDisplay(std::string_view utf8);
 
 }  // namespace plat
