@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <clocale>
+#include <string>
+
 using namespace dso;
 using P = CAgilentPage;
 
@@ -202,6 +205,32 @@ TEST_F(AgilentPageTest, OkStoresTheTickedValuesAndSendsThem)
     EXPECT_EQ(Log(5), (std::vector<std::string>{"TIMebase:SCALe 0.001000000", ":TRIGger:MODE?",
                                                 "TRIGger:EDGE:SOUrce EXT", ":TRIGger:Level -2.500000",
                                                 ":TRIGger:EDGE:SLOPe NEGative"}));
+}
+
+// Under a German desktop (its decimal comma applied to the whole process, as the host program's
+// QApplication applies it) the module still sends the scope its numbers with ".".
+TEST_F(AgilentPageTest, GermanDesktopSendsTheLevelWithAPoint)
+{
+    struct GermanNumbers {
+        std::string saved = std::setlocale(LC_ALL, nullptr);
+        bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        ~GermanNumbers() { std::setlocale(LC_ALL, saved.c_str()); }
+    } german;
+    ASSERT_TRUE(german.set) << "no de_DE.UTF-8 locale (deps.sh makes it)";
+    Connect();
+    auto page = ConnectedPage();
+    Click(*page, P::kSamplingBox);
+    Type(*page, P::kSampling, "1000");
+    Click(*page, P::kChannelBox);
+    Type(*page, P::kLevel, "1.5");
+    Click(*page, P::kEdgeRadio);
+    ASSERT_TRUE(page->Apply());
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(Oscilloscopeparamdata().m_agilentSettings.m_nTriggerLevel, 1500);
+    const std::vector<std::string> log = Log(5);
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "TIMebase:SCALe 0.001000000");
+    EXPECT_EQ(log[3], ":TRIGger:Level 1.500000");
 }
 
 TEST_F(AgilentPageTest, PulseTimesByQualifierAndThePositionFromTheReference)

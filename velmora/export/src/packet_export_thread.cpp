@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <clocale>
-#include <locale.h>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -99,23 +98,6 @@ void RegisterExportThreadStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] { plat::RegisterStrings(kThreadStrings); });
-}
-
-CExportNumberLocale::CExportNumberLocale()
-{
-    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (c) {
-        m_c = c;
-        m_previous = uselocale(c);
-    }
-}
-
-CExportNumberLocale::~CExportNumberLocale()
-{
-    if (!m_c)
-        return;
-    uselocale(static_cast<locale_t>(m_previous));
-    freelocale(static_cast<locale_t>(m_c));
 }
 
 PacketExportHooks SetPacketExportHooks(PacketExportHooks hooks)
@@ -303,7 +285,8 @@ bool StampFileSize(const std::string& path)
 
 bool RunPacketExport(const PacketExportJob& job)
 {
-    const CExportNumberLocale numbers;
+    // Export files carry a decimal point whatever the user's locale.
+    const plat::CNumericScope numbers;
     RegisterExportThreadStrings();
     const PacketExportHooks hooks = CurrentHooks();
     const PacketExportRequest& r = job.request;

@@ -51,20 +51,6 @@ struct PacketExportHooks {
     std::function<std::string(const CVelmoraDoc&)> samplingModeLine;
     std::function<std::string(const CVelmoraDoc&)> samplingRateLine;
 };
-// While it lives, numbers the calling thread formats ignore the user's locale (a decimal point,
-// never a comma), as export files need.
-class CExportNumberLocale {
-public:
-    CExportNumberLocale();
-    ~CExportNumberLocale();
-    CExportNumberLocale(const CExportNumberLocale&) = delete;
-    CExportNumberLocale& operator=(const CExportNumberLocale&) = delete;
-
-private:
-    void* m_c = nullptr;
-    void* m_previous = nullptr;
-};
-
 // Replaces the hooks the export threads use; gives the previous ones.
 PacketExportHooks SetPacketExportHooks(PacketExportHooks hooks);
 // A copy of the hooks in force.

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "loading_indicator.h"
+#include "platform/c_number.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
 #include "platform/ui_call.h"
@@ -97,7 +98,8 @@ ExportPartPlan PlanWaveParts(const std::string& path, int start, int end, int li
 
 bool RunWaveExport(const WaveExportJob& job)
 {
-    const CExportNumberLocale numbers;
+    // Export files carry a decimal point whatever the user's locale.
+    const plat::CNumericScope numbers;
     RegisterWaveExportStrings();
     const PacketExportHooks hooks = GetPacketExportHooks();
     auto finish = [&] {

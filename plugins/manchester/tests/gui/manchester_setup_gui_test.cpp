@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <clocale>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -159,6 +162,34 @@ TEST_F(ManchesterSetup, SheetDataLengthDefaultAndOkOfTheOpenedPages)
         bare.OnOk();
         EXPECT_DOUBLE_EQ(m.Number(BitClock), 2e-7);
     }
+}
+
+// Under a German desktop (its decimal comma applied to the whole process, as a host program's
+// QApplication applies it) the sheet shows and reads its times with ".".
+TEST_F(ManchesterSetup, GermanDesktopTimesKeepTheirPoint)
+{
+    struct GermanNumbers {
+        std::string saved = std::setlocale(LC_ALL, nullptr);
+        bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        ~GermanNumbers() { std::setlocale(LC_ALL, saved.c_str()); }
+    } german;
+    ASSERT_TRUE(german.set) << "no de_DE.UTF-8 locale (deps.sh makes it)";
+    CManchesterSheet sheet(m);
+    sheet.show();
+    EXPECT_EQ(Child<QLabel>(sheet, 17022)->text(), "(Min:40ns,Max:2.621ms)");
+    auto* clock = Child<QLineEdit>(sheet, 17105);
+    clock->setText("20ns");
+    sheet.OnOk();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The best setting is 40ns!");
+    EXPECT_EQ(clock->text(), "40ns");
+    clock->setText("1.5us");
+    sheet.OnOk();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_DOUBLE_EQ(m.Number(BitClock), 1.5e-6);
+    CManchesterSheet again(m);
+    again.show();
+    EXPECT_EQ(Child<QLineEdit>(again, 17105)->text(), "1.5us");
 }
 
 TEST_F(ManchesterSetup, PacketAndDataFormatPages)
