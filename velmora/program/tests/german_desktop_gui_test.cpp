@@ -1,0 +1,62 @@
+// The program as its main builds it, on a German desktop: the decimal comma applied to the
+// whole process (as QApplication applies the desktop's locale) leaves every number the windows
+// show with ".".
+#include "program_road.h"
+
+#include <clocale>
+#include <regex>
+#include <string>
+
+#include "main_toolbars.h"
+#include "platform/ui_call.h"
+#include "top_pane.h"
+#include "wave_split_frame.h"
+
+namespace velmora_road {
+namespace {
+
+using namespace velmora;
+
+class GermanDesktopRoad : public ProgramRoad {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::setlocale(LC_ALL, nullptr);
+        m_saved = old ? old : "C";
+        m_german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        ProgramRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        ProgramRoad::TearDown();
+        std::setlocale(LC_ALL, m_saved.c_str());
+    }
+    bool m_german = false;
+
+private:
+    std::string m_saved;
+};
+
+TEST_F(GermanDesktopRoad, CaptureReadOutsShowTheirTimesWithAPoint)
+{
+    ASSERT_TRUE(m_german) << "no de_DE.UTF-8 locale (deps.sh makes it)";
+    ASSERT_TRUE(RunSingle());
+    CWaveSplitFrame* wave = WaveWindow();
+    ASSERT_NE(wave, nullptr);
+    ASSERT_NE(wave->TopPane(), nullptr);
+    // The read-outs in time ("Time Display" of the display-mode menu).
+    ASSERT_TRUE(Trigger(ID_TIME_DISPLAY));
+    plat::WaitPumping([&] { return wave->TopPane()->GetIndexMode() != 0; }, 3000);
+    const std::vector<TopPaneReadout> readouts = wave->TopPane()->Readouts();
+    const std::regex comma("[0-9],[0-9]"), point("[0-9]\\.[0-9]");
+    bool anyPoint = false;
+    for (const TopPaneReadout& r : readouts) {
+        EXPECT_FALSE(std::regex_search(r.text, comma)) << r.text;
+        anyPoint = anyPoint || std::regex_search(r.text, point);
+    }
+    EXPECT_TRUE(anyPoint) << readouts[0].text << " " << readouts[1].text;
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+}  // namespace
+}  // namespace velmora_road
