@@ -7,7 +7,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
       fftw-dev sfftw-dev libusb-dev libusb-1.0-0-dev python3 sigrok-cli
       ccache mold poppler-utils
       libxlsxwriter-dev libfreexl-dev libminizip-dev python3-openpyxl python3-xlwt python3-xlrd
-      python3-pyvisa-py fonts-wqy-microhei)
+      python3-pyvisa-py)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
