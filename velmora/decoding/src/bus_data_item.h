@@ -221,6 +221,8 @@ public:
     void Serialize(plat::CArchive& ar) override;
 
 private:
+    // ShowModuleView inside the module's gate.
+    bool ShowModuleViewInGate(uint32_t viewStart, uint32_t viewEnd, void* mainWindow);
     struct PacketItemCopy {
         int kind;
         uint32_t colour;

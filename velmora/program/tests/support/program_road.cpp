@@ -12,7 +12,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <memory>
 
@@ -46,6 +50,35 @@
 namespace velmora_road {
 
 using namespace velmora;
+
+struct RoadWatchdog::State {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool disarmed = false;
+    std::thread thread;
+};
+
+RoadWatchdog::RoadWatchdog(int timeoutMs, std::string what) : m_state(std::make_shared<State>())
+{
+    m_state->thread = std::thread([state = m_state, timeoutMs, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        if (!state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state->disarmed; })) {
+            std::fprintf(stderr, "\n*** %s did not finish within %d ms: the program froze ***\n", what.c_str(), timeoutMs);
+            std::fflush(stderr);
+            std::abort();
+        }
+    });
+}
+
+RoadWatchdog::~RoadWatchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->disarmed = true;
+    }
+    m_state->done.notify_all();
+    m_state->thread.join();
+}
 
 ProgramRoad::ProgramRoad() = default;
 ProgramRoad::~ProgramRoad() = default;
@@ -216,6 +249,32 @@ int ProgramRoad::BusRowNamed(const CVelmoraDoc& doc, const std::string& name)
     return -1;
 }
 
+int ProgramRoad::RowOfBus(const CVelmoraDoc& doc, const CBusDataItem* bus)
+{
+    for (int i = 0; bus && i < doc.GetViewItemCount(); ++i) {
+        const CViewItem* row = doc.GetViewItem(i);
+        if (row && row->IsBus() && row->GetId() == bus->GetId())
+            return i;
+    }
+    return -1;
+}
+
+bool ProgramRoad::ClickRow(int rowIndex, Qt::KeyboardModifiers mods)
+{
+    CFrameDocument* doc = ActiveDocument();
+    CSignalTreeCtrl* tree = SignalTree(doc);
+    CViewItem* row = doc ? doc->GetDoc().GetViewItem(rowIndex) : nullptr;
+    if (!tree || !row)
+        return false;
+    tree->EnsureVisible(row->GetTreeItem());
+    QRect rc;
+    if (!tree->GetItemRect(row->GetTreeItem(), rc, true))
+        return false;
+    QTest::mouseClick(tree, Qt::LeftButton, mods, rc.center());
+    QApplication::processEvents();
+    return true;
+}
+
 CBusDataItem* ProgramRoad::GroupChannels(const std::vector<int>& channels)
 {
     CFrameDocument* doc = ActiveDocument();
@@ -229,18 +288,10 @@ CBusDataItem* ProgramRoad::GroupChannels(const std::vector<int>& channels)
     bool first = true;
     for (int channel : channels) {
         const int index = RowOfChannel(d, channel);
-        if (index < 0) {
-            ADD_FAILURE() << "no row of channel " << channel;
+        if (index < 0 || !ClickRow(index, first ? Qt::NoModifier : Qt::ControlModifier)) {
+            ADD_FAILURE() << "no row of channel " << channel << " in the tree";
             return nullptr;
         }
-        CViewItem* row = d.GetViewItem(index);
-        tree->EnsureVisible(row->GetTreeItem());
-        QRect rc;
-        if (!tree->GetItemRect(row->GetTreeItem(), rc, true)) {
-            ADD_FAILURE() << "the row of channel " << channel << " is not in the tree";
-            return nullptr;
-        }
-        QTest::mouseClick(tree, Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, rc.center());
         first = false;
     }
     tree->setFocus();

@@ -47,6 +47,20 @@ struct TraceValue {
     std::string text;
 };
 
+// Ends the test process with a message when a step does not finish in time: a window test
+// that stops the UI thread (a deadlock) fails at once instead of hanging until CTest kills it.
+class RoadWatchdog {
+public:
+    RoadWatchdog(int timeoutMs, std::string what);
+    ~RoadWatchdog();
+    RoadWatchdog(const RoadWatchdog&) = delete;
+    RoadWatchdog& operator=(const RoadWatchdog&) = delete;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
 class ProgramRoad : public ::testing::Test {
 protected:
     ProgramRoad();
@@ -82,6 +96,11 @@ protected:
     static int RowOfChannel(const velmora::CVelmoraDoc& doc, int channel);
     // Index of the bus row with a name, -1 when none.
     static int BusRowNamed(const velmora::CVelmoraDoc& doc, const std::string& name);
+    // Index of the row of a bus item, -1 when none.
+    static int RowOfBus(const velmora::CVelmoraDoc& doc, const ::CBusDataItem* bus);
+    // A click (with modifiers) on the row at an index in the signal tree; false when the row is
+    // not in the tree.
+    bool ClickRow(int rowIndex, Qt::KeyboardModifiers mods = Qt::NoModifier);
     // Selects the rows of these channels in the signal tree, in this order (a click, then
     // control-clicks), and groups them with Ctrl+G; the new bus item, null when none came.
     ::CBusDataItem* GroupChannels(const std::vector<int>& channels);
