@@ -464,6 +464,12 @@ TEST_F(EngineTest, ReplayDecodesTheBufferWithoutAcquiring)
     EXPECT_EQ(list[1], 0u);
     EXPECT_EQ(list[2], 100u);
     EXPECT_EQ(m_doc->GetBarPos(CBarList::kTriggerBar), 321.0);
+    // The replay is done once: the next run captures from the unit.
+    EXPECT_FALSE(m_doc->IsReplay());
+    ASSERT_TRUE(m_doc->PrepareRun());
+    ASSERT_TRUE(m_doc->StartSingleRun());
+    WaitRunEnd();
+    EXPECT_GT(Count(kProgressReading), 0);
 }
 
 TEST_F(EngineTest, LostLinkOrContrastRefusesTheStart)
