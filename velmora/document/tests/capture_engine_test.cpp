@@ -157,7 +157,7 @@ TEST_F(EngineTest, DemoSingleRunSendsTheCodesInOrderAndFillsACounter)
 
 TEST_F(EngineTest, UnitSingleRunMatchesTheSimulatedSignals)
 {
-    UseUnit(3, 11); // 64K samples at 10 MHz
+    UseUnit(3, 8); // 64K samples at 400 kHz: 164 ms, long enough for the 9600-baud line
     hwproc::SimCaptureInfo info;
     m_host.onProgress = [&info](int code) {
         if (code == kProgressProcessing) // after the read, before the unit is reset
