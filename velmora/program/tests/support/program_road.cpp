@@ -27,6 +27,7 @@
 #include "doc_bus_binding.h"
 #include "frame_document.h"
 #include "hwproc_sim.h"
+#include "io_control.h"
 #include "main_frame.h"
 #include "packet_list_dlg.h"
 #include "packet_rows.h"
@@ -182,6 +183,7 @@ QAction* ProgramRoad::ActionOf(unsigned id) const
 bool ProgramRoad::Trigger(unsigned id)
 {
     // The menus' states come from the frame's own update, as when a menu opens.
+    ActivateFrame();
     Frame().UpdateCommandStates();
     QAction* a = ActionOf(id);
     if (!a || !a->isEnabled())
@@ -190,8 +192,19 @@ bool ProgramRoad::Trigger(unsigned id)
     return true;
 }
 
+void ProgramRoad::ActivateFrame()
+{
+    // The window manager gives the main window back its activation when a modal window
+    // closes; the offscreen platform has none, so the test does it.
+    if (!QApplication::activeModalWidget() && QApplication::activeWindow() != &Frame()) {
+        Frame().activateWindow();
+        QTest::qWaitForWindowActive(&Frame(), 2000);
+    }
+}
+
 void ProgramRoad::Key(int key, Qt::KeyboardModifiers mods)
 {
+    ActivateFrame();
     QWidget* target = QApplication::focusWidget();
     if (!target)
         target = QApplication::activeWindow();
@@ -207,8 +220,27 @@ CFrameDocument* ProgramRoad::NewDocument()
         return nullptr;
     if (!plat::WaitPumping([&] { return Frame().GetDocumentCount() > before; }, 5000))
         return nullptr;
-    QApplication::processEvents();
+    // The window is laid out before a person can click into it.
+    if (!plat::WaitPumping([&] {
+            CSignalTreeCtrl* tree = SignalTree();
+            return tree && tree->isVisible() && tree->height() > 0 && tree->width() > 0;
+        }, 5000))
+        return nullptr;
+    QTest::qWait(50);
     return ActiveDocument();
+}
+
+bool ProgramRoad::CloseActiveDocument()
+{
+    const int before = Frame().GetDocumentCount();
+    if (!Trigger(ID_FILE_CLOSE))
+        return false;
+    // The closed window is deleted later; outside the program's event loop that takes a
+    // pass over the deferred deletions, which the program's loop makes by itself.
+    return plat::WaitPumping([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Frame().GetDocumentCount() < before;
+    }, 10000);
 }
 
 CFrameDocument* ProgramRoad::ActiveDocument() const
@@ -270,6 +302,8 @@ bool ProgramRoad::ClickRow(int rowIndex, Qt::KeyboardModifiers mods)
     QRect rc;
     if (!tree->GetItemRect(row->GetTreeItem(), rc, true))
         return false;
+    if (!tree->rect().contains(rc.center()))
+        return false;
     QTest::mouseClick(tree, Qt::LeftButton, mods, rc.center());
     QApplication::processEvents();
     return true;
@@ -294,6 +328,22 @@ CBusDataItem* ProgramRoad::GroupChannels(const std::vector<int>& channels)
         }
         first = false;
     }
+    // The clicks selected these rows and no others.
+    std::vector<int> selected;
+    for (int i = 0; i < tree->GetSelectedCount(); ++i)
+        if (const CViewItem* row = tree->GetSelectedRow(i))
+            selected.push_back(row->GetChannel());
+    std::vector<int> wanted = channels;
+    std::sort(selected.begin(), selected.end());
+    std::sort(wanted.begin(), wanted.end());
+    if (selected != wanted) {
+        std::string got;
+        for (int c : selected)
+            got += std::to_string(c) + " ";
+        ADD_FAILURE() << "the clicks selected the rows of channels " << got;
+        return nullptr;
+    }
+    ActivateFrame();
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_G, Qt::ControlModifier);
     QApplication::processEvents();
@@ -302,6 +352,9 @@ CBusDataItem* ProgramRoad::GroupChannels(const std::vector<int>& channels)
         if (std::find(busesBefore.begin(), busesBefore.end(), bus->GetId()) == busesBefore.end())
             return AsBusItem(bus);
     }
+    ADD_FAILURE() << "Ctrl+G made no bus of " << tree->GetSelectedCount() << " selected rows (focus: "
+                  << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+                  << ")";
     return nullptr;
 }
 
@@ -325,12 +378,26 @@ bool ProgramRoad::RunSingle()
     if (!doc)
         return false;
     CWaveSplitFrame* w = WaveWindow(doc);
+    ActivateFrame();
     if (w && w->WaveView())
         w->WaveView()->setFocus();
     Key(Qt::Key_F5);
     // The run starts from the key; then the capture, its decoding and the redraw end.
-    plat::WaitPumping([&] { return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive(); }, 2000);
-    if (!WaitIdle(*doc))
+    // The unit's record of the capture, taken while the run goes on (the next arming clears it).
+    m_lastCapture = hwproc::SimCaptureInfo();
+    auto watchUnit = [this] {
+        const hwproc::SimCaptureInfo info = hwproc::SimGetCaptureInfo(0);
+        if (info.complete)
+            m_lastCapture = info;
+    };
+    plat::WaitPumping([&] {
+        watchUnit();
+        return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive();
+    }, 2000);
+    if (!plat::WaitPumping([&] {
+            watchUnit();
+            return !doc->IsRunning() && !doc->GetDoc().IsCaptureThreadAlive();
+        }, kRoadRunTimeoutMs))
         return false;
     QApplication::processEvents();
     return true;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hwproc_sim.h"
 #include "platform/message_box.h"
 
 class QAction;
@@ -82,6 +83,8 @@ protected:
     QAction* ActionOf(unsigned id) const;
     // Triggers the menu action of a command; false when there is none or it is disabled.
     bool Trigger(unsigned id);
+    // Makes the main window the active one again when no modal window is open.
+    void ActivateFrame();
     // A key with modifiers to the widget that has the focus in the active window (the frame's
     // shortcuts take it from there).
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
@@ -90,6 +93,8 @@ protected:
     // File > New; the new document (null when none came).
     velmora::CFrameDocument* NewDocument();
     velmora::CFrameDocument* ActiveDocument() const;
+    // File > Close on the active document; true once its window and document are gone.
+    bool CloseActiveDocument();
     velmora::CWaveSplitFrame* WaveWindow(const velmora::CFrameDocument* doc = nullptr) const;
     velmora::CSignalTreeCtrl* SignalTree(const velmora::CFrameDocument* doc = nullptr) const;
     // Index of the (plain) row of a channel, -1 when none.
@@ -111,6 +116,8 @@ protected:
     // F5 in the active window; waits until the capture and its decoding are over.
     bool RunSingle();
     bool WaitIdle(velmora::CFrameDocument& doc, int timeoutMs = kRoadRunTimeoutMs);
+    // What the simulated unit recorded of the last capture RunSingle made (complete false: none).
+    const hwproc::SimCaptureInfo& LastCapture() const { return m_lastCapture; }
 
     // ---- what the windows show ----
     // The decoded values the waveform window paints for the bus row at index `busRow`.
@@ -145,6 +152,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<velmora::CVelmoraProgram> m_program;
+    hwproc::SimCaptureInfo m_lastCapture;
     std::mutex m_boxMutex;
     std::vector<std::string> m_boxes;
 };
