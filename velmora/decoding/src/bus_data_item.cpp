@@ -224,6 +224,20 @@ bool CBusDataItem::CheckChannelLimit()
     return true;
 }
 
+bool CBusDataItem::TryDecode()
+{
+    if (!m_bProtocolBus || !m_pTable || !m_pInterface) {
+        Decode();
+        return true;
+    }
+    // Taken here without waiting, then again (by the same thread) inside Decode.
+    std::unique_lock<CBusModuleGate> gate(BusModuleGate(m_pTable), std::try_to_lock);
+    if (!gate.owns_lock())
+        return false;
+    Decode();
+    return true;
+}
+
 bool CBusDataItem::Decode()
 {
     if (!m_pDoc)

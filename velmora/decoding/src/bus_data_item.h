@@ -113,6 +113,7 @@ public:
 
     // ---- decoding (the caller holds the module's lock around a protocol decode)
     bool Decode() override;
+    bool TryDecode() override;
     CBPOParamters& GetBusRecord() { return m_record; }
     bool FillBusRecord();
     bool BindExtendedColumns();
