@@ -18,16 +18,20 @@ enum class SimStream : int { Uart = 0, I2c = 1, SpiMosi = 2, SpiMiso = 3 };
 // The three framed buses of the plan.
 enum class SimBus : int { Uart = 0, I2c = 1, Spi = 2 };
 
-// What the units carry on which channel, as a function of signal time in ns.
+// What the units carry on which channel, as a function of signal time in ns. The serial buses
+// follow what their decoders take without any setting, and are slow enough for the default
+// sampling (100 kHz, 2K samples: 20 ms):
 //
 // - channels 0-7: a binary counter that counts at 1 MHz;
-// - channel 8: UART 8N1 at 115200 baud, idle high; frame k is 12 bit times
-//   (start, 8 data bits LSB first, stop, 2 idle bits) and sends UART byte k;
-// - channels 9, 10: I2C SCL and SDA at 100 kHz; frame k (84 quarter periods of
-//   2.5 us) is START, address byte 0xA0 (address 0x50, write), ACK, I2C byte k,
-//   ACK, STOP, idle; SDA changes a quarter period after SCL falls;
-// - channels 11-14: SPI SCK, MOSI, MISO, CS (active low), mode 0 at 1 MHz, MSB
-//   first; frame k (24 half periods of 500 ns) moves MOSI byte k and MISO byte k;
+// - channel 8: UART 8N1 at 9600 baud, idle high; frame k is 20 bit times
+//   (start, 8 data bits LSB first, stop, 10 idle bits) and sends UART byte k; the idle time is
+//   longer than a character, so a decoder that starts inside a character finds the next one;
+// - channels 9, 10: I2C SDA and SCL (SDA first, as the decoder takes its members) at 10 kHz;
+//   frame k (84 quarter periods of 25 us) is START, address byte 0xA0 (address 0x50, write),
+//   ACK, I2C byte k, ACK, STOP, idle; SDA changes a quarter period after SCL falls;
+// - channels 11-14: SPI SCK, CS (active low), MOSI, MISO, mode 0 at 10 kHz, MSB first; the
+//   first three in their order are the decoder's clock, select and data members; frame k
+//   (24 half periods of 50 us) moves MOSI byte k and MISO byte k;
 // - channels 15-23: square waves with the periods of ClockPeriodNs (low first);
 // - channels 24-31: a constant 0x50 + device index, so each unit's block can be told apart.
 class HWPROC_API SimSignalPlan {
@@ -36,18 +40,18 @@ public:
     static constexpr int kCounterChannels = 8;
     static constexpr uint64_t kCounterStepNs = 1000;
     static constexpr int kUartChannel = 8;
-    static constexpr uint32_t kUartBaud = 115200;
-    static constexpr int kUartFrameBits = 12;
-    static constexpr int kI2cSclChannel = 9;
-    static constexpr int kI2cSdaChannel = 10;
+    static constexpr uint32_t kUartBaud = 9600;
+    static constexpr int kUartFrameBits = 20;
+    static constexpr int kI2cSdaChannel = 9;
+    static constexpr int kI2cSclChannel = 10;
     static constexpr uint8_t kI2cAddress = 0x50;
-    static constexpr uint64_t kI2cQuarterNs = 2500;
+    static constexpr uint64_t kI2cQuarterNs = 25000;
     static constexpr int kI2cFrameQuarters = 84;
     static constexpr int kSpiSckChannel = 11;
-    static constexpr int kSpiMosiChannel = 12;
-    static constexpr int kSpiMisoChannel = 13;
-    static constexpr int kSpiCsChannel = 14;
-    static constexpr uint64_t kSpiHalfNs = 500;
+    static constexpr int kSpiCsChannel = 12;
+    static constexpr int kSpiMosiChannel = 13;
+    static constexpr int kSpiMisoChannel = 14;
+    static constexpr uint64_t kSpiHalfNs = 50000;
     static constexpr int kSpiFrameHalves = 24;
     static constexpr int kFirstClockChannel = 15;
     static constexpr int kClockCount = 9;

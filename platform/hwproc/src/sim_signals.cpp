@@ -124,11 +124,13 @@ uint32_t SimSignalPlan::LevelsAt(uint64_t t, int deviceIndex) const
     v |= uart << kUartChannel;
 
     const uint64_t i2cFrame = FrameAt(SimBus::I2c, t);
-    v |= I2cLevels(t, StreamByte(SimStream::I2c, i2cFrame)) << kI2cSclChannel;
+    const uint32_t i2c = I2cLevels(t, StreamByte(SimStream::I2c, i2cFrame));
+    v |= (i2c & 1) << kI2cSclChannel | (i2c >> 1 & 1) << kI2cSdaChannel;
 
     const uint64_t spiFrame = FrameAt(SimBus::Spi, t);
-    v |= SpiLevels(t, StreamByte(SimStream::SpiMosi, spiFrame), StreamByte(SimStream::SpiMiso, spiFrame))
-         << kSpiSckChannel;
+    const uint32_t spi = SpiLevels(t, StreamByte(SimStream::SpiMosi, spiFrame), StreamByte(SimStream::SpiMiso, spiFrame));
+    v |= (spi & 1) << kSpiSckChannel | (spi >> 1 & 1) << kSpiMosiChannel | (spi >> 2 & 1) << kSpiMisoChannel |
+         (spi >> 3 & 1) << kSpiCsChannel;
 
     for (int i = 0; i < kClockCount; ++i) {
         const uint64_t p = kClockPeriods[i];

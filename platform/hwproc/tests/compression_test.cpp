@@ -115,7 +115,8 @@ TEST_F(SimCompressionTest, FilterGapsAreMarkedAndPositionsStayTrue)
     rec.ChannelFilterState[SimSignalPlan::kSpiCsChannel] = HWPROC_FILTER_LOW;  // keep selected stretches
     rec.ChannelTriggerState[SimSignalPlan::kUartChannel] = HWPROC_TRIG_FALLING;
     rec.TriggerPosition = 1000;
-    rec.RamSizeCode = 1;
+    SetRate(400, 1);  // 64K samples: 164 ms, over a hundred SPI selections
+    rec.RamSizeCode = 3;
     ASSERT_GE(Capture(), 0);
     const SimCaptureInfo info = SimGetCaptureInfo(0);
     ASSERT_TRUE(info.filtered);

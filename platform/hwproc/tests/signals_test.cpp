@@ -10,10 +10,11 @@ namespace {
 
 class SimSignalsTest : public SimTest {
 protected:
-    // 64K samples at 10 MHz, no trigger condition: 6.5 ms of traffic.
-    void CaptureTraffic()
+    // No trigger condition; by default 256K samples at 400 kHz: 655 ms of traffic.
+    void CaptureTraffic(uint16_t rate = 400, uint16_t unit = 1, uint8_t ramCode = 5)
     {
-        rec.RamSizeCode = 3;
+        SetRate(rate, unit);
+        rec.RamSizeCode = ramCode;
         rec.TriggerPosition = 100;
         ASSERT_GE(Capture(), 0);
         info = SimGetCaptureInfo(0);
@@ -139,7 +140,7 @@ TEST_F(SimSignalsTest, SpiMovesOneMosiAndOneMisoBytePerSelect)
 
 TEST_F(SimSignalsTest, ClocksHaveTheirPeriodsAndTheSeedChangesOnlyTheBytes)
 {
-    CaptureTraffic();
+    CaptureTraffic(10, 2, 3);  // 64K samples at 10 MHz
     struct Case {
         int clock;
         size_t period;  // samples at 10 MHz

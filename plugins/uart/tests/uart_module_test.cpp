@@ -85,7 +85,7 @@ TEST_F(UartModule, FoundAndBoundByItsInternalName)
     BusModuleInterface* i = table->GetInterface();
     ASSERT_EQ(i, &table->iface);
     {
-        std::lock_guard<std::mutex> lock(BusModuleMutex(table));
+        std::lock_guard<CBusModuleGate> lock(BusModuleGate(table));
         EXPECT_EQ(i->GetPacketItemCount(), 8);
         EXPECT_EQ(i->GetRequiredChannelCount(), 1);
         EXPECT_TRUE(BusIsTrue(i->IsPacketItemShown(5000)));
@@ -208,7 +208,7 @@ TEST_F(UartModule, SetupWizardRebuildsTheSignalListOnTheChannel)
     ASSERT_NE(table, nullptr);
     BusModuleInterface* i = table->GetInterface();
     {
-        std::lock_guard<std::mutex> lock(BusModuleMutex(table));
+        std::lock_guard<CBusModuleGate> lock(BusModuleGate(table));
         int32_t size = 0;
         auto* block = static_cast<uint8_t*>(i->GetSettingsBlock(&size));
         le::PutI32(block, 20, 6);

@@ -1,17 +1,29 @@
 // The Memory Analyzer's readers of a capture document and its bus items.
 #include "mem_doc_bus.h"
 
+#include <mutex>
 #include <vector>
 
 #include "bus_data_item.h"
+#include "bus_module_manager.h"
 #include "capture_host.h"
 #include "doc_bus_binding.h"
 #include "velmora_doc.h"
 
 namespace velmora {
 
+namespace {
+// The analyzer asks the decoder on the UI thread while a repetitive run's decode may call it on
+// the capture thread: each question goes through the module's gate.
+std::lock_guard<CBusModuleGate> InModule(const CBusDataItem& bus)
+{
+    return std::lock_guard<CBusModuleGate>(BusModuleGate(bus.GetModuleTable()));
+}
+}  // namespace
+
 bool CMemBusItem::RestoreModuleSettings()
 {
+    auto gate = InModule(m_bus);
     return m_bus.RestoreModuleSettings();
 }
 
@@ -27,18 +39,21 @@ bool CMemBusItem::HasModuleInterface() const
 
 bool CMemBusItem::SupportsMemoryAnalysis()
 {
+    auto gate = InModule(m_bus);
     BusModuleInterface* i = m_bus.GetModuleInterface();
     return i && i->SupportsMemoryAnalysis && BusIsTrue(i->SupportsMemoryAnalysis());
 }
 
 bool CMemBusItem::SupportsMemoryKindLists()
 {
+    auto gate = InModule(m_bus);
     BusModuleInterface* i = m_bus.GetModuleInterface();
     return i && i->SupportsMemoryKindLists && BusIsTrue(i->SupportsMemoryKindLists());
 }
 
 int32_t CMemBusItem::GetMemKind(int which)
 {
+    auto gate = InModule(m_bus);
     BusModuleInterface* i = m_bus.GetModuleInterface();
     if (!i)
         return 0;
@@ -49,12 +64,14 @@ int32_t CMemBusItem::GetMemKind(int which)
 
 int32_t CMemBusItem::GetMemAddressMode()
 {
+    auto gate = InModule(m_bus);
     BusModuleInterface* i = m_bus.GetModuleInterface();
     return i && i->GetMemAddressMode ? i->GetMemAddressMode(0) : 0;
 }
 
 void CMemBusItem::FillMemoryKindLists(CMemKindLists& lists)
 {
+    auto gate = InModule(m_bus);
     BusModuleInterface* i = m_bus.GetModuleInterface();
     if (i && i->FillMemoryKindLists)
         i->FillMemoryKindLists(&lists);
@@ -62,12 +79,14 @@ void CMemBusItem::FillMemoryKindLists(CMemKindLists& lists)
 
 bool CMemBusItem::IsPacketStart(uint16_t kind)
 {
+    auto gate = InModule(m_bus);
     BusModuleInterface* i = m_bus.GetModuleInterface();
     return i && i->IsPacketStart && BusIsTrue(i->IsPacketStart(kind));
 }
 
 bool CMemBusItem::IsPacketEnd(uint16_t kind)
 {
+    auto gate = InModule(m_bus);
     BusModuleInterface* i = m_bus.GetModuleInterface();
     return i && i->IsPacketEnd && BusIsTrue(i->IsPacketEnd(kind));
 }

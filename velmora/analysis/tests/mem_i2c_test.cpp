@@ -107,7 +107,7 @@ protected:
         m_host.io = m_io.get();
         CParamClass& p = m_doc->GetParam();
         p.SetRamSizeIndex(3);
-        p.SetFrequencyIndex(11);
+        p.SetFrequencyIndex(8);  // 400 kHz: the simulated I2C runs at 10 kHz
         p.SetTriggerBarPos(p.GetRecordDepth() / 2);
         ASSERT_TRUE(m_doc->PrepareRun());
 

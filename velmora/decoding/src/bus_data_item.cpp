@@ -224,6 +224,20 @@ bool CBusDataItem::CheckChannelLimit()
     return true;
 }
 
+bool CBusDataItem::TryDecode()
+{
+    if (!m_bProtocolBus || !m_pTable || !m_pInterface) {
+        Decode();
+        return true;
+    }
+    // Taken here without waiting, then again (by the same thread) inside Decode.
+    std::unique_lock<CBusModuleGate> gate(BusModuleGate(m_pTable), std::try_to_lock);
+    if (!gate.owns_lock())
+        return false;
+    Decode();
+    return true;
+}
+
 bool CBusDataItem::Decode()
 {
     if (!m_pDoc)
@@ -252,7 +266,7 @@ bool CBusDataItem::Decode()
     BusModuleInterface* iface = m_pInterface;
     const bool extended = TableVersion() >= kBusTableWithTextList;
     // Calls into one decoder library never overlap.
-    std::lock_guard<std::mutex> lock(BusModuleMutex(m_pTable));
+    std::lock_guard<CBusModuleGate> lock(BusModuleGate(m_pTable));
     RestoreModuleSettings();
     FillBusRecord();
     if (iface->AttachBusRecord)
@@ -426,7 +440,7 @@ bool CBusDataItem::HasModuleView() const
     if (!m_bProtocolBus || !m_pTable || !m_pInterface || TableVersion() < kBusTableWithTextList ||
         !m_pInterface->HasModuleView)
         return false;
-    std::lock_guard<std::mutex> lock(BusModuleMutex(m_pTable));
+    std::lock_guard<CBusModuleGate> lock(BusModuleGate(m_pTable));
     return BusIsTrue(m_pInterface->HasModuleView());
 }
 
@@ -434,7 +448,13 @@ bool CBusDataItem::ShowModuleView(uint32_t viewStart, uint32_t viewEnd, void* ma
 {
     if (!m_bProtocolBus || !m_pTable || !m_pInterface)
         return false;
-    std::lock_guard<std::mutex> lock(BusModuleMutex(m_pTable));
+    // The module's view is a modal window: its loop's timers and repaints ask this module again
+    // on this thread and go through; other threads wait until the view closes.
+    return BusModuleGate(m_pTable).CallModal([&] { return ShowModuleViewInGate(viewStart, viewEnd, mainWindow); });
+}
+
+bool CBusDataItem::ShowModuleViewInGate(uint32_t viewStart, uint32_t viewEnd, void* mainWindow)
+{
     BusModuleInterface& iface = *m_pInterface;
     iface.hwndMain = mainWindow;
     FillBusRecord();

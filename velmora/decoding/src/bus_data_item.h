@@ -113,6 +113,7 @@ public:
 
     // ---- decoding (the caller holds the module's lock around a protocol decode)
     bool Decode() override;
+    bool TryDecode() override;
     CBPOParamters& GetBusRecord() { return m_record; }
     bool FillBusRecord();
     bool BindExtendedColumns();
@@ -221,6 +222,8 @@ public:
     void Serialize(plat::CArchive& ar) override;
 
 private:
+    // ShowModuleView inside the module's gate.
+    bool ShowModuleViewInGate(uint32_t viewStart, uint32_t viewEnd, void* mainWindow);
     struct PacketItemCopy {
         int kind;
         uint32_t colour;

@@ -167,7 +167,7 @@ BusModuleTable* CBusModuleManager::LoadModule(const std::string& internalName)
         dlclose(handle);
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(BusModuleMutex(table));
+    std::lock_guard<CBusModuleGate> lock(BusModuleGate(table));
     iface->hInstance = handle;
     iface->SetHostIdentity(m_hostCode, m_modelId);
     if (!BusIsTrue(iface->InitBusModule(iface, kBusHostGeneration))) {
@@ -201,13 +201,14 @@ void FreeBusModule(BusModuleTable* table)
         dlclose(iface->hInstance);
 }
 
-std::mutex& BusModuleMutex(const BusModuleTable* table)
+CBusModuleGate& BusModuleGate(const BusModuleTable* table)
 {
+    // The gates live as long as the program; the registry's lock is held only for the lookup.
     static std::mutex registryLock;
-    static std::map<const BusModuleTable*, std::unique_ptr<std::mutex>> locks;
+    static std::map<const BusModuleTable*, std::unique_ptr<CBusModuleGate>> gates;
     std::lock_guard<std::mutex> guard(registryLock);
-    std::unique_ptr<std::mutex>& m = locks[table];
-    if (!m)
-        m = std::make_unique<std::mutex>();
-    return *m;
+    std::unique_ptr<CBusModuleGate>& g = gates[table];
+    if (!g)
+        g = std::make_unique<CBusModuleGate>();
+    return *g;
 }

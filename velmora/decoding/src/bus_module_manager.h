@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bus_module_gate.h"
 #include "busmodule/bus_module.h"
 
 // One usable decoder library.
@@ -71,5 +72,5 @@ private:
 
 // Gives up one load of a bound decoder (the library stays while others hold it).
 void FreeBusModule(BusModuleTable* table);
-// The lock that serialises calls into one decoder library.
-std::mutex& BusModuleMutex(const BusModuleTable* table);
+// The gate that serialises calls into one decoder library (bus_module_gate.h says who calls).
+CBusModuleGate& BusModuleGate(const BusModuleTable* table);

@@ -66,7 +66,7 @@ void CDecodingProjectHost::BindLoadedBus(CVelmoraDoc& doc, int busIndex)
     const bool spi = bus->GetModuleName() == kLegacySpiModule && legacy.size() == kLegacySpiBlockSize;
     if (!iface || !(iic || spi))
         return;
-    std::lock_guard<std::mutex> lock(BusModuleMutex(bus->GetModuleTable()));
+    std::lock_guard<CBusModuleGate> lock(BusModuleGate(bus->GetModuleTable()));
     if (!iface->InitBusModule || !iface->GetSettingsBlock || !BusIsTrue(iface->InitBusModule(iface, kBusHostGeneration)))
         return;
     int32_t size = 0;

@@ -51,7 +51,7 @@ std::string CBusItemPacketBus::GetModuleName() const
 void CBusItemPacketBus::LockModule()
 {
     if (const BusModuleTable* t = m_bus.GetModuleTable()) {
-        m_lock = &BusModuleMutex(t);
+        m_lock = &BusModuleGate(t);
         m_lock->lock();
     }
 }

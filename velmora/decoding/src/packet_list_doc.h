@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bus_module_gate.h"
 #include "packet_list_model.h"
 
 class CBusDataItem;
@@ -47,7 +48,7 @@ public:
 
 private:
     CBusDataItem& m_bus;
-    std::mutex* m_lock = nullptr;
+    CBusModuleGate* m_lock = nullptr;
 };
 
 // A capture document for the packet list.

@@ -114,12 +114,14 @@ CPacketPlugIns::CommandKind CPacketPlugIns::OnPlugInCommand(int commandId, int c
         if (h.IsEventButton()) {
             auto handler = reinterpret_cast<PlugInEventHandlerFn>(h.FindExport(kPlugInEventHandlerExport));
             if (handler) {
-                // The handler changes the decoder's state: under the lock of its module, as every decode.
-                std::unique_lock<std::mutex> lock;
+                // The handler changes the decoder's state: inside its module's gate, as every
+                // decode. It may open a window of its own, so it runs as a modal call: the
+                // nested loop's calls on this thread go through, other threads wait.
                 auto table = reinterpret_cast<BusModuleTable* (*)()>(h.FindExport("QDLAGetBusModule"));
                 if (const BusModuleTable* t = table ? table() : nullptr)
-                    lock = std::unique_lock<std::mutex>(BusModuleMutex(t));
-                handler(commandId, code, extra, handlerInfo);
+                    BusModuleGate(t).CallModal([&] { handler(commandId, code, extra, handlerInfo); });
+                else
+                    handler(commandId, code, extra, handlerInfo);
             } else {
                 plat::MessageBox(kPlugInHandlerError);
                 h.Unload();

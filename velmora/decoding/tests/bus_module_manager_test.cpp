@@ -166,7 +166,7 @@ TEST(BusModuleManager, LoadBindsAndInitialisesInOrder)
     record.SetMainExtraColumns(hostMain, true);
     record.SetSecondColumns(hostSecond, true);
     {
-        std::lock_guard<std::mutex> lock(BusModuleMutex(table));
+        std::lock_guard<CBusModuleGate> lock(BusModuleGate(table));
         iface->AttachBusRecord(iface, &record);
         DecodedTextList* texts = iface->ResetTextList();
         ASSERT_TRUE(BusIsTrue(iface->DecodeEx(iface, 0)));

@@ -91,7 +91,7 @@ protected:
         m_host.io = m_io.get();
         CParamClass& p = m_doc->GetParam();
         p.SetRamSizeIndex(3);
-        p.SetFrequencyIndex(11);
+        p.SetFrequencyIndex(8);  // 400 kHz: the simulated buses run at 10 kHz and 9600 baud
         p.SetTriggerBarPos(p.GetRecordDepth() / 2);
         ASSERT_TRUE(m_doc->PrepareRun());
     }

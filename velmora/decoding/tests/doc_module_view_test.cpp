@@ -8,9 +8,19 @@
 #include "doc_bus_binding.h"
 
 #include "busmodule/bus_module.h"
+#include "platform/ui_call.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace capture_test;
@@ -26,6 +36,7 @@ struct ViewModule {
     static inline void* mainWindow = nullptr;
     static inline const DecodedTextList* texts = nullptr;
     static inline BusModuleInterfaceV5 iface{};
+    static inline std::function<void()> duringView; // what the view's own event loop does
 
     static int32_t AttachBusRecord(BusIface* i, CBPOParamters* r)
     {
@@ -48,6 +59,8 @@ struct ViewModule {
     static int32_t ShowModuleView()
     {
         calls.push_back("show view " + std::to_string(block[0]));
+        if (duringView)
+            duringView();
         block[0] = 77; // the user changed the module's settings in its view
         return 1;
     }
@@ -64,6 +77,7 @@ struct ViewModule {
         record = nullptr;
         mainWindow = nullptr;
         texts = nullptr;
+        duringView = nullptr;
         iface = BusModuleInterfaceV5{};
         iface.base.AttachBusRecord = &AttachBusRecord;
         iface.base.GetSettingsBlock = &GetSettingsBlock;
@@ -185,4 +199,52 @@ TEST_F(ModuleViewTest, NoViewForAModuleWithoutOneOrAPlainBus)
     // A table older than the module-view slot.
     BindModule(30000);
     EXPECT_FALSE(ImageEncodeEnabled());
+}
+
+// While the window thread sits in the module's view, a run ends on the capture thread and its
+// decode needs the same module: it must wait without holding the bus list, which the view's
+// repaints read meanwhile; it decodes once the view is closed.
+TEST_F(ModuleViewTest, ADecodeAfterARunWaitsForTheViewWithoutHoldingTheBusList)
+{
+    using namespace std::chrono_literals;
+    // Should the two threads wait for each other after all, the test ends with a message
+    // instead of hanging.
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(doneMutex);
+        if (!doneSignal.wait_for(lock, 20s, [&] { return done; })) {
+            std::fprintf(stderr, "the decode and the module's view waited for each other\n");
+            std::abort();
+        }
+    });
+    BindModule(50000);
+    m_doc->SetHasData(true);
+    std::thread capture;
+    bool listReadDuringView = false;
+    ViewModule::duringView = [&] {
+        capture = std::thread([this] { m_doc->RebuildBuses(false); });
+        std::this_thread::sleep_for(50ms); // the decode is waiting for the module by now
+        // A repaint reads the bus list (on another thread here, so that a fault shows as a timeout).
+        auto read = std::async(std::launch::async, [this] { return m_doc->GetBusCount(); });
+        listReadDuringView = plat::WaitPumping([&] { return read.wait_for(0s) == std::future_status::ready; }, 3000);
+        ViewModule::calls.push_back("view closed");
+    };
+    ViewModule::calls.clear();
+    const bool shown = m_doc->OnImageEncode();
+    capture.join();
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        done = true;
+    }
+    doneSignal.notify_all();
+    watchdog.join();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(listReadDuringView);
+    const auto& calls = ViewModule::calls;
+    const auto closed = std::find(calls.begin(), calls.end(), "view closed");
+    ASSERT_NE(closed, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), closed, "attach 120..4000"), 1) << "nothing decoded during the view";
+    EXPECT_EQ(std::count(closed, calls.end(), "attach 120..4000"), 1) << "decoded once the view was closed";
 }

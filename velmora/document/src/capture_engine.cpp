@@ -348,6 +348,9 @@ int CVelmoraDoc::RunCapturePasses()
         SetReadOnlyFile(0);
         SetSaveOverride(1);
     }
+    // A replay decodes the samples in memory once (a file just opened, a new noise filter);
+    // the next run captures from the unit again.
+    m_bReplay = false;
     // The events stay with the block until the next start (on the UI thread), so the views'
     // handshake never races with the thread clearing them.
     SendProgress(kProgressIdle);

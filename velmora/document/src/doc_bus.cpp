@@ -6,7 +6,9 @@
 
 #include "platform/profile.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace velmora {
 
@@ -113,12 +115,23 @@ std::unique_ptr<IDocBus> CVelmoraDoc::MakeBus(const CViewItem& groupRow)
 
 void CVelmoraDoc::DecodeAllBuses()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_busMutex);
-    if (!m_bHasWaveData)
-        return;
-    for (const auto& bus : m_buses)
-        if (bus)
-            bus->Decode();
+    // The capture thread decodes here after a run while the window thread may sit in a decoder's
+    // modal sheet (of another document), whose nested loop paints and reads these buses under
+    // the list's lock. So a bus whose decoder another thread is in is not waited for with the
+    // lock held: the lock is let go and the bus tried again a moment later. (A caller that holds
+    // the lock itself, on the window thread, keeps it; its own sheets do not stop it.)
+    for (size_t i = 0;;) {
+        std::unique_lock<std::recursive_mutex> lock(m_busMutex);
+        if (!m_bHasWaveData || i >= m_buses.size())
+            return;
+        IDocBus* bus = m_buses[i].get();
+        if (!bus || bus->TryDecode()) {
+            ++i;
+            continue;
+        }
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 bool CVelmoraDoc::CreateBusesFromRows()
@@ -216,8 +229,8 @@ bool CVelmoraDoc::RebuildBuses(bool showIndicator)
         for (size_t i = m_buses.size(); i-- > 0;)
             if (m_buses[i]->GetChannelCount() == 0)
                 m_buses.erase(m_buses.begin() + static_cast<std::ptrdiff_t>(i));
-        DecodeAllBuses();
     }
+    DecodeAllBuses();
     MainFrameCall([](ICaptureHost& h) { h.ShowLoadingIndicator(false); });
     return true;
 }

@@ -39,6 +39,13 @@ public:
     virtual void SetTriggerValue(uint64_t value) = 0;
     // Rebuilds the bus's records from the document's transition lists; false on failure.
     virtual bool Decode() = 0;
+    // Decodes unless another thread is inside the bus's decoder (a modal sheet of it, an export):
+    // false then, without waiting, so that the caller can let go of its locks and come back.
+    virtual bool TryDecode()
+    {
+        Decode();
+        return true;
+    }
 
     // Result queries the document forwards.
     // Number of value records.

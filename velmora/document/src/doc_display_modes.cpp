@@ -387,10 +387,16 @@ bool CVelmoraDoc::OnImageEncode()
     const uint32_t dp = bar(CBarList::kDataStopBar);
     const ICaptureHost* frame = GetCaptureHost();
     void* mainWindow = frame ? frame->GetMainWindowHandle() : nullptr;
-    std::lock_guard<std::recursive_mutex> lock(m_busMutex);
-    IDocBus* bus = GetBusById(row->GetId());
-    if (!bus || !bus->IsProtocolBus())
-        return false;
+    IDocBus* bus = nullptr;
+    {
+        // The list's lock only for the lookup: the module's view is modal, and no lock stays
+        // held across it. The list changes on this thread alone (row edits, rebuilds), which the
+        // modal view keeps from happening meanwhile.
+        std::lock_guard<std::recursive_mutex> lock(m_busMutex);
+        bus = GetBusById(row->GetId());
+        if (!bus || !bus->IsProtocolBus())
+            return false;
+    }
     return bus->ShowModuleView(ds, dp, mainWindow);
 }
 

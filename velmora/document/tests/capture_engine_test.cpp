@@ -157,7 +157,7 @@ TEST_F(EngineTest, DemoSingleRunSendsTheCodesInOrderAndFillsACounter)
 
 TEST_F(EngineTest, UnitSingleRunMatchesTheSimulatedSignals)
 {
-    UseUnit(3, 11); // 64K samples at 10 MHz
+    UseUnit(3, 8); // 64K samples at 400 kHz: 164 ms, long enough for the 9600-baud line
     hwproc::SimCaptureInfo info;
     m_host.onProgress = [&info](int code) {
         if (code == kProgressProcessing) // after the read, before the unit is reset
@@ -464,6 +464,12 @@ TEST_F(EngineTest, ReplayDecodesTheBufferWithoutAcquiring)
     EXPECT_EQ(list[1], 0u);
     EXPECT_EQ(list[2], 100u);
     EXPECT_EQ(m_doc->GetBarPos(CBarList::kTriggerBar), 321.0);
+    // The replay is done once: the next run captures from the unit.
+    EXPECT_FALSE(m_doc->IsReplay());
+    ASSERT_TRUE(m_doc->PrepareRun());
+    ASSERT_TRUE(m_doc->StartSingleRun());
+    WaitRunEnd();
+    EXPECT_GT(Count(kProgressReading), 0);
 }
 
 TEST_F(EngineTest, LostLinkOrContrastRefusesTheStart)

@@ -152,7 +152,7 @@ TEST_F(MainFrameTest, FindCountsADecodedUartDataItem)
     put32(48, hwproc::SimSignalPlan::kUartBaud);
     ASSERT_TRUE(uart->SetModuleSettings(block.data(), 496));
     d.GetParam().SetRamSizeIndex(3);
-    d.GetParam().SetFrequencyIndex(11);
+    d.GetParam().SetFrequencyIndex(8);  // 400 kHz for the 9600-baud line
     QTest::keyClick(&f, Qt::Key_F5);
     ASSERT_TRUE(WaitIdle(*doc));
     uart = AsBusItem(d.GetBusAt(0));
@@ -182,12 +182,15 @@ TEST_F(MainFrameTest, FindCountsADecodedUartDataItem)
     EXPECT_TRUE(dlg->MinEdit()->isEnabled());
     int ofKind = 0, ofValue = 0;
     int64_t firstValue = -1;
+    // The value of the second record of the kind (the first may come from a character the
+    // record's start cut).
+    for (int i = 0, seen = 0; i < uart->GetRecordCount() && firstValue < 0; ++i)
+        if (uart->GetRecordKind(i) == dataKind && ++seen == 2)
+            firstValue = uart->GetRecordValue(i);
     for (int i = 0; i < uart->GetRecordCount(); ++i) {
         if (uart->GetRecordKind(i) != dataKind)
             continue;
         ++ofKind;
-        if (firstValue < 0)
-            firstValue = uart->GetRecordValue(i);
         ofValue += uart->GetRecordValue(i) == firstValue ? 1 : 0;
     }
     ASSERT_GT(ofKind, 0);

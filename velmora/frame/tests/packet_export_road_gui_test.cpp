@@ -82,7 +82,7 @@ TEST_F(MainFrameTest, ExportPacketListWritesTheUartPacketsAsCsv)
     put32(48, hwproc::SimSignalPlan::kUartBaud);
     ASSERT_TRUE(uart->SetModuleSettings(block.data(), 496));
     d.GetParam().SetRamSizeIndex(3);
-    d.GetParam().SetFrequencyIndex(11);
+    d.GetParam().SetFrequencyIndex(8);  // 400 kHz for the 9600-baud line
     QTest::keyClick(&f, Qt::Key_F5);
     ASSERT_TRUE(WaitIdle(*doc));
     ASSERT_TRUE(f.ExecuteCommand(ID_BUS_PACKET_LIST));

@@ -119,7 +119,7 @@ TEST_F(MainFrameTest, BusPacketListMergesUartAndCounterPackets)
     ASSERT_TRUE(uart->SetModuleSettings(block.data(), 496));
     // 64K samples at 10 MHz hold a few dozen characters.
     d.GetParam().SetRamSizeIndex(3);
-    d.GetParam().SetFrequencyIndex(11);
+    d.GetParam().SetFrequencyIndex(8);  // 400 kHz for the 9600-baud line
     QTest::keyClick(&f, Qt::Key_F5);
     ASSERT_TRUE(WaitIdle(*doc));
 

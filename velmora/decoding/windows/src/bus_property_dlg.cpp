@@ -222,7 +222,7 @@ void CBusPropertyDlg::Initialise()
             m_selectedName = m_startName;
             m_startBlock = m_bus->GetModuleSettings();
             if (BusModuleTable* t = m_bus->GetModuleTable()) {
-                std::lock_guard<std::mutex> lock(BusModuleMutex(t));
+                std::lock_guard<CBusModuleGate> lock(BusModuleGate(t));
                 m_bus->RestoreModuleSettings();
             }
         }
@@ -346,7 +346,7 @@ bool CBusPropertyDlg::SelectModule(const std::string& internalName)
     m_bus->SetModuleName(internalName);
     // The starting module gets the bus's own settings back, not the module's defaults.
     if (internalName == m_startName && !m_startBlock.empty()) {
-        std::lock_guard<std::mutex> lock(BusModuleMutex(table));
+        std::lock_guard<CBusModuleGate> lock(BusModuleGate(table));
         m_bus->SetModuleSettings(m_startBlock.data(), static_cast<int>(m_startBlock.size()));
         m_bus->RestoreModuleSettings();
     }
@@ -393,11 +393,14 @@ void CBusPropertyDlg::OnModuleSetup()
         return;
     BusModuleInterface* iface = m_bus->GetModuleInterface();
     m_bus->FillBusRecord();
-    std::lock_guard<std::mutex> lock(BusModuleMutex(m_bus->GetModuleTable()));
-    if (iface->AttachBusRecord)
-        iface->AttachBusRecord(iface, &m_bus->GetBusRecord());
-    if (iface->ShowSetupSheet)
-        iface->ShowSetupSheet(iface);
+    // The sheet is modal: its loop runs the frame's timers and repaints, which ask this module
+    // again on this thread; a decode or an export on another thread waits until it closes.
+    BusModuleGate(m_bus->GetModuleTable()).CallModal([iface, this] {
+        if (iface->AttachBusRecord)
+            iface->AttachBusRecord(iface, &m_bus->GetBusRecord());
+        if (iface->ShowSetupSheet)
+            iface->ShowSetupSheet(iface);
+    });
 }
 
 void CBusPropertyDlg::OnBusMode()
@@ -529,7 +532,7 @@ void CBusPropertyDlg::accept()
         bool saved = false;
         {
             // the module's lock only around its own calls, not around the message boxes
-            std::lock_guard<std::mutex> lock(BusModuleMutex(m_bus->GetModuleTable()));
+            std::lock_guard<CBusModuleGate> lock(BusModuleGate(m_bus->GetModuleTable()));
             const int required = iface->GetRequiredChannelCount ? iface->GetRequiredChannelCount() : 0;
             enough = channels >= required;
             saved = enough && m_bus->SaveModuleSettings();
@@ -565,7 +568,7 @@ void CBusPropertyDlg::reject()
             } else {
                 // the same module: its settings go back to the bus's own block
                 m_bus->SetModuleSettings(m_startBlock.data(), static_cast<int>(m_startBlock.size()));
-                std::lock_guard<std::mutex> lock(BusModuleMutex(m_bus->GetModuleTable()));
+                std::lock_guard<CBusModuleGate> lock(BusModuleGate(m_bus->GetModuleTable()));
                 m_bus->RestoreModuleSettings();
             }
         } else if (!m_atStart && m_protocol) {

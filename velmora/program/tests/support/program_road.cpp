@@ -12,7 +12,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <memory>
 
@@ -23,6 +27,7 @@
 #include "doc_bus_binding.h"
 #include "frame_document.h"
 #include "hwproc_sim.h"
+#include "io_control.h"
 #include "main_frame.h"
 #include "packet_list_dlg.h"
 #include "packet_rows.h"
@@ -46,6 +51,35 @@
 namespace velmora_road {
 
 using namespace velmora;
+
+struct RoadWatchdog::State {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool disarmed = false;
+    std::thread thread;
+};
+
+RoadWatchdog::RoadWatchdog(int timeoutMs, std::string what) : m_state(std::make_shared<State>())
+{
+    m_state->thread = std::thread([state = m_state, timeoutMs, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        if (!state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return state->disarmed; })) {
+            std::fprintf(stderr, "\n*** %s did not finish within %d ms: the program froze ***\n", what.c_str(), timeoutMs);
+            std::fflush(stderr);
+            std::abort();
+        }
+    });
+}
+
+RoadWatchdog::~RoadWatchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->disarmed = true;
+    }
+    m_state->done.notify_all();
+    m_state->thread.join();
+}
 
 ProgramRoad::ProgramRoad() = default;
 ProgramRoad::~ProgramRoad() = default;
@@ -149,6 +183,7 @@ QAction* ProgramRoad::ActionOf(unsigned id) const
 bool ProgramRoad::Trigger(unsigned id)
 {
     // The menus' states come from the frame's own update, as when a menu opens.
+    ActivateFrame();
     Frame().UpdateCommandStates();
     QAction* a = ActionOf(id);
     if (!a || !a->isEnabled())
@@ -157,8 +192,19 @@ bool ProgramRoad::Trigger(unsigned id)
     return true;
 }
 
+void ProgramRoad::ActivateFrame()
+{
+    // The window manager gives the main window back its activation when a modal window
+    // closes; the offscreen platform has none, so the test does it.
+    if (!QApplication::activeModalWidget() && QApplication::activeWindow() != &Frame()) {
+        Frame().activateWindow();
+        QTest::qWaitForWindowActive(&Frame(), 2000);
+    }
+}
+
 void ProgramRoad::Key(int key, Qt::KeyboardModifiers mods)
 {
+    ActivateFrame();
     QWidget* target = QApplication::focusWidget();
     if (!target)
         target = QApplication::activeWindow();
@@ -174,8 +220,27 @@ CFrameDocument* ProgramRoad::NewDocument()
         return nullptr;
     if (!plat::WaitPumping([&] { return Frame().GetDocumentCount() > before; }, 5000))
         return nullptr;
-    QApplication::processEvents();
+    // The window is laid out before a person can click into it.
+    if (!plat::WaitPumping([&] {
+            CSignalTreeCtrl* tree = SignalTree();
+            return tree && tree->isVisible() && tree->height() > 0 && tree->width() > 0;
+        }, 5000))
+        return nullptr;
+    QTest::qWait(50);
     return ActiveDocument();
+}
+
+bool ProgramRoad::CloseActiveDocument()
+{
+    const int before = Frame().GetDocumentCount();
+    if (!Trigger(ID_FILE_CLOSE))
+        return false;
+    // The closed window is deleted later; outside the program's event loop that takes a
+    // pass over the deferred deletions, which the program's loop makes by itself.
+    return plat::WaitPumping([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Frame().GetDocumentCount() < before;
+    }, 10000);
 }
 
 CFrameDocument* ProgramRoad::ActiveDocument() const
@@ -216,6 +281,34 @@ int ProgramRoad::BusRowNamed(const CVelmoraDoc& doc, const std::string& name)
     return -1;
 }
 
+int ProgramRoad::RowOfBus(const CVelmoraDoc& doc, const CBusDataItem* bus)
+{
+    for (int i = 0; bus && i < doc.GetViewItemCount(); ++i) {
+        const CViewItem* row = doc.GetViewItem(i);
+        if (row && row->IsBus() && row->GetId() == bus->GetId())
+            return i;
+    }
+    return -1;
+}
+
+bool ProgramRoad::ClickRow(int rowIndex, Qt::KeyboardModifiers mods)
+{
+    CFrameDocument* doc = ActiveDocument();
+    CSignalTreeCtrl* tree = SignalTree(doc);
+    CViewItem* row = doc ? doc->GetDoc().GetViewItem(rowIndex) : nullptr;
+    if (!tree || !row)
+        return false;
+    tree->EnsureVisible(row->GetTreeItem());
+    QRect rc;
+    if (!tree->GetItemRect(row->GetTreeItem(), rc, true))
+        return false;
+    if (!tree->rect().contains(rc.center()))
+        return false;
+    QTest::mouseClick(tree, Qt::LeftButton, mods, rc.center());
+    QApplication::processEvents();
+    return true;
+}
+
 CBusDataItem* ProgramRoad::GroupChannels(const std::vector<int>& channels)
 {
     CFrameDocument* doc = ActiveDocument();
@@ -229,20 +322,28 @@ CBusDataItem* ProgramRoad::GroupChannels(const std::vector<int>& channels)
     bool first = true;
     for (int channel : channels) {
         const int index = RowOfChannel(d, channel);
-        if (index < 0) {
-            ADD_FAILURE() << "no row of channel " << channel;
+        if (index < 0 || !ClickRow(index, first ? Qt::NoModifier : Qt::ControlModifier)) {
+            ADD_FAILURE() << "no row of channel " << channel << " in the tree";
             return nullptr;
         }
-        CViewItem* row = d.GetViewItem(index);
-        tree->EnsureVisible(row->GetTreeItem());
-        QRect rc;
-        if (!tree->GetItemRect(row->GetTreeItem(), rc, true)) {
-            ADD_FAILURE() << "the row of channel " << channel << " is not in the tree";
-            return nullptr;
-        }
-        QTest::mouseClick(tree, Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, rc.center());
         first = false;
     }
+    // The clicks selected these rows and no others.
+    std::vector<int> selected;
+    for (int i = 0; i < tree->GetSelectedCount(); ++i)
+        if (const CViewItem* row = tree->GetSelectedRow(i))
+            selected.push_back(row->GetChannel());
+    std::vector<int> wanted = channels;
+    std::sort(selected.begin(), selected.end());
+    std::sort(wanted.begin(), wanted.end());
+    if (selected != wanted) {
+        std::string got;
+        for (int c : selected)
+            got += std::to_string(c) + " ";
+        ADD_FAILURE() << "the clicks selected the rows of channels " << got;
+        return nullptr;
+    }
+    ActivateFrame();
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_G, Qt::ControlModifier);
     QApplication::processEvents();
@@ -251,6 +352,9 @@ CBusDataItem* ProgramRoad::GroupChannels(const std::vector<int>& channels)
         if (std::find(busesBefore.begin(), busesBefore.end(), bus->GetId()) == busesBefore.end())
             return AsBusItem(bus);
     }
+    ADD_FAILURE() << "Ctrl+G made no bus of " << tree->GetSelectedCount() << " selected rows (focus: "
+                  << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+                  << ")";
     return nullptr;
 }
 
@@ -274,12 +378,26 @@ bool ProgramRoad::RunSingle()
     if (!doc)
         return false;
     CWaveSplitFrame* w = WaveWindow(doc);
+    ActivateFrame();
     if (w && w->WaveView())
         w->WaveView()->setFocus();
     Key(Qt::Key_F5);
     // The run starts from the key; then the capture, its decoding and the redraw end.
-    plat::WaitPumping([&] { return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive(); }, 2000);
-    if (!WaitIdle(*doc))
+    // The unit's record of the capture, taken while the run goes on (the next arming clears it).
+    m_lastCapture = hwproc::SimCaptureInfo();
+    auto watchUnit = [this] {
+        const hwproc::SimCaptureInfo info = hwproc::SimGetCaptureInfo(0);
+        if (info.complete)
+            m_lastCapture = info;
+    };
+    plat::WaitPumping([&] {
+        watchUnit();
+        return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive();
+    }, 2000);
+    if (!plat::WaitPumping([&] {
+            watchUnit();
+            return !doc->IsRunning() && !doc->GetDoc().IsCaptureThreadAlive();
+        }, kRoadRunTimeoutMs))
         return false;
     QApplication::processEvents();
     return true;

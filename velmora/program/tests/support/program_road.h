@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hwproc_sim.h"
 #include "platform/message_box.h"
 
 class QAction;
@@ -47,6 +48,20 @@ struct TraceValue {
     std::string text;
 };
 
+// Ends the test process with a message when a step does not finish in time: a window test
+// that stops the UI thread (a deadlock) fails at once instead of hanging until CTest kills it.
+class RoadWatchdog {
+public:
+    RoadWatchdog(int timeoutMs, std::string what);
+    ~RoadWatchdog();
+    RoadWatchdog(const RoadWatchdog&) = delete;
+    RoadWatchdog& operator=(const RoadWatchdog&) = delete;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
 class ProgramRoad : public ::testing::Test {
 protected:
     ProgramRoad();
@@ -68,6 +83,8 @@ protected:
     QAction* ActionOf(unsigned id) const;
     // Triggers the menu action of a command; false when there is none or it is disabled.
     bool Trigger(unsigned id);
+    // Makes the main window the active one again when no modal window is open.
+    void ActivateFrame();
     // A key with modifiers to the widget that has the focus in the active window (the frame's
     // shortcuts take it from there).
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
@@ -76,12 +93,19 @@ protected:
     // File > New; the new document (null when none came).
     velmora::CFrameDocument* NewDocument();
     velmora::CFrameDocument* ActiveDocument() const;
+    // File > Close on the active document; true once its window and document are gone.
+    bool CloseActiveDocument();
     velmora::CWaveSplitFrame* WaveWindow(const velmora::CFrameDocument* doc = nullptr) const;
     velmora::CSignalTreeCtrl* SignalTree(const velmora::CFrameDocument* doc = nullptr) const;
     // Index of the (plain) row of a channel, -1 when none.
     static int RowOfChannel(const velmora::CVelmoraDoc& doc, int channel);
     // Index of the bus row with a name, -1 when none.
     static int BusRowNamed(const velmora::CVelmoraDoc& doc, const std::string& name);
+    // Index of the row of a bus item, -1 when none.
+    static int RowOfBus(const velmora::CVelmoraDoc& doc, const ::CBusDataItem* bus);
+    // A click (with modifiers) on the row at an index in the signal tree; false when the row is
+    // not in the tree.
+    bool ClickRow(int rowIndex, Qt::KeyboardModifiers mods = Qt::NoModifier);
     // Selects the rows of these channels in the signal tree, in this order (a click, then
     // control-clicks), and groups them with Ctrl+G; the new bus item, null when none came.
     ::CBusDataItem* GroupChannels(const std::vector<int>& channels);
@@ -92,6 +116,8 @@ protected:
     // F5 in the active window; waits until the capture and its decoding are over.
     bool RunSingle();
     bool WaitIdle(velmora::CFrameDocument& doc, int timeoutMs = kRoadRunTimeoutMs);
+    // What the simulated unit recorded of the last capture RunSingle made (complete false: none).
+    const hwproc::SimCaptureInfo& LastCapture() const { return m_lastCapture; }
 
     // ---- what the windows show ----
     // The decoded values the waveform window paints for the bus row at index `busRow`.
@@ -126,6 +152,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<velmora::CVelmoraProgram> m_program;
+    hwproc::SimCaptureInfo m_lastCapture;
     std::mutex m_boxMutex;
     std::vector<std::string> m_boxes;
 };

@@ -1,0 +1,310 @@
+// The decoding road as a person takes it in the running program, on the simulated unit: a new
+// document, the UART, I2C and SPI channels grouped, each bus bound to its decoder in Bus
+// Property with its settings and roles chosen in the decoder's own sheet, F5, and the bytes the
+// unit sent on the trace and in the packet list; then saved, closed, opened again from the
+// recent-file list and captured again with the same result.
+#include "program_road.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bus_data_item.h"
+#include "bus_property_dlg.h"
+#include "file_dialogs.h"
+#include "frame_document.h"
+#include "hwproc_sim.h"
+#include "main_frame.h"
+#include "modal_answer.h"
+#include "platform/ui_call.h"
+#include "tip_list_box.h"
+#include "velmora_doc.h"
+#include "view_item.h"
+
+namespace velmora_road {
+namespace {
+
+using namespace velmora;
+using hwproc::SimSignalPlan;
+
+constexpr unsigned kRoadBusProperty = 33075;
+constexpr int kSda = SimSignalPlan::kI2cSdaChannel, kScl = SimSignalPlan::kI2cSclChannel;
+
+// A control of a decoder's sheet by its id.
+template <class W>
+W* SheetControl(QWidget& sheet, int id)
+{
+    return sheet.findChild<W*>(QString::number(id));
+}
+
+// The push button of a window with a text.
+QPushButton* ButtonWithText(QWidget& w, const char* text)
+{
+    for (QPushButton* button : w.findChildren<QPushButton*>())
+        if (button->text() == QString::fromLatin1(text))
+            return button;
+    return nullptr;
+}
+
+// Chooses the item of a channel combo whose text is the member's row name.
+bool ChooseMember(QComboBox* combo, const std::string& rowName)
+{
+    if (!combo)
+        return false;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).trimmed().toStdString() == rowName) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
+struct RoadBus {
+    const char* filter;         // typed into Bus Property's filter box
+    const char* module;         // the decoder's internal name
+    const char* shortName;      // its name in the packet list's bus column
+    std::vector<int> channels;  // the members, in row order
+    int16_t dataKind;           // the decoder's data field
+    std::vector<hwproc::SimStream> streams;  // what the unit sends (one of them decodes)
+    // What a person sets in the decoder's sheet (names: the members' row names); none: the
+    // sheet stays closed and the decoder keeps its defaults.
+    std::function<void(QDialog&, const std::vector<std::string>&)> sheet;
+};
+
+// The data bytes a bus shows on the trace.
+std::vector<uint8_t> TraceBytes(const std::vector<TraceValue>& values, int16_t kind)
+{
+    std::vector<uint8_t> out;
+    for (const TraceValue& v : values)
+        if (v.kind == kind)
+            out.push_back(static_cast<uint8_t>(v.value));
+    return out;
+}
+
+// True when `bytes` (but the first, which may come from a frame cut by the record's start) is
+// a run of consecutive bytes of a stream of the unit, starting near frame `near`.
+bool IsRunOfStream(const std::vector<uint8_t>& bytes, hwproc::SimStream stream, uint64_t near)
+{
+    const SimSignalPlan plan = hwproc::SimGetSignalPlan();
+    if (bytes.size() < 2)
+        return false;
+    for (uint64_t k = near > 4 ? near - 4 : 0; k < near + 16; ++k) {
+        size_t i = 1;
+        while (i < bytes.size() && plan.StreamByte(stream, k + i) == bytes[i])
+            ++i;
+        if (i == bytes.size())
+            return true;
+    }
+    return false;
+}
+
+std::string Describe(const std::vector<TraceValue>& values)
+{
+    std::string out;
+    for (size_t i = 0; i < values.size() && i < 24; ++i)
+        out += std::to_string(values[i].kind) + ":" + std::to_string(values[i].value) + " ";
+    return out;
+}
+
+class DecodingRoad : public ProgramRoad {
+protected:
+    // Bus Property on the bus row, the decoder found by its filter, its sheet set, OK twice.
+    void BindDecoder(int busRow, const RoadBus& b, const std::vector<std::string>& names)
+    {
+        ASSERT_TRUE(ClickRow(busRow));
+        bool sheetShown = false;
+        auto property = velmora_test::AnswerModal<CBusPropertyDlg>([&](CBusPropertyDlg& dlg) {
+            dlg.ProtocolRadio()->click();
+            QTest::keyClicks(dlg.FilterEdit(), b.filter);
+            ASSERT_EQ(dlg.ModuleList()->count(), 1) << b.filter;
+            dlg.ModuleList()->setCurrentRow(0);
+            QApplication::processEvents();
+            if (b.sheet) {
+                auto sheet = velmora_test::AnswerModal<QDialog>([&](QDialog& s) {
+                    sheetShown = true;
+                    b.sheet(s, names);
+                    QPushButton* ok = ButtonWithText(s, "OK");
+                    ASSERT_NE(ok, nullptr);
+                    ok->click();
+                    EXPECT_FALSE(s.isVisible()) << b.filter << ": the sheet refused its settings";
+                });
+                dlg.SetupButton()->click();
+                ASSERT_TRUE(sheet.Answered());
+            }
+            QPushButton* ok = ButtonWithText(dlg, "OK");
+            ASSERT_NE(ok, nullptr);
+            ok->click();
+        });
+        ASSERT_TRUE(Trigger(kRoadBusProperty));
+        ASSERT_TRUE(plat::WaitPumping([&] { return property.Answered() && !QApplication::activeModalWidget(); }, 20000));
+        EXPECT_EQ(sheetShown, static_cast<bool>(b.sheet)) << b.filter;
+    }
+
+    // A new document with these buses grouped and bound, each with its sheet's settings.
+    void NewDocumentWith(const std::vector<RoadBus>& buses)
+    {
+        CFrameDocument* doc = NewDocument();
+        ASSERT_NE(doc, nullptr);
+        for (const RoadBus& b : buses) {
+            SCOPED_TRACE(b.filter);
+            std::vector<std::string> names;
+            for (int c : b.channels)
+                names.push_back(doc->GetDoc().GetViewItem(RowOfChannel(doc->GetDoc(), c))->GetName());
+            CBusDataItem* bus = GroupChannels(b.channels);
+            ASSERT_NE(bus, nullptr);
+            ASSERT_NO_FATAL_FAILURE(BindDecoder(RowOfBus(doc->GetDoc(), bus), b, names));
+            ASSERT_TRUE(BusOfRow(RowOfBus(doc->GetDoc(), bus))->IsProtocolBus());
+        }
+    }
+
+    // What every bus shows after a run: its data bytes on the trace, checked against the unit.
+    // The row of the bus that a decoder decodes, -1 when none.
+    int RowOfModule(const char* module)
+    {
+        const CVelmoraDoc& d = ActiveDocument()->GetDoc();
+        for (int i = 0; i < d.GetViewItemCount(); ++i) {
+            const CBusDataItem* bus = d.GetViewItem(i)->IsBus() ? BusOfRow(i) : nullptr;
+            if (bus && bus->GetModuleName() == module)
+                return i;
+        }
+        return -1;
+    }
+
+    void ExpectDecoded(const std::vector<RoadBus>& buses, const char* when)
+    {
+        const hwproc::SimCaptureInfo info = LastCapture();
+        ASSERT_TRUE(info.complete) << when << ": armed " << info.armed << " stopped " << info.stopped << " polls "
+                                   << info.busyPolls << "/" << info.pollsAnswered << " record "
+                                   << ActiveDocument()->GetDoc().GetRecordLength() << " boxes " << Boxes().size();
+        const std::vector<std::string> packets = PacketListRows();
+        for (size_t i = 0; i < buses.size(); ++i) {
+            SCOPED_TRACE(std::string(when) + ": " + buses[i].filter);
+            const RoadBus& b = buses[i];
+            const int row = RowOfModule(b.module);
+            ASSERT_GE(row, 0) << "no bus decoded by " << b.module;
+            const std::vector<TraceValue> values = TraceValues(row);
+            const std::vector<uint8_t> bytes = TraceBytes(values, b.dataKind);
+            ASSERT_GE(bytes.size(), 3u) << values.size() << " values on the trace: " << Describe(values);
+            const uint64_t startNs = SimSignalPlan::SampleTimeNs(info.armTimeNs, info.firstSample, info.rateHz);
+            const hwproc::SimBus bus = b.streams[0] == hwproc::SimStream::Uart  ? hwproc::SimBus::Uart
+                                       : b.streams[0] == hwproc::SimStream::I2c ? hwproc::SimBus::I2c
+                                                                                 : hwproc::SimBus::Spi;
+            const uint64_t near = SimSignalPlan::FrameAt(bus, startNs);
+            bool matched = false;
+            for (hwproc::SimStream s : b.streams)
+                matched = matched || IsRunOfStream(bytes, s, near);
+            std::string sent;
+            for (uint64_t k = near > 2 ? near - 2 : 0; k < near + 12; ++k)
+                sent += std::to_string(hwproc::SimGetSignalPlan().StreamByte(b.streams[0], k)) + " ";
+            EXPECT_TRUE(matched) << "the trace's bytes are not what the unit sent: " << Describe(values)
+                                 << "; the unit sent from frame " << near << "-2: " << sent;
+            // The packet list shows the same bytes, in hexadecimal and in order, in the rows of the bus.
+            std::vector<std::string> fields;
+            for (const std::string& line : packets) {
+                if (line.find(std::string("(") + b.shortName + ")|") == std::string::npos)
+                    continue;
+                size_t at = line.find('|', line.find('|') + 1);
+                while (at != std::string::npos) {
+                    const size_t next = line.find('|', at + 1);
+                    fields.push_back(line.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+                    at = next;
+                }
+            }
+            size_t field = 0;
+            for (size_t k = 0; k < bytes.size(); ++k) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%02X", bytes[k]);
+                while (field < fields.size() && fields[field] != hex)
+                    ++field;
+                ASSERT_LT(field, fields.size()) << "byte " << k << " (" << hex << ") is not in the packet list's "
+                                                << fields.size() << " fields of the bus";
+                ++field;
+            }
+        }
+    }
+};
+
+TEST_F(DecodingRoad, UartI2cAndSpiDecodeTheUnitsBytesAndDoSoAgainAfterReopening)
+{
+    const std::vector<RoadBus> buses = {
+        {"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart},
+         [](QDialog& s, const std::vector<std::string>&) {
+             auto* baud = SheetControl<QComboBox>(s, 1009);
+             ASSERT_NE(baud, nullptr);
+             baud->setEditText(QString::number(SimSignalPlan::kUartBaud));
+         }},
+        {"i2c", "iicv10000", "I2C", {std::min(kSda, kScl), std::max(kSda, kScl)},
+         4001, {hwproc::SimStream::I2c},
+         [](QDialog& s, const std::vector<std::string>& names) {
+             // SDA and SCL by their channels, whatever their row order.
+             ASSERT_TRUE(ChooseMember(SheetControl<QComboBox>(s, 1085), names[kSda < kScl ? 0 : 1]));
+             ASSERT_TRUE(ChooseMember(SheetControl<QComboBox>(s, 1086), names[kSda < kScl ? 1 : 0]));
+         }},
+        {"spi", "spiv10000", "SPI", {11, 12, 13, 14}, 4000, {hwproc::SimStream::SpiMosi, hwproc::SimStream::SpiMiso},
+         [](QDialog& s, const std::vector<std::string>& names) {
+             auto nameOf = [&](int channel) { return names[static_cast<size_t>(channel - 11)]; };
+             ASSERT_TRUE(ChooseMember(SheetControl<QComboBox>(s, 1008), nameOf(SimSignalPlan::kSpiSckChannel)));
+             ASSERT_TRUE(ChooseMember(SheetControl<QComboBox>(s, 1009), nameOf(SimSignalPlan::kSpiCsChannel)));
+             ASSERT_TRUE(ChooseMember(SheetControl<QComboBox>(s, 1011), nameOf(SimSignalPlan::kSpiMosiChannel)));
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith(buses));
+    CFrameDocument* doc = ActiveDocument();
+    ASSERT_TRUE(RunSingle());
+    ASSERT_TRUE(Trigger(ID_BUS_PACKET_LIST) || PacketList());
+    ASSERT_NO_FATAL_FAILURE(ExpectDecoded(buses, "new document"));
+
+    // Saved, closed, opened again from the recent-file list, captured again.
+    const std::string path = Folder() + "/road.qvs";
+    auto save = velmora_test::AnswerModalOf<CSaveProjectDialog>([&](CSaveProjectDialog& dlg) {
+        dlg.selectFile(QString::fromStdString(path));
+        static_cast<QDialog&>(dlg).accept();
+    });
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(plat::WaitPumping([&] { return save.Answered() && std::filesystem::exists(path); }, 20000));
+    ASSERT_TRUE(CloseActiveDocument());
+    ASSERT_EQ(Frame().GetDocumentCount(), 1);
+    ASSERT_TRUE(Trigger(ID_FILE_MRU_FIRST));
+    ASSERT_TRUE(plat::WaitPumping([&] { return Frame().GetDocumentCount() == 2; }, 10000));
+    doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetDoc().GetPathName(), path);
+    // The file's own capture is decoded first (a replay); F5 then captures anew.
+    ASSERT_TRUE(WaitIdle(*doc));
+    ASSERT_TRUE(RunSingle());
+    ASSERT_NO_FATAL_FAILURE(ExpectDecoded(buses, "reopened document"));
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+// A newcomer's first capture: the simulated unit's UART, I2C and SPI lines grouped in their
+// channel order, each decoder chosen with its defaults, F5 with the default sampling.
+TEST_F(DecodingRoad, TheDecodersDefaultsReadTheSimulatedUnitAtTheDefaultSampling)
+{
+    const std::vector<RoadBus> buses = {
+        {"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart}, {}},
+        {"i2c", "iicv10000", "I2C", {9, 10}, 4001, {hwproc::SimStream::I2c}, {}},
+        {"spi", "spiv10000", "SPI", {11, 12, 13}, 4000, {hwproc::SimStream::SpiMosi}, {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith(buses));
+    ASSERT_TRUE(RunSingle());
+    ASSERT_TRUE(Trigger(ID_BUS_PACKET_LIST) || PacketList());
+    ASSERT_NO_FATAL_FAILURE(ExpectDecoded(buses, "defaults"));
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+}  // namespace
+}  // namespace velmora_road
