@@ -241,8 +241,9 @@ private:
                 // A channel mode message: the status is told again under its own name.
                 static constexpr int16_t kModes[6] = {kind::LocalControl, kind::AllNotesOff, kind::OmniOff,
                                                       kind::OmniOn,       kind::Mono,        kind::Poly};
-                // (Records are appended in position order until the scan ends.)
-                m_store.RemoveFromPosAscending(ChannelCursor::Clamp(m_control.s));
+                // (Records are appended in position order until the scan ends;
+                // the cut takes the extra columns too, so texts stay with their records.)
+                m_store.RemoveFromPosAscending(ChannelCursor::Clamp(m_control.s), true);
                 m_channelMode = true;
                 Add(m_control.s, kind::MessageStart);
                 AddText(m_control.s, kModes[v - 122], m_control.value);
