@@ -139,7 +139,9 @@ int main(int argc, char** argv)
         testsignals::CanLine line;
     } lines[] = {{"125 kbit/s at 1 MHz", {1e6, 125000, false}},
                  {"500 kbit/s at 10 MHz", {10e6, 500000, false}},
-                 {"800 kbit/s at 10 MHz (12.5 samples a bit)", {10e6, 800000, false}}};
+                 {"800 kbit/s at 10 MHz (12.5 samples a bit)", {10e6, 800000, false}},
+                 {"125 kbit/s at 500 kHz (4 samples a bit)", {500e3, 125000, false}},
+                 {"500 kbit/s at 1.6 MHz (3.2 samples a bit)", {1.6e6, 500000, false}}};
     int failures = 0;
     uint64_t seed = 40;
     for (const auto& l : lines) {

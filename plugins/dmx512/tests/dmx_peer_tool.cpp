@@ -30,9 +30,9 @@ struct Line {
 
 // Full packets (512 data slots, as sigrok's decoder reads them) with random
 // break, mark and slot gaps and random values.
-testsignals::SignalTrace MakeCapture()
+testsignals::SignalTrace MakeCapture(double sampleRate)
 {
-    testsignals::DmxSignal g({10e6, 250e3, 2, false});
+    testsignals::DmxSignal g({sampleRate, 250e3, 2, false});
     std::mt19937 rng(43);
     for (int p = 0; p < 8; ++p) {
         std::vector<uint8_t> data(512);
@@ -67,15 +67,11 @@ std::vector<Line> OurRows(const CBusDataArray& store, uint32_t bit)
     return rows;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One comparison at sampleRate; the number of failures (1 when it could not run).
+int Compare(const std::string& work, const char* label, double sampleRate)
 {
-    std::string work;
-    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
-        return rc;
     const std::string vcd = work + "/dmx512.vcd";
-    const testsignals::SignalTrace trace = MakeCapture();
+    const testsignals::SignalTrace trace = MakeCapture(sampleRate);
     if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
         return 1;
     DmxModule& m = DmxModule::Instance();
@@ -84,7 +80,7 @@ int main(int argc, char** argv)
     bus.Record().m_nRangeEnd = trace.length;
     m.AttachBusRecord(&bus.Record());
     DecodeDmx(m, bus.Record());
-    const std::vector<Line> ours = OurRows(m.MainStore(), 40);
+    const std::vector<Line> ours = OurRows(m.MainStore(), static_cast<uint32_t>(sampleRate / 250e3));
 
     std::vector<testsignals::PeerRow> peer;
     std::string error;
@@ -112,18 +108,29 @@ int main(int argc, char** argv)
     }
     int failures = 0;
     if (ours.size() != theirs.size()) {
-        std::fprintf(stderr, "dmxmod %zu rows, sigrok-cli %zu rows\n", ours.size(), theirs.size());
+        std::fprintf(stderr, "%s: dmxmod %zu rows, sigrok-cli %zu rows\n", label, ours.size(), theirs.size());
         ++failures;
     }
     for (size_t i = 0; i < ours.size() && i < theirs.size() && failures < 10; ++i)
         if (!(ours[i] == theirs[i])) {
-            std::fprintf(stderr, "row %zu: ours %llu %s / sigrok-cli %llu %s\n", i,
+            std::fprintf(stderr, "%s, row %zu: ours %llu %s / sigrok-cli %llu %s\n", label, i,
                          static_cast<unsigned long long>(ours[i].start), ours[i].what.c_str(),
                          static_cast<unsigned long long>(theirs[i].start), theirs[i].what.c_str());
             ++failures;
         }
-    if (failures)
-        return 1;
-    std::printf("dmxmod and sigrok-cli agree on %zu rows\n", ours.size());
-    return 0;
+    if (failures == 0)
+        std::printf("%s: dmxmod and sigrok-cli agree on %zu rows\n", label, ours.size());
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string work;
+    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
+        return rc;
+    // 40 samples a bit, and 4.
+    const int failures = Compare(work, "10 MHz", 10e6) + Compare(work, "1 MHz", 1e6);
+    return failures ? 1 : 0;
 }

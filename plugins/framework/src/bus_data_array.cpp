@@ -111,25 +111,32 @@ bool CutsAt(const BusArray<uint32_t>& positions, int i, uint32_t position)
 
 } // namespace
 
-bool CBusDataArray::RemoveFromPos(uint32_t position)
+void CBusDataArray::CutAt(int i, bool extraColumnsToo)
+{
+    m_positions.Truncate(i);
+    m_data.Truncate(i);
+    m_kinds.Truncate(i);
+    m_colours.Truncate(i);
+    if (!extraColumnsToo)
+        return;
+    m_a.Truncate(i);
+    m_b.Truncate(i);
+    m_c.Truncate(i);
+    m_d.Truncate(i);
+}
+
+bool CBusDataArray::RemoveFromPos(uint32_t position, bool extraColumnsToo)
 {
     const int n = m_positions.GetSize();
     for (int i = 0; i < n; ++i)
         if (CutsAt(m_positions, i, position)) {
-            m_positions.Truncate(i);
-            m_data.Truncate(i);
-            m_kinds.Truncate(i);
-            m_colours.Truncate(i);
-            m_a.Truncate(i);
-            m_b.Truncate(i);
-            m_c.Truncate(i);
-            m_d.Truncate(i);
+            CutAt(i, extraColumnsToo);
             return true;
         }
     return false;
 }
 
-bool CBusDataArray::RemoveFromPosAscending(uint32_t position)
+bool CBusDataArray::RemoveFromPosAscending(uint32_t position, bool extraColumnsToo)
 {
     // The first row at or past the position is the only candidate.
     int low = 0, high = m_positions.GetSize();
@@ -142,14 +149,7 @@ bool CBusDataArray::RemoveFromPosAscending(uint32_t position)
     }
     if (low >= m_positions.GetSize() || !CutsAt(m_positions, low, position))
         return false;
-    m_positions.Truncate(low);
-    m_data.Truncate(low);
-    m_kinds.Truncate(low);
-    m_colours.Truncate(low);
-    m_a.Truncate(low);
-    m_b.Truncate(low);
-    m_c.Truncate(low);
-    m_d.Truncate(low);
+    CutAt(low, extraColumnsToo);
     return true;
 }
 

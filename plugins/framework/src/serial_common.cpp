@@ -1,8 +1,9 @@
 // Frequency and time texts.
 #include "busmodule/serial_common.h"
 
+#include "busmodule/time_text.h"
+
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,24 +11,6 @@
 
 namespace {
 
-// The leading decimal number of text; 0 when there is none.
-double LeadingNumber(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    double v = 0;
-    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
-    return r.ec == std::errc() ? v : 0.0;
-}
-
-struct UnitSuffix {
-    const char* suffix;
-    double scale;
-};
-constexpr UnitSuffix kTwoLetterUnits[] = {{"KS", 1e3}, {"MS", 1e-3}, {"US", 1e-6}, {"NS", 1e-9}, {"PS", 1e-12}};
 constexpr const char* kFrequencyUnits[] = {"Hz", "KHz", "MHz", "GHz"};
 
 } // namespace
@@ -55,36 +38,10 @@ std::string FormatFrequencyText(double hz)
     return t + kFrequencyUnits[divisions];
 }
 
-bool ParseTimeText(std::string_view t, double* seconds)
-{
-    double value = 0;
-    bool done = false;
-    if (t.size() >= 2) {
-        std::string last2(t.substr(t.size() - 2));
-        for (char& c : last2)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (const UnitSuffix& u : kTwoLetterUnits)
-            if (last2 == u.suffix) {
-                value = LeadingNumber(std::string(t.substr(0, t.size() - 2))) * u.scale;
-                done = true;
-                break;
-            }
-    }
-    if (!done && !t.empty() && std::toupper(static_cast<unsigned char>(t.back())) == 'S') {
-        value = LeadingNumber(std::string(t.substr(0, t.size() - 1)));
-        done = true;
-    }
-    if (!done)
-        value = LeadingNumber(std::string(t)) * 1e-9;
-    if (seconds)
-        *seconds = value;
-    return true;
-}
-
 bool ParseTimeText(const char* text, size_t maxLength, double minSeconds, double maxSeconds, double* seconds)
 {
-    double value = 0;
-    ParseTimeText(text ? std::string_view(text, strnlen(text, maxLength)) : std::string_view(), &value);
+    const double value =
+        timetext::ParseTimeText(text ? std::string_view(text, strnlen(text, maxLength)) : std::string_view());
     if (!(value <= maxSeconds && value >= minSeconds))
         return false;
     if (seconds)
@@ -97,23 +54,4 @@ uint32_t IdleSampleCount(double samples, uint32_t limit)
     if (!std::isfinite(samples) || samples < 0)
         return 0;
     return samples >= static_cast<double>(limit) ? limit : static_cast<uint32_t>(samples);
-}
-
-int32_t TimeTextToSamples(std::string_view text, double sampleRate)
-{
-    double seconds = 0;
-    ParseTimeText(text, &seconds);
-    const double samples = std::trunc(seconds * sampleRate);
-    if (!std::isfinite(samples))
-        return 0;
-    // The low 32 bits of the whole number (taken modulo 2^64 first where it is larger).
-    constexpr double kTwo64 = 18446744073709551616.0, kTwo63 = 9223372036854775808.0;
-    if (samples > -kTwo63 && samples < kTwo63)
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(samples))));
-    double wrapped = std::fmod(samples, kTwo64);
-    if (wrapped < 0)
-        wrapped += kTwo64;
-    const uint64_t bits = wrapped >= kTwo63 ? static_cast<uint64_t>(wrapped - kTwo63) + (uint64_t{1} << 63)
-                                            : static_cast<uint64_t>(wrapped);
-    return static_cast<int32_t>(static_cast<uint32_t>(bits));
 }

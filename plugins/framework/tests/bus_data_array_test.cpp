@@ -137,15 +137,29 @@ TEST(CBusDataArray, RemoveFromPosition)
                  {300, true, 2}, {301, false, 4}, {0, false, 4}};
     // Equal positions in a row: the cut starts at the first of them. The
     // binary-search form cuts where the scan does on ascending positions.
+    // The plain cut leaves the extra columns A to D as they were; the form that
+    // takes them too keeps every column the same length.
     for (const Case& c : cases)
-        for (bool ascending : {false, true}) {
-            CBusDataArray s;
-            for (uint32_t p : {100u, 200u, 300u, 300u})
-                s.Add(p, 0, 0, 0);
-            EXPECT_EQ(ascending ? s.RemoveFromPosAscending(c.position) : s.RemoveFromPos(c.position), c.removed)
-                << c.position << (ascending ? " ascending" : "");
-            ExpectColumnsEqualLength(s, c.left);
-        }
+        for (bool ascending : {false, true})
+            for (bool extraToo : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.position << (ascending ? " ascending" : "")
+                                                << (extraToo ? " with the extra columns" : ""));
+                CBusDataArray s;
+                for (uint32_t p : {100u, 200u, 300u, 300u})
+                    s.Add(p, 0, 0, 0);
+                EXPECT_EQ(ascending ? s.RemoveFromPosAscending(c.position, extraToo)
+                                    : s.RemoveFromPos(c.position, extraToo),
+                          c.removed);
+                EXPECT_EQ(s.m_positions.GetSize(), c.left);
+                EXPECT_EQ(s.m_data.GetSize(), c.left);
+                EXPECT_EQ(s.m_kinds.GetSize(), c.left);
+                EXPECT_EQ(s.m_colours.GetSize(), c.left);
+                const int extra = extraToo ? c.left : 4;
+                EXPECT_EQ(s.m_a.GetSize(), extra);
+                EXPECT_EQ(s.m_b.GetSize(), extra);
+                EXPECT_EQ(s.m_c.GetSize(), extra);
+                EXPECT_EQ(s.m_d.GetSize(), extra);
+            }
     CBusDataArray empty;
     EXPECT_FALSE(empty.RemoveFromPos(5));
     EXPECT_FALSE(empty.RemoveFromPosAscending(5));

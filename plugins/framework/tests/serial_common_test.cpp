@@ -6,6 +6,7 @@
 
 #include "busmodule/serial_common.h"
 #include "busmodule/settings_codec.h"
+#include "busmodule/time_text.h"
 
 TEST(SerialTexts, FrequencyTextWithUnit)
 {
@@ -45,7 +46,8 @@ TEST(SerialTexts, TimeTextsByUnitSuffix)
 
 TEST(SerialTexts, TimeTextsNeverRefused)
 {
-    // The number read times the unit's factor, in double precision.
+    // The serial decoders read their time texts with the shared parser: the
+    // number read times the unit's factor, in double precision.
     const struct {
         const char* text;
         double number, factor;
@@ -57,9 +59,13 @@ TEST(SerialTexts, TimeTextsNeverRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        EXPECT_EQ(timetext::ParseTimeText(c.text), c.number * c.factor);
+        // the range-held form reads the same value
         double s = -1;
-        EXPECT_TRUE(ParseTimeText(std::string_view(c.text), &s));
-        EXPECT_EQ(s, c.number * c.factor);
+        const bool inRange = c.number * c.factor >= -1.0 && c.number * c.factor <= 1.0;
+        EXPECT_EQ(ParseTimeText(c.text, 50, -1.0, 1.0, &s), inRange);
+        if (inRange)
+            EXPECT_EQ(s, c.number * c.factor);
     }
 }
 
@@ -77,7 +83,7 @@ TEST(SerialTexts, TimeTextsToSamplesTruncate)
         {"inf", 1e6, 0},               {"10us", 0.0, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TimeTextToSamples(c.text, c.rate), c.samples) << c.text << " at " << c.rate;
+        EXPECT_EQ(timetext::TimeTextToSamples(c.text, c.rate), c.samples) << c.text << " at " << c.rate;
 }
 
 namespace {

@@ -108,7 +108,7 @@ int64_t ValueOf(const QString& text)
 
 int HdqSetupDialogTemplate(int language)
 {
-    return language == 1 ? 6007 : language == 2 ? 6008 : 6009;
+    return language == 2 ? 6008 : language == 3 ? 6009 : 6007;
 }
 
 std::string HdqHelpPath(const HdqModule& m)
@@ -397,8 +397,10 @@ constexpr int kButtonY = 380;
 
 CHdqSetupDialog::CHdqSetupDialog(HdqModule& m, int mode, QWidget* parent) : CWizardDialog(parent), m_module(m)
 {
-    const int language = busui::HostLanguage(m);
-    setWindowTitle(busui::ModuleText(m, 5));
+    // The texts of the dialog's template (its messages keep the host's language).
+    const int dialogTemplate = HdqSetupDialogTemplate(busui::HostLanguage(m));
+    const int language = dialogTemplate == 6007 ? 1 : dialogTemplate == 6008 ? 2 : 0;
+    setWindowTitle(DialogText{"PROTOCOL ANALYZER HDQ", "协议分析仪 HDQ", "協議分析儀 HDQ"}.In(language));
     setFixedSize(600, 420);
     ShowCaptionHelp();
     SetHelpHandler([this] { busui::OpenHelp(this, m_module.App().GetAppName(), HdqHelpPath(m_module)); });

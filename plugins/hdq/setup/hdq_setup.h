@@ -25,7 +25,8 @@ int32_t RunHdqSetupSheet(HdqModule& module);
 int32_t RunHdqSetupDialog(HdqModule& module, int32_t mode);
 // "Velmora.chm" in the program's folder, the HDQ analysis page for language 3.
 std::string HdqHelpPath(const HdqModule& module);
-// The setup dialog's template: 6007 Simplified, 6008 Traditional, else the English 6009.
+// The setup dialog's template by the host's language: 6008 Traditional (2),
+// 6009 English (3), the Simplified 6007 for 1 and any other value.
 int HdqSetupDialogTemplate(int language);
 
 // A time edit: digits and backspace, at most seven characters.

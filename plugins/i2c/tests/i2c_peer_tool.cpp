@@ -17,9 +17,9 @@ using namespace i2cmod;
 namespace {
 
 // Transactions of random length and kind; some repeated STARTs and address NACKs.
-testsignals::SignalTrace MakeCapture(uint64_t seed)
+testsignals::SignalTrace MakeCapture(uint64_t seed, double clockHz)
 {
-    testsignals::I2cSignal g;
+    testsignals::I2cSignal g({10e6, clockHz, -1});
     std::mt19937_64 rng(seed);
     g.Idle(100);
     bool open = false;
@@ -105,16 +105,18 @@ int main(int argc, char** argv)
     std::string work;
     if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
         return rc;
-    const std::string vcd = work + "/i2c.vcd";
-    const testsignals::SignalTrace trace = MakeCapture(38);
-    if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
-        return 1;
     const struct {
         const char* format;
         bool inAddress;
-    } forms[] = {{"shifted", false}, {"unshifted", true}};
+        double clockHz;
+    } forms[] = {{"shifted", false, 400e3}, {"unshifted", true, 400e3}, // 25 samples a clock period
+                 {"shifted", false, 2.5e6}};                           // 4
     int failures = 0;
     for (const auto& f : forms) {
+        const std::string vcd = work + "/i2c.vcd";
+        const testsignals::SignalTrace trace = MakeCapture(38, f.clockHz);
+        if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
+            return 1;
         I2cModule& m = I2cModule::Instance();
         kCodec.Reset(m.Settings());
         m.SetSetting(RwBitInAddress, f.inAddress ? 1 : 0);
@@ -139,7 +141,9 @@ int main(int argc, char** argv)
         for (const testsignals::PeerRow& r : peer)
             if (r.text != "Read" && r.text != "Write")
                 theirs.emplace_back(r.start, r.text);
-        if (!testsignals::ComparePeerRows(std::string("i2cmod, ") + f.format, ours, theirs))
+        if (!testsignals::ComparePeerRows(std::string("i2cmod, ") + f.format + ", " +
+                                              std::to_string(static_cast<int>(f.clockHz)) + " Hz clock",
+                                          ours, theirs))
             ++failures;
     }
     return failures == 0 ? 0 : 1;

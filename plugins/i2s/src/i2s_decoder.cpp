@@ -25,7 +25,7 @@ public:
     I2sWalk(I2sModule& m, CBPOParamters& r, const CBPOSubItem& lrck, const CBPOSubItem& sclk, const CBPOSubItem& sd,
             int64_t start, int64_t end)
         : m(m), store(m.MainStore()), lr(lrck, false), clk(sclk, false), clkAtStart(sclk, false), data(sd, false),
-          start(start), end(end)
+          start(start), end(end), rangeEnd(r.m_nRangeEnd)
     {
         n = m.DataBits();
         texts = n >= 64;
@@ -79,6 +79,8 @@ private:
     // clkAtStart follows the half-frames' starts, clk their ends, so neither steps back.
     ChannelCursor lr, clk, clkAtStart, data;
     int64_t start, end;
+    // The bar Dp, whether or not the range is in use: no bit is taken at or past it.
+    int64_t rangeEnd;
     int n = 16;
     bool texts = false;
     int parity = 0;
@@ -107,7 +109,7 @@ bool I2sWalk::ReadStandard(int64_t d, int64_t t, Word& w)
     bool skipped = false;
     for (; i < iEnd && clk.TransitionAt(i) < tEnd; ++i) {
         const int64_t f = clk.TransitionAt(i);
-        if (!Sampling(i) || f >= end || (parity == 0 ? f > close : f >= close))
+        if (!Sampling(i) || f >= rangeEnd || (parity == 0 ? f > close : f >= close))
             continue;
         // The first sampling edge carries the last bit of the previous word.
         if (!skipped) {
@@ -130,7 +132,7 @@ bool I2sWalk::ReadLeft(int64_t d, int64_t t, Word& w)
         f = clk.TransitionAt(++i);
     const int want = parity == 0 ? 0 : 1;
     while (i <= last && f < t) {
-        if (clk.EdgeType(f) == want && f < end)
+        if (clk.EdgeType(f) == want && f < rangeEnd)
             Take(w, data.RawLevel(f));
         f = clk.TransitionAt(++i);
     }
@@ -146,7 +148,7 @@ bool I2sWalk::ReadRight(int64_t d, int64_t t, Word& w)
     const int stop = clkAtStart.Interval(d);
     for (int i = clk.Interval(t); i > stop && i >= 0; --i) {
         const int64_t f = clk.TransitionAt(i);
-        if (!Sampling(i) || f >= end)
+        if (!Sampling(i) || f >= rangeEnd)
             continue;
         if (k >= n)
             break;
@@ -214,7 +216,7 @@ void I2sWalk::HalfFrames(int format)
 void I2sWalk::Dsp()
 {
     int i = lr.Interval(start);
-    const int last = lr.Interval(end);
+    const int last = lr.Interval(rangeEnd);
     if (i < 0)
         return;
     if (lr.RawLevel(start) == 0) {

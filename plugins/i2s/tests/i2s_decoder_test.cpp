@@ -92,6 +92,30 @@ TEST_F(I2sDecode, WordsInEveryFormatAtTheirEdges)
     }
 }
 
+TEST_F(I2sDecode, WithTheRangeOffNoBitIsTakenPastTheBarDp)
+{
+    // The bar Dp at the third word-select edge, the range not in use: the
+    // first two words are whole, every later half-frame is an Error.
+    for (I2sFormat format : {I2sFormat::Left, I2sFormat::Right}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        kCodec.Reset(m.Settings());
+        m.SetSetting(Format, static_cast<int>(format));
+        I2sSignal g({25e6, 3.072e6, 16, 20, format});
+        g.Stream(Words({0x1234, 0xF00F, 0x8001, 0x7FFE, 0x0F0F, 0x5555}, 16));
+        bus = std::make_unique<testsignals::TraceRecord>(g.Finish(g.Position() + 16));
+        CBPOParamters& r = bus->Record();
+        r.m_bDecodeRange = false;
+        r.m_nRangeEnd = g.Words()[2].position;
+        m.AttachBusRecord(&r);
+        m.SyncItemTable();
+        DecodeI2s(m, r);
+        std::vector<Rec> want = Expected(g);
+        for (size_t i = 3; i < want.size(); ++i)
+            want[i] = {want[i].pos, ERR, 0};
+        EXPECT_EQ(testsignals::Records(m.MainStore()), want);
+    }
+}
+
 TEST_F(I2sDecode, ShortHalfFramesKeepTheirBitsAtTheTop)
 {
     // 16-bit words in half-frames of 10 clocks: the words arrive cut ("I2S" loses one

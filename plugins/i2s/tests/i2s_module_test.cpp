@@ -140,7 +140,9 @@ TEST(I2sHost, FoundBoundAndDecodedThroughTheHost)
 {
     testsignals::I2sSignal g;
     g.Stream({testsignals::I2sSignal::BitsOf(0x1234, 16), testsignals::I2sSignal::BitsOf(0xABCD, 16)});
-    const HostDecode got = DecodeThroughHost(I2SMOD_DIR, "iisv10000", g.Finish(g.Position() + 16), 0);
+    const testsignals::SignalTrace t = g.Finish(g.Position() + 16);
+    const HostDecode got = DecodeThroughHost(I2SMOD_DIR, "iisv10000", t, 0,
+                                             [&t](FakeBusDocument& doc) { doc.bars[4] = t.length; }); // Dp at the end
     ASSERT_GE(got.records.size(), 3u);
     EXPECT_EQ(got.records[1], (testsignals::Rec{g.Words()[0].position, 4001, 0x1234}));
     EXPECT_EQ(got.records[2], (testsignals::Rec{g.Words()[1].position, 4002, 0xABCD}));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i2s_module.h"
@@ -48,9 +49,12 @@ int main(int argc, char** argv)
     int failures = 0;
     uint64_t seed = 44;
     for (bool dsp : {false, true})
-        for (int bits : {16, 24, 32}) {
+        // 8.1 samples a clock period at 25 MHz, then 4 and 3.
+        for (const auto& [bits, clockHz] : {std::pair{16, 3.072e6}, std::pair{24, 3.072e6}, std::pair{32, 3.072e6},
+                                            std::pair{16, 6.25e6}, std::pair{32, 25e6 / 3}}) {
             testsignals::I2sLine line;
             line.bits = bits;
+            line.clockHz = clockHz;
             line.format = dsp ? testsignals::I2sFormat::Dsp : testsignals::I2sFormat::Standard;
             const testsignals::SignalTrace trace = MakeCapture(line, ++seed);
             const std::string vcd = work + "/i2s_" + std::to_string(seed) + ".vcd";
@@ -100,8 +104,9 @@ int main(int argc, char** argv)
                 std::snprintf(text, sizeof text, "%c %llX", v.first ? 'L' : 'R', static_cast<unsigned long long>(v.second));
                 return std::string(text);
             };
-            if (!testsignals::ReportPeerComparison<Value>(std::string(decoder) + " " + std::to_string(bits) + " bits",
-                                                          ours, theirs, show))
+            const std::string label = std::string(decoder) + " " + std::to_string(bits) + " bits, " +
+                                      std::to_string(static_cast<int>(clockHz)) + " Hz clock";
+            if (!testsignals::ReportPeerComparison<Value>(label, ours, theirs, show))
                 ++failures;
         }
     return failures == 0 ? 0 : 1;

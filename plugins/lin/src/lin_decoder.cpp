@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "busmodule/channel_cursor.h"
-#include "busmodule/serial_common.h"
+#include "busmodule/time_text.h"
 #include "lin_module.h"
 
 namespace linmod {
@@ -49,11 +49,11 @@ public:
           m_lengthFromId(m.Setting(LengthFromId) != 0), m_includesId(m.Setting(ChecksumIncludesId) != 0)
     {
         // The wake-up windows at the decoded record's sampling frequency.
-        m_w1 = TimeTextToSamples("150US", rate);
-        m_w2 = TimeTextToSamples("5MS", rate);
-        m_g1 = TimeTextToSamples("100MS", rate);
-        m_g2 = TimeTextToSamples("150MS", rate);
-        m_g3 = TimeTextToSamples("250MS", rate);
+        m_w1 = timetext::TimeTextToSamples("150US", rate);
+        m_w2 = timetext::TimeTextToSamples("5MS", rate);
+        m_g1 = timetext::TimeTextToSamples("100MS", rate);
+        m_g2 = timetext::TimeTextToSamples("150MS", rate);
+        m_g3 = timetext::TimeTextToSamples("250MS", rate);
     }
 
     void Scan(int64_t p);

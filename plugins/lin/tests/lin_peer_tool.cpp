@@ -29,9 +29,9 @@ struct Row {
 
 // Frames of the length their identifier codes (never 60 or 61, which sigrok
 // sums without the identifier), classic and enhanced sums, some wrong.
-testsignals::SignalTrace MakeCapture(uint64_t seed)
+testsignals::SignalTrace MakeCapture(uint64_t seed, double sampleRate)
 {
-    testsignals::LinSignal g({1e6, 19200});
+    testsignals::LinSignal g({sampleRate, 19200});
     std::mt19937_64 rng(seed);
     g.Idle(30);
     for (int i = 0; i < 150; ++i) {
@@ -182,39 +182,46 @@ int main(int argc, char** argv)
     std::string work;
     if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
         return rc;
-    const testsignals::SignalTrace trace = MakeCapture(45);
-    const std::string vcd = work + "/lin.vcd";
-    if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
-        return 1;
     int failures = 0;
-    for (int version : {2, 1}) {
-        LinModule& m = LinModule::Instance();
-        m.ConstructSettings();
-        m.SetSetting(ChecksumIncludesId, version == 2 ? 1 : 0);
-        testsignals::TraceRecord bus(trace);
-        m.AttachBusRecord(&bus.Record());
-        DecodeLin(m, bus.Record());
-        std::vector<Row> ours, theirs;
-        std::vector<uint64_t> ourBytes, theirBytes;
-
-        const std::string decoder = "uart:rx=ch0:baudrate=19200,lin:version=" + std::to_string(version);
-        std::vector<testsignals::PeerRow> lin, uart;
-        std::string error;
-        if (!testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, trace, decoder, "lin", lin, &error) ||
-            !testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, trace, decoder, "uart=rx-data", uart,
-                                           &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+    // 52 samples a bit, and 6.5 (125 kHz): the synch field's bits must each
+    // measure within 15 percent of the bit time, which fewer samples a bit
+    // cannot hold when the edges fall on whole samples.
+    for (double rate : {1e6, 125e3}) {
+        const testsignals::SignalTrace trace = MakeCapture(45, rate);
+        const std::string vcd = work + "/lin.vcd";
+        if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
             return 1;
+        const std::string at = rate == 1e6 ? " at 1 MHz" : " at 125 kHz";
+        for (int version : {2, 1}) {
+            LinModule& m = LinModule::Instance();
+            m.ConstructSettings();
+            m.SetSetting(ChecksumIncludesId, version == 2 ? 1 : 0);
+            testsignals::TraceRecord bus(trace);
+            m.AttachBusRecord(&bus.Record());
+            DecodeLin(m, bus.Record());
+            std::vector<Row> ours, theirs;
+            std::vector<uint64_t> ourBytes, theirBytes;
+
+            const std::string decoder = "uart:rx=ch0:baudrate=19200,lin:version=" + std::to_string(version);
+            std::vector<testsignals::PeerRow> lin, uart;
+            std::string error;
+            if (!testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, trace, decoder, "lin", lin, &error) ||
+                !testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, trace, decoder, "uart=rx-data", uart,
+                                               &error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+            TheirRows(lin, uart, theirs, theirBytes);
+            std::vector<uint64_t> syncs;
+            for (const testsignals::PeerRow& r : lin)
+                if (r.text == "Sync")
+                    syncs.push_back(r.start);
+            int dropped = 0;
+            OurRows(m.MainStore(), syncs, ours, ourBytes, dropped);
+            std::printf("version %d%s: %d of the frames not reported by sigrok-cli, left out\n", version, at.c_str(),
+                        dropped);
+            failures += Compare("version " + std::to_string(version) + at, ours, theirs, ourBytes, theirBytes);
         }
-        TheirRows(lin, uart, theirs, theirBytes);
-        std::vector<uint64_t> syncs;
-        for (const testsignals::PeerRow& r : lin)
-            if (r.text == "Sync")
-                syncs.push_back(r.start);
-        int dropped = 0;
-        OurRows(m.MainStore(), syncs, ours, ourBytes, dropped);
-        std::printf("version %d: %d of the frames not reported by sigrok-cli, left out\n", version, dropped);
-        failures += Compare("version " + std::to_string(version), ours, theirs, ourBytes, theirBytes);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -21,6 +21,8 @@ public:
         start = r.GetDecodeStart();
         end = r.GetDecodeEnd() < length ? r.GetDecodeEnd() : length;
         m.SetDecodeEnd(end);
+        // The bar Dp, whether or not the range is in use: a word running past it is abandoned.
+        rangeEnd = r.m_nRangeEnd;
         msbFirst = kCodec.IntOrDefault(m.Settings(), BitOrder) == 0;
         for (int k = 0; k < 8; ++k)
             dataColour[k] = m.GetFieldKindColour(kind::Data + k);
@@ -46,13 +48,13 @@ private:
         return n > 0 && store.GetBusFlagByAry(n - 1) == kind::Unknown;
     }
     // Reads the words of the frame from..to whose start record is frameRecord;
-    // false when a word ran past the decode end and was abandoned.
+    // false when a word ran past the range end and was abandoned.
     bool ReadWords(ChannelCursor& clock, ChannelCursor& data, int64_t from, int64_t to, int frameRecord);
 
     MicrowireModule& m;
     CBPOParamters& r;
     CBusDataArray& store;
-    uint32_t length = 0, start = 0, end = 0;
+    uint32_t length = 0, start = 0, end = 0, rangeEnd = 0;
     bool msbFirst = true;
     uint32_t dataColour[8] = {};
     uint32_t unknownColour = 0;
@@ -76,7 +78,7 @@ bool MicrowireWalk::ReadWords(ChannelCursor& clock, ChannelCursor& data, int64_t
                     value |= int64_t{1} << (msbFirst ? 8 - taken : taken - 1);
             }
             p = clock.TransitionAt(++i);
-            if (p > static_cast<int64_t>(end)) {
+            if (p > static_cast<int64_t>(rangeEnd)) {
                 Add(s, kind::Unknown, 1);
                 return false;
             }
@@ -136,7 +138,8 @@ void MicrowireWalk::IdleFramed()
     const CBPOSubItem* skLine = m.BindChannel(r, ClockChannel, 0);
     const CBPOSubItem* dataLine = m.BindChannel(r, DataChannel, n > 1 ? 1 : 0);
     Add(start, kind::Unknown, 1);
-    if (!skLine || !dataLine || start >= end)
+    // The bar Ds, whether or not the range is in use.
+    if (!skLine || !dataLine || r.m_nRangeStart >= end)
         return;
     ChannelCursor sk(*skLine, false), data(*dataLine, false);
     const int count = sk.Count();

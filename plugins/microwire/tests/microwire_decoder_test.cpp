@@ -225,6 +225,19 @@ TEST_F(MicrowireDecode, DecodeRangeBoundsTheFrames)
     const std::vector<Rec> want = {{f[0].position + 1, U, 1}, {f[3].position, F, 3000}, {f[3].position, D, 0x22},
                                    {second, U, 1}};
     EXPECT_EQ(testsignals::Records(m.MainStore()), want);
+
+    // With the range off the frames begin at the capture's start, but a word
+    // is still abandoned at the bar Dp.
+    r.m_bDecodeRange = false;
+    DecodeMicrowire(m, r);
+    const std::vector<Rec> off = {{0, U, 1},
+                                  {f[0].position, F, 3000},
+                                  {f[0].position, D, 0x11},
+                                  {f[2].position, U, 1},
+                                  {f[3].position, F, 3000},
+                                  {f[3].position, D, 0x22},
+                                  {second, U, 1}};
+    EXPECT_EQ(testsignals::Records(m.MainStore()), off);
 }
 
 TEST(MicrowireWordKind, KindsAndAlignment)

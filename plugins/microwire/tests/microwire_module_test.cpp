@@ -147,7 +147,9 @@ TEST(MicrowireHost, FoundBoundAndDecodedThroughTheHost)
     testsignals::MicrowireSignal g({10e6, 1e6, false});
     g.Idle(100);
     g.Frame(testsignals::MicrowireSignal::BitsOf(0x9AB, 12));
-    const HostDecode got = DecodeThroughHost(MICROWIREMOD_DIR, "Micro-wire V10000", g.Finish(g.Position() + 100), 7);
+    const testsignals::SignalTrace t = g.Finish(g.Position() + 100);
+    const HostDecode got = DecodeThroughHost(MICROWIREMOD_DIR, "Micro-wire V10000", t, 7,
+                                             [&t](FakeBusDocument& doc) { doc.bars[4] = t.length; }); // Dp at the end
     const auto& f = g.Fields();
     const std::vector<testsignals::Rec> want = {{0, 1, 1},
                                                 {f[0].position, 3000, 3000},

@@ -21,9 +21,9 @@ using Frame = std::vector<uint64_t>; // word values of one frame
 
 // Frames of 2 to 40 bits, each opening with its start bit (1), CS active high;
 // the trace gets a fourth channel, Data again, for sigrok's SO input.
-testsignals::SignalTrace MakeCapture(uint64_t seed)
+testsignals::SignalTrace MakeCapture(uint64_t seed, double clockHz)
 {
-    testsignals::MicrowireSignal g;
+    testsignals::MicrowireSignal g({10e6, clockHz, true});
     std::mt19937_64 rng(seed);
     g.Idle(60);
     for (int f = 0; f < 200; ++f) {
@@ -91,40 +91,45 @@ int main(int argc, char** argv)
     std::string work;
     if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
         return rc;
-    const std::string vcd = work + "/microwire.vcd";
-    const testsignals::SignalTrace trace = MakeCapture(44);
-    if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
-        return 1;
-    std::vector<testsignals::PeerRow> peer;
-    std::string error;
-    if (!testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, trace,
-                                       "microwire:cs=ch1:sk=ch0:si=ch2:so=ch3", "microwire=start-bit:si-bit", peer,
-                                       &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    const std::vector<Frame> theirs = TheirFrames(peer);
     int failures = 0;
-    for (bool lsbFirst : {false, true}) {
-        MicrowireModule& m = MicrowireModule::Instance();
-        kCodec.Reset(m.Settings());
-        m.SetSetting(SelectLevel, 1);
-        m.SetSetting(BitOrder, lsbFirst ? 1 : 0);
-        testsignals::TraceRecord bus(trace);
-        m.AttachBusRecord(&bus.Record());
-        DecodeMicrowire(m, bus.Record());
-        const std::vector<Frame> ours = OurFrames(m.MainStore(), lsbFirst);
-        const auto show = [](const Frame& f) {
-            std::string text;
-            for (uint64_t v : f) {
-                char word[8];
-                std::snprintf(word, sizeof word, " %02llX", static_cast<unsigned long long>(v));
-                text += word;
-            }
-            return text;
-        };
-        if (!testsignals::ReportPeerComparison<Frame>(lsbFirst ? "LSB first" : "MSB first", ours, theirs, show))
-            ++failures;
+    // 10 samples a clock period, then 4.
+    for (double clockHz : {1e6, 2.5e6}) {
+        const std::string vcd = work + "/microwire.vcd";
+        const testsignals::SignalTrace trace = MakeCapture(44, clockHz);
+        if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
+            return 1;
+        std::vector<testsignals::PeerRow> peer;
+        std::string error;
+        if (!testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, trace,
+                                           "microwire:cs=ch1:sk=ch0:si=ch2:so=ch3", "microwire=start-bit:si-bit", peer,
+                                           &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        const std::vector<Frame> theirs = TheirFrames(peer);
+        for (bool lsbFirst : {false, true}) {
+            MicrowireModule& m = MicrowireModule::Instance();
+            kCodec.Reset(m.Settings());
+            m.SetSetting(SelectLevel, 1);
+            m.SetSetting(BitOrder, lsbFirst ? 1 : 0);
+            testsignals::TraceRecord bus(trace);
+            m.AttachBusRecord(&bus.Record());
+            DecodeMicrowire(m, bus.Record());
+            const std::vector<Frame> ours = OurFrames(m.MainStore(), lsbFirst);
+            const auto show = [](const Frame& f) {
+                std::string text;
+                for (uint64_t v : f) {
+                    char word[8];
+                    std::snprintf(word, sizeof word, " %02llX", static_cast<unsigned long long>(v));
+                    text += word;
+                }
+                return text;
+            };
+            const std::string label = std::string(lsbFirst ? "LSB first" : "MSB first") +
+                                      (clockHz == 1e6 ? ", 10 samples a clock" : ", 4 samples a clock");
+            if (!testsignals::ReportPeerComparison<Frame>(label, ours, theirs, show))
+                ++failures;
+        }
     }
     return failures == 0 ? 0 : 1;
 }

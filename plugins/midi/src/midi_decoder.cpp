@@ -2,9 +2,10 @@
 // high, a data bit reads 1 when low, the stop bit is low) and the channel,
 // system and real-time messages they form, each status byte with its text.
 //
-// T is the fixed bit time in samples. A byte's start bit begins at S; its
-// bits are sampled at the sample point, advancing by T with truncation after
-// each step. C4 = round(S + 5T) lies between data bits 3 and 4 (the channel
+// T is the fixed bit time in samples. A byte's start bit begins at S; bit k
+// is sampled at trunc(S + offset + k T), each position worked out from S so
+// that a bit time of a fractional number of samples does not drift along the
+// byte. C4 = round(S + 5T) lies between data bits 3 and 4 (the channel
 // nibble), E = round(S + 10T) ends the stop bit.
 #include <algorithm>
 #include <cmath>
@@ -125,11 +126,13 @@ private:
             r.found = true;
             r.s = pa;
             int index = a;
-            int64_t position = pa + m_offset;
+            const double first = static_cast<double>(pa + m_offset);
             int value = 0;
             bool framing = false;
             for (int k = 1; k <= 9; ++k) {
-                position = TruncPosition(static_cast<double>(position) + m_t);
+                // from S each time: adding T to a truncated position loses
+                // up to a sample per bit
+                const int64_t position = TruncPosition(first + k * m_t);
                 const double nominalEnd = s + (k + 1) * m_t;
                 const int level = m_line.RawLevel(position);
                 if (k <= 8 && level == 0)
@@ -238,8 +241,9 @@ private:
                 // A channel mode message: the status is told again under its own name.
                 static constexpr int16_t kModes[6] = {kind::LocalControl, kind::AllNotesOff, kind::OmniOff,
                                                       kind::OmniOn,       kind::Mono,        kind::Poly};
-                // (Records are appended in position order until the scan ends.)
-                m_store.RemoveFromPosAscending(ChannelCursor::Clamp(m_control.s));
+                // (Records are appended in position order until the scan ends;
+                // the cut takes the extra columns too, so texts stay with their records.)
+                m_store.RemoveFromPosAscending(ChannelCursor::Clamp(m_control.s), true);
                 m_channelMode = true;
                 Add(m_control.s, kind::MessageStart);
                 AddText(m_control.s, kModes[v - 122], m_control.value);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "busmodule/time_text.h"
 #include "midi_module.h"
@@ -240,6 +242,49 @@ TEST_F(MidiDecode, SamplePointChoosesWhereEachBitIsRead)
         const auto got = Run(t);
         ASSERT_EQ(got.size(), 5u) << c.point;
         EXPECT_EQ(got[3], (Rec{s, ERR, c.value})) << c.point;
+    }
+}
+
+TEST_F(MidiDecode, FractionalBitTimesReadEveryByteWhereItStarts)
+{
+    // Note On messages and real-time bytes back to back, as a transmitter
+    // sends them on its own clock: a bit of 3.2 or 7.3 samples puts the bit
+    // edges at every fraction of a sample.
+    std::mt19937 rng(125);
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 150; ++i) {
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(0x90 | (rng() % 16)), static_cast<uint8_t>(rng() % 128),
+                                   static_cast<uint8_t>(rng() % 128)});
+        if (rng() % 4 == 0)
+            bytes.push_back(0xF8);
+    }
+    const struct {
+        double samplesPerBit, phase;
+        int64_t samplePoint;
+    } cases[] = {{3.2, 200.0, 1}, {3.2, 200.37, 1}, {3.2, 200.81, 4}, {3.2, 200.5, 0},
+                 {7.3, 200.0, 1}, {7.3, 200.66, 1}, {7.3, 200.15, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.samplesPerBit << " samples a bit, phase " << c.phase << ", point "
+                                        << c.samplePoint);
+        m.SetSetting(SamplePoint, c.samplePoint);
+        const testsignals::MidiStream line =
+            testsignals::MidiStreamAt(c.samplesPerBit * 31250.0, c.phase, bytes, {});
+        Run(line.trace);
+        // each byte as the records give it: status bytes by their text, data bytes by value
+        std::vector<std::pair<uint32_t, int>> got, want;
+        const CBusDataArray& st = m.MainStore();
+        for (int i = 0; i < st.GetAryCount(); ++i) {
+            const int k = st.GetBusFlagByAry(i);
+            if (k >= kind::NoteOff && k <= kind::SystemExclusive)
+                got.emplace_back(st.GetBusPosByAry(i), std::stoi(TextOf(i).substr(2), nullptr, 16));
+            else if (k == P || k == V)
+                got.emplace_back(st.GetBusPosByAry(i), static_cast<int>(st.GetBusDataByAry(i)));
+            else if (k == ERR)
+                ADD_FAILURE() << "Error record at " << st.GetBusPosByAry(i);
+        }
+        for (size_t i = 0; i < bytes.size(); ++i)
+            want.emplace_back(line.starts[i], bytes[i]);
+        EXPECT_EQ(got, want);
     }
 }
 

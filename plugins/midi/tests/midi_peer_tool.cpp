@@ -2,8 +2,9 @@
 // decoder stacked, on the same generated capture: every byte's value and
 // start-bit sample, and each message's name. Messages are complete and
 // real-time bytes stand between them (running status and real-time bytes
-// inside a message are read differently on purpose). Exit 77 (skipped)
-// without sigrok-cli.
+// inside a message are read differently on purpose). Twice: at 32 samples a
+// bit, and at 3.2 with the bytes on the transmitter's own clock. Exit 77
+// (skipped) without sigrok-cli.
 // Usage: midimod_peer_tool WORKDIR
 #include <algorithm>
 #include <cctype>
@@ -107,22 +108,14 @@ struct Byte {
 struct Message {
     uint64_t start;
     std::string name;
+    size_t byte; // the index of its status byte
 };
 
-} // namespace
 
-int main(int argc, char** argv)
+// One comparison on a capture at `rate`; failures counted, 1 when sigrok-cli could not run.
+int Compare(const std::string& work, const char* label, const testsignals::SignalTrace& trace, size_t sent,
+            double bit)
 {
-    std::string work;
-    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
-        return rc;
-    std::mt19937 rng(47);
-    testsignals::UartSignal g(testsignals::MidiUartLine(kRate));
-    g.Idle(500);
-    const std::vector<uint8_t> bytes = RandomMessages(rng, 600);
-    for (uint8_t b : bytes)
-        testsignals::MidiBytes(g, {b}, (rng() % 3) * 0.75);
-    const testsignals::SignalTrace trace = g.Finish(g.Position() + 1000);
     const std::string vcd = work + "/midi.vcd";
     if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
         return 1;
@@ -144,7 +137,7 @@ int main(int argc, char** argv)
             const std::string text = m.Texts().GetText(static_cast<int>(store.GetBusCByAry(i)));
             ourBytes.push_back({pos, static_cast<int>(std::strtol(text.c_str() + 2, nullptr, 16))});
             if (const char* name = PeerName(k))
-                ourMessages.push_back({pos + kBit, name});
+                ourMessages.push_back({pos, name, ourBytes.size() - 1});
         } else if (k >= 4001 && k <= 4031 && k != kind::Channel) {
             ourBytes.push_back({pos, static_cast<int>(store.GetBusDataByAry(i))});
         }
@@ -160,26 +153,42 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<Byte> theirBytes;
+    // Where each byte's data bits begin in sigrok's rows.
+    std::vector<uint64_t> dataStarts;
     for (const testsignals::PeerRow& r : rows) {
-        if (r.text == "Start bit" || r.text == "S")
+        if (r.text == "Start bit" || r.text == "S") {
             theirBytes.push_back({r.start, -1});
-        else if (!theirBytes.empty() && theirBytes.back().value < 0)
+        } else if (!theirBytes.empty() && theirBytes.back().value < 0) {
             theirBytes.back().value = static_cast<int>(std::strtol(r.text.c_str(), nullptr, 16));
+            dataStarts.push_back(r.start);
+        }
     }
-    if (ourBytes != theirBytes || ourBytes.size() != bytes.size()) {
+    // sigrok starts its start-bit row from its mid-bit sample: with a bit of a
+    // few samples that row may begin one sample after the edge.
+    const uint64_t slack = bit < 8 ? 1 : 0;
+    auto same = [slack](const Byte& a, const Byte& b) {
+        return a.value == b.value && b.start >= a.start && b.start <= a.start + slack;
+    };
+    const bool bytesAgree = ourBytes.size() == theirBytes.size() && ourBytes.size() == sent &&
+                            std::equal(ourBytes.begin(), ourBytes.end(), theirBytes.begin(), same);
+    if (!bytesAgree) {
         ++failures;
-        std::fprintf(stderr, "bytes: sent %zu, midimod %zu, sigrok-cli %zu\n", bytes.size(), ourBytes.size(),
+        std::fprintf(stderr, "%s, bytes: sent %zu, midimod %zu, sigrok-cli %zu\n", label, sent, ourBytes.size(),
                      theirBytes.size());
         for (size_t i = 0, shown = 0; i < ourBytes.size() && i < theirBytes.size() && shown < 5; ++i)
-            if (!(ourBytes[i] == theirBytes[i])) {
+            if (!same(ourBytes[i], theirBytes[i])) {
                 ++shown;
                 std::fprintf(stderr, "  byte %zu: ours %02X at %llu, sigrok-cli %02X at %llu\n", i, ourBytes[i].value,
                              static_cast<unsigned long long>(ourBytes[i].start), theirBytes[i].value,
                              static_cast<unsigned long long>(theirBytes[i].start));
             }
     } else {
-        std::printf("midimod and sigrok-cli agree on %zu bytes and their start bits\n", ourBytes.size());
+        std::printf("%s: midimod and sigrok-cli agree on %zu bytes and their start bits\n", label, ourBytes.size());
     }
+    // sigrok's message begins where its status byte's data bits do.
+    for (Message& msg : ourMessages)
+        msg.start = bytesAgree && msg.byte < dataStarts.size() ? dataStarts[msg.byte]
+                                                               : msg.start + static_cast<uint64_t>(bit);
 
     rows.clear();
     if (!testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, trace,
@@ -195,7 +204,7 @@ int main(int argc, char** argv)
     size_t agreed = 0;
     if (rows.size() != ourMessages.size()) {
         ++failures;
-        std::fprintf(stderr, "messages: midimod %zu, sigrok-cli %zu\n", ourMessages.size(), rows.size());
+        std::fprintf(stderr, "%s, messages: midimod %zu, sigrok-cli %zu\n", label, ourMessages.size(), rows.size());
     }
     for (size_t i = 0; i < rows.size() && i < ourMessages.size(); ++i) {
         std::string text = rows[i].text;
@@ -210,8 +219,33 @@ int main(int argc, char** argv)
             ++agreed;
         }
     }
-    if (failures)
-        return 1;
-    std::printf("midimod and sigrok-cli agree on %zu messages\n", agreed);
-    return 0;
+    if (failures == 0)
+        std::printf("%s: midimod and sigrok-cli agree on %zu messages\n", label, agreed);
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string work;
+    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
+        return rc;
+    std::mt19937 rng(47);
+    const std::vector<uint8_t> bytes = RandomMessages(rng, 600);
+    std::vector<double> gaps;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        gaps.push_back((rng() % 3) * 0.75);
+
+    int failures = 0;
+    // 32 samples a bit, each byte starting on a sample.
+    testsignals::UartSignal g(testsignals::MidiUartLine(kRate));
+    g.Idle(500);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        testsignals::MidiBytes(g, {bytes[i]}, gaps[i]);
+    failures += Compare(work, "1 MHz", g.Finish(g.Position() + 1000), bytes.size(), kBit);
+    // 3.2 samples a bit, the bytes on the transmitter's own clock (edges at every fraction of a sample).
+    const testsignals::MidiStream low = testsignals::MidiStreamAt(100e3, 50.37, bytes, gaps);
+    failures += Compare(work, "100 kHz", low.trace, bytes.size(), low.bitTime);
+    return failures ? 1 : 0;
 }

@@ -87,6 +87,8 @@ void CompareCharacters(const std::string& work)
         {"RTU even", {1.92e6, 19200, true, 1, false, false}},
         {"RTU odd inverted", {1.92e6, 19200, true, 0, false, true}},
         {"ASCII even inverted 9600", {1.92e6, 9600, false, 1, false, true}},
+        {"RTU even at 76.8 kHz (4 samples a bit)", {76.8e3, 19200, true, 1, false, false}},
+        {"ASCII odd at 64 kHz (3.33 samples a bit)", {64e3, 19200, false, 0, false, false}},
     };
     std::mt19937 rng(41);
     for (const auto& f : forms) {
@@ -125,7 +127,9 @@ void CompareCharacters(const std::string& work)
         int bad = 0;
         for (size_t i = 0; i < sent; ++i) {
             const uint64_t theirs = std::strtoull(rows[i].text.c_str(), nullptr, 16);
-            if (theirs != ours[i].second || rows[i].start != ours[i].first) {
+            // Our character lies at the truncated time of its first data bit,
+            // sigrok's at the first sample at or after it.
+            if (theirs != ours[i].second || rows[i].start < ours[i].first || rows[i].start > ours[i].first + 1) {
                 if (++bad <= 3)
                     Fail(f.name, "character " + std::to_string(i) + ": ours " + std::to_string(ours[i].second) +
                                      " at " + std::to_string(ours[i].first) + ", sigrok-cli " + rows[i].text +

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "onewire_module.h"
@@ -22,14 +23,14 @@ namespace {
 
 // Transactions: reset, presence, a ROM command with its ROM where it takes
 // one, then a few bytes; random gaps between them.
-testsignals::SignalTrace MakeCapture(bool overdrive, uint64_t seed)
+testsignals::SignalTrace MakeCapture(bool overdrive, uint64_t seed, double sampleRate)
 {
     // sigrok's link decoder takes the first falling edge within 480 us (48 us) of the reset's end
     // as the end of the presence time: the first slot comes a little later.
     testsignals::OneWireTiming timing =
         overdrive ? testsignals::OneWireTiming::Overdrive() : testsignals::OneWireTiming{};
     timing.recoveryUs = overdrive ? 50 : 400;
-    testsignals::OneWireSignal g(10e6, timing);
+    testsignals::OneWireSignal g(sampleRate, timing);
     std::mt19937_64 rng(seed);
     g.IdleUs(500);
     static constexpr uint8_t kCommands[] = {0x55, 0xCC, 0x33};  // match, skip, read ROM
@@ -64,9 +65,9 @@ int main(int argc, char** argv)
         return rc;
     const bool dump = std::getenv("PEER_DUMP") != nullptr;
     int failures = 0;
-    for (bool overdrive : {false, true}) {
+    for (const auto& [overdrive, sampleRate] : {std::pair{false, 10e6}, std::pair{true, 10e6}, std::pair{false, 250e3}}) {
         const std::string vcd = work + (overdrive ? "/onewire_od.vcd" : "/onewire.vcd");
-        const testsignals::SignalTrace trace = MakeCapture(overdrive, overdrive ? 48 : 47);
+        const testsignals::SignalTrace trace = MakeCapture(overdrive, overdrive ? 48 : 47, sampleRate);
         if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
             return 1;
         OneWireModule& m = OneWireModule::Instance();
@@ -127,7 +128,9 @@ int main(int argc, char** argv)
                 if (pulses[i].second == theirPulses[i].second &&
                     (pulses[i].first + 1 == theirPulses[i].first || theirPulses[i].first + 1 == pulses[i].first))
                     theirPulses[i].first = pulses[i].first;
-        const std::string label = std::string("onewiremod ") + (overdrive ? "overdrive" : "standard") + " pulses";
+        // 0.1 us a sample, and 4 us (a standard slot of about 17 samples, its shortest pulse one or two)
+        const std::string at = sampleRate == 10e6 ? "" : " at 250 kHz";
+        const std::string label = std::string("onewiremod ") + (overdrive ? "overdrive" : "standard") + at + " pulses";
         if (!testsignals::ComparePeerRows(label, pulses, theirPulses))
             ++failures;
         std::vector<testsignals::PeerCell> ours, theirs;
@@ -135,7 +138,7 @@ int main(int argc, char** argv)
             ours.emplace_back(i, bytes[i]);
         for (size_t i = 0; i < theirBytes.size(); ++i)
             theirs.emplace_back(i, theirBytes[i]);
-        if (!testsignals::ComparePeerRows(std::string("onewiremod ") + (overdrive ? "overdrive" : "standard") + " bytes",
+        if (!testsignals::ComparePeerRows(std::string("onewiremod ") + (overdrive ? "overdrive" : "standard") + at + " bytes",
                                           ours, theirs))
             ++failures;
     }

@@ -106,6 +106,16 @@ std::vector<testsignals::PeerCell> TheirRows(const std::vector<testsignals::Peer
     return rows;
 }
 
+// Our characters lie at the truncated time of their first data bit, sigrok's
+// at the first sample at or after it: with a bit time of a fraction of
+// samples sigrok's row may come one sample later; such a row counts as ours.
+void AcceptOneSampleLater(const std::vector<testsignals::PeerCell>& ours, std::vector<testsignals::PeerCell>& theirs)
+{
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        if (theirs[i].second == ours[i].second && theirs[i].first == ours[i].first + 1)
+            theirs[i].first = ours[i].first;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,6 +127,8 @@ int main(int argc, char** argv)
         {"LSB->MSB", {10e6, 500000, false, false}, ""},
         {"MSB->LSB", {10e6, 500000, true, false}, ":bit_order=msb-first"},
         {"inverted", {10e6, 500000, false, true}, ":invert_rx=yes"},
+        {"LSB->MSB at 2 MHz (4 samples a bit)", {2e6, 500000, false, false}, ""},
+        {"LSB->MSB at 1.6 MHz (3.2 samples a bit)", {1.6e6, 500000, false, false}, ""},
     };
     bool ok = true;
     uint64_t seed = 42;
@@ -144,7 +156,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        ok = testsignals::ComparePeerRows(std::string("profibusmod ") + c.label, ours, TheirRows(peer)) && ok;
+        std::vector<testsignals::PeerCell> theirs = TheirRows(peer);
+        AcceptOneSampleLater(ours, theirs);
+        ok = testsignals::ComparePeerRows(std::string("profibusmod ") + c.label, ours, theirs) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -24,7 +24,8 @@ double ParseTimeLimit(const QString& text);
 // Microseconds 0.01 .. 65535.00, two decimals: digits, point and backspace;
 // each result is tested (entries in progress such as "0." pass), a refusal
 // shows text 59 and puts back the default text; an emptied edit shows text 56.
-// The clipboard keys are dropped; the context menu stays.
+// The clipboard keys are dropped; the context menu stays, its Paste typing
+// the clipboard's text through the same tests.
 class CTimeLimitEdit : public busui::CKeyFilterEdit {
 public:
     explicit CTimeLimitEdit(const Ps2Module& module, QWidget* parent = nullptr);
@@ -34,9 +35,9 @@ public:
 protected:
     bool AllowChar(QChar c) const override;
     void CheckText() override;
-    // The edit keeps its context menu (its result is tested by the next key or by the OK).
+    // The edit keeps its context menu.
     void mousePressEvent(QMouseEvent* e) override { QLineEdit::mousePressEvent(e); }
-    void contextMenuEvent(QContextMenuEvent* e) override { QLineEdit::contextMenuEvent(e); }
+    void contextMenuEvent(QContextMenuEvent* e) override { ShowTypingContextMenu(e); }
 
 private:
     void Emptied();

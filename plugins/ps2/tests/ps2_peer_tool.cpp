@@ -19,9 +19,11 @@ using namespace ps2mod;
 namespace {
 
 // Frames of random bytes, some with a wrong parity bit; random gaps.
-testsignals::SignalTrace MakeCapture(uint64_t seed)
+testsignals::SignalTrace MakeCapture(uint64_t seed, double sampleRate)
 {
-    testsignals::Ps2Signal g;
+    testsignals::Ps2Line line;
+    line.sampleRate = sampleRate;
+    testsignals::Ps2Signal g(line);
     std::mt19937_64 rng(seed);
     g.Idle(200);
     for (int f = 0; f < 400; ++f) {
@@ -60,17 +62,13 @@ std::vector<testsignals::PeerCell> OurRows(const CBusDataArray& store)
     return rows;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One comparison at sampleRate; false when they differ or it could not run.
+bool Compare(const std::string& work, double sampleRate)
 {
-    std::string work;
-    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
-        return rc;
     const std::string vcd = work + "/ps2.vcd";
-    const testsignals::SignalTrace trace = MakeCapture(46);
+    const testsignals::SignalTrace trace = MakeCapture(46, sampleRate);
     if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
-        return 1;
+        return false;
     Ps2Module& m = Ps2Module::Instance();
     kCodec.Reset(m.Settings());
     m.SetSetting(DeviceToHostEdge, 0);
@@ -85,10 +83,24 @@ int main(int argc, char** argv)
     if (!testsignals::RunSigrokDecoder(vcd, testsignals::PeerFormat::Vcd, trace, "ps2:clk=ch0:data=ch1",
                                        "ps2=start-bit:word:parity-ok:parity-err:stop-bit", peer, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return false;
     }
     std::vector<testsignals::PeerCell> theirs;
     for (const testsignals::PeerRow& r : peer)
         theirs.emplace_back(r.start, r.text);
-    return testsignals::ComparePeerRows("ps2mod", ours, theirs) ? 0 : 1;
+    return testsignals::ComparePeerRows("ps2mod at " + std::to_string(static_cast<int>(sampleRate)) + " Hz", ours,
+                                        theirs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string work;
+    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
+        return rc;
+    // 80 samples a clock period at 1 MHz, and 4 at 50 kHz.
+    const bool fine = Compare(work, 1e6);
+    const bool low = Compare(work, 50e3);
+    return fine && low ? 0 : 1;
 }

@@ -73,7 +73,7 @@ int64_t ItemChannel(const QComboBox* list, int64_t keep)
 
 void FillModes(QComboBox* mode, QComboBox* order)
 {
-    for (const char* t : {"CPHA=0,CPOL=0", "CPHA=0,CPOL=1", "CPHA=1,CPOL=0", "CPHA=1,CPOL=1"})
+    for (const char* t : {"CPHA=0,CPOL=0", "CPHA=0,CPOL=1", "CPHA=1,CPOL=0", "CPHA=1,CPOL=1", "Rising", "Falling"})
         mode->addItem(QString::fromLatin1(t));
     order->addItem(QStringLiteral("MSB->LSB"));
     order->addItem(QStringLiteral("LSB->MSB"));

@@ -170,13 +170,9 @@ void SpiWalk::SelectFramed()
             }
         }
         firstPass = false;
+        // An event at or past the decode end is still handled (its records sit
+        // at the end); the walk stops after it.
         const int selectEdge = ss.EdgeType(v);
-        if (v >= end) {
-            // Past the decode end only a release closes the open frame.
-            if (inFrame && selectEdge == 1 - activate)
-                Add(v, kind::Unknown);
-            break;
-        }
         if (selectEdge == activate || selectEdge == 1 - activate) {
             if (selectEdge == activate) {
                 Add(v, kind::FrameStart);

@@ -254,6 +254,45 @@ TEST_F(SpiDecode, DecodeRangeBoundsTheSelectFramedWalk)
     EXPECT_EQ(got[1], (Rec{f[3].position, S, 2}));
 }
 
+TEST_F(SpiDecode, TheEventAtOrPastTheDecodeEndIsHandledLast)
+{
+    SpiSignal g;
+    g.Idle(20);
+    g.Frame({0x01});
+    g.Idle(20);
+    g.Frame({0x02});
+    g.Idle(20);
+    bus = std::make_unique<testsignals::TraceRecord>(g.Finish(g.Position()));
+    const auto& f = g.Fields(); // select, data, release of each frame
+    CBPOParamters& r = bus->Record();
+    r.m_bDecodeRange = true;
+    const std::vector<Rec> firstFrame = {{0, U, 1},          {f[0].position, S, 2}, {f[0].position, G, 3},
+                                         {f[1].position, D, 1}, {f[1].lastBit, G, 3}, {f[2].position, U, 1}};
+    const struct {
+        const char* what;
+        uint32_t end;
+        std::vector<Rec> after; // after the first frame's records
+    } cases[] = {
+        {"a select edge past the end opens its frame at the end", f[3].position - 5,
+         {{f[3].position - 5, S, 2}, {f[3].position - 5, G, 3}}},
+        {"a clock edge past the end still completes its word", f[4].lastBit - 1,
+         {{f[3].position, S, 2}, {f[3].position, G, 3}, {f[4].position, D, 2}}},
+        {"a release past the end closes the frame at the end", f[5].position - 1,
+         {{f[3].position, S, 2}, {f[3].position, G, 3}, {f[4].position, D, 2}, {f[4].lastBit, G, 3},
+          {f[5].position - 1, U, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.m_nRangeStart = 0;
+        r.m_nRangeEnd = c.end;
+        m.AttachBusRecord(&r);
+        DecodeSpi(m, r);
+        std::vector<Rec> want = firstFrame;
+        want.insert(want.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(testsignals::Records(m.MainStore()), want);
+    }
+}
+
 TEST_F(SpiDecode, IdleFramedBursts)
 {
     struct Case {

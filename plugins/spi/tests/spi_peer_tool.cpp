@@ -58,11 +58,15 @@ int main(int argc, char** argv)
         bool lsbFirst;
         int bits;
         bool activeLow;
+        double clockHz = 1e6; // 10 samples a clock period at 10 MHz
     };
     const Form forms[] = {
         {0, 0, false, 8, true},  {1, 0, false, 8, true},  {0, 1, false, 8, true},  {1, 1, false, 8, true},
         {0, 0, true, 8, false},  {1, 0, true, 16, true},  {0, 1, false, 12, false}, {1, 1, true, 5, true},
         {0, 0, false, 32, true}, {0, 1, true, 1, true},
+        // 4 and 3 samples a clock period
+        {0, 0, false, 8, true, 2.5e6}, {1, 1, false, 16, true, 2.5e6}, {0, 1, true, 8, false, 10e6 / 3},
+        {1, 0, false, 12, true, 10e6 / 3},
     };
     int failures = 0;
     uint64_t seed = 39;
@@ -73,6 +77,7 @@ int main(int argc, char** argv)
         line.lsbFirst = f.lsbFirst;
         line.bits = f.bits;
         line.selectActiveLow = f.activeLow;
+        line.clockHz = f.clockHz;
         const testsignals::SignalTrace trace = MakeCapture(line, ++seed);
         const std::string vcd = work + "/spi_" + std::to_string(seed) + ".vcd";
         if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))

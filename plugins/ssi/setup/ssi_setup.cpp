@@ -485,7 +485,7 @@ SsiSetupDialog::SsiSetupDialog(SsiModule& m, int mode, QWidget* parent)
     AddButton(12054, QStringLiteral("Default"), 93, 385, [this] { OnDefault(); });
     AddButton(12055, QStringLiteral("Back"), 193, 385, [this] { OnBack(); });
     AddButton(12056, QStringLiteral("Next"), 293, 385, [this] { OnNext(); });
-    AddButton(12057, QStringLiteral("Cancel"), 393, 385, [this] { reject(); });
+    AddButton(12057, QStringLiteral("Cancel"), 393, 385, [this] { Finish(busui::kResultCancel); });
     AddButton(12053, QStringLiteral("OK"), 493, 385, [this] { OnOk(); });
     ApplyMode(mode, 12053, 12057, 12054, 12055, 12056, 385);
     SetHelpHandler([this, &m] { busui::OpenHelp(this, AppName(m), SsiHelpPath(m, "SSI ModuleEx.chm")); });
@@ -515,8 +515,14 @@ void SsiSetupDialog::StoreFormats()
     }
 }
 
+void SsiSetupDialog::reject()
+{
+    done(Result());
+}
+
 void SsiSetupDialog::OnNext()
 {
+    SetResult(busui::kResultNext); // at the press, before the checks
     if (!m_controls.Check(this, m_module, false))
         return;
     m_controls.Store(m_module);
@@ -527,6 +533,7 @@ void SsiSetupDialog::OnNext()
 
 void SsiSetupDialog::OnOk()
 {
+    SetResult(busui::kResultOk);
     if (!m_controls.Check(this, m_module, false))
         return;
     StoreFormats();

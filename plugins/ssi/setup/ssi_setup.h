@@ -139,6 +139,8 @@ public:
     // The checks run and show their corrections; the settings are stored whatever they found.
     void OnBack();
     void OnDefault();
+    // Escape and the close box leave the code of the last press (2 before any).
+    void reject() override;
 
 private:
     void StoreFormats();

@@ -50,13 +50,16 @@ int main(int argc, char** argv)
     struct Form {
         bool network;
         bool rising;
+        double clockHz = 2e6; // 10 samples a clock period at 20 MHz
     };
-    const Form forms[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    const Form forms[] = {{true, false},       {true, true},       {false, false},      {false, true},
+                          {true, false, 5e6},  {false, true, 5e6}}; // and 4 samples a clock period
     int failures = 0;
     uint64_t seed = 44;
     for (const Form& f : forms) {
         testsignals::SsiLine line;
         line.samplingRising = f.rising;
+        line.clockHz = f.clockHz;
         const int words = f.network ? 4 : 1;
         const testsignals::SignalTrace trace = MakeCapture(line, words, ++seed);
         const std::string vcd = work + "/ssi_" + std::to_string(seed) + ".vcd";

@@ -29,4 +29,26 @@ std::vector<uint32_t> MidiBytes(UartSignal& line, const std::vector<uint8_t>& by
     return starts;
 }
 
+MidiStream MidiStreamAt(double sampleRate, double startTime, const std::vector<uint8_t>& bytes,
+                        const std::vector<double>& gapBits, uint32_t tailSamples)
+{
+    MidiStream out;
+    out.bitTime = sampleRate / 31250.0;
+    ChannelLine line(false); // idles low
+    auto seen = [](double t) { return static_cast<uint32_t>(std::ceil(t - 1e-9)); };
+    double bits = 0; // bit times since startTime
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const double s = startTime + bits * out.bitTime;
+        out.starts.push_back(seen(s));
+        line.SetLevel(seen(s), true); // start bit
+        for (int k = 0; k < 8; ++k)   // a 1 is low
+            line.SetLevel(seen(s + (1 + k) * out.bitTime), ((bytes[i] >> k) & 1u) == 0);
+        line.SetLevel(seen(s + 9 * out.bitTime), false); // stop bit, then idle
+        bits += 10 + (i < gapBits.size() ? gapBits[i] : 0.0);
+    }
+    const uint32_t end = seen(startTime + bits * out.bitTime);
+    out.trace = OneLineTrace(line, end, end + tailSamples, sampleRate);
+    return out;
+}
+
 } // namespace testsignals

@@ -21,6 +21,10 @@ TraceRecord::TraceRecord(const SignalTrace& trace) : m_trace(trace)
     m_record.m_nChannels = static_cast<int32_t>(m_subs.size());
     m_record.m_nRecordLength = static_cast<int32_t>(m_trace.length);
     m_record.m_dSampleFreq = m_trace.sampleRate;
+    // The host fills both bar positions whether or not the range is in use;
+    // here the bars Ds and Dp span the capture.
+    m_record.m_nRangeStart = 0;
+    m_record.m_nRangeEnd = m_trace.length;
 }
 
 SignalTrace RandomTrace(std::mt19937_64& rng, const RandomTraceShape& shape)

@@ -27,9 +27,9 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 
 } // namespace
 
-testsignals::SignalTrace MakeCapture(uint32_t length, uint64_t seed, std::vector<uint8_t>& sent)
+testsignals::SignalTrace MakeCapture(uint32_t length, uint64_t seed, std::vector<uint8_t>& sent, double sampleRate)
 {
-    const testsignals::UartLine line{kSampleRate, kBaud, 8, 0, 1, true, false};
+    const testsignals::UartLine line{sampleRate, kBaud, 8, 0, 1, true, false};
     testsignals::UartSignal gen(line);
     std::mt19937_64 rng(seed);
     const double bit = gen.SamplesPerBit();

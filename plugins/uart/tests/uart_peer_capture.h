@@ -19,8 +19,10 @@ inline constexpr double kSampleRate = 10e6;
 inline constexpr double kBaud = 115200;
 
 // 8N1 characters at 115200 baud on channel 0 of a capture of length samples at
-// 10 MHz, with idle gaps of 0 to 3 bit times; the bytes sent go to sent.
-testsignals::SignalTrace MakeCapture(uint32_t length, uint64_t seed, std::vector<uint8_t>& sent);
+// 10 MHz (or the rate given), with idle gaps of 0 to 3 bit times; the bytes
+// sent go to sent.
+testsignals::SignalTrace MakeCapture(uint32_t length, uint64_t seed, std::vector<uint8_t>& sent,
+                                     double sampleRate = kSampleRate);
 // A bus item over channel 0 of a capture, bound to uartmod at 115200 baud.
 class UartmodBus {
 public:

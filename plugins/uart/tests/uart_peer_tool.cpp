@@ -1,28 +1,31 @@
 // uartmod against sigrok's uart decoder on the same generated capture: every
 // data byte and its start sample. Our Data record lies at the truncated time
 // of the first data bit, sigrok's at the first sample at or after it, so the
-// two starts may differ by one sample. Exit 77 (skipped) without sigrok-cli.
+// two starts may differ by one sample. At 10 MHz and at 400 kHz (3.47 samples
+// a bit). Exit 77 (skipped) without sigrok-cli.
 // Usage: uartmod_peer_tool WORKDIR
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "testsignals/sigrok_peer.h"
 #include "uart_peer_capture.h"
 
-int main(int argc, char** argv)
+namespace {
+
+// One comparison on a capture at sampleRate; the number of failures (1 when it could not run).
+int Compare(const std::string& work, const char* label, uint32_t length, double sampleRate)
 {
-    std::string work;
-    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
-        return rc;
     const std::string vcd = work + "/uart.vcd";
     std::vector<uint8_t> sent;
-    const testsignals::SignalTrace trace = uart_peer::MakeCapture(2000000, 7, sent);
+    const testsignals::SignalTrace trace = uart_peer::MakeCapture(length, 7, sent, sampleRate);
     if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
         return 1;
     uart_peer::UartmodBus bus(trace, UARTMOD_DIR);
     const auto ours = bus.DecodeFields();
     if (ours.size() != sent.size()) {
-        std::fprintf(stderr, "uartmod decoded %zu bytes, %zu were sent\n", ours.size(), sent.size());
+        std::fprintf(stderr, "%s: uartmod decoded %zu bytes, %zu were sent\n", label, ours.size(), sent.size());
         return 1;
     }
     std::vector<testsignals::PeerRow> rows;
@@ -35,20 +38,32 @@ int main(int argc, char** argv)
     }
     int failures = 0;
     if (rows.size() != ours.size()) {
-        std::fprintf(stderr, "uartmod %zu bytes, sigrok-cli %zu bytes\n", ours.size(), rows.size());
+        std::fprintf(stderr, "%s: uartmod %zu bytes, sigrok-cli %zu bytes\n", label, ours.size(), rows.size());
         ++failures;
     }
     for (size_t i = 0; i < ours.size() && i < rows.size() && failures < 10; ++i) {
         const unsigned long theirs = std::strtoul(rows[i].text.c_str(), nullptr, 16);
         const long long gap = static_cast<long long>(rows[i].start) - ours[i].first;
         if (theirs != ours[i].second || gap < 0 || gap > 1) {
-            std::fprintf(stderr, "byte %zu: ours %02X at %u, sigrok-cli %s at %llu\n", i, ours[i].second,
+            std::fprintf(stderr, "%s, byte %zu: ours %02X at %u, sigrok-cli %s at %llu\n", label, i, ours[i].second,
                          ours[i].first, rows[i].text.c_str(), static_cast<unsigned long long>(rows[i].start));
             ++failures;
         }
     }
-    if (failures)
-        return 1;
-    std::printf("uartmod and sigrok-cli agree on %zu bytes and their starts\n", ours.size());
-    return 0;
+    if (failures == 0)
+        std::printf("%s: uartmod and sigrok-cli agree on %zu bytes and their starts\n", label, ours.size());
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string work;
+    if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
+        return rc;
+    // 86.8 samples a bit, and 3.47 (400 kHz).
+    int failures = Compare(work, "10 MHz", 2000000, uart_peer::kSampleRate);
+    failures += Compare(work, "400 kHz", 80000, 400e3);
+    return failures ? 1 : 0;
 }

@@ -1,7 +1,11 @@
 #include "filter_edit.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 namespace velmora {
@@ -39,8 +43,46 @@ void CFilterEdit::OnChar(QChar, QKeyEvent* e)
     PassOn(e);
 }
 
+void CFilterEdit::PassOn(QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Paste)) {
+        if (!isReadOnly())
+            TypeText(QGuiApplication::clipboard()->text());
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void CFilterEdit::TypeText(const QString& text)
+{
+    m_putBack = false;
+    for (QChar c : text) {
+        if (m_putBack)
+            break;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        keyPressEvent(&key);
+    }
+}
+
+QMenu* CFilterEdit::CreateTypingContextMenu()
+{
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* a : menu->actions()) {
+        // the standard menu's Paste, told by its text (before the key's name)
+        if (!a->text().startsWith(QLineEdit::tr("&Paste")))
+            continue;
+        disconnect(a, &QAction::triggered, this, nullptr);
+        connect(a, &QAction::triggered, this, [this] {
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+            keyPressEvent(&paste);
+        });
+    }
+    return menu;
+}
+
 void CFilterEdit::PutBack(const QString& text, bool takeFocus)
 {
+    m_putBack = true;
     setText(text);
     if (takeFocus)
         setFocus();
@@ -52,7 +94,10 @@ void CFilterEdit::keyPressEvent(QKeyEvent* e)
     const int key = e->key();
     const bool dialogKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
                            key == Qt::Key_Tab || key == Qt::Key_Backtab;
-    const QChar c = dialogKey ? QChar() : TypedChar(e);
+    QChar c = dialogKey ? QChar() : TypedChar(e);
+    // Every paste key (Shift+Insert too) is the character of Ctrl+V to the filters.
+    if (e->matches(QKeySequence::Paste))
+        c = QChar(0x16);
     if (c.isNull()) {
         QLineEdit::keyPressEvent(e);
         return;
@@ -76,6 +121,16 @@ void CFilterEdit::mouseReleaseEvent(QMouseEvent* e)
         e->accept();
         return;
     }
+    // The middle button pastes the selection where the system has one: typed as well.
+    if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (!isReadOnly()) {
+            deselect();
+            setCursorPosition(cursorPositionAt(e->position().toPoint()));
+            TypeText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        e->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(e);
 }
 
@@ -85,7 +140,37 @@ void CFilterEdit::contextMenuEvent(QContextMenuEvent* e)
         e->accept();
         return;
     }
-    QLineEdit::contextMenuEvent(e);
+    QMenu* menu = CreateTypingContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+    e->accept();
+}
+
+void CFilterEdit::dropEvent(QDropEvent* e)
+{
+    if (isReadOnly() || !e->mimeData() || !e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    int at = cursorPositionAt(e->position().toPoint());
+    if (e->source() == this && hasSelectedText()) {
+        // Moved within the field: the text leaves its place first, as Delete takes it.
+        const int from = selectionStart();
+        const int n = static_cast<int>(selectedText().size());
+        if (at >= from && at <= from + n) {
+            e->ignore();
+            return;
+        }
+        if (e->dropAction() == Qt::MoveAction) {
+            del();
+            if (at > from)
+                at -= n;
+        }
+    }
+    deselect();
+    setCursorPosition(at);
+    TypeText(e->mimeData()->text());
+    e->acceptProposedAction();
 }
 
 CCharSetEdit::CCharSetEdit(QString accepted, bool rightIgnored, int maxLength, QWidget* parent)

@@ -2,6 +2,7 @@
 // looks at each typed character, and the plain character filters.
 #pragma once
 #include <QLineEdit>
+#include <QMenu>
 
 namespace velmora {
 
@@ -21,12 +22,20 @@ public:
     bool IsRightButtonIgnored() const { return m_ignoreRight; }
     // The character a key event types, 0 when it types none.
     static QChar TypedChar(const QKeyEvent* e);
+    // Text that arrives other than by its keys (a drop, the clipboard's text once
+    // the paste key has passed the filter) goes through the filter as typed
+    // characters, one after the other, from the caret; the rest is dropped once
+    // a check has put a fixed text back.
+    void TypeText(const QString& text);
+    // The standard context menu whose Paste acts as the paste key (Ctrl+V) typed
+    // into the field; the caller owns it.
+    QMenu* CreateTypingContextMenu();
 
 protected:
     // Handles one typed character; the default lets the edit process it.
     virtual void OnChar(QChar c, QKeyEvent* e);
-    // Lets the edit process the key now.
-    void PassOn(QKeyEvent* e) { QLineEdit::keyPressEvent(e); }
+    // Lets the edit process the key now (the paste key types the clipboard's text).
+    void PassOn(QKeyEvent* e);
     // Puts a fixed text back, selects it all and, when asked, takes the focus.
     void PutBack(const QString& text, bool takeFocus);
 
@@ -34,9 +43,11 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     bool m_ignoreRight = false;
+    bool m_putBack = false;  // a check put its text back during TypeText
 };
 
 // A field that passes on a fixed set of characters and, optionally, holds a length limit.

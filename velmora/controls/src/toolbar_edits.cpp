@@ -1,6 +1,10 @@
 #include "toolbar_edits.h"
 
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <climits>
 #include <cstdio>
@@ -138,8 +142,26 @@ bool CNumberEdit::SetModified(bool modified)
     return true;
 }
 
+void CNumberEdit::TypeText(const QString& text)
+{
+    m_putBack = false;
+    for (QChar c : text) {
+        if (m_putBack)
+            break;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        keyPressEvent(&key);
+    }
+}
+
 void CNumberEdit::keyPressEvent(QKeyEvent* event)
 {
+    // A paste key (Shift+Insert too) types a control character: swallowed like
+    // every other one.
+    if (event->matches(QKeySequence::Paste)) {
+        m_modified = true;
+        event->accept();
+        return;
+    }
     const QString typed = event->text();
     const bool backspace = event->key() == Qt::Key_Backspace;
     // Keys that type nothing (arrows, Home, End, Delete) are the edit's own.
@@ -159,11 +181,50 @@ void CNumberEdit::keyPressEvent(QKeyEvent* event)
     m_value = LeadingNumber(now);
     if (PassesRule(rule, now, m_value))
         return;
+    m_putBack = true;
     plat::MessageBox(rule.message, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
     setText(QString::fromStdString(rule.restoreText));
     setFocus();
     m_value = rule.restoreValue;
     selectAll();
+}
+
+void CNumberEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the selection where the system has one: swallowed
+    // as the paste key is.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void CNumberEdit::dropEvent(QDropEvent* event)
+{
+    if (isReadOnly() || !event->mimeData() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    int at = cursorPositionAt(event->position().toPoint());
+    if (event->source() == this && hasSelectedText()) {
+        // Moved within the field: the text leaves its place first.
+        const int from = selectionStart();
+        const int n = static_cast<int>(selectedText().size());
+        if (at >= from && at <= from + n) {
+            event->ignore();
+            return;
+        }
+        if (event->dropAction() == Qt::MoveAction) {
+            del();
+            if (at > from)
+                at -= n;
+        }
+    }
+    deselect();
+    setCursorPosition(at);
+    TypeText(event->mimeData()->text());
+    event->acceptProposedAction();
 }
 
 void CNumberEdit::mousePressEvent(QMouseEvent* event)

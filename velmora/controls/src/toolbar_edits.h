@@ -60,17 +60,24 @@ public:
     bool SetModified(bool modified);
     int GetValue() const { return m_value; }
     bool IsModified() const { return m_modified; }
+    // Text that arrives other than by its keys (a drop) goes through the checks as
+    // typed characters, one after the other, from the caret; the rest is dropped
+    // once a check has put the fixed text back.
+    void TypeText(const QString& text);
 
 protected:
     // The rule for the key being checked.
     virtual NumberRule Rule() const = 0;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     int m_value;
     bool m_modified = false;
+    bool m_putBack = false;
 };
 
 class CFontSizeEdit : public CNumberEdit {

@@ -6,12 +6,19 @@
 #include "input_strings.h"
 #include "module_filter_edit.h"
 #include "run_limit_edit.h"
+#include "toolbar_edits.h"
 #include "voltage_edit.h"
 
 #include "platform/message_box.h"
 #include "platform/string_table.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -69,7 +76,90 @@ void Type(QWidget* w, const std::string& keys)
     }
 }
 
+// Text that reaches a field without its keys: the paste keys, a drop and the
+// context menu's Paste.
+enum class TextRoad { CtrlV, ShiftInsert, Drop, MenuPaste };
+
+void BringText(TextRoad road, QLineEdit* edit, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    switch (road) {
+    case TextRoad::CtrlV: QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); break;
+    case TextRoad::ShiftInsert: QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier); break;
+    case TextRoad::Drop: {
+        QMimeData data;
+        data.setText(text);
+        const QPointF at(edit->width() - 2, 5);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        break;
+    }
+    case TextRoad::MenuPaste: {
+        auto* filter = dynamic_cast<CFilterEdit*>(edit);
+        ASSERT_NE(filter, nullptr);
+        std::unique_ptr<QMenu> menu(filter->CreateTypingContextMenu());
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLineEdit::tr("&Paste")))
+                a->trigger();
+        break;
+    }
+    }
+}
+
 }  // namespace
+
+TEST(InputFields, PastedAndDroppedTextMeetsTheSameFilterAsTypedText)
+{
+    QApplication::clipboard()->setText("77");
+    if (QApplication::clipboard()->text() != QStringLiteral("77"))
+        GTEST_SKIP() << "no clipboard on this platform";
+    // The paste keys are Ctrl+V to every filter: a field that names the characters
+    // it passes swallows them, a field that names those it refuses types the
+    // clipboard's text; a drop is typed character by character.
+    struct Case {
+        const char* name;
+        std::function<QLineEdit*()> make;
+        bool hasMenu;
+        const char* brought;
+        const char* pasted;   // text after the paste keys or the menu's Paste
+        const char* dropped;  // text after a drop
+        unsigned droppedMessage;
+    };
+    const Case cases[] = {
+        {"file name", [] { return new CFileNameEdit; }, true, "a/b:c*d", "abcd", "abcd", 0},
+        {"alnum", [] { return new CAlnumEdit; }, true, "A1+b-.,_", "", "A1+b-", 0},
+        {"time value", [] { return new CTimeValueEdit; }, true, "12.5usXq", "", "12.5us", 0},
+        {"digits", [] { return new CDigitsEdit; }, true, "12a34567890", "", "123456789", 0},
+        {"hex byte", [] { return new CHexByteEdit; }, true, "1g2z3", "", "12", 0},
+        {"voltage within range", [] { return new CVoltageEdit; }, true, "-5.5", "", "-5.5", 0},
+        {"voltage out of range", [] { return new CVoltageEdit; }, true, "7x", "", "1.5", kIdsVoltageRange},
+        {"trigger count", [] { return new CSuperEdit; }, false, "70000", "", "1", 61561},
+        {"trigger count within range", [] { return new CSuperEdit; }, false, "6a5", "", "65", 0},
+    };
+    const bool shiftInsertPastes =
+        QKeySequence::keyBindings(QKeySequence::Paste).contains(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    for (TextRoad road : {TextRoad::CtrlV, TextRoad::ShiftInsert, TextRoad::Drop, TextRoad::MenuPaste}) {
+        if (road == TextRoad::ShiftInsert && !shiftInsertPastes)
+            continue;
+        for (const Case& c : cases) {
+            if (road == TextRoad::MenuPaste && !c.hasMenu)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << " by road " << static_cast<int>(road));
+            BoxRecorder rec;
+            std::unique_ptr<QLineEdit> edit(c.make());
+            edit->resize(160, 22);
+            edit->show();
+            BringText(road, edit.get(), QString::fromLatin1(c.brought));
+            const bool drop = road == TextRoad::Drop;
+            EXPECT_EQ(edit->text().toStdString(), drop ? c.dropped : c.pasted);
+            ASSERT_EQ(rec.boxes.size(), drop && c.droppedMessage ? 1u : 0u);
+            if (drop && c.droppedMessage)
+                EXPECT_EQ(rec.boxes[0].text, plat::LoadString(c.droppedMessage));
+        }
+    }
+}
 
 TEST(InputFields, EachFieldPassesItsCharactersAndRefusesItsBadValues)
 {

@@ -27,10 +27,12 @@ public:
     void Reserve(int64_t n);
     // Reads the four main cells of record index (zeros outside); true.
     bool Read(int index, uint32_t& position, int64_t& data, int16_t& kind, uint32_t& colour) const;
-    // Removes the records from the one whose span reaches position to the end.
-    bool RemoveFromPos(uint32_t position);
+    // Removes the records from the one whose span reaches position to the end
+    // from the position, value, kind and colour columns; the extra columns A
+    // to D keep their length unless extraColumnsToo is set.
+    bool RemoveFromPos(uint32_t position, bool extraColumnsToo = false);
     // The same cut for a store whose positions never go down, found by binary search.
-    bool RemoveFromPosAscending(uint32_t position);
+    bool RemoveFromPosAscending(uint32_t position, bool extraColumnsToo = false);
 
     // Index i with p[i] <= position < p[i+1] between low and high, never past last or the end.
     int BinarySearch(uint32_t position, int low, int high, int last) const;
@@ -85,6 +87,8 @@ public:
     BusArray<uint32_t> m_d;
 
 private:
+    // Shortens the main columns (and the extra ones when asked) to i records.
+    void CutAt(int i, bool extraColumnsToo);
     bool RemoveBusPosByAry(int index);
     bool RemoveBusDataByAry(int index);
     bool RemoveBusFlagByAry(int index);

@@ -3,11 +3,14 @@
 #include "busui/setup_kit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -260,17 +263,56 @@ bool CKeyFilterEdit::AllowChar(QChar) const
 
 void CKeyFilterEdit::Refuse(const std::string& message, const QString& resetText)
 {
+    m_putBack = true;
     ShowSetupMessage(this, moduleName_, message);
     setText(resetText);
     setFocus();
     selectAll();
 }
 
+void CKeyFilterEdit::TypeText(const QString& text)
+{
+    m_putBack = false;
+    for (QChar c : text) {
+        if (m_putBack)
+            break;
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        keyPressEvent(&key);
+    }
+}
+
+QMenu* CKeyFilterEdit::CreateTypingContextMenu()
+{
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* a : menu->actions()) {
+        // the standard menu's Paste, told by its text (before the key's name)
+        if (!a->text().startsWith(QLineEdit::tr("&Paste")))
+            continue;
+        disconnect(a, &QAction::triggered, this, nullptr);
+        connect(a, &QAction::triggered, this, [this] { TypeText(QGuiApplication::clipboard()->text()); });
+    }
+    return menu;
+}
+
+void CKeyFilterEdit::ShowTypingContextMenu(QContextMenuEvent* e)
+{
+    QMenu* menu = CreateTypingContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+    e->accept();
+}
+
 void CKeyFilterEdit::keyPressEvent(QKeyEvent* e)
 {
-    if ((e->matches(QKeySequence::Cut) && !m_cut) || (e->matches(QKeySequence::Copy) && !m_copy) ||
-        (e->matches(QKeySequence::Paste) && !m_paste))
+    if ((e->matches(QKeySequence::Cut) && !m_cut) || (e->matches(QKeySequence::Copy) && !m_copy))
         return;
+    if (e->matches(QKeySequence::Paste)) {
+        // what the clipboard holds counts as typed
+        if (m_paste && !isReadOnly())
+            TypeText(QGuiApplication::clipboard()->text());
+        e->accept();
+        return;
+    }
     const QString typed = e->text();
     const bool shortcut = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool character = !shortcut && typed.size() == 1 && (typed[0].isPrint() || typed[0] == QChar(0x08));
@@ -301,9 +343,51 @@ void CKeyFilterEdit::mousePressEvent(QMouseEvent* e)
     QLineEdit::mousePressEvent(e);
 }
 
+void CKeyFilterEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    // The middle button pastes the selection where the system has one: typed as well.
+    if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        if (m_paste && !isReadOnly()) {
+            deselect();
+            setCursorPosition(cursorPositionAt(e->position().toPoint()));
+            TypeText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
 void CKeyFilterEdit::contextMenuEvent(QContextMenuEvent* e)
 {
     e->accept();
+}
+
+void CKeyFilterEdit::dropEvent(QDropEvent* e)
+{
+    if (isReadOnly() || !e->mimeData() || !e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    int at = cursorPositionAt(e->position().toPoint());
+    if (e->source() == this && hasSelectedText()) {
+        // Moved within the edit: the text leaves its place first, as Delete takes it.
+        const int from = selectionStart();
+        const int n = static_cast<int>(selectedText().size());
+        if (at >= from && at <= from + n) {
+            e->ignore();
+            return;
+        }
+        if (e->dropAction() == Qt::MoveAction) {
+            del();
+            if (at > from)
+                at -= n;
+        }
+    }
+    deselect();
+    setCursorPosition(at);
+    TypeText(e->mimeData()->text());
+    e->acceptProposedAction();
 }
 
 bool CDigitsOnlyEdit::AllowChar(QChar c) const

@@ -7,9 +7,14 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QTemporaryDir>
 #include <QStringListModel>
 #include <QTest>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "busui/setup_kit.h"
@@ -236,6 +241,94 @@ TEST(KeyFilterEdits, DigitsOnlyNoLeadingZeroAndRefusedClipboard)
     EXPECT_LT(name.text().size(), 20);
     EXPECT_GT(name.text().size(), 0);
     EXPECT_LE(name.fontMetrics().horizontalAdvance(name.text()), 40);
+}
+
+namespace {
+
+// The ways text reaches an edit without its keys.
+enum class PasteRoad { PasteKey, ShiftInsert, Drop, MenuPaste };
+
+void PasteBy(PasteRoad road, CKeyFilterEdit& edit, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    switch (road) {
+    case PasteRoad::PasteKey: QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier); break;
+    case PasteRoad::ShiftInsert: QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier); break;
+    case PasteRoad::Drop: {
+        QMimeData data;
+        data.setText(text);
+        const QPointF at(edit.width() - 2, 5);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &drop);
+        break;
+    }
+    case PasteRoad::MenuPaste: {
+        std::unique_ptr<QMenu> menu(edit.CreateTypingContextMenu());
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLineEdit::tr("&Paste")))
+                paste = a;
+        ASSERT_NE(paste, nullptr);
+        paste->trigger();
+        break;
+    }
+    }
+}
+
+} // namespace
+
+TEST(KeyFilterEdits, PastedAndDroppedTextIsTypedThroughTheFilter)
+{
+    QApplication::clipboard()->setText("77");
+    if (QApplication::clipboard()->text() != QStringLiteral("77"))
+        GTEST_SKIP() << "no clipboard on this platform";
+    const auto rateMessage = [] { return std::string("Please enter a number between 1 and 100."); };
+    const struct {
+        const char* kind;
+        std::function<CKeyFilterEdit*()> make;
+        const char* pasted;
+        const char* shown;
+        size_t messages;
+    } cases[] = {
+        {"digits only", [] { return new CDigitsOnlyEdit; }, "x7", "7", 0},
+        {"digits only, no leading zero", [] { return new CDigitsOnlyEdit; }, "0012", "12", 0},
+        {"digit", [] { return new CDigitEdit; }, "0a7%5", "075", 0},
+        {"rate within its limit", [=] { return new CModuleBaudRateEdit(100, "50", rateMessage); }, "1x2", "12", 0},
+        {"rate above its limit", [=] { return new CModuleBaudRateEdit(100, "50", rateMessage); }, "999", "50", 1},
+        {"rate of 0", [=] { return new CModuleBaudRateEdit(100, "50", rateMessage); }, "07", "50", 1},
+        {"numeric combo edit", [] { return new CNumericComboEdit; }, "96k0", "960", 0},
+    };
+    QKeySequence shiftInsert(Qt::SHIFT | Qt::Key_Insert);
+    const bool shiftInsertPastes = QKeySequence::keyBindings(QKeySequence::Paste).contains(shiftInsert);
+    for (PasteRoad road : {PasteRoad::PasteKey, PasteRoad::ShiftInsert, PasteRoad::Drop, PasteRoad::MenuPaste}) {
+        if (road == PasteRoad::ShiftInsert && !shiftInsertPastes)
+            continue;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.kind << " by road " << static_cast<int>(road));
+            MessageLog log;
+            std::unique_ptr<CKeyFilterEdit> edit(c.make());
+            edit->resize(120, 20);
+            edit->show();
+            PasteBy(road, *edit, QString::fromLatin1(c.pasted));
+            EXPECT_EQ(edit->text().toStdString(), c.shown);
+            EXPECT_EQ(log.messages.size(), c.messages);
+        }
+    }
+
+    // A name edit takes only what fits its width, pasted too.
+    CKeyFilterEdit name;
+    name.resize(40, 20);
+    name.SetHoldToWidth(true);
+    PasteBy(PasteRoad::PasteKey, name, QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
+    EXPECT_GT(name.text().size(), 0);
+    EXPECT_LE(name.fontMetrics().horizontalAdvance(name.text()), 40);
+    // An edit whose paste key is refused takes nothing by it.
+    CDigitsOnlyEdit closed;
+    closed.SetClipboardAllowed(true, true, false);
+    PasteBy(PasteRoad::PasteKey, closed, QStringLiteral("12"));
+    EXPECT_EQ(closed.text(), QString());
 }
 
 TEST(NumericCombo, EditPartFiltersKeys)

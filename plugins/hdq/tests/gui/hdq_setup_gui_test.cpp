@@ -586,10 +586,12 @@ TEST_F(HdqSetup, DialogTextsByLanguage)
         const char* remark;
     };
     const Case cases[] = {
-        {0, 6009, "PROTOCOL ANALYZER HDQ", "Next", "Remark:1000000 is infinite"},
         {3, 6009, "PROTOCOL ANALYZER HDQ", "Next", "Remark:1000000 is infinite"},
         {1, 6007, "协议分析仪 HDQ", "下一步", "备注:1000000 表示无穷大"},
         {2, 6008, "協議分析儀 HDQ", "下一步", "備註:1000000 表示無窮大"},
+        // any other language takes the Simplified template
+        {0, 6007, "协议分析仪 HDQ", "下一步", "备注:1000000 表示无穷大"},
+        {7, 6007, "协议分析仪 HDQ", "下一步", "备注:1000000 表示无穷大"},
     };
     for (const Case& c : cases) {
         record->Record().m_nLanguage = c.language;
@@ -598,14 +600,14 @@ TEST_F(HdqSetup, DialogTextsByLanguage)
         EXPECT_EQ(dialog.windowTitle().toStdString(), c.title);
         EXPECT_EQ(dialog.Button(6077)->text().toStdString(), c.next);
         EXPECT_EQ(Child<QLabel>(dialog, 6118)->text().toStdString(), c.remark);
-        // The messages come in the same language.
+        // The messages come in the host's language.
         dialog.Controls().edit[0]->setText(QStringLiteral("0"));
         dialog.Controls().edit[1]->setText(QStringLiteral("0"));
         messages.clear();
         dialog.OnNext();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, module.LoadStringById(47));
-        if (c.language == 0 || c.language == 3)
+        if (c.language != 1 && c.language != 2)
             EXPECT_EQ(messages[0].text, kMessages.at(47));
         else
             EXPECT_NE(messages[0].text, kMessages.at(47));

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +200,33 @@ TEST_F(OneWireSetup, EmptyFieldsAtOk)
         EXPECT_EQ(module.Setting(Speed), c.speed) << label;
         EXPECT_EQ(module.Setting(DataColor), 0x0A0B0C) << label;
     }
+}
+
+TEST_F(OneWireSetup, PastedTextMeetsTheChecksOfTypedText)
+{
+    QApplication::clipboard()->setText("999");
+    if (QApplication::clipboard()->text() != QStringLiteral("999"))
+        GTEST_SKIP() << "no clipboard on this platform";
+    module.ResetSettings();
+    C1WireSetupSheet sheet(module);
+    Open(sheet, 0);
+    OneWireLineControls& p = Page(sheet);
+    // "999" over the length: 9 passes, 99 is above 32 and puts back 8
+    p.length->setFocus();
+    p.length->selectAll();
+    QTest::keyClick(p.length, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(p.length->text(), "8");
+    EXPECT_EQ(messages.size(), 1u);
+    // "x7" over a sample point: the letter is refused as its key would be
+    QApplication::clipboard()->setText("x7");
+    p.standard->setFocus();
+    p.standard->selectAll();
+    QTest::keyClick(p.standard, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(p.standard->text(), "7");
+    sheet.OnOk();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(module.Setting(DataLength), 8);
+    EXPECT_EQ(module.Setting(StandardSamplePoint), 7);
 }
 
 TEST_F(OneWireSetup, SheetOkStoresEveryPageExactly)

@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
 #include <QTest>
 #include <cstring>
 #include <memory>
@@ -726,6 +729,28 @@ TEST_F(Ps2Setup, TimeLimitEditKeyRules)
     EXPECT_EQ(e->text(), "12");
     QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(e->text(), "12");
+
+    // The context menu's Paste types the clipboard's text through the same rules.
+    QApplication::clipboard()->setText("3x4.567");
+    if (QApplication::clipboard()->text() == QStringLiteral("3x4.567")) {
+        const struct {
+            const char* pasted;
+            const char* shown;
+            std::vector<std::string> messages;
+        } pastes[] = {{"3x4.567", "34.56", {}}, {"0.00", "5.00", {kLimit}}, {"1..2", "5.00", {kLimit}}};
+        for (const auto& p : pastes) {
+            QApplication::clipboard()->setText(QString::fromLatin1(p.pasted));
+            e->setText(e->DefaultText());
+            e->selectAll();
+            messages.clear();
+            std::unique_ptr<QMenu> menu(e->CreateTypingContextMenu());
+            for (QAction* a : menu->actions())
+                if (a->text().startsWith(QLineEdit::tr("&Paste")))
+                    a->trigger();
+            EXPECT_EQ(e->text().toStdString(), p.shown) << p.pasted;
+            EXPECT_EQ(messages, p.messages) << p.pasted;
+        }
+    }
 }
 
 TEST_F(Ps2Setup, TimingChecksOfAnOk)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -138,6 +139,44 @@ TEST_F(SpiSetup, SheetOpensWithTheChannelFallbackAndStoresOnOk)
               1);
     EXPECT_EQ(m.Items()[kDataRow].bits, 20);
     EXPECT_EQ(m.Items()[kDataRow].colour, 0x102030u);
+}
+
+TEST_F(SpiSetup, EveryClockModeIsListedAndSurvivesOk)
+{
+    const QStringList modes = {"CPHA=0,CPOL=0", "CPHA=0,CPOL=1", "CPHA=1,CPOL=0",
+                               "CPHA=1,CPOL=1", "Rising",        "Falling"};
+    auto items = [](QWidget& w) {
+        QStringList t;
+        auto* list = Child<QComboBox>(w, 1010);
+        for (int i = 0; i < list->count(); ++i)
+            t << list->itemText(i);
+        return t;
+    };
+    for (int64_t mode : {0, 3, 4, 5}) {
+        SCOPED_TRACE(mode);
+        // the sheet: OK without touching anything keeps the mode
+        m.ResetSettings();
+        m.SetSetting(ClockMode, mode);
+        {
+            CSpiSetupSheet sheet(m);
+            sheet.show();
+            EXPECT_EQ(items(sheet), modes);
+            EXPECT_EQ(Child<QComboBox>(sheet, 1010)->currentText(), modes[static_cast<int>(mode)]);
+            sheet.OnOk();
+            EXPECT_FALSE(sheet.isVisible());
+            EXPECT_EQ(m.Setting(ClockMode), mode);
+        }
+        // the dialog: the same list, and Ok keeps the mode
+        m.ResetSettings();
+        m.SetSetting(ClockMode, mode);
+        CSpiSetupDialog d(m, 1);
+        d.show();
+        EXPECT_EQ(items(d), modes);
+        EXPECT_EQ(Child<QComboBox>(d, 1010)->currentText(), modes[static_cast<int>(mode)]);
+        d.OnOk();
+        EXPECT_EQ(d.Result(), 1);
+        EXPECT_EQ(m.Setting(ClockMode), mode);
+    }
 }
 
 TEST_F(SpiSetup, EqualChannelsAreRefusedWithAndWithoutVirtualSs)

@@ -409,9 +409,13 @@ TEST_F(SsiSetup, DialogBackWithFortyStillClosesAndStoresEight)
     EXPECT_EQ(m.Setting(DataLength), 8);
 }
 
-TEST_F(SsiSetup, CloseBoxAfterARefusedPressReturnsCancelWithNothingStored)
+TEST_F(SsiSetup, CloseBoxAfterARefusedPressKeepsItsCodeWithNothingStored)
 {
-    for (int button : {12056, 12053}) {
+    // The code is set when the button is pressed, before its checks: Next 1, OK 3.
+    const struct {
+        int button, result;
+    } presses[] = {{12056, 1}, {12053, 3}};
+    for (const auto& [button, code] : presses) {
         SCOPED_TRACE(button);
         messages.clear();
         const auto before = Block();
@@ -423,7 +427,7 @@ TEST_F(SsiSetup, CloseBoxAfterARefusedPressReturnsCancelWithNothingStored)
                                         EXPECT_EQ(Child<QComboBox>(w, 12043)->currentText(), "8");
                                         w.close();
                                     });
-        EXPECT_EQ(result, 2);
+        EXPECT_EQ(result, code);
         EXPECT_EQ(messages, std::vector<std::string>{kLength});
         // the wizard mode is the only field the slot writes
         auto after = Block();

@@ -65,6 +65,8 @@ public:
     void reject() override;
 
 protected:
+    // Sets the code without closing (a dialog whose press sets it before its checks).
+    void SetResult(int code) { m_result = code; }
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 

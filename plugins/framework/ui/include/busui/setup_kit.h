@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -173,7 +174,16 @@ class CKeyFilterEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit CKeyFilterEdit(QWidget* parent = nullptr);
+    // The clipboard keys the edit takes; a refused paste key does nothing.
     void SetClipboardAllowed(bool cut, bool copy, bool paste);
+    // Text that arrives other than by a key (paste, drop, the menu's Paste)
+    // goes through the edit as typed characters, one after the other, from
+    // the caret: a character is refused where its key would be, and the
+    // rest is dropped once a check has put its text back.
+    void TypeText(const QString& text);
+    // The edit's standard context menu whose Paste types the clipboard's text
+    // (for an edit that keeps its menu); the caller owns it.
+    QMenu* CreateTypingContextMenu();
     // A name edit: refuses a character that would not fit the edit's width.
     void SetHoldToWidth(bool on) { m_holdToWidth = on; }
 
@@ -190,13 +200,18 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // Shows CreateTypingContextMenu at the event's place.
+    void ShowTypingContextMenu(QContextMenuEvent* e);
+    void dropEvent(QDropEvent* e) override;
 
 public:
     void SetModuleName(const std::string& name) { moduleName_ = name; }
 
 private:
     bool m_cut = true, m_copy = true, m_paste = true, m_holdToWidth = false;
+    bool m_putBack = false; // a check put its text back during TypeText
 };
 
 // Digits and backspace only, no leading zero: the default edit of a CNumericComboBox.
