@@ -50,12 +50,6 @@ int BoxTimeBase(COstranaSim& box)
     });
 }
 
-std::vector<std::int32_t> Ch1Points()
-{
-    std::lock_guard<std::mutex> lock(TraceModelMutex());
-    return std::vector<std::int32_t>(Pt[0], Pt[0] + kPlotPoints);
-}
-
 class LinkRecovery : public SpineTest {
 protected:
     void SetUp() override
@@ -80,20 +74,22 @@ TEST_F(LinkRecovery, TheBoxRestartedOnItsPortsGetsTheSetUpAndTheDisplayGoesOn)
     const int scope = FenPrinc[kPanelScope];
     ASSERT_GT(scope, 0);
     ASSERT_TRUE(WaitFor([&] { return CurveRequests(*box) >= 3; }));
-    // A time base chosen on the panel before the loss.
+    // The box run and a time base chosen on the panel before the loss.
+    cvi::OperateCommit(scope, kCtrlRunStop);
+    ASSERT_TRUE(WaitFor([] { return data[ArretAcquisition] == 0; }));
     int index = 0;
     cvi::GetCtrlIndex(scope, kCtrlBaseTemps, index);
     cvi::SetCtrlIndex(scope, kCtrlBaseTemps, index + 3);
     cvi::CallCtrlCallback(scope, kCtrlBaseTemps, cvi::EVENT_COMMIT);
     const int timeBase = data[BaseDeTemps];
-    ASSERT_TRUE(WaitFor([&] { return box->CommandPort().Transcript().find(":DISP:TRAC:X:PDIV") != std::string::npos; }));
-    ASSERT_NE(BoxTimeBase(*box), timeBase) << "a box restarted on its own set-up would not have it";
+    ASSERT_TRUE(WaitFor([&] { return BoxTimeBase(*box) == timeBase; }));
 
     box.reset();  // killed
     ASSERT_TRUE(WaitFor(LinkMessageShown)) << "the program says the link is lost";
     EXPECT_TRUE(cvi::Popups().empty()) << "the message leaves the program usable";
 
     box = std::make_unique<COstranaSim>();
+    ASSERT_NE(BoxTimeBase(*box), timeBase) << "a box restarted on its own set-up would not have it";
     ASSERT_TRUE(box->Start(commandPort, curvePort));
     const auto restarted = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] { return CurveRequests(*box) >= 3; })) << "the live display asks the box again";

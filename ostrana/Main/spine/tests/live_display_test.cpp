@@ -7,7 +7,12 @@
 #include "ostrana/trace_fft.h"
 #include "ostrana_sim.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,6 +134,85 @@ TEST_F(LiveDisplay, AutoRangeStepsAClippedChannelThroughThePanel)
     EXPECT_GT(int(data[Sensibilite[0]]), range);
     EXPECT_TRUE(WaitFor([&] { return sim.CommandPort().Transcript().find(":ZC:VOLT1:RANG:PTP") != std::string::npos; }))
         << "the new range is sent";
+    ToutFermer(0);
+}
+
+// CH1's plot points: their lowest and highest, under the display's lock.
+std::pair<int, int> Ch1Span()
+{
+    std::lock_guard<std::mutex> lock(TraceModelMutex());
+    const auto [lo, hi] = std::minmax_element(Pt[0], Pt[0] + kPlotPoints);
+    return {*lo, *hi};
+}
+
+// The box's CH1 is a sine of 0.1 V peak: at 50 mV/div two divisions, at 20 mV/div five.
+TEST_F(LiveDisplay, TheCurvesAmplitudeFollowsTheVoltsPerDivision)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    EditBox([](ConfigScope& r) { r[ArretAcquisition] = 0; });
+    struct Case {
+        int range;         // index of the V/div ring: 4 is 50 mV/div
+        double divisions;  // peak of the sine on screen
+    } const cases[] = {{4, 2.0}, {3, 5.0}, {5, 1.0}, {7, 0.2}};
+    for (const Case& c : cases) {
+        cvi::OperateSetValue(scope, kCtrlSensib, c.range);
+        ASSERT_EQ(int(data[Sensibilite[0]]), c.range);
+        const double want = 2 * 32768.0 * c.divisions;
+        EXPECT_TRUE(WaitFor([&] {
+            const auto [lo, hi] = Ch1Span();
+            return std::abs((hi - lo) - want) < 0.03 * want;
+        })) << "range " << c.range << ": " << Ch1Span().second - Ch1Span().first << " for " << want;
+    }
+    ToutFermer(0);
+}
+
+// Run/Stop and Single on the panel: the box stops, the picture freezes; it runs again and
+// the picture moves; a single acquisition gives one more picture and stops.
+TEST_F(LiveDisplay, RunStopAndSingleFreezeAndReleaseThePicture)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    const auto moving = [] {
+        const std::vector<std::int32_t> before = Ch1Points();
+        return WaitFor([&] { return Ch1Points() != before; });
+    };
+    const auto frozen = [] {
+        // The frames of a stopped box are the same picture: nothing changes over several passes.
+        std::vector<std::int32_t> last = Ch1Points();
+        for (int i = 0; i < 30; ++i) {
+            usleep(10000);
+            if (Ch1Points() != last)
+                return false;
+        }
+        return true;
+    };
+    // Started stopped (the default set-up): Run/Stop runs the box.
+    ASSERT_EQ(int(data[ArretAcquisition]), 1);
+    cvi::OperateCommit(scope, kCtrlRunStop);
+    EXPECT_TRUE(WaitFor([] { return StopRefresh == 0 && data[ArretAcquisition] == 0; }));
+    EXPECT_TRUE(moving());
+    cvi::OperateCommit(scope, kCtrlRunStop);
+    EXPECT_TRUE(WaitFor([] { return StopRefresh == 1 && data[ArretAcquisition] == 1; })) << "the box's STOP is shown";
+    ASSERT_TRUE(WaitFor(frozen));
+    // Single, the trigger mode's third entry: each run is one acquisition, a new picture
+    // that stays.
+    cvi::OperateSetValue(scope, kCtrlModeTrig, 2);
+    ASSERT_TRUE(WaitFor([&] { return sim.CommandPort().Transcript().find(":INIT:NAME EDGE") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor(frozen));
+    for (int run = 0; run < 2; ++run) {
+        const std::vector<std::int32_t> before = Ch1Points();
+        if (data[ArretAcquisition])
+            cvi::OperateCommit(scope, kCtrlRunStop);
+        EXPECT_TRUE(WaitFor([&] { return Ch1Points() != before; })) << "run " << run;
+        EXPECT_TRUE(WaitFor(frozen)) << "run " << run;
+        EXPECT_TRUE(WaitFor([] { return data[ArretAcquisition] == 1; })) << "the box's STOP is shown";
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
     ToutFermer(0);
 }
 
