@@ -351,6 +351,16 @@ void MajParametresVoies(int panel)
         }
         const bool recalled = data[MemoireAffichee[n]] || (high && mode == kModeSPO && st.Appareil2Voies);
         const bool math = data[MathActive[n]] || (high && st.Appareil2Voies);
+        // A recalled trace's column shows the scales it was saved with, from its file's header.
+        if (data[MemoireAffichee[n]]) {
+            const EnteteTrace& h = ostrana::dataTrace[n];
+            t.IndexBaseTemps = h.IndexBaseTemps;
+            t.CoefSonde = h.CoefSonde;
+            t.IndexSensibilite = h.IndexSensibilite;
+            t.Couplage = h.Couplage;
+            t.LimiteBande = h.LimiteBande;
+            std::memcpy(t.Unite, h.Unite, sizeof t.Unite);
+        }
         if (recalled) {
             Label(panel, kCtrlVoie + n, Caption("MEM", n));
             if (high && mode == kModeSPO && st.Appareil2Voies && !data[VoieActive[n]]) {

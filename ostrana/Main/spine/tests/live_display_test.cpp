@@ -5,6 +5,7 @@
 #include "ostrana/controle_scope.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_fft.h"
+#include "ostrana/trace_files.h"
 #include "ostrana_sim.h"
 
 #include <algorithm>
@@ -213,6 +214,40 @@ TEST_F(LiveDisplay, RunStopAndSingleFreezeAndReleaseThePicture)
         EXPECT_TRUE(WaitFor([] { return data[ArretAcquisition] == 1; })) << "the box's STOP is shown";
     }
     EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// A trace saved from the box (a name with a lower-case extension) and recalled: its memory
+// column shows the time base and sensitivity it was saved with, not the box's present ones.
+TEST_F(LiveDisplay, ASavedTraceIsRecalledWithItsTimeBase)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    const auto timeBase = [&](int value) {
+        int index = -1;
+        cvi::GetIndexFromValue(scope, kCtrlBaseTemps, index, value);
+        ASSERT_GE(index, 0) << value;
+        cvi::OperateSetIndex(scope, kCtrlBaseTemps, index);
+        ASSERT_EQ(int(data[BaseDeTemps]), value);
+    };
+    timeBase(15);  // 100 us/div
+    cvi::OperateSetValue(scope, kCtrlSensib, 3);  // 20 mV/div
+    const fs::path file = dir / "saved.trc";
+    SauvegardeTraceTRCPER(file.string(), 0);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    ASSERT_EQ(fs::file_size(file), 200034u);
+    timeBase(20);
+    cvi::OperateSetValue(scope, kCtrlSensib, 6);
+    RappelTraceTRCPER(file.string(), 0);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    Parts().MAJ_controleScope();
+    EXPECT_EQ(dataTrace[0].IndexBaseTemps, 15);
+    EXPECT_EQ(dataTrace[0].IndexSensibilite, 3);
+    std::string shown;
+    cvi::GetCtrlVal(scope, kCtrlMemBdt, shown);
+    EXPECT_EQ(shown, TexteAffiche(Format_unite(TbaseRange[15], "s/div")));
+    EXPECT_NE(shown.find("100"), std::string::npos) << shown;
     ToutFermer(0);
 }
 
