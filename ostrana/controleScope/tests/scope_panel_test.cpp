@@ -280,9 +280,9 @@ TEST_F(ScopePanelTest, ColumnsForLiveMathAndRecalledChannels)
     EXPECT_EQ(caption, "MATH4");
     EXPECT_EQ(GetInfosVoie(panel, 0), "CH1: 25.0mV-AC-bwl 15MHz");
 
-    // A recalled trace whose header names indexes past the tables shows as index 0.
+    // A recalled trace whose file header names indexes past the tables shows as index 0.
     data[MemoireAffichee[1]] = 1;
-    EchelleVoie& t = ScopeState().dataTrace[1];
+    EnteteTrace& t = ostrana::dataTrace[1];
     t.IndexSensibilite = 999;
     t.IndexBaseTemps = 77;
     t.CoefSonde = 1;
@@ -295,6 +295,7 @@ TEST_F(ScopePanelTest, ColumnsForLiveMathAndRecalledChannels)
     std::string text;
     cvi::GetCtrlVal(panel, kCtrlMemBdt + 1, text);
     EXPECT_EQ(text, "1.00ns/div");
+    t = EnteteTrace{};
 }
 
 TEST_F(ScopePanelTest, CursorPositionsReferenceAndTraceToReference)
