@@ -140,13 +140,13 @@ using Shown = std::vector<std::pair<std::string, std::string>>;
 TEST_F(TraceTransferTest, SavesGoThroughTheTemporaryFile)
 {
     SauvegardeTraceTRCPER(dir / "a.TRC", 1);
-    EXPECT_EQ(ReadFile(dir / "a.TRC"), ostranasim::SimulatedStore::TraceFile(1));
+    EXPECT_EQ(ReadFile(dir / "a.TRC"), Store([](ostranasim::SimulatedStore& s) { return ostranasim::SimulatedStore::TraceFile(1, s.traces[1]); }));
     EXPECT_EQ(Commands(), (Strings{":MMEM:STOR:TRAC INT2,\"TEMP_FILE.TRC\"", "*wai", "syst:err?",
                                    ":MMEM:DATA? \"TEMP_FILE.TRC\"", ":MMEM:DEL \"TEMP_FILE.TRC\"", "*CLS"}));
     EXPECT_EQ(ui, (Strings{"cursor on", "cursor off"}));
 
     SauvegardeTraceTRCPER(dir / "b.PER", 3);
-    EXPECT_EQ(ReadFile(dir / "b.PER"), ostranasim::SimulatedStore::PersistenceFile(3));
+    EXPECT_EQ(ReadFile(dir / "b.PER"), Store([](ostranasim::SimulatedStore& s) { return ostranasim::SimulatedStore::PersistenceFile(3, s.traces[3]); }));
 
     Commands();
     sim.Instrument().ClearTranscript();
@@ -194,7 +194,8 @@ TEST_F(TraceTransferTest, TextExportsThroughTheInstrument)
     EXPECT_EQ(LineCount(trace), 50001u);
     EXPECT_EQ(FirstLines(trace, 2), "t (s)     \tV\r\n   0.000000e+00\t0.000000\r\n");
     std::string expected;
-    const std::string file = ostranasim::SimulatedStore::TraceFile(0);
+    const std::string file =
+        Store([](ostranasim::SimulatedStore& s) { return ostranasim::SimulatedStore::TraceFile(0, s.traces[0]); });
     TraceText(reinterpret_cast<const std::uint8_t*>(file.data()), expected);
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(Commands(), (Strings{":MMEM:STOR:TRAC INT1,\"TEMP_FILE.TRC\"", "*wai", "syst:err?",

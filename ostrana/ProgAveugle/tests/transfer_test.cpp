@@ -334,8 +334,9 @@ TEST_F(TransferTest, ChannelRecordSamplesAreInvertedAndDefaulted)
     std::vector<std::int32_t> samples(50000, 0);
     EXPECT_EQ(Run([&](ViSession v) { return LectureTrace(v, 2, samples.data(), -7); }), 0);
     EXPECT_EQ(Writes(), (std::vector<std::string>{"TRAC? INT3\r"}));
+    const ostranasim::TraceSetup box = Store([](ostranasim::SimulatedStore& s) { return s.traces[2]; });
     for (int i : {0, 1, 12345, 49999})
-        EXPECT_EQ(samples[i], std::int32_t(0x100000 - (ostranasim::SimulatedStore::Sample(2, i) & 0xFFFFF))) << i;
+        EXPECT_EQ(samples[i], std::int32_t(0x100000 - (ostranasim::SimulatedStore::Sample(2, i, box) & 0xFFFFF))) << i;
 
     std::string record;
     const std::uint32_t words[] = {0x00000001, 0xFFF00000, 0x000FFFFF, 0x12300000, 0x00012345};

@@ -18,17 +18,18 @@ void ShowNoDialog(int panel)
 
 } // namespace
 
-void DrainCommandSession(std::uint8_t* drain, bool firmwareBelow2)
+ViStatus DrainCommandSession(std::uint8_t* drain, bool firmwareBelow2)
 {
     VisaCurveIo io(GetTraceEnvironment().link->session);
     if (firmwareBelow2)
         io.SerialEndOnTermChar(false);
     io.SuppressEnd(true);
     int got = 0;
-    io.Read(reinterpret_cast<char*>(drain), kDrainBytes, got);
+    const ViStatus status = io.Read(reinterpret_cast<char*>(drain), kDrainBytes, got);
     io.SuppressEnd(false);
     if (firmwareBelow2)
         io.SerialEndOnTermChar(true);
+    return status;
 }
 
 void RecoverCommandLink(int messagePanel, std::uint8_t* drain, const RecoveryTiming& timing)
@@ -48,11 +49,20 @@ void RecoverNetworkLink(int messagePanel, std::uint8_t* drain, const RecoveryTim
     InstrumentLink& link = *GetTraceEnvironment().link;
     ShowNoDialog(messagePanel);
     cvi::Delay(timing.network);
+    bool commandLost = false;
     if (TakeDialComForRefresh(TacheTraceActivee, timing.dialPoll)) {
-        DrainCommandSession(drain, false);
+        // A box that went away closed the command connection too (or an earlier reopen
+        // failed): that session is dead for good, whatever comes back on its port.
+        commandLost = link.session == 0 || DrainCommandSession(drain, false) == VI_ERROR_CONN_LOST;
         ReleaseDialCom();
     }
     link.ScrutationHTTP();
+    // Once the box answers on its curve port again, its command channel is opened anew and
+    // given the program's set-up.
+    if (commandLost && link.HTTP_session != 0 && TakeDialComForRefresh(TacheTraceActivee, timing.dialPoll)) {
+        link.RouvrirCommandeReseau();
+        ReleaseDialCom();
+    }
     GetTraceEnvironment().windows->EffacerMessage();
 }
 

@@ -987,8 +987,18 @@ void RegisterPanelTraceFFT()
         std::lock_guard<std::mutex> lock(TraceModelMutex());
         return AfficheTraceFFT != 0 && Window() != 0;
     };
-    parts.CreatePanelTraceFFT = [] { CreatePanelTraceFFT(); };
-    parts.ClosePanelTraceFFT = [] { ClosePanelTraceFFT(); };
+    // The scope panel's FFT switch: the program's settings remember the choice, so the next
+    // start of the display (a mode change back to scope) opens the window or not as chosen.
+    parts.CreatePanelTraceFFT = [] {
+        CreatePanelTraceFFT();
+        if (const TraceEnvironment& env = GetTraceEnvironment(); env.FenetreFFTOuverte)
+            *env.FenetreFFTOuverte = 1;
+    };
+    parts.ClosePanelTraceFFT = [] {
+        ClosePanelTraceFFT();
+        if (const TraceEnvironment& env = GetTraceEnvironment(); env.FenetreFFTOuverte)
+            *env.FenetreFFTOuverte = 0;
+    };
     parts.AffichageZoomOffFFT = AffichageZoomOffFFT;
     parts.MajPanelTraceFFT = [] { MajPanelTraceFFT(); };
     parts.AffichageCurseursFFT = AffichageCurseursFFT;

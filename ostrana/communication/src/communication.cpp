@@ -59,7 +59,7 @@ InstrumentLink::InstrumentLink()
 
 void InstrumentLink::Message(const Texts5& title, const Texts5& text)
 {
-    if (ui)
+    if (ui && !m_sansMessage)
         ui->MessagePopup(Texte(title), Texte(text));
 }
 
@@ -312,7 +312,24 @@ void InstrumentLink::ScrutationUSB()
     cvi::Delay(kRetryPause);
     if (v::Open(rmSession, RessourceName[1], VI_EXCLUSIVE_LOCK, 0, &session) != VI_SUCCESS)
         session = 0;
+    if (SessionChangee)
+        SessionChangee();
     WaitCursor(false);
+}
+
+bool InstrumentLink::RouvrirCommandeReseau()
+{
+    CloseComm(session, 0);
+    m_sansMessage = true;
+    const int rc = InitCom(RessourceName[0], session);
+    m_sansMessage = false;
+    if (rc == 0)
+        EnvoyerConfig(session);
+    else
+        session = 0;
+    if (SessionChangee)
+        SessionChangee();
+    return rc == 0;
 }
 
 void InstrumentLink::ScrutationHTTP()

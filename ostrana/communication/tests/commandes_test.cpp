@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -753,7 +755,14 @@ TEST_F(CommandTest, FullAutosetSettlesReferencesMathAndTheFftView)
     EXPECT_EQ(data[DecadrageFFT[1]], 0);
     EXPECT_EQ(data[DecadrageFFT[2]], 0);
 
-    // A time base beyond the FFT table keeps its value.
+    // A time base beyond the FFT table keeps its value. The box takes its set-up once it
+    // has taken the time base sent last (it reads on a thread of its own).
+    for (int i = 0; i < 500; ++i) {
+        const std::vector<std::string> taken = sim.Instrument().Commands();
+        if (std::find(taken.begin(), taken.end(), ":DISP:TRAC:X:PDIV 0.2E-3") != taken.end())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     box[BaseDeTempsAcquisition] = 30;
     box[BaseDeTemps] = 30;
     box[SommeControle] = RecordChecksum(box);

@@ -333,7 +333,9 @@ void RegisterAnalyserPanel()
 
 void ChangeLanguePanelCTRL_A(int panel)
 {
-    cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, std::string(Texte(PanelCtrlATitle)));
+    // The title is the main window's, which holds the panel.
+    if (const int main = S().FenPrinc ? S().FenPrinc[kPanelMainWindow] : 0; main > 0)
+        cvi::SetPanelAttribute(main, cvi::ATTR_TITLE, "- " + S().NomDuScope + " - " + Texte(PanelCtrlATitle));
     cvi::SetCtrlVal(panel, kCtrlAHeadVert, std::string(Texte(itemMenuVert)));
     cvi::SetCtrlVal(panel, kCtrlAHeadSonde, std::string(Texte(CtrlLabelSonde)));
     cvi::SetCtrlVal(panel, kCtrlAHeadCouplage, std::string(Texte(CtrlLabelCouplage)));

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,16 @@ void MajParametresVoies(int panel)
         }
         const bool recalled = data[MemoireAffichee[n]] || (high && mode == kModeSPO && st.Appareil2Voies);
         const bool math = data[MathActive[n]] || (high && st.Appareil2Voies);
+        // A recalled trace's column shows the scales it was saved with, from its file's header.
+        if (data[MemoireAffichee[n]]) {
+            const EnteteTrace& h = ostrana::dataTrace[n];
+            t.IndexBaseTemps = h.IndexBaseTemps;
+            t.CoefSonde = h.CoefSonde;
+            t.IndexSensibilite = h.IndexSensibilite;
+            t.Couplage = h.Couplage;
+            t.LimiteBande = h.LimiteBande;
+            std::memcpy(t.Unite, h.Unite, sizeof t.Unite);
+        }
         if (recalled) {
             Label(panel, kCtrlVoie + n, Caption("MEM", n));
             if (high && mode == kModeSPO && st.Appareil2Voies && !data[VoieActive[n]]) {
@@ -736,7 +747,16 @@ std::string CheminVelmora()
     for (char& c : relative)
         if (c == '\\')
             c = '/';
-    return st.RepConfigCourant + "/" + relative;
+    const std::string path = st.RepConfigCourant + "/" + relative;
+    // Installed beside Ostrana, the analyzer is the program folder's "velmora": taken when
+    // the default folder holds none.
+    std::error_code e;
+    if (st.PathVelmora.empty() && !std::filesystem::is_regular_file(path, e)) {
+        const std::string beside = st.RepConfigCourant + "/velmora";
+        if (std::filesystem::is_regular_file(beside, e))
+            return beside;
+    }
+    return path;
 }
 
 void Action(int panel, int control)
@@ -1024,9 +1044,17 @@ void Action(int panel, int control)
         P().AfficheRepereFFT();
         return;
     }
-    case kCtrlAnalyseur:
-        P().LancerProgramme(CheminVelmora());
+    case kCtrlAnalyseur: {
+        // A program that is not there is said so, rather than nothing happening.
+        const std::string path = CheminVelmora();
+        std::error_code e;
+        if (!std::filesystem::is_regular_file(path, e)) {
+            P().Message(Texte(TitreErreurFichier), std::string(Texte(MsgErreurOuvertureFichier)) + "\n" + path);
+            return;
+        }
+        P().LancerProgramme(path);
         return;
+    }
     default:
         return;
     }
@@ -1052,6 +1080,22 @@ int ControleScope(int panel, int control, int event, void*, int, int)
 
 void ChangeLanguePanelCTRL_S(int panel)
 {
+    // The main window, which holds the panel, is titled with the instrument.
+    if (const int main = S().FenPrinc ? S().FenPrinc[kPanelMainWindow] : 0; main > 0)
+        cvi::SetPanelAttribute(main, cvi::ATTR_TITLE, "- " + S().NomDuScope + " - " + Texte(PanelCtrlSTitle));
+    // The labels of the panel's controls.
+    for (int n = 0; n < 4; ++n) {
+        cvi::SetCtrlAttribute(panel, kCtrlSonde + n, cvi::ATTR_LABEL_TEXT, std::string(Texte(CtrlLabelSonde)));
+        cvi::SetCtrlAttribute(panel, kCtrlCouplage + n, cvi::ATTR_LABEL_TEXT, std::string(Texte(CtrlLabelCouplage)));
+        cvi::SetCtrlAttribute(panel, kCtrlPosition + n, cvi::ATTR_LABEL_TEXT, std::string(Texte(CtrlLabelPosition)));
+    }
+    const std::pair<int, const Texts5*> labels[] = {
+        {kCtrlLigneTV, &CtrlLabelTVLine},    {kCtrlModeTrig, &CtrlLabelTMode},   {kCtrlSourceTrig, &CtrlLabelTSrc},
+        {kCtrlNiveauTrig, &CtrlLabelTLvl},   {kCtrlTypeTrig, &CtrlLabelTSelect}, {kCtrlCouplTrig, &CtrlLabelTFilter},
+        {kCtrlCapture, &BoutonZoom},         {kCtrlFenetreFFT, &CtrlLabelFenetre}, {kCtrlFreqFFT, &CtrlLabelEchelle},
+        {kCtrlFFTLin, &itemMenuHorizFftLin}, {kCtrlFFTdB, &itemMenuHorizFftLog}};
+    for (const auto& [control, text] : labels)
+        cvi::SetCtrlAttribute(panel, control, cvi::ATTR_LABEL_TEXT, std::string(Texte(*text)));
     // The tooltips in the program's language.
     const int tips[][2] = {{kCtrlAutoset, 0}, {kCtrlAutosetH, 1}, {kCtrlAutoRangeV, 2}, {kCtrlCapture, 3},
                            {kCtrlLevel50, 4}, {kCtrlTrigAvance, 5}};

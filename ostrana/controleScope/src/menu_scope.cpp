@@ -1008,6 +1008,9 @@ int GestionTouche(int panel, int event, void*, int key, int)
     case cvi::VKEY_F1 + 4:  // F5 in SPO: the persistence refresh (ParamSPO takes the link itself)
         if (mode == kModeSPO && Fen(kPanelTrace))
             cvi::CallCtrlCallback(Fen(kPanelTrace), kTraceSpoRefresh, cvi::EVENT_COMMIT);
+        // In scope mode the Autoset button's shortcut key: its action, as a click would.
+        else if (mode == kModeOsc)
+            cvi::CallCtrlCallback(panel, kCtrlAutoset, cvi::EVENT_COMMIT);
         break;
     case cvi::VKEY_F1 + 6:  // F7
         PasNiveau(panel, -1);

@@ -439,12 +439,15 @@ TEST_F(ScopeMenuTest, F5InSpoRefreshesWithTheLinkFree)
     cvi::OperateKey(panel, cvi::VKEY_F1 + 4);
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(tookLink);
-    // In scope mode F5 is not the refresh.
+    EXPECT_EQ(IndexSent(":AUTOS:EXE"), std::string::npos) << "no autoset in SPO mode";
+    // In scope mode F5 is not the refresh but the Autoset button's shortcut.
     cvi::DiscardPanel(panel);
     data[ModeAppareil] = 0;
     Build();
+    Clear();
     cvi::OperateKey(panel, cvi::VKEY_F1 + 4);
     EXPECT_EQ(refreshes, 1);
+    EXPECT_NE(IndexSent(":AUTOS:EXE"), std::string::npos) << testing::PrintToString(Sent());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace ostrana;
@@ -145,14 +147,45 @@ TEST_F(ScopePanelTest, AutosetAtIndexFiveWithZoomTwentyEndsAtIndexThree)
 
 TEST_F(ScopePanelTest, LogicAnalyzerStartsBelowTheProgramFolder)
 {
-    ScopeState().RepConfigCourant = "/opt/ostrana";
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("ostrana_la_path_" + std::to_string(getpid()));
+    const fs::path standard = folder / "Logic Analyzer/Vexora/KV2900/Standard";
+    const auto make = [](const fs::path& p) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "";
+    };
+    struct Case {
+        std::vector<fs::path> programs;  // below the program folder
+        std::string pathVelmora;
+        std::string call;
+    } const cases[] = {
+        // The default folder first, then the analyzer beside the program.
+        {{standard / "Velmora", folder / "velmora"}, "", "start " + (standard / "Velmora").string()},
+        {{folder / "velmora"}, "", "start " + (folder / "velmora").string()},
+        // A path of the settings is always taken, relative to the program folder.
+        {{folder / "tools/la/Velmora", folder / "velmora"}, "tools\\la\\Velmora",
+         "start " + (folder / "tools/la/Velmora").string()},
+        // No program there: said so, nothing started.
+        {{folder / "velmora"}, "tools\\missing",
+         std::string("message ") + Texte(TitreErreurFichier) + "|" + Texte(MsgErreurOuvertureFichier) + "\n" +
+             (folder / "tools/missing").string()},
+        {{}, "",
+         std::string("message ") + Texte(TitreErreurFichier) + "|" + Texte(MsgErreurOuvertureFichier) + "\n" +
+             (standard / "Velmora").string()},
+    };
+    ScopeState().RepConfigCourant = folder.string();
     Build();
-    ASSERT_EQ(cvi::OperateCommit(panel, kCtrlAnalyseur), 0);
-    ScopeState().PathVelmora = "tools\\la\\Velmora";
-    ASSERT_EQ(cvi::OperateCommit(panel, kCtrlAnalyseur), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"start /opt/ostrana/Logic Analyzer/Vexora/KV2900/Standard/Velmora",
-                                               "start /opt/ostrana/tools/la/Velmora"}));
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        for (const fs::path& p : c.programs)
+            make(p);
+        ScopeState().PathVelmora = c.pathVelmora;
+        calls.clear();
+        ASSERT_EQ(cvi::OperateCommit(panel, kCtrlAnalyseur), 0);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.pathVelmora;
+    }
     EXPECT_TRUE(Sent().empty());
+    fs::remove_all(folder);
 }
 
 TEST_F(ScopePanelTest, LogicAnalyzerProgramIsReallyStartedDetached)
@@ -174,9 +207,6 @@ TEST_F(ScopePanelTest, LogicAnalyzerProgramIsReallyStartedDetached)
     for (int i = 0; i < 500 && !fs::exists(mark); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(fs::exists(mark));
-    // A program that is not there reports nothing.
-    ScopeState().PathVelmora = "bin\\missing";
-    EXPECT_EQ(cvi::OperateCommit(panel, kCtrlAnalyseur), 0);
     fs::remove_all(folder);
 }
 
@@ -250,9 +280,9 @@ TEST_F(ScopePanelTest, ColumnsForLiveMathAndRecalledChannels)
     EXPECT_EQ(caption, "MATH4");
     EXPECT_EQ(GetInfosVoie(panel, 0), "CH1: 25.0mV-AC-bwl 15MHz");
 
-    // A recalled trace whose header names indexes past the tables shows as index 0.
+    // A recalled trace whose file header names indexes past the tables shows as index 0.
     data[MemoireAffichee[1]] = 1;
-    EchelleVoie& t = ScopeState().dataTrace[1];
+    EnteteTrace& t = ostrana::dataTrace[1];
     t.IndexSensibilite = 999;
     t.IndexBaseTemps = 77;
     t.CoefSonde = 1;
@@ -265,6 +295,7 @@ TEST_F(ScopePanelTest, ColumnsForLiveMathAndRecalledChannels)
     std::string text;
     cvi::GetCtrlVal(panel, kCtrlMemBdt + 1, text);
     EXPECT_EQ(text, "1.00ns/div");
+    t = EnteteTrace{};
 }
 
 TEST_F(ScopePanelTest, CursorPositionsReferenceAndTraceToReference)

@@ -104,10 +104,26 @@ std::string CInstrument::Answer(const std::string& c)
         return DefiniteBlock(NextCurveFrame());
     if (c == ":ZC:FFT 1" || c == ":ZC:FFT 0")
         m_curve.fftSamples = c.back() == '1';  // and the set-up's own answer, if any
+    if (StartsWith(c, ":TRIG:RUN:STAT "))
+        m_setup.Answer(c);  // the scope's run state follows as well as the recorder's
     if (auto answer = m_recorder.Answer(c, m_store))
         return *answer;
     if (StartsWith(c, ":DISP:MEAS:HARM "))
         m_curve.harmonic = std::atoi(c.c_str() + 16);
+    // Records and stored traces are of the set-up the box has now.
+    {
+        ostrana::ConfigScope s;
+        std::memcpy(s.bytes.data(), m_setup.record.data(), m_setup.record.size());
+        ostrana::ConversionEndianDatabase(s);
+        for (int ch = 0; ch < 4; ++ch) {
+            TraceSetup& t = m_store.traces[ch];
+            t.timeBase = s[ostrana::BaseDeTemps];
+            t.sensitivity = s[ostrana::Sensibilite[ch]];
+            t.probe = s[ostrana::Sonde[ch]];
+            t.position = std::int16_t(s[ostrana::Decadrage[ch]]);
+            t.divisions = SignalDivisions(s, ch);
+        }
+    }
     if (auto answer = m_store.Answer(c))
         return *answer;
     if (auto answer = m_setup.Answer(c))
@@ -149,7 +165,20 @@ std::string CInstrument::NextCurveFrame()
         return m_recorder.Frame(m_setup.record, m_store);
     if (AnalyserMode(m_setup.mode))
         return AnalyserCurveFrame(m_setup.record, m_curve.harmonic, m_curve.frames++);
-    return ScopeCurveFrame(m_setup.record, m_curve.fftSamples, m_curve.frames++);
+    ostrana::ConfigScope s;
+    std::memcpy(s.bytes.data(), m_setup.record.data(), m_setup.record.size());
+    ostrana::ConversionEndianDatabase(s);
+    // A stopped box shows its last acquisition again: the waveforms move only while it runs.
+    const bool stopped = s[ostrana::ArretAcquisition] != 0;
+    std::string frame = ScopeCurveFrame(m_setup.record, m_curve.fftSamples, stopped ? m_curve.frames : m_curve.frames++);
+    // In single mode a run is this one acquisition: the box stops after it.
+    if (m_setup.single && !stopped) {
+        s[ostrana::ArretAcquisition] = 1;
+        ostrana::ConversionEndianDatabase(s);
+        std::memcpy(m_setup.record.data() + 4, s.bytes.data() + 4, m_setup.record.size() - 4);
+        m_setup.RefreshChecksum();
+    }
+    return frame;
 }
 
 std::string CInstrument::CurveFrame()

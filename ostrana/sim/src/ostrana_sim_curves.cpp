@@ -2,7 +2,9 @@
 #include "ostrana_sim_mesures.h"
 
 #include "ostrana/config_scope.h"
+#include "ostrana/trace_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -25,13 +27,21 @@ void PutWord(std::string& out, std::uint32_t w)
     out += char(w);
 }
 
-std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frameIndex)
+double SignalDivisions(const ostrana::ConfigScope& s, int ch)
 {
-    // A sine of two divisions' amplitude, of 1 + ch periods over the screen, around the
-    // channel's position, moving a little with every frame.
+    using namespace ostrana;
+    const double probe = double(s[Sonde[ch]]);
+    const double vdiv = SensRange[std::min<int>(s[Sensibilite[ch]], kSensRangeSize - 1)] * (probe > 0 ? probe : 1.0);
+    return kSignalPeakVolts / vdiv;
+}
+
+std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frameIndex, double divisions)
+{
+    // The channel's sine, of 1 + ch periods over the screen, around the channel's position,
+    // moving a little with every frame.
     const double centre = 524288.0 - position * 32768.0 / 22.0;
     const double angle = 2.0 * M_PI * (1 + ch) * double(i) / double(n) + 0.1 * frameIndex;
-    const double v = centre - 65536.0 * std::sin(angle);
+    const double v = centre - 32768.0 * divisions * std::sin(angle);
     const double clipped = std::fmin(std::fmax(v, 1.0), 1048575.0);
     // The upper 12 bits carry nothing the display uses.
     return 0xABC00000u | std::uint32_t(clipped);
@@ -70,7 +80,7 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
     if (persistence) {
         std::string image(kImageRows * kImageColumns, char(kImageBackground));
         for (int c = 0; c < kImageColumns; ++c) {
-            const std::uint32_t v = SyntheticSample(0, s[Decadrage[0]], c, kImageColumns, frameIndex) & 0xFFFFF;
+            const std::uint32_t v = SyntheticSample(0, s[Decadrage[0]], c, kImageColumns, frameIndex, SignalDivisions(s, 0)) & 0xFFFFF;
             const int row = (int(v) - 393216) / 1490;
             if (row >= 0 && row < kImageRows)
                 image[size_t(row * kImageColumns + c)] = char(kImageTrace);
@@ -80,7 +90,7 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
         for (int ch = 0; ch < 4; ++ch)
             if (mask & (1u << ch))
                 for (int i = 0; i < points; ++i)
-                    PutWord(frame, SyntheticSample(ch, s[Decadrage[ch]], i, points, frameIndex));
+                    PutWord(frame, SyntheticSample(ch, s[Decadrage[ch]], i, points, frameIndex, SignalDivisions(s, ch)));
     }
     if (measures)
         frame += MeasureBlock(s, frameIndex);

@@ -4,6 +4,7 @@
 // frame to the next. Over the command link it is a definite-length block answering
 // "ZC:CAL:HTTP?"; on the curve port the raw frame answers "GET /courbe ...".
 #pragma once
+#include "ostrana/config_scope.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -22,8 +23,14 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
                             unsigned frameIndex);
 // "#", the digit count, the length, the payload and "\n\r".
 std::string DefiniteBlock(const std::string& payload);
-// The sample word (low 20 bits) of channel ch at point i of a trace of n points.
-std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frameIndex);
+// The box's input signals: channel ch is a sine of kSignalPeakVolts (on the probe's scale)
+// making 1 + ch periods over the ten divisions of the screen.
+inline constexpr double kSignalPeakVolts = 0.1;
+// The sample word (low 20 bits) of channel ch at point i of a trace of n points, its sine
+// drawn divisions high (peak) around the channel's position.
+std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frameIndex, double divisions = 2.0);
+// How many divisions the sine of channel ch is high on the set-up's V/div and probe.
+double SignalDivisions(const ostrana::ConfigScope& setup, int ch);
 // Appends w to out, most significant byte first (the box's word order on the wire).
 void PutWord(std::string& out, std::uint32_t w);
 

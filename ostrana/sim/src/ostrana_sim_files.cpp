@@ -36,12 +36,12 @@ std::uint32_t Bits(float f)
 }
 
 // A 34-byte trace header: 1 ms/div (or the 2 s recording), 1 V/div, probe 1, unit "V".
-void Header(std::string& b, std::size_t at, std::uint16_t timeBase)
+void Header(std::string& b, std::size_t at, const TraceSetup& setup)
 {
-    Put(b, at + 2, timeBase, 2);
-    Put(b, at + 4, Bits(1.0f), 4);
-    Put(b, at + 12, Bits(0.0), 8);
-    Put(b, at + 22, 8, 2);
+    Put(b, at + 2, setup.timeBase, 2);
+    Put(b, at + 4, Bits(setup.probe), 4);
+    Put(b, at + 12, Bits(setup.position), 8);
+    Put(b, at + 22, setup.sensitivity, 2);
     Put(b, at + 24, 1, 2);
     b[at + 30] = 'V';
 }
@@ -77,32 +77,33 @@ std::string Extension(const std::string& name)
 
 } // namespace
 
-std::uint32_t SimulatedStore::Sample(int channel, int i)
+std::uint32_t SimulatedStore::Sample(int channel, int i, const TraceSetup& setup)
 {
     const double phase = 2 * M_PI * (channel + 1) * i / 50000.0;
-    const std::uint32_t value = std::uint32_t(0x80000 + std::lround(100000 * std::sin(phase)));
+    const double v = 0x80000 + setup.position * 32768.0 / 22.0 + 32768.0 * setup.divisions * std::sin(phase);
+    const std::uint32_t value = std::uint32_t(std::lround(std::fmin(std::fmax(v, 1.0), 1048575.0)));
     return (0xA00u | std::uint32_t(channel)) << 20 | (value & 0xFFFFF);
 }
 
-std::string SimulatedStore::Record(int channel)
+std::string SimulatedStore::Record(int channel, const TraceSetup& setup)
 {
     std::string b(200000, '\0');
     for (int i = 0; i < 50000; ++i)
-        Put(b, 4 * std::size_t(i), Sample(channel, i), 4);
+        Put(b, 4 * std::size_t(i), Sample(channel, i, setup), 4);
     return b;
 }
 
-std::string SimulatedStore::TraceFile(int channel)
+std::string SimulatedStore::TraceFile(int channel, const TraceSetup& setup)
 {
     std::string b(34, '\0');
-    Header(b, 0, 18);
-    return b + Record(channel);
+    Header(b, 0, setup);
+    return b + Record(channel, setup);
 }
 
-std::string SimulatedStore::PersistenceFile(int channel)
+std::string SimulatedStore::PersistenceFile(int channel, const TraceSetup& setup)
 {
     std::string b(44044, '\0');
-    Header(b, 0, 18);
+    Header(b, 0, setup);
     for (std::size_t i = 34; i < b.size(); ++i)
         b[i] = char(i * (channel + 3));
     return b;
@@ -120,7 +121,10 @@ std::string SimulatedStore::RecordingFile()
     }
     for (int c = 0; c < 4; ++c) {
         std::string block(34, '\0');
-        Header(block, 0, 0);
+        TraceSetup recorded;
+        recorded.timeBase = 0;
+        recorded.sensitivity = 8;
+        Header(block, 0, recorded);
         b += block + Record(c);
     }
     return b;
@@ -165,11 +169,14 @@ std::optional<std::string> SimulatedStore::Answer(const std::string& command)
         if (!QuotedName(c, at + 2, name, after) || after != c.size())
             return fail(kBadCommand);
         if (store) {
-            const std::string ext = Extension(name);
+            // The box takes the extension in either case.
+            std::string ext = Extension(name);
+            for (char& ch : ext)
+                ch = char(std::toupper(static_cast<unsigned char>(ch)));
             if (ext == ".TRC")
-                files[name] = TraceFile(n);
+                files[name] = TraceFile(n, traces[n]);
             else if (ext == ".PER")
-                files[name] = PersistenceFile(n);
+                files[name] = PersistenceFile(n, traces[n]);
             else if (ext == ".REC")
                 files[name] = RecordingFile();
             else
@@ -223,7 +230,7 @@ std::optional<std::string> SimulatedStore::Answer(const std::string& command)
     if (StartsWith(c, "TRAC? INT")) {
         if (c.size() != 10 || c[9] < '1' || c[9] > '4')
             return fail(kBadCommand);
-        return Block(Record(c[9] - '1'), cutBlocksAt);
+        return Block(Record(c[9] - '1', traces[c[9] - '1']), cutBlocksAt);
     }
     if (c == "ZC:CAL:RAZS") {
         flashErased = true;

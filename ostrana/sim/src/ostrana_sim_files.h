@@ -11,6 +11,15 @@
 
 namespace ostranasim {
 
+// What a channel's record and stored traces take of the box's set-up.
+struct TraceSetup {
+    std::uint16_t timeBase = 18;    // index of the time base
+    std::uint16_t sensitivity = 4;  // index of the V/div (4: 50 mV/div)
+    float probe = 1;
+    double position = 0;            // in 1/22 division
+    double divisions = 2.0;         // the sine's peak on screen (the live display's)
+};
+
 struct SimulatedStore {
     std::map<std::string, std::string> files;  // the instrument's memory: name -> content
     std::string injectedError;                 // answers every error query while set
@@ -24,14 +33,19 @@ struct SimulatedStore {
     // The answer to one command, or nothing when the command is not one of these.
     std::optional<std::string> Answer(const std::string& command);
 
-    // Sample i of channel c (0-3): a sine of c + 1 periods over the record around mid-scale,
-    // never 0 in its low 20 bits, with bits in the upper 12 that carry nothing.
-    static std::uint32_t Sample(int channel, int i);
+    // The set-up of each channel as the box has it now (the instrument refreshes it).
+    TraceSetup traces[4];
+
+    // Sample i of channel c (0-3): the live display's sine of c + 1 periods over the record,
+    // as high as on screen, around mid-scale moved by the channel's position; never 0 in
+    // its low 20 bits, with bits in the upper 12 that carry nothing.
+    static std::uint32_t Sample(int channel, int i, const TraceSetup& setup = {});
     // The 200000 data bytes of a channel record.
-    static std::string Record(int channel);
-    // The files a store makes: ".TRC" (200034 bytes), ".PER" (44044), ".REC" (804136).
-    static std::string TraceFile(int channel);
-    static std::string PersistenceFile(int channel);
+    static std::string Record(int channel, const TraceSetup& setup = {});
+    // The files a store makes: ".TRC" (200034 bytes), ".PER" (44044), ".REC" (804136); the
+    // header carries the channel's set-up.
+    static std::string TraceFile(int channel, const TraceSetup& setup = {});
+    static std::string PersistenceFile(int channel, const TraceSetup& setup = {});
     static std::string RecordingFile();
 };
 

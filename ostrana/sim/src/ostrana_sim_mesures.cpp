@@ -68,7 +68,7 @@ std::string MeasureBlock(const ostrana::ConfigScope& s, unsigned frameIndex)
     const double volts = SensRange[std::min<int>(s[Sensibilite[ref]], kSensRangeSize - 1)] * double(s[Sonde[ref]]);
     double lo = 1e30, hi = -1e30, sum = 0, squares = 0;
     for (int i = 0; i < kPoints; ++i) {
-        const double v = (524288.0 - double(SyntheticSample(int(ref), s[Decadrage[ref]], i, kPoints, frameIndex) & 0xFFFFF)) /
+        const double v = (524288.0 - double(SyntheticSample(int(ref), s[Decadrage[ref]], i, kPoints, frameIndex, SignalDivisions(s, int(ref))) & 0xFFFFF)) /
                          32768.0 * volts;
         lo = std::min(lo, v), hi = std::max(hi, v);
         sum += v, squares += v * v;

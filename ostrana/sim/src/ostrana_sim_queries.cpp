@@ -2,8 +2,12 @@
 #include "ostrana_sim_mesures.h"
 
 #include "ostrana/config_scope.h"
+#include "ostrana/trace_files.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +39,102 @@ std::string Quoted(const std::string& c)
     const auto a = c.find('"');
     const auto b = a == std::string::npos ? a : c.find('"', a + 1);
     return b == std::string::npos ? std::string() : c.substr(a + 1, b - a - 1);
+}
+
+// The number after position at (blanks skipped), read with "." whatever the locale.
+bool Number(const std::string& c, std::size_t at, double& v)
+{
+    while (at < c.size() && c[at] == ' ')
+        ++at;
+    const char* b = c.data() + at;
+    const char* e = c.data() + c.size();
+    if (b < e && *b == '+')
+        ++b;
+    return std::from_chars(b, e, v).ec == std::errc();
+}
+
+// V/div of channel ch on its probe's scale.
+double VoltsPerDivision(const ostrana::ConfigScope& s, int ch)
+{
+    using namespace ostrana;
+    const double probe = double(s[Sonde[ch]]);
+    return SensRange[std::min<int>(s[Sensibilite[ch]], kSensRangeSize - 1)] * (probe > 0 ? probe : 1.0);
+}
+
+// Volts as a code of 1/22 division on channel ch, within +-limit.
+std::int16_t Code(const ostrana::ConfigScope& s, int ch, double volts, int limit)
+{
+    const double code = std::round(volts * 22.0 / VoltsPerDivision(s, ch));
+    return std::int16_t(std::isfinite(code) ? std::clamp(code, double(-limit), double(limit)) : 0.0);
+}
+
+// The index of a time base in s/div among the box's 1-2-5 steps from 1 ns to 200 s; -1
+// when it is none of them.
+int TimeBaseIndex(double seconds)
+{
+    static const double kSteps[3] = {1, 2, 5};
+    for (int i = 0; i < 35; ++i) {
+        const double step = kSteps[i % 3] * std::pow(10.0, i / 3 - 9);
+        if (std::fabs(seconds - step) <= 1e-6 * step)
+            return i;
+    }
+    return -1;
+}
+
+// The front-panel settings the program turns: the box's set-up follows (and its curve
+// frames with it). Nothing when c is none of them.
+std::optional<std::string> KnobAnswer(const std::string& c, std::array<std::uint8_t, 1640>& record, bool& single)
+{
+    using namespace ostrana;
+    ConfigScope s;
+    std::memcpy(s.bytes.data(), record.data(), record.size());
+    ConversionEndianDatabase(s);
+    double v = 0;
+    if (StartsWith(c, ":ZC:VOLT") && c.size() > 19 && c.compare(9, 10, ":RANG:PTP ") == 0) {
+        const int ch = ChannelAfter(c, 8);
+        if (ch < 0 || !Number(c, 19, v) || v < 0 || v > 14)
+            return std::string();
+        s[Sensibilite[ch]] = std::uint16_t(v);
+    } else if (StartsWith(c, ":VOLT") && c.size() > 17 && c.compare(6, 11, ":RANG:OFFS ") == 0) {
+        const int ch = ChannelAfter(c, 5);
+        if (ch < 0 || !Number(c, 17, v))
+            return std::string();
+        s[Decadrage[ch]] = Code(s, ch, v, 220);
+    } else if (StartsWith(c, ":DISP:TRAC:STAT") && c.size() > 17 && c[16] == ' ') {
+        const int ch = ChannelAfter(c, 15);
+        if (ch < 0 || !Number(c, 17, v))
+            return std::string();
+        s[VoieActive[ch]] = v != 0 ? 1 : 0;
+    } else if (StartsWith(c, ":TRIG:LEV ")) {
+        const int source = s[SourceTrigger];
+        if (source > 3 || !Number(c, 10, v))
+            return std::string();
+        s[NiveauTrigger[source]] = Code(s, source, v, 176);
+    } else if (StartsWith(c, ":TRIG:RUN:STAT ")) {
+        if (!Number(c, 15, v))
+            return std::string();
+        s[ArretAcquisition] = v != 0 ? 0 : 1;
+    } else if (StartsWith(c, ":INIT:NAME ")) {
+        s[ArretAcquisition] = 0;  // one acquisition, then the box stops
+        single = true;
+    } else if (StartsWith(c, ":INIT:CONT:NAME ")) {
+        single = false;
+        return std::string();
+    } else if (StartsWith(c, ":DISP:TRAC:X:PDIV ")) {
+        const int index = Number(c, 18, v) ? TimeBaseIndex(v) : -1;
+        if (index < 0)
+            return std::nullopt;
+        s[BaseDeTemps] = std::uint16_t(index);
+        s[BaseDeTempsAcquisition] = std::uint16_t(index);
+        ConversionEndianDatabase(s);
+        std::memcpy(record.data() + 4, s.bytes.data() + 4, record.size() - 4);
+        return std::nullopt;  // its text is kept below too
+    } else {
+        return std::nullopt;
+    }
+    ConversionEndianDatabase(s);
+    std::memcpy(record.data() + 4, s.bytes.data() + 4, record.size() - 4);
+    return std::string();
 }
 
 // A definite-length block after "#": its data, or nothing when it is malformed.
@@ -89,6 +189,12 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
 {
     if (auto answer = wifi.Answer(c, lastError))
         return answer;
+    if (auto answer = KnobAnswer(c, record, single)) {
+        RefreshChecksum();
+        return answer;
+    }
+    if (StartsWith(c, ":DISP:TRAC:X:PDIV "))
+        RefreshChecksum();  // the time base was taken into the set-up
     if (auto answer = MesuresAnswer(c, record)) {
         RefreshChecksum();
         return answer;

@@ -42,6 +42,7 @@ struct SimulatedSetup {
     WifiModule wifi;                          // answers before the plain record store below
     // Told the new address after ":SYST:COMM:SOCK:ADDR" (the box moves to it).
     std::function<void(const std::string&)> addressChanged;
+    bool single = false;                      // single trigger mode (":INIT:NAME"): a run is one acquisition
     int setupsTaken = 0;
     int setupsRefused = 0;
 

@@ -1,9 +1,14 @@
 #include "ostrana_sim.h"
 #include "ostrana/config_scope.h"
+#include "ostrana/trace_files.h"
+#include "ostrana_sim_curves.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +130,133 @@ TEST(SimSetup, AnalyserModeAnswersAnalyserFrames)
     const std::string block = box.Feed("ZC:CAL:HTTP?\r");
     EXPECT_EQ(block.substr(0, 2), "#3");
     EXPECT_EQ(block.substr(5, 4), "1,2,");
+}
+
+} // namespace
+
+namespace {
+
+// The box's own set-up after the commands, in host order.
+ostrana::ConfigScope BoxSetUp(CInstrument& box)
+{
+    ostrana::ConfigScope r;
+    box.WithSetup([&](SimulatedSetup& s) {
+        std::memcpy(r.bytes.data(), s.record.data(), s.record.size());
+        return 0;
+    });
+    ostrana::ConversionEndianDatabase(r);
+    return r;
+}
+
+// The front-panel settings the program sends are the box's: its set-up follows (at the
+// default 50 mV/div and probe 1 a division is 0.05 V, 22 codes).
+TEST(SimKnobs, TheSetUpFollowsWhatTheProgramTurns)
+{
+    using namespace ostrana;
+    struct Case {
+        const char* command;
+        std::function<int(const ConfigScope&)> field;
+        int value;
+    } const cases[] = {
+        {":ZC:VOLT2:RANG:PTP 7\r", [](const ConfigScope& r) { return int(r[Sensibilite[1]]); }, 7},
+        {":ZC:VOLT1:RANG:PTP 15\r", [](const ConfigScope& r) { return int(r[Sensibilite[0]]); }, 4},  // refused
+        {":VOLT1:RANG:OFFS 0.100000\r", [](const ConfigScope& r) { return int(std::int16_t(r[Decadrage[0]])); }, 44},
+        {":VOLT3:RANG:OFFS -0.025000\r", [](const ConfigScope& r) { return int(std::int16_t(r[Decadrage[2]])); }, -11},
+        {":VOLT1:RANG:OFFS 100\r", [](const ConfigScope& r) { return int(std::int16_t(r[Decadrage[0]])); }, 220},
+        {":TRIG:LEV -0.050000\r", [](const ConfigScope& r) { return int(std::int16_t(r[NiveauTrigger[0]])); }, -22},
+        {":DISP:TRAC:STAT3 1\r", [](const ConfigScope& r) { return int(r[VoieActive[2]]); }, 1},
+        {":DISP:TRAC:X:PDIV 0.5E-3\r", [](const ConfigScope& r) { return int(r[BaseDeTemps]); }, 17},
+        {":DISP:TRAC:X:PDIV 3E-3\r", [](const ConfigScope& r) { return int(r[BaseDeTemps]); }, 17},  // no such step
+        {":TRIG:RUN:STAT 1\r*OPC?\r", [](const ConfigScope& r) { return int(r[ArretAcquisition]); }, 0},
+        {":TRIG:RUN:STAT 0\r*OPC?\r", [](const ConfigScope& r) { return int(r[ArretAcquisition]); }, 1},
+    };
+    CInstrument box;
+    for (const Case& c : cases) {
+        box.Feed(c.command);
+        EXPECT_EQ(c.field(BoxSetUp(box)), c.value) << c.command;
+    }
+    // The set-up keeps a good checksum: the program may read it back.
+    const std::string asked = box.Feed(":SYST:SET?\r");
+    ASSERT_GT(asked.size(), 6u + 1640u);
+    const std::string record = asked.substr(6, 1640);
+    EXPECT_EQ(WithChecksum(record), record);
+}
+
+// Single mode: a run is one acquisition (one new picture, then the box is stopped); a
+// stopped box sends its last picture again.
+TEST(SimKnobs, SingleRunsOnceAndAStoppedBoxRepeatsItsPicture)
+{
+    CInstrument box;
+    box.Feed(":DISP:TRAC:STAT1 1\r:TRIG:RUN:STAT 0\r");
+    const std::string stopped = box.CurveFrame();
+    EXPECT_EQ(box.CurveFrame(), stopped);
+    box.Feed(":INIT:NAME EDGE\r");
+    const std::string single = box.CurveFrame();
+    EXPECT_NE(single, stopped);
+    EXPECT_EQ(BoxSetUp(box)[ostrana::ArretAcquisition], 1);
+    const std::string after = box.CurveFrame();
+    EXPECT_EQ(box.CurveFrame(), after);
+    box.Feed(":TRIG:RUN:STAT 1\r");
+    EXPECT_NE(box.CurveFrame(), after);
+    EXPECT_EQ(BoxSetUp(box)[ostrana::ArretAcquisition], 1) << "still single: stopped after one";
+    box.Feed(":INIT:CONT:NAME EDGE,ON\r:TRIG:RUN:STAT 1\r");
+    const std::string a = box.CurveFrame();
+    EXPECT_NE(box.CurveFrame(), a) << "continuous again";
+}
+
+} // namespace
+
+namespace {
+
+// The low 20 bits of the 50000 words of a channel record's block answer.
+std::vector<int> RecordWords(const std::string& answer)
+{
+    std::vector<int> words;
+    const std::size_t at = answer.find("200000");
+    if (at == std::string::npos)
+        return words;
+    for (std::size_t i = at + 6; i + 4 <= at + 6 + 200000 && i + 4 <= answer.size(); i += 4)
+        words.push_back(int((std::uint8_t(answer[i + 1]) & 0x0F) << 16 | std::uint8_t(answer[i + 2]) << 8 |
+                            std::uint8_t(answer[i + 3])));
+    return words;
+}
+
+// The box's memory and stored traces are the live display's signal on the set-up it has:
+// at 20 mV/div the sine of 0.1 V peak is 5 divisions high, 20 mV of offset one division up,
+// and the text export of a stored trace gives the volts back.
+TEST(SimKnobs, MemoryAndStoredTracesAreTheLiveSignalOnTheSetUp)
+{
+    CInstrument box;
+    box.Feed(":ZC:VOLT1:RANG:PTP 3\r:DISP:TRAC:X:PDIV 0.1E-3\r:VOLT1:RANG:OFFS 0.020000\r");
+    const std::vector<int> words = RecordWords(box.Feed("TRAC? INT1\r"));
+    ASSERT_EQ(words.size(), 50000u);
+    const auto [lo, hi] = std::minmax_element(words.begin(), words.end());
+    EXPECT_NEAR(*hi - *lo, 2 * 5 * 32768, 4);
+    EXPECT_NEAR((*hi + *lo) / 2, 0x80000 + 32768, 4);
+    // Stored under a name with a lower-case extension.
+    box.Feed(":MMEM:STOR:TRAC INT1,\"TEMP_FILE.trc\"\r");
+    const std::string file = box.WithStore([](SimulatedStore& s) { return s.files["TEMP_FILE.trc"]; });
+    ASSERT_EQ(file.size(), 200034u);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    const ostrana::EnteteTrace h = ostrana::DecodeEnteteTrace(bytes);
+    EXPECT_EQ(h.IndexBaseTemps, 15);  // 100 us/div
+    EXPECT_EQ(h.IndexSensibilite, 3);
+    std::string text;
+    ASSERT_EQ(ostrana::TraceText(bytes, text), ostrana::TextExport::Written);
+    double low = 1e9, high = -1e9;
+    std::size_t line = text.find("\r\n") + 2;
+    for (; line < text.size(); line = text.find("\r\n", line) + 2) {
+        const std::size_t tab = text.find('\t', line);
+        if (tab == std::string::npos)
+            break;
+        double v = 0;
+        const std::size_t end = text.find("\r\n", tab);
+        const char* from = text.data() + tab + 1;
+        std::from_chars(*from == '+' ? from + 1 : from, text.data() + end, v);
+        low = std::min(low, v), high = std::max(high, v);
+    }
+    EXPECT_NEAR(high, kSignalPeakVolts, 0.001);
+    EXPECT_NEAR(low, -kSignalPeakVolts, 0.001);
 }
 
 } // namespace

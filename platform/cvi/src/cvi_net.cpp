@@ -30,22 +30,25 @@ bool ParseAddress(const std::string& text, sockaddr_in& out)
     return inet_pton(AF_INET, text.c_str(), &out.sin_addr) == 1;
 }
 
+// The PC's own IPv4 addresses on the interfaces that are up; the loopback interface is one of
+// them, listed after the others so that the first address stays the PC's outside network.
 bool SystemHosts(std::vector<std::string>& addresses)
 {
     addresses.clear();
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
         return false;
+    std::vector<std::string> loopback;
     for (ifaddrs* i = list; i; i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK) ||
-            !(i->ifa_flags & IFF_UP))
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP))
             continue;
         char text[INET_ADDRSTRLEN] = {};
         const auto* in = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
         if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text))
-            addresses.emplace_back(text);
+            ((i->ifa_flags & IFF_LOOPBACK) ? loopback : addresses).emplace_back(text);
     }
     freeifaddrs(list);
+    addresses.insert(addresses.end(), loopback.begin(), loopback.end());
     return true;
 }
 

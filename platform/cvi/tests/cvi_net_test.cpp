@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -51,10 +52,13 @@ TEST(CviNet, HostAddressesAndPingAreReplaceable)
     ASSERT_TRUE(cvi::GetAllTCPHostAddresses(list));
     EXPECT_EQ(list, (std::vector<std::string>{"192.168.1.20", "10.0.0.1"}));
     cvi::SetHostAddressProvider(previous);
-    // The system's list leaves loopback out.
+    // The system's list holds the loopback interface too (a PC's own interface, where a
+    // simulated box answers), after the outside interfaces.
     ASSERT_TRUE(cvi::GetAllTCPHostAddresses(list));
-    for (const std::string& a : list)
-        EXPECT_NE(a.rfind("127.", 0), 0u) << a;
+    const auto loopback = std::find(list.begin(), list.end(), "127.0.0.1");
+    EXPECT_NE(loopback, list.end());
+    for (auto a = loopback; a != list.end(); ++a)
+        EXPECT_EQ(a->rfind("127.", 0), 0u) << *a << " listed after loopback";
 
     cvi::SetPinger([](const std::string& a, int) { return a == "127.0.0.1"; });
     EXPECT_TRUE(cvi::Ping("127.0.0.1", 100));

@@ -3,11 +3,13 @@
 #include "ostrana/aide.h"
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
+#include "ostrana/controle_scope.h"
 #include "ostrana/prog_aveugle.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_window.h"
+#include "ostrana/zoom_r.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 
@@ -107,6 +109,12 @@ void BindLinkRecords()
     Link.records.AdresseIPAppareil = data[AdresseIPAppareil];
     Link.records.RazTableauPtRef = [](int channel) { RazTableauPtRef(channel); };
     Link.ui = &g_linkUi;
+    // A recovery that reopened the command channel: the panels' copies of the session follow.
+    Link.SessionChangee = [] {
+        ScopeState().session = Link.session;
+        TraceFiles().session = Link.session;
+        ZoomREnv().session = Link.session;
+    };
     BindCommandState(Link);
     CommandState().PtRef = PtRef;
     CommandState().RazTableauPtRef = [](int channel) { RazTableauPtRef(channel); };

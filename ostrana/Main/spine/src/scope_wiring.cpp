@@ -39,6 +39,7 @@ void BindScopeState(bool withWindowFlags)
     st.InfosVoies = Setup.InfosVoies;
     st.Persistance = Setup.Persistance;
     st.NomFichierScope = NomFichierScope;
+    st.NomDuScope = NomDuScope;
     st.RepConfigCourant = RepProgramme;
     st.PathVelmora = PathVelmora;
     st.FenPrinc = FenPrinc;

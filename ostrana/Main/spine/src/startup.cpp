@@ -17,11 +17,11 @@
 #include "ostrana/scope_wiring.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_window.h"
-#include "ostrana/trace_windows_standin.h"
 #include "ostrana/trace_xy.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
+#include "platform/ui_call.h"
 #include "platform/visa_io.h"
 
 #include <strings.h>
@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -58,28 +59,133 @@ void CopyText(char (&field)[N], std::string_view text)
     std::memset(field + n, 0, N - n);
 }
 
-// The trace windows until they are built: calls recorded, the communication message shown
-// on the message panel over the scope window (or the main window).
-class SpineTraceWindows : public TraceWindowsStandIn {
+// The bottom of the trace windows' chain: what the window modules above leave is done on the
+// program's panels, found by their entries of FenPrinc.
+class ProgramTraceWindows : public ITraceWindows {
 public:
+    // The scope, recorder and analyser modules open their own windows, the XY, FFT and
+    // measurement modules theirs, and they draw them: nothing is left of those here.
+    void CreatePanelTrace() override {}
+    void CreatePanelTraceR() override {}
+    void CreatePanelTraceA() override {}
+    bool MesuresAutoAffichees() override { return false; }
+    void CreatePanelMeas() override {}
+    void ClosePanelMeas() override {}
+    bool AfficheTraceXY() override { return false; }
+    void CreatePanelTraceXY() override {}
+    void ClosePanelTraceXY() override {}
+    bool AfficheTraceFFT() override { return false; }
+    void CreatePanelTraceFFT() override {}
+    void ClosePanelTraceFFT() override {}
+    void PositionTrigger() override {}
+    void AfficheRepere() override {}
+    void AfficheRepereXY() override {}
+    void AfficheRepereFFT() override {}
+    void ValeurCurseurs() override {}
+    void ValeurCurseursXY() override {}
+    void AffichageReference() override {}
+    void TraceCourbes(int, int, int) override {}
+    void LectureMesuresAutomatiques(const std::uint8_t*) override {}
+
+    bool PanelOpen(int panel) override { return Handle(panel) > 0; }
+    PanelRect PanelGeometry(int panel) override
+    {
+        PanelRect r;
+        const int p = Handle(panel);
+        cvi::GetPanelAttribute(p, cvi::ATTR_TOP, r.top);
+        cvi::GetPanelAttribute(p, cvi::ATTR_LEFT, r.left);
+        cvi::GetPanelAttribute(p, cvi::ATTR_HEIGHT, r.height);
+        cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, r.width);
+        return r;
+    }
+    void DiscardPanel(int panel) override
+    {
+        if (const int p = Handle(panel); p > 0)
+            cvi::DiscardPanel(p);
+        if (panel >= 0 && panel < kFenPrincSize)
+            FenPrinc[panel] = 0;
+    }
+    void SetPanelHeight(int panel, int height) override
+    {
+        if (const int p = Handle(panel); p > 0)
+            cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, height);
+    }
+    // The scope control panel's own callback, on the user-interface thread (the auto-range
+    // of the refresh task calls it from its thread and waits).
+    void ControleScope(int panel, int control, int event) override
+    {
+        const auto call = [panel, control, event] {
+            if (const int p = Handle(panel); p > 0)
+                cvi::CallCtrlCallback(p, control, event);
+        };
+        if (plat::UiCall::IsUiThread())
+            call();
+        else
+            plat::UiCall::Send(call);
+    }
+    void SetCtrlVal(int panel, int control, int value) override
+    {
+        if (const int p = Handle(panel); p > 0)
+            cvi::SetCtrlVal(p, control, value);
+    }
+    int GetCtrlVal(int panel, int control) override
+    {
+        int value = 0;
+        if (const int p = Handle(panel); p > 0)
+            cvi::GetCtrlVal(p, control, value);
+        return value;
+    }
+    void SetCtrlText(int panel, int control, const std::string& text) override
+    {
+        if (const int p = Handle(panel); p > 0)
+            cvi::SetCtrlVal(p, control, text);
+    }
+    void SetCtrlVisible(int panel, int control, bool visible) override
+    {
+        if (const int p = Handle(panel); p > 0)
+            cvi::SetCtrlAttribute(p, control, cvi::ATTR_VISIBLE, visible ? 1 : 0);
+    }
+
+    // The refresh tasks' "No dialog with the scope!" is a window of its own over the trace
+    // window, not a popup: a task shows it again at every recovery for as long as the link
+    // stays lost, and the menus and panels stay usable meanwhile. Its panel is not the wait
+    // message's, whose removal takes the top-most popup.
     void AfficherMessage(int parentPanel, const std::string& title, const std::string& text) override
     {
-        TraceWindowsStandIn::AfficherMessage(parentPanel, title, text);
-        const int parent = FenPrinc[parentPanel] ? FenPrinc[parentPanel] : FenPrinc[kPanelMain];
-        ostrana::AfficherMessage(parent, title, text);
+        const int parent = Handle(parentPanel) > 0 ? Handle(parentPanel) : FenPrinc[kPanelMain];
+        int p = m_message;
+        if (p <= 0 || !cvi::PanelExists(p)) {
+            p = cvi::LoadPanel(0, kPanelMessage);
+            if (p < 0)
+                return;
+            m_message = p;
+        }
+        int top = 0, left = 0;
+        cvi::GetPanelAttribute(parent, cvi::ATTR_TOP, top);
+        cvi::GetPanelAttribute(parent, cvi::ATTR_LEFT, left);
+        cvi::SetPanelPos(p, top + 130, left + 35);
+        cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, title);
+        cvi::SetCtrlVal(p, kMessageText, text);
+        cvi::DisplayPanel(p);
     }
     void EffacerMessage() override
     {
-        TraceWindowsStandIn::EffacerMessage();
-        ostrana::EffacerMessage();
+        const int p = m_message.exchange(0);
+        if (p > 0 && cvi::PanelExists(p))
+            cvi::DiscardPanel(p);
     }
+
+private:
+    static constexpr int kFenPrincSize = int(sizeof FenPrinc / sizeof FenPrinc[0]);
+    static int Handle(int panel) { return panel >= 0 && panel < kFenPrincSize ? FenPrinc[panel] : 0; }
+    std::atomic<int> m_message{0};
 };
 
 void BindTraceDisplay()
 {
-    static SpineTraceWindows windows;
-    // The scope, FFT, XY and recorder windows and the measurement panel are built; the
-    // other windows are still the recording stand-ins.
+    static ProgramTraceWindows windows;
+    // The scope, FFT, XY, recorder and analyser windows and the measurement panel, above
+    // the program's panels.
     static RecorderWindows recorderWindows(windows);
     static MesuresWindows mesuresWindows(recorderWindows);
     static TraceXYWindows xyWindows(mesuresWindows);
@@ -113,8 +219,7 @@ SpineParts StandIns()
     InstallScopePanel(p);
     InstallAnalyserPanel(p);
     // The live display of ostrana/Trace, on the link, `Setup` and the language of the
-    // program; its windows record their calls until they are built, its message goes to the
-    // message panel.
+    // program, with its windows.
     p.LancerAffichageTrace = [](int mode) {
         BindTraceDisplay();
         ostrana::LancerAffichageTrace(mode);

@@ -112,6 +112,41 @@ TEST_F(ProgramSelection, WithoutInstrumentsTheDiscoveryFindsTheBox)
     EXPECT_EQ(indicator, 0);
 }
 
+// A new user's road: no instrument known yet, the box found on the network, OK. The PC's own
+// addresses are the system's, whose loopback interface is where the box answers: the
+// address is taken as the PC's network, so no IP programming is proposed.
+TEST_F(ProgramSelection, ANewBoxOnTheLoopbackNetworkConnectsFromThePanel)
+{
+    cvi::SetHostAddressProvider(nullptr);
+    Run({});
+    const int pn = FenPrinc[PANEL_NOUVEAU];
+    ASSERT_GT(pn, 0);
+    std::string pc;
+    cvi::GetCtrlVal(pn, nouv::ADRESSE_PC, pc);
+    EXPECT_NE(pc.find("127.0.0.1"), std::string::npos) << pc;
+    int n = 0;
+    cvi::GetNumListItems(pn, nouv::LISTE_RESEAU, n);
+    ASSERT_EQ(n, 1);
+    int ip[4] = {};
+    for (int b = 0; b < 4; ++b)
+        cvi::GetCtrlVal(pn, nouv::IP1 + b, ip[b]);
+    EXPECT_EQ((std::vector<int>{ip[0], ip[1], ip[2], ip[3]}), (std::vector<int>{127, 0, 0, 1}));
+    cvi::SetCtrlVal(pn, nouv::NOM, std::string("Bench"));
+    ASSERT_EQ(cvi::OperateCommit(pn, nouv::OK), 0);
+    EXPECT_EQ(FenPrinc[PANEL_IP], 0) << "no IP programming for an address of the PC's network";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(FenPrinc[PANEL_NOUVEAU], 0);
+    EXPECT_EQ(FenPrinc[PANEL_SELECTION], 0);
+    ASSERT_GT(FenPrinc[kPanelMain], 0);
+    EXPECT_GT(FenPrinc[kPanelScope], 0);
+    EXPECT_STREQ(NomDuScope, "DQV105x4 Bench");
+    EXPECT_TRUE(fs::exists(dir / "Bench.ini"));
+    EXPECT_TRUE(sim.Instrument().Used());
+    EXPECT_EQ(Link.CnxHttp, 1);
+    ToutFermer(0);
+    EXPECT_FALSE(sim.Instrument().Used());
+}
+
 TEST_F(ProgramSelection, TheNetworkPanelsWorkOnTheProgramsLinkPanelsAndSettings)
 {
     std::strcpy(ostrana::Setup.AdresseMAC, "00-0A-0B-0C-0D-0E");

@@ -5,6 +5,7 @@
 #include "ostrana/panels.h"
 #include "ostrana/setup_files.h"
 #include "ostrana/startup.h"
+#include "ostrana/trace_state.h"
 #include "ostrana_sim.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,13 @@ inline bool WaitFor(const std::function<bool()>& condition)
     for (int i = 0; i < 500 && !condition(); ++i)
         usleep(10000);
     return condition();
+}
+
+// CH1's plot points of the live display, under its lock.
+inline std::vector<std::int32_t> Ch1Points()
+{
+    std::lock_guard<std::mutex> lock(ostrana::TraceModelMutex());
+    return std::vector<std::int32_t>(ostrana::Pt[0], ostrana::Pt[0] + ostrana::kPlotPoints);
 }
 
 inline std::string ReadFile(const fs::path& p)

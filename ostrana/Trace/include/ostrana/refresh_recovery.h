@@ -3,6 +3,8 @@
 // the command link, the USB device restarted; on the network, the curve session reopened),
 // then the message removed.
 #pragma once
+#include "platform/visa.h"
+
 #include <cstdint>
 
 namespace ostrana {
@@ -27,13 +29,15 @@ RecoveryTiming RecoveryOf(const TaskTiming& t)
 }
 
 // Reads and drops what the instrument still sends on the command session (up to
-// kDrainBytes into drain); firmwareBelow2 switches the serial end mode off meanwhile.
-void DrainCommandSession(std::uint8_t* drain, bool firmwareBelow2);
+// kDrainBytes into drain); firmwareBelow2 switches the serial end mode off meanwhile. The
+// read's status: VI_ERROR_CONN_LOST when the instrument closed the connection.
+ViStatus DrainCommandSession(std::uint8_t* drain, bool firmwareBelow2);
 // Command link, DialCom held by the caller: message over messagePanel, drain, ScrutationUSB
 // for firmware 2.0 or later, the wait, message removed.
 void RecoverCommandLink(int messagePanel, std::uint8_t* drain, const RecoveryTiming& timing);
 // Network link: message, the wait, the command session drained under DialCom, the curve
-// session reopened (ScrutationHTTP), message removed.
+// session reopened (ScrutationHTTP); a command session the instrument closed is opened
+// again once the curve session is back (RouvrirCommandeReseau); message removed.
 void RecoverNetworkLink(int messagePanel, std::uint8_t* drain, const RecoveryTiming& timing);
 
 } // namespace ostrana

@@ -104,6 +104,17 @@ public:
     void ScrutationUSB();
     // Reopens the curve channel.
     void ScrutationHTTP();
+    // The command channel of a network link whose connection was lost (the box went away
+    // and came back): closed, opened and initialised again as at the connection (identity,
+    // in-use mark, date and time, colours; the curve channel is left as it is), then the
+    // set-up database sent, since a restarted box starts on its own. Messages of the open
+    // are not shown: the caller is a refresh task, which shows its own. true when open.
+    bool RouvrirCommandeReseau();
+
+    // Called after a recovery gave the command channel a new session (ScrutationUSB,
+    // RouvrirCommandeReseau), with the link lock held: those who keep a copy of `session`
+    // take the new one.
+    std::function<void()> SessionChangee;
 
     // The hardware options word (":ZC:CAL:HARD?", GetConfigHard of commandes.h): read status,
     // or 1 when nothing came.
@@ -134,6 +145,7 @@ public:
     std::function<void(const std::string& vendor, const std::string& model)> CycleUsbDevice;
 
 private:
+    bool m_sansMessage = false;  // set while a refresh task reopens the command channel
     void Message(const Texts5& title, const Texts5& text);
     void WaitCursor(bool on);
     void SetCurveAttributes(ViSession s);

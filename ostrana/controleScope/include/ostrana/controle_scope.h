@@ -78,6 +78,7 @@ struct ScopePanelState {
     int InfosVoies = 1;             // Setup: channel information texts shown
     int Persistance = 0;            // Setup: persistence display option
     std::string NomFichierScope;
+    std::string NomDuScope;         // "<model> <instrument name>", in the main window's title
     std::string RepConfigCourant;   // program folder
     std::string PathVelmora;        // logic-analyzer program, relative to the program folder
     // Panel handles by panel number: the program points this at its own table.

@@ -1,0 +1,254 @@
+// The live display's windows in the running program: what the refresh task and the display's
+// start and stop do on the program's own panels.
+#include "spine_fixture.h"
+
+#include "ostrana/controle_scope.h"
+#include "ostrana/trace.h"
+#include "ostrana/trace_fft.h"
+#include "ostrana/trace_files.h"
+#include "ostrana_sim.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace spine_test;
+using namespace ostrana;
+using ostranasim::COstranaSim;
+
+class LiveDisplay : public SpineTest {
+protected:
+    void SetUp() override
+    {
+        SpineTest::SetUp();
+        WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
+        ASSERT_TRUE(sim.Start());
+        RemapToBox(sim);
+    }
+    void TearDown() override
+    {
+        Parts().FermerAffichageTrace(0);
+        SpineTest::TearDown();
+    }
+    // Changes the box's own set-up, as its front panel would.
+    template <class F>
+    void EditBox(F edit)
+    {
+        sim.Instrument().WithSetup([&](ostranasim::SimulatedSetup& s) {
+            ConfigScope r;
+            std::memcpy(r.bytes.data(), s.record.data(), s.record.size());
+            ConversionEndianDatabase(r);
+            edit(r);
+            ConversionEndianDatabase(r);
+            std::memcpy(s.record.data(), r.bytes.data(), s.record.size());
+            s.RefreshChecksum();
+            return 0;
+        });
+    }
+    int Value(int panel, int control)
+    {
+        int v = -1;
+        cvi::GetCtrlVal(FenPrinc[panel], control, v);
+        return v;
+    }
+    int Attribute(int panel, int control, cvi::Attr attr)
+    {
+        int v = -1;
+        cvi::GetCtrlAttribute(FenPrinc[panel], control, attr, v);
+        return v;
+    }
+    int MainHeight()
+    {
+        int h = 0;
+        cvi::GetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT, h);
+        return h;
+    }
+    COstranaSim sim;
+};
+
+TEST_F(LiveDisplay, TheIndicatorFollowsTheBoxsAcquisition)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    ASSERT_GT(FenPrinc[kPanelScope], 0);
+    // Running, the box walks through its phases: post-trigger and run light the indicator.
+    EditBox([](ConfigScope& r) { r[ArretAcquisition] = 0; });
+    EXPECT_TRUE(WaitFor([&] { return Value(kPanelScope, kCtrlAcqIndicator) == 1; }));
+    EditBox([](ConfigScope& r) { r[ArretAcquisition] = 1; });
+    EXPECT_TRUE(WaitFor([&] { return Value(kPanelScope, kCtrlAcqIndicator) == 0; }));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The FFT window of a display that stops goes with its switch, the main window's extra height
+// and the mark; a restart opens it again while the switch chose it, and not once switched off.
+TEST_F(LiveDisplay, TheFftWindowFollowsItsSwitchAcrossStopsAndStarts)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlFftSwitch, 1);
+    ASSERT_GT(FenPrinc[kWinTraceFFT], 0);
+    EXPECT_EQ(ostrana::Setup.FFTOuverte, 1);
+    EXPECT_EQ(MainHeight(), kMainHeightWithFft);
+
+    Parts().FermerAffichageTrace(0);
+    EXPECT_EQ(FenPrinc[kWinTraceFFT], 0);
+    EXPECT_EQ(Value(kPanelScope, kCtrlFftSwitch), 0);
+    EXPECT_EQ(MainHeight(), kMainHeightWithoutFft);
+    EXPECT_EQ(Attribute(kPanelScope, kCtrlFftHidden, cvi::ATTR_VISIBLE), 0);
+    EXPECT_EQ(ostrana::Setup.FFTOuverte, 1) << "a stop is no choice of the person";
+
+    Parts().LancerAffichageTrace(0);
+    EXPECT_GT(FenPrinc[kWinTraceFFT], 0) << "the display's start opens it again";
+    cvi::OperateSetValue(scope, kCtrlFftSwitch, 0);
+    EXPECT_EQ(FenPrinc[kWinTraceFFT], 0);
+    EXPECT_EQ(ostrana::Setup.FFTOuverte, 0);
+    Parts().FermerAffichageTrace(0);
+    Parts().LancerAffichageTrace(0);
+    EXPECT_EQ(FenPrinc[kWinTraceFFT], 0) << "switched off, it stays closed";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// V-AutoRange in the running program: a trace the box draws clipped makes the channel's
+// range step up through the scope panel, which sends it.
+TEST_F(LiveDisplay, AutoRangeStepsAClippedChannelThroughThePanel)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    const int range = Value(kPanelScope, kCtrlSensib);
+    // Running, CH1 drawn four divisions up: its sine leaves the screen.
+    EditBox([](ConfigScope& r) {
+        r[ArretAcquisition] = 0;
+        r[VoieActive[0]] = 1;
+        r[Decadrage[0]] = 88;
+    });
+    cvi::OperateSetValue(scope, kCtrlAutoRangeV, 1);
+    EXPECT_TRUE(WaitFor([&] { return Value(kPanelScope, kCtrlSensib) > range; }));
+    cvi::OperateSetValue(scope, kCtrlAutoRangeV, 0);
+    EXPECT_GT(int(data[Sensibilite[0]]), range);
+    EXPECT_TRUE(WaitFor([&] { return sim.CommandPort().Transcript().find(":ZC:VOLT1:RANG:PTP") != std::string::npos; }))
+        << "the new range is sent";
+    ToutFermer(0);
+}
+
+// CH1's plot points: their lowest and highest, under the display's lock.
+std::pair<int, int> Ch1Span()
+{
+    std::lock_guard<std::mutex> lock(TraceModelMutex());
+    const auto [lo, hi] = std::minmax_element(Pt[0], Pt[0] + kPlotPoints);
+    return {*lo, *hi};
+}
+
+// The box's CH1 is a sine of 0.1 V peak: at 50 mV/div two divisions, at 20 mV/div five.
+TEST_F(LiveDisplay, TheCurvesAmplitudeFollowsTheVoltsPerDivision)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    EditBox([](ConfigScope& r) { r[ArretAcquisition] = 0; });
+    struct Case {
+        int range;         // index of the V/div ring: 4 is 50 mV/div
+        double divisions;  // peak of the sine on screen
+    } const cases[] = {{4, 2.0}, {3, 5.0}, {5, 1.0}, {7, 0.2}};
+    for (const Case& c : cases) {
+        cvi::OperateSetValue(scope, kCtrlSensib, c.range);
+        ASSERT_EQ(int(data[Sensibilite[0]]), c.range);
+        const double want = 2 * 32768.0 * c.divisions;
+        EXPECT_TRUE(WaitFor([&] {
+            const auto [lo, hi] = Ch1Span();
+            return std::abs((hi - lo) - want) < 0.03 * want;
+        })) << "range " << c.range << ": " << Ch1Span().second - Ch1Span().first << " for " << want;
+    }
+    ToutFermer(0);
+}
+
+// Run/Stop and Single on the panel: the box stops, the picture freezes; it runs again and
+// the picture moves; a single acquisition gives one more picture and stops.
+TEST_F(LiveDisplay, RunStopAndSingleFreezeAndReleaseThePicture)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    const auto moving = [] {
+        const std::vector<std::int32_t> before = Ch1Points();
+        return WaitFor([&] { return Ch1Points() != before; });
+    };
+    const auto frozen = [] {
+        // The frames of a stopped box are the same picture: nothing changes over several passes.
+        std::vector<std::int32_t> last = Ch1Points();
+        for (int i = 0; i < 30; ++i) {
+            usleep(10000);
+            if (Ch1Points() != last)
+                return false;
+        }
+        return true;
+    };
+    // Started stopped (the default set-up): Run/Stop runs the box.
+    ASSERT_EQ(int(data[ArretAcquisition]), 1);
+    cvi::OperateCommit(scope, kCtrlRunStop);
+    EXPECT_TRUE(WaitFor([] { return StopRefresh == 0 && data[ArretAcquisition] == 0; }));
+    EXPECT_TRUE(moving());
+    cvi::OperateCommit(scope, kCtrlRunStop);
+    EXPECT_TRUE(WaitFor([] { return StopRefresh == 1 && data[ArretAcquisition] == 1; })) << "the box's STOP is shown";
+    ASSERT_TRUE(WaitFor(frozen));
+    // Single, the trigger mode's third entry: each run is one acquisition, a new picture
+    // that stays.
+    cvi::OperateSetValue(scope, kCtrlModeTrig, 2);
+    ASSERT_TRUE(WaitFor([&] { return sim.CommandPort().Transcript().find(":INIT:NAME EDGE") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor(frozen));
+    for (int run = 0; run < 2; ++run) {
+        const std::vector<std::int32_t> before = Ch1Points();
+        if (data[ArretAcquisition])
+            cvi::OperateCommit(scope, kCtrlRunStop);
+        EXPECT_TRUE(WaitFor([&] { return Ch1Points() != before; })) << "run " << run;
+        EXPECT_TRUE(WaitFor(frozen)) << "run " << run;
+        EXPECT_TRUE(WaitFor([] { return data[ArretAcquisition] == 1; })) << "the box's STOP is shown";
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// A trace saved from the box (a name with a lower-case extension) and recalled: its memory
+// column shows the time base and sensitivity it was saved with, not the box's present ones.
+TEST_F(LiveDisplay, ASavedTraceIsRecalledWithItsTimeBase)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    const auto timeBase = [&](int value) {
+        int index = -1;
+        cvi::GetIndexFromValue(scope, kCtrlBaseTemps, index, value);
+        ASSERT_GE(index, 0) << value;
+        cvi::OperateSetIndex(scope, kCtrlBaseTemps, index);
+        ASSERT_EQ(int(data[BaseDeTemps]), value);
+    };
+    timeBase(15);  // 100 us/div
+    cvi::OperateSetValue(scope, kCtrlSensib, 3);  // 20 mV/div
+    const fs::path file = dir / "saved.trc";
+    SauvegardeTraceTRCPER(file.string(), 0);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    ASSERT_EQ(fs::file_size(file), 200034u);
+    timeBase(20);
+    cvi::OperateSetValue(scope, kCtrlSensib, 6);
+    RappelTraceTRCPER(file.string(), 0);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    Parts().MAJ_controleScope();
+    EXPECT_EQ(dataTrace[0].IndexBaseTemps, 15);
+    EXPECT_EQ(dataTrace[0].IndexSensibilite, 3);
+    std::string shown;
+    cvi::GetCtrlVal(scope, kCtrlMemBdt, shown);
+    EXPECT_EQ(shown, TexteAffiche(Format_unite(TbaseRange[15], "s/div")));
+    EXPECT_NE(shown.find("100"), std::string::npos) << shown;
+    ToutFermer(0);
+}
+
+} // namespace
