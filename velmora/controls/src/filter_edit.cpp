@@ -146,29 +146,34 @@ void CFilterEdit::contextMenuEvent(QContextMenuEvent* e)
     e->accept();
 }
 
-void CFilterEdit::dropEvent(QDropEvent* e)
+bool PlaceTextDrop(QLineEdit& edit, QDropEvent* e)
 {
-    if (isReadOnly() || !e->mimeData() || !e->mimeData()->hasText()) {
-        e->ignore();
-        return;
-    }
-    int at = cursorPositionAt(e->position().toPoint());
-    if (e->source() == this && hasSelectedText()) {
+    if (edit.isReadOnly() || !e->mimeData() || !e->mimeData()->hasText())
+        return false;
+    int at = edit.cursorPositionAt(e->position().toPoint());
+    if (e->source() == &edit && edit.hasSelectedText()) {
         // Moved within the field: the text leaves its place first, as Delete takes it.
-        const int from = selectionStart();
-        const int n = static_cast<int>(selectedText().size());
-        if (at >= from && at <= from + n) {
-            e->ignore();
-            return;
-        }
+        const int from = edit.selectionStart();
+        const int n = static_cast<int>(edit.selectedText().size());
+        if (at >= from && at <= from + n)
+            return false;
         if (e->dropAction() == Qt::MoveAction) {
-            del();
+            edit.del();
             if (at > from)
                 at -= n;
         }
     }
-    deselect();
-    setCursorPosition(at);
+    edit.deselect();
+    edit.setCursorPosition(at);
+    return true;
+}
+
+void CFilterEdit::dropEvent(QDropEvent* e)
+{
+    if (!PlaceTextDrop(*this, e)) {
+        e->ignore();
+        return;
+    }
     TypeText(e->mimeData()->text());
     e->acceptProposedAction();
 }

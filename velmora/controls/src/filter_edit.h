@@ -9,6 +9,10 @@ namespace velmora {
 // '0'..'9' only (no other script's digits).
 inline bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+// Places the cursor where dropped text goes in an edit (a move within it leaves its place
+// first); false when the drop is refused. The caller then types the text in.
+bool PlaceTextDrop(QLineEdit& edit, QDropEvent* e);
+
 // A line edit that sees every typed character before the edit does. Keys that type
 // no character (arrows, Home, Delete) go to the edit unchanged; backspace counts as
 // the character 8 and Ctrl with a letter as its control character (so Ctrl+C, V and X

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "device_identity.h"
+#include "filter_edit.h"
 #include "doc_host.h"
 #include "model_options.h"
 #include "platform/message_box.h"
@@ -202,27 +203,10 @@ void CNumberEdit::mouseReleaseEvent(QMouseEvent* event)
 
 void CNumberEdit::dropEvent(QDropEvent* event)
 {
-    if (isReadOnly() || !event->mimeData() || !event->mimeData()->hasText()) {
+    if (!PlaceTextDrop(*this, event)) {
         event->ignore();
         return;
     }
-    int at = cursorPositionAt(event->position().toPoint());
-    if (event->source() == this && hasSelectedText()) {
-        // Moved within the field: the text leaves its place first.
-        const int from = selectionStart();
-        const int n = static_cast<int>(selectedText().size());
-        if (at >= from && at <= from + n) {
-            event->ignore();
-            return;
-        }
-        if (event->dropAction() == Qt::MoveAction) {
-            del();
-            if (at > from)
-                at -= n;
-        }
-    }
-    deselect();
-    setCursorPosition(at);
     TypeText(event->mimeData()->text());
     event->acceptProposedAction();
 }
