@@ -37,6 +37,8 @@ public:
     virtual void InvalidateView() {}
     // Waveform view: back to the mouse modes it starts with (Normal, neither Hand nor Zoom).
     virtual void ResetMouseModes() {}
+    // Listing data view: a row was renamed; the next drawing measures the columns again.
+    virtual void RemeasureNames() {}
 };
 
 } // namespace velmora

@@ -96,6 +96,7 @@ public:
     void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
     void RedrawAfterData() override;
     void InvalidateView() override;
+    void RemeasureNames() override { m_autoSize = true; }
 
     // The first row becomes the trigger bar's sample.
     void OnInitialUpdate();

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "main_toolbars.h"
 #include "modal_answer.h"
 #include "select_bar_pair_dialog.h"
+#include "signal_tree.h"
 #include "velmora_doc.h"
 #include "view_item.h"
 
@@ -30,6 +32,8 @@ using namespace velmora;
 
 // The document's "Select Analytic Range" command.
 constexpr unsigned kListRoadAnalyticRange = 33087;
+// Bus/Signal > Rename.
+constexpr unsigned kListRoadRename = 32778;
 
 // A capture of the simulated unit with channels 0 and 1 grouped into a bus, shown in the
 // listing window.
@@ -231,6 +235,38 @@ TEST_F(ListWindowRoad, TheColumnMenuShowsTheGroupKeys)
     BCMenu::SetTrackRunner(std::move(before));
     EXPECT_EQ(texts[32939], "Group into Bus\tCtrl+G");
     EXPECT_EQ(texts[32940], "Ungroup from Bus\tCtrl+U");
+}
+
+// A row renamed in the waveform window's signal tree gets a column as wide as its new name at
+// the listing's next drawing.
+TEST_F(ListWindowRoad, ARenamedRowsColumnTakesTheNewNamesWidth)
+{
+    const int row = RowOfChannel(Doc(), 5);
+    ASSERT_GE(row, 0);
+    const int column = View().GetColumnOfRow(row);
+    ASSERT_GE(column, 0);
+    const std::string name = "A much longer channel name";
+    const int wanted = static_cast<int>(name.size()) * View().CharWidth() + 6;
+    ASSERT_LT(View().Columns()[static_cast<size_t>(column)].width, wanted);
+
+    ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+    QApplication::processEvents();
+    ClickWave(WaveRowPoint(row));
+    ASSERT_EQ(Doc().GetSelectedRow(), row);
+    ASSERT_TRUE(Trigger(kListRoadRename));
+    auto* edit = SignalTree()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(name));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(std::string(Doc().GetViewItem(row)->GetName()), name);
+
+    ASSERT_TRUE(Trigger(ID_LISTING_DISPLAY));
+    QApplication::processEvents();
+    View().setFocus();
+    Key(Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(View().Columns()[static_cast<size_t>(column)].width, wanted);
 }
 
 }  // namespace
