@@ -616,11 +616,30 @@ void CColorSheet::OnApplyButton()
 
 void CColorSheet::OnHelp() { OpenHelpTopic(kHelpFile, ColorSettingHelpTopic(m_language)); }
 
-bool RunColorSettingSheet(CVelmoraDoc& doc, const std::string& caption, int language, IDsoChannelColors* dso)
+namespace {
+// The colours of the document's oscilloscope channels.
+class CDocDsoColors : public IDsoChannelColors {
+public:
+    explicit CDocDsoColors(CVelmoraDoc& doc) : m_doc(doc) {}
+    int GetChannelCount() const override { return CDsoModuleHost::kChannels; }
+    uint32_t GetChannelColor(int channel) const override
+    {
+        const CDsoChannelState* c = m_doc.GetDsoHost().Channel(channel);
+        return c ? c->m_crColor : 0;
+    }
+    void SetChannelColor(int channel, uint32_t color) override { m_doc.GetDsoHost().SetChannelColor(channel, color); }
+
+private:
+    CVelmoraDoc& m_doc;
+};
+}  // namespace
+
+bool RunColorSettingSheet(CVelmoraDoc& doc, const std::string& caption, int language)
 {
     CColorSheet sheet(QString::fromStdString(caption), language, nullptr, 0);
     sheet.SetDocument(&doc);
-    sheet.SetDsoColors(dso);
+    CDocDsoColors dso(doc);
+    sheet.SetDsoColors(&dso);
     sheet.SetActivePage(0);
     return RunModal(sheet) == plat::IDOK;
 }

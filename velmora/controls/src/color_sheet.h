@@ -166,7 +166,7 @@ private:
 // The help topic of the sheet for an interface language.
 std::string ColorSettingHelpTopic(int language);
 // The document's "Co&lor Setting ..." command: runs the sheet modally; true after OK.
-bool RunColorSettingSheet(CVelmoraDoc& doc, const std::string& caption, int language,
-                          IDsoChannelColors* dso = nullptr);
+// With automatic contrast the document's oscilloscope channels take colours that stand out too.
+bool RunColorSettingSheet(CVelmoraDoc& doc, const std::string& caption, int language);
 
 }  // namespace velmora

@@ -23,4 +23,10 @@ bool OpenHelpTopic(const std::string& file, const std::string& topic)
     return plat::OpenHelpPage(ProgramHelpFolder(), file, topic);
 }
 
+bool OpenLanguageHelpTopic(const std::string& file, const std::string& englishTopic, const std::string& otherTopic)
+{
+    const bool english = plat::StringTable::Instance().GetLanguage() == plat::langEnglish;
+    return OpenHelpTopic(file, english ? englishTopic : otherTopic);
+}
+
 }  // namespace velmora

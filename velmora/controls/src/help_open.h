@@ -18,5 +18,8 @@ inline HelpBrowser SetHelpBrowser(HelpBrowser browser) { return plat::SetHelpBro
 std::string ProgramHelpFolder();
 // Opens the topic in the current language; false (and the message) when the page is missing.
 bool OpenHelpTopic(const std::string& file, const std::string& topic);
+// Opens one of two topics of the program's help: the English one in English, the other in
+// every other language.
+bool OpenLanguageHelpTopic(const std::string& file, const std::string& englishTopic, const std::string& otherTopic);
 
 }  // namespace velmora

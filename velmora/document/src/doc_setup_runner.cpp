@@ -37,8 +37,11 @@ bool CVelmoraDoc::RunSamplingSetupDialog()
     IDocumentHost* host = GetDocumentHost();
     const bool modeChanged = m_param.IsSamplingModeChanged();
     if (modeChanged) {
-        if (m_param.GetCompression())
-            m_param.ClearStatisticsChannels(m_param.GetCompressionType() == 1 ? 3 : 2);
+        // The channels the new sampling mode leaves out lose their statistics: 24..31 with
+        // compression type 1, 16..31 with type 2.
+        const int type = m_param.GetCompressionType();
+        if (type == 1 || type == 2)
+            m_param.ClearStatisticsChannels(type == 1 ? 3 : 2);
         if (host)
             host->UpdateStatistics(*this);
     }
@@ -80,6 +83,13 @@ bool CVelmoraDoc::OnSignalFilter()
 
 bool CVelmoraDoc::AcceptChannelSetup(const CChannelSetupPage& page, bool reserveWaveform)
 {
+    // The rows are made anew: the built-in buses of old project files and the old SPI record's
+    // rows are gone, and the logic analyzer arms first again in a stacked capture.
+    CProjectFileState& p = m_project;
+    p.m_nIicBusId = p.m_nUartRxBusId = p.m_nUartTxBusId = p.m_nSpiMosiBusId = p.m_nSpiMisoBusId = 0;
+    p.m_bIicBus = p.m_bIicBus2 = p.m_bUartBus = p.m_bUartBus2 = 0;
+    m_param.GetSpiParameter().ClearRowReferences();
+    m_nDsoMaster = kDsoMasterAnalyzer;
     if (!reserveWaveform) {
         const uint32_t depth = static_cast<uint32_t>(m_param.GetRecordDepth());
         SetMemoryDepth(depth);
@@ -88,10 +98,14 @@ bool CVelmoraDoc::AcceptChannelSetup(const CChannelSetupPage& page, bool reserve
         SetHasData(false);
     }
     ApplyChannelSetup(&page);
-    m_param.GetSpiParameter().ClearRowReferences();
+    ApplyDsoStackedTrigger();
     AutoAdjustColors();
+    for (CDocView* view : GetViews())
+        view->ResetMouseModes();
     if (IDocumentHost* host = GetDocumentHost())
         host->UpdateStatistics(*this);
+    // The next run sends the sampling settings to the unit again.
+    SetSettingsChanged(true);
     UpdateAllViews(nullptr, 1);
     return true;
 }

@@ -35,6 +35,10 @@ public:
     virtual void SetIndexMode(int mode) {}
     // Marks the whole view for repainting.
     virtual void InvalidateView() {}
+    // Waveform view: back to the mouse modes it starts with (Normal, neither Hand nor Zoom).
+    virtual void ResetMouseModes() {}
+    // Listing data view: a row was renamed; the next drawing measures the columns again.
+    virtual void RemeasureNames() {}
 };
 
 } // namespace velmora

@@ -52,7 +52,7 @@ public:
     // The double-mode warning; false when the user leaves it with Cancel.
     virtual bool RunDoubleModeWarning() = 0;
     // The statistics panel follows the document's channels.
-    virtual void UpdateStatistics(CVelmoraDoc&) {}
+    virtual void UpdateStatistics(CVelmoraDoc&) = 0;
     // The frame's index-mode flag (sampling-site display).
     virtual bool IsIndexModeFlag() const = 0;
 };

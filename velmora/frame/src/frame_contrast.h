@@ -25,15 +25,15 @@ class CVelmoraDoc;
 class IFrameContrastOps : public IContrastWindows {
 public:
     // The pending Single Run flag (0x660 sets it; the automatic contrast waits while it is set).
-    virtual bool IsSingleRunPending() const { return false; }
-    virtual void SetSingleRunPending() {}
+    virtual bool IsSingleRunPending() const = 0;
+    virtual void SetSingleRunPending() = 0;
     // The busy indicator: 0x413 to the frame, 0x414 to the indicator.
-    virtual void PostShowLoading(int /*show*/, int /*modal*/) {}
-    virtual void PostEndLoading() {}
+    virtual void PostShowLoading(int show, int modal) = 0;
+    virtual void PostEndLoading() = 0;
     // The frame's child windows tiled horizontally.
-    virtual void TileHorizontally() {}
+    virtual void TileHorizontally() = 0;
     // A run state for the frame's own handling (indicator, window, module); false: not taken.
-    virtual bool NotifyFrameRunState(int /*state*/) { return false; }
+    virtual bool NotifyFrameRunState(int state) = 0;
 };
 
 class CFrameContrast : public IContrastHost, public IWaveContrast {

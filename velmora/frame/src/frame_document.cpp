@@ -173,4 +173,10 @@ bool CFrameDocument::AreAllViewItemsHidden() const
     return m_doc->AreAllViewItemsHidden();
 }
 
+// A shown oscilloscope channel of a stacked scope is enough for a run.
+bool CFrameDocument::HasVisibleDsoChannel() const
+{
+    return m_doc->GetDsoHost().HasVisibleChannel();
+}
+
 } // namespace velmora

@@ -72,6 +72,7 @@ public:
     int GetViewItemCount() const override;
     bool AreUnitsPresent() const override;
     bool AreAllViewItemsHidden() const override;
+    bool HasVisibleDsoChannel() const override;
 
 private:
     std::unique_ptr<CVelmoraDoc> m_doc;

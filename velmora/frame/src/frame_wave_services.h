@@ -2,6 +2,7 @@
 // navigator, statistics), the data contrast, the zoom read-out, the shortcut texts, the
 // dialogs the windows open through it and the application's Ds-Dp display flag.
 #pragma once
+#include "list_pos_view.h"
 #include "wave_services.h"
 
 #include <functional>
@@ -10,9 +11,16 @@ namespace velmora {
 
 class CMainFrame;
 
-class CFrameWaveServices : public IWaveMainServices {
+// The listing windows' bars keep the memory analyzer in step through the same calls.
+class CFrameWaveServices : public IWaveMainServices, public IListMemoryAnalyzer {
 public:
     explicit CFrameWaveServices(CMainFrame& frame) : m_frame(frame) {}
+
+    // IListMemoryAnalyzer
+    bool IsShown() const override { return IsMemoryAnalyzerVisible(); }
+    void ValidateTrackedBar() override { MemoryAnalyzerValidateTrackedBar(); }
+    bool IsTrackedBar(int bar) const override { return MemoryAnalyzerIsTrackedBar(bar); }
+    void GoToPosition(double position) override { MemoryAnalyzerGoToPosition(position); }
 
     bool IsPacketListFollowing() const override;
     void PacketListSyncToPosition(double position) override;

@@ -1,4 +1,5 @@
 #include "main_frame.h"
+#include "select_bar_dialog.h"
 #include "tree_form.h"
 
 #include <QAction>
@@ -607,7 +608,9 @@ void CMainFrame::OpenDisplay(int display)
     }
     if (display == 0)
         return;  // a document's waveform window lives as long as the document
-    CListSplitFrame* list = CreateListSplitFrame(m_mdi, &d, this);
+    // The header pane's boxes choose their bars in the Select Bar dialogs; the listing's bars
+    // move the memory analyzer.
+    CListSplitFrame* list = CreateListSplitFrame(m_mdi, &d, this, MakeSelectBarChoosers(), ListMemoryAnalyzer());
     if (!list) {
         ShowMessage(kIdsNotEnoughMemoryWindow);
         return;

@@ -44,6 +44,7 @@ class CBoxCommands;
 class CPacketListDlg;
 class CNavigatorDlg;
 class IWaveMainServices;
+class IListMemoryAnalyzer;
 class CRunClockDlg;
 class CVersionTipDlg;
 class CCoolBar;
@@ -441,6 +442,8 @@ public:
     void SetPacketListDoc(CVelmoraDoc* doc) override;
     // What the waveform views ask of the packet list.
     IWaveMainServices* WaveServices() const;
+    // What the listing windows' bars ask of the memory analyzer.
+    IListMemoryAnalyzer* ListMemoryAnalyzer() const;
     // The program's answer to Capture Window while the tool may run already (false: none runs).
     bool ActivateCaptureTool() const { return m_setup.activateCaptureTool && m_setup.activateCaptureTool(); }
 

@@ -77,6 +77,11 @@ IWaveMainServices* CMainFrame::WaveServices() const
     return m_packets ? m_packets->services.get() : nullptr;
 }
 
+IListMemoryAnalyzer* CMainFrame::ListMemoryAnalyzer() const
+{
+    return m_packets ? m_packets->services.get() : nullptr;
+}
+
 void CMainFrame::SetPacketListDoc(CVelmoraDoc* doc)
 {
     if (CPacketListDlg* list = GetPacketList())

@@ -149,6 +149,7 @@ void CMainFrame::RegisterRunStateCommands()
             in.hasDoc = true;
             in.running = doc->IsRunning();
             in.rowCount = doc->GetDoc().GetViewItemCount();
+            in.scopeChannelShown = doc->HasVisibleDsoChannel();
             in.compression = p.GetCompression() != 0;
             in.compressionType = p.GetCompressionType();
             if (const CModelOptions* options = LoadedModelOptions()) {

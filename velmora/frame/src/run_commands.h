@@ -36,7 +36,7 @@ public:
     virtual bool AreUnitsPresent() const = 0;
     virtual bool AreAllViewItemsHidden() const = 0;
     // True when the document's oscilloscope host shows a channel.
-    virtual bool HasVisibleDsoChannel() const { return false; }
+    virtual bool HasVisibleDsoChannel() const = 0;
 };
 
 // What the run commands need of the frame and the program.

@@ -40,6 +40,9 @@ struct Ops : IFrameContrastOps {
     bool IsSingleRunPending() const override { return pending; }
     void SetSingleRunPending() override { pending = true; }
     void TileHorizontally() override { ++tiles; }
+    void PostShowLoading(int, int) override {}
+    void PostEndLoading() override {}
+    bool NotifyFrameRunState(int) override { return false; }
     void BringForward(CVelmoraDoc& d) override { brought.push_back(&d); }
     void SaveInProjectFolder(CVelmoraDoc& d) override { saved.push_back(&d); }
     void TileForContrast(CVelmoraDoc& d) override { tiledFor.push_back(&d); }

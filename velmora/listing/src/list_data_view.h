@@ -32,19 +32,19 @@ class IListBusFields;
 class IListFrameKeys {
 public:
     virtual ~IListFrameKeys() = default;
-    virtual void ScrollLeft() {}
-    virtual void ScrollRight() {}
-    virtual void SelectBarA() {}
-    virtual void SelectBarB() {}
-    virtual void SelectBarT() {}
-    virtual void GoToBarByKey(int digit) {}
-    virtual void StepUp() {}
-    virtual void StepDown() {}
-    virtual void ScrollCommand(int code) {}
+    virtual void ScrollLeft() = 0;
+    virtual void ScrollRight() = 0;
+    virtual void SelectBarA() = 0;
+    virtual void SelectBarB() = 0;
+    virtual void SelectBarT() = 0;
+    virtual void GoToBarByKey(int digit) = 0;
+    virtual void StepUp() = 0;
+    virtual void StepDown() = 0;
+    virtual void ScrollCommand(int code) = 0;
     // The H key: the hand tool on or off.
-    virtual void ToggleHandMode() {}
+    virtual void ToggleHandMode() = 0;
     // A right click at a screen point.
-    virtual void ContextMenuAt(int x, int y) {}
+    virtual void ContextMenuAt(int x, int y) = 0;
 };
 
 // Draws one bar across a listing pane: a line above and a line below the bar's row.
@@ -96,6 +96,7 @@ public:
     void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
     void RedrawAfterData() override;
     void InvalidateView() override;
+    void RemeasureNames() override { m_autoSize = true; }
 
     // The first row becomes the trigger bar's sample.
     void OnInitialUpdate();

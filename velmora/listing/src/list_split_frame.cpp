@@ -1,12 +1,16 @@
 #include "list_split_frame.h"
 
 #include "color_presets.h"
+#include "doc_host.h"
+#include "model_options.h"
 #include "find_dlg.h"
 #include "icon_menu.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "select_bar_dialog.h"
 #include "velmora_doc.h"
+#include "view_hints.h"
+#include "view_item.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -41,10 +45,13 @@ struct PopupItem {
     unsigned id;
 };
 const PopupItem kPopup[] = {
+    {"Find Data Value ...", ID_POP_FIND}, {nullptr, 0},
     {"Go To T Bar\tT", ID_POP_GOTO_T}, {"Go To A Bar\tA", ID_POP_GOTO_A}, {"Go To B Bar\tB", ID_POP_GOTO_B},
     {"Go To More...", ID_POP_GOTO_MORE}, {nullptr, 0},
-    {"Place A Bar", ID_POP_PLACE_A}, {"Place B Bar", ID_POP_PLACE_B}, {"Place More...", ID_POP_PLACE_MORE},
+    {"Place A Bar", ID_POP_PLACE_A}, {"Place B Bar", ID_POP_PLACE_B}, {"Place Ds Bar", ID_POP_PLACE_DS},
+    {"Place Dp Bar", ID_POP_PLACE_DP}, {"Place More...", ID_POP_PLACE_MORE},
     {"Add Bar", ID_POP_ADD_BAR}, {nullptr, 0},
+    {"Hand\tH", ID_POP_HAND}, {"Normal", ID_POP_NORMAL}, {nullptr, 0},
     {"&Hexadecimal", ID_POP_HEX}, {"&Decimal", ID_POP_DEC}, {"&Binary", ID_POP_BIN}, {"&ASCII", ID_POP_ASCII},
     {"Decimal(Signed)", ID_POP_SIGNED}, {"Gray Code", ID_POP_GRAY}, {"Complement", ID_POP_COMPLEMENT}, {nullptr, 0},
     {"All Data", ID_POP_ALL_DATA}, {"Sampling Changed Dot(Compression)", ID_POP_SAMPLING_DOTS},
@@ -53,14 +60,15 @@ const PopupItem kPopup[] = {
 
 // The icons of menu 182's items (command, icon resource).
 constexpr std::pair<unsigned, unsigned> kPopupIcons[] = {
-    {32907, 317}, {ID_POP_GOTO_T, 334}, {ID_POP_GOTO_A, 305}, {ID_POP_GOTO_B, 310},
+    {ID_POP_FIND, 317}, {ID_POP_GOTO_T, 334}, {ID_POP_GOTO_A, 305}, {ID_POP_GOTO_B, 310},
     {ID_POP_HAND, 335}, {ID_POP_NORMAL, 341}, {ID_POP_ADD_BAR, 306},
 };
 
 }  // namespace
 
-CListSplitFrame::CListSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, QWidget* parent)
-    : QMdiSubWindow(parent), m_doc(doc), m_host(host)
+CListSplitFrame::CListSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, const TopPaneChoosers& choosers,
+                                 IListMemoryAnalyzer* analyzer, QWidget* parent)
+    : QMdiSubWindow(parent), m_doc(doc), m_host(host), m_choosers(choosers), m_analyzer(analyzer)
 {
     setObjectName("ListSplitFrame");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,6 +115,9 @@ bool CListSplitFrame::OnCreateClient()
             auto* v = new CListDataView(parent);
             v->SetDocument(m_doc);
             v->SetFrameKeys(this);
+            // Group into Bus and Ungroup from Bus show the program's keys for them.
+            v->SetShortcutTextSource(
+                [this](unsigned command) { return m_host ? m_host->GetShortcutText(command) : std::string(); });
             return v;
         },
         kViewId));
@@ -243,6 +254,33 @@ void CListSplitFrame::PlaceBarAtClick(int bar)
         }
     }
     m_doc->UpdateAllViews(nullptr, HintBarsChanged, nullptr);
+}
+
+void CListSplitFrame::PlaceRangeBarAtClick(int bar)
+{
+    if (!m_doc || !m_dataView || !m_hasClick)
+        return;
+    const QPoint local = m_dataView->viewport()->mapFromGlobal(m_click);
+    const int s = m_dataView->SampleAtY(local.x(), local.y());
+    if (s < 0 || !m_doc->IsAnalyticRange() || !m_doc->HasWaveData())
+        return;
+    const CBarList& bars = m_doc->GetBars();
+    const bool ok = bar == CBarList::kDataStartBar ? s < bars.GetBarPosition(CBarList::kDataStopBar)
+                                                   : s > bars.GetBarPosition(CBarList::kDataStartBar);
+    if (!ok)
+        return;
+    m_doc->SetBarPos(bar, s);
+    RedrawAfterBarChange();
+    m_doc->UpdateAllViews(nullptr, HintBarsChanged, nullptr);
+}
+
+void CListSplitFrame::FollowBarInMemoryAnalyzer(int bar)
+{
+    if (bar < 0 || !m_doc || !m_analyzer || !m_analyzer->IsShown())
+        return;
+    m_analyzer->ValidateTrackedBar();
+    if (m_analyzer->IsTrackedBar(bar))
+        m_analyzer->GoToPosition(m_doc->GetBars().GetBarPosition(bar));
 }
 
 bool CListSplitFrame::BarNameExists(const std::string& name) const
@@ -418,18 +456,48 @@ int CListSplitFrame::RunSelectBar(bool place)
     return dlg.exec() == QDialog::Accepted ? dlg.GetSelBar() : -1;
 }
 
-void CListSplitFrame::GoToMore(bool)
+void CListSplitFrame::GoToMore(bool followAnalyzer)
 {
     const int bar = RunSelectBar(false);
-    if (bar >= 0)
-        GoToBar(bar);
+    if (bar < 0)
+        return;
+    GoToBar(bar);
+    if (followAnalyzer)
+        FollowBarInMemoryAnalyzer(bar);
 }
 
 void CListSplitFrame::PlaceMore()
 {
     const int bar = RunSelectBar(true);
-    if (bar > 0 && bar != CBarList::kDataStartBar && bar != CBarList::kDataStopBar)
+    if (bar > 0 && bar != CBarList::kDataStartBar && bar != CBarList::kDataStopBar) {
         PlaceBarAtClick(bar);
+        FollowBarInMemoryAnalyzer(bar);
+    }
+}
+
+bool CListSplitFrame::IsOnlyDso() const { return m_doc && m_doc->GetDsoHost().IsOnlyDso(); }
+
+bool CListSplitFrame::HasSelectedBus(bool expanded) const
+{
+    const int row = m_doc->GetSelectedRow();
+    const CViewItem* item = row >= 0 ? m_doc->GetViewItem(row) : nullptr;
+    return item && item->IsBus() && item->IsExpanded() == expanded;
+}
+
+// Find Data Value: greyed with every row hidden, without decoded data, while running and (the
+// pop-up always, the menu only without rows) in the scope-only display; else the model's option.
+void CListSplitFrame::UpdateFind(plat::CCmdUI& ui, bool popup) const
+{
+    constexpr int kFindOption = 8;
+    const bool noRows = m_doc->GetViewItemCount() == 0;
+    if (m_doc->AreAllViewItemsHidden() || !m_doc->HasWaveData() || IsRunning() ||
+        (IsOnlyDso() && (popup || noRows))) {
+        ui.Enable(false);
+        return;
+    }
+    const IDocumentHost* docHost = GetDocumentHost();
+    if (docHost && docHost->GetModelOptions().IsLoaded())
+        ui.Enable(docHost->GetModelOptions().GetOption(kFindOption) != 0);
 }
 
 // ---------------------------------------------------------------- formats and modes
@@ -507,8 +575,16 @@ QMenu* CListSplitFrame::BuildContextMenu()
             menu->addSeparator();
             continue;
         }
-        QAction* a = menu->addAction(QString::fromStdString(plat::TranslateText(item.text)));
         const unsigned id = item.id;
+        std::string text = plat::TranslateText(item.text);
+        // Find Data Value and Normal show the keys of their commands (Ctrl+F, Esc).
+        const unsigned keyCommand = id == ID_POP_FIND ? ID_LIST_FIND : id == ID_POP_NORMAL ? ID_KEY_ESC : 0;
+        if (keyCommand && m_host) {
+            const std::string key = m_host->GetShortcutText(keyCommand);
+            if (!key.empty())
+                text += "\t" + key;
+        }
+        QAction* a = menu->addAction(QString::fromStdString(text));
         a->setData(id);
         for (const auto& [command, icon] : kPopupIcons)
             if (command == id)
@@ -558,21 +634,53 @@ void CListSplitFrame::RegisterCommands()
         ui.Enable(!IsRunning() && pageOk && m_doc->IsTriggered() &&
                   CBarList::IsTriggerBarVisible(p, static_cast<int32_t>(m_doc->GetMemoryDepth())));
     };
-    // "Find Data Value ..." of the main frame while the listing is active.
-    constexpr unsigned kFindCommand = 32799;
-    m_commands.OnCommand(kFindCommand, [this] { OnFind(); },
-                         [this](plat::CCmdUI& ui) { ui.Enable(!IsRunning() && m_doc->HasWaveData()); });
+    // "Find Data Value ..." of the main frame while the listing is active, and its pop-up twin.
+    m_commands.OnCommand(ID_LIST_FIND, [this] { OnFind(); }, [this](plat::CCmdUI& ui) { UpdateFind(ui, false); });
+    m_commands.OnCommand(ID_POP_FIND, [this] { OnFind(); }, [this](plat::CCmdUI& ui) { UpdateFind(ui, true); });
     m_commands.OnCommand(ID_LIST_GOTO_T, [this] { GoToBar(0); }, gotoT);
     m_commands.OnCommand(ID_POP_GOTO_T, [this] { GoToBar(0); }, gotoT);
     m_commands.OnCommand(ID_LIST_GOTO_A, [this] { GoToBar(1); }, notRunning);
-    m_commands.OnCommand(ID_POP_GOTO_A, [this] { GoToBar(1); }, notRunning);
+    m_commands.OnCommand(ID_POP_GOTO_A, [this] { GoToBar(1); FollowBarInMemoryAnalyzer(1); }, notRunning);
     m_commands.OnCommand(ID_LIST_GOTO_B, [this] { GoToBar(2); }, notRunning);
-    m_commands.OnCommand(ID_POP_GOTO_B, [this] { GoToBar(2); }, notRunning);
+    m_commands.OnCommand(ID_POP_GOTO_B, [this] { GoToBar(2); FollowBarInMemoryAnalyzer(2); }, notRunning);
     m_commands.OnCommand(ID_LIST_GOTO_MORE, [this] { GoToMore(false); }, notRunning);
     m_commands.OnCommand(ID_POP_GOTO_MORE, [this] { GoToMore(true); }, notRunning);
-    m_commands.OnCommand(ID_POP_PLACE_A, [this] { PlaceBarAtClick(1); }, notRunning);
-    m_commands.OnCommand(ID_POP_PLACE_B, [this] { PlaceBarAtClick(2); }, notRunning);
+    m_commands.OnCommand(ID_POP_PLACE_A, [this] { PlaceBarAtClick(1); FollowBarInMemoryAnalyzer(1); }, notRunning);
+    m_commands.OnCommand(ID_POP_PLACE_B, [this] { PlaceBarAtClick(2); FollowBarInMemoryAnalyzer(2); }, notRunning);
     m_commands.OnCommand(ID_POP_PLACE_MORE, [this] { PlaceMore(); }, notRunning);
+    auto rangeBar = [this](plat::CCmdUI& ui) { ui.Enable(m_doc->IsAnalyticRange() && !IsBusy()); };
+    m_commands.OnCommand(ID_POP_PLACE_DS, [this] { PlaceRangeBarAtClick(CBarList::kDataStartBar); }, rangeBar);
+    m_commands.OnCommand(ID_POP_PLACE_DP, [this] { PlaceRangeBarAtClick(CBarList::kDataStopBar); }, rangeBar);
+    // Bus/Signal's Expand and Collapse and Format Row's commands work on the selected column.
+    m_commands.OnCommand(ID_LIST_EXPAND, [this] {
+        const int row = m_doc->GetSelectedRow();
+        m_doc->ExpandGroup(row);
+        CViewHint hint{row, 0.0};
+        m_doc->UpdateAllViews(nullptr, HintBusExpanded, &hint);
+    }, [this](plat::CCmdUI& ui) { ui.Enable(!IsBusy() && HasSelectedBus(false)); });
+    m_commands.OnCommand(ID_LIST_COLLAPSE, [this] {
+        const int row = m_doc->GetSelectedRow();
+        m_doc->CollapseGroup(row);
+        m_doc->SetSelectedRow(row);
+        CViewHint hint{row, 0.0};
+        m_doc->UpdateAllViews(nullptr, HintBusCollapsed, &hint);
+    }, [this](plat::CCmdUI& ui) { ui.Enable(!IsBusy() && HasSelectedBus(true)); });
+    m_commands.OnCommand(ID_LIST_MOVE_LEFT, [this] {
+        if (m_dataView && m_dataView->GetSelColumn() >= 0)
+            m_dataView->MoveColumnLeft(m_dataView->GetSelColumn());
+    }, [this](plat::CCmdUI& ui) { ui.Enable(m_dataView && m_dataView->GetSelColumn() >= 1 && !IsBusy()); });
+    m_commands.OnCommand(ID_LIST_MOVE_RIGHT, [this] {
+        if (m_dataView && m_dataView->GetSelColumn() >= 0)
+            m_dataView->MoveColumnRight(m_dataView->GetSelColumn());
+    }, [this](plat::CCmdUI& ui) {
+        const int k = m_dataView ? m_dataView->GetSelColumn() : -1;
+        ui.Enable(k >= 0 && k < m_doc->GetViewItemCount() - 1 && !IsBusy());
+    });
+    m_commands.OnCommand(ID_LIST_AUTO_SIZE, [this] { m_doc->UpdateAllViews(nullptr, HintRowsChanged, nullptr); },
+                         [this](plat::CCmdUI& ui) { ui.Enable(m_doc->GetViewItemCount() > 0 && !IsOnlyDso()); });
+    // The zoom, height and font size boxes belong to the waveform window.
+    for (unsigned id : {ID_BOX_ZOOM, ID_BOX_HEIGHT, ID_BOX_FONT_SIZE})
+        m_commands.OnCommand(id, [] {}, [](plat::CCmdUI& ui) { ui.Enable(false); });
     // The main frame's "Navigator" runs as ever; in this window it is greyed during a run and
     // checked while the navigator's bar is shown.
     m_commands.OnUpdate(ID_LIST_NAVIGATOR, [this](plat::CCmdUI& ui) {
@@ -619,6 +727,8 @@ void CListSplitFrame::RegisterCommands()
                 }
         });
     m_commands.OnCommand(ID_KEY_ESC, [this] {
+        // A running export of this document stops.
+        m_doc->m_bExportCancel = true;
         m_steppedBar = -1;
         if (m_dataView && m_dataView->IsHandMode()) {
             m_dataView->SetHandMode(false);
@@ -671,10 +781,9 @@ void CListSplitFrame::RegisterCommands()
 }
 
 CListSplitFrame* CreateListSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFrameHost* host,
-                                      const TopPaneChoosers& choosers)
+                                      const TopPaneChoosers& choosers, IListMemoryAnalyzer* analyzer)
 {
-    auto* frame = new CListSplitFrame(doc, host);
-    frame->SetTopPaneChoosers(choosers);
+    auto* frame = new CListSplitFrame(doc, host, choosers, analyzer);
     if (!frame->OnCreateClient()) {
         delete frame;
         return nullptr;

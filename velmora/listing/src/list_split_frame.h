@@ -45,6 +45,12 @@ enum ListCommand : unsigned {
     ID_KEY_DOWN = 32885, ID_KEY_UP = 32884,
     ID_USER_BAR_FIRST = 61656, ID_USER_BAR_LAST = 61727,
     ID_LIST_HAND = 33055, ID_POP_HAND = 33058, ID_LIST_NORMAL = 32995, ID_POP_NORMAL = 33059,
+    ID_LIST_FIND = 32799, ID_POP_FIND = 32907, ID_POP_PLACE_DS = 33155, ID_POP_PLACE_DP = 33156,
+    // Bus/Signal and Format Row of the main menu, for the selected column.
+    ID_LIST_EXPAND = 32776, ID_LIST_COLLAPSE = 32777, ID_LIST_MOVE_LEFT = 32779, ID_LIST_MOVE_RIGHT = 32780,
+    ID_LIST_AUTO_SIZE = 32959,
+    // The main toolbar's zoom, waveform height and font size boxes: greyed in this window.
+    ID_BOX_ZOOM = 32976, ID_BOX_HEIGHT = 33073, ID_BOX_FONT_SIZE = 33144,
 };
 
 class CFindDlg;
@@ -59,11 +65,9 @@ public:
     static constexpr int kFirstUserBarCount = 3;
     static constexpr unsigned kUserBarCommandBase = 61653;
 
-    CListSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, QWidget* parent = nullptr);
-    // The header pane's bar choosers and the memory analyzer the position column keeps in step;
-    // set before OnCreateClient.
-    void SetTopPaneChoosers(const TopPaneChoosers& choosers) { m_choosers = choosers; }
-    void SetMemoryAnalyzer(IListMemoryAnalyzer* analyzer) { m_analyzer = analyzer; }
+    // The header pane's bar choosers and the memory analyzer that follows the listing's bars.
+    CListSplitFrame(CVelmoraDoc* doc, IWaveFrameHost* host, const TopPaneChoosers& choosers,
+                    IListMemoryAnalyzer* analyzer, QWidget* parent = nullptr);
     ~CListSplitFrame() override;
 
     bool OnCreateClient();
@@ -75,6 +79,10 @@ public:
     void GoToBar(int bar);
     // Places a bar at the row of the stored right-click point.
     void PlaceBarAtClick(int bar);
+    // Ds (bar 3) or Dp (bar 4) at the clicked row, kept on its side of the other.
+    void PlaceRangeBarAtClick(int bar);
+    // The memory analyzer, when shown and tracking this bar, goes to the bar's position.
+    void FollowBarInMemoryAnalyzer(int bar);
     // Adds the next user bar ("C", "D", ...) at the clicked row; nothing outside the record.
     bool OnAddBar();
     bool BarNameExists(const std::string& name) const;
@@ -120,6 +128,7 @@ public:
     CBiSplitterWnd* NestedSplitter() const { return m_nested; }
     CListTopPane* TopPane() const { return m_topPane; }
     CListPosView* PositionColumn() const { return m_posColumn; }
+    IListMemoryAnalyzer* MemoryAnalyzer() const { return m_analyzer; }
     int SteppedBar() const { return m_steppedBar; }
     const ToolPipeHeader& PipeHeader() const { return m_pipeHeader; }
     // Where Capture Window looks for the tool (tests point it elsewhere).
@@ -141,6 +150,9 @@ private:
     void OnDestroy();
     void GoToMore(bool followAnalyzer);
     void PlaceMore();
+    bool IsOnlyDso() const;
+    bool HasSelectedBus(bool expanded) const;
+    void UpdateFind(plat::CCmdUI& ui, bool popup) const;
     int RunSelectBar(bool place);
     bool IsRunning() const;
     bool IsBusy() const;
@@ -168,7 +180,7 @@ private:
 };
 
 // Makes, builds and shows the listing window of a document in an MDI area; null when it fails.
-CListSplitFrame* CreateListSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFrameHost* host = nullptr,
-                                      const TopPaneChoosers& choosers = TopPaneChoosers());
+CListSplitFrame* CreateListSplitFrame(QMdiArea* area, CVelmoraDoc* doc, IWaveFrameHost* host,
+                                      const TopPaneChoosers& choosers, IListMemoryAnalyzer* analyzer);
 
 }  // namespace velmora

@@ -32,7 +32,7 @@ TEST(ListFind, NextAndPreviousMoveBarAAndTheListingFollows)
     QMdiArea area;
     area.resize(1000, 700);
     area.show();
-    CListSplitFrame* frame = CreateListSplitFrame(&area, doc.get(), nullptr, TopPaneChoosers());
+    CListSplitFrame* frame = CreateListSplitFrame(&area, doc.get(), nullptr, TopPaneChoosers(), nullptr);
     ASSERT_NE(frame, nullptr);
     QApplication::processEvents();
     ASSERT_TRUE(frame->ExecuteCommand(32799));

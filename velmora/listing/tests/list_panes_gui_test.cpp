@@ -22,7 +22,8 @@ namespace {
 
 class ListPanes : public ::testing::Test {
 protected:
-    void Open(uint32_t length, int channels, bool bus = false, TopPaneChoosers choosers = TopPaneChoosers())
+    void Open(uint32_t length, int channels, bool bus = false, TopPaneChoosers choosers = TopPaneChoosers(),
+              IListMemoryAnalyzer* analyzer = nullptr)
     {
         doc = MakeDoc(length, channels, bus ? &fakeBus : nullptr);
         // Percent mode, 50 %, no delay, unless a test says otherwise.
@@ -30,7 +31,7 @@ protected:
         area = std::make_unique<QMdiArea>();
         area->resize(1000, 700);
         area->show();
-        frame = CreateListSplitFrame(area.get(), doc.get(), nullptr, choosers);
+        frame = CreateListSplitFrame(area.get(), doc.get(), nullptr, choosers, analyzer);
         ASSERT_NE(frame, nullptr);
         view = frame->DataView();
         pos = frame->PositionColumn();
@@ -243,6 +244,46 @@ TEST_F(ListPanes, TheMemoryAnalyzerFollowsItsDraggedBar)
     pos->MouseMoveTo(5, TagY(1) + 12, true);
     pos->LButtonUp();
     EXPECT_EQ(analyzer.validated, 2) << "a hidden analyzer is left alone";
+}
+
+// The frame's analyzer follows the rows menu's Go To and Place commands (not the main menu's
+// Go To) and the position column's dragged bars.
+TEST_F(ListPanes, TheRowsMenusGoToAndPlaceCommandsMoveTheMemoryAnalyzer)
+{
+    struct Analyzer : IListMemoryAnalyzer {
+        bool shown = true;
+        std::vector<double> moves;
+        bool IsShown() const override { return shown; }
+        void ValidateTrackedBar() override {}
+        bool IsTrackedBar(int bar) const override { return bar == 1 || bar == 2; }
+        void GoToPosition(double p) override { moves.push_back(p); }
+    } analyzer;
+    Open(1000, 2, false, TopPaneChoosers(), &analyzer);
+    const int first = view->GetFirstSample();
+    doc->SetBarPos(1, first + 5);
+    ASSERT_TRUE(frame->ExecuteCommand(ID_POP_GOTO_A));
+    EXPECT_EQ(analyzer.moves, (std::vector<double>{double(first + 5)}));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_LIST_GOTO_A));
+    EXPECT_EQ(analyzer.moves.size(), 1u) << "the main menu's Go To leaves the analyzer alone";
+
+    // Go To centred the listing on A: the rows are counted from the new first one.
+    const int shown = view->GetFirstSample();
+    const ListGeometry& g = view->Geometry();
+    const int y = g.RowTop(shown + 7, shown) + g.rowHeight / 2;
+    frame->SetClickPoint(view->viewport()->mapToGlobal(QPoint(60, y)));
+    ASSERT_TRUE(frame->ExecuteCommand(ID_POP_PLACE_B));
+    EXPECT_EQ(doc->GetBarPos(2), shown + 7);
+    EXPECT_EQ(analyzer.moves, (std::vector<double>{double(first + 5), double(shown + 7)}));
+
+    pos->LButtonDown(5, TagY(1));
+    pos->MouseMoveTo(5, TagY(1) + 12, true);
+    pos->LButtonUp();
+    ASSERT_EQ(analyzer.moves.size(), 3u) << "the position column has the frame's analyzer";
+    EXPECT_EQ(analyzer.moves.back(), double(first + 6));
+
+    analyzer.shown = false;
+    ASSERT_TRUE(frame->ExecuteCommand(ID_POP_GOTO_B));
+    EXPECT_EQ(analyzer.moves.size(), 3u) << "a hidden analyzer is left alone";
 }
 
 TEST_F(ListPanes, TheDisplayModeReloadedFromTheCaptureThreadLandsOnTheWindowThread)

@@ -115,7 +115,7 @@ protected:
         area = std::make_unique<QMdiArea>();
         area->resize(1000, 700);
         area->show();
-        frame = CreateListSplitFrame(area.get(), doc.get());
+        frame = CreateListSplitFrame(area.get(), doc.get(), nullptr, TopPaneChoosers(), nullptr);
         ASSERT_NE(frame, nullptr);
         frame->setWindowTitle("listcapture.qvs");
         QApplication::processEvents();

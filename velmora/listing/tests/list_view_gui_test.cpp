@@ -31,7 +31,7 @@ protected:
         area = std::make_unique<QMdiArea>();
         area->resize(900, 700);
         area->show();
-        frame = CreateListSplitFrame(area.get(), doc.get());
+        frame = CreateListSplitFrame(area.get(), doc.get(), nullptr, TopPaneChoosers(), nullptr);
         ASSERT_NE(frame, nullptr);
         view = frame->DataView();
         if (bus)
@@ -109,7 +109,7 @@ TEST_F(ListWindow, GbkRowNamesOfAProjectFileShowTheirCharacters)
     area = std::make_unique<QMdiArea>();
     area->resize(900, 700);
     area->show();
-    frame = CreateListSplitFrame(area.get(), doc.get());
+    frame = CreateListSplitFrame(area.get(), doc.get(), nullptr, TopPaneChoosers(), nullptr);
     ASSERT_NE(frame, nullptr);
     view = frame->DataView();
     QApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "bc_menu.h"
 #include "grid_paint.h"
+#include "help_open.h"
 #include "modal_run.h"
 #include "setup_strings.h"
 
@@ -41,9 +42,11 @@ CChannelTriggerDlg::CChannelTriggerDlg(CVelmoraDoc* doc, QWidget* parent) : QDia
     auto* cancel = new QPushButton(Q(plat::TranslateText("Cancel")), this);
     auto* restore = new QPushButton(Q(plat::TranslateText("Restore Defaults")), this);
     restore->setObjectName("1104");
+    auto* help = new QPushButton(Q(plat::TranslateText("Help")), this);
+    help->setObjectName("1105");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {ok, cancel, restore})
+    for (QPushButton* b : {ok, cancel, restore, help})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, kTableHeight, 8, 8);
@@ -52,6 +55,10 @@ CChannelTriggerDlg::CChannelTriggerDlg(CVelmoraDoc* doc, QWidget* parent) : QDia
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(restore, &QPushButton::clicked, this, [this] { OnRestoreDefaults(); });
+    connect(help, &QPushButton::clicked, this, [] {
+        OpenLanguageHelpTopic("Velmora.chm", "::/User Interface/Menu/Menu/Trigger.htm",
+                              "::/Reference/Dialog/SignalTriggerD.htm");
+    });
     ok->setDefault(true);
     if (!m_doc)
         return;

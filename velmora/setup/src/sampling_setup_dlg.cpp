@@ -1,5 +1,6 @@
 #include "sampling_setup_dlg.h"
 
+#include "help_open.h"
 #include "modal_run.h"
 #include "sampling_logic.h"
 #include "setup_strings.h"
@@ -95,9 +96,15 @@ CSamplingSetupDlg::CSamplingSetupDlg(QWidget* parent) : QDialog(parent)
     auto* cancel = new QPushButton(Q(plat::TranslateText("Cancel")), this);
     m_restoreButton = new QPushButton(Q(plat::TranslateText("Restore Defaults")), this);
     m_applyButton = new QPushButton(Q(plat::TranslateText("Apply")), this);
+    auto* help = new QPushButton(Q(plat::TranslateText("Help")), this);
+    help->setObjectName("1089");
+    connect(help, &QPushButton::clicked, this, [] {
+        OpenLanguageHelpTopic("Velmora.chm", "::/Introduction to Logic Analysis/Logic Analysis.htm",
+                              "::/Reference/Dialog/SamplingD.htm");
+    });
     m_okButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_okButton, cancel, m_restoreButton, m_applyButton})
+    for (QPushButton* b : {m_okButton, cancel, m_restoreButton, m_applyButton, help})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(clockGroup);

@@ -2,6 +2,7 @@
 
 #include "bc_menu.h"
 #include "grid_paint.h"
+#include "help_open.h"
 #include "hex_byte_edit.h"
 #include "modal_run.h"
 #include "setup_strings.h"
@@ -136,10 +137,17 @@ CSignalFilterDlg::CSignalFilterDlg(CVelmoraDoc* doc, QWidget* parent) : QDialog(
     auto* cancel = new QPushButton(Q(T("Cancel")), controls);
     auto* restore = new QPushButton(Q(T("Restore Defaults")), controls);
     restore->setObjectName("1087");
+    auto* help = new QPushButton(Q(T("Help")), controls);
+    help->setObjectName("1088");
+    connect(help, &QPushButton::clicked, this, [] {
+        OpenLanguageHelpTopic("Velmora.chm", "::/Introduction to Logic Analysis/Enable and Enable Delay.htm",
+                              "::/Reference/Dialog/EnableD.htm");
+    });
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addWidget(restore);
+    buttons->addWidget(help);
     buttons->addStretch();
     auto* row = new QHBoxLayout(controls);
     row->addWidget(delayGroup);

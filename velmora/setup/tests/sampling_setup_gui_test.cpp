@@ -271,3 +271,47 @@ TEST_F(SamplingTest, RunnerAppliesTheAfterOkStepsOnlyAfterOk)
     EXPECT_EQ(p.m_nStatChannel[24], 0);
     EXPECT_EQ(p.m_nStatChannel[23], 1);
 }
+
+// A change of sampling mode takes the statistics off the channels the new mode leaves out:
+// 24..31 with compression, 16..31 in the double mode (which is not the compression switch).
+TEST_F(SamplingTest, AModeChangeClearsTheStatisticsOfTheChannelsItLeavesOut)
+{
+    InstallSetupDialogs();
+    struct Case {
+        const char* name;
+        bool compression;
+        int firstCleared;
+    };
+    for (const Case& c : {Case{"compression", true, 24}, Case{"double", false, 16}}) {
+        SCOPED_TRACE(c.name);
+        CParamClass& p = m_doc->GetParam();
+        for (int& on : p.m_nStatChannel)
+            on = 1;
+        const int top = p.GetRamSizeCount() - 1;
+        SetModalRunner([&](QDialog& d) {
+            auto& dlg = dynamic_cast<CSamplingSetupDlg&>(d);
+            if (c.compression)
+                dlg.m_compressionBox->click();
+            else
+                ChooseRam(dlg, top);
+            dlg.m_okButton->click();
+            return dlg.result();
+        });
+        ASSERT_TRUE(m_doc->OnSamplingSetup());
+        ASSERT_TRUE(p.IsSamplingModeChanged());
+        EXPECT_EQ(p.m_nStatChannel[c.firstCleared - 1], 1);
+        for (int ch = c.firstCleared; ch < 32; ++ch)
+            EXPECT_EQ(p.m_nStatChannel[ch], 0) << "channel " << ch;
+        // back to the plain mode for the next case
+        SetModalRunner([&](QDialog& d) {
+            auto& dlg = dynamic_cast<CSamplingSetupDlg&>(d);
+            if (c.compression)
+                dlg.m_compressionBox->click();
+            else
+                ChooseRam(dlg, 0);
+            dlg.m_okButton->click();
+            return dlg.result();
+        });
+        ASSERT_TRUE(m_doc->OnSamplingSetup());
+    }
+}

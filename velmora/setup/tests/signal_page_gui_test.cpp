@@ -460,3 +460,34 @@ TEST_F(SignalPageTest, FilterRowFollowsTheChannelIndexLikeTheTriggerRow)
     EXPECT_NE(cell(0, 58), cell(5, 58));
     EXPECT_EQ(cell(8, 58), cell(5, 58));
 }
+
+// OK starts the stacked set-up afresh: the analyzer arms first again, the old SPI record lets
+// its rows go, the stacked trigger channel keeps its condition alone, and the next run sends
+// the sampling settings again.
+TEST_F(SignalPageTest, OkResetsTheStackedSetupAndMarksTheSettingsChanged)
+{
+    MakeBus1AndA0();
+    CStackedUnits& stack = m_doc->GetParam().GetStackedUnits();
+    stack.m_bEnabled = 1;
+    stack.m_nMode = 2;
+    stack.m_nSyncChannel = 0;
+    stack.m_nSyncCondition = 2;
+    m_doc->SetDsoMaster(1);
+    m_doc->SetSettingsChanged(false);
+    CSpiParameter& spi = m_doc->GetParam().GetSpiParameter();
+    spi.m_nRunning = 1;
+    spi.m_pSckRow = m_doc->GetViewItem(1);
+    CSignalPage page;
+    page.SetDocument(m_doc.get());
+    page.Initialise();
+    ASSERT_TRUE(m_doc->AcceptChannelSetup(page.Lines().ToPage(), true));
+    EXPECT_EQ(m_doc->GetDsoMaster(), 0);
+    EXPECT_TRUE(m_doc->IsSettingsChanged());
+    EXPECT_EQ(spi.m_nRunning, 0);
+    EXPECT_EQ(spi.m_pSckRow, nullptr);
+    for (int i = 0; i < m_doc->GetViewItemCount(); ++i) {
+        const CViewItem* row = m_doc->GetViewItem(i);
+        if (!row->IsBus())
+            EXPECT_EQ(row->GetTriggerCondition(), row->GetChannel() == 0 ? 2 : 0) << row->GetName();
+    }
+}

@@ -349,8 +349,10 @@ void CTreeForm::OnEndLabelEdit(HTREEITEM item, const std::string* text)
 {
     if (!m_doc)
         return;
+    // The listing's columns take the new name's width at their next drawing.
     for (CDocView* view : m_doc->GetViews())
         if (view->GetViewKind() == DocViewKind::ListDataView) {
+            view->RemeasureNames();
             view->InvalidateView();
             break;
         }

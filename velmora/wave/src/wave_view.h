@@ -362,6 +362,7 @@ public:
     DocViewKind GetViewKind() const override { return DocViewKind::WaveView; }
     void OnUpdate(CDocView* sender, int hint, const CViewHint* detail) override;
     void ResetBarLabels() override;
+    void ResetMouseModes() override { OnNormal(); }
     void RedrawAfterData() override;
     void InvalidateView() override;
     // Re-lays out after a row change.

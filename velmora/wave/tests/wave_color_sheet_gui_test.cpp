@@ -2,6 +2,7 @@
 // and OK show in the next rendering of the view.
 #include "color_sheet.h"
 #include "doc_dialogs.h"
+#include "modal_answer.h"
 #include "modal_run.h"
 #include "wave_fixture.h"
 #include "wave_view.h"
@@ -104,4 +105,30 @@ TEST(WaveColorSheet, ChosenBackgroundRowColourAndWidthReachTheRenderedView)
     EXPECT_EQ(Pixel(after, 20, bottom - 3), 0xFFFFFFu);  // the new background
     EXPECT_EQ(CountInColumn(after, 20, top - 2, bottom + 2, 0x00FF00), 0);
     EXPECT_GT(CountInColumn(after, 20, top - 2, bottom + 2, 0x0000FF), thinHigh);  // wider line
+}
+
+// With automatic contrast, OK gives the document's oscilloscope channels colours that stand out
+// from the waveform background, as the rows' colours do.
+TEST(WaveColorSheet, AutomaticContrastReachesTheScopeChannelColours)
+{
+    wavetest::TempProfile profile;
+    auto doc = wavetest::MakeDoc(1000, 1);
+    CDsoModuleHost dso = doc->GetDsoHost();
+    SheetDialogs dialogs;
+    IDocumentDialogs* oldDialogs = SetDocumentDialogs(&dialogs);
+    uint32_t background = 0;
+    auto answered = velmora_test::AnswerModalOf<CColorSheet>([&](CColorSheet& sheet) {
+        background = sheet.m_page1.CellColor(kRowWaveBackground);
+        for (int i = 0; i < CDsoModuleHost::kChannels; ++i)
+            dso.SetChannelColor(i, background);  // traces the background hides
+        sheet.m_page1.SetContrast(true);
+        sheet.Button(plat::kSheetOkId)->click();
+    });
+    doc->OnColorSetting();
+    SetDocumentDialogs(oldDialogs);
+    ASSERT_TRUE(answered.Answered());
+    for (int i = 0; i < CDsoModuleHost::kChannels; ++i) {
+        EXPECT_EQ(dso.Channel(i)->m_crColor, ContrastColor(background, background)) << "channel " << i;
+        EXPECT_NE(dso.Channel(i)->m_crColor, background) << "channel " << i;
+    }
 }

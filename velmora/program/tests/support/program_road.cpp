@@ -28,6 +28,7 @@
 #include "frame_document.h"
 #include "hwproc_sim.h"
 #include "io_control.h"
+#include "list_split_frame.h"
 #include "main_frame.h"
 #include "packet_list_dlg.h"
 #include "packet_rows.h"
@@ -543,6 +544,70 @@ void ProgramRoad::ClickTopPane(QPoint at)
 {
     if (CWaveSplitFrame* w = WaveWindow(); w && w->TopPane())
         QTest::mouseClick(w->TopPane(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+CListSplitFrame* ProgramRoad::OpenListing()
+{
+    CFrameDocument* doc = ActiveDocument();
+    if (!doc || !Trigger(ID_LISTING_DISPLAY))
+        return nullptr;
+    QApplication::processEvents();
+    return ListWindow(doc);
+}
+
+CListSplitFrame* ProgramRoad::ListWindow(const CFrameDocument* doc) const
+{
+    if (!doc)
+        doc = ActiveDocument();
+    return doc ? static_cast<CListSplitFrame*>(doc->GetDoc().GetListFrame()) : nullptr;
+}
+
+QPoint ProgramRoad::ListCellPoint(int row, int column) const
+{
+    CListSplitFrame* list = ListWindow();
+    CListDataView* view = list ? list->DataView() : nullptr;
+    if (!view || column < 0 || column >= view->GetColumnCount())
+        return {-1, -1};
+    const ListGeometry& g = view->Geometry();
+    const int x = view->ColumnLeft(column) + view->Columns()[static_cast<size_t>(column)].width / 2;
+    const int y = g.RowTop(row, 0) + g.rowHeight / 2;
+    if (y >= view->viewport()->height() || x >= view->viewport()->width())
+        return {-1, -1};
+    return {x, y};
+}
+
+QPoint ProgramRoad::ListHeaderPoint(int column) const
+{
+    const QPoint cell = ListCellPoint(0, column);
+    if (cell.x() < 0)
+        return cell;
+    return {cell.x(), ListWindow()->DataView()->Geometry().headerHeight / 2};
+}
+
+void ProgramRoad::ClickList(QPoint at, Qt::MouseButton button)
+{
+    CListSplitFrame* list = ListWindow();
+    if (list && list->DataView())
+        QTest::mouseClick(list->DataView()->viewport(), button, Qt::NoModifier, at);
+}
+
+QPoint ProgramRoad::ListTopBoxPoint(int box) const
+{
+    CListSplitFrame* list = ListWindow();
+    CListTopPane* top = list ? list->TopPane() : nullptr;
+    if (!top)
+        return {-1, -1};
+    for (int y = 0; y < top->height(); ++y)
+        for (int x = 0; x < top->width(); ++x)
+            if (top->BoxAt(x, y) == box)
+                return {x + 2, y + 2};
+    return {-1, -1};
+}
+
+void ProgramRoad::ClickListTop(QPoint at)
+{
+    if (CListSplitFrame* list = ListWindow(); list && list->TopPane())
+        QTest::mouseClick(list->TopPane(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 }  // namespace velmora_road

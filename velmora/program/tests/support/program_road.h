@@ -26,6 +26,7 @@ class CBusDataItem;
 
 namespace velmora {
 class CFrameDocument;
+class CListSplitFrame;
 class CMainFrame;
 class CPacketListDlg;
 class CSignalTreeCtrl;
@@ -146,6 +147,20 @@ protected:
     // A point inside box `box` (1..5) of the top pane; (-1, -1) when the box is not shown.
     QPoint TopPaneBoxPoint(int box) const;
     void ClickTopPane(QPoint at);
+
+    // ---- the listing window as a person uses it
+    // Listing Display from the menu for the active document; its listing window (null when none came).
+    velmora::CListSplitFrame* OpenListing();
+    velmora::CListSplitFrame* ListWindow(const velmora::CFrameDocument* doc = nullptr) const;
+    // The centre of table row `row` (from the first listed one) in column `column` of the data
+    // view (viewport coordinates); (-1, -1) when not shown.
+    QPoint ListCellPoint(int row, int column) const;
+    // A point in the header band of column `column` of the data view; (-1, -1) when not shown.
+    QPoint ListHeaderPoint(int column) const;
+    void ClickList(QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    // A point inside box `box` (1..5) of the listing's header pane; (-1, -1) when not shown.
+    QPoint ListTopBoxPoint(int box) const;
+    void ClickListTop(QPoint at);
 
 private:
     bool StartProgram();

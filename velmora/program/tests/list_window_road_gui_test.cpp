@@ -1,0 +1,273 @@
+// The listing window as the program builds it: its header boxes, its menu commands, its rows
+// and column menus, its keys and the toolbar boxes it leaves to the waveform window.
+#include "program_road.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+#include <map>
+#include <string>
+
+#include "bar_list.h"
+#include "bc_menu.h"
+#include "frame_document.h"
+#include "list_split_frame.h"
+#include "main_frame.h"
+#include "main_toolbars.h"
+#include "modal_answer.h"
+#include "select_bar_pair_dialog.h"
+#include "signal_tree.h"
+#include "velmora_doc.h"
+#include "view_item.h"
+
+namespace velmora_road {
+namespace {
+
+using namespace velmora;
+
+// The document's "Select Analytic Range" command.
+constexpr unsigned kListRoadAnalyticRange = 33087;
+// Bus/Signal > Rename.
+constexpr unsigned kListRoadRename = 32778;
+
+// A capture of the simulated unit with channels 0 and 1 grouped into a bus, shown in the
+// listing window.
+class ListWindowRoad : public ProgramRoad {
+protected:
+    void SetUp() override
+    {
+        ProgramRoad::SetUp();
+        if (HasFatalFailure())
+            return;
+        Frame().resize(1400, 900);
+        QApplication::processEvents();
+        ASSERT_TRUE(RunSingle());
+        ASSERT_TRUE(Doc().HasWaveData());
+        ASSERT_NE(GroupChannels({0, 1}), nullptr);
+        m_list = OpenListing();
+        ASSERT_NE(m_list, nullptr);
+        QApplication::processEvents();
+        ASSERT_NE(m_list->DataView(), nullptr);
+    }
+
+    CVelmoraDoc& Doc() { return ActiveDocument()->GetDoc(); }
+    CListDataView& View() { return *m_list->DataView(); }
+    int BusRow()
+    {
+        const CVelmoraDoc& doc = Doc();
+        for (int i = 0; i < doc.GetViewItemCount(); ++i)
+            if (doc.GetViewItem(i)->IsBus())
+                return i;
+        return -1;
+    }
+    // Right-click at a point of the rows: the rows menu that opens is read (text and enabled
+    // state by text), then the item with text `pick` is chosen (empty: none).
+    std::map<std::string, bool> RowsMenuAt(QPoint at, const std::string& pick)
+    {
+        std::map<std::string, bool> items;
+        ClickList(at, Qt::RightButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "no rows menu";
+            return items;
+        }
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            items[a->text().toStdString()] = a->isEnabled();
+            if (a->text().toStdString() == pick)
+                chosen = a;
+        }
+        menu->close();
+        if (!pick.empty()) {
+            EXPECT_NE(chosen, nullptr) << pick;
+            if (chosen && chosen->isEnabled())
+                chosen->trigger();
+        }
+        QApplication::processEvents();
+        return items;
+    }
+
+    CListSplitFrame* m_list = nullptr;
+};
+
+// The pair boxes "A - T", "B - T" and "A - B" open the pair dialog and show what it gives.
+TEST_F(ListWindowRoad, TheHeaderPairBoxesChooseTheirBarsInThePairDialog)
+{
+    CListTopPane* top = m_list->TopPane();
+    ASSERT_NE(top, nullptr);
+    for (int box = 3; box <= 5; ++box) {
+        SCOPED_TRACE(box);
+        const QPoint at = ListTopBoxPoint(box);
+        ASSERT_GE(at.x(), 0);
+        int first = -1, second = -1;
+        auto answered = velmora_test::AnswerModal<CSelectBarPairDlg>([&](CSelectBarPairDlg& dlg) {
+            QComboBox* firsts = dlg.FirstBarList();
+            const int index = firsts->findText("B");
+            ASSERT_GE(index, 0);
+            firsts->setCurrentIndex(index);
+            ASSERT_GT(dlg.PairList()->count(), box - 3);
+            dlg.PairList()->setCurrentRow(box - 3);
+            dlg.accept();
+            first = dlg.GetFirstBar();
+            second = dlg.GetSecondBar();
+        });
+        ClickListTop(at);
+        EXPECT_TRUE(answered.Answered());
+        int shownFirst = -1, shownSecond = -1;
+        top->GetBoxPair(box, shownFirst, shownSecond);
+        EXPECT_EQ(shownFirst, first);
+        EXPECT_EQ(shownSecond, second);
+        EXPECT_EQ(Doc().GetBars().GetBar(shownFirst)->GetName(), std::string("B"));
+    }
+}
+
+// Bus/Signal > Collapse and Expand, Format Row > Move Right/Down, Move Left/Up and Auto Size
+// work on the column selected in the listing.
+TEST_F(ListWindowRoad, TheMenuCommandsWorkOnTheSelectedColumn)
+{
+    const int bus = BusRow();
+    ASSERT_GE(bus, 0);
+    const int column = View().GetColumnOfRow(bus);
+    ASSERT_GE(column, 0);
+    ClickList(ListHeaderPoint(column));
+    ASSERT_EQ(View().GetSelColumn(), column);
+    ASSERT_EQ(Doc().GetSelectedRow(), bus);
+    CViewItem* item = Doc().GetViewItem(bus);
+    ASSERT_TRUE(item->IsExpanded());
+    EXPECT_FALSE(Trigger(ID_LIST_EXPAND));
+    ASSERT_TRUE(Trigger(ID_LIST_COLLAPSE));
+    EXPECT_FALSE(item->IsExpanded());
+    EXPECT_EQ(View().Columns()[static_cast<size_t>(column)].width, CListDataView::kMinColumnWidth);
+    EXPECT_EQ(Doc().GetSelectedRow(), bus);
+    EXPECT_FALSE(Trigger(ID_LIST_COLLAPSE));
+    ASSERT_TRUE(Trigger(ID_LIST_EXPAND));
+    EXPECT_TRUE(item->IsExpanded());
+    EXPECT_GT(View().Columns()[static_cast<size_t>(column)].width, CListDataView::kMinColumnWidth);
+
+    ASSERT_GE(View().GetColumnCount(), column + 2);
+    ASSERT_TRUE(Trigger(ID_LIST_MOVE_RIGHT));
+    EXPECT_EQ(View().GetColumnOfRow(Doc().FindViewItemIndex(item->GetId())), column + 1);
+    ASSERT_TRUE(Trigger(ID_LIST_MOVE_LEFT));
+    EXPECT_EQ(View().GetColumnOfRow(Doc().FindViewItemIndex(item->GetId())), column);
+
+    const int autoWidth = View().Columns()[static_cast<size_t>(column)].width;
+    View().SetColumnWidth(column, autoWidth + 150);
+    ASSERT_TRUE(Trigger(ID_LIST_AUTO_SIZE));
+    EXPECT_EQ(View().Columns()[static_cast<size_t>(column)].width, autoWidth);
+}
+
+// The rows menu has Find, Ds, Dp, Hand and Normal with their keys; Place Ds and Place Dp put
+// the analysis range's bars on the clicked rows.
+TEST_F(ListWindowRoad, TheRowsMenuPlacesDsAndDpAtTheClickedRows)
+{
+    if (!Doc().IsAnalyticRange())
+        ASSERT_TRUE(Trigger(kListRoadAnalyticRange));
+    ASSERT_TRUE(Doc().IsAnalyticRange());
+    const int first = View().GetFirstSample();
+    const std::map<std::string, bool> items = RowsMenuAt(ListCellPoint(4, 0), "Place Ds Bar");
+    for (const char* text : {"Find Data Value ...\tCtrl+F", "Place Ds Bar", "Place Dp Bar", "Hand\tH", "Normal\tEsc"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(items.count(text), 1u);
+        EXPECT_TRUE(items.at(text));
+    }
+    EXPECT_EQ(Doc().GetBars().GetBarPosition(CBarList::kDataStartBar), first + 4);
+    RowsMenuAt(ListCellPoint(20, 0), "Place Dp Bar");
+    EXPECT_EQ(Doc().GetBars().GetBarPosition(CBarList::kDataStopBar), first + 20);
+    // Ds never goes past Dp.
+    RowsMenuAt(ListCellPoint(30, 0), "Place Ds Bar");
+    EXPECT_EQ(Doc().GetBars().GetBarPosition(CBarList::kDataStartBar), first + 4);
+    // Hand from the menu turns the hand tool on; Normal turns it off.
+    RowsMenuAt(ListCellPoint(2, 0), "Hand\tH");
+    EXPECT_TRUE(View().IsHandMode());
+    RowsMenuAt(ListCellPoint(2, 0), "Normal\tEsc");
+    EXPECT_FALSE(View().IsHandMode());
+}
+
+// The program's listing hands its bars to the main frame's memory analyzer.
+TEST_F(ListWindowRoad, TheListingsBarsReachTheMainFramesMemoryAnalyzer)
+{
+    EXPECT_NE(m_list->MemoryAnalyzer(), nullptr);
+    EXPECT_EQ(m_list->MemoryAnalyzer(), Frame().ListMemoryAnalyzer());
+}
+
+// Esc asks a running export to stop; the zoom, height and font size boxes are greyed while the
+// listing is the active window and come back with the waveform window.
+TEST_F(ListWindowRoad, EscStopsTheExportAndTheWaveformsBoxesAreGreyed)
+{
+    Doc().m_bExportCancel = false;
+    View().setFocus();
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(Doc().m_bExportCancel.load());
+
+    const unsigned boxes[] = {ID_ZOOM_BOX, ID_HEIGHT_BOX, ID_FONT_SIZE_BOX};
+    Frame().UpdateCommandStates();
+    for (unsigned id : boxes) {
+        SCOPED_TRACE(id);
+        QAction* box = Frame().Toolbars().ControlAction(id);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isEnabled());
+    }
+    ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+    QApplication::processEvents();
+    Frame().UpdateCommandStates();
+    EXPECT_TRUE(Frame().Toolbars().ControlAction(ID_ZOOM_BOX)->isEnabled());
+    EXPECT_TRUE(Frame().Toolbars().ControlAction(ID_HEIGHT_BOX)->isEnabled());
+}
+
+// The column menu shows the program's keys beside Group into Bus and Ungroup from Bus.
+TEST_F(ListWindowRoad, TheColumnMenuShowsTheGroupKeys)
+{
+    std::map<unsigned, std::string> texts;
+    BCMenu::TrackRunner before = BCMenu::SetTrackRunner([&](BCMenu& menu) -> unsigned {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator())
+                texts[a->data().toUInt()] = a->text().toStdString();
+        return 0;
+    });
+    ClickList(ListHeaderPoint(0), Qt::RightButton);
+    BCMenu::SetTrackRunner(std::move(before));
+    EXPECT_EQ(texts[32939], "Group into Bus\tCtrl+G");
+    EXPECT_EQ(texts[32940], "Ungroup from Bus\tCtrl+U");
+}
+
+// A row renamed in the waveform window's signal tree gets a column as wide as its new name at
+// the listing's next drawing.
+TEST_F(ListWindowRoad, ARenamedRowsColumnTakesTheNewNamesWidth)
+{
+    const int row = RowOfChannel(Doc(), 5);
+    ASSERT_GE(row, 0);
+    const int column = View().GetColumnOfRow(row);
+    ASSERT_GE(column, 0);
+    const std::string name = "A much longer channel name";
+    const int wanted = static_cast<int>(name.size()) * View().CharWidth() + 6;
+    ASSERT_LT(View().Columns()[static_cast<size_t>(column)].width, wanted);
+
+    ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+    QApplication::processEvents();
+    ClickWave(WaveRowPoint(row));
+    ASSERT_EQ(Doc().GetSelectedRow(), row);
+    ASSERT_TRUE(Trigger(kListRoadRename));
+    auto* edit = SignalTree()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(name));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(std::string(Doc().GetViewItem(row)->GetName()), name);
+
+    ASSERT_TRUE(Trigger(ID_LISTING_DISPLAY));
+    QApplication::processEvents();
+    View().setFocus();
+    Key(Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(View().Columns()[static_cast<size_t>(column)].width, wanted);
+}
+
+}  // namespace
+}  // namespace velmora_road

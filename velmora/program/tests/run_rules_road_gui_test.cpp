@@ -1,0 +1,143 @@
+// The run rules as the program applies them: Channels Setup's OK has the next Single Run send
+// the sampling settings to the unit again, and a capture that shows only oscilloscope
+// channels may still run and switch compression.
+#include "program_road.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "dso_stacked_dlg.h"
+#include "frame_document.h"
+#include "frame_states.h"
+#include "hwproc_sim.h"
+#include "main_frame.h"
+#include "modal_answer.h"
+#include "platform/ui_call.h"
+#include "sampling_setup_dlg.h"
+#include "signal_page.h"
+#include "warning_dialogs.h"
+#include "velmora_doc.h"
+
+namespace velmora_road {
+namespace {
+
+using namespace velmora;
+
+// The document's Channels Setup and the Tools menu's DSO-stacked Settings.
+constexpr unsigned kRunRoadChannelsSetup = 32773;
+constexpr unsigned kRunRoadSamplingSetup = 32798;
+constexpr unsigned kRunRoadDsoStackedSettings = 33216;
+
+class RunRulesRoad : public ProgramRoad {
+protected:
+    CVelmoraDoc& Doc() { return ActiveDocument()->GetDoc(); }
+    // Single Run; meanwhile the unit's record is read until the capture is taken from it (the
+    // unit forgets it when the program resets it after reading). False when no capture came.
+    bool RunRecorded(hwproc::SimCaptureInfo& record)
+    {
+        std::atomic<bool> done{false};
+        std::mutex lock;
+        hwproc::SimCaptureInfo last;
+        std::thread watch([&] {
+            while (!done.load()) {
+                const hwproc::SimCaptureInfo info = hwproc::SimGetCaptureInfo(0);
+                if (info.armed && info.entries > 0) {
+                    std::lock_guard<std::mutex> hold(lock);
+                    last = info;
+                }
+                std::this_thread::yield();
+            }
+        });
+        // Run > Single Run from the menu.
+        CFrameDocument* doc = ActiveDocument();
+        bool ran = doc && Trigger(ID_SINGLE_RUN);
+        if (ran) {
+            plat::WaitPumping([&] { return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive(); }, 2000);
+            ran = WaitIdle(*doc);
+        }
+        done = true;
+        watch.join();
+        record = last;
+        return ran && record.armed;
+    }
+    // Where the unit's record puts the trigger, as a share of the record.
+    static double TriggerShare(const hwproc::SimCaptureInfo& info)
+    {
+        return static_cast<double>(info.triggerIndex) / info.entries;
+    }
+};
+
+// In the double mode the trigger position goes to the unit only when the run prepares the
+// sampling settings: a position the unit has not been given reaches it with the first run
+// after Channels Setup's OK.
+TEST_F(RunRulesRoad, TheRunAfterChannelsSetupSendsTheSamplingSettings)
+{
+    CParamClass& p = Doc().GetParam();
+    p.SetTriggerPageMode(false);
+    p.SetTriggerDelay(0);
+    auto sampling = velmora_test::AnswerModal<CSamplingSetupDlg>([](CSamplingSetupDlg& dlg) {
+        const int top = dlg.m_ramList->count() - 1;
+        dlg.m_ramList->setCurrentIndex(top);
+        emit dlg.m_ramList->activated(top);
+        dlg.m_okButton->click();
+    });
+    ASSERT_TRUE(Trigger(kRunRoadSamplingSetup));
+    ASSERT_TRUE(sampling.Answered());
+    ASSERT_EQ(p.GetCompressionType(), 2);
+    Doc().SetSettingsChanged(true);
+    hwproc::SimCaptureInfo first;
+    ASSERT_TRUE(RunRecorded(first));
+    ASSERT_EQ(first.compressionType, 2);
+    const int before = p.GetTriggerPercent();
+    EXPECT_NEAR(TriggerShare(first), before / 100.0, 0.05);
+    ASSERT_FALSE(Doc().IsSettingsChanged());
+    const int after = before >= 50 ? 10 : 90;
+    p.SetTriggerPercent(after);
+
+    auto answered = velmora_test::AnswerModal<CSignalPage>([](CSignalPage& page) { page.accept(); });
+    ASSERT_TRUE(Trigger(kRunRoadChannelsSetup));
+    ASSERT_TRUE(answered.Answered());
+    EXPECT_TRUE(Doc().IsSettingsChanged());
+    hwproc::SimCaptureInfo second;
+    ASSERT_TRUE(RunRecorded(second));
+    EXPECT_NEAR(TriggerShare(second), after / 100.0, 0.05) << "before: " << TriggerShare(first);
+    EXPECT_FALSE(Doc().IsSettingsChanged());
+}
+
+// With the logic rows gone and one scope channel shown, Single Run and the compression switch
+// stay offered, and the run takes place.
+TEST_F(RunRulesRoad, OnlyScopeChannelsShownStillRun)
+{
+    ASSERT_GT(Doc().GetViewItemCount(), 0);
+    // "Only display DSO" asks first; the warning is answered OK.
+    bool warned = false;
+    auto answered = velmora_test::AnswerModal<CDsoStackedDlg>([&](CDsoStackedDlg& dlg) {
+        dlg.ChannelBox(0)->setChecked(true);
+        dlg.OnlyDsoBox()->setChecked(true);
+        auto warning = velmora_test::AnswerModal<CWarningTipDlg>([](CWarningTipDlg& tip) { tip.accept(); });
+        dlg.accept();
+        warned = warning.Answered();
+    });
+    ASSERT_TRUE(Trigger(kRunRoadDsoStackedSettings));
+    ASSERT_TRUE(answered.Answered());
+    EXPECT_TRUE(warned);
+    ASSERT_EQ(Doc().GetViewItemCount(), 0);
+    ASSERT_TRUE(Doc().GetDsoHost().HasVisibleChannel());
+
+    Frame().UpdateCommandStates();
+    QAction* compression = ActionOf(ID_COMPRESSION);
+    ASSERT_NE(compression, nullptr);
+    EXPECT_TRUE(compression->isEnabled());
+    hwproc::SimCaptureInfo record;
+    EXPECT_TRUE(RunRecorded(record));
+}
+
+}  // namespace
+}  // namespace velmora_road
