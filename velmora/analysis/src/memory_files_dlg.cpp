@@ -82,7 +82,9 @@ void CMemoryAnalyzerDlg::OnImport()
         }
         ImportTextLines(lines, *table, m_columnKinds);
     } else {
-        plat::CSheetFile sheet(path, kMemSheetName, true);
+        // Read without the sheet file's backup: a backup rewrites the workbook (values only) or
+        // replaces a ".bak" beside the file, and reading a file must leave it as it is.
+        plat::CSheetFile sheet(path, kMemSheetName, false);
         if (!sheet.GetFileError().empty()) {
             ShowSheetError(sheet);
             return;
@@ -157,7 +159,7 @@ bool CMemoryAnalyzerDlg::ReadTextTable(CMemGroupTable& table, const std::string&
 
 bool CMemoryAnalyzerDlg::ReadSheetTable(CMemGroupTable& table, const std::string& path)
 {
-    plat::CSheetFile sheet(path, kMemSheetName, true);
+    plat::CSheetFile sheet(path, kMemSheetName, false);  // no backup: see OnImport
     if (!sheet.GetFileError().empty()) {
         ShowSheetError(sheet);
         m_sheetOpenFailed = true;

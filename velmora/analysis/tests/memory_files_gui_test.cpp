@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <deque>
 #include <filesystem>
@@ -195,16 +196,16 @@ TEST_F(MemoryFilesWindow, ExportedTextAndCsvImportBackAsInputTabs)
     EXPECT_EQ(Describe(*imported[0]), original);
     EXPECT_EQ(Describe(*imported[1]), original);
     EXPECT_EQ(imported[1]->cellsPerRow, 2);
-    EXPECT_TRUE(fs::exists(Path("mem.csv.bak")));
+    EXPECT_FALSE(fs::exists(Path("mem.csv.bak")));
     // What a person sees: the caption's band and the cells' values in the grid.
     EXPECT_TRUE(HasColour(dlg->Image(), dlg->GridRect(), CMemoryAnalyzerDlg::kCaptionColor));
 
-    // "TXT" is not "txt": the sheet path reads it (and leaves its backup).
+    // "TXT" is not "txt": the sheet path reads it.
     fs::copy_file(Path("mem.csv"), Path("copy.TXT"));
     Click(1442, Path("copy.TXT"));
     ASSERT_EQ(imported.size(), 3u);
     EXPECT_EQ(Describe(*imported[2]), original);
-    EXPECT_TRUE(fs::exists(Path("copy.TXT.bak")));
+    EXPECT_FALSE(fs::exists(Path("copy.TXT.bak")));
 
     // A file without rows imports nothing.
     std::tm day{};
@@ -266,17 +267,62 @@ TEST_F(MemoryFilesWindow, MergeRewritesTheObjectFileCellByCell)
     // kinds only), so the object's second row meets it and the third meets "0XFF" with no value.
     EXPECT_EQ(Import(object), (std::vector<std::string>{"2 0X00=0XAA(1,1) 0X01=0X55(0,1)", "1 0X20=0X22(0,1)",
                                                         "1 0X30=0X33(0,1)"}));
-    EXPECT_TRUE(fs::exists(merge + ".bak"));
+    EXPECT_FALSE(fs::exists(merge + ".bak"));
     EXPECT_TRUE(dlg->Model().ImportedTables().empty());  // the window's tables are not touched
 
-    // Into a CSV object, with a "TXT" merge file read as CSV: the object's earlier contents in ".bak".
+    // Into a CSV object, with a "TXT" merge file read as CSV; a ".bak" of the user's is not touched.
     fs::copy_file(merge, Path("merge2.TXT"));
     const std::string csvObject = Export("object2.csv", MergeableTable({{Cell("0X00", "", -1)}}));
-    const std::string earlier = Slurp(csvObject);
+    Spit(csvObject + ".bak", "the user's own file\n");
     Merge(csvObject, Path("merge2.TXT"));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Import(csvObject), std::vector<std::string>{"1 0X00=0XAA(1,1)"});
-    EXPECT_EQ(Lines(Slurp(csvObject + ".bak")), Lines(earlier));
+    EXPECT_EQ(Slurp(csvObject + ".bak"), "the user's own file\n");
+    EXPECT_FALSE(fs::exists(Path("merge2.TXT.bak")));
+}
+
+// A workbook with a second sheet holding a formula and a style, and a CSV with a ".bak" of the
+// user's beside it: Import and Merge read them and leave every byte as it was.
+TEST_F(MemoryFilesWindow, ImportAndMergeLeaveTheFilesTheyReadAsTheyWere)
+{
+    const std::string csv = Export("data.csv", MergeableTable({{Cell("0X00", "0X11", 0), Cell("0X01", "0X22", 1)}}));
+    const std::string book = Path("book.xlsx");
+    {
+        lxw_workbook* wb = workbook_new(book.c_str());
+        ASSERT_NE(wb, nullptr);
+        lxw_worksheet* other = workbook_add_worksheet(wb, "Other");
+        lxw_format* bold = workbook_add_format(wb);
+        format_set_bold(bold);
+        format_set_bg_color(bold, LXW_COLOR_YELLOW);
+        worksheet_write_number(other, 0, 0, 2, bold);
+        worksheet_write_formula(other, 0, 1, "=A1*21", nullptr);
+        lxw_worksheet* table = workbook_add_worksheet(wb, kMemSheetName);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadTextLines(csv, false, lines));
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!lines[i].empty())
+                worksheet_write_string(table, static_cast<lxw_row_t>(i), 0, lines[i].c_str(), nullptr);
+        lxw_doc_properties props{};
+        props.title = const_cast<char*>("the user's title");
+        workbook_set_properties(wb, &props);
+        ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    }
+    Spit(csv + ".bak", "the user's own file\n");
+    const std::string plain = Export("plain.txt", MergeableTable({{Cell("0X00", "", -1)}}));
+    const std::string bookBytes = Slurp(book), csvBytes = Slurp(csv);
+    boxes.clear();
+
+    Click(1442, book);
+    Click(1442, csv);
+    ASSERT_EQ(dlg->Model().ImportedTables().size(), 2u);
+    EXPECT_EQ(Describe(*dlg->Model().ImportedTables()[0]), Describe(*dlg->Model().ImportedTables()[1]));
+    Merge(plain, book);
+    Merge(plain, csv);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(Import(plain), std::vector<std::string>{"1 0X00=0X11(0,1)"});
+    EXPECT_EQ(Slurp(book), bookBytes);
+    EXPECT_EQ(Slurp(csv), csvBytes);
+    EXPECT_EQ(Slurp(csv + ".bak"), "the user's own file\n");
 }
 
 TEST_F(MemoryFilesWindow, MergeRefusalsLeaveEveryFileAsItWas)
