@@ -6,6 +6,8 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <fstream>
 #include <mutex>
@@ -31,13 +33,14 @@ char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned 
 struct Element {
     bool any = false;
     bool negate = false;
-    std::string chars;  // lower case
-    char repeat = 0;    // 0 once, '*' zero or more, '+' one or more
+    std::bitset<256> chars;  // lower case
+    char repeat = 0;         // 0 once, '*' zero or more, '+' one or more
+    void Add(char c) { chars.set(static_cast<unsigned char>(Lower(c))); }
     bool Matches(char c) const
     {
         if (any)
             return true;
-        const bool in = chars.find(Lower(c)) != std::string::npos;
+        const bool in = chars.test(static_cast<unsigned char>(Lower(c)));
         return negate ? !in : in;
     }
 };
@@ -64,45 +67,71 @@ bool ParseExpression(const std::string& expr, std::vector<Element>& out)
                 return false;
             for (size_t k = j; k < close; ++k) {
                 if (k + 2 < close && expr[k + 1] == '-') {
-                    for (char x = Lower(expr[k]); x <= Lower(expr[k + 2]); ++x)
-                        e.chars += x;
+                    // Bounds as unsigned bytes in an int, so a range ending at 0x7F or 0xFF ends.
+                    const int lo = static_cast<unsigned char>(Lower(expr[k]));
+                    const int hi = static_cast<unsigned char>(Lower(expr[k + 2]));
+                    for (int x = lo; x <= hi; ++x)
+                        e.chars.set(static_cast<size_t>(x));
                     k += 2;
                 } else {
-                    e.chars += Lower(expr[k]);
+                    e.Add(expr[k]);
                 }
             }
             i = close;
         } else if (c == '\\' && i + 1 < expr.size()) {
-            e.chars = std::string(1, Lower(expr[++i]));
+            e.Add(expr[++i]);
         } else {
-            e.chars = std::string(1, Lower(c));
+            e.Add(c);
         }
         out.push_back(e);
     }
     return true;
 }
 
-bool MatchFrom(const std::vector<Element>& els, size_t ei, const std::string& s, size_t si)
+// Matches the whole name by walking all the places the expression can be in at once, one character
+// at a time: time grows with the name's length times the expression's, never exponentially.
+bool MatchElements(const std::vector<Element>& els, const std::string& s)
 {
-    if (ei == els.size())
-        return si == s.size();
-    const Element& e = els[ei];
-    if (!e.repeat)
-        return si < s.size() && e.Matches(s[si]) && MatchFrom(els, ei + 1, s, si + 1);
-    size_t n = si;
-    if (e.repeat == '+') {
-        if (n >= s.size() || !e.Matches(s[n]))
-            return false;
-        ++n;
+    // State i: the next character goes to element i; a '+' element is one match then a '*'.
+    std::vector<Element> steps;
+    steps.reserve(els.size() * 2);
+    for (const Element& e : els) {
+        if (e.repeat == '+') {
+            Element once = e;
+            once.repeat = 0;
+            steps.push_back(once);
+            Element more = e;
+            more.repeat = '*';
+            steps.push_back(more);
+        } else {
+            steps.push_back(e);
+        }
     }
-    // Longest run first, then shorter ones.
-    size_t end = n;
-    while (end < s.size() && e.Matches(s[end]))
-        ++end;
-    for (size_t k = end + 1; k-- > n;)
-        if (MatchFrom(els, ei + 1, s, k))
-            return true;
-    return false;
+    const size_t m = steps.size();
+    std::vector<char> cur(m + 1, 0), next(m + 1, 0);
+    // A '*' element may match nothing: being before it is being before the next one too.
+    auto close = [&steps, m](std::vector<char>& set) {
+        for (size_t i = 0; i < m; ++i)
+            if (set[i] && steps[i].repeat == '*')
+                set[i + 1] = 1;
+    };
+    cur[0] = 1;
+    close(cur);
+    for (const char c : s) {
+        std::fill(next.begin(), next.end(), 0);
+        bool any = false;
+        for (size_t i = 0; i < m; ++i) {
+            if (!cur[i] || !steps[i].Matches(c))
+                continue;
+            next[steps[i].repeat == '*' ? i : i + 1] = 1;
+            any = true;
+        }
+        if (!any)
+            return false;
+        close(next);
+        cur.swap(next);
+    }
+    return cur[m] != 0;
 }
 
 std::mutex g_providerMutex;
@@ -129,7 +158,7 @@ uint32_t FirstInterfaceAddress()
 bool MatchExpression(const std::string& expr, const std::string& name)
 {
     std::vector<Element> els;
-    return ParseExpression(expr, els) && MatchFrom(els, 0, name, 0);
+    return ParseExpression(expr, els) && MatchElements(els, name);
 }
 
 Remap ParseRemap(const std::string& text)

@@ -5,7 +5,10 @@
 #include "platform/visa_io.h"
 #include "platform/visa_library.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <fstream>
 
@@ -55,9 +58,44 @@ TEST(VisaRemap, ExpressionsMatchAsTheDriversUseThem)
         {"GPIB[^0]::?*", "GPIB0::3::INSTR", false},
         {"?*", "", true},
         {"?+", "", false},
+        {"GPIB[0-9]+::?*", "GPIB12::3::INSTR", true},
+        {"GPIB[0-9]+::?*", "GPIB::3::INSTR", false},
+        {"[a-c]*x", "ABCabcx", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchExpression(c.expr, c.name), c.match) << c.expr << " / " << c.name;
+}
+
+// Ranges that end at the last byte and runs of "?*" that a backtracking matcher tries in every
+// split: each is decided in well under 10 ms (a remap file or viFindRsrc expression from anyone).
+TEST(VisaRemap, HostileExpressionsAreDecidedAtOnce)
+{
+    std::string stars;
+    for (int i = 0; i < 24; ++i)
+        stars += "?*";
+    const std::string name(60, 'a'), longName(400, 'a');
+    struct Case {
+        std::string expr, name;
+        bool match;
+    } cases[] = {
+        {"[ -\x7f]*", "GPIB0::7::INSTR", true},
+        {std::string("[\x01-\x7f]+"), std::string("x\x7f"), true},
+        {std::string("[\x80-\xff]"), std::string("\xff"), true},
+        {std::string("[\x80-\xff]"), "a", false},
+        {stars + "z", name, false},
+        {stars + "z", longName, false},
+        {stars + "z", name + "z", true},
+        {"[^z]*" + stars + "[^a]", longName, false},
+    };
+    for (const Case& c : cases) {
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(MatchExpression(c.expr, c.name), c.match) << c.expr;
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+        }
+        EXPECT_LT(best, std::chrono::milliseconds(10)) << c.expr;
+    }
 }
 
 TEST(VisaRemap, UnknownResourcesAreNotFoundAndClosedSessionsAreInvalid)
