@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -133,7 +135,21 @@ bool CProcessHandle::Terminate()
 
 CProcessHandle OpenProcessNamed(const std::vector<std::string>& names)
 {
-    return CProcessHandle(FirstProcessNamed(SnapshotProcesses(), names));
+    // Only processes of this user but this one: a program of that name run by someone else is
+    // never ours to end.
+    const int64_t me = static_cast<int64_t>(getuid());
+    const int64_t self = static_cast<int64_t>(getpid());
+    std::vector<ProcessEntry> mine;
+    for (ProcessEntry& p : SnapshotProcesses())
+        if (p.uid == me && p.pid != self)
+            mine.push_back(std::move(p));
+    CProcessHandle handle(FirstProcessNamed(mine, names));
+    // The id may have gone to another process between the walk and the opening: check it again.
+    struct stat st {};
+    if (handle && (stat(("/proc/" + std::to_string(handle.Pid())).c_str(), &st) != 0 ||
+                   static_cast<int64_t>(st.st_uid) != me))
+        return CProcessHandle();
+    return handle;
 }
 
 namespace {

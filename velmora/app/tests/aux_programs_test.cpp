@@ -232,6 +232,48 @@ TEST_F(AuxProgramsTest, ToolsAreFoundByTheirProgramNames)
     EXPECT_FALSE(app.OpenBannerToolProcess());
 }
 
+// A process of another user with the tool's name, and one of ours with another name, are never
+// handed out to be ended; our own tool is.
+TEST_F(AuxProgramsTest, ToolsOfOtherUsersAndOtherNamesAreLeftAlone)
+{
+    CVelmoraApp app(host);
+    if (getuid() == 0) {
+        // Root starts the tool as "nobody" (the folder and program readable by that user).
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        const QString path = dir.filePath("Grabwell.exe");
+        ASSERT_TRUE(QFile::copy("/bin/sleep", path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        auto other = std::make_unique<QProcess>();
+        other->setChildProcessModifier([] {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(127);
+        });
+        other->start(path, {"30"});
+        ASSERT_TRUE(other->waitForStarted(3000));
+        const int64_t otherPid = other->processId();
+        tools.push_back(std::move(other));
+        // Wait until the child runs the tool under the other user.
+        for (int i = 0; i < 200 && LastProcessNamed(SnapshotProcesses(), CaptureToolNames()) != otherPid; ++i)
+            QThread::msleep(10);
+        ASSERT_EQ(LastProcessNamed(SnapshotProcesses(), CaptureToolNames()), otherPid);
+        EXPECT_FALSE(app.OpenCaptureToolProcess());
+    }
+    ASSERT_TRUE(StartTool("sleep"));
+    EXPECT_FALSE(app.OpenCaptureToolProcess());
+    EXPECT_FALSE(app.OpenBannerToolProcess());
+
+    const int64_t own = StartTool("Grabwell");
+    ASSERT_TRUE(own);
+    CProcessHandle capture = app.OpenCaptureToolProcess();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture.Pid(), own);
+    EXPECT_TRUE(capture.Terminate());
+    EXPECT_TRUE(tools.back()->waitForFinished(3000));
+    if (getuid() == 0)
+        EXPECT_EQ(tools.front()->state(), QProcess::Running);  // the other user's tool still runs
+}
+
 TEST_F(AuxProgramsTest, NoWindowSystemGivesTheMessage)
 {
     const QByteArray display = qgetenv("DISPLAY");

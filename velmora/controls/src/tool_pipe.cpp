@@ -254,8 +254,10 @@ std::vector<ProcessEntry> SnapshotProcesses()
         std::string name = ProcessFileName(base);
         if (name.empty())
             name = ProcessCommandName(base);
+        struct stat st {};
+        const int64_t uid = stat(base.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_uid) : -1;
         if (!name.empty())
-            list.push_back({static_cast<int64_t>(pid), name});
+            list.push_back({static_cast<int64_t>(pid), name, uid});
     }
     closedir(proc);
     std::sort(list.begin(), list.end(), [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });

@@ -67,10 +67,11 @@ int EndUserProcessesNamed(const std::vector<std::string>& names);
 // Whether a process of the current user has one of names as its program file name.
 bool IsUserProcessRunning(const std::vector<std::string>& names);
 // One running process: its id and its program's file name (the system's name for it when the
-// program file cannot be read).
+// program file cannot be read), and the user it runs as (-1 when that cannot be read).
 struct ProcessEntry {
     int64_t pid = 0;
     std::string name;
+    int64_t uid = -1;
 };
 // Every process of the system, by ascending id.
 std::vector<ProcessEntry> SnapshotProcesses();
