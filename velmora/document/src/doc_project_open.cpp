@@ -72,14 +72,30 @@ private:
     uint64_t m_pos = 0;
 };
 
+// The process's file mode mask, read without setting it (setting it, even for a moment, changes
+// the files other threads create meanwhile); 022 when the system does not tell.
 mode_t CurrentUmask()
 {
-    static std::once_flag once;
-    static mode_t mask = 022;
-    std::call_once(once, [] {
-        mask = umask(022);
-        umask(mask);
-    });
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 022;
+    mode_t mask = 022;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "Umask:", 6) != 0)
+            continue;
+        const char* p = line + 6;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        unsigned value = 0;
+        const char* end = p;
+        while (*end >= '0' && *end <= '7')
+            value = value * 8 + static_cast<unsigned>(*end++ - '0');
+        if (end != p)
+            mask = static_cast<mode_t>(value & 0777);
+        break;
+    }
+    std::fclose(f);
     return mask;
 }
 
@@ -127,7 +143,7 @@ mode_t SavedFileMode(const std::filesystem::path& target)
 {
     struct stat st {};
     if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
+        return st.st_mode & 0777;  // who may read and write it, never set-user or set-group id
     return kNewFileMode & ~CurrentUmask();
 }
 

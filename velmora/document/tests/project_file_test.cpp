@@ -15,6 +15,7 @@
 #include <limits>
 
 #include <cstring>
+#include <sys/stat.h>
 
 PLAT_IMPLEMENT_SERIAL(CBusDataItem, 1)
 
@@ -819,6 +820,34 @@ TEST_F(ProjectFileTest, SaveKeepsLinksPermissionsAndClearsKilledSaves)
     // no temporary file is left
     EXPECT_EQ(names, (std::vector<std::string>{".other.qvs.k1ll3d", "dangling.qvs", "later.qvs", "link.qvs",
                                                "link2.qvs", "real.qvs"}));
+}
+
+// A replaced file keeps who may read and write it, never its set-user or set-group id bit; a new
+// file follows the mask in force at that save.
+TEST_F(ProjectFileTest, SaveKeepsPermissionBitsOnlyAndFollowsTheCurrentMask)
+{
+    namespace fs = std::filesystem;
+    CVelmoraDoc doc;
+    MakeCapture(doc);
+    ASSERT_TRUE(Save(doc, "suid.qvs"));
+    ASSERT_EQ(chmod(PathOf("suid.qvs").c_str(), 06755), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(PathOf("suid.qvs").c_str(), &st), 0);
+    ASSERT_EQ(st.st_mode & 07777, 06755u);  // the file system keeps the bits the save must drop
+    doc.GetParam().SetTriggerPercent(70);
+    ASSERT_TRUE(Save(doc, "suid.qvs"));
+    ASSERT_EQ(stat(PathOf("suid.qvs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+    const mode_t previous = umask(022);
+    ASSERT_TRUE(Save(doc, "mask022.qvs"));
+    umask(077);
+    ASSERT_TRUE(Save(doc, "mask077.qvs"));
+    EXPECT_EQ(umask(previous), 077u);  // the save left the mask as it was
+    EXPECT_EQ(fs::status(PathOf("mask022.qvs")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(fs::status(PathOf("mask077.qvs")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ProjectFileTest, SaveAndSaveAsNamesAndTexts)
