@@ -1,5 +1,6 @@
 #include "packet_export_thread.h"
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -29,6 +30,8 @@ const plat::StringEntry kThreadStrings[] = {
     {IDS_EXPORT_CATALOG, "It needs to create the new catalog for Export. The ", nullptr, nullptr},
     {IDS_EXPORT_CATALOG_EXISTS, " catalog  has existed, please reselect!", nullptr, nullptr},
     {IDS_EXPORT_FILE_SIZE, "//File size:", nullptr, nullptr},
+    {IDS_EXPORT_DISK_TOO_LOW, "The software detects that the free hard disk space in your PC is too low!", nullptr,
+     nullptr},
     {61640, "//Filename:", nullptr, nullptr},
     {61598, "// File created on:", nullptr, nullptr},
     {61608, "// RAM size", nullptr, nullptr},
@@ -283,6 +286,36 @@ bool StampFileSize(const std::string& path)
     return true;
 }
 
+void ShowExportFileFailure(int error)
+{
+    const bool full = error == ENOSPC || error == EDQUOT;
+    plat::MessageBox(S(full ? IDS_EXPORT_DISK_TOO_LOW : IDS_EXPORT_OPEN_FAILED), plat::kMessageBoxCaption,
+                     plat::MB_ICONWARNING);
+}
+
+bool MakeExportFolder(const std::string& folder, const std::string& chosenPath)
+{
+    std::error_code ec;
+    if (std::filesystem::create_directory(folder, ec))
+        return true;
+    std::error_code statusError;
+    if (!ec || std::filesystem::exists(std::filesystem::symlink_status(folder, statusError)))
+        plat::MessageBox(S(IDS_EXPORT_CATALOG) + FileStem(chosenPath) + S(IDS_EXPORT_CATALOG_EXISTS),
+                         plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+    else
+        ShowExportFileFailure(ec.value());
+    return false;
+}
+
+void RemoveFailedExport(const PacketPartPlan& plan, int partsMade)
+{
+    std::error_code ec;
+    for (int k = 0; k < partsMade; ++k)
+        std::filesystem::remove(PacketPartPath(plan, k), ec);
+    if (plan.folder)
+        std::filesystem::remove(plan.folderPath, ec);  // only when empty: nothing of the user's goes
+}
+
 bool RunPacketExport(const PacketExportJob& job)
 {
     // Export files carry a decimal point whatever the user's locale.
@@ -292,14 +325,9 @@ bool RunPacketExport(const PacketExportJob& job)
     const PacketExportRequest& r = job.request;
     const int perFile = r.packetsPerFile > 0 ? r.packetsPerFile : 5000;
     const PacketPartPlan plan = PlanPacketParts(r.path, r.firstPacket, r.lastPacket, perFile);
-    if (plan.folder) {
-        std::error_code ec;
-        if (!std::filesystem::create_directory(plan.folderPath, ec)) {
-            Finish(hooks);
-            plat::MessageBox(S(IDS_EXPORT_CATALOG) + FileStem(r.path) + S(IDS_EXPORT_CATALOG_EXISTS),
-                             plat::kMessageBoxCaption, plat::MB_ICONWARNING);
-            return false;
-        }
+    if (plan.folder && !MakeExportFolder(plan.folderPath, r.path)) {
+        Finish(hooks);
+        return false;
     }
     PacketWriterOptions options;
     std::copy(std::begin(job.options.columns), std::end(job.options.columns), options.columns);
@@ -312,11 +340,26 @@ bool RunPacketExport(const PacketExportJob& job)
         if (k == 0)
             WritePacketHeader(r, std::filesystem::path(path).filename().string(), out);
         WritePacketBody({r.firstPacket, r.lastPacket}, k, perFile, r.dataFormat2, r.fileType, options, out);
+        errno = 0;
         FILE* f = std::fopen(path.c_str(), "wb");
-        const bool written = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-        const bool closed = f && std::fclose(f) == 0;
-        if (!written || !closed) {
-            plat::MessageBox(S(IDS_EXPORT_OPEN_FAILED), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+        int error = errno;
+        bool written = f != nullptr;
+        if (f) {
+            if (hooks.write ? hooks.write(out.data(), out.size(), f) != out.size()
+                            : std::fwrite(out.data(), 1, out.size(), f) != out.size()) {
+                written = false;
+                error = errno;
+            }
+            errno = 0;
+            if (std::fclose(f) != 0 && written) {
+                written = false;
+                error = errno;
+            }
+        }
+        if (!written) {
+            // A failed export leaves nothing of itself: the parts before and the folder go too.
+            RemoveFailedExport(plan, f ? k + 1 : k);
+            ShowExportFileFailure(error);
             Finish(hooks);
             return false;
         }

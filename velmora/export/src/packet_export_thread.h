@@ -21,6 +21,7 @@ enum ExportStringId : unsigned {
     IDS_EXPORT_CATALOG = 65072,        // "It needs to create the new catalog for Export. The "
     IDS_EXPORT_CATALOG_EXISTS = 65073, // " catalog  has existed, please reselect!"
     IDS_EXPORT_FILE_SIZE = 61597,      // "//File size:"
+    IDS_EXPORT_DISK_TOO_LOW = 65097,   // "The software detects that the free hard disk space in your PC is too low!"
 };
 void RegisterExportThreadStrings();
 
@@ -40,6 +41,15 @@ ExportPartPlan PlanExportParts(const std::string& path, long long count, int per
 // The plan for path and packets first..last with perFile packets a file.
 PacketPartPlan PlanPacketParts(const std::string& path, int first, int last, int perFile);
 std::string PacketPartPath(const PacketPartPlan& plan, int part);
+
+// Shows why a part file could not be made or written: the low-disk text when the disk is full
+// (error is the system's error number), else "Failed to Open/Create file!".
+void ShowExportFileFailure(int error);
+// Makes the folder of a split export; false after showing why not: the catalog text when it
+// exists already, the file failure text for any other cause.
+bool MakeExportFolder(const std::string& folder, const std::string& chosenPath);
+// Removes what a failed export made: its part files and, when it made one, its folder.
+void RemoveFailedExport(const PacketPartPlan& plan, int partsMade);
 
 // What the export reports and asks outside itself (tests record them).
 struct PacketExportHooks {

@@ -83,12 +83,15 @@ public:
     // Text whose line ends are CR LF already.
     bool WriteRaw(const char* data, size_t size);
     bool Ok() const { return m_ok; }
+    // The system's error number of the write that failed (0 while none has).
+    int Error() const { return m_error; }
 
 private:
     bool Put(const char* data, size_t size);
     FILE* m_file;
     WriteFn m_write;
     bool m_ok = true;
+    int m_error = 0;
 };
 
 // The data section of a part: its head and the layout the request chooses. With a file, long

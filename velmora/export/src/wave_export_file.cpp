@@ -1,3 +1,4 @@
+#include <cerrno>
 #include "wave_export.h"
 
 #include <algorithm>
@@ -1078,7 +1079,10 @@ bool CWavePartFile::Put(const char* data, size_t size)
 {
     if (!m_ok || size == 0)
         return m_ok;
+    errno = 0;
     m_ok = (m_write ? m_write(data, size, m_file) : std::fwrite(data, 1, size, m_file)) == size;
+    if (!m_ok)
+        m_error = errno;
     return m_ok;
 }
 

@@ -1,6 +1,7 @@
 #include "wave_export_thread.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -120,14 +121,9 @@ bool RunWaveExport(const WaveExportJob& job)
     doc->m_bExportCancel = false;
 
     const ExportPartPlan plan = PlanWaveParts(request.path, request.start, request.end, l);
-    if (plan.folder) {
-        std::error_code ec;
-        if (!std::filesystem::create_directory(plan.folderPath, ec)) {
-            finish();
-            plat::MessageBox(S(IDS_EXPORT_CATALOG) + FileStem(request.path) + S(IDS_EXPORT_CATALOG_EXISTS),
-                             plat::kMessageBoxCaption, plat::MB_ICONWARNING);
-            return false;
-        }
+    if (plan.folder && !MakeExportFolder(plan.folderPath, request.path)) {
+        finish();
+        return false;
     }
     const int parts = WavePartCount(request.start, request.end, l);
     const std::string first = PacketPartPath(plan, 0);
@@ -138,7 +134,9 @@ bool RunWaveExport(const WaveExportJob& job)
         part.path.clear();
         part.start = request.start + k * l;
         part.end = std::min(part.start + l, request.end);
+        errno = 0;
         FILE* f = std::fopen(path.c_str(), "wb");
+        int error = errno;
         bool written = f != nullptr;
         if (written) {
             out.clear();
@@ -148,15 +146,18 @@ bool RunWaveExport(const WaveExportJob& job)
             if (doc->HasWaveData())
                 WriteWaveData(part, out, &file);
             written = file.WriteText(out) && file.Ok();
-            written = std::fclose(f) == 0 && written;
+            error = file.Error();
+            errno = 0;
+            if (std::fclose(f) != 0 && written) {
+                written = false;
+                error = errno;
+            }
         }
         if (!written) {
-            // No half-written part stays behind.
-            if (f) {
-                std::error_code ec;
-                std::filesystem::remove(path, ec);
-            }
-            plat::MessageBox(S(IDS_EXPORT_OPEN_FAILED), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+            // A failed export leaves nothing of itself (a retry with the same name must work):
+            // its parts, the half-written one too, and the folder it made.
+            RemoveFailedExport(plan, f ? k + 1 : k);
+            ShowExportFileFailure(error);
             finish();
             return false;
         }

@@ -3,7 +3,10 @@
 // the completion that reaches the busy indicator however late it comes up.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -87,8 +90,10 @@ struct WaveParts : ::testing::Test {
             const int call = part;
             if (onWrite)
                 onWrite(call);
-            if (failAt == call)
+            if (failAt == call) {
+                errno = failError;
                 return 0;
+            }
             return std::fwrite(data, 1, n, f);
         };
         previousHooks = SetPacketExportHooks(hooks);
@@ -123,6 +128,7 @@ struct WaveParts : ::testing::Test {
         return n;
     }
     int failAt = -1;
+    int failError = EIO;  // the error number of a failing write
 };
 
 TEST_F(WaveParts, PartsInOrderHeaderInPartZeroOnlyCrLfAndStampedWhenOpened)
@@ -168,17 +174,69 @@ TEST_F(WaveParts, AbortAfterAPartKeepsThePartsWrittenStampsPartZeroAndOpensNothi
     EXPECT_FALSE(cap.doc->m_bExportCancel.load());
 }
 
-TEST_F(WaveParts, AFailedWriteRemovesTheUnfinishedPart)
+// A write that fails (a full disk, any other cause) removes every part and the folder the export
+// made, says why, and the same export then runs again under the same name.
+TEST_F(WaveParts, AFailedWriteRemovesWhatTheExportMadeAndTheRetryRuns)
 {
-    failAt = 1;
-    const WaveExportJob job = Job("full.txt", true);
+    struct Case {
+        int error;
+        const char* message;
+    } cases[] = {
+        {ENOSPC, "The software detects that the free hard disk space in your PC is too low!"},
+        {EIO, "Failed to Open/Create file!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        messages.clear();
+        part = 0;
+        failAt = 1;
+        failError = c.error;
+        const WaveExportJob job = Job("full.txt", true);
+        EXPECT_FALSE(RunWaveExport(job));
+        EXPECT_TRUE(job.completion->IsFinished());
+        EXPECT_FALSE(fs::exists(dir / "full"));
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(opened.empty());
+
+        messages.clear();
+        part = 0;
+        failAt = -1;
+        ASSERT_TRUE(RunWaveExport(Job("full.txt", true)));
+        EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
+        EXPECT_EQ(TableLines(Read(dir / "full" / "full_2.txt")), 8);
+        opened.clear();
+        fs::remove_all(dir / "full");
+    }
+    // A single file that fails is removed too.
+    messages.clear();
+    part = 0;
+    failAt = 0;
+    failError = ENOSPC;
+    WaveExportJob one = Job("one.txt", true);
+    one.request.linesPerFile = 60000;
+    EXPECT_FALSE(RunWaveExport(one));
+    EXPECT_FALSE(fs::exists(dir / "one.txt"));
+    EXPECT_EQ(messages, std::vector<std::string>{cases[0].message});
+}
+
+// A folder that cannot be made for another reason than being there is not "has existed".
+TEST_F(WaveParts, AFolderThatCannotBeMadeSaysSoAndLeavesNothing)
+{
+    std::ofstream(dir / "plain", std::ios::binary) << "a file, not a folder";
+    WaveExportJob job = Job("plain/run.txt", true);
     EXPECT_FALSE(RunWaveExport(job));
     EXPECT_TRUE(job.completion->IsFinished());
-    EXPECT_TRUE(fs::exists(dir / "full" / "full_0.txt"));
-    EXPECT_FALSE(fs::exists(dir / "full" / "full_1.txt"));
-    EXPECT_FALSE(fs::exists(dir / "full" / "full_2.txt"));
-    ASSERT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
-    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
+    EXPECT_EQ(Read(dir / "plain"), "a file, not a folder");
+    if (geteuid() != 0) {  // permissions bind everyone but the superuser
+        messages.clear();
+        fs::create_directory(dir / "ro");
+        fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(RunWaveExport(Job("ro/run.txt", true)));
+        EXPECT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
+        EXPECT_TRUE(fs::is_empty(dir / "ro"));
+        fs::permissions(dir / "ro", fs::perms::owner_all);
+    }
 }
 
 TEST_F(WaveParts, RefusalsWriteNothing)
