@@ -323,6 +323,37 @@ TEST_F(TraceTransferTest, RecallOfARecording)
     EXPECT_EQ(Signal[3][49999], 3 * 100000 + 49999) << "the recording in memory stays";
 }
 
+// Names the download refuses (a folder part, a quote, a line end, longer than a list entry) come
+// first in the instrument's list: passes of ten names still fetch every file listed after them.
+TEST_F(TraceTransferTest, RefusedNamesAtTheHeadOfTheListDoNotStallTheDownload)
+{
+    // More of them than one pass lists.
+    Strings refused = {"../up.TRC", "a\"q.TRC", "b\nl.TRC", "b\rr.TRC", "ABCDEFGHIJKLMNOPQRSTUVWXY.TRC", "ABC",
+                       "A/B.TRC",   "A\\B.TRC", "AB..C.TRC", "c\x01.TRC", "d\x7f.TRC"};
+    Strings wanted;
+    for (int i = 1; i <= 12; ++i)
+        wanted.push_back("g" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".TRC");
+    Store([&](ostranasim::SimulatedStore& st) {
+        for (const auto& name : refused)
+            st.files[name] = "refused";
+        for (const auto& name : wanted)
+            st.files[name] = "content of " + name;
+    });
+    for (int pass = 0; pass < 4; ++pass) {
+        char names[10][kFileNameEntry];
+        int count = 10;
+        ASSERT_GE(ListeFichierScope(s, count, names), 0);
+        if (count == 0)
+            break;
+        RapatriementFichiers(count, names);
+    }
+    for (const auto& name : wanted)
+        EXPECT_EQ(ReadFile(fs::path(dir / "traces") / name), "content of " + name) << name;
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ(InstrumentFiles(), refused);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(TraceTransferTest, DownloadPicksTheFolderAndDeletesOnlyWhatArrived)
 {
     Store([](ostranasim::SimulatedStore& st) {
@@ -334,8 +365,8 @@ TEST_F(TraceTransferTest, DownloadPicksTheFolderAndDeletesOnlyWhatArrived)
     char names[20][kFileNameEntry];
     int count = 20;
     ASSERT_GE(ListeFichierScope(s, count, names), 0);
-    ASSERT_EQ(count, 10);
-    EXPECT_EQ(RapatriementFichiers(count, names), 10);
+    ASSERT_EQ(count, 6);  // the names it could not fetch are not listed
+    EXPECT_EQ(RapatriementFichiers(count, names), 6);
 
     EXPECT_EQ(ReadFile(dir / "traces/F1.TRC"), "content of F1.TRC");
     EXPECT_EQ(ReadFile(dir / "traces/P1.PER"), "content of P1.PER");

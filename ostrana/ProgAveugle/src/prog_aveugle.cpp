@@ -343,6 +343,58 @@ int SupprimerFichier(ViSession s, const std::string& path, int temporary)
     return status;
 }
 
+bool IsDownloadableName(const std::string& name)
+{
+    if (name.size() <= 4 || name.size() > std::size_t(kFileNameMax))
+        return false;
+    if (name.find_first_of("/\\\"") != std::string::npos || name.find("..") != std::string::npos)
+        return false;
+    for (const unsigned char c : name)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+namespace {
+
+// One entry of a file list: the name up to its ",", then the second and third fields skipped.
+// Gives false when the text ends before the entry does.
+bool NextListEntry(const char* answer, std::size_t got, std::size_t& p, std::string& name)
+{
+    name.clear();
+    while (p < got && answer[p] != ',')
+        name += answer[p++];
+    if (p >= got)
+        return false;
+    ++p;  // the name's ","
+    bool ended = false;
+    for (int examined = 0; p < got && examined < 5; ++examined)
+        if (answer[p++] == ',') {
+            ended = true;
+            break;
+        }
+    if (!ended)
+        return false;
+    for (int examined = 0; p < got && examined < 11; ++examined) {
+        const char c = answer[p++];
+        if (c == ',' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+// How many whole entries the list's text holds after the position.
+int WholeListEntries(const char* answer, std::size_t got, std::size_t p)
+{
+    int n = 0;
+    std::string name;
+    while (NextListEntry(answer, got, p, name))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
 int ListeFichierScope(ViSession s, int& count, char (*names)[kFileNameEntry])
 {
     const int capacity = std::max(count, 0);
@@ -369,27 +421,37 @@ int ListeFichierScope(ViSession s, int& count, char (*names)[kFileNameEntry])
         return status;
     }
     std::size_t p = std::size_t(cvi::NumFmtdBytes()) + 1;
-    count = std::min(n, capacity);
-    for (int i = 0; i < count; ++i) {
-        char* entry = names[i];
-        std::memset(entry, 0, kFileNameEntry);
-        int k = 0;
-        while (p < got && answer[p] != ',') {
-            if (k < kFileNameMax)
-                entry[k++] = answer[p];
-            ++p;
-        }
-        if (p < got)
-            ++p;  // the name's ","
-        for (int examined = 0; p < got && examined < 5; ++examined)
-            if (answer[p++] == ',')
-                break;
-        for (int examined = 0; p < got && examined < 11; ++examined) {
-            const char c = answer[p++];
-            if (c == ',' || c == '\n')
-                break;
-        }
+    // A carriage return inside a name ends a read on a serial link before the list does: the
+    // rest is read while entries are missing and the list's end has not come.
+    for (int extra = 0; extra < kFileListExtraReads && got < std::size_t(kAnswerBuffer) &&
+                        !(got >= 2 && answer[got - 2] == '\n' && answer[got - 1] == '\r') &&
+                        WholeListEntries(answer, got, p) < n;
+         ++extra) {
+        std::size_t more = 0;
+        status = ReadBytes(s, answer + got, kAnswerBuffer - got, more);
+        got += more;
+        answer[got] = '\0';
+        if (more == 0)
+            break;
     }
+    // Only names the download can fetch and delete are listed: a name it refuses, or one longer
+    // than an entry holds, would stay first in the list on every pass and hide the files after it.
+    int filled = 0;
+    std::string name;
+    for (int i = 0; i < n && filled < capacity && p < got; ++i) {
+        const bool whole = NextListEntry(answer, got, p, name);
+        if (!IsDownloadableName(name)) {
+            if (!whole)
+                break;
+            continue;
+        }
+        char* entry = names[filled++];
+        std::memset(entry, 0, kFileNameEntry);
+        std::memcpy(entry, name.data(), name.size());
+        if (!whole)
+            break;
+    }
+    count = filled;
     return status;
 }
 
@@ -442,17 +504,25 @@ int LectureTrace(ViSession s, int channel, std::int32_t* samples, std::int32_t d
 
 int LoadFlash(ViSession s, const std::string& path, long fileLength, int timeoutSeconds)
 {
-    const long n = fileLength - long(kFlashFileHeader);
-    if (n <= 0)
+    if (fileLength - long(kFlashFileHeader) <= 0)
         return -1;
     // The image is sent only when the file gives all of it: flashing a part of it would
     // leave the instrument without a working program.
-    std::vector<char> file(std::size_t(fileLength) + 1);
+    std::string file(std::size_t(fileLength) + 1, '\0');
     {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
         if (!f || std::fread(file.data(), 1, std::size_t(fileLength), f.get()) != std::size_t(fileLength))
             return -1;
     }
+    file.resize(std::size_t(fileLength));
+    return LoadFlashImage(s, file, timeoutSeconds);
+}
+
+int LoadFlashImage(ViSession s, const std::string& file, int timeoutSeconds)
+{
+    if (file.size() <= kFlashFileHeader)
+        return -1;
+    const long n = long(file.size() - kFlashFileHeader);
     std::string out = cvi::FmtString("*CLS\rZC:CAL:LOADS #%i%i", DecimalDigits((unsigned long long)n), n);
     out.append(file.data() + kFlashFileHeader, std::size_t(n));
     out += '\r';

@@ -303,12 +303,19 @@ TEST_F(TransferTest, FileListFillsAtMostTheCallersEntries)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(std::string(names[i]), "F" + std::to_string(i) + ".TRC");
 
-    sim.Instrument().Script(":MMEM:CAT?", "2,0,ABCDEFGHIJKLMNOPQRSTUVWXY,TRC,12,Z.REC,REC,804136\n\n\r");
+    // Names the download could not fetch are passed over: longer than an entry, a folder part, a
+    // quote, a control character, four characters or fewer.
+    sim.Instrument().Script(":MMEM:CAT?", "7,0,ABCDEFGHIJKLMNOPQRSTUVWXY,TRC,12,../x.TRC,TRC,1,a\"b.TRC,TRC,1,"
+                                          "c\nd.TRC,TRC,1,ABCD,BIN,1,a\\b.REC,REC,1,Z.REC,REC,804136\n\n\r");
     count = 5;
     EXPECT_GE(Run([&](ViSession v) { return ListeFichierScope(v, count, names); }), 0);
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(std::string(names[0]), "ABCDEFGHIJKLMNOPQRS") << "a 25-character name keeps its first 19";
-    EXPECT_EQ(std::string(names[1]), "Z.REC");
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(std::string(names[0]), "Z.REC");
+    for (const char* name : {"ABCDEFGHIJKLMNOPQRST", "../x.TRC", "a\"b.TRC", "c\nd.TRC", "c\rd.TRC", "ABCD", "a\\b.REC", "",
+                             "x\x7f.TRC"})
+        EXPECT_FALSE(IsDownloadableName(name)) << name;
+    for (const char* name : {"Z.REC", "ABCDEFGHIJKLMNOPQRS", "F1.TRC", "A.TRC"})
+        EXPECT_TRUE(IsDownloadableName(name)) << name;
 
     sim.Instrument().Script(":MMEM:CAT?", "0,0,\n\n\r");
     count = 5;
@@ -323,10 +330,8 @@ TEST_F(TransferTest, FileListFillsAtMostTheCallersEntries)
     sim.Instrument().Script(":MMEM:CAT?", "9,0,A.TRC,TRC,1\n\n\r");
     count = 5;
     Run([&](ViSession v) { return ListeFichierScope(v, count, names); });
-    EXPECT_EQ(count, 5) << "the announced count, bounded by the capacity";
+    EXPECT_EQ(count, 1) << "announced entries that never came are not listed";
     EXPECT_EQ(std::string(names[0]), "A.TRC");
-    EXPECT_EQ(std::string(names[1]), "\n\r") << "the rest of the answer";
-    EXPECT_EQ(std::string(names[2]), "") << "nothing read past the answer";
 }
 
 TEST_F(TransferTest, ChannelRecordSamplesAreInvertedAndDefaulted)

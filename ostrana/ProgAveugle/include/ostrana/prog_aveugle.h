@@ -39,6 +39,7 @@ inline constexpr int kRecordBytes = 200002;           // 50000 samples of 4 byte
 inline constexpr int kRecordSamples = 50000;
 inline constexpr int kFileNameEntry = 300;            // one entry of a file list
 inline constexpr int kFileNameMax = 19;
+inline constexpr int kFileListExtraReads = 4;        // reads of a file list cut by a CR in a name
 inline constexpr std::size_t kFlashPiece = 20000;
 inline constexpr std::size_t kFlashFileHeader = 16;
 
@@ -90,14 +91,19 @@ int RecevoirFichierBuff(ViSession s, const std::string& name, char* buffer, std:
 // Deletes the temporary file or the file named like the path's last part: the status of
 // the delete write.
 int SupprimerFichier(ViSession s, const std::string& path, int temporary);
-// Lists the instrument's files into names (count in: its capacity; out: the names filled).
-// The read status; -1 when nothing came.
+// True when a listed instrument file can be downloaded and deleted by its name: more than four
+// and at most kFileNameMax characters, no folder part, quote or control character.
+bool IsDownloadableName(const std::string& name);
+// Lists the instrument's files that can be downloaded into names (count in: its capacity; out:
+// the names filled); names it cannot download are passed over. The read status; -1 when nothing came.
 int ListeFichierScope(ViSession s, int& count, char (*names)[kFileNameEntry]);
 // Reads channel channel+1's record into 50000 samples: 0, or -1 (samples untouched).
 int LectureTrace(ViSession s, int channel, std::int32_t* samples, std::int32_t defaultValue);
 // Sends the firmware image of a file of fileLength bytes (its 16-byte header dropped): the
 // read status of the error query, -1 on an instrument error.
 int LoadFlash(ViSession s, const std::string& path, long fileLength, int timeoutSeconds);
+// The same with the whole file already in memory (its 16-byte header included).
+int LoadFlashImage(ViSession s, const std::string& file, int timeoutSeconds);
 // Erases the instrument's program memory: the read status, -1 on an instrument error.
 int RAZFlash(ViSession s, int timeoutSeconds);
 // Sends the flash update command: the read status, -1 on an instrument error.
