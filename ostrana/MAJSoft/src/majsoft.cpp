@@ -232,6 +232,21 @@ int Echec(int step)
     return 0;
 }
 
+// The worker's failure before anything reached the instrument: the upgrade file cannot be read
+// whole any more, or is no longer an upgrade file for this instrument.
+int EchecFichier(const Texts5& why)
+{
+    const std::string text = Texte(why);
+    MajOk = -1;
+    AuPanneau([text] {
+        SetButtonsDimmed(0);
+        SetLamps(0);
+        SetBar(0, 0);
+        cvi::MessagePopup(Texte(MsgErreur), text);
+    });
+    return 0;
+}
+
 } // namespace
 
 MajSoftParts& MajParts()
@@ -305,6 +320,23 @@ int VerifFichierMAJ(const std::string& path)
     return 0;
 }
 
+int LireImageMAJ(const std::string& path, std::string& image)
+{
+    image.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in || tailleMAJ <= 0)
+        return 1;
+    image.resize(std::size_t(tailleMAJ));
+    in.read(image.data(), std::streamsize(image.size()));
+    // All of the checked length, and nothing after it.
+    if (in.gcount() != std::streamsize(image.size()) || in.peek() != std::ifstream::traits_type::eof() ||
+        !FichierPourModele(image.substr(0, 50), MajParts().Modele())) {
+        image.clear();
+        return 2;
+    }
+    return 0;
+}
+
 int MAJSoft(void*)
 {
     MajSoftParts& parts = MajParts();
@@ -312,6 +344,12 @@ int MAJSoft(void*)
     parts.SauverSetupAveugle();
     parts.ClosePanelZoomS();
     parts.ClosePanelZoomR();
+
+    // The whole image is read and checked again before the erase: a file removed or cut since
+    // the check must not leave the instrument erased without a program to load.
+    std::string image;
+    if (const int why = LireImageMAJ(FichierMaj, image); why != 0)
+        return EchecFichier(why == 1 ? MsgErreurOuvertureFichierFlash : MsgErreurFichierFlash);
 
     AuPanneau([] { SetLamps(1); });
     if (RAZFlash(parts.session(), dureeRAZ + 10) < 0)
@@ -322,7 +360,7 @@ int MAJSoft(void*)
     int expected = chrono.load();
     while (expected < 10 && !chrono.compare_exchange_weak(expected, 25)) {
     }
-    if (LoadFlash(parts.session(), FichierMaj, tailleMAJ, int(1.5 * dureeRAZ)) < 0)
+    if (LoadFlashImage(parts.session(), image, int(1.5 * dureeRAZ)) < 0)
         return Echec(step);
 
     ++step;

@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -53,8 +54,12 @@ protected:
         plat::visa::SetAttribute(s, VI_ATTR_SUPPRESS_END_EN, VI_FALSE);
         CommandIo io;
         io.write = [this](ViSession v, const ViByte* b, ViUInt32 n, ViUInt32* done) {
-            std::lock_guard<std::mutex> lock(eventsMutex);
-            writes.emplace_back(reinterpret_cast<const char*>(b), n);
+            {
+                std::lock_guard<std::mutex> lock(eventsMutex);
+                writes.emplace_back(reinterpret_cast<const char*>(b), n);
+            }
+            if (onWrite)
+                onWrite(std::string(reinterpret_cast<const char*>(b), n));
             return plat::visa::Write(v, b, n, done);
         };
         io.read = [](ViSession v, ViByte* b, ViUInt32 n, ViUInt32* done) { return plat::visa::Read(v, b, n, done); };
@@ -205,6 +210,7 @@ protected:
     std::condition_variable gateCv;
     bool gateOpen = false;
     std::function<void()> onGate;
+    std::function<void(const std::string&)> onWrite;  // on the worker, before the write goes out
     cvi::FakeClock clock;
     cvi::ScopedClock scopedClock{clock};
 };
@@ -354,14 +360,15 @@ TEST_F(MajSoftTest, FailuresShowTheStepResetThePanelAndCloseAtTheNextTick)
         sim.Instrument().WithStore([&](ostranasim::SimulatedStore& st) {
             st.injectedError = failing == 1 ? "-300,Flash error" : "";
         });
-        // The download fails when its file has gone after the check.
-        onGate = [&] {
-            if (failing == 2)
-                fs::remove(file);
+        // The download fails when the instrument refuses the image it was sent.
+        onWrite = [&](const std::string& w) {
+            if (failing == 2 && w.find("ZC:CAL:LOADS") != std::string::npos)
+                sim.Instrument().WithStore([](ostranasim::SimulatedStore& st) { st.injectedError = "-300,Flash error"; });
         };
         Open();
         Press(kMajDemarrer);
         WaitForWorker();
+        onWrite = nullptr;
         EXPECT_EQ(MajOk.load(), -1);
         EXPECT_TRUE(messages.empty()) << "the worker shows nothing itself";
         Tick();
@@ -375,6 +382,44 @@ TEST_F(MajSoftTest, FailuresShowTheStepResetThePanelAndCloseAtTheNextTick)
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "CloseComm"), 0) << "the link stays open";
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "AffichePanelCom"), 0);
         sim.Instrument().WithStore([](ostranasim::SimulatedStore& st) { st.injectedError.clear(); });
+    }
+}
+
+// The upgrade file removed, cut or replaced between the check and the worker: the worker reads
+// the whole image before the erase, so the instrument is never erased without an image to load.
+TEST_F(MajSoftTest, AFileGoneOrCutAfterTheCheckLeavesTheInstrumentUnerased)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        const char* message;
+    } cases[] = {
+        {"removed", [](const std::string& f) { fs::remove(f); }, "ERROR ! / The file update can't be found."},
+        {"cut", [](const std::string& f) { fs::resize_file(f, 2097152 - 1000); }, "ERROR ! / Wrong file update"},
+        {"grown", [](const std::string& f) { std::ofstream(f, std::ios::app | std::ios::binary) << "more"; },
+         "ERROR ! / Wrong file update"},
+        {"replaced", [](const std::string& f) { std::ofstream(f, std::ios::binary | std::ios::in | std::ios::out) << "x03393"; },
+         "ERROR ! / Wrong file update"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        calls.clear();
+        const std::string file = File("x03127", 2097152);
+        const int p = OpenPanel(file);
+        onGate = [&] { c.change(file); };
+        Open();
+        Press(kMajDemarrer);
+        WaitForWorker();
+        EXPECT_EQ(MajOk.load(), -1);
+        Tick();
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        EXPECT_FALSE(cvi::PanelExists(p));
+        for (const std::string& w : Writes())
+            EXPECT_EQ(w.find("ZC:CAL:RAZS"), std::string::npos) << "nothing was erased";
+        sim.Instrument().WithStore([](ostranasim::SimulatedStore& st) { EXPECT_FALSE(st.flashErased); });
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        writes.clear();
     }
 }
 

@@ -100,6 +100,9 @@ int UpgradeAppareil(int panel, int control, int event, void* data, int eventData
 // 0 when the file is an upgrade file for this instrument (tailleMAJ, dureeRAZ, the bar's
 // maximum and the estimate then set); -1 after showing why not.
 int VerifFichierMAJ(const std::string& path);
+// Reads the checked upgrade file whole into image: 0, 1 when it cannot be opened any more, 2 when
+// it is no longer the tailleMAJ bytes of an upgrade file for this instrument.
+int LireImageMAJ(const std::string& path, std::string& image);
 // The upgrade sequence (the pool's function).
 int MAJSoft(void* data);
 
