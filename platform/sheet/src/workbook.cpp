@@ -1,9 +1,10 @@
-// Workbook files: ".xls" through FreeXL, ".xlsx" read from its zip parts and
+// Workbook files: ".xls" through FreeXL in the reader process, ".xlsx" read from its zip parts and
 // written through libxlsxwriter into a new file that replaces the old one.
 // The zip parts are read with the same zip library libxlsxwriter writes with:
 // a second copy of its functions under the same names (as QuaZip carries)
 // would take the writer's calls in the same process.
 #include "platform/workbook.h"
+#include "xls_wire.h"
 
 #include <QBuffer>
 #include <QString>
@@ -11,13 +12,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <vector>
 
-#include <freexl.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 #include "platform/c_number.h"
@@ -115,71 +126,199 @@ std::string NumberText(double v)
     return buf;
 }
 
+CXlsReaderSettings& XlsReaderSettings()
+{
+    static CXlsReaderSettings settings;
+    return settings;
+}
+
 namespace {
+
+constexpr const char* kXlsReaderName = "sheet-xls-reader";
 
 std::string FileName(const std::string& path)
 {
     return fs::path(path).filename().string();
 }
 
-// ---- .xls
+// ---- .xls, read by the reader process
+
+std::string XlsReaderProgram()
+{
+    const std::string& chosen = XlsReaderSettings().program;
+    if (!chosen.empty())
+        return chosen;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path beside = self.parent_path() / kXlsReaderName;
+        if (::access(beside.c_str(), X_OK) == 0)
+            return beside.string();
+    }
+    return PLATFORM_XLS_READER_BUILT;
+}
+
+// Runs the reader on path; false when it could not be started, ended abnormally or passed a limit.
+bool RunXlsReader(const std::string& path, std::string& output, std::string& why)
+{
+    const CXlsReaderSettings limits = XlsReaderSettings();
+    const std::string program = XlsReaderProgram();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        why = "its reader cannot be started";
+        return false;
+    }
+    // Everything the child needs is made before fork: after it only calls that are safe in the
+    // child of a process with threads.
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()), nullptr};
+    const rlim_t memory = static_cast<rlim_t>(limits.memoryBytes);
+    const rlim_t cpu = static_cast<rlim_t>(std::max(1, (limits.milliseconds + 999) / 1000));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit as{memory, memory}, time{cpu, cpu + 1}, core{0, 0};
+        ::setrlimit(RLIMIT_AS, &as);
+        ::setrlimit(RLIMIT_CPU, &time);
+        ::setrlimit(RLIMIT_CORE, &core);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 2);
+        }
+        ::dup2(fds[1], 1);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        why = "its reader cannot be started";
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.milliseconds);
+    bool timedOut = false, tooMuch = false;
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (output.size() + static_cast<size_t>(n) > limits.outputBytes) {
+            tooMuch = true;
+            break;
+        }
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (timedOut || tooMuch)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
+        why = "its reader took too long";
+        return false;
+    }
+    if (tooMuch) {
+        why = "it holds more than can be read";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && output.empty()) {
+        why = "its reader cannot be started";
+        return false;
+    }
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) {
+        why = "not a readable .xls file, its reader ended abnormally";
+        return false;
+    }
+    return true;
+}
+
+// Takes the reader's records into out; false with the reason when they do not make a workbook.
+bool TakeXlsRecords(const std::string& in, CWorkbook& out, std::string& why)
+{
+    size_t at = 0;
+    auto u32 = [&](uint32_t& v) {
+        if (in.size() - at < sizeof v)
+            return false;
+        std::memcpy(&v, in.data() + at, sizeof v);
+        at += sizeof v;
+        return true;
+    };
+    auto text = [&](std::string& s) {
+        uint32_t n = 0;
+        if (!u32(n) || in.size() - at < n)
+            return false;
+        s.assign(in.data() + at, n);
+        at += n;
+        return true;
+    };
+    const std::string broken = "not a readable .xls file, its reader's answer is broken";
+    while (at < in.size()) {
+        const char kind = in[at++];
+        uint32_t r = 0, c = 0;
+        std::string s;
+        switch (kind) {
+        case xlswire::kSheet:
+            if (!text(s)) {
+                why = broken;
+                return false;
+            }
+            out.sheets.push_back(CWorkbookSheet{s, {}});
+            break;
+        case xlswire::kNumber: {
+            double d = 0;
+            if (out.sheets.empty() || !u32(r) || !u32(c) || in.size() - at < sizeof d || c > 0xFFFF) {
+                why = broken;
+                return false;
+            }
+            std::memcpy(&d, in.data() + at, sizeof d);
+            at += sizeof d;
+            out.sheets.back().Set(r, c, CWorkbookCell::Number(d));
+            break;
+        }
+        case xlswire::kText:
+            if (out.sheets.empty() || !u32(r) || !u32(c) || !text(s) || c > 0xFFFF) {
+                why = broken;
+                return false;
+            }
+            out.sheets.back().Set(r, c, CWorkbookCell::Text(std::move(s)));
+            break;
+        case xlswire::kEnd:
+            if (at != in.size()) {
+                why = broken;
+                return false;
+            }
+            return true;
+        case xlswire::kError:
+            if (!text(why))
+                why = broken;
+            return false;
+        default: why = broken; return false;
+        }
+    }
+    why = "not a readable .xls file, its reader ended early";
+    return false;
+}
 
 bool ReadXls(const std::string& path, CWorkbook& out, std::string& error)
 {
-    const void* handle = nullptr;
-    const int rc = freexl_open(path.c_str(), &handle);
-    if (rc != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        error = "The workbook " + FileName(path) + " cannot be read (not a readable .xls file, code " +
-                std::to_string(rc) + ").";
+    std::string output, why;
+    if (!RunXlsReader(path, output, why) || !TakeXlsRecords(output, out, why)) {
+        out.sheets.clear();
+        error = "The workbook " + FileName(path) + " cannot be read (" + why + ").";
         return false;
-    }
-    struct Closer {
-        const void* h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-        error = "The workbook " + FileName(path) + " cannot be read (its sheets cannot be listed).";
-        return false;
-    }
-    for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
-        CWorkbookSheet sheet;
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK ||
-            freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) != FREEXL_OK) {
-            error = "The workbook " + FileName(path) + " cannot be read (sheet " + std::to_string(i + 1) + ").";
-            return false;
-        }
-        sheet.name = name ? name : "";
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
-            error = "The workbook " + FileName(path) + " cannot be read (sheet \"" + sheet.name + "\").";
-            return false;
-        }
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-                    error = "The workbook " + FileName(path) + " cannot be read (sheet \"" + sheet.name + "\").";
-                    return false;
-                }
-                switch (v.type) {
-                case FREEXL_CELL_INT: sheet.Set(r, c, CWorkbookCell::Number(v.value.int_value)); break;
-                case FREEXL_CELL_DOUBLE: sheet.Set(r, c, CWorkbookCell::Number(v.value.double_value)); break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    sheet.Set(r, c, CWorkbookCell::Text(v.value.text_value ? v.value.text_value : ""));
-                    break;
-                default: break;
-                }
-            }
-        out.sheets.push_back(std::move(sheet));
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -464,6 +465,76 @@ TEST_F(SheetFileTest, AnUnreadableWorkbookGivesItsTextAndStaysAsItWas)
     Spit(Path("cut.xlsx"), good.substr(0, good.size() / 2));
     CSheetFile cut(Path("cut.xlsx"), "S", true);
     EXPECT_NE(cut.GetFileError(), "");
+}
+
+// ".xls" files are read by the reader process: damaged files, and a reader that crashes, hangs,
+// eats memory or floods its output, end in the workbook's message, and the next read works.
+TEST_F(SheetFileTest, XlsReaderFailuresEndInTheWorkbooksMessage)
+{
+    const std::string good = Path("lines.xls");
+    std::filesystem::copy_file(SHEET_TEST_DATA "/lines.xls", good);
+    const std::string bytes = Slurp(good);
+    // Damaged copies: cut, and with runs of bytes overwritten all through the file.
+    for (size_t cut : {size_t(0), size_t(100), size_t(512), size_t(2000), bytes.size() - 1}) {
+        Spit(Path("cut.xls"), bytes.substr(0, cut));
+        plat::CWorkbook book;
+        std::string error;
+        if (!plat::ReadWorkbook(Path("cut.xls"), book, error)) {
+            EXPECT_NE(error.find("cut.xls cannot be read"), std::string::npos) << error;
+        }
+    }
+    for (size_t at = 0; at + 8 < bytes.size(); at += 97) {
+        std::string damaged = bytes;
+        for (size_t i = 0; i < 8; ++i)
+            damaged[at + i] = static_cast<char>(0xFF - i * 31);
+        Spit(Path("damaged.xls"), damaged);
+        plat::CWorkbook book;
+        std::string error;
+        if (!plat::ReadWorkbook(Path("damaged.xls"), book, error)) {
+            EXPECT_NE(error.find("damaged.xls cannot be read"), std::string::npos) << at << ": " << error;
+        }
+    }
+
+    const plat::CXlsReaderSettings saved = plat::XlsReaderSettings();
+    struct Case {
+        const char* what;
+        std::string script;
+        int milliseconds;
+        unsigned long long memory, output;
+        const char* reason;
+    } cases[] = {
+        {"crash", "kill -SEGV $$", 20000, saved.memoryBytes, saved.outputBytes, "its reader ended abnormally"},
+        {"hang", "exec sleep 30", 300, saved.memoryBytes, saved.outputBytes, "its reader took too long"},
+        {"memory", "exec tail /dev/zero", 20000, 64ull << 20, saved.outputBytes, "(not a readable .xls file"},
+        {"flood", "exec cat /dev/zero", 20000, saved.memoryBytes, 1ull << 20, "it holds more than can be read"},
+        {"half an answer", "printf 'S\\005\\000\\000\\000ab'", 20000, saved.memoryBytes, saved.outputBytes,
+         "its reader's answer is broken"},
+        {"missing", "", 20000, saved.memoryBytes, saved.outputBytes, "its reader cannot be started"},
+    };
+    for (const Case& c : cases) {
+        const std::string program = Path(std::string("reader-") + c.what);
+        if (!c.script.empty()) {
+            Spit(program, "#!/bin/sh\n" + c.script + "\n");
+            fs::permissions(program, fs::perms::owner_all);
+        }
+        plat::XlsReaderSettings().program = program;
+        plat::XlsReaderSettings().milliseconds = c.milliseconds;
+        plat::XlsReaderSettings().memoryBytes = c.memory;
+        plat::XlsReaderSettings().outputBytes = c.output;
+        const auto start = std::chrono::steady_clock::now();
+        CSheetFile f(good, "TestSheet", false);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+        EXPECT_FALSE(f.IsLoaded()) << c.what;
+        EXPECT_NE(f.GetFileError().find("The workbook lines.xls cannot be read"), std::string::npos)
+            << c.what << ": " << f.GetFileError();
+        EXPECT_NE(f.GetFileError().find(c.reason), std::string::npos) << c.what << ": " << f.GetFileError();
+        plat::XlsReaderSettings() = saved;
+    }
+    CSheetFile again(good, "TestSheet", false);
+    ASSERT_TRUE(again.IsLoaded()) << again.GetFileError();
+    Row column;
+    ASSERT_TRUE(again.ReadColumn(column, 1));
+    EXPECT_EQ(column, (Row{"//head", "Addr,Data(R),", "0X00,0X12,", "it's", "42"}));
 }
 
 TEST_F(SheetFileTest, DamagedWorkbookPartsEndInAMessage)

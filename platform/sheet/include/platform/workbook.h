@@ -50,6 +50,17 @@ WorkbookFormat WorkbookFormatOf(const std::string& path);
 // The plain text of a number as a cell shows it by default ("12", "0.5", "1E+20").
 std::string NumberText(double v);
 
+// The process that reads ".xls" workbooks (FreeXL runs there, never in this process) and its
+// limits: a reader that ends abnormally, passes its time or memory, or sends more than its
+// output allows makes the workbook unreadable. Tests may point it elsewhere or shorten it.
+struct CXlsReaderSettings {
+    std::string program;                       // empty: the reader beside this program, else the built one
+    int milliseconds = 20000;                  // wall-clock time it may take
+    unsigned long long memoryBytes = 1ull << 29;  // address space it may use (512 MiB)
+    unsigned long long outputBytes = 1ull << 27;  // what it may send back (128 MiB)
+};
+CXlsReaderSettings& XlsReaderSettings();
+
 // Reads a workbook by its extension. A file that does not exist gives an empty workbook and true;
 // a file that cannot be read gives false and a message naming it.
 bool ReadWorkbook(const std::string& path, CWorkbook& out, std::string& error);
