@@ -13,7 +13,12 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef FUZZ_LOADED_MODULE
+// The replay sets the table of the library it has loaded before each run.
+BusModuleTable* g_fuzzModuleTable = nullptr;
+#else
 extern "C" BusModuleTable* QDLAGetBusModule();
+#endif
 
 // The host's message hook: the decoder's message boxes end here, unseen.
 extern "C" __attribute__((visibility("default"))) int VelmoraPlugInMessageBox(const char*, const char*, unsigned)
@@ -46,21 +51,33 @@ struct Module {
     std::vector<uint8_t> defaults;
 };
 
+Module MakeModule(BusModuleTable* table)
+{
+    Module mod;
+    mod.iface = table->GetInterface ? table->GetInterface() : &table->iface;
+    mod.iface->SetHostIdentity(kBusHostCode, kModelId);
+    mod.iface->InitBusModule(mod.iface, kBusHostGeneration);
+    int32_t size = 0;
+    const void* block = mod.iface->GetSettingsBlock(&size);
+    if (block && size > 0)
+        mod.defaults.assign(static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + size);
+    return mod;
+}
+
 Module& TheModule()
 {
-    static Module m = [] {
-        Module mod;
-        BusModuleTable* table = QDLAGetBusModule();
-        mod.iface = table->GetInterface ? table->GetInterface() : &table->iface;
-        mod.iface->SetHostIdentity(kBusHostCode, kModelId);
-        mod.iface->InitBusModule(mod.iface, kBusHostGeneration);
-        int32_t size = 0;
-        const void* block = mod.iface->GetSettingsBlock(&size);
-        if (block && size > 0)
-            mod.defaults.assign(static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + size);
-        return mod;
-    }();
+#ifdef FUZZ_LOADED_MODULE
+    static BusModuleTable* made = nullptr;
+    static Module m;
+    if (made != g_fuzzModuleTable) {
+        m = MakeModule(g_fuzzModuleTable);
+        made = g_fuzzModuleTable;
+    }
     return m;
+#else
+    static Module m = MakeModule(QDLAGetBusModule());
+    return m;
+#endif
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// libFuzzer target: a project file opened as File Open opens it, then the
-// replay decode of its samples as the first Single Run after the load does.
+// libFuzzer target: a project file opened as File Open opens it, with the program's decoding
+// host installed over the staged plug-in folder (its buses bind to the twenty decoder
+// libraries and hand them their settings blocks), then the replay decode of its samples as the
+// first Single Run after the load does.
 #include "bus_data_item.h"
 #include "capture_host.h"
+#include "decoding_host.h"
 #include "doc_host.h"
 #include "handshake_wave_view.h"
 #include "known_model_host.h"
@@ -31,6 +34,7 @@ struct NoUnitCaptureHost : ICaptureHost {
 struct Environment {
     velmora_test::KnownModelHost docHost;
     NoUnitCaptureHost captureHost;
+    IProjectFileHost projectHost;
     std::filesystem::path dir;
     std::string file;
 
@@ -49,6 +53,10 @@ struct Environment {
             std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, (dir / "profile").string()));
         plat::SetMessageBoxHandler([](const plat::MessageBoxRequest&) { return plat::IDOK; });
         SetCaptureHost(&captureHost);
+        // The project-file host of the program: the bus steps bind decoders from the plug-in
+        // folder three levels above the program folder, the other steps go to the one above.
+        SetProjectFileHost(&projectHost);
+        InstallDecodingHost(FUZZ_PROGRAM_FOLDER);
         CaptureTimings::drawDelayMs = 0;
         CVelmoraDoc::s_waveRefreshDelayMs = 0;
         // keeps the bus item's class registration in the program
@@ -57,6 +65,8 @@ struct Environment {
     }
     ~Environment()
     {
+        UninstallDecodingHost();
+        SetProjectFileHost(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
