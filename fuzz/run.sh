@@ -28,8 +28,10 @@ for target in "$BUILD"/fuzz/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   mkdir -p "$CORPUS/$name"
-  # seeds that come with the tree
-  [ -d "fuzz/seeds/$name" ] && cp -n fuzz/seeds/"$name"/* "$CORPUS/$name"/ 2>/dev/null || true
+  # seeds that come with the tree (the decoder targets share theirs)
+  seeds="fuzz/seeds/$name"
+  [ -d "$seeds" ] || seeds=fuzz/seeds/fuzz_bus_decoders
+  cp -n "$seeds"/* "$CORPUS/$name"/ 2>/dev/null || true
   echo "== $name: ${SECONDS_EACH}s, corpus $CORPUS/$name"
   if ! "$target" "$CORPUS/$name" -max_total_time="$SECONDS_EACH" -timeout=10 -print_final_stats=1 \
          -artifact_prefix="$ARTIFACTS/$name-" 2>"$ARTIFACTS/$name.log"; then
