@@ -179,7 +179,7 @@ bool RunXlsReader(const std::string& path, std::string& output, std::string& why
         ::setrlimit(RLIMIT_AS, &as);
         ::setrlimit(RLIMIT_CPU, &time);
         ::setrlimit(RLIMIT_CORE, &core);
-        const int null = ::open("/dev/null", O_RDWR);
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         if (null >= 0) {
             ::dup2(null, 0);
             ::dup2(null, 2);
