@@ -4,6 +4,7 @@
 // first Single Run after the load does.
 #include "bus_data_item.h"
 #include "capture_host.h"
+#include "bus_module_manager.h"
 #include "decoding_host.h"
 #include "doc_host.h"
 #include "handshake_wave_view.h"
@@ -14,6 +15,7 @@
 #include "project_file.h"
 #include "velmora_doc.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,7 @@ struct Environment {
     velmora_test::KnownModelHost docHost;
     NoUnitCaptureHost captureHost;
     IProjectFileHost projectHost;
+    std::vector<void*> libraries;  // the decoder libraries, never closed
     std::filesystem::path dir;
     std::string file;
 
@@ -53,6 +57,15 @@ struct Environment {
             std::make_shared<plat::CProfile>(plat::kProfileRoot, plat::kProfileAppKey, (dir / "profile").string()));
         plat::SetMessageBoxHandler([](const plat::MessageBoxRequest&) { return plat::IDOK; });
         SetCaptureHost(&captureHost);
+        // The decoder libraries stay loaded for the whole run: the host loads and frees them per
+        // bus, and libFuzzer keeps reading the coverage counters of every library it has seen,
+        // which must not go away with the library.
+        const std::string plugins =
+            CBusModuleManager::PluginFolderForExecutable(std::string(FUZZ_PROGRAM_FOLDER) + "/program");
+        for (const auto& e : std::filesystem::directory_iterator(plugins, ec))
+            if (e.path().extension() == ".so")
+                if (void* handle = dlopen(e.path().c_str(), RTLD_NOW | RTLD_LOCAL))
+                    libraries.push_back(handle);
         // The project-file host of the program: the bus steps bind decoders from the plug-in
         // folder three levels above the program folder, the other steps go to the one above.
         SetProjectFileHost(&projectHost);
