@@ -144,7 +144,8 @@ TEST_F(ProgramSelection, ANewBoxOnTheLoopbackNetworkConnectsFromThePanel)
     EXPECT_TRUE(sim.Instrument().Used());
     EXPECT_EQ(Link.CnxHttp, 1);
     ToutFermer(0);
-    EXPECT_FALSE(sim.Instrument().Used());
+    // The box reads the release on its own thread.
+    EXPECT_TRUE(WaitFor([&] { return !sim.Instrument().Used(); })) << "the link is released";
 }
 
 TEST_F(ProgramSelection, TheNetworkPanelsWorkOnTheProgramsLinkPanelsAndSettings)
