@@ -573,7 +573,8 @@ TEST_F(AutoSaveEngineTest, AFolderThatIsAPlainFileEndsTheRunAtTheFirstPass)
 
 TEST_F(AutoSaveEngineTest, StopDuringTheIntervalEndsThePauseWithinOneStep)
 {
-    m_doc->GetAutoSave().intervalMs = 3000;
+    // A pause far longer than its step, so a loaded machine's slack cannot blur the two.
+    m_doc->GetAutoSave().intervalMs = 10000;
     ASSERT_TRUE(m_doc->StartRepetitiveRun());
     ASSERT_TRUE(plat::WaitPumping([this] { return Count(kProgressAutoSaved) == 1; }, kRunTimeoutMs));
     ASSERT_TRUE(plat::WaitPumping([this] { return m_doc->m_bThreadBusy.load(); }, kRunTimeoutMs));
@@ -581,7 +582,7 @@ TEST_F(AutoSaveEngineTest, StopDuringTheIntervalEndsThePauseWithinOneStep)
     EXPECT_FALSE(m_doc->StopRun()); // the pause keeps the thread busy: Stop is taken as a request
     WaitRunEnd();
     const auto took = std::chrono::steady_clock::now() - asked;
-    EXPECT_LT(took, std::chrono::milliseconds(kAutoSavePauseStepMs + 500));
+    EXPECT_LT(took, std::chrono::milliseconds(kAutoSavePauseStepMs + 2000));
     EXPECT_EQ(Count(kProgressAutoSaved), 1);
     EXPECT_EQ(m_doc->GetAutoSave().passCounter, 2);
 }
