@@ -3,6 +3,8 @@
 // of fuzz/seeds/fuzz_<module>, where there is one) runs through its settings block and decode
 // slots.
 #include <gtest/gtest.h>
+
+#include "replay_inputs.h"
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -30,16 +32,6 @@ std::vector<std::string> BusModuleNames()
     return names;
 }
 
-std::vector<std::filesystem::path> SeedFiles(const std::filesystem::path& dir)
-{
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file())
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 class BusDecoderReplay : public ::testing::TestWithParam<std::string> {};
 
@@ -54,9 +46,9 @@ TEST_P(BusDecoderReplay, EverySeedRunsThroughTheLoadedLibrary)
     ASSERT_NE(get, nullptr) << library;
     g_fuzzModuleTable = get();
     ASSERT_NE(g_fuzzModuleTable, nullptr);
-    std::vector<std::filesystem::path> inputs = SeedFiles(FUZZ_SEED_DIR);
+    std::vector<std::filesystem::path> inputs = ReplayInputs(FUZZ_SEED_DIR);
     const std::vector<std::filesystem::path> own =
-        SeedFiles(std::filesystem::path(FUZZ_SEED_DIR).parent_path() / ("fuzz_" + GetParam()));
+        ReplayInputs(std::filesystem::path(FUZZ_SEED_DIR).parent_path() / ("fuzz_" + GetParam()));
     inputs.insert(inputs.end(), own.begin(), own.end());
     ASSERT_FALSE(inputs.empty());
     for (const auto& file : inputs) {

@@ -3,6 +3,8 @@
 // hands it over. A fault ends the case (a crash, or a sanitizer's report in a sanitized build).
 #include <gtest/gtest.h>
 
+#include "replay_inputs.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -13,21 +15,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
-
-namespace {
-
-std::vector<std::filesystem::path> ReplayInputs(const std::filesystem::path& dir)
-{
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file())
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-}  // namespace
 
 // One suite name per target (FUZZ_REPLAY_SUITE), so CTest tells the replays apart.
 TEST(FUZZ_REPLAY_SUITE, EverySeedRunsThroughTheTarget)
