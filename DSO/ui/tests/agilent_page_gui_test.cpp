@@ -2,6 +2,7 @@
 // connected: what it shows disconnected and connected, the range checks with
 // their messages and reset texts, what OK stores and the commands it sends,
 // and Disconnect clearing the page's choices.
+#include "german_locale.h"
 #include "agilent_page.h"
 #include "dso_ui_fixture.h"
 
@@ -211,12 +212,8 @@ TEST_F(AgilentPageTest, OkStoresTheTickedValuesAndSendsThem)
 // QApplication applies it) the module still sends the scope its numbers with ".".
 TEST_F(AgilentPageTest, GermanDesktopSendsTheLevelWithAPoint)
 {
-    struct GermanNumbers {
-        std::string saved = std::setlocale(LC_ALL, nullptr);
-        bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        ~GermanNumbers() { std::setlocale(LC_ALL, saved.c_str()); }
-    } german;
-    ASSERT_TRUE(german.set) << "no de_DE.UTF-8 locale (deps.sh makes it)";
+    const velmora_test::GermanLocale german;
+    ASSERT_TRUE(german.Applied()) << "no de_DE.UTF-8 locale (deps.sh makes it)";
     Connect();
     auto page = ConnectedPage();
     Click(*page, P::kSamplingBox);

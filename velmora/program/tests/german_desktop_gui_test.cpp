@@ -3,10 +3,11 @@
 // show with ".".
 #include "program_road.h"
 
-#include <clocale>
+#include <optional>
 #include <regex>
 #include <string>
 
+#include "german_locale.h"
 #include "main_toolbars.h"
 #include "platform/ui_call.h"
 #include "top_pane.h"
@@ -21,20 +22,19 @@ class GermanDesktopRoad : public ProgramRoad {
 protected:
     void SetUp() override
     {
-        const char* old = std::setlocale(LC_ALL, nullptr);
-        m_saved = old ? old : "C";
-        m_german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        m_locale.emplace();
+        m_german = m_locale->Applied();
         ProgramRoad::SetUp();
     }
     void TearDown() override
     {
         ProgramRoad::TearDown();
-        std::setlocale(LC_ALL, m_saved.c_str());
+        m_locale.reset();
     }
     bool m_german = false;
 
 private:
-    std::string m_saved;
+    std::optional<velmora_test::GermanLocale> m_locale;
 };
 
 TEST_F(GermanDesktopRoad, CaptureReadOutsShowTheirTimesWithAPoint)

@@ -4,6 +4,7 @@
 // result codes, and the help file's folder.
 #include <gtest/gtest.h>
 
+#include "german_locale.h"
 #include "setup_gui_steps.h"
 
 #include <QApplication>
@@ -168,12 +169,8 @@ TEST_F(ManchesterSetup, SheetDataLengthDefaultAndOkOfTheOpenedPages)
 // QApplication applies it) the sheet shows and reads its times with ".".
 TEST_F(ManchesterSetup, GermanDesktopTimesKeepTheirPoint)
 {
-    struct GermanNumbers {
-        std::string saved = std::setlocale(LC_ALL, nullptr);
-        bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        ~GermanNumbers() { std::setlocale(LC_ALL, saved.c_str()); }
-    } german;
-    ASSERT_TRUE(german.set) << "no de_DE.UTF-8 locale (deps.sh makes it)";
+    const velmora_test::GermanLocale german;
+    ASSERT_TRUE(german.Applied()) << "no de_DE.UTF-8 locale (deps.sh makes it)";
     CManchesterSheet sheet(m);
     sheet.show();
     EXPECT_EQ(Child<QLabel>(sheet, 17022)->text(), "(Min:40ns,Max:2.621ms)");
