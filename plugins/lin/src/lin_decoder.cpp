@@ -18,8 +18,6 @@ namespace linmod {
 
 namespace {
 
-constexpr double kEdgeSlack = 2.0;
-
 int64_t Trunc(double v)
 {
     if (!(v > -9e18 && v < 9e18))
@@ -69,11 +67,8 @@ private:
     void Mark(int64_t p, int16_t k) { Add(p, k, k); }
     bool LastIs(int16_t k) const { return m_store.MatchLastFlag(k); }
     // Whether the line stays recessive for more than the stop bit that starts at
-    // st: the next edge lies more than a bit time on. Computed stop positions are
-    // truncated twice and edges land on the next sample, so a bit length that is
-    // not a whole number of samples puts back-to-back bytes up to kEdgeSlack
-    // samples more than a bit apart; that is no space.
-    bool Idle(int64_t st, int64_t next) { return static_cast<double>(next - st) > T() + kEdgeSlack; }
+    // st: the next edge lies more than a bit time on.
+    bool Idle(int64_t st, int64_t next) { return static_cast<double>(next - st) > T(); }
     // The value of n bits (first on the wire first) in the MsbFirst order.
     int Shown(const int* bits, int n) const
     {

@@ -253,6 +253,34 @@ TEST_F(LinDecode, FrameTable)
     }
 }
 
+// A space is any edge more than one bit time after a stop bit's start: at ten samples a bit,
+// one recessive sample more than the stop bit gives the 3007 record one bit after each stop
+// bit but the checksum's; back-to-back bytes give none.
+TEST_F(LinDecode, SpacesOfOneSampleAtTenSamplesABit)
+{
+    constexpr uint32_t kBit = 10;
+    for (const double space : {0.1, 0.0}) {
+        SCOPED_TRACE(space);
+        Defaults();
+        LinSignal g({1e5, 10000});
+        g.Idle(20);
+        g.Frame({0x0A, {0x12, 0x34}, false, 13, space});
+        g.Idle(30);
+        std::vector<Rec> want;
+        const auto& f = g.Fields();
+        for (size_t i = 0; i + 1 < f.size(); ++i)
+            if (f[i].kind == LinFieldKind::Stop && f[i + 1].kind != LinFieldKind::WakeUp && space > 0 &&
+                !(i >= 1 && f[i - 1].kind == LinFieldKind::Checksum))
+                want.push_back({f[i].position + kBit, kind::Space, 3007});
+        std::vector<Rec> got;
+        for (const Rec& r : Run(g.Finish(g.Position())))
+            if (r.kind == kind::Space)
+                got.push_back(r);
+        EXPECT_TRUE(SameRecords(got, want));
+        EXPECT_EQ(got.size(), space > 0 ? 4u : 0u);  // after SYNC, the identifier and the two data bytes
+    }
+}
+
 TEST_F(LinDecode, SyncBitsNotReadingAs0x55)
 {
     // Every interval 14 percent long passes the timing test, but the sample

@@ -227,7 +227,8 @@ TEST_F(LinSlots, WizardRebuildsTheListInModeZero)
 
 TEST(LinHost, FoundBoundAndDecodedThroughTheHost)
 {
-    testsignals::LinSignal g({1e6, 19200});
+    // 100 samples a bit: back-to-back bytes have their next edge exactly a bit after each stop bit.
+    testsignals::LinSignal g({1.92e6, 19200});
     g.Idle(20);
     g.Frame({0x0A, {0x12, 0x34}});
     g.Idle(30);
