@@ -846,6 +846,9 @@ void CListDataView::OnUpdate(CDocView*, int hint, const CViewHint* h)
 
 void CListDataView::keyPressEvent(QKeyEvent* e)
 {
+    // A running capture takes every key of the table.
+    if (IsRunning())
+        return;
     if (!m_keys) {
         QAbstractScrollArea::keyPressEvent(e);
         return;

@@ -309,6 +309,33 @@ TEST_F(ListWindow, KeysMoveTheTable)
     EXPECT_EQ(frame->SteppedBar(), -1);
 }
 
+// While a capture runs the table takes no key: no bar moves, nothing scrolls, the hand tool
+// stays off; once the run is over the same keys work again.
+TEST_F(ListWindow, KeysAreIgnoredWhileACaptureRuns)
+{
+    Open(1000, 2);
+    view->setFocus();
+    doc->GetBars().SetBarPosition(1, 300);
+    doc->GetBars().SetBarPosition(2, 400);
+    view->SetFirstRow(100);
+    doc->m_bRunning = true;
+    for (int key : {Qt::Key_A, Qt::Key_Down, Qt::Key_B, Qt::Key_Up, Qt::Key_T, Qt::Key_3, Qt::Key_H, Qt::Key_Left,
+                    Qt::Key_Right, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(view, static_cast<Qt::Key>(key));
+        EXPECT_EQ(doc->GetBars().GetBarPosition(1), 300);
+        EXPECT_EQ(doc->GetBars().GetBarPosition(2), 400);
+        EXPECT_EQ(frame->SteppedBar(), -1);
+        EXPECT_EQ(view->GetFirstSample(), 100);
+        EXPECT_FALSE(view->IsHandMode());
+    }
+    doc->m_bRunning = false;
+    QTest::keyClick(view, Qt::Key_A);
+    EXPECT_EQ(frame->SteppedBar(), 1);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(doc->GetBars().GetBarPosition(1), 301);
+}
+
 TEST_F(ListWindow, AddBarNamesIdsAndColoursAndRefusesRowsOutsideTheRecord)
 {
     Open(1000, 2);
