@@ -334,6 +334,9 @@ void CListDataView::MouseMoveTo(int x, int y, bool leftHeld)
     const int H = m_geo.headerHeight;
     if (m_handMode && y > H && !leftHeld)
         SetToolCursor(kCursorHand);
+    // The wait cursor that leaving the hand tool shows lasts until the mouse moves.
+    if (!m_handMode && !leftHeld && viewport()->cursor().shape() == Qt::WaitCursor)
+        viewport()->setCursor(Qt::ArrowCursor);
     if (leftHeld && m_handMode && y > H) {
         const int R = m_geo.rowHeight;
         const int v = (m_geo.clientHeight - H) / R;

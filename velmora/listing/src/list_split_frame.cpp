@@ -407,7 +407,7 @@ void CListSplitFrame::ToggleHandMode()
         return;
     const bool on = !m_dataView->IsHandMode();
     m_dataView->SetHandMode(on);
-    m_dataView->SetToolCursor(on ? CListDataView::kCursorHand : 0);
+    m_dataView->SetToolCursor(on ? CListDataView::kCursorHand : CListDataView::kCursorWait);
 }
 
 void CListSplitFrame::ScrollLeft()
@@ -732,7 +732,7 @@ void CListSplitFrame::RegisterCommands()
         m_steppedBar = -1;
         if (m_dataView && m_dataView->IsHandMode()) {
             m_dataView->SetHandMode(false);
-            m_dataView->SetToolCursor(0);
+            m_dataView->SetToolCursor(CListDataView::kCursorWait);
         }
     });
     auto handUpdate = [this](plat::CCmdUI& ui) {

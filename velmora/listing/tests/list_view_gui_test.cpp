@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace velmora;
@@ -334,6 +335,35 @@ TEST_F(ListWindow, KeysAreIgnoredWhileACaptureRuns)
     EXPECT_EQ(frame->SteppedBar(), 1);
     QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(doc->GetBars().GetBarPosition(1), 301);
+}
+
+// Leaving the hand tool (H again, or Esc) shows the wait cursor over the rows; the next mouse
+// move over them brings the arrow back.
+TEST_F(ListWindow, LeavingTheHandToolShowsTheWaitCursorUntilTheMouseMoves)
+{
+    Open(1000, 2);
+    view->setFocus();
+    QWidget* vp = view->viewport();
+    const QPoint row(40, view->Geometry().RowTop(view->GetFirstSample() + 5, view->GetFirstSample()) + 4);
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"H", [&] { QTest::keyClick(view, Qt::Key_H); }},
+        {"Esc", [&] { frame->ExecuteCommand(ID_KEY_ESC); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QTest::keyClick(view, Qt::Key_H);
+        ASSERT_TRUE(view->IsHandMode());
+        EXPECT_EQ(vp->cursor().shape(), Qt::OpenHandCursor);
+        way.leave();
+        EXPECT_FALSE(view->IsHandMode());
+        EXPECT_EQ(vp->cursor().shape(), Qt::WaitCursor);
+        QTest::mouseMove(vp, row);
+        QTest::mouseMove(vp, row + QPoint(3, 0));
+        EXPECT_EQ(vp->cursor().shape(), Qt::ArrowCursor);
+    }
 }
 
 TEST_F(ListWindow, AddBarNamesIdsAndColoursAndRefusesRowsOutsideTheRecord)
