@@ -12,17 +12,22 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bar_list.h"
 #include "bc_menu.h"
+#include "find_dlg.h"
 #include "frame_document.h"
 #include "list_split_frame.h"
 #include "main_frame.h"
 #include "main_toolbars.h"
 #include "modal_answer.h"
+#include "model_options_image.h"
 #include "select_bar_pair_dialog.h"
 #include "signal_tree.h"
+#include "velmora_app.h"
 #include "velmora_doc.h"
+#include "velmora_program.h"
 #include "view_item.h"
 
 namespace velmora_road {
@@ -188,6 +193,47 @@ TEST_F(ListWindowRoad, TheRowsMenuPlacesDsAndDpAtTheClickedRows)
     EXPECT_TRUE(View().IsHandMode());
     RowsMenuAt(ListCellPoint(2, 0), "Normal\tEsc");
     EXPECT_FALSE(View().IsHandMode());
+}
+
+// Find Data Value (Ctrl+F) in the listing: greyed with every row hidden and without model
+// option 8, and then the key opens no Find window; enabled otherwise.
+TEST_F(ListWindowRoad, FindIsGreyedWithEveryRowHiddenOrWithoutItsOption)
+{
+    constexpr unsigned kFind = 32799;
+    CVelmoraApp& app = Program().App();
+    const CModelOptions kept = app.GetModelOptions();
+    const auto findOpened = [&] {
+        View().setFocus();
+        Key(Qt::Key_F, Qt::ControlModifier);
+        QApplication::processEvents();
+        const bool shown = m_list->FindWindow() && m_list->FindWindow()->isVisible();
+        if (shown)
+            m_list->FindWindow()->close();
+        QApplication::processEvents();
+        return shown;
+    };
+    app.GetModelOptions() = velmora_test::MakeOptions({{8, 1}});
+    EXPECT_TRUE(Frame().UpdateCommand(kFind).IsEnabled());
+
+    std::vector<CViewItem*> shown;
+    for (int i = 0; i < Doc().GetViewItemCount(); ++i)
+        if (Doc().GetViewItem(i)->IsShown()) {
+            shown.push_back(Doc().GetViewItem(i));
+            shown.back()->SetShown(0);
+        }
+    ASSERT_TRUE(Doc().AreAllViewItemsHidden());
+    EXPECT_FALSE(Frame().UpdateCommand(kFind).IsEnabled()) << "every row hidden";
+    EXPECT_FALSE(findOpened()) << "every row hidden";
+    for (CViewItem* row : shown)
+        row->SetShown(1);
+
+    app.GetModelOptions() = velmora_test::MakeOptions({{8, 0}});
+    EXPECT_FALSE(Frame().UpdateCommand(kFind).IsEnabled()) << "option 8 off";
+    EXPECT_FALSE(findOpened()) << "option 8 off";
+
+    app.GetModelOptions() = velmora_test::MakeOptions({{8, 1}});
+    EXPECT_TRUE(findOpened());
+    app.GetModelOptions() = kept;
 }
 
 // The program's listing hands its bars to the main frame's memory analyzer.
