@@ -14,6 +14,7 @@
 #include "filter_edit.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
+#include "scan_wait_cursor.h"
 #include "title_tip_combo.h"
 #include "velmora_doc.h"
 #include "view_item.h"
@@ -719,6 +720,7 @@ bool CFindDlg::event(QEvent* e)
 void CFindDlg::RunSearch(bool forward)
 {
     TakeControls();
+    const CScanWaitCursor wait;
     if (m_search.Search(forward)) {
         m_address->setText(QString::fromStdString(m_search.GetAddressText()));
         m_address->setEnabled(true);
@@ -728,6 +730,7 @@ void CFindDlg::RunSearch(bool forward)
 void CFindDlg::OnStatistics()
 {
     TakeControls();
+    const CScanWaitCursor wait;
     const int count = m_search.Statistics();
     if (count >= 0)
         m_count->setText(QString::number(count));

@@ -11,6 +11,7 @@
 #include "param_class.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
+#include "scan_wait_cursor.h"
 #include "time_text.h"
 #include "velmora_doc.h"
 #include "view_item.h"
@@ -71,6 +72,7 @@ std::string ThreeDecimals(double v)
 
 void Box(const std::string& text, unsigned icon)
 {
+    const CMessageArrowCursor arrow;
     plat::MessageBox(text, plat::kMessageBoxCaption, icon);
 }
 

@@ -14,6 +14,7 @@
 #include "find_search.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
+#include "scan_wait_cursor.h"
 #include "title_tip_combo.h"
 #include "velmora_doc.h"
 #include "view_item.h"
@@ -316,6 +317,7 @@ void CFindPulseWidthDlg::RunSearch(bool forward)
 void CFindPulseWidthDlg::OnStatistics()
 {
     TakeControls();
+    const CScanWaitCursor wait;
     const int count = m_search.Statistics();
     m_filling = true;
     PutTexts();

@@ -11,6 +11,7 @@
 #include "param_class.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
+#include "scan_wait_cursor.h"
 #include "value_coding.h"
 #include "velmora_doc.h"
 #include "view_item.h"
@@ -147,9 +148,16 @@ auto WithPlainCondition(int condition, int64_t min, int64_t max, F f)
     }
 }
 
+// A box of a search or a count: answered with the arrow, not the wait cursor.
+int SearchBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    const CMessageArrowCursor arrow;
+    return plat::MessageBox(text, caption, flags);
+}
+
 void Warn(unsigned id)
 {
-    plat::MessageBox(plat::LoadString(id), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+    SearchBox(plat::LoadString(id), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
 }
 
 }  // namespace
@@ -704,7 +712,7 @@ bool CFindSearch::Search(bool forward)
         m_errorShown = false;
         return false;
     }
-    plat::MessageBox(plat::LoadString(kIdsSearchFailed), plat::kMessageBoxCaption, plat::MB_ICONERROR);
+    SearchBox(plat::LoadString(kIdsSearchFailed), plat::kMessageBoxCaption, plat::MB_ICONERROR);
     return false;
 }
 
@@ -849,16 +857,16 @@ void CFindSearch::ReportEntryError(ValueTest& test, bool protocol)
         text += hint;
     text = Upper(text);
     if (!protocol && !m_counting)
-        plat::MessageBox(text, plat::kMessageBoxCaption, plat::MB_ICONERROR);
+        SearchBox(text, plat::kMessageBoxCaption, plat::MB_ICONERROR);
     else
-        plat::MessageBox(text, plat::LoadString(kIdsErrorMessage), plat::MB_ICONERROR);
+        SearchBox(text, plat::LoadString(kIdsErrorMessage), plat::MB_ICONERROR);
 }
 
 void CFindSearch::ReportRangeWarning(bool protocol)
 {
     m_errorShown = true;
     if (!protocol && m_counting)
-        plat::MessageBox(plat::LoadString(kIdsLeastAboveMax), plat::kMessageBoxCaption, plat::MB_OK);
+        SearchBox(plat::LoadString(kIdsLeastAboveMax), plat::kMessageBoxCaption, plat::MB_OK);
     else
         Warn(kIdsLeastAboveMax);
     if (selectMinField)

@@ -3,11 +3,16 @@
 // When Found with automatic bars before the user bars, and the pulse-width
 // window's modes, display modes and disabled states.
 #include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 #include "bar_item.h"
 #include "bar_list.h"
@@ -214,6 +219,87 @@ TEST_F(PulseDialogTest, ModesDisplayModesAndDisabledStates)
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_FALSE(doc->m_bFindOpen[1].load());
     (void)ch0;
+}
+
+// Find's search and count and Find Pulse Width's count run under the wait cursor, a box that
+// opens meanwhile has the arrow, and afterwards the cursor from before is back.
+TEST_F(PulseDialogTest, ScansRunUnderTheWaitCursor)
+{
+    constexpr uint32_t kLength = 200000;
+    SetLength(kLength);
+    const int32_t ch0 = AddChannelRow("CH0", 0);
+    std::vector<uint32_t> edges;
+    for (uint32_t p = 0; p < kLength; p += 10)
+        edges.push_back(p);
+    doc->GetChannelAry(0) = edges;
+    const int32_t quiet = AddChannelRow("CH1", 1);  // no edge to find
+    TestBus* bus = AddBus("BUS", 8, 2);
+    for (uint32_t i = 0; i < kLength / 20; ++i)
+        bus->records.push_back({i * 20, static_cast<int64_t>(i & 0xFF), 0});
+    const int32_t busId = lastBusId;
+
+    std::vector<int> seen;  // the program's cursor shape at each probe, -1 for none
+    const auto probe = [&seen] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        seen.push_back(c ? static_cast<int>(c->shape()) : -1);
+    };
+    plat::SetMessageBoxHandler([&probe](const plat::MessageBoxRequest&) {
+        probe();
+        return plat::IDOK;
+    });
+    CFindDlg find(1, doc.get(), [&probe](int, int) { probe(); });
+    ASSERT_TRUE(find.OnInitDialog());
+    find.show();
+    QObject::connect(find.CountEdit(), &QLineEdit::textChanged, [&probe] { probe(); });
+    CFindPulseWidthDlg pulse(doc.get(), [&probe](int, int) { probe(); });
+    ASSERT_TRUE(pulse.OnInitDialog());
+    pulse.show();
+    QObject::connect(pulse.CountEdit(), &QLineEdit::textChanged, [&probe] { probe(); });
+
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        Qt::CursorShape during;
+    } cases[] = {
+        {"Find Next: the bar moves",
+         [&] {
+             find.RowList()->setCurrentIndex(Entry(find.RowList(), ch0));
+             QTest::mouseClick(find.NextButton(), Qt::LeftButton);
+         },
+         Qt::WaitCursor},
+        {"Find Next without a match: its box",
+         [&] {
+             find.RowList()->setCurrentIndex(Entry(find.RowList(), quiet));
+             QTest::mouseClick(find.NextButton(), Qt::LeftButton);
+         },
+         Qt::ArrowCursor},
+        {"Find Statistics: the count",
+         [&] {
+             find.RowList()->setCurrentIndex(Entry(find.RowList(), busId));
+             find.ConditionList()->setCurrentIndex(kFindInRange);
+             find.MinEdit()->setText("0");
+             find.MaxEdit()->setText("FF");
+             QTest::mouseClick(find.StatisticsButton(), Qt::LeftButton);
+         },
+         Qt::WaitCursor},
+        {"Find Pulse Width Statistics: the count",
+         [&] {
+             pulse.SignalList()->setCurrentIndex(Entry(pulse.SignalList(), ch0));
+             QTest::mouseClick(pulse.findChild<QPushButton*>("1088"), Qt::LeftButton);
+         },
+         Qt::WaitCursor},
+    };
+    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        c.command();
+        EXPECT_EQ(seen, std::vector<int>{static_cast<int>(c.during)});
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    }
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(find.CountEdit()->text(), QString::number(kLength / 20));
 }
 
 }  // namespace
