@@ -103,21 +103,18 @@ int LectureSignauxZoom(ViSession session)
         for (int k = 0; k < 4; ++k)
             on[k] = DataTrace.VoieActive[k];
     }
-    // Every channel is read; the memory takes the samples only when all reads succeeded, so
-    // that after a failure the open window goes on showing (and zooming in) what it had.
-    static std::int32_t read[4][kSamplesPerTrace];
+    // Every channel that is on is read into the memory; a failed read leaves that channel's
+    // samples as they were and makes the whole read fail.
     int result = 0;
-    for (int k = 0; k < 4; ++k)
-        if (on[k] && LectureTrace(session, k, read[k], 0) != 0)
+    for (int k = 0; k < 4; ++k) {
+        if (!on[k])
+            continue;
+        if (LectureTrace(session, k, Signal[k], 0) != 0)
             result = -1;
-    if (result != 0)
-        return result;
-    for (int k = 0; k < 4; ++k)
-        if (on[k]) {
-            std::memcpy(Signal[k], read[k], sizeof read[k]);
+        else
             g_fresh[k] = true;
-        }
-    return 0;
+    }
+    return result;
 }
 
 // --- reload ----------------------------------------------------------------------------

@@ -84,8 +84,8 @@ TEST_F(ZoomWindow, AFailedReadShowsTheMessageAndLeavesTheWindowAsItWas)
               calls.end());
     EXPECT_EQ(std::string(Texte(MsgErreurLectureEchant)), "An error occured during samples loading ...");
 
-    // Open and zoomed in; a capture whose CH2 read fails keeps the window, its zoom and the
-    // memory it shows (CH1 read well is not taken either).
+    // Open and zoomed in; a capture whose CH2 read fails keeps the window and its zoom, CH1
+    // read well takes its new samples and CH2 keeps the ones it had.
     sim.Instrument().WithStore([](ostranasim::SimulatedStore& s) {
         s.cutBlocksAt = -1;
         return 0;
@@ -93,6 +93,7 @@ TEST_F(ZoomWindow, AFailedReadShowsTheMessageAndLeavesTheWindowAsItWas)
     ASSERT_GT(Capture(), 0);
     Commit(kZsZoomIn);
     Signal[0][3000] = 400000;
+    Signal[1][3000] = 300000;
     sim.Instrument().Script("TRAC? INT2", "#9");
     calls.clear();
     Clear();
@@ -101,9 +102,10 @@ TEST_F(ZoomWindow, AFailedReadShowsTheMessageAndLeavesTheWindowAsItWas)
     EXPECT_EQ(Count(Sent(), "TRAC? INT2"), 1u);
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(Now(), (Window{90, 2500, 25000, 47499}));
-    EXPECT_EQ(Signal[0][3000], 400000);
+    EXPECT_EQ(Signal[0][3000], Stored(0, 3000));
+    EXPECT_EQ(Signal[1][3000], 300000);
     Commit(kZsFineLeft);
-    EXPECT_EQ(Lines(kZsGraphZoom)[0].y[3000 - Zoom_S.DebutZoom], 400000);
+    EXPECT_EQ(Lines(kZsGraphZoom)[0].y[3000 - Zoom_S.DebutZoom], Stored(0, 3000));
 }
 
 TEST_F(ZoomWindow, ReloadFillsGapsFromTheLeftAndAnEmptyChannelIsFlatAtTheCentre)
