@@ -7,8 +7,15 @@
 #include "ostrana/langue.h"
 #include "platform/cvi_view.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace ostrana;
 
@@ -269,6 +276,63 @@ TEST_F(AProposTest, IdentificationFromTheInstrumentWithoutItsTerminator)
     MajPanelAPropos(0, APropos().about);
     cvi::GetCtrlVal(about, 1, text);
     EXPECT_EQ(text, "from the panel");
+}
+
+// The box ends its lines with "\n\r": the identification loses its whole line end, and an
+// answer without one keeps every character.
+TEST_F(AProposTest, IdentificationLosesTheWholeLineEndAndNoCharacterOfItsOwn)
+{
+    const struct {
+        const char* answer;
+        const char* shown;
+    } cases[] = {
+        {"ABC\n\r", "ABC"},
+        {"ABC\r", "ABC"},
+        {"ABC\n", "ABC"},
+        {"ABC", "ABC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        ASSERT_EQ(listen(listener, 1), 0);
+        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+        std::string asked;
+        std::thread box([&] {
+            const int peer = accept(listener, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            char buf[16];
+            while (asked.size() < 7) {
+                const ssize_t n = recv(peer, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                asked.append(buf, static_cast<size_t>(n));
+            }
+            send(peer, c.answer, std::strlen(c.answer), MSG_NOSIGNAL);
+            char rest;
+            recv(peer, &rest, 1, 0);  // until the session closes
+            close(peer);
+        });
+        ViSession link = 0;
+        const std::string name = "TCPIP0::127.0.0.1::" + std::to_string(ntohs(at.sin_port)) + "::SOCKET";
+        ASSERT_EQ(plat::visa::Open(rm, name.c_str(), VI_NO_LOCK, 0, &link), VI_SUCCESS);
+        plat::visa::SetAttribute(link, VI_ATTR_TMO_VALUE, 2000);
+        cvi::SetCtrlVal(about, 1, "from the panel");
+        MajPanelAPropos(link, APropos().about);
+        plat::visa::Close(link);
+        box.join();
+        close(listener);
+        EXPECT_EQ(asked, "\r*IDN?\r");
+        std::string text;
+        cvi::GetCtrlVal(about, 1, text);
+        EXPECT_EQ(text, c.shown);
+    }
 }
 
 TEST(AideFichier, HelpIsThePdfOfTheFolderAsAFileUrl)
