@@ -321,7 +321,12 @@ TEST_F(AProposTest, IdentificationLosesTheWholeLineEndAndNoCharacterOfItsOwn)
         });
         ViSession link = 0;
         const std::string name = "TCPIP0::127.0.0.1::" + std::to_string(ntohs(at.sin_port)) + "::SOCKET";
-        ASSERT_EQ(plat::visa::Open(rm, name.c_str(), VI_NO_LOCK, 0, &link), VI_SUCCESS);
+        if (plat::visa::Open(rm, name.c_str(), VI_NO_LOCK, 0, &link) != VI_SUCCESS) {
+            shutdown(listener, SHUT_RDWR);  // the box stops waiting
+            box.join();
+            close(listener);
+            FAIL() << "no session to " << name;
+        }
         plat::visa::SetAttribute(link, VI_ATTR_TMO_VALUE, 2000);
         cvi::SetCtrlVal(about, 1, "from the panel");
         MajPanelAPropos(link, APropos().about);
