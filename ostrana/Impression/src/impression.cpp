@@ -7,7 +7,10 @@
 #include "ostrana/zoom_s.h"
 #include "platform/cvi_panel.h"
 
+#include <QStandardPaths>
+
 #include <cstdio>
+#include <filesystem>
 #include <strings.h>
 
 namespace ostrana {
@@ -37,6 +40,13 @@ int Open(int number)
     return p > 0 && cvi::PanelExists(p) ? p : 0;
 }
 std::string T(const Texts5& t) { return Texte(t); }
+
+// Where the "PDF" entry's file goes: the folder last chosen, else the person's documents.
+std::string g_pdfFolder;
+std::string DocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+}
 
 IPrintLayer& Layer()
 {
@@ -166,13 +176,28 @@ void Print(int p)
     std::string printer;
     cvi::GetCtrlVal(p, kPrPrinterName, printer);
     std::snprintf(NomPrinter, sizeof NomPrinter, "%s", printer.c_str());
-    int result = Layer().Print(report, NomPrinter, 1);
+    std::string pdf;
+    if (printer == kPdfPrinterName) {
+        cvi::FileRequest request;
+        request.title = T(PanelPrintTitle);
+        request.folder = g_pdfFolder.empty() ? DocumentsFolder() : g_pdfFolder;
+        request.defaultName = "Ostrana.pdf";
+        request.filter = "*.pdf";
+        request.mode = cvi::FILE_SAVE;
+        if (cvi::FileSelectPopup(request, pdf) <= 0) {
+            cvi::SetWaitCursor(0);
+            return;  // the panel stays, for another printer or another try
+        }
+        g_pdfFolder = std::filesystem::path(pdf).parent_path().string();
+    }
+    auto print = [&] { return pdf.empty() ? Layer().Print(report, NomPrinter, 1) : Layer().PrintToFile(report, pdf); };
+    int result = print();
     while (result == kPrintRetryError) {
         margin += kPrintMarginStep;
         SetMargins(report, margin);
         if (margin > kPrintMarginMax)
             break;
-        result = Layer().Print(report, NomPrinter, 1);
+        result = print();
     }
     cvi::SetWaitCursor(0);
     if (result != 0)
@@ -245,8 +270,11 @@ int CreatePanelPrint()
     Layer().GetPrinters(defaultPrinter, names);
     if (NomPrinter[0] == 0 && !defaultPrinter.empty())
         std::snprintf(NomPrinter, sizeof NomPrinter, "%s", defaultPrinter.c_str());
-    cvi::SetCtrlVal(p, kPrPrinterName, std::string(NomPrinter));
     int selected = 0;
+    names.push_back(kPdfPrinterName);
+    if (NomPrinter[0] == 0)  // no system printer: the PDF file
+        std::snprintf(NomPrinter, sizeof NomPrinter, "%s", kPdfPrinterName);
+    cvi::SetCtrlVal(p, kPrPrinterName, std::string(NomPrinter));
     for (std::size_t i = 0; i < names.size(); ++i) {
         cvi::InsertListItem(p, kPrPrinterList, -1, names[i], int(i));
         if (strcasecmp(names[i].c_str(), NomPrinter) == 0)

@@ -52,6 +52,15 @@ void QtPrintLayer::GetPrinters(std::string& defaultPrinter, std::vector<std::str
         names.push_back(name.toStdString());
 }
 
+int QtPrintLayer::PrintToFile(const PrintReport& report, const std::string& path)
+{
+    const std::string kept = m_outputFile;
+    m_outputFile = path;
+    const int result = Print(report, kPdfPrinterName, 1);
+    m_outputFile = kept;
+    return result;
+}
+
 std::string QtPrintLayer::ErrorString(int code)
 {
     switch (code) {

@@ -35,7 +35,15 @@ public:
             results.pop_front();
         return r;
     }
+    int PrintToFile(const PrintReport& report, const std::string& path) override
+    {
+        files.push_back(path);
+        const int r = Print(report, "", 1);
+        printers.pop_back();
+        return r;
+    }
     std::string ErrorString(int code) override { return code == -4 ? "Unknown automation error" : "other"; }
+    std::vector<std::string> files;
     std::string defaultPrinter = "Office";
     std::vector<std::string> names = {"Lab", "office", "Office"};
     std::deque<int> results;
@@ -51,7 +59,14 @@ public:
         asked.push_back(r.title + " / " + r.text);
         return 1;
     }
-    bool SelectFile(const cvi::FileRequest&, std::string&) override { return false; }
+    bool SelectFile(const cvi::FileRequest& r, std::string& path) override
+    {
+        requests.push_back(r);
+        path = answer;
+        return !answer.empty();
+    }
+    std::vector<cvi::FileRequest> requests;
+    std::string answer;
     bool SelectFolder(const std::string&, const std::string&, std::string&) override { return false; }
     std::vector<std::string> asked;
 };
@@ -236,7 +251,7 @@ TEST_F(PrintPanel, PrintersListedTheSavedNameKeptAndTheListChoiceTaken)
     int count = 0, index = -1;
     cvi::GetNumListItems(p, kPrPrinterList, count);
     cvi::GetCtrlIndex(p, kPrPrinterList, index);
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(count, 4);  // the system's three and the PDF file
     EXPECT_EQ(index, 2);  // the last name equal without regard to case
     ASSERT_EQ(cvi::OperateSetIndex(p, kPrPrinterList, 0), 0);
     cvi::GetCtrlVal(p, kPrPrinterName, box);
@@ -271,15 +286,47 @@ TEST_F(PrintPanel, PrintersListedTheSavedNameKeptAndTheListChoiceTaken)
     EXPECT_EQ(layer.printers.back(), "Gone");
     cvi::RemovePopup(1);
 
-    // No printer at all: an empty list and an empty box.
+}
+
+TEST_F(PrintPanel, WithoutAPrinterThePdfEntryAsksForAFileAndPrintsIntoIt)
+{
     layer.names.clear();
     layer.defaultPrinter.clear();
-    NomPrinter[0] = 0;
-    p = Create();
+    OpenWindows({4});
+    int p = Create();
+    int count = 0, index = -1;
+    std::string box;
     cvi::GetNumListItems(p, kPrPrinterList, count);
+    cvi::GetCtrlIndex(p, kPrPrinterList, index);
     cvi::GetCtrlVal(p, kPrPrinterName, box);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(box, "");
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(box, kPdfPrinterName);
+
+    // The file chooser cancelled: nothing printed, the panel stays for another try.
+    Tick(p, {1});
+    cvi::OperateCommit(p, kPrPrint);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].mode, cvi::FILE_SAVE);
+    EXPECT_EQ(dialogs.requests[0].defaultName, "Ostrana.pdf");
+    EXPECT_FALSE(dialogs.requests[0].folder.empty());
+    EXPECT_TRUE(layer.files.empty());
+    EXPECT_TRUE(cvi::PanelExists(p));
+
+    // A file named: the report goes into it, with the retry of a -4 as for a printer.
+    dialogs.answer = "/tmp/reports/bench.pdf";
+    layer.results = {-4, 0};
+    cvi::OperateCommit(p, kPrPrint);
+    ASSERT_EQ(layer.files.size(), 2u);
+    EXPECT_EQ(layer.files[1], "/tmp/reports/bench.pdf");
+    EXPECT_TRUE(layer.printers.empty()) << "no printer was asked";
+    EXPECT_FALSE(cvi::PanelExists(p));
+    // The next time the chooser starts in that folder.
+    p = Create();
+    Tick(p, {1});
+    dialogs.answer.clear();
+    cvi::OperateCommit(p, kPrPrint);
+    EXPECT_EQ(dialogs.requests.back().folder, "/tmp/reports");
 }
 
 TEST_F(PrintPanel, MinusFourIsRetriedWithWiderMarginsNineTimesThenOneMessage)

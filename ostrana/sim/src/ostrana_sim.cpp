@@ -142,10 +142,12 @@ std::string CInstrument::Answer(const std::string& c)
         return std::string(m_s.wifiActive ? "1" : "0") + end;
     if (StartsWith(c, ":SYST:DATE ")) {
         m_date = c.substr(11);
+        m_recorder.SetClock(m_date, m_time);
         return {};
     }
     if (StartsWith(c, ":SYST:TIME ")) {
         m_time = c.substr(11);
+        m_recorder.SetClock(m_date, m_time);
         return {};
     }
     if (c == "*OPC?")

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace ostranasim {
 
@@ -21,10 +22,38 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 } // namespace
 
+void RecorderState::SetClock(const std::string& date, const std::string& time)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    if (std::sscanf(date.c_str(), "%d,%d,%d", &y, &mo, &d) != 3 || y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return;
+    if (std::sscanf(time.c_str(), "%d,%d,%d", &h, &mi, &se) != 3)
+        h = mi = se = 0;
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = se;
+    const std::time_t seconds = timegm(&t);
+    if (seconds < 0)
+        return;
+    clockSet = std::uint32_t(seconds);
+    clockAt = std::chrono::steady_clock::now();
+}
+
+std::uint32_t RecorderState::Now() const
+{
+    const auto gone = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - clockAt);
+    return clockSet + std::uint32_t(gone.count());
+}
+
 std::optional<std::string> RecorderState::Answer(const std::string& c, SimulatedStore&)
 {
     auto run = [this](bool on) {
         if (on && !running.value_or(false)) {
+            start = Now();
             faults = 0;
             columns = 0;
             waiting = delayArmed ? delayFrames : 0;

@@ -7,6 +7,7 @@
 #include "ostrana_sim_files.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -19,7 +20,13 @@ struct RecorderState {
     std::optional<bool> running;  // unset: the set-up's run/stop word decides
     int faults = 0;               // fault captures in the current record (0-100)
     std::uint32_t times[100] = {};
-    std::uint32_t start = 1393496430u;  // 2014-02-27 10:20:30, the box's clock
+    std::uint32_t start = 1393496430u;  // 2014-02-27 10:20:30: when the current record began
+    // The box's clock, in seconds from 1970 of the date and time it was given: a run that
+    // starts takes it as the record's start, so fault times read as the PC's today.
+    std::uint32_t clockSet = 1393496430u;
+    std::chrono::steady_clock::time_point clockAt = std::chrono::steady_clock::now();
+    void SetClock(const std::string& date, const std::string& time);  // "y,m,d", "h,m,s"
+    std::uint32_t Now() const;
     int framesPerFault = 2;       // while running in a fault mode, one more fault so often
     unsigned frames = 0;          // recorder frames sent
     unsigned columns = 0;         // display columns recorded so far (0-250)

@@ -117,6 +117,25 @@ TEST_F(SimRecorder, FaultCaptureCountsAndStoresRecordsInFiles)
     EXPECT_NE(list.find("DEF00001.REC"), std::string::npos) << list;
 }
 
+TEST_F(SimRecorder, FaultTimesFollowTheDateAndTimeTheProgramSet)
+{
+    box.WithRecorder([](RecorderState& r) {
+        r.framesPerFault = 1;
+        return 0;
+    });
+    box.Feed(":SYST:DATE 2026,12,17\r:SYST:TIME 9,5,7\r");
+    box.Feed(":INIT:NAME CAPT\r");
+    std::string f;
+    for (int i = 0; i < 3; ++i)
+        f = Frame();
+    const Header h = Split(f);
+    ASSERT_GE(h.fields[7], 1);
+    const std::uint32_t first = WordAt(f, h.end + 2 * 500 * 4);
+    const std::uint32_t set = 1797498307u;  // 2026-12-17 09:05:07 in seconds from 1970
+    EXPECT_GE(first, set);
+    EXPECT_LE(first, set + 5) << "the record began when the run started, on the box's clock";
+}
+
 TEST_F(SimRecorder, DelayedStartWaitsThenRecords)
 {
     box.WithRecorder([](RecorderState& r) {

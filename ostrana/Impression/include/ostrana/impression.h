@@ -58,6 +58,10 @@ struct PrintReport {
     void NewLine() { items.push_back({}); }
 };
 
+// The entry after the system's printers in the print panel's list: the report goes to a PDF
+// file the person names, so a PC without a printer can still print.
+inline constexpr const char* kPdfPrinterName = "PDF";
+
 class IPrintLayer {
 public:
     virtual ~IPrintLayer() = default;
@@ -65,6 +69,8 @@ public:
     virtual void GetPrinters(std::string& defaultPrinter, std::vector<std::string>& names) = 0;
     // 0 when printed, a negative code otherwise.
     virtual int Print(const PrintReport& report, const std::string& printer, int copies) = 0;
+    // The same report as a PDF file at path (the print panel's "PDF" entry).
+    virtual int PrintToFile(const PrintReport& report, const std::string& path) = 0;
     virtual std::string ErrorString(int code) = 0;
 };
 
@@ -74,6 +80,7 @@ class QtPrintLayer : public IPrintLayer {
 public:
     void GetPrinters(std::string& defaultPrinter, std::vector<std::string>& names) override;
     int Print(const PrintReport& report, const std::string& printer, int copies) override;
+    int PrintToFile(const PrintReport& report, const std::string& path) override;
     std::string ErrorString(int code) override;
     void SetOutputFile(std::string path) { m_outputFile = std::move(path); }
 

@@ -131,6 +131,28 @@ TEST_F(ExportPrintWiring, TheScopeToolsMenuCapturesAndExportsTheZoomedSpan)
     while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
         out += buffer;
     EXPECT_EQ(out, std::to_string(last - first + 2) + " t (s) CH1 CH2 True\n");
+
+    // The values are the box's own signals: channel c is a sine of the simulator's peak volts
+    // making c + 1 periods over the record's 50000 samples; row 2 holds the units, row 3 sample `first`.
+    ASSERT_GE(last - first, 100);
+    WriteFile(dir / "check.py",
+              "import sys, math, openpyxl\n"
+              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+              "first, peak = int(sys.argv[2]), float(sys.argv[3])\n"
+              "worst = 0.0\n"
+              "for c, col in ((0, 3), (1, 4)):\n"
+              "    rows = [(r - 3, ws.cell(r, col).value) for r in range(3, ws.max_row + 1)]\n"
+              "    want = [peak * math.sin(2 * math.pi * (c + 1) * (first + p) / 50000.0) for p, _ in rows]\n"
+              "    worst = max(worst, min(max(abs(v - s * w) for (_, v), w in zip(rows, want)) for s in (1, -1)))\n"
+              "print('ok' if worst < peak * 0.03 else 'off by %g' % worst)\n");
+    const std::string check = python + " '" + (dir / "check.py").string() + "' '" + file.string() + "' " +
+                              std::to_string(first) + " 0.1 2>&1";
+    static_assert(ostranasim::kSignalPeakVolts == 0.1);
+    out.clear();
+    std::unique_ptr<FILE, int (*)(FILE*)> values(popen(check.c_str(), "r"), pclose);
+    while (values && std::fgets(buffer, sizeof buffer, values.get()))
+        out += buffer;
+    EXPECT_EQ(out, "ok\n");
 }
 
 } // namespace
