@@ -1,4 +1,4 @@
-// The Qt print layer printing to a PDF file, read back with pdftotext and pdfimages: the
+// The Qt print layer printing to a PDF file through the print panel's "PDF" entry, read back with pdftotext and pdfimages: the
 // windows' pictures as the view shows them, the date, the title and the page numbers, the
 // orientation, and an unknown printer refused.
 #include "ostrana/impression.h"
@@ -8,7 +8,10 @@
 #include "platform/cvi_panel.h"
 #include "platform/cvi_view.h"
 
+#include "modal_answer.h"
+
 #include <QDate>
+#include <QFileDialog>
 #include <QLocale>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -58,7 +61,7 @@ protected:
         NomPrinter[0] = 0;
         pdf = (fs::temp_directory_path() / ("ostrana_print_" + std::to_string(::getpid()) + ".pdf")).string();
         fs::remove(pdf);
-        layer.SetOutputFile(pdf);
+        std::snprintf(NomPrinter, sizeof NomPrinter, "%s", kPdfPrinterName);
         PrintEnvironment env;
         env.FenPrinc = fen;
         env.NomDuScope = "SCOPE box";
@@ -92,7 +95,14 @@ protected:
         cvi::SetCtrlVal(p, kPrOrientation, orientation);
         for (int k : choices)
             cvi::SetCtrlVal(p, kPrChoice1 + k - 1, 1);
+        // The "PDF" entry asks for the file to print into.
+        auto chooser = velmora_test::AnswerModal<QFileDialog>([this](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+            dialog.selectFile(QString::fromStdString(pdf));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
         ASSERT_EQ(cvi::OperateCommit(p, kPrPrint), 0);
+        ASSERT_TRUE(chooser.Answered());
         ASSERT_TRUE(fs::exists(pdf));
     }
     std::unique_ptr<cvi::View> view;
