@@ -48,7 +48,9 @@ CToolbarManager::CToolbarManager(QWidget* parent) : QWidget(parent)
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(group);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!m_initialised || row < 0)
+        // Only a change of the selection toggles: the list taking the focus makes its first
+        // entry current without selecting it, and that must leave its check as it is.
+        if (!m_initialised || row < 0 || !m_list->item(row)->isSelected())
             return;
         Toggle(row);
         m_toggledByMove = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QTest>
 #include <memory>
@@ -178,8 +179,16 @@ TEST_F(ToolbarControlsTest, ToolbarsPageShowsTheStoredChecksAndTogglesBySelectio
     QListWidget* list = page.List();
     ASSERT_EQ(list->count(), 14);
     EXPECT_EQ(list->item(12)->text(), "Font Size");
-    for (int i = 0; i < 14; ++i)
+    // The list taking the focus makes "Standard" its current entry without toggling it.
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    list->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->hasFocus());
+    for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(page.IsToolbarChecked(i), i != 12) << i;
+        EXPECT_EQ(list->item(i)->checkState() == Qt::Checked, i != 12) << i;
+    }
 
     // A click on an entry toggles it, a second click on the same entry toggles it back.
     const QRect r12 = list->visualItemRect(list->item(12));

@@ -155,6 +155,11 @@ public:
         if (frame)
             frame->UpdateIndexModeButton();
     }
+    void LoadToolbarState() override
+    {
+        if (frame)
+            frame->LoadToolbarState();
+    }
     void RefreshZoomDisplay(CVelmoraDoc& doc) override
     {
         if (frame)
