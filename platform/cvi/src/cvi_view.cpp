@@ -3,6 +3,7 @@
 #include "cvi_tab_view.h"
 
 #include "platform/cvi_controls.h"
+#include "platform/dialog_folders.h"
 #include "platform/cvi_deferred.h"
 #include "platform/cvi_graph_view.h"
 #include "platform/cvi_popup.h"
@@ -20,6 +21,7 @@
 #include <QEventLoop>
 #include <QFocusEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -875,9 +877,18 @@ int View::MessageBox(const MessageBoxRequest& r)
     return r.escapeButton;
 }
 
+// The folder a file chooser starts in: the one asked for while it exists and is not the
+// program's own folder, else the user's documents folder (never the working folder).
+static QString StartFolder(const std::string& folder)
+{
+    if (!folder.empty() && QFileInfo(Q(folder)).isDir() && !plat::IsProgramFolder(folder))
+        return Q(folder);
+    return Q(plat::DocumentsFolder());
+}
+
 bool View::SelectFile(const FileRequest& r, std::string& path)
 {
-    QFileDialog dialog(nullptr, Q(r.title), Q(r.folder), Q(r.filter));
+    QFileDialog dialog(nullptr, Q(r.title), StartFolder(r.folder), Q(r.filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(r.mode == FILE_SAVE ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(r.mode == FILE_SAVE ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -891,7 +902,7 @@ bool View::SelectFile(const FileRequest& r, std::string& path)
 
 bool View::SelectFolder(const std::string& title, const std::string& folder, std::string& path)
 {
-    QFileDialog dialog(nullptr, Q(title), Q(folder));
+    QFileDialog dialog(nullptr, Q(title), StartFolder(folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);

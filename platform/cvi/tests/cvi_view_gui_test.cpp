@@ -24,6 +24,10 @@
 #include <thread>
 
 #include "modal_answer.h"
+#include "platform/dialog_folders.h"
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <vector>
 
 using namespace cvi;
@@ -276,6 +280,29 @@ TEST_F(PanelView, FileAndFolderSelectionUseTheFileDialog)
     velmora_test::AnswerModal<QFileDialog>([](QFileDialog& dialog) { dialog.close(); });
     EXPECT_EQ(DirSelectPopup("Folder", dir, path), 0);
     std::remove(file.c_str());
+}
+
+TEST_F(PanelView, AChooserStartsInTheDocumentsFolderWhenItsFolderIsNoneGoneOrTheProgramsOwn)
+{
+    const QString documents = QDir::cleanPath(QString::fromStdString(plat::DocumentsFolder()));
+    for (const std::string& folder : {std::string(), std::string("/no/such/folder"),
+                                      QCoreApplication::applicationDirPath().toStdString()}) {
+        SCOPED_TRACE(folder);
+        QString started;
+        velmora_test::AnswerModal<QFileDialog>([&](QFileDialog& dialog) {
+            started = QDir::cleanPath(dialog.directory().absolutePath());
+            dialog.close();
+        });
+        std::string path;
+        EXPECT_EQ(FileSelectPopup({"Save", folder, "", "*.TRC", FILE_SAVE}, path), 0);
+        EXPECT_EQ(started, documents);
+        velmora_test::AnswerModal<QFileDialog>([&](QFileDialog& dialog) {
+            started = QDir::cleanPath(dialog.directory().absolutePath());
+            dialog.close();
+        });
+        EXPECT_EQ(DirSelectPopup("Folder", folder, path), 0);
+        EXPECT_EQ(started, documents);
+    }
 }
 
 TEST_F(PanelView, ThePumpRunsTimersAndWaitsForTheNextCommit)

@@ -8,10 +8,14 @@
 #include <QPushButton>
 
 #include "memory_files.h"
+#include "platform/dialog_folders.h"
 
 namespace velmora {
 
 namespace {
+
+// The profile's key of the folder the memory analyzer's files were last read from or written to.
+constexpr const char* kMemFileFolderKind = "Memory Analyzer";
 
 QRect DialogRect(int x, int y, int w, int h)
 {
@@ -31,9 +35,12 @@ std::string ChooseMemFile(QWidget* parent, bool save, const std::string& title)
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Text Files(*.txt)"), QStringLiteral("CSV Files(*.csv)")});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setDirectory(QString::fromStdString(plat::DialogStartFolder(kMemFileFolderKind)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::string();
-    return dialog.selectedFiles().front().toStdString();
+    const std::string path = dialog.selectedFiles().front().toStdString();
+    plat::RememberDialogFolder(kMemFileFolderKind, path);
+    return path;
 }
 
 void OpenMemFile(const std::string& path)

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +18,7 @@
 
 #include "customize_strings.h"
 #include "filter_edit.h"
+#include "platform/dialog_folders.h"
 #include "platform/string_table.h"
 #include "toolbar_edits.h"
 #include "velmora_doc.h"
@@ -206,7 +208,13 @@ void CAoutSave::OnBrowse()
     if (Chooser())
         picked = Chooser()(this, title, m_folderText);
     else
-        picked = QFileDialog::getExistingDirectory(this, QString::fromStdString(title), QString::fromStdString(m_folderText))
+        // An empty or unusable folder text starts the chooser in the documents folder.
+        picked = QFileDialog::getExistingDirectory(
+                     this, QString::fromStdString(title),
+                     QString::fromStdString(QFileInfo(QString::fromStdString(m_folderText)).isDir() &&
+                                                    !plat::IsProgramFolder(m_folderText)
+                                                ? m_folderText
+                                                : plat::DocumentsFolder()))
                      .toStdString();
     if (picked.empty())
         return;

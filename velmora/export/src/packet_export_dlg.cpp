@@ -2,6 +2,8 @@
 #include "export_dialog_parts.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QUrl>
@@ -23,6 +25,7 @@
 #include "modal_run.h"
 #include "platform/ui_call.h"
 #include "packet_export_thread.h"
+#include "platform/dialog_folders.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -109,7 +112,8 @@ CPacketExportDlg::CPacketExportDlg(const PacketExportDialogSetup& setup, QWidget
 
     // The file: name and type, with a chooser.
     auto* file = new QGridLayout;
-    m_fileName = new QLineEdit(QString::fromStdString(setup.fileName), this);
+    // A suggested name alone goes into the folder this kind of file was last exported to.
+    m_fileName = new QLineEdit(QString::fromStdString(plat::DialogStartPath(kPacketExportFolderKind, setup.fileName)), this);
     Name(m_fileName, kIdFileName);
     m_filter = new QComboBox(this);
     Name(m_filter, kIdFilter);
@@ -125,7 +129,10 @@ CPacketExportDlg::CPacketExportDlg(const PacketExportDialogSetup& setup, QWidget
     file->addWidget(m_filter, 1, 1);
     top->addLayout(file);
     connect(browse, &QPushButton::clicked, this, [this] {
-        QFileDialog chooser(this, windowTitle(), m_fileName->text());
+        QFileDialog chooser(this, windowTitle(), QString::fromStdString(GetPathName()));
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        if (m_fileName->text().isEmpty())
+            chooser.setDirectory(QString::fromStdString(plat::DialogStartFolder(kPacketExportFolderKind)));
         chooser.setAcceptMode(QFileDialog::AcceptSave);
         chooser.setOption(QFileDialog::DontConfirmOverwrite);  // the packet list asks
         chooser.setNameFilters({m_filter->itemText(0), m_filter->itemText(1)});
@@ -236,7 +243,12 @@ void CPacketExportDlg::GetColumns(uint8_t columns[5], bool& custom) const
 
 std::string CPacketExportDlg::GetPathName() const
 {
-    return m_fileName->text().toStdString();
+    // A typed name alone is a file in the export folder, not in the working folder.
+    const std::string text = m_fileName->text().toStdString();
+    return QFileInfo(m_fileName->text()).isRelative() && !text.empty()
+               ? (QDir(QString::fromStdString(plat::DialogStartFolder(kPacketExportFolderKind))).filePath(m_fileName->text()))
+                     .toStdString()
+               : text;
 }
 
 int CPacketExportDlg::GetFilterIndex() const
@@ -394,8 +406,10 @@ void CPacketExportDlg::accept()
         m_fileName->setFocus();
         return;
     }
-    if (OnFileNameOK())
+    if (OnFileNameOK()) {
+        plat::RememberDialogFolder(kPacketExportFolderKind, GetPathName());
         QDialog::accept();
+    }
 }
 
 void CPacketExportDlg::done(int result)

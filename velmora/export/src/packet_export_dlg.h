@@ -17,6 +17,9 @@ class QRadioButton;
 
 namespace velmora {
 
+// The profile's key of the folder packet lists were last exported to.
+inline constexpr const char* kPacketExportFolderKind = "Export Packet List";
+
 // The "Option" dialog of the pure data form: the five columns.
 class CPacketOptionDlg : public QDialog {
 public:

@@ -24,6 +24,7 @@
 #include "display_index.h"
 #include "modal_run.h"
 #include "param_class.h"
+#include "platform/dialog_folders.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -125,8 +126,9 @@ CWaveExportDlg::CWaveExportDlg(const std::string& fileName, const std::string& f
         m_filterPatterns.push_back(parts[i + 1].toStdString());
     }
     setNameFilters(names);
+    setDirectory(QString::fromStdString(plat::DialogStartFolder(kWaveExportFolderKind)));
     if (!fileName.empty())
-        selectFile(QString::fromStdString(fileName));
+        selectFile(QString::fromStdString(plat::DialogStartPath(kWaveExportFolderKind, fileName)));
     const QString title = TitleForLanguage(plat::CProfile::Default()->GetInt("Languages", "Language", 0));
     if (!title.isEmpty())
         setWindowTitle(title);
@@ -582,6 +584,7 @@ bool RunExportWaveform(CVelmoraDoc* doc, CExportRequest& request, const WaveExpo
         return false;
     dlg.GetBusSelection(request.busSelected);
     const std::string chosen = dlg.GetPathName();
+    plat::RememberDialogFolder(kWaveExportFolderKind, chosen);
     request.linesPerFile = dlg.GetLinesPerFile();
 
     // The positions arrive as the dialog showed or validated them, typed ones included.

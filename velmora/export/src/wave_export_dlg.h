@@ -20,6 +20,9 @@ class QRadioButton;
 
 namespace velmora {
 
+// The profile's key of the folder waveforms were last exported to.
+inline constexpr const char* kWaveExportFolderKind = "Export Waveform";
+
 class CVelmoraDoc;
 class CViewItem;
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "platform/ansi.h"
+#include "platform/dialog_folders.h"
 #include "platform/string_table.h"
 
 namespace velmora {
@@ -72,6 +73,7 @@ COpenExDialog::COpenExDialog(QWidget* parent, std::function<void(bool)> autoSave
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
     setNameFilter(kProjectOpenFilter);
+    setDirectory(QString::fromStdString(plat::DialogStartFolder(kProjectFolderKind)));
     auto* group = new QGroupBox("File Preview", this);
     group->setObjectName("FilePreview");
     auto* form = new QFormLayout(group);
@@ -126,8 +128,9 @@ CSaveProjectDialog::CSaveProjectDialog(CSaveProjectDlgData& data, QWidget* paren
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setNameFilters(QString(kProjectSaveFilter).split(";;"));
+    setDirectory(QString::fromStdString(plat::DialogStartFolder(kProjectFolderKind)));
     if (!data.initialPath.empty())
-        selectFile(QString::fromStdString(data.initialPath));
+        selectFile(QString::fromStdString(plat::DialogStartPath(kProjectFolderKind, data.initialPath)));
     auto* group = new QGroupBox("File Note", this);
     group->setObjectName("FileNote");
     auto* form = new QFormLayout(group);
@@ -165,7 +168,9 @@ std::string RunOpenDialog(QWidget* parent, const std::function<void(bool)>& auto
     COpenExDialog dialog(parent, autoSaveSeen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first().toStdString();
+    const std::string path = dialog.selectedFiles().first().toStdString();
+    plat::RememberDialogFolder(kProjectFolderKind, path);
+    return path;
 }
 
 bool RunSaveDialog(QWidget* parent, CSaveProjectDlgData& data)
@@ -174,6 +179,7 @@ bool RunSaveDialog(QWidget* parent, CSaveProjectDlgData& data)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     dialog.TakeResult();
+    plat::RememberDialogFolder(kProjectFolderKind, data.chosenPath);
     return !data.chosenPath.empty();
 }
 

@@ -12,6 +12,8 @@ class QPlainTextEdit;
 
 namespace velmora {
 
+// Open and Save As share their folder: Open starts where the last project was saved.
+inline constexpr const char* kProjectFolderKind = "Project";
 inline constexpr const char* kProjectOpenFilter = "Velmora File(*.qvs)";
 inline constexpr const char* kProjectSaveFilter = "Velmora File(*.qvs);;All Files(*.*) ";
 
