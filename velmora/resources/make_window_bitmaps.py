@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the pictures of the start-up splash (478, 460 x 260), the About box (499, 120 x 120) and of the main window's two
 screen buttons (443 full across all screens, 444 and 445 the two looks of "next screen",
-16 x 16 on the buttons' transparent colour RGB(216, 212, 208)) as 24-bit bottom-up BMP files.
+16 x 16 on the buttons' transparent colour RGB(216, 212, 208)) and the Logic Mode dialog's
+level pictures (474 to 476) as 24-bit bottom-up BMP files.
     python3 velmora/resources/make_window_bitmaps.py velmora/resources/bitmaps
 """
 import math
@@ -83,6 +84,28 @@ def about_picture(x, y):
     return (20 + y // 6, 30 + y // 5, 60 + y // 3)
 
 
+# The Logic Mode pictures, 16 x 16 on white (white lets the window show through):
+# 474 high level (red, high line), 475 low level (green, low line), 476 pulse (blue square wave).
+def level_picture(kind):
+    colour = {"high": (200, 0, 0), "low": (0, 140, 0), "pulse": (0, 0, 200)}[kind]
+    pulse = [1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0]
+
+    def pixel(x, y):
+        if kind == "high" and ((1 <= x <= 14 and y in (3, 4)) or (x in (1, 2) and 3 <= y <= 12)):
+            return colour
+        if kind == "low" and 1 <= x <= 14 and y in (11, 12):
+            return colour
+        if kind == "pulse":
+            if x in (4, 8, 11) and 3 <= y <= 12:
+                return colour
+            if 1 <= x <= 14:
+                high = pulse[x - 1]
+                if (high and y in (3, 4)) or (not high and y in (11, 12)):
+                    return colour
+        return (255, 255, 255)
+    return pixel
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "bitmaps"
     os.makedirs(out, exist_ok=True)
@@ -91,6 +114,8 @@ def main():
     write_bmp(os.path.join(out, "443.bmp"), 16, 16, full_screens)
     write_bmp(os.path.join(out, "444.bmp"), 16, 16, next_screen(False))
     write_bmp(os.path.join(out, "445.bmp"), 16, 16, next_screen(True))
+    for number, kind in ((474, "high"), (475, "low"), (476, "pulse")):
+        write_bmp(os.path.join(out, "%d.bmp" % number), 16, 16, level_picture(kind))
 
 
 if __name__ == "__main__":

@@ -86,6 +86,22 @@ int KeyFromQt(int qtKey, int qtModifiers)
 
 namespace {
 
+// A picture file as a control shows it: on a screen scaled by two or more its "@2x" copy beside
+// it when there is one (twice the size, its pixel ratio 2 from its name).
+QPixmap LoadPictureFile(const QString& path, qreal ratio)
+{
+    QPixmap pix;
+    if (ratio > 1.0) {
+        const QFileInfo info(path);
+        const QString large = info.path() + '/' + info.completeBaseName() + "@2x." + info.suffix();
+        if (QFileInfo::exists(large) && pix.load(large))
+            return pix;
+    }
+    pix.load(path);
+    return pix;
+}
+
+
 constexpr double kWidestRange = 1e15;  // what a spin box shows of an open range
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -634,7 +650,12 @@ void View::SyncControl(int panel, int control, PanelView& pv)
         auto* b = static_cast<QAbstractButton*>(c.editor);
         QPixmap pix;
         if (!image.empty() && pix.load(Q(image))) {
-            b->setIcon(QIcon(pix));
+            // The icon takes a "@2x" copy of the file beside it for screens scaled by two.
+            QIcon icon(pix);
+            const QPixmap large = LoadPictureFile(Q(image), 2.0);
+            if (large.devicePixelRatio() > 1.0)
+                icon.addPixmap(large);
+            b->setIcon(icon);
             b->setIconSize(pix.size());
             b->setText(QString());
         } else {
@@ -753,9 +774,11 @@ void View::SyncControl(int panel, int control, PanelView& pv)
         break;
     }
     case CtrlKind::Picture: {
-        QPixmap pix;
-        if (!image.empty() && pix.load(Q(image)))
-            static_cast<QLabel*>(c.editor)->setPixmap(pix);
+        if (!image.empty()) {
+            const QPixmap pix = LoadPictureFile(Q(image), c.editor->devicePixelRatioF());
+            if (!pix.isNull())
+                static_cast<QLabel*>(c.editor)->setPixmap(pix);
+        }
         break;
     }
     default:

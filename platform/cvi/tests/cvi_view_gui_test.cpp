@@ -305,6 +305,38 @@ TEST_F(PanelView, AChooserStartsInTheDocumentsFolderWhenItsFolderIsNoneGoneOrThe
     }
 }
 
+TEST_F(PanelView, AToolbarPictureTakesTheButtonsPlaceWithItsTwiceSizeCopy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage small(16, 16, QImage::Format_RGB32), large(32, 32, QImage::Format_RGB32);
+    small.fill(qRgb(200, 0, 0));
+    large.fill(qRgb(0, 0, 200));
+    const QString file = dir.filePath("print.bmp");
+    ASSERT_TRUE(small.save(file));
+    ASSERT_TRUE(large.save(dir.filePath("print@2x.bmp")));
+    int p = NewPanel(0, "Main", 0, 0, 300, 500);
+    int bar = NewMenuBar(p);
+    int menu = NewMenu(bar, "File");
+    int print = NewMenuItem(bar, menu, "Print...", "");
+    int tb = NewToolbar(p, bar);
+    ToolbarInsertItem(tb, ToolKind::Button, "Print...", file.toStdString(), print);
+    DisplayPanel(p);
+    view->Sync();
+
+    auto* tool = qobject_cast<QToolButton*>(view->CtrlWidget(ToolbarPanel(tb), 1));
+    ASSERT_TRUE(tool);
+    EXPECT_TRUE(tool->text().isEmpty()) << "the picture, not a clipped text";
+    EXPECT_EQ(tool->toolTip(), "Print...");
+    EXPECT_EQ(tool->iconSize(), QSize(16, 16));
+    const QImage at1 = tool->icon().pixmap(QSize(16, 16), 1.0).toImage();
+    const QImage at2 = tool->icon().pixmap(QSize(16, 16), 2.0).toImage();
+    EXPECT_EQ(at1.size(), QSize(16, 16));
+    EXPECT_EQ(at1.pixel(8, 8), qRgb(200, 0, 0));
+    EXPECT_EQ(at2.size(), QSize(32, 32)) << "a screen scaled by two gets the large copy";
+    EXPECT_EQ(at2.pixel(16, 16), qRgb(0, 0, 200));
+}
+
 TEST_F(PanelView, ThePumpRunsTimersAndWaitsForTheNextCommit)
 {
     int p = NewPanel(0, "Language", 0, 0, 200, 200);

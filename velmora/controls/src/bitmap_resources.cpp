@@ -1,6 +1,7 @@
 #include "bitmap_resources.h"
 
 #include <QFile>
+#include <QPixmap>
 #include <cstdint>
 
 namespace velmora {
@@ -19,15 +20,23 @@ uint16_t Le16(const QByteArray& b, int at)
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
 }
 
-}  // namespace
-
-QByteArray LoadBitmapResource(unsigned id)
+QByteArray ReadResource(const QString& path)
 {
-    QFile f(QString(":/bitmaps/%1.bmp").arg(id));
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
+
+}  // namespace
+
+QByteArray LoadBitmapResource(unsigned id) { return ReadResource(QString(":/bitmaps/%1.bmp").arg(id)); }
+
+QByteArray LoadBitmapResource2x(unsigned id) { return ReadResource(QString(":/bitmaps/2x/%1.bmp").arg(id)); }
+
+QByteArray LoadIconResource(unsigned id) { return ReadResource(QString(":/icons/%1.bmp").arg(id)); }
+
+QByteArray LoadIconResource2x(unsigned id) { return ReadResource(QString(":/icons/2x/%1.bmp").arg(id)); }
 
 bool SliceImageStrip(const QByteArray& bmp, int buttonWidth, ImageStrip& out)
 {
@@ -58,6 +67,21 @@ bool SliceImageStrip(const QByteArray& bmp, int buttonWidth, ImageStrip& out)
         out.images.push_back(std::move(img));
     }
     return true;
+}
+
+QIcon LoadBitmapIcon(unsigned id)
+{
+    ImageStrip strip;
+    if (!SliceImageStrip(LoadBitmapResource(id), 16, strip) || strip.images.empty())
+        return QIcon();
+    QIcon icon(QPixmap::fromImage(strip.images.front()));
+    ImageStrip large;
+    if (SliceImageStrip(LoadBitmapResource2x(id), 32, large) && !large.images.empty()) {
+        QPixmap pixmap = QPixmap::fromImage(large.images.front());
+        pixmap.setDevicePixelRatio(2);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 }  // namespace velmora

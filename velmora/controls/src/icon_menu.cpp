@@ -172,14 +172,18 @@ QIcon LoadMenuIcon(unsigned id)
 {
     if (id == 0)
         return QIcon();
-    QFile f(QString(":/icons/%1.bmp").arg(id));
-    if (!f.open(QIODevice::ReadOnly))
-        return QIcon();
     // The first stored pixel's colour is transparent, as in the toolbar strips.
     ImageStrip strip;
-    if (!SliceImageStrip(f.readAll(), 16, strip) || strip.images.empty())
+    if (!SliceImageStrip(LoadIconResource(id), 16, strip) || strip.images.empty())
         return QIcon();
-    return QIcon(QPixmap::fromImage(strip.images.front()));
+    QIcon icon(QPixmap::fromImage(strip.images.front()));
+    ImageStrip large;
+    if (SliceImageStrip(LoadIconResource2x(id), 32, large) && !large.images.empty()) {
+        QPixmap pixmap = QPixmap::fromImage(large.images.front());
+        pixmap.setDevicePixelRatio(2);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 void ApplyMenuNode(QAction& action, const MenuNode& item)

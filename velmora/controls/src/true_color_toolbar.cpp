@@ -34,6 +34,13 @@ bool CTrueColorToolBar::SetColorImageList(ImageKind kind, unsigned bitmapId, int
     if (!SliceImageStrip(LoadBitmapResource(bitmapId), buttonWidth, strip))
         return false;
     m_lists[kind] = std::move(strip.images);
+    // The copy at twice the size serves screens scaled by two; it counts only when it holds a
+    // picture for each one of the strip's.
+    ImageStrip large;
+    m_lists2x[kind].clear();
+    if (SliceImageStrip(LoadBitmapResource2x(bitmapId), buttonWidth * 2, large) &&
+        large.images.size() == m_lists[kind].size())
+        m_lists2x[kind] = std::move(large.images);
     ApplyIcons();
     return true;
 }
@@ -44,11 +51,17 @@ void CTrueColorToolBar::ApplyIcons()
         if (!m_slots[i] || i >= m_lists[kNormalImages].size())
             continue;
         QIcon icon;
-        icon.addPixmap(QPixmap::fromImage(m_lists[kNormalImages][i]), QIcon::Normal);
-        if (i < m_lists[kHotImages].size())
-            icon.addPixmap(QPixmap::fromImage(m_lists[kHotImages][i]), QIcon::Active);
-        if (i < m_lists[kDisabledImages].size())
-            icon.addPixmap(QPixmap::fromImage(m_lists[kDisabledImages][i]), QIcon::Disabled);
+        const QIcon::Mode modes[3] = {QIcon::Normal, QIcon::Active, QIcon::Disabled};
+        for (int kind = kNormalImages; kind <= kDisabledImages; ++kind) {
+            if (i >= m_lists[kind].size())
+                continue;
+            icon.addPixmap(QPixmap::fromImage(m_lists[kind][i]), modes[kind]);
+            if (i < m_lists2x[kind].size()) {
+                QPixmap large = QPixmap::fromImage(m_lists2x[kind][i]);
+                large.setDevicePixelRatio(2);
+                icon.addPixmap(large, modes[kind]);
+            }
+        }
         m_slots[i]->setIcon(icon);
     }
 }

@@ -29,6 +29,8 @@ public:
     bool SetColorImageList(ImageKind kind, unsigned bitmapId, int buttonWidth);
     // The pictures of one list (empty before a load).
     const std::vector<QImage>& Images(ImageKind kind) const { return m_lists[kind]; }
+    // The same list at twice the size (empty when the strip has no such copy).
+    const std::vector<QImage>& Images2x(ImageKind kind) const { return m_lists2x[kind]; }
     // True while the toolbar floats and its window lost its close box.
     bool IsSysMenuRemoved() const { return m_sysMenuRemoved; }
 
@@ -38,6 +40,7 @@ private:
 
     std::vector<QAction*> m_slots;
     std::vector<QImage> m_lists[3];
+    std::vector<QImage> m_lists2x[3];  // the same pictures at twice the size (empty: none)
     bool m_sysMenuRemoved = false;
 };
 

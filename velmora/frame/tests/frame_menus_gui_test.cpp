@@ -3,6 +3,7 @@
 // icons and shortcut texts, the Display Mode button's images and drop-down,
 // typed zoom entries and the frame's place on two monitors.
 #include "frame_fixture.h"
+#include "icon_menu.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -141,13 +142,18 @@ TEST_F(FrameMenusGuiTest, TheMenuBarFollowsWhetherADocumentIsOpen)
     ASSERT_NE(help, nullptr);
     // No key of the keyboard map names the help command itself (F1 is the help key's).
     EXPECT_EQ(Texts(help), (QStringList{"Logic Analyzer Help\t", "Keyboard Map", "About Logic Analyzer~"}));
-    // Icons from the program's table: New shows the file tile, Save As has none.
+    // Icons from the program's table: New shows its picture 320, Save As has none.
     QMenu* file = MenuOf(f, "&File");
     QAction* fileNew = ItemOf(file, 57600);
     ASSERT_NE(fileNew, nullptr);
     const QImage icon = fileNew->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.pixel(3, 3), qRgb(40, 110, 200));
+    EXPECT_EQ(icon, LoadMenuIcon(320).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32));
+    int drawn = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            drawn += qAlpha(icon.pixel(x, y)) == 255 ? 1 : 0;
+    EXPECT_GT(drawn, 20);
     EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);  // the key colour is clear
     EXPECT_TRUE(ItemOf(file, 57604)->icon().isNull());
     EXPECT_FALSE(ItemOf(MenuOf(f, "&Window"), 33126)->icon().isNull());

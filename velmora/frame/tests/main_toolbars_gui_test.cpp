@@ -6,7 +6,11 @@
 
 #include <QComboBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
+#include <QWidgetAction>
+
+#include <map>
 
 namespace frametest {
 
@@ -54,6 +58,70 @@ const std::vector<std::string> kRow2 = {"Windows", "Mouse Pattern", "Zoom", "Dat
 }  // namespace
 
 class ToolbarFrameTest : public MainFrameTest {};
+
+// Pixels a picture draws (not transparent).
+int DrawnPixels(const QImage& image)
+{
+    int n = 0;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            n += qAlpha(argb.pixel(x, y)) > 0 ? 1 : 0;
+    return n;
+}
+
+TEST_F(ToolbarFrameTest, EveryButtonAndMenuItemShowsAPictureOfItsOwnAlsoAtTwiceTheSize)
+{
+    CMainFrame& f = MakeFrame();
+    std::map<QString, std::pair<QString, QImage>> byPicture;  // picture bytes -> button, picture
+    int buttons = 0;
+    for (int i = 0; i < kMainToolbarCount; ++i) {
+        CTrueColorToolBar* bar = f.Toolbars().Toolbar(i);
+        EXPECT_EQ(bar->Images2x(CTrueColorToolBar::kNormalImages).size(),
+                  bar->Images(CTrueColorToolBar::kNormalImages).size())
+            << bar->windowTitle().toStdString();
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || qobject_cast<QWidgetAction*>(a) || a->text().trimmed().isEmpty())
+                continue;
+            SCOPED_TRACE(bar->windowTitle().toStdString() + " / " + a->text().toStdString());
+            ++buttons;
+            const QPixmap small = a->icon().pixmap(QSize(16, 16), 1.0);
+            const QPixmap large = a->icon().pixmap(QSize(16, 16), 2.0);
+            ASSERT_EQ(small.width(), 16);
+            EXPECT_EQ(large.size(), small.size() * 2) << "drawn at twice the size, not enlarged";
+            EXPECT_NE(large.toImage(), small.toImage().scaled(small.size() * 2)) << "not the small one enlarged";
+            EXPECT_GE(DrawnPixels(small.toImage()), 12);
+            // Two commands never share a picture (the Up / Next pairs of the boxes are one pair).
+            const QImage image = small.toImage().convertToFormat(QImage::Format_ARGB32);
+            const QString key = QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char*>(image.constBits()), static_cast<int>(image.sizeInBytes()))
+                    .toHex());
+            const auto [it, fresh] = byPicture.emplace(key, std::make_pair(a->text(), image));
+            if (!fresh)
+                EXPECT_EQ(it->second.first, a->text()) << "has the picture of another command";
+        }
+    }
+    EXPECT_GE(buttons, 40);
+
+    // The menus' pictures: every item that shows one has it at both sizes.
+    int pictured = 0;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                walk(a->menu());
+            if (a->icon().isNull())
+                continue;
+            ++pictured;
+            SCOPED_TRACE(a->text().toStdString());
+            EXPECT_EQ(a->icon().pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+            EXPECT_GE(DrawnPixels(a->icon().pixmap(QSize(16, 16), 1.0).toImage()), 12);
+        }
+    };
+    for (QAction* top : f.menuBar()->actions())
+        if (top->menu())
+            walk(top->menu());
+    EXPECT_GE(pictured, 2);
+}
 
 TEST_F(ToolbarFrameTest, TwoFixedRowsComeBackAfterAResizeAndAfterFloating)
 {
