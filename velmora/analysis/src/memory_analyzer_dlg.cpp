@@ -18,6 +18,7 @@
 #include <cctype>
 #include <set>
 
+#include "bitmap_resources.h"
 #include "velmora_doc.h"
 #include "mem_doc_bus.h"
 #include "memory_option_dlg.h"
@@ -125,6 +126,17 @@ CMemoryAnalyzerDlg::CMemoryAnalyzerDlg(QWidget* parent, IDockPanelHost* host) : 
         b->setAutoDefault(false);
         if (c.id == 1447)
             b->hide();
+    }
+    // "Find" shows bitmap 440 in place of its text (which stays its tip and accessible name).
+    if (QPushButton* find = Button(kFindButtonId)) {
+        const QIcon icon = LoadBitmapIcon(kFindBitmapId);
+        if (!icon.isNull()) {
+            find->setIcon(icon);
+            find->setIconSize(QSize(16, 16));
+            find->setToolTip(find->text());
+            find->setAccessibleName(find->text());
+            find->setText(QString());
+        }
     }
     m_alteration = new QCheckBox(QStringLiteral("Display Alteration"), this);
     m_alteration->setObjectName("btn1131");

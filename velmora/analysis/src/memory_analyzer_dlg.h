@@ -34,6 +34,9 @@ class CMemoryAnalyzerDlg : public QWidget, public IMemoryAnalyzerPanel {
 public:
     static constexpr int kDialogId = 411;
     static constexpr unsigned ID_COMPACT_MODE = 33179, ID_COMPLETE_MODE = 33180;
+    // The Find button and the bitmap it shows.
+    static constexpr int kFindButtonId = 1448;
+    static constexpr unsigned kFindBitmapId = 440;
     static constexpr unsigned kIdsSearchFailed = 61577, kIdsWidthRange = 65023;
     static constexpr int kLeftMargin = 8, kHeaderTop = 54, kBarThickness = 16, kRowHeight = 16;
     static constexpr uint32_t kCaptionColor = 0xE6C8B4, kGapColor = 0xF5F5F5, kFrameColor = 0xFF0000;

@@ -276,6 +276,21 @@ TEST_F(MemoryAnalyzerWindow, ScrollingTheWheelAndModes)
     EXPECT_EQ(dlg->FirstRow(), before);
 }
 
+TEST_F(MemoryAnalyzerWindow, TheFindButtonShowsItsPictureAndAClickOnItFinds)
+{
+    Show(MakeTable(4, 8, {{0x1A, 0}}));
+    QPushButton* find = dlg->Button(CMemoryAnalyzerDlg::kFindButtonId);
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->text().isEmpty()) << "a picture, not a text cut off";
+    EXPECT_EQ(find->toolTip(), "Find");
+    ASSERT_FALSE(find->icon().isNull());
+    EXPECT_EQ(find->icon().pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
+    EXPECT_EQ(find->icon().pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+    dlg->FindEdit()->setText("1A");
+    QTest::mouseClick(find, Qt::LeftButton);
+    EXPECT_TRUE(dlg->FoundFrameShown());
+}
+
 TEST_F(MemoryAnalyzerWindow, FindAcceptsTheHexFormsAndFramesTheCell)
 {
     Show(MakeTable(4, 8, {{0x1A, 0}}));
