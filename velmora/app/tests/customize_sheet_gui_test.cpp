@@ -59,6 +59,7 @@ constexpr uint16_t kSaveCommand = 57603, kCloseCommand = 57602, kPlaceABar = 329
 class FrameHost : public ICaptureHost {
 public:
     CIoControl* GetIoControl() override { return nullptr; }
+    void LeaveContrastList(CVelmoraDoc&) override {}
 };
 
 class CustomizeTest : public ::testing::Test {
