@@ -432,3 +432,44 @@ TEST_F(WaveViewTest, TriggerModuleInputRowFollowsOption25)
     EXPECT_GT(drawn(view->Render(), in), 0) << "the module off: the row is drawn";
     SetDocumentHost(previous);
 }
+
+// An analog band over a record that begins with unknown samples shows the unknown
+// stretch as the bus row does: the line across the band's middle and its label.
+TEST_F(WaveViewTest, AnalogBandDrawsTheUnknownStretchLikeTheBusRow)
+{
+    auto doc = MakeDoc(1000, 0);
+    auto busRow = std::make_unique<CViewItem>("Bus");
+    busRow->SetIsBus(1);
+    busRow->m_bMixedAnalog = 1;
+    const int busId = AddFourChannelBus(*doc, std::move(busRow));
+    wavetest::FakeBus bus;
+    bus.values = {{0, 300, 0, 0, 0x0000FF, ""}, {300, 300, 15, 0, 0x0000FF, ""}, {600, 400, 0, 0, 0x0000FF, ""}};
+    wavetest::FakeBuses buses;
+    buses.byId[busId] = &bus;
+    WaveSources sources;
+    sources.buses = &buses;
+    doc->m_nUnknownSize = 200;
+    doc->m_bHasUnknownSamples = true;
+    for (int b = 0; b < 5; ++b)
+        doc->GetBars().SetBarPosition(b, 900);  // keep the bar lines off the probes
+    auto view = MakeView(*doc, 800, 300, sources);
+    view->SetCenterPosition(400);
+    const QImage img = view->Render();
+    plat::PRect busRc, member;
+    ASSERT_TRUE(view->GetRowRect(0, busRc));
+    ASSERT_TRUE(view->GetRowRect(1, member));
+    const plat::PRect band{0, member.top, 800, member.top + 4 * (member.bottom - member.top)};
+    auto labelPixels = [&](const plat::PRect& rc) {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += Pixel(img, x, y) == 0xFFFFFFu;
+        return n;
+    };
+    const int busMid = (busRc.top + busRc.bottom) / 2, bandMid = (band.top + band.bottom) / 2;
+    ASSERT_EQ(Pixel(img, 50, busMid), 0x333333u) << "the bus row's unknown line";
+    EXPECT_EQ(Pixel(img, 50, bandMid), 0x333333u) << "the band's unknown line";
+    EXPECT_EQ(Pixel(img, 199, bandMid), 0x333333u);
+    ASSERT_GT(labelPixels(busRc), 0) << "the bus row's \"Unknown\" label";
+    EXPECT_EQ(labelPixels(band), labelPixels(busRc)) << "the same label over the band";
+}
