@@ -782,6 +782,11 @@ void CWaveView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
     case HintBarsChanged:
         PlaceBarLabels(-1);
         InvalidateView();
+        // An open data contrast and the header module read the bars again.
+        if (m_sources.main) {
+            m_sources.main->ResetContrast(true);
+            m_sources.main->RefreshHeaderModule(false);
+        }
         break;
     default:
         break;
