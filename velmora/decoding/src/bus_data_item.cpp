@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "bus_module_manager.h"
 
@@ -240,6 +241,31 @@ bool CBusDataItem::TryDecode()
 
 bool CBusDataItem::Decode()
 {
+    try {
+        return DecodeUnguarded();
+    } catch (const std::bad_alloc&) {
+        // The store (the host's or the decoder's) could not grow: no records, the program goes on.
+        DropResults();
+        if (m_pInterface && m_pInterface->ClearResults) {
+            try {
+                m_pInterface->ClearResults(m_pInterface);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        return false;
+    }
+}
+
+void CBusDataItem::DropResults()
+{
+    m_store.Clear();
+    m_second.Clear();
+    m_extraList.DeleteAll();
+    m_texts.RemoveAll();
+}
+
+bool CBusDataItem::DecodeUnguarded()
+{
     if (!m_pDoc)
         return false;
     if (!CheckChannels())
@@ -279,10 +305,18 @@ bool CBusDataItem::Decode()
     }
     if (m_record.m_nChannels < 1)
         return false;
+    BusTruth decoded = 1;
     if (extended && iface->DecodeEx)
-        iface->DecodeEx(iface, 0);
+        decoded = iface->DecodeEx(iface, 0);
     else if (iface->Decode)
-        iface->Decode(iface, 0);
+        decoded = iface->Decode(iface, 0);
+    if (!BusIsTrue(decoded)) {
+        // The decoder could not finish (its store could not grow): nothing of it is kept.
+        DropResults();
+        if (iface->ClearResults)
+            iface->ClearResults(iface);
+        return false;
+    }
     CopyResults();
     if (extended)
         CopyExtraLists();

@@ -311,6 +311,28 @@ TEST(BusItemDecode, ProtocolPassCallsTheSlotsInOrder)
     EXPECT_EQ(bus.GetRecordCount(), 3);
 }
 
+// A decode whose store cannot grow leaves the bus without records, whether the decoder
+// library catches the failure itself or lets it out; the next decode works again.
+TEST(BusItemDecode, AFailedAllocationLeavesTheBusWithoutRecords)
+{
+    ProtocolBuses p;
+    ASSERT_NE(p.control, nullptr);
+    CBusDataItem& bus = p.Bus(50);
+    const std::vector<std::pair<uint32_t, int>> want = {{10, 4000}, {30, 4000}, {100, 1}};
+    ASSERT_TRUE(bus.Decode());
+    ASSERT_EQ(ProtocolBuses::Records(bus), want);
+    for (bool TestModuleControl::*failure : {&TestModuleControl::failGrowth, &TestModuleControl::throwOnAttach}) {
+        p.control->*failure = true;
+        EXPECT_FALSE(bus.Decode()) << "the decode failed";
+        EXPECT_EQ(bus.GetRecordCount(), 0);
+        std::string text;
+        EXPECT_FALSE(bus.GetRecordText(0, text));
+        p.control->*failure = false;
+        ASSERT_TRUE(bus.Decode());
+        EXPECT_EQ(ProtocolBuses::Records(bus), want);
+    }
+}
+
 TEST(BusItemDecode, TwoBusesOnOneLibraryDecodeWithTheirOwnSettings)
 {
     ProtocolBuses p;
