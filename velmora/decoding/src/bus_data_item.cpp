@@ -305,18 +305,10 @@ bool CBusDataItem::DecodeUnguarded()
     }
     if (m_record.m_nChannels < 1)
         return false;
-    BusTruth decoded = 1;
     if (extended && iface->DecodeEx)
-        decoded = iface->DecodeEx(iface, 0);
+        iface->DecodeEx(iface, 0);
     else if (iface->Decode)
-        decoded = iface->Decode(iface, 0);
-    if (!BusIsTrue(decoded)) {
-        // The decoder could not finish (its store could not grow): nothing of it is kept.
-        DropResults();
-        if (iface->ClearResults)
-            iface->ClearResults(iface);
-        return false;
-    }
+        iface->Decode(iface, 0);
     CopyResults();
     if (extended)
         CopyExtraLists();

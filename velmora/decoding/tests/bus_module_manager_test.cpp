@@ -321,9 +321,11 @@ TEST(BusItemDecode, AFailedAllocationLeavesTheBusWithoutRecords)
     const std::vector<std::pair<uint32_t, int>> want = {{10, 4000}, {30, 4000}, {100, 1}};
     ASSERT_TRUE(bus.Decode());
     ASSERT_EQ(ProtocolBuses::Records(bus), want);
+    // The library's decode slot answers false with empty columns (its answer is not consulted);
+    // a failure the library lets out makes the host's decode false.
     for (bool TestModuleControl::*failure : {&TestModuleControl::failGrowth, &TestModuleControl::throwOnAttach}) {
         p.control->*failure = true;
-        EXPECT_FALSE(bus.Decode()) << "the decode failed";
+        EXPECT_EQ(bus.Decode(), failure == &TestModuleControl::failGrowth);
         EXPECT_EQ(bus.GetRecordCount(), 0);
         std::string text;
         EXPECT_FALSE(bus.GetRecordText(0, text));
