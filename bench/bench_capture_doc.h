@@ -10,6 +10,7 @@ namespace bench_doc {
 class NoUnitHost : public velmora::ICaptureHost {
 public:
     velmora::CIoControl* GetIoControl() override { return nullptr; }
+    void LeaveContrastList(velmora::CVelmoraDoc&) override {}
 };
 
 class SilentWaveView : public velmora::CDocView {

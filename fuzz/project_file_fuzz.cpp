@@ -32,6 +32,7 @@ using namespace velmora;
 
 struct NoUnitCaptureHost : ICaptureHost {
     CIoControl* GetIoControl() override { return nullptr; }
+    void LeaveContrastList(CVelmoraDoc&) override {}
 };
 
 struct Environment {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -219,17 +220,25 @@ BusTruth BusModule::DecodeSlot(bool extended)
     m_main.Clear();
     m_decodeEnd = SampleCount(*record);
     m_extended = extended;
-    BeforeDecode(*record);
-    // A bus with fewer channels than the module needs publishes no records.
-    if (record->GetChannelCount() >= m_desc.identity->requiredChannels)
-        DecodeRecord(*record);
-    AfterDecode(*record);
+    BusTruth done = 1;
+    try {
+        BeforeDecode(*record);
+        // A bus with fewer channels than the module needs publishes no records.
+        if (record->GetChannelCount() >= m_desc.identity->requiredChannels)
+            DecodeRecord(*record);
+        AfterDecode(*record);
+    } catch (const std::bad_alloc&) {
+        // A column that cannot grow: the decode publishes no records and says it failed.
+        m_main.Clear();
+        m_second.Clear();
+        done = 0;
+    }
     record->SetMainColumns(m_main);
     if (extended) {
         record->SetMainExtraColumns(m_main, false);
         record->SetSecondColumns(m_second, false);
     }
-    return 1;
+    return done;
 }
 
 int32_t BusModule::ClearResults()

@@ -290,11 +290,7 @@ void DecodeSpi(SpiModule& module, CBPOParamters& record)
 {
     module.MainStore().Clear();
     SpiWalk walk(module, record);
-    if (record.GetChannelCount() < 2) {
-        // Too short a bus for either framing: the opening Unknown only.
-        module.AddBusRecord(record.GetDecodeStart(), 1, kind::Unknown, module.GetFieldKindColour(kind::Unknown));
-        return;
-    }
+    // A select-framed bus of one channel takes it for every line; Virtual SS needs two.
     if (module.Setting(UseSelectChannel) == 1)
         walk.SelectFramed();
     else

@@ -470,3 +470,22 @@ TEST_F(SpiDecode, EmptyAndOneEdgeLinesGiveTheOpeningUnknownOnly)
             EXPECT_EQ(Run(t), (std::vector<Rec>{{0, U, 1}}));
         }
 }
+
+// A select-framed bus of one channel: that channel is SCLK, SS and DATA at once, so
+// every select edge opens or closes a frame, and the clock edges, all on select
+// edges, sample nothing. Virtual SS still needs two channels.
+TEST_F(SpiDecode, OneChannelSelectFramedBusFramesOnItsOnlyLine)
+{
+    testsignals::SignalTrace t{100, 1e6, {{0, 0, 10, 20, 30, 40, 50}}};  // low, then edges 10 .. 50
+    m.SetSetting(SelectLevel, 1);  // active low: falling edges open a frame
+    m.SetSetting(ClockChannel, 7);
+    m.SetSetting(SelectChannel, 8);
+    m.SetSetting(DataChannel, 9);
+    EXPECT_EQ(Run(t), (std::vector<Rec>{{0, U, 1}, {20, S, 2}, {20, G, 3}, {30, U, 1}, {40, S, 2}, {40, G, 3},
+                                        {50, U, 1}}));
+    EXPECT_EQ(m.Setting(ClockChannel), 0);
+    EXPECT_EQ(m.Setting(SelectChannel), 0);
+    EXPECT_EQ(m.Setting(DataChannel), 0);
+    VirtualSs(20);
+    EXPECT_EQ(Run(t), (std::vector<Rec>{{0, U, 1}}));
+}

@@ -190,7 +190,8 @@ TEST_F(SpiSlots, DecodeSlotsPublishWithTheColourAndWidthOfTheSettings)
     }
     EXPECT_EQ((*r.m_pData)[3], 0xABC);
 
-    // A one-channel bus: only the opening Unknown, still published.
+    // A one-channel bus with Virtual SS: only the opening Unknown, still published.
+    m.SetSetting(UseSelectChannel, 0);
     testsignals::TraceRecord one({100, 1e6, {{0, 10}}});
     i.AttachBusRecord(&i, &one.Record());
     EXPECT_TRUE(BusIsTrue(i.Decode(&i, 0)));

@@ -14,6 +14,7 @@
 #include "accelerator_manager.h"
 #include "customize_strings.h"
 #include "hot_key_edit.h"
+#include "icon_menu.h"
 #include "input_strings.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
@@ -426,6 +427,7 @@ void CAccelMapPage::ShowDescription(const std::string& text, int icon)
         return;
     }
     m_icon->setProperty("iconId", icon);
+    m_icon->setPixmap(LoadMenuIcon(unsigned(icon)).pixmap(16, 16));
     m_icon->show();
     m_icon->repaint();
 }

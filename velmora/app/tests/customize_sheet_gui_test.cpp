@@ -38,6 +38,7 @@
 #include "doc_dialogs.h"
 #include "help_open.h"
 #include "hot_key_edit.h"
+#include "icon_menu.h"
 #include "known_model_host.h"
 #include "modal_run.h"
 #include "model_options_image.h"
@@ -58,6 +59,7 @@ constexpr uint16_t kSaveCommand = 57603, kCloseCommand = 57602, kPlaceABar = 329
 class FrameHost : public ICaptureHost {
 public:
     CIoControl* GetIoControl() override { return nullptr; }
+    void LeaveContrastList(CVelmoraDoc&) override {}
 };
 
 class CustomizeTest : public ::testing::Test {
@@ -417,6 +419,16 @@ protected:
         QTest::keyClick(Child<CHotKeyEdit>(&m_sheet->m_accelPage, CAccelMapPage::kIdHotKey), key, mods);
     }
     void Click(int id) { QTest::mouseClick(Child<QPushButton>(&m_sheet->m_accelPage, id), Qt::LeftButton); }
+    // The picture the icon static shows, null when it shows none.
+    QImage ShownIcon()
+    {
+        auto* label = Child<QLabel>(&m_sheet->m_accelPage, CAccelMapPage::kIdIcon);
+        return label->pixmap().isNull() ? QImage() : label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+    static QImage IconPicture(unsigned id)
+    {
+        return velmora::LoadMenuIcon(id).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
 };
 
 TEST_F(ShortcutPageTest, OpensSortedOnAddBarWithItsDescription)
@@ -431,6 +443,8 @@ TEST_F(ShortcutPageTest, OpensSortedOnAddBarWithItsDescription)
     EXPECT_NE(RowOf(commands, "C"), -1) << "bar shortcuts are listed";
     EXPECT_EQ(Description(), "Add Bar");
     EXPECT_EQ(page.GetIconId(), 306);
+    ASSERT_FALSE(IconPicture(306).isNull()) << "the program has picture 306";
+    EXPECT_EQ(ShownIcon(), IconPicture(306)) << "the icon static shows picture 306";
     EXPECT_EQ(KeyTexts(), QStringList{"Alt+A"});
     EXPECT_EQ(Child<QLabel>(&page, CAccelMapPage::kIdOwner)->text(), "");
 }
@@ -460,6 +474,8 @@ TEST_F(ShortcutPageTest, SelectionDescriptions)
         EXPECT_EQ(Description(), QString::fromUtf8(c.description));
         EXPECT_EQ(page.GetIconId(), c.icon);
         EXPECT_EQ(Child<QLabel>(&page, CAccelMapPage::kIdIcon)->isVisible(), c.icon != 0);
+        if (c.icon != 0)
+            EXPECT_EQ(ShownIcon(), IconPicture(c.icon)) << "the command's picture";
         EXPECT_EQ(KeyTexts(), c.keys);
     }
 }

@@ -37,8 +37,8 @@ const plat::StringEntry kWarningStrings[] = {
      nullptr, nullptr},
     {61522, "The software will close the Compression mode.\n It will activate the function of Signal Filter.",
      nullptr, nullptr},
-    {65085, "The option \"Only display DSO\" deletes the other channels and keeps only the DSO channel.", nullptr,
-     nullptr},
+    {65085, "When selecting the \"Only display DSO\" option, the other channels will be deleted and the DSO "
+            "channel can be reserved only.", nullptr, nullptr},
 };
 
 // Icon, text and box above OK and Cancel.

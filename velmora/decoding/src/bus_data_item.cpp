@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <type_traits>
 
 #include "bus_module_manager.h"
 
@@ -240,6 +242,31 @@ bool CBusDataItem::TryDecode()
 
 bool CBusDataItem::Decode()
 {
+    try {
+        return DecodeUnguarded();
+    } catch (const std::bad_alloc&) {
+        // The store (the host's or the decoder's) could not grow: no records, the program goes on.
+        DropResults();
+        if (m_pInterface && m_pInterface->ClearResults) {
+            try {
+                m_pInterface->ClearResults(m_pInterface);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        return false;
+    }
+}
+
+void CBusDataItem::DropResults()
+{
+    m_store.Clear();
+    m_second.Clear();
+    m_extraList.DeleteAll();
+    m_texts.RemoveAll();
+}
+
+bool CBusDataItem::DecodeUnguarded()
+{
     if (!m_pDoc)
         return false;
     if (!CheckChannels())
@@ -368,7 +395,14 @@ void CBusDataItem::CopyResults()
         return;
     const CBPOParamters& r = m_record;
     if (TableVersion() < kBusTableWithTextList) {
-        m_store.AppendColumns(r.m_pPositions, r.m_pData, r.m_pKinds, r.m_pColours, nullptr, nullptr, nullptr, nullptr);
+        // Four columns; A, B and C of every record are 0.
+        const int32_t n = r.m_pPositions && r.m_pPositions->m_pData ? r.m_pPositions->GetSize() : 0;
+        auto at = [](const auto* column, int32_t i) {
+            using T = std::decay_t<decltype((*column)[i])>;
+            return column && column->m_pData && i < column->GetSize() ? (*column)[i] : T{};
+        };
+        for (int32_t i = 0; i < n; ++i)
+            m_store.AddEx((*r.m_pPositions)[i], at(r.m_pData, i), at(r.m_pKinds, i), at(r.m_pColours, i), 0, 0, 0);
         return;
     }
     m_store.AppendColumns(r.m_pPositions, r.m_pData, r.m_pKinds, r.m_pColours, r.m_pMainA, r.m_pMainB, r.m_pMainC,

@@ -233,6 +233,10 @@ private:
     };
 
     void Init();
+    // Decode without the guard against a store that cannot grow.
+    bool DecodeUnguarded();
+    // A failed decode leaves no records behind.
+    void DropResults();
     void SerializeFields(plat::CArchive& ar, int upTo);
     void ReadModuleSettings(plat::CArchive& ar, int32_t size);
     uint32_t FirstStep(uint64_t end) const;

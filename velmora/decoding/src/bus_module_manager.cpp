@@ -35,7 +35,8 @@ BusModuleTable* BindTable(void* handle, BusModuleInterface** iface)
     if (!get)
         return nullptr;
     BusModuleTable* table = get();
-    if (!table || table->version != kBusModuleTableVersion || !table->GetInterface)
+    // Any table version binds: the decode pass picks its slots by the version.
+    if (!table || !table->GetInterface)
         return nullptr;
     *iface = table->GetInterface();
     return *iface ? table : nullptr;

@@ -80,20 +80,22 @@ TEST(BusModuleManager, ListsOnlyUsableLibraries)
     manager.Scan();
 
     EXPECT_EQ(manager.LibraryPaths().size(), 6u); // every "*.so", the text file left out
-    ASSERT_EQ(manager.GetModuleCount(), 1);
+    ASSERT_EQ(manager.GetModuleCount(), 2) << "the good library and the one of an older table version";
     std::string name, description;
     ASSERT_TRUE(manager.GetModuleInfo(0, name, description));
     EXPECT_EQ(name, "testv10000");
     EXPECT_EQ(description, "TEST MODULE V1.00.00(CN01)");
+    ASSERT_TRUE(manager.GetModuleInfo(1, name, description));
+    EXPECT_EQ(name, "testv10000");
     EXPECT_FALSE(manager.GetModuleInfo(-1, name, description));
-    EXPECT_FALSE(manager.GetModuleInfo(1, name, description));
+    EXPECT_FALSE(manager.GetModuleInfo(2, name, description));
     EXPECT_EQ(manager.HostCode(), 3090);
     EXPECT_EQ(manager.ModelId(), 0x1234);
     EXPECT_EQ(manager.LoadModule("nosuchv10000"), nullptr);
 
     // A second scan of the unchanged folder gives the same list.
     manager.Scan();
-    ASSERT_EQ(manager.GetModuleCount(), 1);
+    ASSERT_EQ(manager.GetModuleCount(), 2);
 }
 
 TEST(BusModuleManager, MissingOrEmptyFolderListsNothing)
@@ -226,7 +228,7 @@ namespace {
 // Buses of a capture document on the test library of a plug-in folder.
 class ProtocolBuses {
 public:
-    ProtocolBuses() : folder({"good"})
+    explicit ProtocolBuses(const char* library = "good") : folder({library})
     {
         manager.SetPluginFolder(folder.Path());
         manager.SetModelIdSource([] { return uint16_t{0x0AB1}; });
@@ -235,7 +237,7 @@ public:
         doc.recordLength = doc.sampleCount = 100;
         // Channel 3 starts low: rising at 10 and 30, falling at 20 and 40.
         doc.transitions[3] = {0, 0, 10, 20, 30, 40};
-        control = ControlOf(folder.Path() + "/good.so", &handle);
+        control = ControlOf(folder.Path() + "/" + library + ".so", &handle);
     }
     ~ProtocolBuses()
     {
@@ -309,6 +311,54 @@ TEST(BusItemDecode, ProtocolPassCallsTheSlotsInOrder)
     EXPECT_FALSE(bus.Decode());
     EXPECT_STREQ(p.control->log, "GetSettingsBlock;AttachBusRecord;GetExtraResultList;ResetTextList;");
     EXPECT_EQ(bus.GetRecordCount(), 3);
+}
+
+// A library of an older table version (39000) binds and decodes through Decode: four columns,
+// no second store, no text list.
+TEST(BusItemDecode, AnOlderTableVersionDecodesThroughThePlainSlot)
+{
+    ProtocolBuses p("version");
+    ASSERT_NE(p.control, nullptr);
+    CBusDataItem& bus = p.Bus(50);
+    ASSERT_NE(bus.GetModuleTable(), nullptr) << "the library binds";
+    EXPECT_EQ(bus.GetModuleTable()->version, 39000u);
+    p.control->log[0] = 0;
+    ASSERT_TRUE(bus.Decode());
+    const std::string log = p.control->log;
+    EXPECT_NE(log.find("AttachBusRecord;Decode;ClearResults;"), std::string::npos) << log;
+    EXPECT_EQ(log.find("DecodeEx"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ResetTextList"), std::string::npos) << log;
+    EXPECT_EQ(log.find("GetExtraResultList"), std::string::npos) << log;
+    const std::vector<std::pair<uint32_t, int>> want = {{10, 4000}, {30, 4000}, {100, 1}};
+    EXPECT_EQ(ProtocolBuses::Records(bus), want);
+    EXPECT_EQ(bus.Store().GetBusAByAry(0), 0) << "columns A, B and C are not copied";
+    std::string text;
+    bus.GetRecordText(1, text);
+    EXPECT_EQ(text, "") << "no text list";
+}
+
+// A decode whose store cannot grow leaves the bus without records, whether the decoder
+// library catches the failure itself or lets it out; the next decode works again.
+TEST(BusItemDecode, AFailedAllocationLeavesTheBusWithoutRecords)
+{
+    ProtocolBuses p;
+    ASSERT_NE(p.control, nullptr);
+    CBusDataItem& bus = p.Bus(50);
+    const std::vector<std::pair<uint32_t, int>> want = {{10, 4000}, {30, 4000}, {100, 1}};
+    ASSERT_TRUE(bus.Decode());
+    ASSERT_EQ(ProtocolBuses::Records(bus), want);
+    // The library's decode slot answers false with empty columns (its answer is not consulted);
+    // a failure the library lets out makes the host's decode false.
+    for (bool TestModuleControl::*failure : {&TestModuleControl::failGrowth, &TestModuleControl::throwOnAttach}) {
+        p.control->*failure = true;
+        EXPECT_EQ(bus.Decode(), failure == &TestModuleControl::failGrowth);
+        EXPECT_EQ(bus.GetRecordCount(), 0);
+        std::string text;
+        EXPECT_FALSE(bus.GetRecordText(0, text));
+        p.control->*failure = false;
+        ASSERT_TRUE(bus.Decode());
+        EXPECT_EQ(ProtocolBuses::Records(bus), want);
+    }
 }
 
 TEST(BusItemDecode, TwoBusesOnOneLibraryDecodeWithTheirOwnSettings)

@@ -71,9 +71,11 @@ public:
         int deviceIndex = 0;
     };
 
-    // retryOnTimer: the host is 64-bit, so timer 2 repeats the search up to ten times.
+    // retryOnTimer: the program runs as a 32-bit program on a 64-bit Windows system, so
+    // timer 2 repeats the search up to ten times and Retry names the option file. This
+    // system has no such query, which counts as no.
     CHardwareConnectLogic(CIoControl& io, IConnectHost& host, const ConnectTimings& timings = ConnectTimings(),
-                          bool retryOnTimer = sizeof(void*) == 8);
+                          bool retryOnTimer = false);
 
     // The dialog's initialisation.
     void OnInitDialog();

@@ -163,3 +163,32 @@ TEST(ConnectLogic, SixtyFourBitRetryConnectsTheOnlyUnitFound)
     ASSERT_EQ(f.host.fileModels.size(), 1u);
     EXPECT_EQ(f.host.fileModels[0].first, 28944);
 }
+
+TEST(ConnectLogic, ThisHostNeverRetriesOnTheDotsTimer)
+{
+    // This system has no 32-bit-on-64-bit Windows query, which counts as a host
+    // without it: timer 2 only moves the dots, and the search ends on timer 1.
+    fakehw::Reset(0);
+    CIoControl io(fakehw::Library());
+    Host host;
+    CHardwareConnectLogic logic(io, host);
+    if (io.SearchUnits())
+        io.ListConnectableUnits();
+    logic.OnInitDialog();
+    fakehw::S().calls.clear();
+    for (int i = 0; i < 10; ++i)
+        logic.OnTimer(2);
+    EXPECT_EQ(fakehw::Count("Try"), 0) << "no Retry search on timer 2";
+    EXPECT_EQ(logic.GetRetryCount(), 0);
+    EXPECT_TRUE(logic.IsTimerRunning(2));
+    EXPECT_EQ(logic.GetStatusText(), "Searching Hardware...") << "six dots, then from none again";
+    logic.OnTimer(1);
+    EXPECT_EQ(logic.GetStatusText(), "Hardware Searching failed!");
+
+    // Retry that finds the only unit connects it without naming the option file.
+    fakehw::S().devices.resize(1);
+    logic.OnRetry();
+    EXPECT_TRUE(logic.IsClosed());
+    EXPECT_EQ(io.GetState(), 1);
+    EXPECT_TRUE(host.fileModels.empty());
+}

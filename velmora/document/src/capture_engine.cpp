@@ -355,6 +355,7 @@ int CVelmoraDoc::RunCapturePasses()
     // handshake never races with the thread clearing them.
     SendProgress(kProgressIdle);
     if (!reopenPath.empty() && OnOpenDocument(reopenPath)) {
+        MainFrameCall([this](ICaptureHost& h) { h.LeaveContrastList(*this); });
         m_autoSave.lastPath = reopenPath;
         SendProgress(kProgressAutoSaveEnd);
     }

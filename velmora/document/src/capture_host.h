@@ -125,6 +125,8 @@ public:
     virtual void SyncPartnerView(CVelmoraDoc& doc) {}
     // The data contrast's engine and document list; null when the frame has none.
     virtual IDocContrast* GetContrast() { return nullptr; }
+    // The document leaves the data contrast's document list (a run that ends on a reopened file).
+    virtual void LeaveContrastList(CVelmoraDoc& doc) = 0;
     // True while the active child window is a listing window.
     virtual bool IsListingFrameActive() const { return false; }
     // The title the frame shows for the document (its file name, or the name of a new document).

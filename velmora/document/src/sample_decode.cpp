@@ -687,14 +687,15 @@ bool CVelmoraDoc::FinishDecode(CaptureRunBlock& block)
     }
     m_bDataReady = true;
     m_bDecoding = false;
-    // The protocol trigger: bar T goes to the record's packet; a repetitive run goes on until it
-    // is found. Without a unit the packet cannot have been the trigger, so the run mode stays.
-    // With the protocol trigger off, bar T follows the trigger module's real trigger point.
+    // The protocol trigger: bar T goes to the record's packet; the run goes on until it is found
+    // (without a unit no search succeeds). A record whose bus can no longer carry it is switched
+    // off and ends the run. With the protocol trigger off, bar T follows the trigger module's
+    // real trigger point.
     if (!m_bReplay) {
         CProtocolTriggerRecord record = GetProtocolTrigger();
         if (!record.on) {
             CorrectTriggerBarForModule();
-        } else if (IsUnitConnected()) {
+        } else {
             const std::lock_guard<std::recursive_mutex> busLock(m_busMutex);
             const IDocBus* bus = GetBusById(record.busId);
             if (!bus || !bus->IsProtocolBus() || !bus->HasModule()) {

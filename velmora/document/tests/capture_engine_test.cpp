@@ -554,6 +554,7 @@ TEST_F(AutoSaveEngineTest, ThreePassesWriteThreeFilesAndRenewalModeThreeReopensT
     EXPECT_EQ(m_doc->GetPathName(), m_saved[0]);
     EXPECT_EQ(m_doc->GetAutoSave().lastPath, m_saved[0]);
     EXPECT_EQ(m_doc->GetAutoSave().passCounter, 3);
+    EXPECT_EQ(m_host.contrastLeaves.load(), 1) << "the reopened document leaves the data-contrast list";
 }
 
 TEST_F(AutoSaveEngineTest, AFolderThatIsAPlainFileEndsTheRunAtTheFirstPass)

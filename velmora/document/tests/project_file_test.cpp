@@ -124,6 +124,7 @@ TEST_F(ProjectFileTest, RoundTripKeepsTheCaptureAndWritesTheSameBytes)
     // the transition lists decoded from the loaded samples are those of the original
     struct : ICaptureHost {
         CIoControl* GetIoControl() override { return nullptr; }
+        void LeaveContrastList(CVelmoraDoc&) override {}
     } captureHost;
     ICaptureHost* previous = SetCaptureHost(&captureHost);
     velmora_test::HandshakeWaveView va(a), vb(b);

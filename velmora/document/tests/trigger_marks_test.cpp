@@ -659,3 +659,44 @@ TEST_F(TriggerMarksCapture, LevelConditionMarksTheFirstSampleOfEachLaterRun)
     ASSERT_GT(want.size(), 10u);
     EXPECT_EQ(AutoPositions(), want);
 }
+
+// Without a unit (the demonstration pattern) every pass still applies the protocol
+// trigger record: an unusable one is switched off and ends the run; a usable one
+// keeps the run going, since no packet search can succeed without a unit.
+TEST_F(TriggerMarksTest, DemoPassAppliesTheProtocolRecord)
+{
+    velmora_test::HandshakeWaveView view(*m_doc);
+    m_doc->AddView(&view);
+    AddChannelRow(0, 0);
+    ASSERT_NO_FATAL_FAILURE(AddProtocolBus());
+    ASSERT_EQ(m_doc->GetIoControl(), nullptr) << "demonstration";
+    auto drawnPasses = [this] {
+        const std::vector<int> codes = m_host.Codes();
+        return std::count(codes.begin(), codes.end(), kProgressDrawing);
+    };
+
+    // the bus is no longer a protocol bus: the record goes off, the Single Run ends after one pass
+    m_bus->protocol = false;
+    SetRecord(true);
+    ASSERT_TRUE(m_doc->StartSingleRun());
+    ASSERT_TRUE(plat::WaitPumping([&] { return m_host.runEnds.load() > 0 && !m_doc->IsCaptureThreadAlive(); },
+                                  20000));
+    EXPECT_FALSE(m_doc->GetProtocolTrigger().on);
+    EXPECT_EQ(drawnPasses(), 1);
+
+    // a usable bus: the Single Run goes on pass after pass until it is stopped, bar T where the pass put it
+    m_bus->protocol = true;
+    m_bus->records = {{5, kDataKind, 0x41}};
+    SetRecord(true);
+    const int ends = m_host.runEnds.load();
+    const auto before = drawnPasses();
+    ASSERT_TRUE(m_doc->StartSingleRun());
+    EXPECT_TRUE(plat::WaitPumping([&] { return drawnPasses() >= before + 3; }, 20000)) << "the run repeats";
+    const double t = m_doc->GetBarPos(CBarList::kTriggerBar);
+    m_doc->StopRun();
+    ASSERT_TRUE(plat::WaitPumping([&] { return m_host.runEnds.load() > ends && !m_doc->IsCaptureThreadAlive(); },
+                                  20000));
+    EXPECT_TRUE(m_doc->GetProtocolTrigger().on);
+    EXPECT_NE(t, 5.0) << "no packet search without a unit";
+    m_doc->RemoveView(&view);
+}

@@ -184,6 +184,11 @@ public:
     }
     void* GetMainWindowHandle() const override { return frame ? frame->GetMainWindowHandle() : nullptr; }
     IDocContrast* GetContrast() override { return frame ? frame->GetContrast() : nullptr; }
+    void LeaveContrastList(CVelmoraDoc& doc) override
+    {
+        if (frame)
+            frame->LeaveContrastList(doc);
+    }
     void RefreshContrast() override
     {
         if (frame)

@@ -377,6 +377,7 @@ public:
     void* GetMainWindowHandle() const override { return const_cast<CMainFrame*>(this); }
     // The data contrast as the documents and the capture thread reach it (main_frame_contrast.cpp).
     IDocContrast* GetContrast() override;
+    void LeaveContrastList(CVelmoraDoc& doc) override;
     void RefreshContrast() override;
     void RunModuleContrast(int flag) override;
 

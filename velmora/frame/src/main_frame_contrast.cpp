@@ -186,6 +186,12 @@ IDocContrast* CMainFrame::GetContrast()
     return m_contrast ? &Contrast().Engine() : nullptr;
 }
 
+void CMainFrame::LeaveContrastList(CVelmoraDoc& doc)
+{
+    if (CFrameContrast* contrast = FindContrast())
+        contrast->DocList().RemoveDoc(&doc);
+}
+
 void CMainFrame::RefreshContrast()
 {
     if (!m_contrast)

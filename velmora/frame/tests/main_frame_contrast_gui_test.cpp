@@ -8,6 +8,7 @@
 #include <QComboBox>
 
 #include <algorithm>
+#include <map>
 
 #include "wave_split_frame.h"
 #include "wave_view.h"
@@ -87,4 +88,46 @@ TEST_F(MainFrameTest, WithoutAModuleStepsAndMovedBarsGoToTheBuiltInWindow)
     EXPECT_TRUE(has(after, "A"));
     EXPECT_FALSE(has(after, "B"));
     EXPECT_TRUE(dlg->isVisible());
+}
+
+// Bars added or deleted in a document reach an open Data Contrast window: deleting a user
+// bar of the basic document takes it out of the start and end bar lists.
+TEST_F(MainFrameTest, ADeletedUserBarLeavesTheContrastWindowsBarLists)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* first = f.NewDocument();
+    ASSERT_TRUE(first && f.NewDocument());
+    CVelmoraDoc& doc = first->GetDoc();
+    CBarList& bars = doc.GetBars();
+    bars.SetBarPosition(CBarList::kDataStartBar, 0);
+    bars.SetBarPosition(CBarList::kDataStopBar, 1000);
+    {
+        std::unique_ptr<CBarItem> bar = CBarList::NewBar();
+        bar->SetName("Q");
+        bar->SetPosition(400);
+        const auto lock = doc.LockBars();
+        bars.AppendBar(std::move(bar));
+    }
+    const int q = bars.GetBarCount() - 1;
+    ASSERT_TRUE(f.ExecuteCommand(33158));
+    CDataContrastDlg* dlg = f.GetDataContrastDlg();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(f.Contrast().DocList().GetBasicDoc(), &doc);
+    auto holds = [dlg](int control, const char* name) {
+        auto* combo = qobject_cast<QComboBox*>(dlg->Control(control));
+        return combo && combo->findText(QString::fromUtf8(name)) >= 0;
+    };
+    auto count = [dlg](int control) { return qobject_cast<QComboBox*>(dlg->Control(control))->count(); };
+    const int lists[] = {CDataContrastDlg::IDC_BEGIN_POINT, CDataContrastDlg::IDC_END_POINT};
+    std::map<int, int> before;
+    for (int control : lists) {
+        ASSERT_TRUE(holds(control, "Q")) << control;
+        before[control] = count(control);
+    }
+    ASSERT_TRUE(doc.DeleteBar(q));
+    for (int control : lists) {
+        EXPECT_FALSE(holds(control, "Q")) << control;
+        EXPECT_EQ(count(control), before[control] - 1) << "only Q left the list " << control;
+    }
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }

@@ -2,6 +2,7 @@
 // F7 start and stop a repetitive run, closing during a run stops it first,
 // the unit poll reports a lost unit, and the window placement round-trips.
 #include "frame_fixture.h"
+#include "frame_contrast.h"
 
 #include <filesystem>
 
@@ -78,6 +79,8 @@ TEST_F(MainFrameTest, RenewalModeThreeEndsOnTheFirstFileDecodedAgain)
     p.m_bRepetitiveStop = 1;
     p.m_nStopByCount = 1;
     p.m_nStopCount = 2;
+    const CContrastDocList& contrasted = f.Contrast().DocList();
+    ASSERT_GE(contrasted.IndexOf(&doc->GetDoc()), 0) << "a new document joins the data-contrast list";
     QTest::keyClick(&f, Qt::Key_F6);
     const std::string first = a.folder + "/LA(1).qvc";
     ASSERT_TRUE(plat::WaitPumping([&] { return std::filesystem::exists(a.folder + "/LA(2).qvc"); }, 60000));
@@ -89,6 +92,7 @@ TEST_F(MainFrameTest, RenewalModeThreeEndsOnTheFirstFileDecodedAgain)
     EXPECT_FALSE(doc->GetDoc().TakePendingReplay()) << "the reopened file was decoded";
     EXPECT_FALSE(doc->GetDoc().GetChannelAry(0).empty());
     EXPECT_FALSE(std::filesystem::exists(a.folder + "/LA(3).qvc"));
+    EXPECT_EQ(contrasted.IndexOf(&doc->GetDoc()), -1) << "the reopened document left the data-contrast list";
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 

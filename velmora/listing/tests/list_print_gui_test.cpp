@@ -88,6 +88,7 @@ struct HookReset {
 class ToolbarHost : public ICaptureHost {
 public:
     CIoControl* GetIoControl() override { return nullptr; }
+    void LeaveContrastList(CVelmoraDoc&) override {}
     void LoadToolbarState() override { ++toolbarLoads; }
     int toolbarLoads = 0;
 };

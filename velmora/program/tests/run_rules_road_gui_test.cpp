@@ -121,7 +121,12 @@ TEST_F(RunRulesRoad, OnlyScopeChannelsShownStillRun)
     auto answered = velmora_test::AnswerModal<CDsoStackedDlg>([&](CDsoStackedDlg& dlg) {
         dlg.ChannelBox(0)->setChecked(true);
         dlg.OnlyDsoBox()->setChecked(true);
-        auto warning = velmora_test::AnswerModal<CWarningTipDlg>([](CWarningTipDlg& tip) { tip.accept(); });
+        auto warning = velmora_test::AnswerModal<CWarningTipDlg>([](CWarningTipDlg& tip) {
+            EXPECT_EQ(tip.Text().toStdString(),
+                      "When selecting the \"Only display DSO\" option, the other channels will be deleted and the DSO "
+                      "channel can be reserved only.");
+            tip.accept();
+        });
         dlg.accept();
         warned = warning.Answered();
     });

@@ -1,5 +1,6 @@
 #include "analog_painter.h"
 
+#include "row_painter.h"
 #include "time_text.h"
 #include "velmora_doc.h"
 #include "wave_format.h"
@@ -94,16 +95,24 @@ bool CAnalogPainter::DrawBusAnalogCurve(plat::CPainter& dc, const plat::PRect& b
     }
     int budget = m_p.budget;
     double x0 = 0;
-    if (m_p.rangeMode && m_p.ds > L) {
+    if (m_p.hasUnknown) {
+        // The unknown stretch over the band, drawn and labelled as in the bus row.
+        const plat::PainterState font = dc.Save();
+        dc.SetFont("Swiss", m_p.RowFontTenths());
+        dc.SetBkMode(plat::BkMode::Transparent);
+        dc.SetTextColor(m_p.colours.busText);
+        const plat::TextMetrics tm = dc.GetTextMetrics();
+        int64_t x = 0;
+        CRowPainter(m_doc, m_sources, m_p)
+            .DrawUnknownSpan(nullptr, dc, band, L, P, m_p.rangeMode ? std::trunc(m_p.ds) : 0.0, tm.aveCharWidth, x);
+        dc.Restore(font);
+        x0 = static_cast<double>(x);
+    } else if (m_p.rangeMode && m_p.ds > L) {
         x0 = std::min((std::trunc(m_p.ds) - L) * P, 9999.0);
         L = std::trunc(m_p.ds);
     } else if (L < 0) {
         x0 = -L * P;
         L = 0;
-    }
-    if (m_p.hasUnknown && m_p.unknownSize > L) {
-        x0 += (m_p.unknownSize - L) * P;
-        L = m_p.unknownSize;
     }
     budget -= static_cast<int>(x0);
     int x = static_cast<int>(x0);

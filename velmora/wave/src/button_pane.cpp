@@ -3,6 +3,7 @@
 #include "bus_data_item.h"
 #include "doc_bus.h"
 #include "doc_host.h"
+#include "icon_menu.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
 #include "ui_thread_check.h"
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 namespace velmora {
@@ -291,9 +293,13 @@ void CButtonPaneBase::mouseReleaseEvent(QMouseEvent* e)
     QWidget::mouseReleaseEvent(e);
 }
 
-void CButtonPaneBase::OpenMenu(const QPoint& globalPos)
+void CButtonPaneBase::FillMenu(QMenu& menu) const
 {
-    QMenu menu(this);
+    // The dialog commands of the two menus carry their icons.
+    static const std::map<int, unsigned> kIcons = {{kCmdSignalFilter, 315},
+                                                   {kCmdBusTriggerSetup, 312},
+                                                   {kCmdChannelTriggerSetup, 327},
+                                                   {kCmdTriggerProperty, 323}};
     const std::map<int, bool> states = MenuItemStates();
     for (const auto& [id, text] : MenuItems()) {
         if (id == 0) {
@@ -304,7 +310,17 @@ void CButtonPaneBase::OpenMenu(const QPoint& globalPos)
         a->setData(id);
         auto it = states.find(id);
         a->setEnabled(it == states.end() || it->second);
+        if (auto icon = kIcons.find(id); icon != kIcons.end()) {
+            a->setIcon(LoadMenuIcon(icon->second));
+            a->setIconVisibleInMenu(true);
+        }
     }
+}
+
+void CButtonPaneBase::OpenMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    FillMenu(menu);
     if (QAction* chosen = menu.exec(globalPos))
         RunCommand(chosen->data().toInt());
 }

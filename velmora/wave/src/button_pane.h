@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+class QMenu;
 class QScrollBar;
 
 namespace velmora {
@@ -80,6 +81,8 @@ public:
     virtual void RunCommand(int id) = 0;
     // Arrow keys and the frame's bar keys.
     void HandleKey(int key);
+    // Fills the context menu as it opens for the selected row: items, grey states and icons.
+    void FillMenu(QMenu& menu) const;
 
 protected:
     explicit CButtonPaneBase(QWidget* parent);

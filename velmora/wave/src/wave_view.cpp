@@ -782,6 +782,11 @@ void CWaveView::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
     case HintBarsChanged:
         PlaceBarLabels(-1);
         InvalidateView();
+        // An open data contrast and the header module read the bars again.
+        if (m_sources.main) {
+            m_sources.main->ResetContrast(true);
+            m_sources.main->RefreshHeaderModule(false);
+        }
         break;
     default:
         break;
@@ -926,6 +931,12 @@ void CWaveView::DrawRow(plat::CPainter& dc, const plat::PRect& rc, CViewItem& ro
         if (bus && bus->GetChannelCount() > 0 && bus->IsValid())
             painter.PaintBusRow(dc, rc, row, L, P);
     } else if (row.GetChannel() < m_doc->GetChannelCount()) {
+        // The outside trigger module's input channel is drawn only on models with option 25.
+        if (m_doc->GetParam().IsTriggerModuleActive() && row.GetDataChannel() == m_doc->GetTriggerModuleInChannel()) {
+            const IDocumentHost* host = GetDocumentHost();
+            if (!host || host->GetModelOptions().GetOption(25) == 0)
+                return;
+        }
         painter.PaintChannelRow(dc, rc, row, L, P);
         // While a data contrast runs, the channel's differing stretches are marked over its line.
         const IWaveContrast* contrast = m_sources.contrast;

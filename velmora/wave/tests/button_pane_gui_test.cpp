@@ -4,6 +4,7 @@
 #include "button_pane.h"
 #include "button_pane_fixture.h"
 #include "bus_data_item.h"
+#include "icon_menu.h"
 #include "platform/message_box.h"
 #include "platform/painter.h"
 #include "platform/string_table.h"
@@ -12,10 +13,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -401,4 +404,42 @@ TEST(ButtonPanes, TheBusItemKeepsAllDontCareApartFromAPatternOfOnes)
     p.filter.Render();
     EXPECT_EQ(item->GetFilterMode(), 2) << "members the filter cannot describe make it mixed";
     EXPECT_EQ(item->GetFilterValue(), -1);
+}
+
+TEST(ButtonPanes, MenusCarryTheirDialogIcons)
+{
+    Panes p;
+    p.AddChannels(4);
+    p.Attach();
+    p.doc->SetSelectedRow(1);
+    auto picture = [](const QIcon& icon) {
+        return icon.isNull() ? QImage() : icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    struct Case {
+        CButtonPaneBase* pane;
+        std::map<std::string, unsigned> icons;  // item text, icon resource
+    };
+    const Case cases[] = {{&p.filter, {{"&Signal Filter...", 315}}},
+                          {&p.trigger,
+                           {{"Bus Trigger Setup ...", 312}, {"Channel Trigger Setup ...", 327}, {"Trigger Property ...", 323}}}};
+    for (const Case& c : cases) {
+        QMenu menu;
+        c.pane->FillMenu(menu);
+        size_t withIcon = 0;
+        for (QAction* a : menu.actions()) {
+            if (a->isSeparator())
+                continue;
+            SCOPED_TRACE(a->text().toStdString());
+            const auto it = c.icons.find(a->text().toStdString());
+            if (it == c.icons.end()) {
+                EXPECT_TRUE(a->icon().isNull());
+                continue;
+            }
+            ++withIcon;
+            const QImage want = picture(LoadMenuIcon(it->second));
+            ASSERT_FALSE(want.isNull()) << "the program has icon " << it->second;
+            EXPECT_EQ(picture(a->icon()), want);
+        }
+        EXPECT_EQ(withIcon, c.icons.size());
+    }
 }

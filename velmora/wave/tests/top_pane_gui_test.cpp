@@ -4,6 +4,7 @@
 #include "top_pane.h"
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -113,4 +114,36 @@ TEST(CCTopPaneView, ChoosersOpenNearTheClickAndChangeTheBoxes)
     ASSERT_EQ(f.pane.GetSelectedBox(), -1);
     f.pane.OnProperties();
     EXPECT_EQ(barAsks, 1);
+}
+
+// The analytic-range length follows the total read-out in the highlight colour and
+// leaves every pixel of the total text as it is.
+TEST(CCTopPaneView, TheAnalyticRangeLengthFollowsTheTotalText)
+{
+    TopFixture f;
+    f.pane.resize(900, 36);
+    f.pane.Layout();
+    f.doc->GetBars().SetBarPosition(3, 100);
+    f.doc->GetBars().SetBarPosition(4, 350);
+    const plat::PRect total = f.pane.Readouts()[1].rect;
+    f.doc->m_bAnalyticRange = false;
+    const QImage plain = f.pane.Render();
+    f.doc->m_bAnalyticRange = true;
+    const QImage ranged = f.pane.Render();
+    // The total text's ink ends where the plain picture's last dark pixel of the row lies.
+    int lastInk = -1, firstHighlight = -1;
+    for (int x = total.left; x < total.right && x < plain.width(); ++x)
+        for (int y = total.top; y < total.bottom && y < plain.height(); ++y) {
+            if (qGray(plain.pixel(x, y)) < 96)
+                lastInk = x;
+            const QRgb v = ranged.pixel(x, y);
+            if (firstHighlight < 0 && qRed(v) < 100 && qBlue(v) > 180 && qGreen(v) > 60)
+                firstHighlight = x;
+        }
+    ASSERT_GT(lastInk, total.left) << "the total text is drawn";
+    ASSERT_GT(firstHighlight, 0) << "the range length is drawn";
+    EXPECT_GT(firstHighlight, lastInk) << "behind the total text, not over it";
+    for (int x = total.left; x <= lastInk; ++x)
+        for (int y = total.top; y < total.bottom; ++y)
+            ASSERT_EQ(ranged.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
 }

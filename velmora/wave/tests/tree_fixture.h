@@ -24,6 +24,7 @@ using namespace velmora;
 class NoUnitCaptureHost : public ICaptureHost {
 public:
     CIoControl* GetIoControl() override { return nullptr; }
+    void LeaveContrastList(CVelmoraDoc&) override {}
 };
 
 // Counts the hints the document sends.

@@ -117,6 +117,7 @@ struct PrintFixture : panetest::PaneDocFixture {
 class ToolbarHost : public ICaptureHost {
 public:
     CIoControl* GetIoControl() override { return nullptr; }
+    void LeaveContrastList(CVelmoraDoc&) override {}
     void LoadToolbarState() override { ++toolbarLoads; }
     int toolbarLoads = 0;
 };

@@ -1,6 +1,9 @@
 // The waveform view: geometry, mapping and scroll ranges, pixel probes on
 // rendered images, and calls from a capture thread.
 #include "bar_panel.h"
+#include "doc_host.h"
+#include "known_model_host.h"
+#include "model_options_image.h"
 #include "row_painter.h"
 #include "wave_bus_sources.h"
 #include "wave_fixture.h"
@@ -385,4 +388,88 @@ TEST_F(WaveViewTest, ScopeTraceFollowsTheStackingDelayAndStopsAtDp)
     const QImage img = view->Render();
     EXPECT_EQ(Pixel(img, 690, high), 0x00FFFFu);
     EXPECT_NE(Pixel(img, 720, high), 0x00FFFFu);
+}
+
+// While the outside trigger module is in use its input channel's row is left blank,
+// unless model option 25 lets it be drawn.
+TEST_F(WaveViewTest, TriggerModuleInputRowFollowsOption25)
+{
+    auto doc = MakeDoc(1000, 2);
+    wavetest::FillClock(*doc, 0, 50);
+    wavetest::FillClock(*doc, 1, 50);
+    doc->GetParam().SetTcInItemId(doc->GetViewItem(1)->GetId());
+    doc->GetParam().SetTriggerModuleActive(true);
+    ASSERT_EQ(doc->GetTriggerModuleInChannel(), 1);
+    velmora_test::KnownModelHost host;
+    IDocumentHost* previous = SetDocumentHost(&host);
+    auto view = MakeView(*doc, 800, 200);
+    view->SetCenterPosition(400);
+    view->SetWaveformMode(1);
+    plat::PRect in, other;
+    ASSERT_TRUE(view->GetRowRect(1, in));
+    ASSERT_TRUE(view->GetRowRect(0, other));
+    // the coloured pixels of a row's band
+    auto drawn = [](const QImage& img, const plat::PRect& rc) {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = 0; x < 800; ++x)
+                n += Pixel(img, x, y) == 0x00FF00u;
+        return n;
+    };
+    struct Case {
+        std::initializer_list<std::pair<int, int>> switches;
+        bool inputDrawn;
+    };
+    for (const Case& c : {Case{{{25, 0}}, false}, Case{{{25, 1}}, true}}) {
+        SCOPED_TRACE(c.inputDrawn);
+        host.options = velmora_test::MakeOptions(c.switches);
+        const QImage img = view->Render();
+        EXPECT_GT(drawn(img, other), 0) << "other rows are drawn";
+        EXPECT_EQ(drawn(img, in) > 0, c.inputDrawn);
+    }
+    doc->GetParam().SetTriggerModuleActive(false);
+    host.options = velmora_test::MakeOptions({{25, 0}});
+    EXPECT_GT(drawn(view->Render(), in), 0) << "the module off: the row is drawn";
+    SetDocumentHost(previous);
+}
+
+// An analog band over a record that begins with unknown samples shows the unknown
+// stretch as the bus row does: the line across the band's middle and its label.
+TEST_F(WaveViewTest, AnalogBandDrawsTheUnknownStretchLikeTheBusRow)
+{
+    auto doc = MakeDoc(1000, 0);
+    auto busRow = std::make_unique<CViewItem>("Bus");
+    busRow->SetIsBus(1);
+    busRow->m_bMixedAnalog = 1;
+    const int busId = AddFourChannelBus(*doc, std::move(busRow));
+    wavetest::FakeBus bus;
+    bus.values = {{0, 300, 0, 0, 0x0000FF, ""}, {300, 300, 15, 0, 0x0000FF, ""}, {600, 400, 0, 0, 0x0000FF, ""}};
+    wavetest::FakeBuses buses;
+    buses.byId[busId] = &bus;
+    WaveSources sources;
+    sources.buses = &buses;
+    doc->m_nUnknownSize = 200;
+    doc->m_bHasUnknownSamples = true;
+    for (int b = 0; b < 5; ++b)
+        doc->GetBars().SetBarPosition(b, 900);  // keep the bar lines off the probes
+    auto view = MakeView(*doc, 800, 300, sources);
+    view->SetCenterPosition(400);
+    const QImage img = view->Render();
+    plat::PRect busRc, member;
+    ASSERT_TRUE(view->GetRowRect(0, busRc));
+    ASSERT_TRUE(view->GetRowRect(1, member));
+    const plat::PRect band{0, member.top, 800, member.top + 4 * (member.bottom - member.top)};
+    auto labelPixels = [&](const plat::PRect& rc) {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += Pixel(img, x, y) == 0xFFFFFFu;
+        return n;
+    };
+    const int busMid = (busRc.top + busRc.bottom) / 2, bandMid = (band.top + band.bottom) / 2;
+    ASSERT_EQ(Pixel(img, 50, busMid), 0x333333u) << "the bus row's unknown line";
+    EXPECT_EQ(Pixel(img, 50, bandMid), 0x333333u) << "the band's unknown line";
+    EXPECT_EQ(Pixel(img, 199, bandMid), 0x333333u);
+    ASSERT_GT(labelPixels(busRc), 0) << "the bus row's \"Unknown\" label";
+    EXPECT_EQ(labelPixels(band), labelPixels(busRc)) << "the same label over the band";
 }

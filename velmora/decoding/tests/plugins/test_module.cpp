@@ -4,6 +4,7 @@
 // names that needs three channels.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "busmodule/module_base.h"
 #include "test_module_control.h"
@@ -95,6 +96,12 @@ public:
         // Only the low byte counts: 0x100 is false.
         return BusIsTrue(BusModule::InitBusModule(generation)) && g_control.initAnswer ? 1 : 0x100;
     }
+    int32_t AttachBusRecord(CBPOParamters* record) override
+    {
+        if (g_control.throwOnAttach && record)
+            throw std::bad_alloc();
+        return BusModule::AttachBusRecord(record);
+    }
 
 protected:
     void DecodeRecord(CBPOParamters& record) override
@@ -107,6 +114,8 @@ protected:
                 AddBusRecordText(p, i, 4000, 0x00FF00, 1, 2, "edge");
         }
         AddBusRecord(static_cast<int64_t>(DecodeEnd()) + 100, 0, 1, 0x0000FF); // clipped to the decode end
+        if (g_control.failGrowth)
+            MainStore().m_positions.Reserve(int64_t{1} << 40);
     }
 };
 

@@ -10,6 +10,8 @@ struct TestModuleControl {
     int inits = 0;                 // InitBusModule calls: one per load
     bool logging = true;           // slot calls are logged
     char log[2048] = {};           // slot names (or numbers) called, each followed by ';'
+    bool failGrowth = false;       // the decode asks a column for more room than it can get
+    bool throwOnAttach = false;    // AttachBusRecord lets an allocation failure out to the host
 };
 
 using TestModuleControlFn = TestModuleControl* (*)();

@@ -47,6 +47,7 @@ public:
     void RefreshZoomDisplay(CVelmoraDoc&) override { ++zoomRefreshes; }
     void RefreshDelayDisplay(CVelmoraDoc&) override { ++delayRefreshes; }
     void SyncPartnerView(CVelmoraDoc&) override { ++partnerSyncs; }
+    void LeaveContrastList(CVelmoraDoc&) override { ++contrastLeaves; }
 
     // The codes seen so far.
     std::vector<int> Codes()
@@ -66,6 +67,7 @@ public:
     std::atomic<int> zoomRefreshes{0};
     std::atomic<int> delayRefreshes{0};
     std::atomic<int> partnerSyncs{0};
+    std::atomic<int> contrastLeaves{0};
 };
 
 using velmora_test::KnownModelHost;
