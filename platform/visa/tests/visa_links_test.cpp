@@ -2,6 +2,8 @@
 // pseudo-terminal, raw USB on a fake backend; completion codes, exclusive locks, flushes.
 #include <gtest/gtest.h>
 
+#include "fake_usb_bus.h"
+
 #include "platform/visa_backend.h"
 #include "platform/visa_io.h"
 
@@ -96,7 +98,12 @@ public:
         std::string written;
         std::deque<std::string> pieces;
     };
-    std::vector<UsbRawDevice> Devices() override { return {{0x2177, 0x1003, "SN42"}}; }
+    std::vector<UsbRawDevice> Devices(unsigned vendor, unsigned product) override
+    {
+        if (vendor != 0x2177 || product != 0x1003)
+            return {};
+        return {{0x2177, 0x1003, "SN42"}};
+    }
     std::unique_ptr<CTransport> Open(const UsbRawDevice& d) override
     {
         if (d.vendor != 0x2177 || d.product != 0x1003 || d.serial != "SN42")
@@ -133,12 +140,14 @@ protected:
         m_remap = fs::temp_directory_path() / ("visa_links_" + std::to_string(getpid()) + ".remap");
         std::ofstream(m_remap) << "";
         setenv(kRemapVariable, m_remap.c_str(), 1);
+        SetUsbBus(&m_noUsb);
         ASSERT_EQ(OpenDefaultRM(&rm), VI_SUCCESS);
     }
     void TearDown() override
     {
         Close(rm);
         SetUsbRawBackend(nullptr);
+        SetUsbBus(nullptr);
         unsetenv(kRemapVariable);
         fs::remove(m_remap);
     }
@@ -173,6 +182,7 @@ protected:
 
     fs::path m_remap;
     ViSession rm = 0;
+    visafake::FakeUsbBus m_noUsb;  // no USB devices here
 };
 
 TEST_F(VisaLinksTest, SocketsCarryBytesAsTheyAreAndSuppressionDecidesTheEnd)
@@ -311,30 +321,34 @@ TEST_F(VisaLinksTest, RawUsbThroughTheBackend)
     ViFindList list = 0;
     ViUInt32 count = 0;
     char desc[VI_FIND_BUFLEN] = {};
-    ASSERT_EQ(FindRsrc(rm, "USB?*RAW", &list, &count, desc), VI_SUCCESS);
+    ASSERT_EQ(FindRsrc(rm, "USB?*RAW{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE == 0x1003}", &list, &count, desc),
+              VI_SUCCESS);
     EXPECT_EQ(count, 1u);
     EXPECT_STREQ(desc, "USB0::0x2177::0x1003::SN42::RAW");
     Close(list);
-    EXPECT_EQ(FindRsrc(rm, "?*RAW", nullptr, &count, desc), VI_SUCCESS);
     EXPECT_EQ(FindRsrc(rm, "USB?*INSTR", nullptr, &count, desc), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(FindRsrc(rm, "ASRL?*", nullptr, &count, desc), VI_ERROR_RSRC_NFOUND);
-    // The attribute part of an expression picks devices by vendor and model code.
+    // A raw device is listed only for an expression that names its vendor and model code.
     struct Case {
         const char* expr;
         ViStatus status;
     } cases[] = {
-        {"USB?*RAW{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE == 0x1003}", VI_SUCCESS},
-        {"USB?*RAW{VI_ATTR_MANF_ID==0x2177}", VI_SUCCESS},
+        {"?*RAW{VI_ATTR_MODEL_CODE == 4099 && VI_ATTR_MANF_ID == 8567}", VI_SUCCESS},
+        {"USB?*{VI_ATTR_MANF_ID==0x2177&&VI_ATTR_MODEL_CODE==0x1003}", VI_SUCCESS},
         {"USB?*RAW{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE == 0x1004}", VI_ERROR_RSRC_NFOUND},
-        {"USB?*RAW{VI_ATTR_MODEL_CODE == 4099}", VI_SUCCESS},
+        {"USB?*RAW", VI_ERROR_RSRC_NFOUND},
+        {"?*", VI_ERROR_RSRC_NFOUND},
+        {"USB?*RAW{VI_ATTR_MANF_ID==0x2177}", VI_ERROR_RSRC_NFOUND},
+        {"USB?*RAW{VI_ATTR_MODEL_CODE == 4099}", VI_ERROR_RSRC_NFOUND},
         {"USB?*RAW{VI_ATTR_SERIAL == 1}", VI_ERROR_INV_EXPR},
         {"USB?*RAW{VI_ATTR_MANF_ID == 0x2177", VI_ERROR_INV_EXPR},
     };
     for (const Case& c : cases) {
         desc[0] = '\0';
         EXPECT_EQ(FindRsrc(rm, c.expr, nullptr, &count, desc), c.status) << c.expr;
-        if (c.status == VI_SUCCESS)
+        if (c.status == VI_SUCCESS) {
             EXPECT_STREQ(desc, "USB0::0x2177::0x1003::SN42::RAW") << c.expr;
+        }
     }
 
     const ViSession vi = OpenOn("USB::0x2177::0x1003::SN42::RAW", VI_EXCLUSIVE_LOCK);
