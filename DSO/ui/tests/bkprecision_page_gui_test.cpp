@@ -301,7 +301,7 @@ TEST_F(BKPrecisionPageTest, OkStoresTheChoicesAndSendsThem)
     EXPECT_EQ(Log(10), (std::vector<std::string>{
         "CHANnel1:PROBe 10", "CHANnel1:SCAle 20.000000", "CHANnel2:SCAle?", "CHANnel2:OFFSet -1.500000",
         "TIMebase:SCALe 5.000000e-1", "CHANnel1:DISPlay 1", "CHANnel2:DISPlay 1", "TRIGger:TYPE PULSe",
-        "TRIGger:PULSe:MODE PLESSthan", "TRIGger:PULSe:WIDth 100.500000ns"}));
+        "TRIGger:PULSe:MODE PLESSthan", "TRIGger:PULSe:WIDTh 100.500000ns"}));
 }
 
 TEST_F(BKPrecisionPageTest, DisconnectGreysThePageAndClearsTheTwelveFlags)
