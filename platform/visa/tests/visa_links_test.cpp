@@ -35,24 +35,29 @@ constexpr ViUInt32 kTmoMs = 500;
 // A loopback peer: accepts one connection, then sends what the test hands it.
 class CPeer {
 public:
-    CPeer()
+    // port 0: a free port of the system's choice.
+    explicit CPeer(int port = 0)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // never a second listener
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port));
         socklen_t len = sizeof a;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listen, 4);
+        m_bound = ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_listen, 4) == 0;
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
     }
+    bool Bound() const { return m_bound; }
     ~CPeer()
     {
         Hang();
         ::close(m_listen);
     }
     std::string Resource() const { return "TCPIP0::127.0.0.1::" + std::to_string(m_port) + "::SOCKET"; }
+    int Port() const { return m_port; }
     bool Accept()
     {
         pollfd p{m_listen, POLLIN, 0};
@@ -88,6 +93,7 @@ private:
     int m_listen = -1;
     int m_fd = -1;
     int m_port = 0;
+    bool m_bound = false;
 };
 
 // A raw USB device held by the test: each write is kept, each read gives one queued piece.
@@ -210,6 +216,40 @@ TEST_F(VisaLinksTest, SocketsCarryBytesAsTheyAreAndSuppressionDecidesTheEnd)
     EXPECT_EQ(ReadOf(vi, 1500), std::make_pair(VI_SUCCESS, std::string("0\n\r")));
     EXPECT_EQ(SetAttribute(vi, VI_ATTR_SUPPRESS_END_EN, 2), VI_ERROR_NSUP_ATTR_STATE);
     Close(vi);
+}
+
+// Without a remap entry a TCPIP "INSTR" resource is a socket to the SCPI port 5025 with the
+// INSTR line framing, and "SOCKET" is the given port as it is, with or without a board number.
+TEST_F(VisaLinksTest, TcpipResourcesWithoutARemapReachTheirHost)
+{
+    CPeer scpi(kDefaultInstrPort);
+    if (!scpi.Bound())
+        GTEST_SKIP() << "port 5025 is taken on this machine";
+    char desc[VI_FIND_BUFLEN] = {};
+    ViUInt32 count = 0;
+    ASSERT_EQ(FindRsrc(rm, "TCPIP::127.0.0.1::INSTR", nullptr, &count, desc), VI_SUCCESS);
+    EXPECT_STREQ(desc, "TCPIP::127.0.0.1::INSTR");
+    ASSERT_TRUE(scpi.Accept());  // the find's probe
+    scpi.Hang();
+    const ViSession vi = OpenOn("TCPIP::127.0.0.1::INSTR");
+    ASSERT_TRUE(scpi.Accept());
+    ASSERT_EQ(WriteOf(vi, "*IDN?"), VI_SUCCESS);
+    EXPECT_EQ(scpi.Received(6), "*IDN?\n");
+    scpi.Send("MAKER,MODEL,1,2\n");
+    std::string reply;
+    EXPECT_EQ(ReadLine(vi, reply), VI_SUCCESS);
+    EXPECT_EQ(reply, "MAKER,MODEL,1,2");
+    Close(vi);
+
+    CPeer raw;
+    const std::string socket = "TCPIP::127.0.0.1::" + std::to_string(raw.Port()) + "::SOCKET";
+    const ViSession s = OpenOn(socket);
+    ASSERT_TRUE(raw.Accept());
+    ASSERT_EQ(WriteOf(s, "*IDN?"), VI_SUCCESS);
+    EXPECT_EQ(raw.Received(5), "*IDN?") << "nothing added";
+    Close(s);
+    ViSession none = 0;
+    EXPECT_EQ(Open(rm, "TCPIP::127.0.0.1::0::SOCKET", VI_NO_LOCK, 0, &none), VI_ERROR_RSRC_NFOUND);
 }
 
 TEST_F(VisaLinksTest, CompletionCodes)
