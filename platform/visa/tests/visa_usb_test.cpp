@@ -139,4 +139,29 @@ TEST_F(VisaUsbTest, TheFoundInstrumentOpensOverUsbtmcAndNothingElseIsOpened)
     EXPECT_EQ(m_scope->claims, std::vector<uint8_t>{0});
 }
 
+// A device that is a keyboard and an instrument at once: its USBTMC interface, the second,
+// is named with its number, and only that interface is ever claimed.
+TEST_F(VisaUsbTest, ACompositeDeviceNamesItsUsbtmcInterfaceAndOnlyThatIsClaimed)
+{
+    visafake::FakeUsbDevice& both =
+        m_bus.Add(0x0AAD, 0x01D6, "CMP9", {{0, 3, 1, 1, {{0x81, 3}}},
+                                          {1, kUsbtmcClass, kUsbtmcSubclass, 0, {{0x82, 2}, {0x03, 2}}}});
+    const std::string name = "USB0::0x0AAD::0x01D6::CMP9::1::INSTR";
+    EXPECT_EQ(Find("USB?*INSTR{VI_ATTR_MANF_ID == 0x0AAD}"), std::vector<std::string>{name});
+    ViSession vi = 0;
+    ASSERT_EQ(Open(m_rm, name.c_str(), VI_NO_LOCK, 5000, &vi), VI_SUCCESS);
+    EXPECT_EQ(both.claims, std::vector<uint8_t>{1});
+    ASSERT_EQ(WriteText(vi, "*RST"), VI_SUCCESS);
+    EXPECT_EQ(both.received, "*RST\n");
+    ASSERT_FALSE(both.messagesOut.empty());
+    Close(vi);
+    // Without the number the first USBTMC interface is meant; interface 0 is not one.
+    ASSERT_EQ(Open(m_rm, "USB::0x0AAD::0x01D6::CMP9", VI_NO_LOCK, 5000, &vi), VI_SUCCESS);
+    Close(vi);
+    ViSession none = 0;
+    EXPECT_EQ(Open(m_rm, "USB0::0x0AAD::0x01D6::CMP9::0::INSTR", VI_NO_LOCK, 5000, &none), VI_ERROR_RSRC_NFOUND);
+    EXPECT_EQ(both.claims, (std::vector<uint8_t>{1, 1}));
+    ExpectOthersUntouched();
+}
+
 } // namespace
