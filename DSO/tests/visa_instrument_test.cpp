@@ -193,6 +193,7 @@ TEST_F(VisaInstrumentRefusedTest, ARefusedOpenOrAttributeIsMessageSevenWithBothS
             EXPECT_TRUE(driver ? bk.Open() : v.Open({"USB0::?*INSTR"}, 2000));
             EXPECT_EQ(m_boxes, std::vector<std::string>{"The Connect is successful."});
             EXPECT_EQ(driver ? bk.IsOpen() : v.IsOpen(), true);
+            EXPECT_EQ(driver ? bk.Resource() : v.Resource(), visafake::kResource);
         }
     }
 }
