@@ -320,7 +320,7 @@ bool CBKPrecisionDSO::SetVideoPolarity(int polarity)
     return !c.empty() && Write(c);
 }
 
-bool CBKPrecisionDSO::SetPulseWidth(double ns) { return Write(Fmt("TRIGger:PULSe:WIDth %f", ns) + "ns"); }
+bool CBKPrecisionDSO::SetPulseWidth(double ns) { return Write(Fmt("TRIGger:PULSe:WIDTh %f", ns) + "ns"); }
 
 bool CBKPrecisionDSO::SetTriggerModeNormal() { return Write("TRIGger:MODE NORMal"); }
 

@@ -48,14 +48,17 @@ bool CVisaInstrument::Open(const std::vector<std::string>& expressions, ViUInt32
         s.ShowMessage(kMsgScopeNotFound);
         return false;
     }
+    // The connection is judged by the time-out attribute alone: after a failed open there is
+    // no session to set it on, so that call fails too.
     ViSession session = 0;
-    if ((m_status = v.viOpen(m_rm, desc, 0, 5000, &session)) != VI_SUCCESS) {
-        s.ShowMessage(kMsgScopeNotFound);
-        return false;
-    }
+    if (v.viOpen(m_rm, desc, 0, 5000, &session) != VI_SUCCESS)
+        session = 0;
     if ((m_status = v.viSetAttribute(session, VI_ATTR_TMO_VALUE, timeoutMs)) != VI_SUCCESS) {
-        v.viClose(session);
         s.ShowMessage(kMsgUsbtmcFailed);
+        if (session)
+            v.viClose(session);
+        v.viClose(m_rm);
+        m_rm = 0;
         return false;
     }
     m_session = session;

@@ -3,7 +3,7 @@
 // matching resource, the instrument session with its time-out, and queries;
 // and the write and the read of the drivers that keep their own session.
 // Open shows the drivers' messages (1 no library, 4 no instrument, 7 the
-// session refused, 13 connected).
+// open or its time-out refused: both sessions closed, 13 connected).
 #pragma once
 #include "platform/visa_library.h"
 

@@ -74,6 +74,11 @@ TEST_F(AgilentTest, FindsTheScopeOnAnyGpibAddressOfBoardZeroWhateverTheConnectio
 
 TEST_F(AgilentTest, SearchesThatCannotStartOrFindNothingEndInTheirMessage)
 {
+    // No GPIB library or driver stands behind the VISA layer: without the remap's simulated
+    // scope every address finds nothing.
+    EXPECT_FALSE(m_agilent->Open());
+    EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
+    EXPECT_FALSE(m_agilent->IsOpen());
     // Address 31 and other boards are not searched.
     for (const char* resource : {"GPIB0::31::INSTR", "GPIB1::7::INSTR", "USB0::0x0957::0x1::X::INSTR"}) {
         SCOPED_TRACE(resource);

@@ -307,7 +307,7 @@ TEST_F(BKPrecisionTest, CommandTable)
         {[](auto& d) { return d.SetEdgeSlope(1); }, {"TRIGger:EDGE:SLOPe POSitive"}},
         {[](auto& d) { return d.SetVideoSync(2); }, {"TRIGger:VIDeo:SYNC ALLLines"}},
         {[](auto& d) { return d.SetPulseMode(3); }, {"TRIGger:PULSe:MODE PUNEQual"}},
-        {[](auto& d) { return d.SetPulseWidth(24000); }, {"TRIGger:PULSe:WIDth 24000.000000ns"}},
+        {[](auto& d) { return d.SetPulseWidth(24000); }, {"TRIGger:PULSe:WIDTh 24000.000000ns"}},
         {[](auto& d) { return d.SetChannelOffset(0.5, 2); }, {"CHANnel2:OFFSet 0.500000"}},
         {[](auto& d) { return d.SetProbe(3, 2); }, {"CHANnel2:PROBe 1000"}},
         {[](auto& d) { return d.SetChannelScale(8, 1, 1); }, {"CHANnel1:PROBe 10", "CHANnel1:SCAle 10.000000"}},

@@ -1,18 +1,23 @@
 // The VISA drivers' shared open, against the simulated oscilloscopes through
 // the shim staged in a program folder under the drivers' library names: a
 // found instrument and its identity, and every way an open ends in the
-// module's own message (missing library or entry point, no instrument).
+// module's own message (missing library or entry point, no instrument); and
+// against a VISA library that refuses the open or the time-out attribute.
 #include <gtest/gtest.h>
 
+#include "bkprecision_dso.h"
 #include "dso_settings.h"
 #include "dso_sim.h"
+#include "fake_visa.h"
 #include "visa_instrument.h"
 
 #include "platform/message_box.h"
 #include "platform/visa_io.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +64,7 @@ protected:
 };
 
 const std::string kNotFound = "The ocilloscope can't be found, please check whether the connnection is right or not.";
+const std::string kUsbtmcFailed = "Failed to  open the USBTMC Device.";
 const std::string kRuntime = "The Runtime Enviroment  is failed to innitialize, please check whether the driver of the "
                              "oscilloscope is installed successfully!";
 
@@ -86,7 +92,7 @@ TEST_F(VisaInstrumentTest, AMissingInstrumentEndsInTheModulesMessage)
     EXPECT_FALSE(v.Open({"GPIB?*INSTR"}, 50)) << "nothing of that kind in the remap";
     m_sim.Stop();
     EXPECT_FALSE(v.Open({"USB0::?*INSTR"}, 50)) << "named in the remap, but nobody answers";
-    EXPECT_EQ(m_boxes, (std::vector<std::string>{kNotFound, kNotFound}));
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{kNotFound, kUsbtmcFailed}));
     EXPECT_FALSE(v.IsOpen());
 }
 
@@ -98,6 +104,98 @@ TEST_F(VisaInstrumentTest, AMissingLibraryOrEntryPointIsMessageOne)
         EXPECT_FALSE(v.Open({"USB0::?*INSTR"}, 50));
     }
     EXPECT_EQ(m_boxes, (std::vector<std::string>{kRuntime, kRuntime}));
+}
+
+// A program folder whose "Visa32BK.so" is the test VISA library.
+class VisaInstrumentRefusedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        m_dir = fs::temp_directory_path() / ("dso_visa_refused_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::copy_file(VISA_FAKE_LIBRARY, m_dir / "Visa32BK.so");
+        Oscilloscopeparamdata().m_strProgramFolder = m_dir.string();
+        m_lib = dlopen((m_dir / "Visa32BK.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_lib, nullptr);
+        m_setFaults = reinterpret_cast<VisaFakeSetFaultsFn>(dlsym(m_lib, "VisaFakeSetFaults"));
+        m_openSessions = reinterpret_cast<VisaFakeOpenSessionsFn>(dlsym(m_lib, "VisaFakeOpenSessions"));
+        m_log = reinterpret_cast<VisaFakeLogFn>(dlsym(m_lib, "VisaFakeLog"));
+        m_reset = reinterpret_cast<VisaFakeResetFn>(dlsym(m_lib, "VisaFakeReset"));
+        ASSERT_TRUE(m_setFaults && m_openSessions && m_log && m_reset);
+        m_previous = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            m_boxes.push_back(r.text);
+            return plat::IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        plat::SetMessageBoxHandler(m_previous);
+        ResetSettings();
+        if (m_lib)
+            dlclose(m_lib);
+        fs::remove_all(m_dir);
+    }
+    // The calls the library saw since the last reset.
+    std::vector<std::string> Calls() const
+    {
+        std::string text(size_t(m_log(nullptr, 0)) + 1, '\0');
+        m_log(text.data(), int(text.size()));
+        std::vector<std::string> lines;
+        std::istringstream in(text.c_str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    fs::path m_dir;
+    void* m_lib = nullptr;
+    VisaFakeSetFaultsFn m_setFaults = nullptr;
+    VisaFakeOpenSessionsFn m_openSessions = nullptr;
+    VisaFakeLogFn m_log = nullptr;
+    VisaFakeResetFn m_reset = nullptr;
+    plat::MessageBoxHandler m_previous;
+    std::vector<std::string> m_boxes;
+};
+
+// A refused open or time-out attribute ends in message 7 with the instrument and the resource
+// manager closed and forgotten, so the next connect starts afresh; the driver's own Open as well.
+TEST_F(VisaInstrumentRefusedTest, ARefusedOpenOrAttributeIsMessageSevenWithBothSessionsClosed)
+{
+    const struct {
+        const char* what;
+        int openFails, attributeFails;
+    } cases[] = {{"viOpen fails", 1, 0}, {"the time-out attribute is refused", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool driver : {false, true}) {
+            SCOPED_TRACE(driver ? "CBKPrecisionDSO::Open" : "CVisaInstrument::Open");
+            m_reset();
+            m_setFaults(c.openFails, c.attributeFails);
+            m_boxes.clear();
+            CVisaInstrument v;
+            CBKPrecisionDSO bk;
+            if (driver) {
+                EXPECT_FALSE(bk.Open());
+            } else {
+                ASSERT_TRUE(v.LoadLibrary("Visa32BK"));
+                EXPECT_FALSE(v.Open({"USB0::?*INSTR"}, 2000));
+            }
+            EXPECT_EQ(m_boxes, std::vector<std::string>{kUsbtmcFailed});
+            EXPECT_EQ(m_openSessions(), 0) << "instrument, find list and resource manager closed";
+            const std::vector<std::string> calls = Calls();
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "viClose 1"), 1) << "the resource manager";
+            // Forgotten: the next connect opens a resource manager of its own and succeeds.
+            m_setFaults(0, 0);
+            m_boxes.clear();
+            EXPECT_TRUE(driver ? bk.Open() : v.Open({"USB0::?*INSTR"}, 2000));
+            EXPECT_EQ(m_boxes, std::vector<std::string>{"The Connect is successful."});
+            EXPECT_EQ(driver ? bk.IsOpen() : v.IsOpen(), true);
+            EXPECT_EQ(driver ? bk.Resource() : v.Resource(), visafake::kResource);
+        }
+    }
 }
 
 } // namespace

@@ -36,7 +36,10 @@ protected:
         Oscilloscopeparamdata().m_bkPrecision.Close();
         DsoUiTest::TearDown();
     }
-    void StartScope() { StartSim(std::make_unique<dsosim::CDsoSim>(dsosim::Profile("bkprecision"))); }
+    // The page's range checks query the scope and compare its answers: a reply that came after
+    // its time-out would be read as the next query's, so the time-outs leave a loaded machine
+    // room (one second each).
+    void StartScope() { StartSim(std::make_unique<dsosim::CDsoSim>(dsosim::Profile("bkprecision")), 0.5); }
     void Connect()
     {
         StartScope();
@@ -59,6 +62,7 @@ protected:
     std::string CheckLevel(P& page, const QString& source, const QString& text)
     {
         m_boxes.clear();
+        m_captions.clear();
         Choose(List(page, P::kChannel), source);
         Edit(page, P::kLevel)->setText(text);
         const bool ok = page.Apply();
@@ -87,7 +91,7 @@ TEST_F(BKPrecisionPageTest, DisconnectedAllIsGreyAndOkReadsNothing)
 
 TEST_F(BKPrecisionPageTest, ConnectShowsTheModelAndTheListsAndSwitchesTheTriggerToNormal)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     auto page = ConnectedPage();
     EXPECT_EQ(static_cast<QLabel*>(page->Control(P::kModelLabel))->text(), "Current Online Model:");
     EXPECT_EQ(Text(*page, P::kModel), "2542B");
@@ -142,7 +146,7 @@ TEST_F(BKPrecisionPageTest, ConnectShowsTheModelAndTheListsAndSwitchesTheTrigger
 
 TEST_F(BKPrecisionPageTest, LevelBoundsComeFromTheScopesScaleAndOffset)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     auto page = ConnectedPage();
     Click(*page, P::kChannelBox);
     const BKPrecisionSettings& b = Oscilloscopeparamdata().m_bkSettings;
@@ -154,7 +158,7 @@ TEST_F(BKPrecisionPageTest, LevelBoundsComeFromTheScopesScaleAndOffset)
     EXPECT_EQ(CheckLevel(*page, "CH1", "8.01"), "Please enter a number between -8.00 and 8.00.");
     EXPECT_EQ(Text(*page, P::kLevel), "1.00") << "one division";
     EXPECT_EQ(Edit(*page, P::kLevel)->selectedText(), "1.00");
-    EXPECT_EQ(m_captions.back(), "BK Precision");
+    EXPECT_EQ(m_captions, std::vector<std::string>{"BK Precision"});
     EXPECT_EQ(CheckLevel(*page, "CH1", ""), "Please enter a number between -8.00 and 8.00.");
     // Channel 2 at 0.5 V per division and 0.5 V offset.
     m_sim->SetReply("CHANnel2:SCAle?", "5.000000e-01");
@@ -188,7 +192,7 @@ TEST_F(BKPrecisionPageTest, LevelBoundsComeFromTheScopesScaleAndOffset)
 // level: the volts per division with the probe, and the base voltage.
 TEST_F(BKPrecisionPageTest, WithoutTheScopesAnswerTheBoundsUseThePagesOwnScaleAndBaseVoltage)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     auto page = ConnectedPage();
     Click(*page, P::kChannelBox);
     Choose(List(*page, P::kScale1), "500mv");
@@ -229,7 +233,7 @@ TEST_F(BKPrecisionPageTest, RefusedFieldsShowTheirMessageAndStoreTheirResetValue
         {P::kBase1Box, P::kBase1, "8.01", "Please enter a number between -8.00 and 8.00.", "0.00"},
         {P::kBase2Box, P::kBase2, "-8", nullptr, ""},
     };
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " '" + c.text.toStdString() + "'");
         BKPrecisionSettings& b = Oscilloscopeparamdata().m_bkSettings;
@@ -267,7 +271,7 @@ TEST_F(BKPrecisionPageTest, RefusedFieldsShowTheirMessageAndStoreTheirResetValue
 
 TEST_F(BKPrecisionPageTest, OkStoresTheChoicesAndSendsThem)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     auto page = ConnectedPage();
     // The page's trigger-mode write must land before the log is cleared.
     Settle();
@@ -301,12 +305,12 @@ TEST_F(BKPrecisionPageTest, OkStoresTheChoicesAndSendsThem)
     EXPECT_EQ(Log(10), (std::vector<std::string>{
         "CHANnel1:PROBe 10", "CHANnel1:SCAle 20.000000", "CHANnel2:SCAle?", "CHANnel2:OFFSet -1.500000",
         "TIMebase:SCALe 5.000000e-1", "CHANnel1:DISPlay 1", "CHANnel2:DISPlay 1", "TRIGger:TYPE PULSe",
-        "TRIGger:PULSe:MODE PLESSthan", "TRIGger:PULSe:WIDth 100.500000ns"}));
+        "TRIGger:PULSe:MODE PLESSthan", "TRIGger:PULSe:WIDTh 100.500000ns"}));
 }
 
 TEST_F(BKPrecisionPageTest, DisconnectGreysThePageAndClearsTheTwelveFlags)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     auto page = ConnectedPage();
     for (int box : kBoxes)
         Click(*page, box);
@@ -325,7 +329,7 @@ TEST_F(BKPrecisionPageTest, DisconnectGreysThePageAndClearsTheTwelveFlags)
                          b.m_bUseScaleCh2, b.m_bUseProbeCh1, b.m_bUseProbeCh2};
     for (int f : flags)
         EXPECT_EQ(f, 0);
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     page->SetConnected(true);
     for (int box : kBoxes)
         EXPECT_FALSE(Checked(*page, box)) << box;
@@ -349,9 +353,10 @@ TEST_F(BKPrecisionPageTest, TheDialogConnectsOverUsbShowsThePageAndItsOkRunsIt)
     Click(*page, P::kPositionBox);
     Type(*page, P::kPosition, "-5");
     m_boxes.clear();
+    m_captions.clear();
     QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
     EXPECT_EQ(m_boxes, std::vector<std::string>{"Please enter a number between 0 and 100."});
-    EXPECT_EQ(m_captions.back(), "BK Precision");
+    EXPECT_EQ(m_captions, std::vector<std::string>{"BK Precision"});
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(Text(*page, P::kPosition), "50");
     Settle();

@@ -66,12 +66,14 @@ protected:
     {
         StartSim(std::make_unique<dsosim::CDsoSim>(dsosim::TektronixModel(model)));
     }
-    // A simulated scope the test made (and gave its replies) answers at its resource.
-    void StartSim(std::unique_ptr<dsosim::CDsoSim> sim)
+    // A simulated scope the test made (and gave its replies) answers at its resource. The I/O
+    // time-outs are scaled by timeoutScale: short by default, so that a silent scope is soon
+    // given up; a test that needs every reply in its place on a loaded machine gives more.
+    void StartSim(std::unique_ptr<dsosim::CDsoSim> sim, double timeoutScale = 0.05)
     {
         m_sim = std::move(sim);
         ASSERT_TRUE(m_sim->Start());
-        std::ofstream(m_dir / "remap") << "timeout-scale = 0.05\n"
+        std::ofstream(m_dir / "remap") << "timeout-scale = " << timeoutScale << "\n"
                                        << m_sim->Resource() << " = 127.0.0.1:" << m_sim->Port() << "\n";
     }
     // The commands the scope received (writes without a reply arrive a little later).

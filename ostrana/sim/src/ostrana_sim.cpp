@@ -502,9 +502,9 @@ CUsbRawDevice::CUsbRawDevice(CInstrument& instrument, unsigned vendor, unsigned 
 {
 }
 
-std::vector<plat::visa::UsbRawDevice> CUsbRawDevice::Devices()
+std::vector<plat::visa::UsbRawDevice> CUsbRawDevice::Devices(unsigned vendor, unsigned product)
 {
-    if (!m_present)
+    if (!m_present || vendor != m_vendor || product != m_product)
         return {};
     return {{m_vendor, m_product, m_instrument.Settings().serial}};
 }

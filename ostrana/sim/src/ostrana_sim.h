@@ -183,7 +183,7 @@ private:
 class CUsbRawDevice : public plat::visa::IUsbRawBackend {
 public:
     CUsbRawDevice(CInstrument& instrument, unsigned vendor = 0x2177, unsigned product = 0x1003);
-    std::vector<plat::visa::UsbRawDevice> Devices() override;
+    std::vector<plat::visa::UsbRawDevice> Devices(unsigned vendor, unsigned product) override;
     std::unique_ptr<plat::visa::CTransport> Open(const plat::visa::UsbRawDevice& device) override;
     int Opens() const { return m_opens; }
     // Unplugged: every open fails and open links lose their device.

@@ -157,7 +157,7 @@ bool Resolve(const Remap& remap, const std::string& name, std::string& host, int
     }
     const std::vector<std::string> parts = SplitName(name);
     if (parts.size() < 3 || Upper(parts[0]).rfind("TCPIP", 0) != 0)
-        return false;  // USB, GPIB and serial resources are reached through the remap
+        return false;  // only TCPIP names carry a host of their own
     host = parts[1];
     const std::string kind = Upper(parts.back());
     if (kind == "SOCKET" && parts.size() == 4) {
@@ -204,14 +204,14 @@ bool ParseRaw(const std::string& name, UsbRawDevice& device)
 }
 
 // The attribute part of a find expression, "{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE
-// == 0x1003}": conditions on the vendor and model codes of raw USB devices, joined by "&&".
+// == 0x1003}": conditions on the vendor and model codes of USB devices, joined by "&&".
 struct AttributeFilter {
     bool present = false;
     bool hasVendor = false, hasModel = false;
     unsigned vendor = 0, model = 0;
-    bool Matches(const UsbRawDevice& d) const
+    bool Matches(unsigned deviceVendor, unsigned deviceModel) const
     {
-        return (!hasVendor || d.vendor == vendor) && (!hasModel || d.product == model);
+        return (!hasVendor || deviceVendor == vendor) && (!hasModel || deviceModel == model);
     }
 };
 
@@ -319,15 +319,26 @@ ViStatus FindRsrc(ViSession rm, const char* expr, ViFindList* list, ViUInt32* co
     for (const RemapEntry& e : r->remap.entries)
         if (!filter.present && !HasWildcard(e.pattern) && MatchExpression(pattern, e.pattern))
             f->names.push_back(e.pattern);
-    // Raw USB devices that the backend sees, asked only when the expression may name one.
+    // USB resources, looked for only when the expression may name one: the USBTMC interfaces
+    // of the bus, and raw devices only when the expression names their vendor and model code
+    // (a search such as "USB?*" never reaches a device of another kind).
     const std::string upExpr = Upper(pattern);
     const bool mayBeUsb = upExpr.rfind("USB", 0) == 0 || (!upExpr.empty() && std::strchr("?*[", upExpr[0]));
-    for (const UsbRawDevice& d : mayBeUsb ? UsbRawBackend().Devices() : std::vector<UsbRawDevice>()) {
-        char name[VI_FIND_BUFLEN];
-        std::snprintf(name, sizeof name, "USB0::0x%04X::0x%04X::%s::RAW", d.vendor, d.product, d.serial.c_str());
-        if (filter.Matches(d) && MatchExpression(pattern, name) &&
-            std::find(f->names.begin(), f->names.end(), std::string(name)) == f->names.end())
+    auto add = [&](unsigned vendor, unsigned product, const std::string& name) {
+        if (filter.Matches(vendor, product) && MatchExpression(pattern, name) &&
+            std::find(f->names.begin(), f->names.end(), name) == f->names.end())
             f->names.push_back(name);
+    };
+    if (mayBeUsb) {
+        for (const UsbtmcResource& u : UsbtmcResources())
+            add(u.vendor, u.product, u.name);
+    }
+    if (mayBeUsb && filter.hasVendor && filter.hasModel) {
+        for (const UsbRawDevice& d : UsbRawBackend().Devices(filter.vendor, filter.model)) {
+            char name[VI_FIND_BUFLEN];
+            std::snprintf(name, sizeof name, "USB0::0x%04X::0x%04X::%s::RAW", d.vendor, d.product, d.serial.c_str());
+            add(d.vendor, d.product, name);
+        }
     }
     // A plain TCPIP name is there when something answers at its address.
     std::string host;

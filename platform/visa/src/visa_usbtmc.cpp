@@ -1,19 +1,16 @@
-// USBTMC instruments over libusb-1.0: the bulk-out message with its header,
-// and a request for each reply chunk read from bulk-in.
+// USBTMC instruments on the USB bus: the interfaces a find lists, and the link of an opened
+// one (the bulk-out message with its header, and a request for each reply chunk read from
+// bulk-in).
 #include "visa_transport.h"
 
-#ifdef PLATFORM_VISA_USB
-#include <libusb.h>
-#endif
-
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace plat::visa {
-
-#ifdef PLATFORM_VISA_USB
 
 namespace {
 
@@ -22,53 +19,41 @@ constexpr uint8_t kRequestDevDepMsgIn = 2;
 constexpr int kHeaderSize = 12;
 constexpr uint32_t kChunk = 4096;
 
-ViStatus StatusOf(int rc)
-{
-    switch (rc) {
-    case LIBUSB_SUCCESS: return VI_SUCCESS;
-    case LIBUSB_ERROR_TIMEOUT: return VI_ERROR_TMO;
-    case LIBUSB_ERROR_NO_DEVICE:
-    case LIBUSB_ERROR_PIPE: return VI_ERROR_CONN_LOST;
-    default: return VI_ERROR_IO;
-    }
-}
-
 unsigned UsbTimeout(int timeoutMs) { return timeoutMs < 0 ? 0u : timeoutMs == 0 ? 1u : unsigned(timeoutMs); }
 
 class CUsbtmcLink : public CTransport {
 public:
-    CUsbtmcLink(libusb_context* ctx, libusb_device_handle* h, int iface, uint8_t in, uint8_t out)
-        : m_ctx(ctx), m_h(h), m_iface(iface), m_in(in), m_out(out)
+    CUsbtmcLink(std::unique_ptr<IUsbDeviceHandle> h, uint8_t in, uint8_t out) : m_h(std::move(h)), m_in(in), m_out(out)
     {
-    }
-    ~CUsbtmcLink() override
-    {
-        libusb_release_interface(m_h, m_iface);
-        libusb_close(m_h);
-        libusb_exit(m_ctx);
     }
 
     ViStatus Send(const std::string& bytes, int timeoutMs) override
     {
-        std::vector<uint8_t> msg = Header(kDevDepMsgOut, uint32_t(bytes.size()), 1);
+        std::vector<uint8_t> msg = Header(kDevDepMsgOut, uint32_t(bytes.size()), 1);  // EOM
         msg.insert(msg.end(), bytes.begin(), bytes.end());
         msg.resize((msg.size() + 3) & ~size_t(3), 0);
-        return Bulk(m_out, msg.data(), int(msg.size()), timeoutMs, nullptr);
+        int done = 0;
+        const ViStatus s = m_h->Bulk(m_out, msg.data(), int(msg.size()), done, UsbTimeout(timeoutMs));
+        return s == VI_SUCCESS && done != int(msg.size()) ? VI_ERROR_IO : s;
     }
 
     ViStatus Receive(std::string& into, int timeoutMs) override
     {
         std::vector<uint8_t> request = Header(kRequestDevDepMsgIn, kChunk, 0);
-        if (const ViStatus s = Bulk(m_out, request.data(), int(request.size()), timeoutMs, nullptr); s != VI_SUCCESS)
+        int done = 0;
+        if (const ViStatus s = m_h->Bulk(m_out, request.data(), int(request.size()), done, UsbTimeout(timeoutMs));
+            s != VI_SUCCESS)
             return s;
         std::vector<uint8_t> reply(kHeaderSize + kChunk + 3);
         int got = 0;
-        if (const ViStatus s = Bulk(m_in, reply.data(), int(reply.size()), timeoutMs, &got); s != VI_SUCCESS)
+        if (const ViStatus s = m_h->Bulk(m_in, reply.data(), int(reply.size()), got, UsbTimeout(timeoutMs));
+            s != VI_SUCCESS)
             return s;
-        if (got < kHeaderSize || reply[0] != kRequestDevDepMsgIn)
+        if (got < kHeaderSize || reply[0] != kRequestDevDepMsgIn || reply[1] != m_tag || reply[2] != uint8_t(~m_tag))
             return VI_ERROR_IO;
         uint32_t size = 0;
-        std::memcpy(&size, &reply[4], 4);  // little-endian on the wire and here
+        for (int i = 3; i >= 0; --i)
+            size = size << 8 | reply[size_t(4 + i)];  // little-endian
         size = std::min<uint32_t>(size, uint32_t(got - kHeaderSize));
         into.append(reinterpret_cast<const char*>(&reply[kHeaderSize]), size);
         return size ? VI_SUCCESS : VI_ERROR_TMO;
@@ -87,18 +72,8 @@ private:
         h[8] = attributes;
         return h;
     }
-    ViStatus Bulk(uint8_t ep, uint8_t* data, int length, int timeoutMs, int* done)
-    {
-        int n = 0;
-        const int rc = libusb_bulk_transfer(m_h, ep, data, length, &n, UsbTimeout(timeoutMs));
-        if (done)
-            *done = n;
-        return StatusOf(rc);
-    }
 
-    libusb_context* m_ctx;
-    libusb_device_handle* m_h;
-    int m_iface;
+    std::unique_ptr<IUsbDeviceHandle> m_h;  // closed last: releases the interface
     uint8_t m_in, m_out;
     uint8_t m_tag = 0;
 };
@@ -110,14 +85,58 @@ bool ParseNumber(const std::string& s, unsigned& out)
     char* end = nullptr;
     const unsigned long v = std::strtoul(s.c_str(), &end, 0);
     out = unsigned(v);
-    return end && !*end;
+    return end && !*end && v <= 0xFFFF;
+}
+
+bool IsUsbtmc(const UsbInterfaceInfo& i, uint8_t& in, uint8_t& out)
+{
+    return i.interfaceClass == kUsbtmcClass && i.subclass == kUsbtmcSubclass && BulkPipes(i, in, out);
+}
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 } // namespace
 
+std::vector<UsbtmcResource> UsbtmcResources()
+{
+    std::vector<UsbtmcResource> found;
+    IUsbBus& bus = UsbBus();
+    for (const UsbDeviceInfo& d : bus.Devices()) {
+        std::vector<uint8_t> numbers;
+        for (const UsbInterfaceInfo& i : d.interfaces) {
+            uint8_t in = 0, out = 0;
+            if (IsUsbtmc(i, in, out))
+                numbers.push_back(i.number);
+        }
+        // The class asks every instrument for a serial number; one without is not listed.
+        if (numbers.empty() || !d.serialIndex)
+            continue;
+        const std::unique_ptr<IUsbDeviceHandle> h = bus.Open(d);
+        const std::string serial = h ? h->StringDescriptor(d.serialIndex) : std::string();
+        if (serial.empty())
+            continue;
+        for (uint8_t n : numbers) {
+            // The interface number is written only when it is not the first one.
+            char name[VI_FIND_BUFLEN];
+            if (n == 0)
+                std::snprintf(name, sizeof name, "USB0::0x%04X::0x%04X::%s::INSTR", d.vendor, d.product, serial.c_str());
+            else
+                std::snprintf(name, sizeof name, "USB0::0x%04X::0x%04X::%s::%u::INSTR", d.vendor, d.product,
+                              serial.c_str(), unsigned(n));
+            found.push_back({d.vendor, d.product, name});
+        }
+    }
+    return found;
+}
+
 std::unique_ptr<CTransport> OpenUsbtmc(const std::string& resource)
 {
-    // USB<n>::vendor::product::serial[::interface]::INSTR
+    // USB<n>::vendor::product::serial[::interface][::INSTR]
     std::vector<std::string> parts;
     for (size_t at = 0;;) {
         const size_t sep = resource.find("::", at);
@@ -126,63 +145,34 @@ std::unique_ptr<CTransport> OpenUsbtmc(const std::string& resource)
             break;
         at = sep + 2;
     }
-    unsigned vendor = 0, product = 0;
-    if (parts.size() < 5 || !ParseNumber(parts[1], vendor) || !ParseNumber(parts[2], product))
+    if (!parts.empty() && Upper(parts.back()) == "INSTR")
+        parts.pop_back();
+    unsigned vendor = 0, product = 0, number = 0;
+    const bool hasNumber = parts.size() == 5;
+    if ((parts.size() != 4 && !hasNumber) || !ParseNumber(parts[1], vendor) || !ParseNumber(parts[2], product) ||
+        parts[3].empty() || (hasNumber && (!ParseNumber(parts[4], number) || number > 255)))
         return nullptr;
-    const std::string serial = parts[3];
-    libusb_context* ctx = nullptr;
-    if (libusb_init(&ctx) != 0)
-        return nullptr;
-    libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(ctx, &list);
-    std::unique_ptr<CTransport> link;
-    for (ssize_t i = 0; i < count && !link; ++i) {
-        libusb_device_descriptor d{};
-        if (libusb_get_device_descriptor(list[i], &d) != 0 || d.idVendor != vendor || d.idProduct != product)
+    const std::string& serial = parts[3];
+    IUsbBus& bus = UsbBus();
+    for (const UsbDeviceInfo& d : bus.Devices()) {
+        if (d.vendor != vendor || d.product != product || !d.serialIndex)
             continue;
-        libusb_device_handle* h = nullptr;
-        if (libusb_open(list[i], &h) != 0)
-            continue;
-        unsigned char text[256] = {};
-        if (d.iSerialNumber &&
-            libusb_get_string_descriptor_ascii(h, d.iSerialNumber, text, sizeof text) > 0 &&
-            serial != reinterpret_cast<const char*>(text)) {
-            libusb_close(h);
-            continue;
-        }
-        libusb_config_descriptor* config = nullptr;
-        if (libusb_get_active_config_descriptor(list[i], &config) == 0) {
-            for (int f = 0; f < config->bNumInterfaces && !link; ++f) {
-                const libusb_interface_descriptor& alt = config->interface[f].altsetting[0];
-                if (alt.bInterfaceClass != 0xFE || alt.bInterfaceSubClass != 3)
-                    continue;
-                uint8_t in = 0, out = 0;
-                for (int e = 0; e < alt.bNumEndpoints; ++e) {
-                    const libusb_endpoint_descriptor& ep = alt.endpoint[e];
-                    if ((ep.bmAttributes & 3) != LIBUSB_TRANSFER_TYPE_BULK)
-                        continue;
-                    (ep.bEndpointAddress & LIBUSB_ENDPOINT_IN ? in : out) = ep.bEndpointAddress;
-                }
-                libusb_set_auto_detach_kernel_driver(h, 1);
-                if (in && out && libusb_claim_interface(h, alt.bInterfaceNumber) == 0)
-                    link = std::make_unique<CUsbtmcLink>(ctx, h, alt.bInterfaceNumber, in, out);
+        const UsbInterfaceInfo* chosen = nullptr;
+        uint8_t in = 0, out = 0;
+        for (const UsbInterfaceInfo& i : d.interfaces) {
+            if ((!hasNumber || i.number == number) && IsUsbtmc(i, in, out)) {
+                chosen = &i;
+                break;
             }
-            libusb_free_config_descriptor(config);
         }
-        if (!link)
-            libusb_close(h);
+        if (!chosen)
+            continue;  // not a USBTMC interface: the device is left alone
+        std::unique_ptr<IUsbDeviceHandle> h = bus.Open(d);
+        if (!h || h->StringDescriptor(d.serialIndex) != serial || !h->ClaimInterface(chosen->number))
+            continue;
+        return std::make_unique<CUsbtmcLink>(std::move(h), in, out);
     }
-    if (list)
-        libusb_free_device_list(list, 1);
-    if (!link)
-        libusb_exit(ctx);
-    return link;
+    return nullptr;
 }
-
-#else
-
-std::unique_ptr<CTransport> OpenUsbtmc(const std::string&) { return nullptr; }
-
-#endif
 
 } // namespace plat::visa

@@ -2,6 +2,8 @@
 // pseudo-terminal, raw USB on a fake backend; completion codes, exclusive locks, flushes.
 #include <gtest/gtest.h>
 
+#include "fake_usb_bus.h"
+
 #include "platform/visa_backend.h"
 #include "platform/visa_io.h"
 
@@ -33,24 +35,29 @@ constexpr ViUInt32 kTmoMs = 500;
 // A loopback peer: accepts one connection, then sends what the test hands it.
 class CPeer {
 public:
-    CPeer()
+    // port 0: a free port of the system's choice.
+    explicit CPeer(int port = 0)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // never a second listener
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port));
         socklen_t len = sizeof a;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listen, 4);
+        m_bound = ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_listen, 4) == 0;
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
     }
+    bool Bound() const { return m_bound; }
     ~CPeer()
     {
         Hang();
         ::close(m_listen);
     }
     std::string Resource() const { return "TCPIP0::127.0.0.1::" + std::to_string(m_port) + "::SOCKET"; }
+    int Port() const { return m_port; }
     bool Accept()
     {
         pollfd p{m_listen, POLLIN, 0};
@@ -86,6 +93,7 @@ private:
     int m_listen = -1;
     int m_fd = -1;
     int m_port = 0;
+    bool m_bound = false;
 };
 
 // A raw USB device held by the test: each write is kept, each read gives one queued piece.
@@ -96,7 +104,12 @@ public:
         std::string written;
         std::deque<std::string> pieces;
     };
-    std::vector<UsbRawDevice> Devices() override { return {{0x2177, 0x1003, "SN42"}}; }
+    std::vector<UsbRawDevice> Devices(unsigned vendor, unsigned product) override
+    {
+        if (vendor != 0x2177 || product != 0x1003)
+            return {};
+        return {{0x2177, 0x1003, "SN42"}};
+    }
     std::unique_ptr<CTransport> Open(const UsbRawDevice& d) override
     {
         if (d.vendor != 0x2177 || d.product != 0x1003 || d.serial != "SN42")
@@ -133,12 +146,14 @@ protected:
         m_remap = fs::temp_directory_path() / ("visa_links_" + std::to_string(getpid()) + ".remap");
         std::ofstream(m_remap) << "";
         setenv(kRemapVariable, m_remap.c_str(), 1);
+        SetUsbBus(&m_noUsb);
         ASSERT_EQ(OpenDefaultRM(&rm), VI_SUCCESS);
     }
     void TearDown() override
     {
         Close(rm);
         SetUsbRawBackend(nullptr);
+        SetUsbBus(nullptr);
         unsetenv(kRemapVariable);
         fs::remove(m_remap);
     }
@@ -173,6 +188,7 @@ protected:
 
     fs::path m_remap;
     ViSession rm = 0;
+    visafake::FakeUsbBus m_noUsb;  // no USB devices here
 };
 
 TEST_F(VisaLinksTest, SocketsCarryBytesAsTheyAreAndSuppressionDecidesTheEnd)
@@ -200,6 +216,40 @@ TEST_F(VisaLinksTest, SocketsCarryBytesAsTheyAreAndSuppressionDecidesTheEnd)
     EXPECT_EQ(ReadOf(vi, 1500), std::make_pair(VI_SUCCESS, std::string("0\n\r")));
     EXPECT_EQ(SetAttribute(vi, VI_ATTR_SUPPRESS_END_EN, 2), VI_ERROR_NSUP_ATTR_STATE);
     Close(vi);
+}
+
+// Without a remap entry a TCPIP "INSTR" resource is a socket to the SCPI port 5025 with the
+// INSTR line framing, and "SOCKET" is the given port as it is, with or without a board number.
+TEST_F(VisaLinksTest, TcpipResourcesWithoutARemapReachTheirHost)
+{
+    CPeer scpi(kDefaultInstrPort);
+    if (!scpi.Bound())
+        GTEST_SKIP() << "port 5025 is taken on this machine";
+    char desc[VI_FIND_BUFLEN] = {};
+    ViUInt32 count = 0;
+    ASSERT_EQ(FindRsrc(rm, "TCPIP::127.0.0.1::INSTR", nullptr, &count, desc), VI_SUCCESS);
+    EXPECT_STREQ(desc, "TCPIP::127.0.0.1::INSTR");
+    ASSERT_TRUE(scpi.Accept());  // the find's probe
+    scpi.Hang();
+    const ViSession vi = OpenOn("TCPIP::127.0.0.1::INSTR");
+    ASSERT_TRUE(scpi.Accept());
+    ASSERT_EQ(WriteOf(vi, "*IDN?"), VI_SUCCESS);
+    EXPECT_EQ(scpi.Received(6), "*IDN?\n");
+    scpi.Send("MAKER,MODEL,1,2\n");
+    std::string reply;
+    EXPECT_EQ(ReadLine(vi, reply), VI_SUCCESS);
+    EXPECT_EQ(reply, "MAKER,MODEL,1,2");
+    Close(vi);
+
+    CPeer raw;
+    const std::string socket = "TCPIP::127.0.0.1::" + std::to_string(raw.Port()) + "::SOCKET";
+    const ViSession s = OpenOn(socket);
+    ASSERT_TRUE(raw.Accept());
+    ASSERT_EQ(WriteOf(s, "*IDN?"), VI_SUCCESS);
+    EXPECT_EQ(raw.Received(5), "*IDN?") << "nothing added";
+    Close(s);
+    ViSession none = 0;
+    EXPECT_EQ(Open(rm, "TCPIP::127.0.0.1::0::SOCKET", VI_NO_LOCK, 0, &none), VI_ERROR_RSRC_NFOUND);
 }
 
 TEST_F(VisaLinksTest, CompletionCodes)
@@ -311,30 +361,34 @@ TEST_F(VisaLinksTest, RawUsbThroughTheBackend)
     ViFindList list = 0;
     ViUInt32 count = 0;
     char desc[VI_FIND_BUFLEN] = {};
-    ASSERT_EQ(FindRsrc(rm, "USB?*RAW", &list, &count, desc), VI_SUCCESS);
+    ASSERT_EQ(FindRsrc(rm, "USB?*RAW{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE == 0x1003}", &list, &count, desc),
+              VI_SUCCESS);
     EXPECT_EQ(count, 1u);
     EXPECT_STREQ(desc, "USB0::0x2177::0x1003::SN42::RAW");
     Close(list);
-    EXPECT_EQ(FindRsrc(rm, "?*RAW", nullptr, &count, desc), VI_SUCCESS);
     EXPECT_EQ(FindRsrc(rm, "USB?*INSTR", nullptr, &count, desc), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(FindRsrc(rm, "ASRL?*", nullptr, &count, desc), VI_ERROR_RSRC_NFOUND);
-    // The attribute part of an expression picks devices by vendor and model code.
+    // A raw device is listed only for an expression that names its vendor and model code.
     struct Case {
         const char* expr;
         ViStatus status;
     } cases[] = {
-        {"USB?*RAW{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE == 0x1003}", VI_SUCCESS},
-        {"USB?*RAW{VI_ATTR_MANF_ID==0x2177}", VI_SUCCESS},
+        {"?*RAW{VI_ATTR_MODEL_CODE == 4099 && VI_ATTR_MANF_ID == 8567}", VI_SUCCESS},
+        {"USB?*{VI_ATTR_MANF_ID==0x2177&&VI_ATTR_MODEL_CODE==0x1003}", VI_SUCCESS},
         {"USB?*RAW{VI_ATTR_MANF_ID == 0x2177 && VI_ATTR_MODEL_CODE == 0x1004}", VI_ERROR_RSRC_NFOUND},
-        {"USB?*RAW{VI_ATTR_MODEL_CODE == 4099}", VI_SUCCESS},
+        {"USB?*RAW", VI_ERROR_RSRC_NFOUND},
+        {"?*", VI_ERROR_RSRC_NFOUND},
+        {"USB?*RAW{VI_ATTR_MANF_ID==0x2177}", VI_ERROR_RSRC_NFOUND},
+        {"USB?*RAW{VI_ATTR_MODEL_CODE == 4099}", VI_ERROR_RSRC_NFOUND},
         {"USB?*RAW{VI_ATTR_SERIAL == 1}", VI_ERROR_INV_EXPR},
         {"USB?*RAW{VI_ATTR_MANF_ID == 0x2177", VI_ERROR_INV_EXPR},
     };
     for (const Case& c : cases) {
         desc[0] = '\0';
         EXPECT_EQ(FindRsrc(rm, c.expr, nullptr, &count, desc), c.status) << c.expr;
-        if (c.status == VI_SUCCESS)
+        if (c.status == VI_SUCCESS) {
             EXPECT_STREQ(desc, "USB0::0x2177::0x1003::SN42::RAW") << c.expr;
+        }
     }
 
     const ViSession vi = OpenOn("USB::0x2177::0x1003::SN42::RAW", VI_EXCLUSIVE_LOCK);
