@@ -8,17 +8,20 @@ cd "$(dirname "$0")"
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "${1:-}" = "dso" ]; then
-  # Velmora with simulated oscilloscopes: dso-sim listens on loopback ports and writes their
-  # resources into a VISA remap file, which the program's VISA library reads.
+  # Velmora with simulated oscilloscopes: dso-sim answers for every maker the DSO module drives
+  # over VISA on loopback ports, and for a Tessaro scope on a pseudo-terminal, and writes their
+  # resources into a VISA remap file, which the program's VISA library and the Tessaro driver
+  # read. The simulated PicoScope unit library comes from the program tree's "sim" folder.
   shift
-  cmake --build "$BUILD" -j"$(nproc)" --target velmora dso-sim
+  cmake --build "$BUILD" -j"$(nproc)" --target velmora dso-sim ps3000a_fake
   BIN="$BUILD"/stage/opt/velmora/bin
   REMAP=$(mktemp "${TMPDIR:-/tmp}/velmora-dso.XXXXXX")
-  "$BIN"/dso-sim --remap "$REMAP" &
+  "$BIN"/dso-sim --remap "$REMAP" --tessaro "${DSO_SIM_TESSARO:-TESSARO,WQX-3102,TS0001,2.1}" &
   SIM=$!
   trap 'kill "$SIM" 2>/dev/null; rm -f "$REMAP"' EXIT
-  for _ in $(seq 50); do [ -s "$REMAP" ] && break; sleep 0.1; done
-  VISA_REMAP="$REMAP" "$BIN"/velmora "$@"
+  # The serial resource is written last: once it is there, every resource is.
+  for _ in $(seq 50); do grep -q '^ASRL' "$REMAP" && break; sleep 0.1; done
+  VISA_REMAP="$REMAP" LD_LIBRARY_PATH="$BIN/../sim${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$BIN"/velmora "$@"
   exit $?
 fi
 if [ "${1:-}" = "ostrana" ]; then

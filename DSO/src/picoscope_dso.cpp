@@ -84,8 +84,12 @@ void CPicoScopeDSO::PicoDataReady(int16_t, PICO_STATUS, uint32_t, int16_t, void*
 bool CPicoScopeDSO::LoadPicoLibrary()
 {
     if (!m_hLibrary) {
+        // The program's folder first, then the system's library search path (where the unit's
+        // own installation, or a simulated unit's library, puts it).
         const std::string path = S().ProgramFolder() + "/" + kPicoLibraryName;
         m_hLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_hLibrary)
+            m_hLibrary = dlopen(kPicoLibraryName, RTLD_NOW | RTLD_LOCAL);
         if (!m_hLibrary)
             return false;
         Calls& c = m_calls;

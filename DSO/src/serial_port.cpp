@@ -1,5 +1,7 @@
 #include "serial_port.h"
 
+#include "platform/visa_io.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -176,11 +179,34 @@ bool ListCdcAcmPorts(const std::string& ttyFolder, const std::string& devFolder,
     return true;
 }
 
+void AddRemappedSerialDevices(const std::string& remapPath, std::vector<std::string>* ports)
+{
+    if (remapPath.empty())
+        return;
+    for (const plat::visa::RemapEntry& e : plat::visa::ReadRemapFile(remapPath).entries) {
+        std::string up = e.pattern;
+        for (char& c : up)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (up.rfind("ASRL", 0) == 0 && !e.device.empty() &&
+            std::find(ports->begin(), ports->end(), e.device) == ports->end())
+            ports->push_back(e.device);
+    }
+}
+
 bool ListSerialCandidates(std::vector<std::string>* ports)
 {
     if (Lister())
         return Lister()(ports);
-    return ListCdcAcmPorts("/sys/class/tty", "/dev", ports);
+    std::vector<std::string> found;
+    const bool listed = ListCdcAcmPorts("/sys/class/tty", "/dev", &found);
+    // The serial instruments the VISA remap names (simulated scopes on pseudo-terminals)
+    // come after the system's own ports.
+    const char* remap = std::getenv(plat::visa::kRemapVariable);
+    const size_t before = found.size();
+    AddRemappedSerialDevices(remap ? remap : "", &found);
+    if (ports)
+        *ports = found;
+    return listed || found.size() > before;
 }
 
 SerialPortLister SetSerialPortLister(SerialPortLister lister)

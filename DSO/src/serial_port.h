@@ -46,7 +46,12 @@ private:
 // cannot be read.
 bool ListCdcAcmPorts(const std::string& ttyFolder, const std::string& devFolder, std::vector<std::string>* ports);
 
-// The candidates of the Tessaro driver: the system's CDC-ACM ports unless replaced.
+// Appends to ports the devices that the serial ("ASRL...") entries of the VISA remap file at
+// remapPath name ("ASRL1::INSTR = /dev/pts/4"), each once; nothing for an empty path.
+void AddRemappedSerialDevices(const std::string& remapPath, std::vector<std::string>* ports);
+
+// The candidates of the Tessaro driver unless replaced: the system's CDC-ACM ports, then the
+// serial devices of the VISA remap named by VISA_REMAP.
 using SerialPortLister = std::function<bool(std::vector<std::string>*)>;
 bool ListSerialCandidates(std::vector<std::string>* ports);
 // Replaces the list (empty function: the system's again); returns the previous one.

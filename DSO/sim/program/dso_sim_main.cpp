@@ -2,7 +2,8 @@
 //   dso-sim --remap FILE [--maker NAME]... [--port N] [--tessaro IDENTITY]...
 // Each maker's instrument gets a port of its own (from N upwards, or free high ports); its
 // resource goes into the VISA remap FILE, so a program with VISA_REMAP=FILE reaches it.
-// A Tessaro scope answers on a pseudo-terminal whose path is printed ("tessaro = PATH");
+// A Tessaro scope answers on a pseudo-terminal whose path is printed ("tessaro = PATH") and
+// written into the remap FILE as a serial resource ("ASRL1::INSTR = PATH");
 // its identity reply chooses the dialect ("TESSARO,WQX-3102,TS0001,2.1" or another model).
 #include "dso_sim.h"
 #include "tessaro_sim.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -46,7 +48,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (makers.empty() && tessaros.empty())
+    if (makers.empty())
         makers = dsosim::ProfileNames();
     std::vector<std::unique_ptr<dsosim::CDsoSim>> sims;
     for (const std::string& m : makers) {
@@ -73,6 +75,15 @@ int main(int argc, char** argv)
         if (!sim->Start()) {
             std::fprintf(stderr, "dso-sim: no pseudo-terminal for %s\n", identity.c_str());
             return 1;
+        }
+        if (!remap.empty()) {
+            // The serial resource names the pseudo-terminal: the Tessaro driver finds it there.
+            std::ofstream f(remap, std::ios::app);
+            f << "ASRL" << serial.size() + 1 << "::INSTR = " << sim->PortPath() << '\n';
+            if (!f) {
+                std::fprintf(stderr, "dso-sim: cannot write %s\n", remap.c_str());
+                return 1;
+            }
         }
         std::printf("tessaro = %s\n", sim->PortPath().c_str());
         serial.push_back(std::move(sim));

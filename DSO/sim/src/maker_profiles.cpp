@@ -1,5 +1,6 @@
 #include "dso_sim.h"
 
+#include <cmath>
 #include <cstdio>
 #include "platform/c_number.h"
 
@@ -27,6 +28,18 @@ std::vector<unsigned char> BKTriangle()
     return p;
 }
 
+// A Tektronix record of 2500 points: a sine of three divisions (25 counts a division) over
+// five periods, as "CURV?" sends it in ASCII.
+std::string TektronixSine()
+{
+    std::string text;
+    for (int i = 0; i < 2500; ++i) {
+        const int v = static_cast<int>(std::lround(75.0 * std::sin(2.0 * M_PI * i / 500.0)));
+        text += (i ? "," : "") + std::to_string(v);
+    }
+    return text;
+}
+
 const std::vector<MakerProfile>& Profiles()
 {
     static const std::vector<MakerProfile> profiles = {
@@ -38,10 +51,10 @@ const std::vector<MakerProfile>& Profiles()
           {"HORizontal:MAIn:POSition?", "0.0E0"},
           {"HORizontal:DELAY:TIME?", "0.0E0"},
           {"DATa:STARt?", "1"},
-          {"DATa:STOP?", "3"},
+          {"DATa:STOP?", "2500"},
           {"CH1:SCAle?", "1.0E0"},
           {"CH1:POSition?", "0.0E0"},
-          {"CURV?", "25,-25,0"}}},
+          {"CURV?", TektronixSine()}}},
         {"agilent", "GPIB0::7::INSTR",
          {{"*IDN?", "AGILENT TECHNOLOGIES,DSO6012A,MY00000007,05.10"},
           {"TIMebase:SCALe?", "1.00000E-03"},

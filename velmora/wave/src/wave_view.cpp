@@ -723,6 +723,9 @@ void CWaveView::RedrawAfterData()
 {
     // Drawn on the UI thread; the capture thread waits on the display event, not on this call.
     OnUiThread([this] {
+        // The oscilloscope traces end at the Ds and Dp lines: their x must stand for this
+        // capture's bars before the bitmap is drawn (a capture rebuilds the bar lines at 0).
+        PlaceBarLabels(-1);
         RedrawGrid();
         PlaceBarLabels(-1);
         if (m_doc)
