@@ -53,6 +53,13 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<dsosim::CDsoSim>> sims;
     for (const std::string& m : makers) {
         dsosim::MakerProfile p = dsosim::Profile(m);
+        // A VISA search for "USB0::?*INSTR" claims the first USB instrument of any maker, as
+        // with real scopes: the BK Precision (USB only) is the one USB scope here, the
+        // Tektronix answers in TCP/IP mode at 127.0.0.1 and the Rigol at 127.0.0.2.
+        if (m == "tektronix")
+            p.resource = "TCPIP::127.0.0.1::INSTR";
+        else if (m == "rigol")
+            p.resource = "TCPIP::127.0.0.2::INSTR";
         if (p.resource.empty()) {
             std::fprintf(stderr, "dso-sim: unknown maker %s\n", m.c_str());
             return 2;

@@ -1,0 +1,184 @@
+// Every maker the "DSO Settings" dialog offers, as a person reaches it: Tools > DSO-stacked
+// Settings..., "DSO Settings...", the maker, its connection, Connect and OK; then F5, and the
+// scope's first channel is drawn inside the waveform window's scope band. The instruments
+// are simulated (dso-sim's scopes on loopback ports, a Tessaro on a pseudo-terminal, the
+// stand-in PicoScope unit library beside the test program); the program's own DSO module runs.
+#include "program_road.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "dso_host.h"
+#include "dso_sim.h"
+#include "dso_stacked_dlg.h"
+#include "frame_document.h"
+#include "modal_answer.h"
+#include "tessaro_sim.h"
+#include "wave_view.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr unsigned kMakersRoadDsoStacked = 33216;
+
+struct MakerCase {
+    const char* entry;  // the maker list's text
+    const char* mode;   // the connection radio's text
+    const char* ip;     // the address typed for TCP/IP ("" none)
+    bool varies;        // its simulated signal moves by several levels across the view
+};
+
+class DsoMakersRoad : public velmora_road::ProgramRoad {
+protected:
+    void SetUp() override
+    {
+        m_remap = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/velmora-makers-road-" +
+                  std::to_string(::getpid());
+        std::remove(m_remap.c_str());
+        for (const char* maker : {"tektronix", "agilent", "bkprecision"}) {
+            dsosim::MakerProfile p = dsosim::Profile(maker);
+            if (std::string(maker) == "tektronix")
+                p.resource = "TCPIP::127.0.0.1::INSTR";  // the one USB scope is the BK Precision
+            auto sim = std::make_unique<dsosim::CDsoSim>(p);
+            ASSERT_TRUE(sim->Start());
+            ASSERT_TRUE(sim->WriteRemap(m_remap));
+            m_sims.push_back(std::move(sim));
+        }
+        m_tessaro = std::make_unique<dsosim::CTessaroSim>("TESSARO,WQX-3102,TS0001,2.1");
+        ASSERT_TRUE(m_tessaro->Start());
+        std::ofstream(m_remap, std::ios::app) << "ASRL1::INSTR = " << m_tessaro->PortPath() << '\n';
+        setenv("VISA_REMAP", m_remap.c_str(), 1);
+        ProgramRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        ProgramRoad::TearDown();
+        unsetenv("VISA_REMAP");
+        m_sims.clear();
+        m_tessaro.reset();
+        std::remove(m_remap.c_str());
+    }
+
+    // The person's road through both dialogs; false when a window did not come.
+    bool ConnectMaker(const MakerCase& c)
+    {
+        bool settingsShown = false;
+        auto stacked = velmora_test::AnswerModal<CDsoStackedDlg>([&](CDsoStackedDlg& dlg) {
+            for (int i = 0; i < 4; ++i)
+                dlg.ChannelBox(i)->setChecked(i == 0);
+            auto settings = velmora_test::AnswerModal<QDialog>([&](QDialog& d) {
+                QPushButton* connect = nullptr;
+                QPushButton* ok = nullptr;
+                for (QPushButton* b : d.findChildren<QPushButton*>()) {
+                    if (b->text() == "Connect" || b->text() == "Disconnect")
+                        connect = b;
+                    if (b->text() == "OK")
+                        ok = b;
+                }
+                ASSERT_NE(connect, nullptr);
+                ASSERT_NE(ok, nullptr);
+                if (connect->text() == "Disconnect")
+                    connect->click();  // the maker before
+                auto* brand = d.findChild<QComboBox*>(QStringLiteral("4099"));
+                ASSERT_NE(brand, nullptr);
+                // As a person's choice from the list: the selection, then its activation.
+                const int entry = brand->findText(QString::fromLatin1(c.entry));
+                ASSERT_GE(entry, 0);
+                brand->setCurrentIndex(entry);
+                emit brand->activated(entry);
+                for (QRadioButton* r : d.findChildren<QRadioButton*>())
+                    if (r->text() == QString::fromLatin1(c.mode))
+                        r->click();
+                if (*c.ip)
+                    if (auto* ip = d.findChild<QLineEdit*>(QStringLiteral("4103")))
+                        ip->setText(QString::fromLatin1(c.ip));
+                connect->click();
+                EXPECT_EQ(connect->text(), "Disconnect") << c.entry;
+                ok->click();
+            });
+            dlg.DsoSettingsButton()->click();
+            settingsShown = settings.Answered();
+            dlg.accept();
+        });
+        const bool triggered = Trigger(kMakersRoadDsoStacked);
+        EXPECT_TRUE(triggered) << "Tools > DSO-stacked Settings... offered";
+        EXPECT_TRUE(stacked.Answered());
+        EXPECT_TRUE(settingsShown) << "the module's own dialog";
+        return triggered && stacked.Answered() && settingsShown;
+    }
+
+    // Pixels of the first channel's colour in its row of the scope band, and the rows they span.
+    static void TracePixels(CWaveView& view, int* count, int* spanRows)
+    {
+        const QImage image = view.grab().toImage();
+        const QColor colour(255, 255, 0);  // DSO_CH1
+        int top = image.height(), bottom = -1;
+        *count = 0;
+        const int bandTop = 28, bandBottom = 28 + 80;
+        for (int y = bandTop; y < bandBottom && y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == colour) {
+                    ++*count;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        *spanRows = bottom >= top ? bottom - top + 1 : 0;
+    }
+
+    std::string m_remap;
+    std::vector<std::unique_ptr<dsosim::CDsoSim>> m_sims;
+    std::unique_ptr<dsosim::CTessaroSim> m_tessaro;
+};
+
+TEST_F(DsoMakersRoad, EachMakerConnectsCapturesAndShowsItsTraceInTheScopeBand)
+{
+    const MakerCase cases[] = {
+        {"Tektronix", "TCP/IP", "127.0.0.1", true},
+        {"Tessaro", "USB", "", false},
+        {"PicoScope", "USB", "", true},
+        {"Agilent", "USB", "", false},
+        {"BK Precision", "USB", "", true},
+    };
+    CFrameDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->GetDsoHost().IsBound()) << "the program folder's DSO.so";
+    for (const MakerCase& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const size_t before = Boxes().size();
+        ASSERT_TRUE(ConnectMaker(c));
+        EXPECT_TRUE(doc->GetDsoHost().IsConnected());
+        ASSERT_TRUE(RunSingle());
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_GT(boxes.size(), before);
+        EXPECT_EQ(boxes[before], "The Connect is successful.");
+        for (size_t i = before; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i].find("appear problem"), std::string::npos) << boxes[i];
+        EXPECT_TRUE(doc->GetDsoHost().IsChannelValid(0));
+        CWaveView* view = WaveViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        int pixels = 0, rows = 0;
+        TracePixels(*view, &pixels, &rows);
+        // A trace across the view; a moving signal is drawn point by point, not as one level
+        // carried from the left edge.
+        EXPECT_GT(pixels, view->width() / 2) << rows;
+        if (c.varies)
+            EXPECT_GT(rows, 2) << pixels;
+    }
+}
+
+}  // namespace
