@@ -11,9 +11,10 @@ if [ "${1:-}" = "dso" ]; then
   # Velmora with simulated oscilloscopes: dso-sim answers for every maker the DSO module drives
   # over VISA on loopback ports, and for a Tessaro scope on a pseudo-terminal, and writes their
   # resources into a VISA remap file, which the program's VISA library and the Tessaro driver
-  # read. The simulated PicoScope unit library comes from the program tree's "sim" folder.
+  # read. The simulated PicoScope unit library and the libusb-0.1 with a simulated Owon scope come
+  # from the program tree's "sim" folder.
   shift
-  cmake --build "$BUILD" -j"$(nproc)" --target velmora dso-sim ps3000a_fake
+  cmake --build "$BUILD" -j"$(nproc)" --target velmora dso-sim ps3000a_fake usb0_owon_sim
   BIN="$BUILD"/stage/opt/velmora/bin
   REMAP=$(mktemp "${TMPDIR:-/tmp}/velmora-dso.XXXXXX")
   "$BIN"/dso-sim --remap "$REMAP" --tessaro "${DSO_SIM_TESSARO:-TESSARO,WQX-3102,TS0001,2.1}" &

@@ -2,7 +2,8 @@
 // Settings..., "DSO Settings...", the maker, its connection, Connect and OK; then F5, and the
 // scope's first channel is drawn inside the waveform window's scope band. The instruments
 // are simulated (dso-sim's scopes on loopback ports, a Tessaro on a pseudo-terminal, the
-// stand-in PicoScope unit library beside the test program); the program's own DSO module runs.
+// stand-in PicoScope unit library beside the test program, the stand-in libusb-0.1 with an Owon
+// scope linked in); the program's own DSO module runs.
 #include "program_road.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <usb.h>
 #include <vector>
 
 #include "dso_host.h"
@@ -63,6 +65,8 @@ protected:
         ASSERT_TRUE(m_tessaro->Start());
         std::ofstream(m_remap, std::ios::app) << "ASRL1::INSTR = " << m_tessaro->PortPath() << '\n';
         setenv("VISA_REMAP", m_remap.c_str(), 1);
+        // The stand-in libusb-0.1 is this process's (the DSO module binds the one loaded).
+        usb_init();
         ProgramRoad::SetUp();
     }
     void TearDown() override
@@ -104,9 +108,11 @@ protected:
                 for (QRadioButton* r : d.findChildren<QRadioButton*>())
                     if (r->text() == QString::fromLatin1(c.mode))
                         r->click();
-                if (*c.ip)
-                    if (auto* ip = d.findChild<QLineEdit*>(QStringLiteral("4103")))
-                        ip->setText(QString::fromLatin1(c.ip));
+                if (*c.ip) {
+                    auto* ip = d.findChild<QLineEdit*>(QStringLiteral("4103"));
+                    ASSERT_NE(ip, nullptr);
+                    ip->setText(QString::fromLatin1(c.ip));
+                }
                 connect->click();
                 EXPECT_EQ(connect->text(), "Disconnect") << c.entry;
                 ok->click();
@@ -152,6 +158,7 @@ TEST_F(DsoMakersRoad, EachMakerConnectsCapturesAndShowsItsTraceInTheScopeBand)
         {"Tessaro", "USB", "", false},
         {"PicoScope", "USB", "", true},
         {"Agilent", "USB", "", false},
+        {"Owon", "USB", "", true},
         {"BK Precision", "USB", "", true},
     };
     CFrameDocument* doc = NewDocument();
@@ -176,8 +183,9 @@ TEST_F(DsoMakersRoad, EachMakerConnectsCapturesAndShowsItsTraceInTheScopeBand)
         // A trace across the view; a moving signal is drawn point by point, not as one level
         // carried from the left edge.
         EXPECT_GT(pixels, view->width() / 2) << rows;
-        if (c.varies)
+        if (c.varies) {
             EXPECT_GT(rows, 2) << pixels;
+        }
     }
 }
 
