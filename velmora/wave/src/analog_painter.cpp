@@ -283,6 +283,9 @@ void CAnalogPainter::DrawDsoTrace(plat::CPainter& dc, const plat::PRect& rowIn, 
     }
     double budget = m_p.budget - x0;
     double a = std::trunc(L);
+    // The first step starts at L, not at its whole sample: only that fraction is taken off it
+    // (the points skipped below are already counted in x0).
+    const double lead = (L - a) * P;
     const double T = m.triggerPos;
     const double D = std::trunc(m.delaySamples / R);
     auto roundHalf = [](double q) { return q - std::trunc(q) > 0.5 ? std::trunc(q) + 1 : std::trunc(q); };
@@ -301,7 +304,7 @@ void CAnalogPainter::DrawDsoTrace(plat::CPainter& dc, const plat::PRect& rowIn, 
     while (a <= E && budget > 0 && a >= 0 && p < Np) {
         double w = R * P;
         if (firstStep)
-            w = std::max(0.0, w - (L - a) * P);
+            w = std::max(0.0, w - lead);
         firstStep = false;
         w = std::min(w, budget);
         double whole = std::trunc(w);

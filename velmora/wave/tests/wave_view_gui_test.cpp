@@ -351,6 +351,30 @@ TEST_F(WaveViewTest, DisplayBarsComeFromTheDocumentsGapRecords)
     EXPECT_NE(Pixel(img, 400, 40), bar);
 }
 
+// A scope record shorter than the view (a short sampling time) starts where its first point
+// lies, not further right by the span of the points before the window.
+TEST_F(WaveViewTest, ScopeRecordInsideTheViewStartsUnderItsFirstPoint)
+{
+    auto doc = MakeDoc(1000, 1);
+    wavetest::FakeDso dso;
+    dso.ch[0].shown = true;
+    dso.ch[0].samples.assign(100, 2000);  // level 20 throughout
+    dso.ratio = 0.5;                      // two scope points per analyzer sample: 50 samples
+    dso.trigger = 50;                     // the record from 25 samples before T to 25 after
+    doc->GetBars().SetBarPosition(0, 500);
+    doc->GetBars().SetBarPosition(1, 950);
+    doc->GetBars().SetBarPosition(2, 950);
+    WaveSources sources{nullptr, &dso, nullptr};
+    auto view = MakeView(*doc, 800, 300, sources);
+    view->SetCenterPosition(600);  // sample 200 at x 0, one pixel per sample: T at x 300
+    const QImage img = view->Render();
+    const int high = 28 + 20;
+    for (int x : {278, 290, 322})
+        EXPECT_EQ(Pixel(img, x, high), 0x00FFFFu) << x;
+    for (int x : {250, 340})
+        EXPECT_NE(Pixel(img, x, high), 0x00FFFFu) << x;
+}
+
 TEST_F(WaveViewTest, ScopeTraceFollowsTheStackingDelayAndStopsAtDp)
 {
     auto doc = MakeDoc(1000, 1);
