@@ -52,7 +52,8 @@ int main(int argc, char** argv)
         makers = dsosim::ProfileNames();
     std::vector<std::unique_ptr<dsosim::CDsoSim>> sims;
     for (const std::string& m : makers) {
-        dsosim::MakerProfile p = dsosim::Profile(m);
+        // The Tektronix sends a record of 2500 points (its profile's own has three).
+        dsosim::MakerProfile p = m == "tektronix" ? dsosim::TektronixSine(2500) : dsosim::Profile(m);
         // A VISA search for "USB0::?*INSTR" claims the first USB instrument of any maker, as
         // with real scopes: the BK Precision (USB only) is the one USB scope here, the
         // Tektronix answers in TCP/IP mode at 127.0.0.1 and the Rigol at 127.0.0.2.
@@ -79,6 +80,10 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<dsosim::CTessaroSim>> serial;
     for (const std::string& identity : tessaros) {
         auto sim = std::make_unique<dsosim::CTessaroSim>(identity);
+        // Something to see: a sine of two divisions on channel 1, one division on channel 2.
+        const int points = sim->IsWqx3() ? 25000 : 4000;
+        sim->SetMemory(1, dsosim::SineCounts(points, 1000, 50));
+        sim->SetMemory(2, dsosim::SineCounts(points, 500, 25));
         if (!sim->Start()) {
             std::fprintf(stderr, "dso-sim: no pseudo-terminal for %s\n", identity.c_str());
             return 1;

@@ -38,6 +38,9 @@ MakerProfile Profile(const std::string& maker);
 // The tektronix profile answering as a model ("TDS 2024", "TDS 3034", "TDS6604", ...); TDS6
 // models put the header in front of their values.
 MakerProfile TektronixModel(const std::string& model);
+// The tektronix profile with a record of points: a sine of three divisions (25 counts a
+// division) with a period of 500 points, as "CURV?" sends it in ASCII.
+MakerProfile TektronixSine(int points);
 std::vector<std::string> ProfileNames();
 // A definite-length block: "#", the number of length digits, the length, then the bytes.
 std::string DefiniteBlock(const std::string& bytes);

@@ -28,18 +28,6 @@ std::vector<unsigned char> BKTriangle()
     return p;
 }
 
-// A Tektronix record of 2500 points: a sine of three divisions (25 counts a division) over
-// five periods, as "CURV?" sends it in ASCII.
-std::string TektronixSine()
-{
-    std::string text;
-    for (int i = 0; i < 2500; ++i) {
-        const int v = static_cast<int>(std::lround(75.0 * std::sin(2.0 * M_PI * i / 500.0)));
-        text += (i ? "," : "") + std::to_string(v);
-    }
-    return text;
-}
-
 const std::vector<MakerProfile>& Profiles()
 {
     static const std::vector<MakerProfile> profiles = {
@@ -51,10 +39,10 @@ const std::vector<MakerProfile>& Profiles()
           {"HORizontal:MAIn:POSition?", "0.0E0"},
           {"HORizontal:DELAY:TIME?", "0.0E0"},
           {"DATa:STARt?", "1"},
-          {"DATa:STOP?", "2500"},
+          {"DATa:STOP?", "3"},
           {"CH1:SCAle?", "1.0E0"},
           {"CH1:POSition?", "0.0E0"},
-          {"CURV?", TektronixSine()}}},
+          {"CURV?", "25,-25,0"}}},
         {"agilent", "GPIB0::7::INSTR",
          {{"*IDN?", "AGILENT TECHNOLOGIES,DSO6012A,MY00000007,05.10"},
           {"TIMebase:SCALe?", "1.00000E-03"},
@@ -124,6 +112,19 @@ MakerProfile TektronixModel(const std::string& model)
         p.replies["TRIGger:A:TYPe?"] = ":TRIGGER:A:TYPE EDGE";
         p.replies["HORizontal:MAIn:POSition?"] = ":HORIZONTAL:MAIN:POSITION 50.0";
     }
+    return p;
+}
+
+MakerProfile TektronixSine(int points)
+{
+    MakerProfile p = Profile("tektronix");
+    std::string text;
+    for (int i = 0; i < points; ++i) {
+        const int v = static_cast<int>(std::lround(75.0 * std::sin(2.0 * M_PI * (i % 500) / 500.0)));
+        text += (i ? "," : "") + std::to_string(v);
+    }
+    p.replies["DATa:STOP?"] = std::to_string(points);
+    p.replies["CURV?"] = text;
     return p;
 }
 

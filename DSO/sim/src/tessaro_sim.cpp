@@ -17,6 +17,14 @@
 
 namespace dsosim {
 
+std::vector<int8_t> SineCounts(int points, int period, int amplitude)
+{
+    std::vector<int8_t> counts(size_t(std::max(points, 0)));
+    for (int i = 0; i < points; ++i)
+        counts[size_t(i)] = int8_t(std::lround(amplitude * std::sin(2.0 * M_PI * (i % period) / period)));
+    return counts;
+}
+
 namespace {
 
 std::string Lower(std::string s)

@@ -25,6 +25,9 @@ enum class SerialFault {
     Vanish,   // the port goes away instead of answering
 };
 
+// Memory counts of a sine: points values of the amplitude over periods of period points.
+std::vector<int8_t> SineCounts(int points, int period, int amplitude);
+
 class CTessaroSim {
 public:
     // identity: the whole "*IDN?" reply, e.g. "TESSARO,WQX-3102,TS0001,2.1".

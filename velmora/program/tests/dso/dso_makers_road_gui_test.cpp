@@ -14,11 +14,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <usb.h>
@@ -45,7 +47,9 @@ struct MakerCase {
     bool varies;        // its simulated signal moves by several levels across the view
 };
 
-class DsoMakersRoad : public velmora_road::ProgramRoad {
+void PrintTo(const MakerCase& c, std::ostream* os) { *os << c.entry << " over " << c.mode; }
+
+class DsoMakersRoad : public velmora_road::ProgramRoad, public ::testing::WithParamInterface<MakerCase> {
 protected:
     void SetUp() override
     {
@@ -53,7 +57,8 @@ protected:
                   std::to_string(::getpid());
         std::remove(m_remap.c_str());
         for (const char* maker : {"tektronix", "agilent", "bkprecision"}) {
-            dsosim::MakerProfile p = dsosim::Profile(maker);
+            dsosim::MakerProfile p =
+                std::string(maker) == "tektronix" ? dsosim::TektronixSine(2500) : dsosim::Profile(maker);
             if (std::string(maker) == "tektronix")
                 p.resource = "TCPIP::127.0.0.1::INSTR";  // the one USB scope is the BK Precision
             auto sim = std::make_unique<dsosim::CDsoSim>(p);
@@ -62,6 +67,7 @@ protected:
             m_sims.push_back(std::move(sim));
         }
         m_tessaro = std::make_unique<dsosim::CTessaroSim>("TESSARO,WQX-3102,TS0001,2.1");
+        m_tessaro->SetMemory(1, dsosim::SineCounts(25000, 1000, 50));
         ASSERT_TRUE(m_tessaro->Start());
         std::ofstream(m_remap, std::ios::app) << "ASRL1::INSTR = " << m_tessaro->PortPath() << '\n';
         setenv("VISA_REMAP", m_remap.c_str(), 1);
@@ -89,15 +95,13 @@ protected:
                 QPushButton* connect = nullptr;
                 QPushButton* ok = nullptr;
                 for (QPushButton* b : d.findChildren<QPushButton*>()) {
-                    if (b->text() == "Connect" || b->text() == "Disconnect")
+                    if (b->text() == "Connect")
                         connect = b;
                     if (b->text() == "OK")
                         ok = b;
                 }
                 ASSERT_NE(connect, nullptr);
                 ASSERT_NE(ok, nullptr);
-                if (connect->text() == "Disconnect")
-                    connect->click();  // the maker before
                 auto* brand = d.findChild<QComboBox*>(QStringLiteral("4099"));
                 ASSERT_NE(brand, nullptr);
                 // As a person's choice from the list: the selection, then its activation.
@@ -151,42 +155,52 @@ protected:
     std::unique_ptr<dsosim::CTessaroSim> m_tessaro;
 };
 
-TEST_F(DsoMakersRoad, EachMakerConnectsCapturesAndShowsItsTraceInTheScopeBand)
+// Each maker on a program of its own: Connect, OK, F5, and its first channel across the band.
+TEST_P(DsoMakersRoad, ConnectsCapturesAndShowsItsTraceInTheScopeBand)
 {
-    const MakerCase cases[] = {
-        {"Tektronix", "TCP/IP", "127.0.0.1", true},
-        {"Tessaro", "USB", "", false},
-        {"PicoScope", "USB", "", true},
-        {"Agilent", "USB", "", false},
-        {"Owon", "USB", "", true},
-        {"BK Precision", "USB", "", true},
-    };
+    const MakerCase& c = GetParam();
     CFrameDocument* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(doc->GetDsoHost().IsBound()) << "the program folder's DSO.so";
-    for (const MakerCase& c : cases) {
-        SCOPED_TRACE(c.entry);
-        const size_t before = Boxes().size();
-        ASSERT_TRUE(ConnectMaker(c));
-        EXPECT_TRUE(doc->GetDsoHost().IsConnected());
-        ASSERT_TRUE(RunSingle());
-        const std::vector<std::string> boxes = Boxes();
-        ASSERT_GT(boxes.size(), before);
-        EXPECT_EQ(boxes[before], "The Connect is successful.");
-        for (size_t i = before; i < boxes.size(); ++i)
-            EXPECT_EQ(boxes[i].find("appear problem"), std::string::npos) << boxes[i];
-        EXPECT_TRUE(doc->GetDsoHost().IsChannelValid(0));
-        CWaveView* view = WaveViewOf(doc);
-        ASSERT_NE(view, nullptr);
-        int pixels = 0, rows = 0;
-        TracePixels(*view, &pixels, &rows);
-        // A trace across the view; a moving signal is drawn point by point, not as one level
-        // carried from the left edge.
-        EXPECT_GT(pixels, view->width() / 2) << rows;
-        if (c.varies) {
-            EXPECT_GT(rows, 2) << pixels;
-        }
+    const size_t before = Boxes().size();
+    ASSERT_TRUE(ConnectMaker(c));
+    EXPECT_TRUE(doc->GetDsoHost().IsConnected());
+    ASSERT_TRUE(RunSingle());
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_GT(boxes.size(), before);
+    EXPECT_EQ(boxes[before], "The Connect is successful.");
+    for (size_t i = before; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].find("appear problem"), std::string::npos) << boxes[i];
+    EXPECT_TRUE(doc->GetDsoHost().IsChannelValid(0));
+    CWaveView* view = WaveViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    int pixels = 0, rows = 0;
+    TracePixels(*view, &pixels, &rows);
+    // A trace across the view; a moving signal is drawn point by point, not as one level
+    // carried from the left edge.
+    EXPECT_GT(pixels, view->width() / 2) << rows;
+    if (c.varies) {
+        EXPECT_GT(rows, 2) << pixels;
     }
 }
+
+// The makers the dialog offers, with the connection a person chooses for each.
+const MakerCase kMakers[] = {
+    {"Tektronix", "TCP/IP", "127.0.0.1", true},
+    {"Tessaro", "USB", "", true},
+    {"PicoScope", "USB", "", true},
+    {"Agilent", "USB", "", false},
+    {"Owon", "USB", "", true},
+    {"BK Precision", "USB", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Offered, DsoMakersRoad, ::testing::ValuesIn(kMakers),
+                         [](const ::testing::TestParamInfo<MakerCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.entry; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             return name;
+                         });
 
 }  // namespace
