@@ -32,6 +32,7 @@
 #include "frame_document.h"
 #include "modal_answer.h"
 #include "tessaro_sim.h"
+#include "warning_dialogs.h"
 #include "wave_view.h"
 
 using namespace velmora;
@@ -85,12 +86,15 @@ protected:
     }
 
     // The person's road through both dialogs; false when a window did not come.
-    bool ConnectMaker(const MakerCase& c)
+    // With onlyDso, "Only display DSO" is ticked too and its warning answered OK.
+    bool ConnectMaker(const MakerCase& c, bool onlyDso = false)
     {
-        bool settingsShown = false;
+        bool settingsShown = false, warned = false;
         auto stacked = velmora_test::AnswerModal<CDsoStackedDlg>([&](CDsoStackedDlg& dlg) {
             for (int i = 0; i < 4; ++i)
                 dlg.ChannelBox(i)->setChecked(i == 0);
+            if (onlyDso)
+                dlg.OnlyDsoBox()->setChecked(true);
             auto settings = velmora_test::AnswerModal<QDialog>([&](QDialog& d) {
                 QPushButton* connect = nullptr;
                 QPushButton* ok = nullptr;
@@ -123,12 +127,19 @@ protected:
             });
             dlg.DsoSettingsButton()->click();
             settingsShown = settings.Answered();
-            dlg.accept();
+            if (onlyDso) {  // OK asks first
+                auto warning = velmora_test::AnswerModal<CWarningTipDlg>([](CWarningTipDlg& tip) { tip.accept(); });
+                dlg.accept();
+                warned = warning.Answered();
+            } else {
+                dlg.accept();
+            }
         });
         const bool triggered = Trigger(kMakersRoadDsoStacked);
         EXPECT_TRUE(triggered) << "Tools > DSO-stacked Settings... offered";
         EXPECT_TRUE(stacked.Answered());
         EXPECT_TRUE(settingsShown) << "the module's own dialog";
+        EXPECT_EQ(warned, onlyDso);
         return triggered && stacked.Answered() && settingsShown;
     }
 
@@ -182,6 +193,34 @@ TEST_P(DsoMakersRoad, ConnectsCapturesAndShowsItsTraceInTheScopeBand)
     if (c.varies) {
         EXPECT_GT(rows, 2) << pixels;
     }
+}
+
+// With only the scope's channel shown (the logic rows gone), Single Run still runs against
+// the connected scope and draws its trace.
+TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndDrawsIt)
+{
+    CFrameDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(ConnectMaker({"Tektronix", "TCP/IP", "127.0.0.1", true}, true));
+    ASSERT_EQ(doc->GetViewItemCount(), 0) << "the other channels are deleted";
+    ASSERT_TRUE(doc->GetDsoHost().HasVisibleChannel());
+    ASSERT_TRUE(RunSingle()) << "the run is not refused";
+    EXPECT_TRUE(doc->GetDsoHost().IsChannelValid(0));
+    CWaveView* view = WaveViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    // The trace runs across the whole band: a column of the view without the channel's
+    // yellow in the band's rows is a gap.
+    const QImage image = view->grab().toImage();
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 28; y < 28 + 80 && y < image.height(); ++y) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.red() > 200 && p.green() > 200 && p.blue() < 100) {
+                ++columns;
+                break;
+            }
+        }
+    EXPECT_GT(columns, image.width() * 9 / 10);
 }
 
 // The makers the dialog offers, with the connection a person chooses for each.
