@@ -19,11 +19,6 @@ class CVelmoraDoc;
 inline constexpr unsigned kMsgExportPacketList = 0x40B;
 inline constexpr unsigned kMsgExportBusy = 0x413;
 
-// The export thread's pause after the request before it reads the records; tests shorten it.
-struct PacketExportTimings {
-    static inline std::atomic<int> startDelayMs{2000};
-};
-
 // The first record: what to write and where.
 struct PacketExportRequest {
     uint8_t busOutput = 0;        // "Bus Output Parameter": 1 "Yes", 0 "No"
@@ -113,7 +108,8 @@ public:
     virtual ~IPacketExportThread() = default;
     // Starts the thread; false when it cannot.
     virtual bool Start() = 0;
-    // Thread message 0x40B with the job, which the thread owns and frees.
+    // Thread message 0x40B with the job, which the thread owns and frees; false when it is not
+    // taken (nothing is written).
     virtual bool PostExport(std::unique_ptr<PacketExportJob> job) = 0;
     // True once the thread has written its job and ended.
     virtual bool IsFinished() const { return false; }

@@ -1,9 +1,12 @@
 #include "packet_list_doc.h"
 
+#include "doc_export.h"
+
 #include "bus_data_item.h"
 #include "bus_module_manager.h"
 #include "capture_host.h"
 #include "decoding_host.h"
+#include "doc_export.h"
 #include "doc_bus_binding.h"
 #include "velmora_doc.h"
 
@@ -240,8 +243,9 @@ bool CDocPacketSource::IsCompressionOn() const { return m_doc.GetParam().GetComp
 
 void CDocPacketSource::ShowBusyIndicator()
 {
-    if (ICaptureHost* host = GetCaptureHost())
-        host->ShowLoadingIndicator(true);
+    // Message 0x413 (lParam 1): the modal indicator of the document, up until its export ends.
+    if (IExportIndicatorHost* host = GetExportIndicatorHost())
+        host->RunExportIndicator(m_doc);
 }
 
 }  // namespace velmora

@@ -130,7 +130,7 @@ public:
     virtual bool HasWaveData() const { return true; }
     virtual uint32_t GetSampleCount() const { return GetRecordLength(); }
     virtual bool IsCompressionOn() const { return false; }
-    // The main frame's busy indicator goes on (an export started).
+    // The main frame's modal busy indicator of an export that started, up until it ends.
     virtual void ShowBusyIndicator() {}
     // The document behind the list, handed to an export (null for none).
     virtual CVelmoraDoc* GetVelmoraDoc() const { return nullptr; }

@@ -172,6 +172,8 @@ static bool StartRun(CVelmoraDoc& doc, const RunStart& how)
         return false;
     if (doc.IsCaptureThreadAlive())
         return false; // one capture thread per document
+    // A capture rewrites what an export reads: the export stops first.
+    doc.StopExport();
     if (how.checkContrast && !host->IsContrastIdle()) {
         plat::MessageBox("The waveform can't be changed during contrasting.");
         return false;

@@ -129,6 +129,7 @@ uint8_t CVelmoraDoc::GetContrastChannelFlag(int channel) const
 
 void CVelmoraDoc::OnCloseDocument()
 {
+    StopExport();
     ICaptureHost* host = GetCaptureHost();
     IDocContrast* contrast = host ? host->GetContrast() : nullptr;
     if (!contrast || contrast->IsIdle())

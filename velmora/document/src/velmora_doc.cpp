@@ -37,6 +37,8 @@ CVelmoraDoc::CVelmoraDoc()
 
 CVelmoraDoc::~CVelmoraDoc()
 {
+    // An export still reading the document is stopped and let go first.
+    StopExport();
     // A running capture thread is stopped and joined before anything it uses goes away.
     if (m_run.m_thread.joinable()) {
         m_bClosing = true;

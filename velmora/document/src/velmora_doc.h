@@ -5,6 +5,7 @@
 #include "bar_list.h"
 #include "doc_bus.h"
 #include "doc_display_events.h"
+#include "doc_export.h"
 #include "dso_module_host.h"
 #include "dso_scope_hooks.h"
 #include "param_class.h"
@@ -540,7 +541,8 @@ public:
     static std::string BuildCopyFileName(const std::string& title);
     // The contrast engine's result flag of a channel; 0 without one, differences or a channel.
     uint8_t GetContrastChannelFlag(int channel) const;
-    // Stops a running data contrast this document takes part in, before the document goes.
+    // Stops a running export of the document and a running data contrast it takes part in,
+    // before the document goes.
     void OnCloseDocument();
 
     // ---- colours and display settings (doc_colors.cpp) ----
@@ -563,6 +565,11 @@ public:
     const CPrintSettings& GetPrintSettings() const { return m_printSettings; }
     // Set by Esc in the loading indicator: the running export stops at its next check.
     std::atomic<bool> m_bExportCancel{false};
+    // The export that reads this document (doc_export.cpp): its hold, and what closing, going
+    // or capturing does first: stops it as Esc does and waits until its worker has let go.
+    CExportState& GetExportState() { return *m_exportState; }
+    bool IsExportRunning() const { return m_exportState->IsRunning(); }
+    void StopExport();
     void SetWaveHeight(int height) { m_nWaveHeight = height; }
     int GetWaveHeight() const { return m_nWaveHeight; }
     // Changes c so that it stays readable on ref (see the dominant-component rule); true.
@@ -740,6 +747,7 @@ public:
     int32_t m_nWaveHeight = 0;
     std::atomic<bool> m_bPrinting{false};
     CPrintSettings m_printSettings;
+    std::shared_ptr<CExportState> m_exportState = std::make_shared<CExportState>();
     int32_t m_nPrevTriggerPos = 0;
     uint32_t m_nPrevRecordLength = 0;
     double m_dPrevSamplingFrequency = 0;

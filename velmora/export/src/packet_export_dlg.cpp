@@ -431,12 +431,6 @@ void InstallPacketExport()
     InstallPacketExportDialog();
     InstallPacketExportThread();
     PacketExportHooks hooks;
-    hooks.finished = [] {
-        plat::UiCall::Post([] {
-            if (ICaptureHost* host = GetCaptureHost())
-                host->ShowLoadingIndicator(false);
-        });
-    };
     hooks.open = [](const std::string& path) {
         plat::UiCall::Post([path] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))); });
     };

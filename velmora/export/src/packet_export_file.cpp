@@ -63,6 +63,8 @@ void WriteTable(const PacketWriteRange& range, const PacketWriterOptions& o, std
         }
     };
     for (int n = range.first; n <= range.last; ++n) {
+        if (o.file && (o.file->Stop() || !o.file->Spill(out)))
+            return;
         const CPacketRow* row = o.rows->GetRow(n - 1);
         if (!row)
             break;
@@ -109,6 +111,8 @@ void WriteLines(const PacketWriteRange& range, const PacketWriterOptions& o, std
     RegisterPacketListStrings();
     const std::string describe = plat::LoadString(IDS_PACKET_DESCRIBE);
     for (int n = range.first; n <= range.last; ++n) {
+        if (o.file && (o.file->Stop() || !o.file->Spill(out)))
+            return;
         const CPacketRow* row = o.rows->GetRow(n - 1);
         if (!row)
             break;

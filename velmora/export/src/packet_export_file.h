@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "export_road.h"
 #include "packet_rows.h"
 
 namespace velmora {
@@ -28,6 +29,9 @@ struct PacketWriterOptions {
     uint8_t columns[5] = {1, 1, 1, 1, 1};  // "Packet#", "Name", "TimeStamp", "Length", "DESCRIBE"
     int layout = 0;                        // 0 report form, other pure data form
     const CPacketRowList* rows = nullptr;
+    // The part file: before each packet the writers ask its stop check and hand it what has grown
+    // large (null: everything stays in out).
+    CExportPartFile* file = nullptr;
 };
 enum PacketColumn { kColumnPacket = 0, kColumnName, kColumnTimeStamp, kColumnLength, kColumnDescribe };
 

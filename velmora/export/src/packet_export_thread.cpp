@@ -63,14 +63,8 @@ std::string S(unsigned id)
     return plat::LoadString(id);
 }
 
-std::string Format(const char* format, double v)
-{
-    char buf[64];
-    plat::SnprintfC(buf, sizeof buf, format, v);
-    return buf;
-}
-
-std::string Format(const char* format, long long v)
+// A "%d" form of an int (the forms the header's lines give).
+std::string Format(const char* format, int v)
 {
     char buf[64];
     plat::SnprintfC(buf, sizeof buf, format, v);
@@ -82,12 +76,6 @@ std::string Time(double seconds)
     std::string t;
     CTimeText::TimeToText(seconds, t);
     return t;
-}
-
-void Finish(const PacketExportHooks& hooks)
-{
-    if (hooks.finished)
-        hooks.finished();
 }
 
 std::string FileStem(const std::string& path)
@@ -116,31 +104,9 @@ PacketExportHooks GetPacketExportHooks()
     return CurrentHooks();
 }
 
-ExportPartPlan PlanExportParts(const std::string& path, long long count, int perFile)
-{
-    ExportPartPlan plan;
-    const size_t cut = path.size() >= 4 ? path.size() - 4 : 0;
-    plan.base = path.substr(0, cut);
-    plan.extension = path.substr(cut);
-    if (perFile <= 0 || count <= perFile)
-        return plan;
-    // More than one part: a folder named after the file, numbered parts inside it.
-    plan.folder = true;
-    plan.numbered = true;
-    plan.folderPath = plan.base;
-    const std::string target = plan.folderPath + "/" + FileStem(path) + plan.extension;
-    plan.base = target.substr(0, target.size() - plan.extension.size());
-    return plan;
-}
-
-PacketPartPlan PlanPacketParts(const std::string& path, int first, int last, int perFile)
+ExportPartPlan PlanPacketParts(const std::string& path, int first, int last, int perFile)
 {
     return PlanExportParts(path, static_cast<long long>(last) - first + 1, perFile);
-}
-
-std::string PacketPartPath(const PacketPartPlan& plan, int part)
-{
-    return plan.numbered ? plan.base + "_" + std::to_string(part) + plan.extension : plan.base + plan.extension;
 }
 
 void WritePacketHeader(const PacketExportRequest& r, const std::string& fileName, std::string& out, int* headerLength)
@@ -150,59 +116,34 @@ void WritePacketHeader(const PacketExportRequest& r, const std::string& fileName
     RegisterExportThreadStrings();
     CVelmoraDoc& doc = *r.doc;
     CParamClass& p = doc.GetParam();
-    const PacketExportHooks hooks = CurrentHooks();
     const int rows = doc.GetViewItemCount();
-    const bool compression1 = p.GetCompression() && p.GetCompressionType() == 1;
-    const bool compression2 = p.GetCompression() && p.GetCompressionType() != 1;
     const double period = doc.ComputeSamplePeriod();
     const bool counts = r.dataFormat2 == 2;
-    char date[64];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "  %Y/%m/%d\n", std::localtime(&now));
-    auto port = [&](int i, const char* format) { return Format(format, p.GetPortVoltage(i)); };
+    const bool csv = r.fileType == 2;
     const std::string delay = counts ? "Clock = " + std::to_string(p.GetTriggerDelay())
                                      : "Time = " + Time(period * p.GetTriggerDelay());
 
-    if (r.fileType == 2) {
-        out.append(static_cast<size_t>(rows + 1), ',');
-        out += '\n';
-    }
-    out += CurrentIdentity().GetExportBanner();
-    out += '\n';
-    out += S(61640) + " " + fileName + "\n";
-    out += S(IDS_EXPORT_FILE_SIZE);
-    out += '\n';
+    AppendHeaderOpening(out, rows, csv, fileName);
     if (headerLength)
         *headerLength = static_cast<int>(out.size());
-    out.append(136, '-');
-    out += '\n';
-    out += S(61598) + date;
-    if (hooks.samplingModeLine)
-        out += hooks.samplingModeLine(doc);
-    if (hooks.samplingRateLine)
-        out += hooks.samplingRateLine(doc);
-    out += S(61608) + Format(":%dKB\n", static_cast<long long>(p.GetRecordDepth() / 1024));
-    out += S(61633) + Format(" = %d", static_cast<long long>(p.GetTriggerPercent())) + "%\n";
-    out += S(61613) + port(0, "Port A = %0.2fV      ") + port(1, "Port B = %0.2fV      ");
-    const int family = CurrentIdentity().GetModelFamily();
-    if (family == 3 || family == 4 || family == 7 || family == 8 || compression2)
-        out += '\n';
-    else if (compression1)
-        out += port(2, "Port C = %0.2fV      ") + "\n";
-    else
-        out += port(2, "Port C = %0.2fV      ") + port(3, "Port D = %0.2fV\n");
-    out += S(61614) + Format("%d \n", static_cast<long long>(p.GetTriggerCount()));
+    AppendHeaderRuleAndDate(out);
+    AppendSamplingLines(out, doc);
+    out += S(61608) + Format(":%dKB\n", static_cast<int>(doc.GetMemoryDepth() / 1024));
+    AppendTriggerPositionLine(out, p);
+    out += S(61613);
+    AppendPortThresholds(out, p, "Port %c = %0.2fV      ", "Port %c = %0.2fV\n");
+    out += S(61614) + Format("%d \n", static_cast<int>(p.GetTriggerCount()));
     if (p.IsRunTriggerPageMode())
-        out += S(61615) + Format("%d \n", static_cast<long long>(p.GetTriggerPage()));
+        out += S(61615) + Format("%d \n", static_cast<int>(p.GetTriggerPage()));
     else
         out += S(61634) + delay + "\n";
     if (counts)
-        out += S(65071) + Format("%d\t", static_cast<long long>(r.sampleCount));
+        out += S(65071) + Format("%d\t", static_cast<int>(r.sampleCount));
     else
         out += S(65071) + Time(r.sampleCount * period) + "\t";
     out += '\n';
     if (counts)
-        out += S(65076) + Format("%d", static_cast<long long>(p.GetRamSizeSamples()));
+        out += S(65076) + Format("%d", static_cast<int>(p.GetRamSizeSamples()));
     else
         out += S(65076) + Time(period * p.GetRamSizeSamples());
     out += '\n';
@@ -210,7 +151,6 @@ void WritePacketHeader(const PacketExportRequest& r, const std::string& fileName
     out += '\n';
     if (rows > 0) {
         const char banks[4] = {'A', 'B', 'C', 'D'};
-        const bool csv = r.fileType == 2;
         auto padded = [&](const std::string& t) {
             out += t;
             if (!csv && t.size() < 22)
@@ -263,7 +203,7 @@ bool StampFileSize(const std::string& path)
         lineEnd = text.size();
     else if (lineEnd > at && text[lineEnd - 1] == '\r')
         --lineEnd;
-    const std::string stamped = marker + Format("%lld KB", static_cast<long long>(text.size() / 1024));
+    const std::string stamped = marker + plat::FormatC("%lld KB", static_cast<long long>(text.size() / 1024));
     text.replace(at, lineEnd - at, stamped);
     // Written beside the file and renamed over it, so a failed write leaves the file as it was.
     const std::string temp = path + ".stamp";
@@ -307,74 +247,41 @@ bool MakeExportFolder(const std::string& folder, const std::string& chosenPath)
     return false;
 }
 
-void RemoveFailedExport(const PacketPartPlan& plan, int partsMade)
+void RemoveFailedExport(const ExportPartPlan& plan, int partsMade)
 {
     std::error_code ec;
     for (int k = 0; k < partsMade; ++k)
-        std::filesystem::remove(PacketPartPath(plan, k), ec);
+        std::filesystem::remove(ExportPartPath(plan, k), ec);
     if (plan.folder)
         std::filesystem::remove(plan.folderPath, ec);  // only when empty: nothing of the user's goes
 }
 
-bool RunPacketExport(const PacketExportJob& job)
+bool RunPacketExport(const PacketExportJob& job, std::unique_ptr<CExportPin> pin)
 {
-    // Export files carry a decimal point whatever the user's locale.
-    const plat::CNumericScope numbers;
-    RegisterExportThreadStrings();
-    const PacketExportHooks hooks = CurrentHooks();
     const PacketExportRequest& r = job.request;
-    const int perFile = r.packetsPerFile > 0 ? r.packetsPerFile : 5000;
-    const PacketPartPlan plan = PlanPacketParts(r.path, r.firstPacket, r.lastPacket, perFile);
-    if (plan.folder && !MakeExportFolder(plan.folderPath, r.path)) {
-        Finish(hooks);
+    if (!pin && r.doc && !(pin = CExportPin::Take(*r.doc)))
         return false;
-    }
+    const int perFile = r.packetsPerFile > 0 ? r.packetsPerFile : 5000;
+    ExportRun run;
+    run.path = r.path;
+    run.plan = PlanPacketParts(r.path, r.firstPacket, r.lastPacket, perFile);
+    const long long count = static_cast<long long>(r.lastPacket) - r.firstPacket + 1;
+    run.parts = count > 0 ? static_cast<int>((count + perFile - 1) / perFile) : 1;
+    run.openWhenDone = job.options.popUp == 1;
     PacketWriterOptions options;
     std::copy(std::begin(job.options.columns), std::end(job.options.columns), options.columns);
     options.layout = job.options.customColumns;
     options.rows = job.options.rows;
-    std::string out;  // one buffer for every part: it keeps its size from part to part
-    for (int k = 0; r.lastPacket >= r.firstPacket + static_cast<long long>(k) * perFile; ++k) {
-        const std::string path = PacketPartPath(plan, k);
-        out.clear();
+    run.writePart = [&](int k, const std::string& fileName, CExportPartFile& file) {
+        std::string out;
         if (k == 0)
-            WritePacketHeader(r, std::filesystem::path(path).filename().string(), out);
-        WritePacketBody({r.firstPacket, r.lastPacket}, k, perFile, r.dataFormat2, r.fileType, options, out);
-        errno = 0;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        int error = errno;
-        bool written = f != nullptr;
-        if (f) {
-            if (hooks.write ? hooks.write(out.data(), out.size(), f) != out.size()
-                            : std::fwrite(out.data(), 1, out.size(), f) != out.size()) {
-                written = false;
-                error = errno;
-            }
-            errno = 0;
-            if (std::fclose(f) != 0 && written) {
-                written = false;
-                error = errno;
-            }
-        }
-        if (!written) {
-            // A failed export leaves nothing of itself: the parts before and the folder go too.
-            RemoveFailedExport(plan, f ? k + 1 : k);
-            ShowExportFileFailure(error);
-            Finish(hooks);
-            return false;
-        }
-        if (r.lastPacket < r.firstPacket + static_cast<long long>(k + 1) * perFile)
-            break;
-    }
-    Finish(hooks);
-    if (job.options.popUp == 1) {
-        const std::string first = PacketPartPath(plan, 0);
-        if (!StampFileSize(first))
-            plat::MessageBox("Write EcPortFile Size Error");
-        if (hooks.open)
-            hooks.open(first);
-    }
-    return true;
+            WritePacketHeader(r, fileName, out);
+        PacketWriterOptions o = options;
+        o.file = &file;
+        WritePacketBody({r.firstPacket, r.lastPacket}, k, perFile, r.dataFormat2, r.fileType, o, out);
+        file.WriteText(out);
+    };
+    return RunExportParts(run, std::move(pin));
 }
 
 CExportFileThread::CExportFileThread() : m_state(std::make_shared<State>()) {}
@@ -395,19 +302,19 @@ bool CExportFileThread::Start()
     std::thread worker([state = m_state] {
         std::unique_ptr<PacketExportJob> job;
         std::unique_ptr<WaveExportJob> wave;
+        std::unique_ptr<CExportPin> pin;
         {
             std::unique_lock<std::mutex> lock(state->lock);
             state->wake.wait(lock, [&] { return state->job || state->wave || state->quit; });
             job = std::move(state->job);
             wave = std::move(state->wave);
+            pin = std::move(state->pin);
         }
-        if (job) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(PacketExportTimings::startDelayMs.load()));
-            RunPacketExport(*job);
-        }
-        // The waveform export needs no pause: its end reaches the busy indicator whenever it comes.
+        // No pause: the end reaches the busy indicator through the pin whenever it comes.
+        if (job)
+            RunPacketExport(*job, std::move(pin));
         if (wave)
-            RunWaveExport(*wave);
+            RunWaveExport(*wave, std::move(pin));
         std::lock_guard<std::mutex> lock(state->lock);
         state->done = true;
         state->wake.notify_all();
@@ -423,6 +330,9 @@ bool CExportFileThread::PostExport(std::unique_ptr<PacketExportJob> job)
         std::lock_guard<std::mutex> lock(m_state->lock);
         if (!m_bStarted || m_state->posted || !job)
             return false;
+        // The document is held from here, so a close that comes before the worker runs waits for it.
+        if (job->request.doc && !(m_state->pin = CExportPin::Take(*job->request.doc)))
+            return false;
         m_state->job = std::move(job);
         m_state->posted = true;
     }
@@ -435,6 +345,8 @@ bool CExportFileThread::PostWaveExport(std::unique_ptr<WaveExportJob> job)
     {
         std::lock_guard<std::mutex> lock(m_state->lock);
         if (!m_bStarted || m_state->posted || !job)
+            return false;
+        if (job->request.document && !(m_state->pin = CExportPin::Take(*job->request.document)))
             return false;
         m_state->wave = std::move(job);
         m_state->posted = true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "export_road.h"
+
 namespace velmora {
 
 class CVelmoraDoc;
@@ -72,31 +74,10 @@ void RegisterWaveExportStrings();
 // The "//" set-up header of the first part (nothing when the request asks for none); fileName
 // is the part's name without folder. Line ends are "\n"; the part file turns them into CR LF.
 void WriteWaveHeader(const CExportRequest& part, const std::string& fileName, std::string& out);
-// A part file as a text-mode file: every "\n" reaches the disk as CR LF.
-class CWavePartFile {
-public:
-    using WriteFn = std::function<size_t(const void* data, size_t size, FILE* file)>;
-    // write: unset for fwrite.
-    CWavePartFile(FILE* file, WriteFn write);
-    // Text with "\n" line ends; false once a write has failed.
-    bool WriteText(const std::string& text);
-    // Text whose line ends are CR LF already.
-    bool WriteRaw(const char* data, size_t size);
-    bool Ok() const { return m_ok; }
-    // The system's error number of the write that failed (0 while none has).
-    int Error() const { return m_error; }
-
-private:
-    bool Put(const char* data, size_t size);
-    FILE* m_file;
-    WriteFn m_write;
-    bool m_ok = true;
-    int m_error = 0;
-};
-
 // The data section of a part: its head and the layout the request chooses. With a file, long
-// layouts go to it as they are made (after what out holds so far); out keeps the rest.
-void WriteWaveData(const CExportRequest& part, std::string& out, CWavePartFile* file = nullptr);
+// layouts go to it as they are made (after what out holds so far), and each position asks the
+// file's stop check first; out keeps the rest.
+void WriteWaveData(const CExportRequest& part, std::string& out, CExportPartFile* file = nullptr);
 
 // The value text of a bus value in a request radix, for a value of width bits: up to 32 bits
 // from the low 32 bits, wider values from all their bits.

@@ -546,7 +546,7 @@ void WriteDataHead(const PartContext& c, std::string& out)
 
 // ---- horizontal lists ----
 
-void WriteLists(const PartContext& c, const std::vector<int>* runs, std::string& out)
+void WriteLists(const PartContext& c, const std::vector<int>* runs, std::string& out, CExportPartFile* file)
 {
     const CExportRequest& part = c.part;
     const bool csv = part.fileType == 2;
@@ -562,6 +562,8 @@ void WriteLists(const PartContext& c, const std::vector<int>* runs, std::string&
         return last ? ",\n" : ",";
     };
     auto step = [&](uint32_t p) { return runs ? static_cast<uint32_t>((*runs)[p - start]) : 1u; };
+    // Before each position: the stop check, and what has grown large goes to the file.
+    auto stop = [&] { return file && (file->Stop() || !file->Spill(out)); };
     for (const ExportRow& e : c.rows.rows) {
         if (!e.bus) {
             out += "\n//Channel name: ";
@@ -572,6 +574,8 @@ void WriteLists(const PartContext& c, const std::vector<int>* runs, std::string&
             LevelCursor level(c.List(e.channel), start);
             int count = 0;
             for (uint32_t p = start; p < end; p += step(p), ++count) {
+                if (stop())
+                    return;
                 if (c.InLeadIn(p)) {
                     out += 'U';
                 } else {
@@ -592,6 +596,8 @@ void WriteLists(const PartContext& c, const std::vector<int>* runs, std::string&
         BusCells cells(part, e, start);
         int count = 0;
         for (uint32_t p = start; p < end; p += step(p), ++count) {
+            if (stop())
+                return;
             if (c.InLeadIn(p)) {
                 out += 'U';
                 out += separator(count);
@@ -624,7 +630,7 @@ void WriteLists(const PartContext& c, const std::vector<int>* runs, std::string&
 class FastOut {
 public:
     // With a file, the text goes there with CR LF line ends.
-    FastOut(std::string& out, CWavePartFile* file) : m_out(out), m_file(file), m_w(m_buf) {}
+    FastOut(std::string& out, CExportPartFile* file) : m_out(out), m_file(file), m_w(m_buf) {}
     ~FastOut() { Flush(); }
     FastOut(const FastOut&) = delete;
     FastOut& operator=(const FastOut&) = delete;
@@ -689,12 +695,12 @@ public:
 private:
     static constexpr size_t kSize = 1 << 16;
     std::string& m_out;
-    CWavePartFile* m_file;
+    CExportPartFile* m_file;
     char m_buf[kSize];
     char* m_w;
 };
 
-void WriteTable(const PartContext& c, const std::vector<int>* runs, std::string& out, CWavePartFile* file)
+void WriteTable(const PartContext& c, const std::vector<int>* runs, std::string& out, CExportPartFile* file)
 {
     const CExportRequest& part = c.part;
     const bool csv = part.fileType == 2;
@@ -744,6 +750,8 @@ void WriteTable(const PartContext& c, const std::vector<int>* runs, std::string&
     FastOut o(out, file);
     const char sep = csv ? ',' : '\t';
     for (uint32_t p = start; p < end;) {
+        if (file && file->Stop())
+            return;
         const uint32_t n = runs ? static_cast<uint32_t>((*runs)[p - start]) : 1u;
         // The label.
         const int x = c.Display(p);
@@ -933,41 +941,18 @@ void WriteWaveHeader(const CExportRequest& part, const std::string& fileName, st
         index ? F("%d", p.GetTriggerDelay()) : TimeText(doc.GetSamplingPeriod() * p.GetTriggerDelay());
     const bool csv = part.fileType == 2;
 
-    if (csv) {
-        out.append(static_cast<size_t>(rows + 1), ',');
-        out += '\n';
-    }
-    out += CurrentIdentity().GetExportBanner();
+    AppendHeaderOpening(out, rows, csv, fileName);
     out += "\n";
-    out += S(IDS_WAVE_FILE_NAME) + " " + fileName + "\n";
-    out += S(IDS_EXPORT_FILE_SIZE) + "\n";
-    out += "\n";
-    out.append(136, '-');
-    out += "\n";
-    char date[64];
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    std::strftime(date, sizeof date, "  %Y/%m/%d\n", &local);
-    out += S(IDS_WAVE_CREATED) + date;
+    AppendHeaderRuleAndDate(out);
     out += S(IDS_WAVE_SETUP) + "\n";
-    out += FormatSamplingModeLine(doc);
-    out += FormatSamplingRateLine(doc);
+    AppendSamplingLines(out, doc);
     out += S(IDS_WAVE_RAM) + F(" = %dKB\n", static_cast<int>(doc.GetMemoryDepth() / 1024));
     out += S(type1 ? IDS_WAVE_COMPRESSION : IDS_WAVE_NO_COMPRESSION) + "\n";
     out += S(IDS_WAVE_BUS_COUNT) + F(" = %d \n", buses);
     out += S(IDS_WAVE_CHANNEL_COUNT) + F(" = %d \n", channels);
-    out += S(IDS_WAVE_TRIGGER_POSITION) + F(" = %d", p.GetTriggerPercent()) + "%\n";
+    AppendTriggerPositionLine(out, p);
     out += S(IDS_WAVE_TRIGGER_LEVEL);
-    out += F("||A Port = %0.2f V\t", p.GetPortVoltage(0));
-    out += F("||B Port = %0.2f V\t", p.GetPortVoltage(1));
-    const int family = CurrentIdentity().GetModelFamily();
-    if (family == 3 || family == 4 || family == 7 || family == 8 || (compression && !type1))
-        out += "\n";
-    else if (type1)
-        out += F("||C Port = %0.2f V\t", p.GetPortVoltage(2)) + "\n";
-    else
-        out += F("||C Port = %0.2f V\t", p.GetPortVoltage(2)) + F("||D Port = %0.2f V\n", p.GetPortVoltage(3));
+    AppendPortThresholds(out, p, "||%c Port = %0.2f V\t", "||%c Port = %0.2f V\n");
     out += S(IDS_WAVE_TRIGGER_COUNT) + F(" = %d \n", p.GetTriggerCount());
     if (p.IsRunTriggerPageMode())
         out += S(IDS_WAVE_TRIGGER_PAGE) + F("= %d \n", p.GetTriggerPage());
@@ -1073,60 +1058,7 @@ void WriteWaveHeader(const CExportRequest& part, const std::string& fileName, st
     cells([&](const CViewItem& r) { return triggerLetter(r.GetTriggerCondition()); });
 }
 
-CWavePartFile::CWavePartFile(FILE* file, WriteFn write) : m_file(file), m_write(std::move(write)) {}
-
-bool CWavePartFile::Put(const char* data, size_t size)
-{
-    if (!m_ok || size == 0)
-        return m_ok;
-    errno = 0;
-    m_ok = (m_write ? m_write(data, size, m_file) : std::fwrite(data, 1, size, m_file)) == size;
-    if (!m_ok)
-        m_error = errno;
-    return m_ok;
-}
-
-bool CWavePartFile::WriteRaw(const char* data, size_t size)
-{
-    return Put(data, size);
-}
-
-bool CWavePartFile::WriteText(const std::string& text)
-{
-    constexpr size_t kChunk = 1 << 16;
-    std::vector<char> chunk(kChunk + 2);
-    size_t used = 0;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const char* stop = nl ? nl : end;
-        while (p < stop) {
-            const size_t n = std::min(static_cast<size_t>(stop - p), kChunk - used);
-            std::memcpy(chunk.data() + used, p, n);
-            used += n;
-            p += n;
-            if (used == kChunk) {
-                if (!Put(chunk.data(), used))
-                    return false;
-                used = 0;
-            }
-        }
-        if (nl) {
-            chunk[used++] = '\r';
-            chunk[used++] = '\n';
-            p = nl + 1;
-            if (used >= kChunk) {
-                if (!Put(chunk.data(), used))
-                    return false;
-                used = 0;
-            }
-        }
-    }
-    return Put(chunk.data(), used);
-}
-
-void WriteWaveData(const CExportRequest& part, std::string& out, CWavePartFile* file)
+void WriteWaveData(const CExportRequest& part, std::string& out, CExportPartFile* file)
 {
     if (!part.document)
         return;
@@ -1142,7 +1074,7 @@ void WriteWaveData(const CExportRequest& part, std::string& out, CWavePartFile* 
         changed = &runs;
     }
     if (part.layout == 1)
-        WriteLists(c, changed, out);
+        WriteLists(c, changed, out, file);
     else
         WriteTable(c, changed, out, file);
 }

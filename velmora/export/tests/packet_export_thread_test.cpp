@@ -105,10 +105,10 @@ TEST(PacketPartNames, FoldersAndNumbers)
         {1, 5000, 5000, false, "/o/run.csv", "/o/run.csv"},
     };
     for (const Case& c : cases) {
-        const PacketPartPlan plan = PlanPacketParts("/o/run.csv", c.first, c.last, c.perFile);
+        const ExportPartPlan plan = PlanPacketParts("/o/run.csv", c.first, c.last, c.perFile);
         EXPECT_EQ(plan.folder, c.folder) << c.last;
-        EXPECT_EQ(PacketPartPath(plan, 0), c.part0) << c.last;
-        EXPECT_EQ(PacketPartPath(plan, 1), c.part1) << c.last;
+        EXPECT_EQ(ExportPartPath(plan, 0), c.part0) << c.last;
+        EXPECT_EQ(ExportPartPath(plan, 1), c.part1) << c.last;
     }
     EXPECT_EQ(PlanPacketParts("/o/run.csv", 1, 101, 100).folderPath, "/o/run");
 }
@@ -175,9 +175,8 @@ TEST_F(PartsFixture, TheSizeStampReplacesTheMarkerLine)
     EXPECT_FALSE(StampFileSize(""));
 }
 
-TEST_F(PartsFixture, TheThreadWaitsThenWritesItsOwnCopy)
+TEST_F(PartsFixture, TheThreadWritesItsOwnCopy)
 {
-    PacketExportTimings::startDelayMs = 20;
     const std::string path = (dir / "t.csv").string();
     {
         CExportFileThread thread;
@@ -188,7 +187,6 @@ TEST_F(PartsFixture, TheThreadWaitsThenWritesItsOwnCopy)
         thread.Join();
         EXPECT_TRUE(thread.IsFinished());
     }
-    PacketExportTimings::startDelayMs = 2000;
     EXPECT_EQ(Packets(path), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(finished, 1);
 }

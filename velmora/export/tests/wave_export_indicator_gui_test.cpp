@@ -1,7 +1,7 @@
 // The waveform export under its modal busy indicator, offscreen: the ring keeps
 // turning while the worker writes, the end closes the indicator through the UI
-// call, Escape stops the export after the part being written, and an export that
-// ends before the indicator is up never leaves it hanging.
+// call, Escape stops the export at its next record and removes the unfinished
+// part, and an export that ends before the indicator is up never leaves it hanging.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -92,7 +92,7 @@ TEST_F(IndicatorFixture, TheRingTurnsUntilTheExportEndsThenTheFirstFileOpens)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(IndicatorFixture, EscapeStopsTheExportAfterThePartBeingWritten)
+TEST_F(IndicatorFixture, EscapeStopsTheExportInThePartBeingWrittenAndRemovesThatPart)
 {
     CLoadingIndicatorDlg indicator;
     onWrite = [&](int call) {
@@ -103,7 +103,7 @@ TEST_F(IndicatorFixture, EscapeStopsTheExportAfterThePartBeingWritten)
     };
     ASSERT_TRUE(RunWaveExportWithIndicator(Request("esc.txt", 8), true, indicator));
     EXPECT_TRUE(fs::exists(dir / "esc" / "esc_0.txt"));
-    EXPECT_TRUE(fs::exists(dir / "esc" / "esc_1.txt"));
+    EXPECT_FALSE(fs::exists(dir / "esc" / "esc_1.txt"));  // unfinished: removed
     EXPECT_FALSE(fs::exists(dir / "esc" / "esc_2.txt"));
     std::ifstream in(dir / "esc" / "esc_0.txt", std::ios::binary);
     std::stringstream s;

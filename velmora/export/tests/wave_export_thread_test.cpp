@@ -1,6 +1,6 @@
 // The waveform export's part files: the split and the names, the header in part
 // 0 only, CR LF line ends, abort after a part, the failures, the size stamp and
-// the completion that reaches the busy indicator however late it comes up.
+// the document's hold that ends the busy indicator however late it comes up.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -57,12 +57,12 @@ TEST(WavePartNames, SplitAndNamesByCount)
         const ExportPartPlan plan = PlanWaveParts("/o/run.txt", c.start, c.end, c.perFile);
         EXPECT_EQ(plan.folder, c.folder) << c.end;
         EXPECT_EQ(WavePartCount(c.start, c.end, c.perFile), c.parts) << c.end;
-        EXPECT_EQ(PacketPartPath(plan, 0), c.part0) << c.end;
-        EXPECT_EQ(PacketPartPath(plan, 1), c.part1) << c.end;
+        EXPECT_EQ(ExportPartPath(plan, 0), c.part0) << c.end;
+        EXPECT_EQ(ExportPartPath(plan, 1), c.part1) << c.end;
     }
     // Packets 4000..6000 with 5000 a file are one file of the chosen name too.
-    EXPECT_EQ(PacketPartPath(PlanPacketParts("/o/run.txt", 4000, 6000, 5000), 0), "/o/run.txt");
-    EXPECT_EQ(PacketPartPath(PlanPacketParts("/o/run.txt", 1, 5001, 5000), 1), "/o/run/run_1.txt");
+    EXPECT_EQ(ExportPartPath(PlanPacketParts("/o/run.txt", 4000, 6000, 5000), 0), "/o/run.txt");
+    EXPECT_EQ(ExportPartPath(PlanPacketParts("/o/run.txt", 1, 5001, 5000), 1), "/o/run/run_1.txt");
 }
 
 struct WaveParts : ::testing::Test {
@@ -113,7 +113,6 @@ struct WaveParts : ::testing::Test {
         job.request.writeHeader = 1;
         job.request.linesPerFile = 16;
         job.openWhenDone = open;
-        job.completion = std::make_shared<CExportCompletion>();
         return job;
     }
     // Data lines of a text table part (after the heading).
@@ -135,7 +134,7 @@ TEST_F(WaveParts, PartsInOrderHeaderInPartZeroOnlyCrLfAndStampedWhenOpened)
 {
     const WaveExportJob job = Job("run.txt", true);
     ASSERT_TRUE(RunWaveExport(job));
-    EXPECT_TRUE(job.completion->IsFinished());
+    EXPECT_FALSE(cap.doc->IsExportRunning());  // the document is let go
     const fs::path folder = dir / "run";
     ASSERT_TRUE(fs::is_directory(folder));
     const std::string p0 = Read(folder / "run_0.txt"), p1 = Read(folder / "run_1.txt"), p2 = Read(folder / "run_2.txt");
@@ -157,21 +156,36 @@ TEST_F(WaveParts, PartsInOrderHeaderInPartZeroOnlyCrLfAndStampedWhenOpened)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(WaveParts, AbortAfterAPartKeepsThePartsWrittenStampsPartZeroAndOpensNothing)
+// Escape during a part ends it at the next position: the unfinished part goes, the parts before
+// stay (part 0 stamped), nothing opens. Escape once a part is finished keeps that part.
+TEST_F(WaveParts, AStopRequestEndsTheExportAndLeavesOnlyFinishedParts)
 {
-    onWrite = [this](int call) {
-        if (call == 1)
-            cap.doc->m_bExportCancel = true;  // Escape while part 1 is written
-    };
-    const WaveExportJob job = Job("run.txt", true);
-    ASSERT_TRUE(RunWaveExport(job));
-    EXPECT_TRUE(job.completion->IsFinished());
-    EXPECT_TRUE(fs::exists(dir / "run" / "run_0.txt"));
-    EXPECT_EQ(TableLines(Read(dir / "run" / "run_1.txt")), 16);
-    EXPECT_FALSE(fs::exists(dir / "run" / "run_2.txt"));
-    EXPECT_TRUE(Stamped(Read(dir / "run" / "run_0.txt")));
-    EXPECT_TRUE(opened.empty());
-    EXPECT_FALSE(cap.doc->m_bExportCancel.load());
+    struct Case {
+        int write;         // the write of part 1 (0 the head, 1 the positions) during which Escape comes
+        bool partOneKept;
+    } cases[] = {{0, false}, {1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        int writes = 0;
+        part = 0;
+        opened.clear();
+        onWrite = [&](int call) {
+            if (call == 1 && writes++ == c.write)
+                cap.doc->m_bExportCancel = true;
+        };
+        const WaveExportJob job = Job("run.txt", true);
+        ASSERT_TRUE(RunWaveExport(job));
+        EXPECT_FALSE(cap.doc->IsExportRunning());
+        EXPECT_TRUE(fs::exists(dir / "run" / "run_0.txt"));
+        EXPECT_EQ(fs::exists(dir / "run" / "run_1.txt"), c.partOneKept);
+        if (c.partOneKept)
+            EXPECT_EQ(TableLines(Read(dir / "run" / "run_1.txt")), 16);
+        EXPECT_FALSE(fs::exists(dir / "run" / "run_2.txt"));
+        EXPECT_TRUE(Stamped(Read(dir / "run" / "run_0.txt")));
+        EXPECT_TRUE(opened.empty());
+        EXPECT_FALSE(cap.doc->m_bExportCancel.load());
+        fs::remove_all(dir / "run");
+    }
 }
 
 // A write that fails (a full disk, any other cause) removes every part and the folder the export
@@ -193,7 +207,7 @@ TEST_F(WaveParts, AFailedWriteRemovesWhatTheExportMadeAndTheRetryRuns)
         failError = c.error;
         const WaveExportJob job = Job("full.txt", true);
         EXPECT_FALSE(RunWaveExport(job));
-        EXPECT_TRUE(job.completion->IsFinished());
+        EXPECT_FALSE(cap.doc->IsExportRunning());  // the document is let go
         EXPECT_FALSE(fs::exists(dir / "full"));
         EXPECT_EQ(messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(opened.empty());
@@ -225,7 +239,7 @@ TEST_F(WaveParts, AFolderThatCannotBeMadeSaysSoAndLeavesNothing)
     std::ofstream(dir / "plain", std::ios::binary) << "a file, not a folder";
     WaveExportJob job = Job("plain/run.txt", true);
     EXPECT_FALSE(RunWaveExport(job));
-    EXPECT_TRUE(job.completion->IsFinished());
+    EXPECT_FALSE(cap.doc->IsExportRunning());  // the document is let go
     EXPECT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
     EXPECT_EQ(Read(dir / "plain"), "a file, not a folder");
     if (geteuid() != 0) {  // permissions bind everyone but the superuser
@@ -245,7 +259,7 @@ TEST_F(WaveParts, RefusalsWriteNothing)
     fs::create_directory(dir / "twice");
     WaveExportJob job = Job("twice.txt", true);
     EXPECT_FALSE(RunWaveExport(job));
-    EXPECT_TRUE(job.completion->IsFinished());
+    EXPECT_FALSE(cap.doc->IsExportRunning());  // the document is let go
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0],
               "It needs to create the new catalog for Export. The twice catalog  has existed, please reselect!");
@@ -309,25 +323,34 @@ TEST_F(WaveParts, StampReplacesTheMarkerLineAndKeepsTheRest)
     EXPECT_FALSE(StampFileSize(""));
 }
 
-TEST(WaveExportCompletion, AnEndBeforeTheIndicatorIsKept)
+// The document's hold on an export: an end before the indicator comes up keeps it down, an end
+// after closes it once; a second export of a held document is refused and writes nothing.
+TEST_F(WaveParts, TheHoldEndsTheIndicatorOnceAndRefusesASecondExport)
 {
-    auto early = std::make_shared<CExportCompletion>();
-    early->Finish();
+    CExportState& state = cap.doc->GetExportState();
     int closed = 0;
-    EXPECT_FALSE(early->AttachIndicator([&] { ++closed; }));  // the indicator stays down
-    EXPECT_EQ(closed, 0);
-    auto late = std::make_shared<CExportCompletion>();
-    EXPECT_TRUE(late->AttachIndicator([&] { ++closed; }));
-    late->Finish();
-    late->Finish();
-    EXPECT_EQ(closed, 1);  // without a UI thread the call runs at once, and only once
+    {
+        auto pin = CExportPin::Take(*cap.doc);
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(CExportPin::Take(*cap.doc), nullptr);
+        EXPECT_FALSE(RunWaveExport(Job("second.txt", false)));
+        EXPECT_FALSE(fs::exists(dir / "second.txt"));
+        CExportFileThread thread;
+        ASSERT_TRUE(thread.Start());
+        EXPECT_FALSE(thread.PostWaveExport(std::make_unique<WaveExportJob>(Job("third.txt", false))));
+        EXPECT_TRUE(state.AttachIndicator([&] { ++closed; }));
+    }
+    EXPECT_EQ(closed, 1);  // without a UI thread the close runs at once
+    state.DetachIndicator();
+    EXPECT_FALSE(state.AttachIndicator([&] { ++closed; }));  // ended: the indicator stays down
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(fs::exists(dir / "third.txt"));
 }
 
 TEST_F(WaveParts, TheThreadWritesItsOwnCopyWithoutAPause)
 {
     WaveExportJob job = Job("t.txt", false);
     job.request.linesPerFile = 60000;
-    auto completion = job.completion;
     const auto before = std::chrono::steady_clock::now();
     {
         CExportFileThread thread;
@@ -337,7 +360,7 @@ TEST_F(WaveParts, TheThreadWritesItsOwnCopyWithoutAPause)
         thread.Join();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
-    EXPECT_TRUE(completion->IsFinished());
+    EXPECT_FALSE(cap.doc->IsExportRunning());
     EXPECT_TRUE(fs::exists(dir / "t.txt"));
     EXPECT_FALSE(fs::exists(dir / "changed.txt"));
 }

@@ -257,6 +257,7 @@ CMainFrame::CMainFrame(CMainFrameSetup setup, QWidget* parent)
     setObjectName("QDMainFrame");
     Forwarder().frame = this;
     SetCaptureHost(&Forwarder());
+    SetExportIndicatorHost(this);
 }
 
 CMainFrame::~CMainFrame()
@@ -268,6 +269,9 @@ CMainFrame::~CMainFrame()
     m_tipTimer.stop();
     m_updateTimer.stop();
     StopAllRuns(-1);
+    // An export still writing stops and lets its document go before anything goes.
+    for (const auto& doc : m_docs)
+        doc->GetDoc().StopExport();
     // A running contrast ends and the header module is released while the documents are here.
     m_contrast.reset();
     // The child windows go first, then the documents, their threads ended.
@@ -280,6 +284,8 @@ CMainFrame::~CMainFrame()
     m_docs.clear();
     if (Forwarder().frame == this)
         Forwarder().frame = nullptr;
+    if (GetExportIndicatorHost() == this)
+        SetExportIndicatorHost(nullptr);
 }
 
 bool CMainFrame::Create(const std::string& title)
@@ -900,6 +906,9 @@ void CMainFrame::SaveWindowPlacement()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A running export is stopped (as Escape does) before anything is asked.
+    for (const auto& doc : m_docs)
+        doc->GetDoc().StopExport();
     // A running capture is stopped and its thread ended before the frame goes; a thread
     // that does not end in time keeps the frame open.
     if (!StopAllRuns(FrameTimings::closeWaitMs)) {

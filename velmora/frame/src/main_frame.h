@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "doc_export.h"
 #include "capture_host.h"
 #include "caption_button.h"
 #include "frame_document.h"
@@ -173,7 +174,11 @@ struct FrameToolbarFields {
     int indexMode = 2;
 };
 
-class CMainFrame : public QMainWindow, public IRunFrame, public ICaptureHost, public IWaveFrameHost {
+class CMainFrame : public QMainWindow,
+                   public IRunFrame,
+                   public ICaptureHost,
+                   public IWaveFrameHost,
+                   public IExportIndicatorHost {
 public:
     explicit CMainFrame(CMainFrameSetup setup, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -415,6 +420,8 @@ public:
     void SetLoadingIndicatorFactory(LoadingIndicatorFactory factory);
     // Runs a new modal indicator bound to doc: run brings it up and returns once it is down.
     void RunModalIndicator(CVelmoraDoc* doc, const std::function<void(ILoadingIndicator&)>& run);
+    // The modal indicator of both exports, up until the document's export has ended.
+    void RunExportIndicator(CVelmoraDoc& doc) override;
     void SetContrastHooks(FrameContrastHooks hooks);
     // The index of a sample as shown to the user (0 without a document).
     static int ToDisplayIndex(int sample, const CVelmoraDoc* doc);

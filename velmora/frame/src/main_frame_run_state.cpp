@@ -32,6 +32,7 @@
 #include "version_tip_dlg.h"
 #include "warning_dialogs.h"
 #include "wave_export_dlg.h"
+#include "export_road.h"
 #include "wave_export_thread.h"
 
 namespace velmora {
@@ -207,11 +208,10 @@ void CMainFrame::ExportWaveform()
     WaveExportCommandHooks hooks;
     hooks.start = [this](const CExportRequest& request, bool openWhenDone) {
         // The modal indicator of message 0x413 stays up while the export runs.
-        bool started = false;
-        RunModalIndicator(request.document, [&](ILoadingIndicator& indicator) {
-            started = RunWaveExportWithIndicator(request, openWhenDone, indicator);
-        });
-        return started;
+        if (!request.document || !StartWaveExport(request, openWhenDone))
+            return false;
+        RunExportIndicator(*request.document);
+        return true;
     };
     RunExportWaveform(&doc->GetDoc(), m_runState->exportRequest, hooks);
 }
@@ -310,6 +310,11 @@ void CMainFrame::RunModalIndicator(CVelmoraDoc* doc, const std::function<void(IL
     rs.current = nullptr;
     if (before && before == rs.modeless.get())
         rs.modeless.reset();
+}
+
+void CMainFrame::RunExportIndicator(CVelmoraDoc& doc)
+{
+    RunModalIndicator(&doc, [&doc](ILoadingIndicator& indicator) { RunIndicatorUntilExportEnds(doc, indicator); });
 }
 
 int CMainFrame::OnShowLoading(int show, int modal)

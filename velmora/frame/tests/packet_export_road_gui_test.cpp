@@ -58,7 +58,6 @@ TEST_F(MainFrameTest, ExportPacketListWritesTheUartPacketsAsCsv)
     hooks.finished = [&finished] { plat::UiCall::Post([&finished] { ++finished; }); };
     hooks.open = [&opened](const std::string& p) { plat::UiCall::Post([&opened, p] { opened.push_back(p); }); };
     const PacketExportHooks previousHooks = SetPacketExportHooks(hooks);
-    PacketExportTimings::startDelayMs = 50;
 
     CMainFrame& f = MakeFrame();
     CFrameDocument* doc = f.NewDocument();
@@ -146,7 +145,6 @@ TEST_F(MainFrameTest, ExportPacketListWritesTheUartPacketsAsCsv)
     EXPECT_EQ(at, cells.size());
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
     SetPacketExportHooks(previousHooks);
-    PacketExportTimings::startDelayMs = 2000;
 }
 
 }  // namespace

@@ -190,6 +190,8 @@ void CWaveView::RecomputeUnitTime()
     if (!m_doc)
         return;
     m_dUnitTime = m_doc->ComputeSamplePeriod() * m_doc->GetParam().GetZoomScale();
+    // The document keeps the time per pixel for rulers, read-outs and exports.
+    m_doc->SetSamplePeriod(m_dUnitTime);
 }
 
 void CWaveView::UpdateHorzScrollRange()
@@ -697,6 +699,7 @@ void CWaveView::OnInitialUpdate()
     profile.WriteString(kCurrentVersionSection, "CurrentVersion", kCurrentVersionText);
     m_nRowHeight = (m_doc->GetRowHeight() + 1) / 2 * 2;
     m_dUnitTime = m_doc->ComputeSamplePeriod();
+    m_doc->SetSamplePeriod(m_dUnitTime);
     m_dCenter = m_doc->GetBars().GetBarPosition(0);
     m_barPanel.SetDocument(m_doc);
     m_barPanel.Clear();

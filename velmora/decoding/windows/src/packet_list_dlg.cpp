@@ -758,7 +758,8 @@ bool CPacketListDlg::OnExport()
     job->options = o;
     job->rows.CloneFrom(m_model.ShownRows());
     job->options.rows = &job->rows;
-    thread->PostExport(std::move(job));
+    if (!thread->PostExport(std::move(job)))
+        return false;
     // Threads that are done are let go; the others end on their own.
     std::erase_if(m_exportThreads, [](const auto& t) { return t->IsFinished(); });
     m_exportThreads.push_back(thread);

@@ -82,6 +82,9 @@ struct DialogProxy : IPacketExportDialog {
     bool GetPopUp() const override { return d.GetPopUp(); }
 };
 
+// How long the recording thread waits before it reads its job.
+std::atomic<int> g_recordingThreadDelayMs{50};
+
 // Waits as the export thread does, then reads its job's rows.
 struct RecordingThread : IPacketExportThread {
     bool startable = true;
@@ -93,7 +96,7 @@ struct RecordingThread : IPacketExportThread {
     {
         job = std::move(j);
         worker = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(PacketExportTimings::startDelayMs.load()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(g_recordingThreadDelayMs.load()));
             const CPacketRowList& rows = *job->options.rows;
             for (int i = 0; i < rows.GetCount(); ++i) {
                 const CPacketRow* r = rows.GetRow(i);
@@ -125,7 +128,7 @@ struct ExportFixture : ::testing::Test {
 
     void SetUp() override
     {
-        PacketExportTimings::startDelayMs = 50;
+        g_recordingThreadDelayMs = 50;
         thread = std::make_shared<RecordingThread>();
         previous = SetPacketExportFactory(
             {[this](const PacketExportDialogSetup& setup) {
@@ -154,7 +157,7 @@ struct ExportFixture : ::testing::Test {
         list.reset();
         plat::SetMessageBoxHandler(previousBox);
         SetPacketExportFactory(previous);
-        PacketExportTimings::startDelayMs = 2000;
+        g_recordingThreadDelayMs = 2000;
     }
     ScriptedDialog script;
 };
@@ -254,7 +257,7 @@ TEST_F(ExportFixture, FillsBothRecordsAndStartsTheThread)
 
 TEST_F(ExportFixture, ARefreshDuringTheThreadsWaitLeavesItsCopyUnchanged)
 {
-    PacketExportTimings::startDelayMs = 300;
+    g_recordingThreadDelayMs = 300;
     std::vector<std::string> before;
     const CPacketRowList& shown = list->Model().ShownRows();
     for (int i = 0; i < shown.GetCount(); ++i)

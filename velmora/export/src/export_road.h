@@ -1,0 +1,103 @@
+// The one road of both exports (packet list and waveform): the part file in
+// text mode with its write hook and its stop check, the header lines the two
+// headers share, the run over the part files with its failures and its stop,
+// and the modal busy indicator that stays up until the export has ended.
+#pragma once
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CParamClass;
+
+namespace velmora {
+
+class CExportPin;
+class CVelmoraDoc;
+class ILoadingIndicator;
+
+// A part file as a text-mode file: every "\n" of a text reaches the disk as CR LF.
+class CExportPartFile {
+public:
+    using WriteFn = std::function<size_t(const void* data, size_t size, FILE* file)>;
+    // write: unset for fwrite. cancel: the flag that asks the export to stop (null: never).
+    CExportPartFile(FILE* file, WriteFn write, const std::atomic<bool>* cancel = nullptr);
+    // Text with "\n" line ends; false once a write has failed.
+    bool WriteText(const std::string& text);
+    // Text whose line ends are CR LF already.
+    bool WriteRaw(const char* data, size_t size);
+    // Writes out once it has grown large and empties it (a writer calls it after each record).
+    bool Spill(std::string& out);
+    bool Ok() const { return m_ok; }
+    // The system's error number of the write that failed (0 while none has).
+    int Error() const { return m_error; }
+    // The check a writer makes before each record: true once the export has been asked to stop
+    // (the part then ends unfinished, Stopped) or a write has failed.
+    bool Stop();
+    bool Stopped() const { return m_stopped; }
+
+private:
+    bool Put(const char* data, size_t size);
+    FILE* m_file;
+    WriteFn m_write;
+    const std::atomic<bool>* m_cancel;
+    bool m_ok = true;
+    bool m_stopped = false;
+    int m_error = 0;
+};
+
+// ---- the lines both headers write alike ----
+// CSV only a line of rows + 1 commas; the export banner, an empty line, "//Filename: name" and
+// the "//File size:" line.
+void AppendHeaderOpening(std::string& out, int rows, bool csv, const std::string& fileName);
+// 136 "-" and the "// File created on:" line with today's date.
+void AppendHeaderRuleAndDate(std::string& out);
+// The sampling-mode and the sampling-rate line of the document.
+void AppendSamplingLines(std::string& out, const CVelmoraDoc& doc);
+// "// Trigger Properties: Trigger position = N%".
+void AppendTriggerPositionLine(std::string& out, const ::CParamClass& p);
+// The port thresholds after "Trigger level": A and B for the sixteen-channel families and the
+// compression of the other kind, A to C for compression of kind 1, else A to D. format takes the
+// port letter and the voltage; the last port of four is written with lastFormat, and a list of
+// two or three ends with a line feed.
+void AppendPortThresholds(std::string& out, const ::CParamClass& p, const char* format, const char* lastFormat);
+
+// ---- the run over the part files ----
+// Where the parts of an export go.
+struct ExportPartPlan {
+    bool folder = false;      // the parts go into a new folder
+    std::string folderPath;
+    std::string base;         // part paths are base [+ "_k"] + extension
+    std::string extension;    // the chosen path's last four characters
+    bool numbered = false;    // names carry "_k"
+};
+// The plan for path and count records with perFile records a file: more records than one file
+// holds go into a folder named after the file, as numbered parts; otherwise the one file has
+// the chosen name.
+ExportPartPlan PlanExportParts(const std::string& path, long long count, int perFile);
+std::string ExportPartPath(const ExportPartPlan& plan, int part);
+
+// One export as the road runs it.
+struct ExportRun {
+    std::string path;  // as chosen (for the folder message)
+    ExportPartPlan plan;
+    int parts = 1;
+    bool openWhenDone = false;
+    // Writes part k (its name without folder) into the file; the header goes into part 0.
+    std::function<void(int part, const std::string& fileName, CExportPartFile& file)> writePart;
+};
+
+// Writes the parts one after another on the calling thread. A part the stop request cut short
+// is removed; the parts before it stay, part 0 stamped with its size. A folder or part that
+// cannot be made or written ends the export with its message and leaves nothing of it. The pin
+// (null: the export reads no document) is let go last, which ends the busy indicator. False
+// when the export failed.
+bool RunExportParts(const ExportRun& run, std::unique_ptr<CExportPin> pin);
+
+// UI thread: runs the indicator modally, bound to the document so that Escape asks the export
+// to stop, until the document's export has ended; an export that has ended already leaves it
+// down.
+void RunIndicatorUntilExportEnds(CVelmoraDoc& doc, ILoadingIndicator& indicator);
+
+}  // namespace velmora
