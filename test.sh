@@ -43,7 +43,7 @@ ASAN_TESTS="velmora/document/velmora_document_files_asan_tests platform/sheet/pl
     plugins/miller/millermod_asan_tests plugins/segmod/segmod_asan_tests
     platform/cvi/platform_cvi_asan_tests ostrana/communication/ostrana_communication_asan_tests
     ostrana/GestionTrace/ostrana_gestiontrace_asan_tests ostrana/Trace/ostrana_trace_asan_tests
-    ostrana/Reseau/ostrana_reseau_asan_tests"
+    ostrana/Reseau/ostrana_reseau_asan_tests velmora/export/velmora_export_asan_tests"
 cmake --build "$BUILD" -j"$JOBS" --target $(for t in $ASAN_TESTS; do basename "$t"; done)
 # The programs run side by side, each into a log of its own; a failing one's log is printed.
 mkdir -p "$BUILD/asan-logs"

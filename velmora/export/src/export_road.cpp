@@ -52,7 +52,8 @@ CExportPartFile::CExportPartFile(FILE* file, WriteFn write, const std::atomic<bo
 
 bool CExportPartFile::Put(const char* data, size_t size)
 {
-    if (!m_ok || size == 0)
+    // A part cut short is removed: nothing more goes to it.
+    if (!m_ok || m_stopped || size == 0)
         return m_ok;
     errno = 0;
     m_ok = (m_write ? m_write(data, size, m_file) : std::fwrite(data, 1, size, m_file)) == size;

@@ -19,6 +19,8 @@
 #include "platform/message_box.h"
 #include "platform/ui_call.h"
 #include "wave_export_fixture.h"
+#include "export_road.h"
+#include "packet_export_thread.h"
 #include "wave_export_thread.h"
 
 namespace velmora {
@@ -111,6 +113,62 @@ TEST_F(IndicatorFixture, EscapeStopsTheExportInThePartBeingWrittenAndRemovesThat
     EXPECT_NE(s.str().find(" KB\r\n"), std::string::npos);  // part 0 stamped
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(indicator.isVisible());
+}
+
+// Escape in the indicator of a packet export: no record is made after it (at most the rest of the
+// batch being handed over is written), the export ends within 100 ms, and the one unfinished
+// file under the chosen name is removed.
+TEST_F(IndicatorFixture, EscapeEndsAPacketExportAtItsNextRecord)
+{
+    auto job = std::make_unique<PacketExportJob>();
+    for (int i = 1; i <= 50000; ++i) {
+        auto* row = new CPacketRow;
+        row->m_packet.SetText(std::to_string(i));
+        auto* f = new CPacketField;
+        f->SetTitle("D");
+        f->SetText("0X41");
+        row->AddField(f);
+        job->rows.AddRow(row);
+    }
+    const fs::path target = dir / "packets.txt";
+    job->request.doc = cap.doc.get();
+    job->request.busOutput = 1;
+    job->request.path = target.string();
+    job->request.firstPacket = 1;
+    job->request.lastPacket = 50000;
+    job->request.packetsPerFile = 50000;  // one file
+    job->request.fileType = 1;
+    job->request.dataFormat2 = 4;
+    job->options.customColumns = 1;  // pure data form
+    job->options.rows = &job->rows;
+    CLoadingIndicatorDlg indicator;
+    std::atomic<int> writes{0}, writesAfterEscape{0};
+    std::atomic<bool> escaped{false};
+    std::chrono::steady_clock::time_point escapedAt;
+    onWrite = [&](int) {
+        if (escaped)
+            ++writesAfterEscape;
+        if (++writes == 3) {
+            plat::UiCall::Send([&] { QTest::keyClick(&indicator, Qt::Key_Escape); });
+            escapedAt = std::chrono::steady_clock::now();
+            escaped = true;
+        }
+    };
+    CExportFileThread thread;
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(thread.PostExport(std::move(job)));
+    RunIndicatorUntilExportEnds(*cap.doc, indicator);
+    thread.Join();
+    const auto stopMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - escapedAt).count();
+    ASSERT_TRUE(escaped.load());
+    EXPECT_LE(writesAfterEscape.load(), 1);
+    EXPECT_LT(stopMs, 100);
+    RecordProperty("stop_ms", static_cast<int>(stopMs));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(indicator.isVisible());
+    EXPECT_FALSE(cap.doc->IsExportRunning());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(IndicatorFixture, AQuickExportNeverLeavesTheIndicatorUp)
