@@ -1,0 +1,116 @@
+// The exports as a person gives them in the program over the simulated unit:
+// File > Export Waveform... after a capture and a zoom, the dialog accepted,
+// the modal busy indicator up until the file is written, and the CSV file read
+// back by Python's csv module with the header's scale of the view.
+#include "program_road.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame_document.h"
+#include "frame_states.h"
+#include "modal_answer.h"
+#include "packet_export_thread.h"
+#include "platform/c_number.h"
+#include "platform/ui_call.h"
+#include "velmora_doc.h"
+#include "wave_export_dlg.h"
+#include "wave_frame_commands.h"
+
+namespace velmora_road {
+namespace {
+
+using namespace velmora;
+
+// The rows of a CSV file as Python's csv module reads them (empty when python3 fails).
+std::vector<std::vector<std::string>> CsvRowsByPython(const std::string& csv, const std::string& dir)
+{
+    const std::string script = dir + "/read.py", out = dir + "/cells.txt";
+    std::ofstream(script) << "import csv,sys\n"
+                             "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
+                             "  print('\\x1f'.join(row))\n";
+    std::vector<std::vector<std::string>> rows;
+    if (std::system(("python3 " + script + " " + csv + " > " + out).c_str()) != 0)
+        return rows;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        size_t at = 0;
+        for (size_t next; (next = line.find('\x1f', at)) != std::string::npos; at = next + 1)
+            cells.push_back(line.substr(at, next - at));
+        cells.push_back(line.substr(at));
+        if (line.empty())
+            cells.clear();
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+class ExportRoad : public ProgramRoad {};
+
+TEST_F(ExportRoad, ExportWaveformFromTheMenuWritesTheFileWithTheViewsScale)
+{
+    if (std::system("python3 -c 'import csv' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    std::vector<std::string> opened;
+    PacketExportHooks hooks = GetPacketExportHooks();
+    hooks.open = [&opened](const std::string& p) { plat::UiCall::Post([&opened, p] { opened.push_back(p); }); };
+    const PacketExportHooks previousHooks = SetPacketExportHooks(hooks);
+
+    CFrameDocument* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CVelmoraDoc& d = doc->GetDoc();
+    ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
+    plat::WaitPumping([&] { return doc->IsRunning() || d.IsCaptureThreadAlive(); }, 2000);
+    ASSERT_TRUE(WaitIdle(*doc));
+    ASSERT_TRUE(d.HasWaveData());
+    // The view's zoom sets the document's time per pixel, which the header's scale shows.
+    ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    const double zoom = d.GetParam().GetZoomScale();
+    ASSERT_GT(zoom, 0.0);
+    EXPECT_DOUBLE_EQ(d.GetSamplePeriod(), d.ComputeSamplePeriod() * zoom);
+
+    const std::string chosen = Folder() + "/wave";
+    auto answer = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
+        static_cast<QRadioButton*>(e.Control(CWaveExportDlg::kIdYes))->click();  // with the header
+        e.selectNameFilter("CSV Files(*.csv)");
+        e.selectFile(QString::fromStdString(chosen));
+        e.accept();
+    });
+    ASSERT_TRUE(Trigger(ID_EXPORT_WAVEFORM));
+    // The command returns once the modal indicator is down, the export ended.
+    EXPECT_FALSE(d.IsExportRunning());
+    const std::string csv = chosen + ".csv";
+    ASSERT_TRUE(std::filesystem::exists(csv));
+    plat::WaitPumping([&] { return !opened.empty(); }, 5000);
+    EXPECT_EQ(opened, std::vector<std::string>{csv});
+    SetPacketExportHooks(previousHooks);
+
+    const auto rows = CsvRowsByPython(csv, Folder());
+    ASSERT_GT(rows.size(), 30u);
+    auto has = [&](const std::vector<std::string>& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    EXPECT_TRUE(has({"//Filename: wave.csv"}));
+    EXPECT_TRUE(has({"// Logic Analyzer setup information "}));
+    // Index display (the profile's default): the total in samples and the scale of the view.
+    const std::string total = "// The display of message: Total: " + std::to_string(d.GetRecordLength()) + "\t";
+    EXPECT_TRUE(has({total + "Scale: " + plat::FormatC("%0.3f", zoom) + "\t"})) << total;
+    EXPECT_NE(plat::FormatC("%0.3f", zoom), "0.000");
+    // The data table follows the row table: its heading, then one line per position.
+    size_t at = 0;
+    while (at < rows.size() && (rows[at].empty() || rows[at][0] != "//Channel name"))
+        ++at;
+    ASSERT_LT(at, rows.size());
+    EXPECT_EQ(rows.size() - at - 2, static_cast<size_t>(d.GetRecordLength()));  // the heading and an empty line
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+}  // namespace
+}  // namespace velmora_road
