@@ -2,6 +2,9 @@
 // the job's own rows, the failures, and the size stamp.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -160,6 +163,62 @@ TEST_F(PartsFixture, FailuresAreReportedAndNothingIsCalledWritten)
     EXPECT_EQ(messages[0],
               "It needs to create the new catalog for Export. The twice catalog  has existed, please reselect!");
     EXPECT_TRUE(fs::is_empty(dir / "twice"));
+}
+
+// A disk that fills up: the export ends with the low-disk message, nothing stays under the
+// target's name, and the next export runs. First a file whose writes fail as on a full disk
+// (a link to /dev/full), then a real tmpfs of 1 MB in a mount namespace of its own, where the
+// system allows one (the case runs itself again inside it).
+TEST_F(PartsFixture, AFullDiskEndsTheExportWithItsMessageAndLeavesNothing)
+{
+    const char* const kFull = "The software detects that the free hard disk space in your PC is too low!";
+    auto bigJob = [&](const fs::path& path) {
+        return Job(path.string(), 100000, 1, 100000, 100000);  // about 1.4 MB, one file
+    };
+    const char* inner = std::getenv("VELMORA_FULL_DISK_DIR");
+    if (inner) {
+        const fs::path full(inner);
+        EXPECT_FALSE(RunPacketExport(*bigJob(full / "big.csv")));
+        EXPECT_EQ(messages, std::vector<std::string>{kFull});
+        EXPECT_FALSE(fs::exists(full / "big.csv"));
+        messages.clear();
+        ASSERT_TRUE(RunPacketExport(*Job((full / "small.csv").string(), 5, 1, 5, 100)));
+        EXPECT_EQ(Packets(full / "small.csv"), (std::vector<int>{1, 2, 3, 4, 5}));
+        EXPECT_TRUE(messages.empty());
+        return;
+    }
+    const fs::path link = dir / "full.csv";
+    fs::create_symlink("/dev/full", link);
+    EXPECT_FALSE(RunPacketExport(*bigJob(link)));
+    EXPECT_EQ(messages, std::vector<std::string>{kFull});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));  // nothing under the target's name
+    messages.clear();
+    ASSERT_TRUE(RunPacketExport(*Job(link.string(), 5, 1, 5, 100)));
+    EXPECT_EQ(Packets(link), (std::vector<int>{1, 2, 3, 4, 5}));
+
+    const fs::path mountPoint = dir / "tmpfs";
+    fs::create_directory(mountPoint);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command =
+        "unshare -rm sh -c 'mount -t tmpfs -o size=1m tmpfs \"$0\" 2>/dev/null || exit 77; "
+        "VELMORA_FULL_DISK_DIR=\"$0\" exec \"$1\" --gtest_brief=1 "
+        "--gtest_filter=PartsFixture.AFullDiskEndsTheExportWithItsMessageAndLeavesNothing' \"" +
+        mountPoint.string() + "\" \"" + self + "\" > \"" + (dir / "inner.log").string() + "\" 2>&1";
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        RecordProperty("tmpfs", "not available: the failing file only");
+        return;
+    }
+    std::ifstream log(dir / "inner.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && text.str().find("unshare") != std::string::npos &&
+        text.str().find("[") == std::string::npos) {
+        RecordProperty("tmpfs", "no mount namespace: the failing file only");
+        return;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
+    EXPECT_NE(text.str().find("PASSED"), std::string::npos) << text.str();
 }
 
 TEST_F(PartsFixture, TheSizeStampReplacesTheMarkerLine)

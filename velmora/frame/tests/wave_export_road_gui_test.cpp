@@ -65,7 +65,9 @@ public:
     explicit RecordingIndicator(IndicatorLog& log) : m_log(log) {}
     void SetDocument(CVelmoraDoc* doc) override
     {
-        m_log.doc = doc;
+        // The document it was bound to (it lets go of it once the export has ended).
+        if (doc)
+            m_log.doc = doc;
         m_dlg.SetDocument(doc);
     }
     QSize WindowSize() const override { return m_dlg.WindowSize(); }
