@@ -374,6 +374,29 @@ TEST(WaveExportHeader, Variants)
     EXPECT_NE(HeaderWithoutDate(r).find("||B Port = 1.50 V\t\n"), std::string::npos);
 }
 
+// "Scale:" shows the view's time per pixel the document keeps: against the sample period in
+// index display, as a time in time display.
+TEST(WaveExportHeader, TheScaleIsTheViewsTimePerPixel)
+{
+    Capture cap;
+    CExportRequest r = cap.Request();
+    r.writeHeader = 1;
+    struct Case {
+        double timePerPixel;
+        int displayMode;
+        const char* line;
+    } cases[] = {
+        {4e-6, 2, "// The display of message: Total: 40\tScale: 4.000\t"},
+        {0.5e-6, 2, "// The display of message: Total: 40\tScale: 0.500\t"},
+        {4e-6, 1, "// The display of message: Total: 40us\tScale:4us\t"},
+    };
+    for (const Case& c : cases) {
+        cap.doc->SetSamplePeriod(c.timePerPixel);
+        r.displayMode = c.displayMode;
+        EXPECT_TRUE(Has(Lines(HeaderWithoutDate(r)), c.line)) << c.line << "\n" << HeaderWithoutDate(r);
+    }
+}
+
 TEST(WaveExportHeader, RowTableLeavesReservedRowsOutOfTheTextTableOnly)
 {
     Capture cap;
