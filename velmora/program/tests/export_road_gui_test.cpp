@@ -1,21 +1,27 @@
 // The exports as a person gives them in the program over the simulated unit:
 // File > Export Waveform... after a capture and a zoom, the dialog accepted,
 // the modal busy indicator up until the file is written, and the CSV file read
-// back by Python's csv module with the header's scale of the view.
+// back by Python's csv module with the header's scale of the view; and a close
+// of the document while the export writes.
 #include "program_road.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame_document.h"
 #include "frame_states.h"
+#include "loading_indicator.h"
+#include "main_frame.h"
 #include "modal_answer.h"
 #include "packet_export_thread.h"
 #include "platform/c_number.h"
@@ -110,6 +116,56 @@ TEST_F(ExportRoad, ExportWaveformFromTheMenuWritesTheFileWithTheViewsScale)
     ASSERT_LT(at, rows.size());
     EXPECT_EQ(rows.size() - at - 2, static_cast<size_t>(d.GetRecordLength()));  // the heading and an empty line
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+// File > Close while the export writes (the window's own menu is behind the modal indicator; a
+// close that comes anyway, as from the session): the export stops first, its unfinished file
+// goes, the document goes after it, and the program goes on.
+TEST_F(ExportRoad, ClosingTheDocumentDuringAnExportStopsItFirst)
+{
+    CFrameDocument* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CVelmoraDoc& d = doc->GetDoc();
+    ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
+    plat::WaitPumping([&] { return doc->IsRunning() || d.IsCaptureThreadAlive(); }, 2000);
+    ASSERT_TRUE(WaitIdle(*doc));
+    // The first write waits until the export is asked to stop.
+    std::atomic<bool> writing{false};
+    std::atomic<bool>* cancel = &d.m_bExportCancel;
+    PacketExportHooks hooks = GetPacketExportHooks();
+    hooks.write = [&writing, cancel](const void* data, size_t size, FILE* file) {
+        writing = true;
+        while (!cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::fwrite(data, 1, size, file);
+    };
+    const PacketExportHooks previousHooks = SetPacketExportHooks(hooks);
+    m_answerBox = [](const plat::MessageBoxRequest& r) {
+        return (r.flags & plat::MB_TYPEMASK) == plat::MB_OK ? plat::IDOK : plat::IDNO;  // no save
+    };
+
+    const std::string chosen = Folder() + "/closed";
+    auto dialog = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
+        e.selectNameFilter("CSV Files(*.csv)");
+        e.selectFile(QString::fromStdString(chosen));
+        e.accept();
+    });
+    bool closed = false;
+    auto indicator = velmora_test::AnswerModalOf<CLoadingIndicatorDlg>([&](CLoadingIndicatorDlg&) {
+        ASSERT_TRUE(plat::WaitPumping([&] { return writing.load(); }, 5000));
+        closed = CloseActiveDocument();
+    });
+    ASSERT_TRUE(Trigger(ID_EXPORT_WAVEFORM));
+    SetPacketExportHooks(previousHooks);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Frame().GetDocumentCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(chosen + ".csv"));  // stopped unfinished: removed
+    // The program goes on: a new document runs a capture.
+    CFrameDocument* next = NewDocument();
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
+    plat::WaitPumping([&] { return next->IsRunning() || next->GetDoc().IsCaptureThreadAlive(); }, 2000);
+    EXPECT_TRUE(WaitIdle(*next));
 }
 
 }  // namespace
