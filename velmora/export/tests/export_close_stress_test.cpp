@@ -83,7 +83,7 @@ TEST(ExportCloseStress, ClosingTheDocumentAtRandomMomentsStopsTheExportFirst)
     // Each write takes a little time, so that a close finds the export anywhere in its parts.
     PacketExportHooks hooks;
     hooks.write = [](const void* data, size_t n, FILE* f) -> size_t {
-        std::this_thread::sleep_for(std::chrono::microseconds(40));
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
         return std::fwrite(data, 1, n, f);
     };
     const PacketExportHooks previousHooks = SetPacketExportHooks(hooks);
@@ -108,7 +108,7 @@ TEST(ExportCloseStress, ClosingTheDocumentAtRandomMomentsStopsTheExportFirst)
         } else {
             ASSERT_TRUE(thread.PostExport(PacketJob(doc, target.string())));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
         // The document closes: the export stops first, then the document goes (the thread
         // object is still there, and its worker may still be ending).
         doc.OnCloseDocument();

@@ -2,7 +2,7 @@
 // File > Export Waveform... after a capture and a zoom, the dialog accepted,
 // the modal busy indicator up until the file is written, and the CSV file read
 // back by Python's csv module with the header's scale of the view; and a close
-// of the document while the export writes.
+// of the document or a capture that comes while the export writes.
 #include "program_road.h"
 
 #include <QApplication>
@@ -118,48 +118,67 @@ TEST_F(ExportRoad, ExportWaveformFromTheMenuWritesTheFileWithTheViewsScale)
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
-// File > Close while the export writes (the window's own menu is behind the modal indicator; a
-// close that comes anyway, as from the session): the export stops first, its unfinished file
-// goes, the document goes after it, and the program goes on.
-TEST_F(ExportRoad, ClosingTheDocumentDuringAnExportStopsItFirst)
+// A close of the document or a new capture while the export writes (a person's menu is behind
+// the modal indicator; these come anyway, as from the session or the unit): the export stops
+// first and its unfinished file goes, then the document goes or the capture runs, and the
+// program goes on.
+TEST_F(ExportRoad, ACloseOrACaptureDuringAnExportStopsItFirst)
 {
-    CFrameDocument* doc = ActiveDocument();
-    ASSERT_NE(doc, nullptr);
-    CVelmoraDoc& d = doc->GetDoc();
-    ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
-    plat::WaitPumping([&] { return doc->IsRunning() || d.IsCaptureThreadAlive(); }, 2000);
-    ASSERT_TRUE(WaitIdle(*doc));
-    // The first write waits until the export is asked to stop.
-    std::atomic<bool> writing{false};
-    std::atomic<bool>* cancel = &d.m_bExportCancel;
-    PacketExportHooks hooks = GetPacketExportHooks();
-    hooks.write = [&writing, cancel](const void* data, size_t size, FILE* file) {
-        writing = true;
-        while (!cancel->load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return std::fwrite(data, 1, size, file);
-    };
-    const PacketExportHooks previousHooks = SetPacketExportHooks(hooks);
+    struct Case {
+        const char* what;
+        bool close;  // else a Single Run
+    } cases[] = {{"File > Close", true}, {"Single Run", false}};
     m_answerBox = [](const plat::MessageBoxRequest& r) {
         return (r.flags & plat::MB_TYPEMASK) == plat::MB_OK ? plat::IDOK : plat::IDNO;  // no save
     };
-
-    const std::string chosen = Folder() + "/closed";
-    auto dialog = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
-        e.selectNameFilter("CSV Files(*.csv)");
-        e.selectFile(QString::fromStdString(chosen));
-        e.accept();
-    });
-    bool closed = false;
-    auto indicator = velmora_test::AnswerModalOf<CLoadingIndicatorDlg>([&](CLoadingIndicatorDlg&) {
-        ASSERT_TRUE(plat::WaitPumping([&] { return writing.load(); }, 5000));
-        closed = CloseActiveDocument();
-    });
-    ASSERT_TRUE(Trigger(ID_EXPORT_WAVEFORM));
-    SetPacketExportHooks(previousHooks);
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(Frame().GetDocumentCount(), 0);
-    EXPECT_FALSE(std::filesystem::exists(chosen + ".csv"));  // stopped unfinished: removed
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFrameDocument* doc = ActiveDocument() ? ActiveDocument() : NewDocument();
+        ASSERT_NE(doc, nullptr);
+        CVelmoraDoc& d = doc->GetDoc();
+        ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
+        plat::WaitPumping([&] { return doc->IsRunning() || d.IsCaptureThreadAlive(); }, 2000);
+        ASSERT_TRUE(WaitIdle(*doc));
+        const int documents = Frame().GetDocumentCount();
+        // The first write waits until the export is asked to stop.
+        std::atomic<bool> writing{false};
+        std::atomic<bool>* cancel = &d.m_bExportCancel;
+        PacketExportHooks hooks = GetPacketExportHooks();
+        hooks.write = [&writing, cancel](const void* data, size_t size, FILE* file) {
+            writing = true;
+            while (!cancel->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::fwrite(data, 1, size, file);
+        };
+        const PacketExportHooks previousHooks = SetPacketExportHooks(hooks);
+        const std::string chosen = Folder() + "/during" + (c.close ? "Close" : "Run");
+        auto dialog = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
+            e.selectNameFilter("CSV Files(*.csv)");
+            e.selectFile(QString::fromStdString(chosen));
+            e.accept();
+        });
+        bool done = false, stoppedFirst = false;
+        auto indicator = velmora_test::AnswerModalOf<CLoadingIndicatorDlg>([&](CLoadingIndicatorDlg&) {
+            ASSERT_TRUE(plat::WaitPumping([&] { return writing.load(); }, 5000));
+            if (c.close) {
+                done = CloseActiveDocument();
+            } else {
+                done = doc->GetDoc().StartSingleRun();
+                stoppedFirst = !d.IsExportRunning();
+            }
+        });
+        ASSERT_TRUE(Trigger(ID_EXPORT_WAVEFORM));
+        SetPacketExportHooks(previousHooks);
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(std::filesystem::exists(chosen + ".csv"));  // stopped unfinished: removed
+        if (c.close) {
+            EXPECT_EQ(Frame().GetDocumentCount(), documents - 1);
+        } else {
+            EXPECT_TRUE(stoppedFirst);
+            EXPECT_TRUE(WaitIdle(*doc));
+            EXPECT_TRUE(d.HasWaveData());
+        }
+    }
     // The program goes on: a new document runs a capture.
     CFrameDocument* next = NewDocument();
     ASSERT_NE(next, nullptr);
