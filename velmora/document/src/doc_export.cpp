@@ -100,11 +100,6 @@ CExportPin::~CExportPin()
     m_state->End();
 }
 
-bool CExportPin::StopRequested() const
-{
-    return m_doc.m_bExportCancel.load(std::memory_order_relaxed);
-}
-
 void CVelmoraDoc::StopExport()
 {
     if (!m_exportState->IsRunning())

@@ -47,9 +47,8 @@ public:
     ~CExportPin();
     CExportPin(const CExportPin&) = delete;
     CExportPin& operator=(const CExportPin&) = delete;
+    // The document; its m_bExportCancel is the export's stop request (Escape, a close, a capture).
     CVelmoraDoc& Doc() const { return m_doc; }
-    // True once Escape, a close or a capture has asked the export to stop.
-    bool StopRequested() const;
 
 private:
     CExportPin(CVelmoraDoc& doc, std::shared_ptr<CExportState> state);

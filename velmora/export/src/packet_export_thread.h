@@ -41,7 +41,8 @@ void RemoveFailedExport(const ExportPartPlan& plan, int partsMade);
 
 // What the export reports and asks outside itself (tests record them).
 struct PacketExportHooks {
-    std::function<void()> finished;                          // 0x414: the busy indicator closes
+    // The export has ended (the busy indicator closes as the export lets its document go).
+    std::function<void()> finished;
     std::function<void(const std::string& path)> open;       // opens a finished file with its program
     // Writes a part file's bytes (unset: fwrite); tests make it fail.
     std::function<size_t(const void* data, size_t size, FILE* file)> write;

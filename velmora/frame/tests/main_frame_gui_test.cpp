@@ -1,10 +1,18 @@
 // The main window on a simulated unit: F5 runs a capture to its end, F6 and
-// F7 start and stop a repetitive run, closing during a run stops it first,
+// F7 start and stop a repetitive run, closing during a run or an export stops it first,
 // the unit poll reports a lost unit, and the window placement round-trips.
 #include "frame_fixture.h"
 #include "frame_contrast.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include "packet_export_thread.h"
+#include "platform/ui_call.h"
+#include "velmora_doc.h"
+#include "wave_export_thread.h"
 
 using namespace velmora;
 using frametest::MainFrameTest;
@@ -124,6 +132,38 @@ TEST_F(MainFrameTest, SycrunMarkRefusesF5Silently)
     EXPECT_FALSE(doc->IsRunning());
     EXPECT_FALSE(doc->IsSearchRestartSet());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Quitting while an export writes: the frame stops the export (as Escape does) and waits for it
+// before anything is asked or goes.
+TEST_F(MainFrameTest, QuitDuringAnExportStopsItFirst)
+{
+    CMainFrame& f = MakeFrame();
+    CFrameDocument* doc = f.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CVelmoraDoc& d = doc->GetDoc();
+    std::atomic<bool> writing{false}, stopSeen{false};
+    std::atomic<bool>* cancel = &d.m_bExportCancel;
+    PacketExportHooks hooks;
+    hooks.write = [&, cancel](const void* data, size_t size, FILE* file) {
+        writing = true;
+        while (!cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopSeen = true;
+        return std::fwrite(data, 1, size, file);
+    };
+    const PacketExportHooks previousHooks = SetPacketExportHooks(hooks);
+    CExportRequest request;
+    request.document = &d;
+    request.path = m_dir.path().toStdString() + "/quit.csv";
+    request.writeHeader = 1;
+    request.fileType = 2;
+    ASSERT_TRUE(StartWaveExport(request, false));
+    ASSERT_TRUE(plat::WaitPumping([&] { return writing.load(); }, 5000));
+    EXPECT_TRUE(f.close());
+    EXPECT_TRUE(stopSeen.load());
+    EXPECT_FALSE(d.IsExportRunning()) << "the frame never goes under a running export";
+    SetPacketExportHooks(previousHooks);
 }
 
 TEST_F(MainFrameTest, CloseDuringARunStopsItFirst)
