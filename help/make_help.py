@@ -69,38 +69,154 @@ def block(text, start_pattern):
     return text[start + 1:end]
 
 
-FIELD = re.compile(r"(NumberField|RangeField|TextField)\(([^)]*)\)\s*,?\s*(?://\s*(\w+)(.*))?$")
-ROW = re.compile(r'\{\s*([\w:]+|-?\d+)\s*,\s*"([^"]*)"\s*,\s*"([^"]*)"\s*,\s*(0x[0-9A-Fa-f]+|\d+)\s*,\s*(\d+)\s*\}')
+FIELD_CALL = re.compile(r"\b(NumberField|RangeField|TextField)\(")
 TYPES = {"U8": "byte", "I8": "byte", "U16": "16-bit number", "I16": "16-bit number", "U32": "32-bit number",
          "I32": "32-bit number", "F32": "decimal number", "F64": "decimal number"}
 
 
-def settings_fields(text):
-    body = block(text, r"SettingField\s+kFields\s*\[[^\]]*\]\s*=")
-    if body is None:
-        return []
-    fields = []
-    for line in body.splitlines():
-        m = FIELD.search(line.strip())
-        if not m:
-            continue
-        kind, args, name, note = m.groups()
-        args = [a.strip() for a in args.split(",")]
-        name = name or "(unnamed)"
-        note = (note or "").strip().lstrip(":").strip()
-        if kind == "TextField":
-            what = f"text of up to {int(args[1], 0) - 1} characters"
-            default = args[2].strip('"')
-            valid = ""
+def call_arguments(text, open_at):
+    """The top-level arguments of the call whose '(' is at open_at, and the index after its ')'."""
+    depth, args, current, i = 0, [], "", open_at
+    while i < len(text):
+        c = text[i]
+        if c == "(":
+            depth += 1
+            if depth > 1:
+                current += c
+        elif c == ")":
+            depth -= 1
+            if depth == 0:
+                args.append(current.strip())
+                return args, i + 1
+            current += c
+        elif c == "," and depth == 1:
+            args.append(current.strip())
+            current = ""
         else:
-            type_name = args[1].split("::")[-1]
-            colour = name.endswith("Color") or name.endswith("Colour")
-            what = "colour" if colour else TYPES.get(type_name, "number")
-            default = args[2]
-            if colour:
-                default = "#" + format(int(default, 0), "06X") if re.match(r"^(0x[0-9A-Fa-f]+|\d+)$", default) else default
-            valid = f"{args[3]} to {args[4]}" if kind == "RangeField" and len(args) >= 5 else ""
-        fields.append((name, what, default, valid, note))
+            current += c
+        i += 1
+    return args, i
+
+
+def describe_field(kind, args, name, note):
+    colour = bool(re.search(r"colou?r", name, re.I))
+    if kind == "TextField":
+        try:
+            size = f"up to {int(args[1], 0) - 1} characters"
+        except ValueError:
+            size = "a text"
+        return (name, f"text of {size}", args[2].strip('"') if len(args) > 2 else "", "", note)
+    type_name = args[1].split("::")[-1] if len(args) > 1 else ""
+    what = "colour" if colour else TYPES.get(type_name, "number")
+    default = args[2] if len(args) > 2 else ""
+    if re.match(r"^(0x[0-9A-Fa-f]+|\d+)$", default):
+        if colour:
+            default = "#" + format(int(default, 0), "06X")
+    elif not re.match(r"^-?[\d.]+$", default):
+        default = "see the field kinds" if colour else "(set by the decoder)"
+    valid = f"{args[3]} to {args[4]}" if kind == "RangeField" and len(args) >= 5 else ""
+    return (name, what, default, valid, note)
+
+
+def enum_field_names(text):
+    """The names of "enum Field : int { ... kFieldCount }" in order ("B = A + n" stands for n entries)."""
+    m = re.search(r"enum\s+Field\s*:\s*int\s*\{([^}]*)\}", text)
+    if not m:
+        return []
+    names = []
+    for item in re.sub(r"//[^\n]*", "", m.group(1)).split(","):
+        item = item.strip()
+        if not item or item == "kFieldCount":
+            continue
+        step = re.match(r"(\w+)\s*=\s*(\w+)\s*\+\s*(\d+)$", item)
+        if step:
+            names.extend([step.group(2)] * (int(step.group(3)) - 1))
+            names.append(step.group(1))
+        else:
+            names.append(item.split("=")[0].strip())
+    return names
+
+
+def top_level_entries(body):
+    """The entries of an initialiser list with the comment that ends each entry's line."""
+    entries, current, depth, i = [], "", 0, 0
+    while i < len(body):
+        c = body[i]
+        if body.startswith("//", i):
+            end = body.find("\n", i)
+            end = len(body) if end < 0 else end
+            comment = body[i + 2:end].strip()
+            if entries and not current.strip() and entries[-1][1] is None:
+                entries[-1] = (entries[-1][0], comment)
+            i = end
+            continue
+        if c in "({":
+            depth += 1
+        elif c in ")}":
+            depth -= 1
+        if c == "," and depth == 0:
+            if current.strip():
+                entries.append((current.strip(), None))
+            current = ""
+        else:
+            current += c
+        i += 1
+    if current.strip():
+        entries.append((current.strip(), None))
+    # A comment belongs to an entry only when that entry stands alone on its line.
+    return entries
+
+
+HELPERS = {"Channel": ("NumberField", ["", "I32", "-1"]), "Flag": ("NumberField", ["", "I32", "0"])}
+
+
+def settings_fields(text):
+    """The settings table: "kFields[...] = { NumberField(...), // Name ... }" or the
+    "t.f[Name] = NumberField(...); // note" lines of a table built in a function. Fields named
+    only by their place take the names of the decoder's enum Field; reserved ones are left out."""
+    fields = []
+    names = enum_field_names(text)
+    body = block(text, r"SettingField\s+kFields\s*\[[^\]]*\]\s*=")
+    if body is not None:
+        lines = body.splitlines()
+        for index, (entry, comment) in enumerate(top_level_entries(body)):
+            name, note = None, ""
+            if comment:
+                word = re.match(r"(\w+)(.*)", comment)
+                alone = sum(1 for line in lines if entry in line and line.count("Field(") + line.count("::") <= 2)
+                if word and alone and word.group(1)[0].isupper():
+                    name, note = word.group(1), word.group(2).strip().lstrip(":").strip()
+                elif alone:
+                    note = comment
+            if name is None:
+                name = names[index] if index < len(names) else "(unnamed)"
+            # Reserved fields and those the decoder keeps but never reads say nothing to a person.
+            if name.lower().startswith("reserved") or note.lower().startswith("reserved") or "read by nothing" in note:
+                continue
+            call = re.match(r"(?:\w+::)*(\w+)\(", entry)
+            if not call:
+                continue
+            args, _ = call_arguments(entry, call.end() - 1)
+            kind = call.group(1)
+            if kind in HELPERS:
+                kind, defaults = HELPERS[kind]
+                args = defaults
+            elif kind == "Colour":
+                kind, args = "NumberField", ["", "U32", args[1] if len(args) > 1 else ""]
+            elif kind not in ("NumberField", "RangeField", "TextField"):
+                continue
+            fields.append(describe_field(kind, args, name, note))
+        return fields
+    for m in re.finditer(r"t\.f\[([^\]]+)\]\s*=\s*(NumberField|RangeField|TextField)\(", text):
+        args, after = call_arguments(text, m.end() - 1)
+        index = m.group(1).strip()
+        comment = re.match(r"[ \t]*;?[ \t]*//[ \t]*([^\n]*)", text[after:])
+        note = comment.group(1).strip() if comment else ""
+        # A run of fields set in a loop: one row for them all.
+        name = index.split("+")[0].strip()
+        if "+" in index:
+            name = re.sub(r"First$", "", name) + "s (one after another)"
+        fields.append(describe_field(m.group(2), args, name, note))
     return fields
 
 
