@@ -69,6 +69,7 @@ def block(text, start_pattern):
     return text[start + 1:end]
 
 
+ROW = re.compile(r'\{\s*([\w:]+|-?\d+)\s*,\s*"([^"]*)"\s*,\s*"([^"]*)"\s*,\s*(0x[0-9A-Fa-f]+|\d+)\s*,\s*(\d+)\s*\}')
 FIELD_CALL = re.compile(r"\b(NumberField|RangeField|TextField)\(")
 TYPES = {"U8": "byte", "I8": "byte", "U16": "16-bit number", "I16": "16-bit number", "U32": "32-bit number",
          "I32": "32-bit number", "F32": "decimal number", "F64": "decimal number"}

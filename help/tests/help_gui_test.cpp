@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "busui/property_sheet.h"
 #include "busui/setup_kit.h"
 #include "can_setup.h"
 #include "dso_stacked_dlg.h"
@@ -145,8 +146,10 @@ protected:
     void PressHelp(const std::function<void()>& open)
     {
         auto answer = velmora_test::AnswerModal<QDialog>([](QDialog& dlg) {
-            // The setup dialog has no Help button: F1 is its help.
-            if (QPushButton* button = HelpButton(dlg))
+            // The sheet's Help button (its text in the sheet's language); the setup dialog has
+            // none: F1 is its help.
+            auto* sheet = qobject_cast<busui::CSetupSheet*>(&dlg);
+            if (QPushButton* button = sheet ? sheet->Button(busui::kIdHelp) : nullptr)
                 QTest::mouseClick(button, Qt::LeftButton);
             else
                 QTest::keyClick(&dlg, Qt::Key_F1);
@@ -172,7 +175,7 @@ TEST_F(DecoderHelp, TheSheetAndTheDialogOpenTheirStagedPagesInEveryLanguage)
         record->Record().m_nLanguage = language;
         PressHelp([this] { m.ShowSetupSheet(); });
         PressHelp([this] { m.RunSetupWizard(1); });
-        ASSERT_EQ(opened.size(), 2u);
+        ASSERT_EQ(opened.size(), 2u) << (messages.empty() ? std::string() : messages.back());
         const std::string folder = std::string(VELMORA_PLUGIN_DIR) + "/help/Eng/";
         EXPECT_EQ(opened[0], folder + "CANBusModule/index.htm");
         EXPECT_EQ(opened[1], folder + "CANBusModuleEx/index.htm");

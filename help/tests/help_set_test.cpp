@@ -6,7 +6,7 @@
 #include "busui/setup_kit.h"
 #include "busui/setup_pairs.h"
 #include "language.h"
-#include "ostrana/langue_textes.h"
+#include "ostrana/langue.h"
 #include "platform/help_path.h"
 #include "platform/help_viewer.h"
 
@@ -136,7 +136,7 @@ void CollectFile(const fs::path& path, const std::string& area, std::set<HelpCal
     // Velmora.chm's index is what F1 opens; every Velmora.chm name in the program stands for it too.
     if (area == "velmora" && fileChms.count("Velmora.chm"))
         calls.insert({area, "bin", "Velmora.chm", "", name});
-    static const std::regex analysis("AnalysisHelpPath\\([^;]*\"([^\"]+)\"\\s*\\)");
+    static const std::regex analysis("AnalysisHelpPath\\([^;\"]*\"([^\"]+)\"\\s*\\)");
     for (std::sregex_iterator it(code.begin(), code.end(), analysis), end; it != end; ++it) {
         const std::string bus = (*it)[1];
         calls.insert({area, tree, "Velmora.chm", "/Introduction to Logic Analysis/" + bus + " Analysis/" + bus + " Analysis.htm",
