@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <filesystem>
@@ -19,9 +20,13 @@
 #include "can_setup.h"
 #include "dso_stacked_dlg.h"
 #include "frame_menus.h"
+#include "main_frame.h"
 #include "modal_answer.h"
 #include "platform/help_viewer.h"
+#include "platform/profile.h"
+#include "platform/ui_call.h"
 #include "testsignals/trace_record.h"
+#include "version_tip_dlg.h"
 
 namespace velmora_road {
 namespace {
@@ -113,6 +118,17 @@ TEST_F(HelpRoad, AHelpPageNothingCanShowIsSaidInAMessage)
     const std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], plat::kHelpViewerMissingText + opened[0]);
+}
+
+// The version tip, on for a first start, shows the staged version page.
+TEST_F(HelpRoad, TheVersionTipShowsTheStagedVersionPage)
+{
+    plat::CProfile::Default()->WriteInt(kVerTipSection, kVerTipKey, 1);
+    ASSERT_TRUE(Restart());
+    ASSERT_TRUE(plat::WaitPumping([this] { return Frame().GetVersionTip() != nullptr; }, 5000));
+    const QString text = Frame().GetVersionTip()->Browser()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("This version of Velmora"))) << text.toStdString();
+    Frame().GetVersionTip()->reject();
 }
 
 // A decoder's setup sheet and setup dialog, with the decoders' and the program's folders those
