@@ -5,6 +5,8 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
 #include "platform/cvi_panel.h"
+#include "platform/cvi_popup.h"
+#include "platform/help_path.h"
 #include "platform/cvi_time.h"
 #include "platform/visa_io.h"
 
@@ -66,10 +68,23 @@ std::string UrlSupport(const std::string& site, int langue)
     return base + "SUPPORT/support.asp?txtLangue=" + (langue == 0 ? "uk" : "fr") + "&txtProcedure=&onglet=";
 }
 
+bool OuvrirDocumentAide(const std::string& path)
+{
+    const std::string document = plat::ResolveHelpPage(path);
+    if (document.empty()) {
+        cvi::MessagePopup(Texte(MsgAttention), Texte(MsgAideIntrouvable) + path);
+        return false;
+    }
+    if (!OuvrirUrl(QUrl::fromLocalFile(QString::fromStdString(document)).toString().toStdString())) {
+        cvi::MessagePopup(Texte(MsgAttention), Texte(MsgAucunLecteurAide) + document);
+        return false;
+    }
+    return true;
+}
+
 bool OuvrirAide(const std::string& folder)
 {
-    const std::string path = (folder.empty() ? std::string(".") : folder) + "/Ostrana.pdf";
-    return OuvrirUrl(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString());
+    return OuvrirDocumentAide((folder.empty() ? std::string(".") : folder) + "/Ostrana.pdf");
 }
 
 EtatAPropos& APropos()

@@ -5,6 +5,7 @@
 #include "ostrana/aide.h"
 #include "ostrana/calendar.h"
 #include "ostrana/langue.h"
+#include "platform/cvi_popup.h"
 #include "platform/cvi_view.h"
 
 #include <arpa/inet.h>
@@ -12,10 +13,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QTemporaryDir>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace ostrana;
 
@@ -340,16 +345,52 @@ TEST_F(AProposTest, IdentificationLosesTheWholeLineEndAndNoCharacterOfItsOwn)
     }
 }
 
-TEST(AideFichier, HelpIsThePdfOfTheFolderAsAFileUrl)
+// The help document: the data folder's copy as a file URL; a missing copy, and a desktop with no
+// viewer, each give their message instead of nothing.
+TEST(AideFichier, HelpIsThePdfOfTheFolderAsAFileUrlOrAMessage)
 {
-    std::string url;
-    const OuvreurUrl previous = SetOuvreurUrl([&](const std::string& u) {
-        url = u;
-        return true;
-    });
-    EXPECT_TRUE(OuvrirAide("/home/a b/.local/share/Ostrana"));
-    EXPECT_EQ(url, "file:///home/a b/.local/share/Ostrana/Ostrana.pdf");
-    SetOuvreurUrl(previous);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/a b";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Ostrana.pdf") << "%PDF-1.4\n";
+    std::vector<std::string> messages;
+    const cvi::MessageHandler previousMessages =
+        cvi::SetMessageHandler([&](const std::string&, const std::string& text) { messages.push_back(text); });
+    struct Case {
+        const char* name;
+        std::string folder;
+        bool viewer;
+        bool opened;
+        std::string message;  // the start of the message; empty: none
+    };
+    const Case cases[] = {
+        {"the copy in a viewer", folder, true, true, ""},
+        {"no copy", folder + "/missing", true, false, "The help document cannot be found: "},
+        {"no viewer", folder, false, false, "No program to show the help document is available: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        std::vector<std::string> urls;
+        const OuvreurUrl previous = SetOuvreurUrl([&](const std::string& u) {
+            urls.push_back(u);
+            return c.viewer;
+        });
+        EXPECT_EQ(OuvrirAide(c.folder), c.opened);
+        SetOuvreurUrl(previous);
+        if (c.viewer && c.opened) {
+            ASSERT_EQ(urls.size(), 1u);
+            EXPECT_EQ(urls[0], "file://" + folder + "/Ostrana.pdf");
+        }
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << messages[0];
+        }
+    }
+    cvi::SetMessageHandler(previousMessages);
 }
 
 } // namespace

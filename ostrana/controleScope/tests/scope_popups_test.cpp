@@ -8,6 +8,10 @@
 #include "ostrana/info_syst.h"
 #include "ostrana/langue.h"
 
+#include <QTemporaryDir>
+
+#include <filesystem>
+
 using namespace ostrana;
 using menu_test::ScopeMenuTest;
 
@@ -154,6 +158,8 @@ TEST(InfoSystDates, TextsWithoutADateOrOutOfRangeYearsAreRefused)
     EXPECT_EQ(next, "31/12/3000");
 }
 
+// The data folder's copy of the help is the staged document of the language, as the program's
+// first run and language change install it; Help opens that file.
 TEST_F(ScopePopupTest, HelpOpensTheDataFoldersPdfAndAboutGoesToItsHook)
 {
     std::vector<std::string> opened;
@@ -161,13 +167,18 @@ TEST_F(ScopePopupTest, HelpOpensTheDataFoldersPdfAndAboutGoesToItsHook)
         opened.push_back(url);
         return true;
     });
-    MenuParts().DossierDonnees = "/var/data/Ostrana";
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const std::string folder = data.path().toStdString();
+    MAJ_FichierAide(VELMORA_BIN_DIR, folder);
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder + "/Ostrana.pdf"));
+    MenuParts().DossierDonnees = folder;
     int abouts = 0;
     Aide().APropos = [&] { ++abouts; };
     Build();
     Menu(I().MenuAide);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "file:///var/data/Ostrana/Ostrana.pdf");
+    EXPECT_EQ(opened[0], "file://" + folder + "/Ostrana.pdf");
     Menu(I().AideAPropos);
     EXPECT_EQ(abouts, 1);
     // The toolbar's Help button runs the same item.

@@ -1,5 +1,6 @@
 #include "platform/help_viewer.h"
 
+#include "platform/help_path.h"
 #include "platform/message_box.h"
 
 #include <QDesktopServices>
@@ -39,7 +40,7 @@ std::string HelpPagePath(const std::string& helpFolder, const std::string& file,
         if (ext == ".chm")
             name.resize(name.size() - 4);
     }
-    std::string page = topic;
+    std::string page = DecodeHelpTopic(topic);
     while (!page.empty() && (page.front() == ':' || page.front() == '/'))
         page.erase(page.begin());
     if (page.empty())
@@ -56,19 +57,25 @@ HelpBrowser SetHelpBrowser(HelpBrowser browser)
     return browser;
 }
 
-bool OpenHelpPage(const std::string& helpFolder, const std::string& file, const std::string& topic)
+bool OpenHelpFile(const std::string& path)
 {
-    const std::string page = HelpPagePath(helpFolder, file, topic);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(page, ec)) {
-        MessageBox(kHelpPageMissingText + page, kMessageBoxCaption, MB_OK | MB_ICONWARNING);
+    const std::string page = ResolveHelpPage(path);
+    if (page.empty()) {
+        MessageBox(kHelpPageMissingText + path, kMessageBoxCaption, MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (Browser())
-        Browser()(page);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    const bool shown = Browser() ? Browser()(page)
+                                 : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    if (!shown) {
+        MessageBox(kHelpViewerMissingText + page, kMessageBoxCaption, MB_OK | MB_ICONWARNING);
+        return false;
+    }
     return true;
+}
+
+bool OpenHelpPage(const std::string& helpFolder, const std::string& file, const std::string& topic)
+{
+    return OpenHelpFile(HelpPagePath(helpFolder, file, topic));
 }
 
 }  // namespace plat

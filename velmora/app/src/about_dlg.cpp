@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "bitmap_resources.h"
+#include "platform/help_path.h"
 
 namespace velmora {
 
@@ -75,8 +76,10 @@ bool CAboutDlg::OnInitDialog()
     if (m_picture.isNull())
         return false;
     SetEditionTexts();
-    const QString page = QString::fromStdString(m_info.helpFolder) + "VersionInfo.htm";
-    if (QFileInfo(page).isFile())
+    // The page whatever the case of the help folder's name; a Chinese folder without it: the English one.
+    const QString page =
+        QString::fromStdString(plat::ResolveHelpPage(m_info.helpFolder + "VersionInfo.htm"));
+    if (!page.isEmpty() && QFileInfo(page).isFile())
         m_page->setSource(QUrl::fromLocalFile(page));
     else
         m_page->clear();  // the viewer's empty page

@@ -12,9 +12,20 @@ std::string HelpPagePath(const std::string& programFolder, int language, const s
     return plat::HelpPagePath(plat::HelpFolder(programFolder, language), file, topic);
 }
 
+namespace {
+std::string& HelpProgramFolder()
+{
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+void SetHelpProgramFolder(const std::string& folder) { HelpProgramFolder() = folder; }
+
 std::string ProgramHelpFolder()
 {
-    return plat::HelpFolder(QCoreApplication::applicationDirPath().toStdString(),
+    const std::string& set = HelpProgramFolder();
+    return plat::HelpFolder(set.empty() ? QCoreApplication::applicationDirPath().toStdString() : set,
                             plat::StringTable::Instance().GetLanguage());
 }
 

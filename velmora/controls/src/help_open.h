@@ -2,6 +2,7 @@
 // platform's help viewer: help/<Eng|Si|Tr>/<file name>/<topic> beside the program.
 #pragma once
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/help_viewer.h"
@@ -14,6 +15,15 @@ std::string HelpPagePath(const std::string& programFolder, int language, const s
 // Replaces the browser (tests record the pages); empty: the default browser again.
 using HelpBrowser = plat::HelpBrowser;
 inline HelpBrowser SetHelpBrowser(HelpBrowser browser) { return plat::SetHelpBrowser(std::move(browser)); }
+template <class F>
+    requires std::is_void_v<std::invoke_result_t<F&, const std::string&>>
+HelpBrowser SetHelpBrowser(F recorder)
+{
+    return plat::SetHelpBrowser(std::move(recorder));
+}
+// The folder the program runs from, where its help folder lies; empty (the default): the
+// folder of the running executable. The program's composition sets it.
+void SetHelpProgramFolder(const std::string& folder);
 // The help folder of the interface language beside the program.
 std::string ProgramHelpFolder();
 // Opens the topic in the current language; false (and the message) when the page is missing.

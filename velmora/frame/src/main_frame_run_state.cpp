@@ -23,6 +23,7 @@
 #include "main_toolbars.h"
 #include "modal_run.h"
 #include "packet_list_dlg.h"
+#include "platform/help_path.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "platform/ui_call.h"
@@ -459,7 +460,8 @@ void CMainFrame::ShowVersionTip()
     CRunState& rs = *m_runState;
     if (rs.tipShown)
         return;
-    const std::string page = HelpFolder() + kVersionInfoPage;
+    // A Chinese folder without the page shows the English one.
+    const std::string page = plat::ResolveHelpPage(HelpFolder() + kVersionInfoPage);
     QFile file(QString::fromStdString(page));
     if (!file.open(QIODevice::ReadOnly))
         return;

@@ -28,6 +28,7 @@
 #include "doc_host.h"
 #include "file_dialogs.h"
 #include "frame_strings.h"
+#include "help_open.h"
 #include "main_frame.h"
 #include "param_tables.h"
 #include "platform/command_router.h"
@@ -119,6 +120,8 @@ public:
         setup.profile = plat::CProfile::Default();
         setup.io = &m_app->GetIoControl();
         setup.modelId = m_app->GetIoControl().GetModelId();
+        // The help pages beside the program, in the language in use.
+        setup.helpFolder = m_app->GetHelpFolder();
         // The menus follow "Config.ini", the language in use and the installed languages.
         setup.menus.singleLanguage = m_app->IsForcedLanguage();
         setup.menus.configuredLanguage = m_app->GetForcedLanguage();
@@ -304,6 +307,8 @@ bool CVelmoraProgram::Start()
     Parts& p = *m_parts;
     CVelmoraApp& app = p.app;
     CProgramHost& host = p.host;
+    // Every window's help opens the pages beside this program.
+    SetHelpProgramFolder(host.ProgramFolder());
     CIoControl& io = app.GetIoControl();
     io.SetConnectDialog([&app, &host](CIoControl& unit) {
         ConnectDialogCalls calls;

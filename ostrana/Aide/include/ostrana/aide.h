@@ -6,6 +6,7 @@
 // OuvrirAide, their Exit items SortirPanelCallback with the close event, their toolbars'
 // "Shortcut Keys" button AstuceClavier.
 #pragma once
+#include "ostrana/langue_textes.h"
 #include "platform/visa.h"
 
 #include <functional>
@@ -33,8 +34,22 @@ AdressesWeb LireAdressesWeb(const std::string& iniPath);
 // The support page for a language: "txtLangue" is "uk" in English, "fr" in every other.
 std::string UrlSupport(const std::string& site, int langue);
 
+// The messages of a help document that is missing or that nothing can show (the path follows).
+inline constexpr Texts5 MsgAideIntrouvable = {
+    "The help document cannot be found: ", "Le document d'aide est introuvable : ",
+    "Das Hilfedokument wurde nicht gefunden: ", "No se encuentra el documento de ayuda: ",
+    "Il documento della guida non si trova: "};
+inline constexpr Texts5 MsgAucunLecteurAide = {
+    "No program to show the help document is available: ", "Aucun programme ne peut afficher le document d'aide : ",
+    "Kein Programm kann das Hilfedokument anzeigen: ", "Ningún programa puede mostrar el documento de ayuda: ",
+    "Nessun programma può mostrare il documento della guida: "};
+
+// Opens a help document in the desktop's viewer: the file whatever the case of its folders'
+// and its own name. When it is missing, or nothing can show it, a message says so. false then.
+bool OuvrirDocumentAide(const std::string& path);
+
 // The help: "<folder>/Ostrana.pdf" (the language's copy in the data folder) in the default
-// viewer.
+// viewer, as OuvrirDocumentAide opens it.
 bool OuvrirAide(const std::string& folder);
 
 // --- about panel -------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "ostrana/aide.h"
 #include "ostrana/hote_wiring.h"
 #include "ostrana/panels.h"
 #include "ostrana/prog_aveugle.h"
@@ -8,14 +9,8 @@
 #include "ostrana/trace_files.h"
 #include "platform/cvi_panel.h"
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
-
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <string>
 #include <vector>
 
@@ -71,12 +66,9 @@ void InstallerSelection()
         AfficherMessage(panel, title, text);
     };
     h.EffacerMessage = [] { EffacerMessage(); };
-    // The help document in the desktop's viewer; a missing one opens nothing.
-    h.OuvrirDocument = [](const std::string& path) {
-        std::error_code e;
-        if (std::filesystem::is_regular_file(path, e))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-    };
+    // The help document in the desktop's viewer ("Help" or "help" alike); a missing one, or no
+    // viewer, is said in a message.
+    h.OuvrirDocument = [](const std::string& path) { OuvrirDocumentAide(path); };
     h.FenetrePrincipale = [&s](int failed) {
         Copy(NomDuScope, s.NomDuScope);
         OuvrirFenetrePrincipale(failed);

@@ -138,6 +138,11 @@ void ChargeConfig()
         LangueAppli = 0;
     if (RepertoireExcel[0] == 0)
         CopyText(RepertoireExcel, RepConfigCourant);
+    // A data folder without its copy of the help (made before the document shipped, or the copy
+    // removed since) gets it now, so that Help opens it.
+    std::error_code noCopy;
+    if (!fs::is_regular_file(DataPath("Ostrana.pdf"), noCopy))
+        MAJ_FichierAide();
 }
 
 void SauveConfig()

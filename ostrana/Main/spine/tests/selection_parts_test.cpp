@@ -2,6 +2,7 @@
 // it, and a connection from it ends in the main window against the simulator.
 #include "spine_fixture.h"
 
+#include "ostrana/aide.h"
 #include "ostrana/config_net.h"
 #include "ostrana/selection.h"
 #include "ostrana_sim.h"
@@ -181,6 +182,34 @@ TEST_F(ProgramSelection, TheNetworkPanelsWorkOnTheProgramsLinkPanelsAndSettings)
     EXPECT_EQ(text, "Please wait...");
     h.EffacerMessage();
     EXPECT_EQ(FenPrinc[kPanelMessage], 0);
+}
+
+// The "?" of the new-instrument panel opens the staged guide of the language, though the panel
+// names its folder "Help"; with nothing to show it, a message says so.
+TEST_F(ProgramSelection, TheNewInstrumentPanelsHelpOpensTheStagedGuide)
+{
+    cvi::SetHostAddressProvider(nullptr);
+    RepProgramme = VELMORA_BIN_DIR;
+    Run({});
+    const int pn = FenPrinc[PANEL_NOUVEAU];
+    ASSERT_GT(pn, 0);
+    std::vector<std::string> opened;
+    bool shown = true;
+    const OuvreurUrl previous = SetOuvreurUrl([&](const std::string& url) {
+        opened.push_back(url);
+        return shown;
+    });
+    messages.clear();
+    cvi::OperateCommit(pn, nouv::AIDE);
+    shown = false;
+    cvi::OperateCommit(pn, nouv::AIDE);
+    SetOuvreurUrl(previous);
+    const std::string guide = std::string(VELMORA_BIN_DIR) + "/help/FirstConnect_gb.pdf";
+    ASSERT_TRUE(fs::is_regular_file(guide));
+    EXPECT_EQ(opened, (std::vector<std::string>(2, "file://" + guide)));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(MsgAucunLecteurAide[0] + guide), std::string::npos) << messages[0];
+    ToutFermer(0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The settings file "setup.7up", the per-instrument ".ini" with its ".CFG", and the first run.
 #include "spine_fixture.h"
 
+#include <filesystem>
 #include <random>
 
 using namespace ostrana;
@@ -116,6 +117,10 @@ TEST_F(SetupFiles, FirstRunAsksTheLanguageShowsTheDriverStepAndWritesTheSettings
     ChargeConfig();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(PremConnect, 0);
+    // A later start whose data folder lost its copy of the help installs it again.
+    std::filesystem::remove(dir / "Ostrana.pdf");
+    ChargeConfig();
+    EXPECT_EQ(ReadFile(dir / "Ostrana.pdf"), "%PDF de");
 }
 
 // An ".ini" with recognisable contents, saved through SauverSetupAveugle.

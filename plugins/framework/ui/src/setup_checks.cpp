@@ -18,6 +18,8 @@ void PutBackText(QLineEdit* edit, const QString& text)
 
 std::string ProgramFolder()
 {
+    if (!HelpProgramFolderSet().empty())
+        return HelpProgramFolderSet();
     return QCoreApplication::applicationDirPath().toStdString();
 }
 

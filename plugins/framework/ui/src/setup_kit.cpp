@@ -1,6 +1,8 @@
 // Message boxes, dialog texts, the button row and the help opener of the kit.
 #include "busui/setup_kit.h"
 
+#include "platform/help_path.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -99,8 +101,31 @@ void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int y, int x
     }
 }
 
+namespace {
+std::string& ProgramFolderSet()
+{
+    static std::string folder;
+    return folder;
+}
+std::string& ModuleFolderSet()
+{
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+void SetHelpFolders(const std::string& programFolder, const std::string& moduleFolder)
+{
+    ProgramFolderSet() = programFolder;
+    ModuleFolderSet() = moduleFolder;
+}
+
+const std::string& HelpProgramFolderSet() { return ProgramFolderSet(); }
+
 std::string ModuleFolder(const void* address)
 {
+    if (!ModuleFolderSet().empty())
+        return ModuleFolderSet();
     Dl_info info{};
     if (!dladdr(address, &info) || !info.dli_fname)
         return {};
@@ -137,6 +162,7 @@ std::string HelpPagePath(const std::string& path)
             language = "Tr";
     }
     std::string stem = QFileInfo(QString::fromStdString(file)).completeBaseName().toStdString();
+    topic = plat::DecodeHelpTopic(topic);
     while (!topic.empty() && topic.front() == '/')
         topic.erase(0, 1);
     return folder + "/help/" + language + "/" + stem + "/" + (topic.empty() ? "index.htm" : topic);
@@ -150,15 +176,19 @@ HelpOpener SetHelpOpener(HelpOpener opener)
 
 bool OpenHelp(QWidget* parent, const std::string& moduleName, const std::string& path)
 {
-    const std::string page = HelpPagePath(path);
-    if (!QFileInfo::exists(QString::fromStdString(page))) {
-        ShowSetupMessage(parent, moduleName, "The help page \"" + page + "\" can't be found.");
+    const std::string wanted = HelpPagePath(path);
+    // A Chinese page that does not ship opens the English one.
+    const std::string page = plat::ResolveHelpPage(wanted);
+    if (page.empty()) {
+        ShowSetupMessage(parent, moduleName, "The help page \"" + wanted + "\" can't be found.");
         return false;
     }
-    if (Opener())
-        Opener()(page);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    const bool shown = Opener() ? Opener()(page)
+                                : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    if (!shown) {
+        ShowSetupMessage(parent, moduleName, "No program to show the help page \"" + page + "\" is available.");
+        return false;
+    }
     return true;
 }
 

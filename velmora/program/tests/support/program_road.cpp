@@ -32,6 +32,7 @@
 #include "main_frame.h"
 #include "packet_list_dlg.h"
 #include "packet_rows.h"
+#include "platform/profile.h"
 #include "platform/ui_call.h"
 #include "signal_tree.h"
 #include "sim_unit.h"
@@ -41,6 +42,7 @@
 #include "velmora_app.h"
 #include "velmora_doc.h"
 #include "velmora_program.h"
+#include "version_tip_dlg.h"
 #include "view_item.h"
 #include "wave_split_frame.h"
 #include "wave_view.h"
@@ -114,6 +116,10 @@ void ProgramRoad::SetUp()
     SetUnservedDialogHandler([](const std::string& dialog) { ADD_FAILURE() << "no dialog serves " << dialog; });
     CaptureTimings::preRunDelayMs = 0;
     CaptureTimings::drawDelayMs = 0;
+    // The version tip opens over the main window a second after a start and takes the keys; a
+    // person who has seen it turns it off, and the road's keys then reach the main window as
+    // theirs do.
+    plat::CProfile::Default()->WriteInt(kVerTipSection, kVerTipKey, 0);
 
     ASSERT_TRUE(StartProgram());
 }

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 
 
@@ -66,6 +68,11 @@ void MoveButtonRow(QWidget* ok, QWidget* cancel, QWidget* defaults, int y = 380,
 
 // The folder of the loaded library that holds address (dladdr); empty when unknown.
 std::string ModuleFolder(const void* address);
+// The folders that ModuleFolder and ProgramFolder (setup_checks.h) answer instead of the loaded
+// library's and the program's, for tests that open the staged help; empty: their own again.
+void SetHelpFolders(const std::string& programFolder, const std::string& moduleFolder);
+// The program folder SetHelpFolders gave; empty when none.
+const std::string& HelpProgramFolderSet();
 // The path a module builds for its help file: folder + the language part
 // ("//Help/Si//" 1, "//Help/Tr//" 2, "//Help//Eng//" 0, "//Help/Eng//" any other)
 // + file, and "::" + topic when a topic is given.
@@ -74,10 +81,22 @@ std::string HelpFilePath(const std::string& folder, int language, const std::str
 // The page that path opens: <folder>/help/<Eng|Si|Tr>/<file stem>/<topic>, or
 // index.htm of that folder where no topic is named.
 std::string HelpPagePath(const std::string& path);
-// Replaces the browser (tests record the pages); empty: the default browser again.
-using HelpOpener = std::function<void(const std::string& page)>;
+// Replaces the browser (tests record the pages); empty: the desktop's browser again. The opener
+// answers false when it could not show the page.
+using HelpOpener = std::function<bool(const std::string& page)>;
 HelpOpener SetHelpOpener(HelpOpener opener);
-// Opens the page of path; a missing page gives one message box naming it. True when opened.
+// A recorder that returns nothing counts as an opener that showed the page.
+template <class F>
+    requires std::is_void_v<std::invoke_result_t<F&, const std::string&>>
+HelpOpener SetHelpOpener(F recorder)
+{
+    return SetHelpOpener(HelpOpener([recorder = std::move(recorder)](const std::string& page) mutable {
+        recorder(page);
+        return true;
+    }));
+}
+// Opens the page of path (a Chinese page missing: the English one, "%20" read as a space); a
+// missing page, or no program to show it, gives one message box naming it. True when opened.
 bool OpenHelp(QWidget* parent, const std::string& moduleName, const std::string& path);
 
 // ---------------------------------------------------------------- colour button

@@ -1,0 +1,130 @@
+#include "platform/help_path.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace plat {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+bool IsFile(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+// The path with each part after the first existing folder matched whatever its case.
+std::string FindIgnoringCase(const std::string& path)
+{
+    const fs::path wanted(path);
+    fs::path found = wanted.root_path();
+    for (const fs::path& part : wanted.relative_path()) {
+        const std::string name = part.string();
+        std::error_code ec;
+        if (name == "." || name == ".." || fs::exists(found / part, ec)) {
+            found /= part;
+            continue;
+        }
+        bool matched = false;
+        for (fs::directory_iterator it(found.empty() ? fs::path(".") : found, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (SameIgnoringCase(it->path().filename().string(), name)) {
+                found /= it->path().filename();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            return {};
+    }
+    return IsFile(found) ? found.string() : std::string();
+}
+
+std::string FindPage(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    if (IsFile(path))
+        return path;
+    return FindIgnoringCase(path);
+}
+
+// The path with its language folder after the last "help" folder set to "Eng"; empty when it
+// names no Chinese folder.
+std::string EnglishPath(const std::string& path)
+{
+    // Repeated slashes ("//Help//Si//") read as one.
+    std::string clean;
+    for (char c : path)
+        if (c != '/' || clean.empty() || clean.back() != '/')
+            clean += c;
+    size_t helpAt = std::string::npos;
+    for (size_t at = 0; (at = clean.find('/', at)) != std::string::npos; ++at) {
+        const size_t end = clean.find('/', at + 1);
+        if (end != std::string::npos && SameIgnoringCase(clean.substr(at + 1, end - at - 1), "help"))
+            helpAt = end;
+    }
+    if (helpAt == std::string::npos)
+        return {};
+    const size_t end = clean.find('/', helpAt + 1);
+    if (end == std::string::npos)
+        return {};
+    const std::string language = clean.substr(helpAt + 1, end - helpAt - 1);
+    if (!SameIgnoringCase(language, "Si") && !SameIgnoringCase(language, "Tr"))
+        return {};
+    return clean.substr(0, helpAt + 1) + "Eng" + clean.substr(end);
+}
+
+}  // namespace
+
+std::string DecodeHelpTopic(const std::string& topic)
+{
+    std::string out;
+    out.reserve(topic.size());
+    for (size_t i = 0; i < topic.size(); ++i) {
+        if (topic[i] == '%' && i + 2 < topic.size()) {
+            const int high = HexValue(topic[i + 1]), low = HexValue(topic[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += topic[i];
+    }
+    return out;
+}
+
+std::string ResolveHelpPage(const std::string& path)
+{
+    if (std::string page = FindPage(path); !page.empty())
+        return page;
+    return FindPage(EnglishPath(path));
+}
+
+}  // namespace plat
