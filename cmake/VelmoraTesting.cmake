@@ -8,6 +8,7 @@ set(VELMORA_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit
 set(VELMORA_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../testsupport)
 add_library(velmora_test_main STATIC ${VELMORA_TEST_SUPPORT_DIR}/test_main.cpp)
 target_link_libraries(velmora_test_main PUBLIC GTest::gtest)
+target_include_directories(velmora_test_main PUBLIC ${VELMORA_TEST_SUPPORT_DIR})
 add_library(velmora_gui_test_main STATIC ${VELMORA_TEST_SUPPORT_DIR}/gui_test_main.cpp
     ${VELMORA_TEST_SUPPORT_DIR}/modal_answer.cpp)
 target_include_directories(velmora_gui_test_main PUBLIC ${VELMORA_TEST_SUPPORT_DIR})

@@ -2,6 +2,7 @@
 // line of commas, the delay and lengths as counts for format code 2 and as
 // times for the other codes; and whole export files, their header lines in
 // order with CR LF, the CSV file read back by Python's csv module.
+#include "python_csv.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,28 +127,9 @@ std::string ReadBytes(const fs::path& p)
     return s.str();
 }
 
-// The rows of a CSV file as Python's csv module reads them (empty when python3 fails).
 std::vector<std::vector<std::string>> PythonCsvRows(const fs::path& csv, const fs::path& dir)
 {
-    const fs::path script = dir / "read.py", out = dir / "cells.txt";
-    std::ofstream(script) << "import csv,sys\n"
-                             "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
-                             "  print('\\x1f'.join(row))\n";
-    std::vector<std::vector<std::string>> rows;
-    if (std::system(("python3 " + script.string() + " " + csv.string() + " > " + out.string()).c_str()) != 0)
-        return rows;
-    std::ifstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells;
-        size_t at = 0;
-        for (size_t next; (next = line.find('\x1f', at)) != std::string::npos; at = next + 1)
-            cells.push_back(line.substr(at, next - at));
-        cells.push_back(line.substr(at));
-        if (line.empty())
-            cells.clear();
-        rows.push_back(cells);
-    }
-    return rows;
+    return velmora_test::CsvRowsByPython(csv.string(), dir.string());
 }
 
 // A packet-list export of two packets with the capture header, as files on disk.

@@ -2,6 +2,7 @@
 // uartmod on channel 8, "Bus Packet List...", "Export..." in the "Export
 // Packet List" dialog, and the CSV file the export thread writes, read back
 // by Python's csv module.
+#include "python_csv.h"
 #include "frame_fixture.h"
 
 #include <QLineEdit>
@@ -24,25 +25,7 @@ namespace {
 
 std::vector<std::vector<std::string>> ReadCsvWithPython(const std::string& csv, const std::string& dir)
 {
-    const std::string script = dir + "/read.py", out = dir + "/cells.txt";
-    std::ofstream(script) << "import csv,sys\n"
-                             "for row in csv.reader(open(sys.argv[1], newline='')):\n"
-                             "  print('\\x1f'.join(row))\n";
-    std::vector<std::vector<std::string>> rows;
-    if (std::system(("python3 " + script + " " + csv + " > " + out).c_str()) != 0)
-        return rows;
-    std::ifstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells;
-        size_t at = 0;
-        for (size_t next; (next = line.find('\x1f', at)) != std::string::npos; at = next + 1)
-            cells.push_back(line.substr(at, next - at));
-        cells.push_back(line.substr(at));
-        if (line.empty())
-            cells.clear();
-        rows.push_back(cells);
-    }
-    return rows;
+    return velmora_test::CsvRowsByPython(csv, dir, "utf-8");
 }
 
 TEST_F(MainFrameTest, ExportPacketListWritesTheUartPacketsAsCsv)

@@ -4,6 +4,7 @@
 // read back by Python's csv module: one line per position From..To with the
 // capture's levels. A second export to the same file answers No to the replace
 // question and writes nothing.
+#include "python_csv.h"
 #include "frame_fixture.h"
 
 #include <QComboBox>
@@ -30,25 +31,7 @@ namespace {
 
 std::vector<std::vector<std::string>> ReadWaveCsv(const std::string& csv, const std::string& dir)
 {
-    const std::string script = dir + "/read_wave.py", out = dir + "/wave_cells.txt";
-    std::ofstream(script) << "import csv,sys\n"
-                             "for row in csv.reader(open(sys.argv[1], newline='')):\n"
-                             "  print('\\x1f'.join(row))\n";
-    std::vector<std::vector<std::string>> rows;
-    if (std::system(("python3 " + script + " " + csv + " > " + out).c_str()) != 0)
-        return rows;
-    std::ifstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells;
-        size_t at = 0;
-        for (size_t next; (next = line.find('\x1f', at)) != std::string::npos; at = next + 1)
-            cells.push_back(line.substr(at, next - at));
-        cells.push_back(line.substr(at));
-        if (line.empty())
-            cells.clear();
-        rows.push_back(cells);
-    }
-    return rows;
+    return velmora_test::CsvRowsByPython(csv, dir, "utf-8");
 }
 
 // What the modal indicator went through.

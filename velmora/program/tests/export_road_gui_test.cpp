@@ -3,6 +3,7 @@
 // the modal busy indicator up until the file is written, and the CSV file read
 // back by Python's csv module with the header's scale of the view; and a close
 // of the document or a capture that comes while the export writes.
+#include "python_csv.h"
 #include "program_road.h"
 
 #include <QApplication>
@@ -34,30 +35,6 @@ namespace velmora_road {
 namespace {
 
 using namespace velmora;
-
-// The rows of a CSV file as Python's csv module reads them (empty when python3 fails).
-std::vector<std::vector<std::string>> CsvRowsByPython(const std::string& csv, const std::string& dir)
-{
-    const std::string script = dir + "/read.py", out = dir + "/cells.txt";
-    std::ofstream(script) << "import csv,sys\n"
-                             "for row in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
-                             "  print('\\x1f'.join(row))\n";
-    std::vector<std::vector<std::string>> rows;
-    if (std::system(("python3 " + script + " " + csv + " > " + out).c_str()) != 0)
-        return rows;
-    std::ifstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells;
-        size_t at = 0;
-        for (size_t next; (next = line.find('\x1f', at)) != std::string::npos; at = next + 1)
-            cells.push_back(line.substr(at, next - at));
-        cells.push_back(line.substr(at));
-        if (line.empty())
-            cells.clear();
-        rows.push_back(cells);
-    }
-    return rows;
-}
 
 class ExportRoad : public ProgramRoad {};
 
@@ -100,7 +77,7 @@ TEST_F(ExportRoad, ExportWaveformFromTheMenuWritesTheFileWithTheViewsScale)
     EXPECT_EQ(opened, std::vector<std::string>{csv});
     SetPacketExportHooks(previousHooks);
 
-    const auto rows = CsvRowsByPython(csv, Folder());
+    const auto rows = velmora_test::CsvRowsByPython(csv, Folder());
     ASSERT_GT(rows.size(), 30u);
     auto has = [&](const std::vector<std::string>& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
     EXPECT_TRUE(has({"//Filename: wave.csv"}));

@@ -27,18 +27,6 @@ int CurveRequests(COstranaSim& box)
     return n;
 }
 
-// A window titled "COMMUNICATION ERROR" is on screen.
-bool LinkMessageShown()
-{
-    for (int p : cvi::Panels()) {
-        std::string title;
-        cvi::GetPanelAttribute(p, cvi::ATTR_TITLE, title);
-        if (title == "COMMUNICATION ERROR")
-            return true;
-    }
-    return false;
-}
-
 // The time base of the box's own set-up.
 int BoxTimeBase(COstranaSim& box)
 {

@@ -43,17 +43,6 @@ long SoakEnv(const char* name, long fallback)
     return v && *v ? std::strtol(v, nullptr, 10) : fallback;
 }
 
-bool SoakLinkMessageShown()
-{
-    for (int p : cvi::Panels()) {
-        std::string title;
-        cvi::GetPanelAttribute(p, cvi::ATTR_TITLE, title);
-        if (title == "COMMUNICATION ERROR")
-            return true;
-    }
-    return false;
-}
-
 // Waits up to `seconds` until the curves of the live display change.
 bool CurvesMoveWithin(int seconds)
 {
@@ -124,14 +113,14 @@ TEST_F(LinkSoak, TheLiveDisplayOutlastsCutsPausesAndDroppedReplies)
         ++rounds[kind];
         ASSERT_TRUE(CurvesMoveWithin(10)) << "round " << round << " kind " << kind << " seed " << seed;
         if (round == 2) {
-            ASSERT_TRUE(WaitFor([] { return !SoakLinkMessageShown(); }));
+            ASSERT_TRUE(WaitFor([] { return !LinkMessageShown(); }));
             baseThreads = SoakStatusField("Threads");
             baseRss = SoakStatusField("VmRSS");
         }
     }
     std::printf("soak: %d cuts, %d paused, %d dropped\n", rounds[0], rounds[1], rounds[2]);
 
-    EXPECT_TRUE(WaitFor([] { return !SoakLinkMessageShown(); })) << "no message left open";
+    EXPECT_TRUE(WaitFor([] { return !LinkMessageShown(); })) << "no message left open";
     EXPECT_TRUE(cvi::Popups().empty());
     const long threads = SoakStatusField("Threads"), rss = SoakStatusField("VmRSS");
     std::printf("soak: threads %ld -> %ld, rss %ld -> %ld kB\n", baseThreads, threads, baseRss, rss);

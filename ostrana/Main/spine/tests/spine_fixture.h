@@ -37,6 +37,18 @@ inline bool WaitFor(const std::function<bool()>& condition)
     return condition();
 }
 
+// A window titled "COMMUNICATION ERROR" (the lost link's message) is on screen.
+inline bool LinkMessageShown()
+{
+    for (int p : cvi::Panels()) {
+        std::string title;
+        cvi::GetPanelAttribute(p, cvi::ATTR_TITLE, title);
+        if (title == "COMMUNICATION ERROR")
+            return true;
+    }
+    return false;
+}
+
 // CH1's plot points of the live display, under its lock.
 inline std::vector<std::int32_t> Ch1Points()
 {
