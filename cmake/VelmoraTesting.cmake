@@ -4,13 +4,13 @@ option(VELMORA_UNITY_TESTS "Compile the files of a test program in batches" ON)
 set(VELMORA_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit")
 
 # The test mains and what every window test may use (testsupport/): the private sandbox
-# and the answer to modal windows.
+# the answer to modal windows and the layout check of windows.
 set(VELMORA_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../testsupport)
 add_library(velmora_test_main STATIC ${VELMORA_TEST_SUPPORT_DIR}/test_main.cpp)
 target_link_libraries(velmora_test_main PUBLIC GTest::gtest)
 target_include_directories(velmora_test_main PUBLIC ${VELMORA_TEST_SUPPORT_DIR})
 add_library(velmora_gui_test_main STATIC ${VELMORA_TEST_SUPPORT_DIR}/gui_test_main.cpp
-    ${VELMORA_TEST_SUPPORT_DIR}/modal_answer.cpp)
+    ${VELMORA_TEST_SUPPORT_DIR}/modal_answer.cpp ${VELMORA_TEST_SUPPORT_DIR}/layout_check.cpp)
 target_include_directories(velmora_gui_test_main PUBLIC ${VELMORA_TEST_SUPPORT_DIR})
 target_link_libraries(velmora_gui_test_main PUBLIC Qt6::Widgets GTest::gtest)
 
