@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -192,6 +194,45 @@ private:
                          .arg(Shown(text)).arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height()));
     }
 
+    // A line of text placed in `room` as the style places it: its advance must fit the width,
+    // and its glyphs (the font's ink of these very characters, at the baseline the vertical
+    // alignment gives) the height.
+    void NeedLines(const QWidget& w, const QString& text, int needWidth, const QRect& room, Qt::Alignment align,
+                   const QFontMetrics& fm)
+    {
+        QString plain = text;
+        plain.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+        plain.remove(QLatin1Char('&'));
+        plain.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        const QStringList lines = plain.split(QLatin1Char('\n'));
+        const int block = fm.lineSpacing() * int(lines.size() - 1) + fm.height();
+        const Qt::Alignment v = align & Qt::AlignVertical_Mask;
+        const int top = (v & Qt::AlignTop)      ? room.top()
+                        : (v & Qt::AlignBottom) ? room.bottom() + 1 - block
+                                                : room.top() + (room.height() - block) / 2;
+        int inkTop = top, inkBottom = top;
+        bool any = false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRect ink = fm.tightBoundingRect(lines[i]);
+            if (ink.isNull())
+                continue;
+            const int baseline = top + int(i) * fm.lineSpacing() + fm.ascent();
+            inkTop = any ? std::min(inkTop, baseline + ink.top()) : baseline + ink.top();
+            inkBottom = any ? std::max(inkBottom, baseline + ink.bottom()) : baseline + ink.bottom();
+            any = true;
+        }
+        const bool cutTop = any && inkTop < room.top();
+        const bool cutBottom = any && inkBottom > room.bottom();
+        if (needWidth > room.width() || cutTop || cutBottom)
+            Fault(w, QStringLiteral("text \"%1\" needs %2 px of width%3, has %4x%5")
+                         .arg(Shown(text)).arg(needWidth)
+                         .arg(cutTop || cutBottom ? QStringLiteral(" and is cut at the %1 (glyphs %2..%3)")
+                                                        .arg(cutTop ? QStringLiteral("top") : QStringLiteral("bottom"))
+                                                        .arg(inkTop).arg(inkBottom)
+                                                  : QString())
+                         .arg(room.width()).arg(room.height()));
+    }
+
     static QSize TextSize(const QWidget& w, const QString& text)
     {
         return w.fontMetrics().size(Qt::TextShowMnemonic, text);
@@ -205,9 +246,9 @@ private:
                 return;
             const int m = l->margin();
             const QRect cr = l->contentsRect().adjusted(m, m, -m, -m);
-            QSize room = cr.size();
+            QRect room = cr;
             if (l->indent() > 0 && (l->alignment() & (Qt::AlignLeft | Qt::AlignRight)))
-                room.rwidth() -= l->indent();
+                room.setWidth(room.width() - l->indent());
             if (l->wordWrap()) {
                 const int h = l->heightForWidth(l->width());
                 if (h > l->height())
@@ -222,10 +263,12 @@ private:
                 doc.setDocumentMargin(0);
                 doc.setHtml(l->text());
                 need = QSize(int(std::ceil(doc.idealWidth())), int(std::ceil(doc.size().height())));
-            } else {
-                need = l->fontMetrics().size(l->buddy() ? Qt::TextShowMnemonic : 0, l->text());
+                Need(w, TextOf(w), need, room.size());
+                return;
             }
-            Need(w, TextOf(w), need, room);
+            const QString shown = l->buddy() ? l->text() : QString(l->text()).replace(QLatin1Char('&'), QLatin1String("&&"));
+            NeedLines(w, shown, l->fontMetrics().size(Qt::TextShowMnemonic, shown).width(), room, l->alignment(),
+                      l->fontMetrics());
             return;
         }
         if (auto* b = qobject_cast<QAbstractButton*>(&w)) {
@@ -274,7 +317,8 @@ private:
             } else {
                 room = b->rect();
             }
-            Need(w, b->text(), need + extra, room.size());
+            NeedLines(w, b->text(), need.width() + extra.width(), room.adjusted(0, extra.height(), 0, 0),
+                      Qt::AlignVCenter, b->fontMetrics());
             return;
         }
         if (auto* c = qobject_cast<QComboBox*>(&w)) {
@@ -286,12 +330,13 @@ private:
             opt.frame = c->hasFrame();
             opt.currentText = c->currentText();
             QRect room = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-            QSize need = c->fontMetrics().size(0, c->currentText());
+            int need = c->fontMetrics().horizontalAdvance(c->currentText());
             if (!c->itemIcon(c->currentIndex()).isNull())
-                need.rwidth() += c->iconSize().width() + 4;
+                need += c->iconSize().width() + 4;
             if (c->isEditable())
-                need.rwidth() += 4;  // the line edit's own margins
-            Need(w, c->currentText(), need, room.size());
+                need += 4;  // the line edit's own margins
+            NeedLines(w, QString(c->currentText()).replace(QLatin1Char('&'), QLatin1String("&&")), need, room,
+                      Qt::AlignVCenter, c->fontMetrics());
             return;
         }
         if (auto* e = qobject_cast<QLineEdit*>(&w)) {
@@ -303,8 +348,8 @@ private:
             QRect room = style->subElementRect(QStyle::SE_LineEditContents, &opt, e);
             const QMargins tm = e->textMargins();
             room.adjust(tm.left() + 2, tm.top(), -tm.right() - 2, -tm.bottom());
-            Need(w, e->text(), QSize(e->fontMetrics().horizontalAdvance(e->text()) + 1, e->fontMetrics().height()),
-                 room.size());
+            NeedLines(w, QString(e->text()).replace(QLatin1Char('&'), QLatin1String("&&")),
+                      e->fontMetrics().horizontalAdvance(e->text()) + 1, room, Qt::AlignVCenter, e->fontMetrics());
             return;
         }
         if (auto* s = qobject_cast<QAbstractSpinBox*>(&w)) {
@@ -318,8 +363,28 @@ private:
             if (s->buttonSymbols() != QAbstractSpinBox::NoButtons)
                 opt.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
             QRect room = style->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, s);
-            Need(w, s->text(), QSize(s->fontMetrics().horizontalAdvance(s->text()) + 4, s->fontMetrics().height()),
-                 room.size());
+            NeedLines(w, QString(s->text()).replace(QLatin1Char('&'), QLatin1String("&&")),
+                      s->fontMetrics().horizontalAdvance(s->text()) + 4, room, Qt::AlignVCenter, s->fontMetrics());
+            return;
+        }
+        if (auto* list = qobject_cast<QListView*>(&w); list && list->model() && list->viewMode() == QListView::ListMode) {
+            // Each line of a list shows whole unless the list scrolls sideways to it.
+            if (list->horizontalScrollBar()->isVisible() || list->isWrapping())
+                return;
+            const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            const int room = list->viewport()->width();
+            const int rows = std::min(list->model()->rowCount(list->rootIndex()), 500);
+            for (int r = 0; r < rows; ++r) {
+                const QModelIndex i = list->model()->index(r, list->modelColumn(), list->rootIndex());
+                const QString text = i.data(Qt::DisplayRole).toString();
+                int need = list->fontMetrics().horizontalAdvance(text) + margin;
+                if (!i.data(Qt::DecorationRole).isNull())
+                    need += list->iconSize().width() > 0 ? list->iconSize().width() + margin / 2
+                                                         : style->pixelMetric(QStyle::PM_SmallIconSize) + margin / 2;
+                if (need > room)
+                    Fault(w, QStringLiteral("line %1 \"%2\" needs %3 px of width, the list shows %4")
+                                 .arg(r).arg(text).arg(need).arg(room));
+            }
             return;
         }
         if (auto* g = qobject_cast<QGroupBox*>(&w)) {
@@ -403,15 +468,19 @@ std::vector<std::string> CheckLayout(QWidget& window, const std::string& windowN
     return std::move(checker.faults);
 }
 
-void ExpectWholeLayout(QWidget& window, const std::string& windowName, const LayoutAllowances& allowed)
+void ExpectNoLayoutFaults(const std::vector<std::string>& faults)
 {
-    const std::vector<std::string> faults = CheckLayout(window, windowName, allowed);
     if (faults.empty())
         return;
     std::string list;
     for (const std::string& f : faults)
         list += "\n  " + f;
-    ADD_FAILURE() << faults.size() << " layout fault(s) in " << windowName << ":" << list;
+    ADD_FAILURE() << faults.size() << " layout fault(s):" << list;
+}
+
+void ExpectWholeLayout(QWidget& window, const std::string& windowName, const LayoutAllowances& allowed)
+{
+    ExpectNoLayoutFaults(CheckLayout(window, windowName, allowed));
 }
 
 }  // namespace velmora_test

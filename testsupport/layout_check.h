@@ -44,6 +44,9 @@ std::vector<std::string> CheckLayout(QWidget& window, const std::string& windowN
 // The same, recorded as one GoogleTest failure that lists every fault.
 void ExpectWholeLayout(QWidget& window, const std::string& windowName, const LayoutAllowances& allowed = {});
 
+// One GoogleTest failure that lists these faults (none: nothing).
+void ExpectNoLayoutFaults(const std::vector<std::string>& faults);
+
 // How a control is named in the faults: its object name, else its class and shown text.
 QString ControlName(const QWidget& control);
 

@@ -352,6 +352,7 @@ View::PanelView* View::EnsurePanel(int panel)
     auto* pv = new PanelView;
     pv->toolbar = toolbar;
     pv->window = new PanelWindow(panel, parentWidget, &m_syncing);
+    pv->window->setObjectName(QStringLiteral("panel %1").arg(panel));
     pv->layout = new QVBoxLayout(pv->window);
     pv->layout->setContentsMargins(0, 0, 0, 0);
     pv->layout->setSpacing(0);
@@ -601,6 +602,11 @@ void View::SyncControl(int panel, int control, PanelView& pv)
         } else {
             c.editor = c.outer = MakeControl(panel, control, kind, parent, pv.toolbar);
         }
+        // Named by number, so that a window test or a layout fault can tell them apart.
+        if (c.outer->objectName().isEmpty())
+            c.outer->setObjectName(QStringLiteral("control %1").arg(control));
+        if (c.label)
+            c.label->setObjectName(QStringLiteral("control %1 label").arg(control));
         c.editor->installEventFilter(new ControlEventFilter(panel, control, c.outer));
         if (pv.toolbar)
             pv.strip->insertWidget(pv.strip->count() - 1, c.outer);
@@ -622,9 +628,9 @@ void View::SyncControl(int panel, int control, PanelView& pv)
     if (!pv.toolbar && !c.outer->property(kDraggingProperty).toBool()) {
         int top = IntOf(panel, control, ATTR_TOP), left = IntOf(panel, control, ATTR_LEFT);
         int h = IntOf(panel, control, ATTR_HEIGHT), w = IntOf(panel, control, ATTR_WIDTH);
-        if (c.label)
-            h += c.label->sizeHint().height() + 1;
-        c.outer->setGeometry(left, top - (c.label ? c.label->sizeHint().height() + 1 : 0), w, h);
+        // The label sits above the control's own place, and takes room only when it has a text.
+        const int above = c.label && !label.empty() ? c.label->fontMetrics().height() + 1 : 0;
+        c.outer->setGeometry(left, top - above, w, h + above);
     }
     if (c.label) {
         c.label->setText(Q(label));
