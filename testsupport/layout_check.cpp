@@ -26,6 +26,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -109,6 +110,14 @@ bool Enclosure(const QWidget& w)
     return mo == &QFrame::staticMetaObject || mo == &QWidget::staticMetaObject;
 }
 
+// Lets what a shown window posted to itself run: controls shown later, layouts, a window
+// that grows to its contents.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
 class Checker {
 public:
     Checker(QWidget& window, std::string name, const LayoutAllowances& allowed)
@@ -159,14 +168,14 @@ private:
             if (i == current || !tabs.isTabEnabled(i))
                 continue;
             tabs.setCurrentIndex(i);
-            QApplication::processEvents();
+            Settle();
             if (QWidget* page = tabs.widget(i)) {
                 CheckText(*page);
                 CheckTree(*page);
             }
         }
         tabs.setCurrentIndex(current);
-        QApplication::processEvents();
+        Settle();
     }
 
     void CheckInside(const QWidget& c, const QWidget& parent)
@@ -303,10 +312,8 @@ private:
                     opt.features |= QStyleOptionButton::HasMenu;
                     extra.rwidth() += style->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, p);
                 }
+                // The label is drawn in the contents rectangle, inside the frame.
                 room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, p);
-                // The label is drawn inside the bevel, which takes the button margin on each side.
-                const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &opt, p) / 2;
-                room.adjust(margin, 0, -margin, 0);
             } else if (auto* t = qobject_cast<QToolButton*>(b)) {
                 if (t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())
                     return;
@@ -387,6 +394,39 @@ private:
             }
             return;
         }
+        if (auto* table = qobject_cast<QTableView*>(&w); table && table->model()) {
+            // Each cell and each heading shows whole in its column.
+            const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+            QAbstractItemModel* model = table->model();
+            const int rows = std::min(model->rowCount(table->rootIndex()), 500);
+            for (int c = 0; c < model->columnCount(table->rootIndex()); ++c) {
+                if (table->isColumnHidden(c) || table->columnWidth(c) <= 0)
+                    continue;
+                const int room = table->columnWidth(c);
+                if (table->horizontalHeader()->isVisible()) {
+                    const QString heading = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                    const int need = table->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + margin;
+                    if (!heading.isEmpty() && need > room)
+                        Fault(w, QStringLiteral("heading of column %1 \"%2\" needs %3 px of width, has %4")
+                                     .arg(c).arg(heading).arg(need).arg(room));
+                }
+                for (int r = 0; r < rows; ++r) {
+                    if (table->isRowHidden(r) || table->columnSpan(r, c) > 1)
+                        continue;
+                    const QModelIndex i = model->index(r, c, table->rootIndex());
+                    const QString text = i.data(Qt::DisplayRole).toString();
+                    if (text.isEmpty())
+                        continue;
+                    int need = table->fontMetrics().horizontalAdvance(text) + margin;
+                    if (!i.data(Qt::DecorationRole).isNull() || !i.data(Qt::CheckStateRole).isNull())
+                        need += style->pixelMetric(QStyle::PM_SmallIconSize) + margin / 2;
+                    if (need > room)
+                        Fault(w, QStringLiteral("cell %1,%2 \"%3\" needs %4 px of width, has %5")
+                                     .arg(r).arg(c).arg(text).arg(need).arg(room));
+                }
+            }
+            return;
+        }
         if (auto* g = qobject_cast<QGroupBox*>(&w)) {
             if (g->title().isEmpty())
                 return;
@@ -462,7 +502,7 @@ std::vector<std::string> CheckLayout(QWidget& window, const std::string& windowN
 {
     if (!window.isVisible())
         window.show();
-    QApplication::processEvents();
+    Settle();
     Checker checker(window, windowName, allowed);
     checker.Run();
     return std::move(checker.faults);

@@ -3,8 +3,10 @@
 #include "platform/message_box.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace plat {
@@ -121,10 +123,32 @@ void CPropertySheet::showEvent(QShowEvent* e)
     Activated(GetActiveIndex());
 }
 
+void CPropertySheet::FitPage(QWidget* page)
+{
+    if (!isVisible())
+        return;
+    if (QLayout* own = page->layout())
+        own->activate();
+    page->updateGeometry();
+    m_tabs->updateGeometry();
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    const QSize need = minimumSizeHint();
+    if (width() < need.width() || height() < need.height())
+        resize(size().expandedTo(need));
+}
+
 void CPropertySheet::Activated(int index)
 {
-    if (CPropertyPage* page = GetPage(index))
-        page->EnsureCreated();
+    CPropertyPage* page = GetPage(index);
+    if (!page)
+        return;
+    page->EnsureCreated();
+    // A page made after the sheet showed may need more room than the pages before it: once its
+    // controls show (they do from the event loop), the sheet grows to what it needs.
+    QTimer::singleShot(0, this, [this, page] { FitPage(page); });
 }
 
 }  // namespace plat

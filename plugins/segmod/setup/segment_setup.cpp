@@ -96,6 +96,8 @@ CSEGMENTSetupPage1::CSEGMENTSetupPage1(SegmentModule& m, const QString& caption,
             head = Named(new QLabel(QString::fromLatin1(c.text), pins), c.check);
         }
         m_list[r] = Named(new busui::CXTipComboBox(pins), c.list);
+        // As wide as its longest entry ("NO CHANNEL" or a channel's name) whenever they change.
+        m_list[r]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         // Segments and DP in the first column pair, the COM lines in the second.
         const bool com = r == RoleCom0 || r >= RoleCom1;
         const int row = r == RoleCom0 ? 0 : (r >= RoleCom1 ? r - RoleCom1 + 1 : r - RoleSegment);

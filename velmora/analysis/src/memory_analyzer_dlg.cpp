@@ -140,10 +140,16 @@ CMemoryAnalyzerDlg::CMemoryAnalyzerDlg(QWidget* parent, IDockPanelHost* host) : 
     }
     m_alteration = new QCheckBox(QStringLiteral("Display Alteration"), this);
     m_alteration->setObjectName("btn1131");
-    m_alteration->setGeometry(DialogRect(387, 1, 62, 15));
+    // The check box as wide as its text needs; the find edit and button keep their distance
+    // to its right.
+    QRect alteration = DialogRect(387, 1, 62, 15);
+    const int grown = std::max(0, m_alteration->sizeHint().width() - alteration.width());
+    alteration.setWidth(alteration.width() + grown);
+    m_alteration->setGeometry(alteration);
     m_findEdit = new QLineEdit(this);
     m_findEdit->setObjectName("edit1015");
-    m_findEdit->setGeometry(DialogRect(452, 1, 54, 15));
+    m_findEdit->setGeometry(DialogRect(452, 1, 54, 15).translated(grown, 0));
+    Button(1448)->setGeometry(DialogRect(509, 1, 19, 15).translated(grown, 0));
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName("tab1451");
     m_tabs->setExpanding(false);

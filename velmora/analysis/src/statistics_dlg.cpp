@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -142,12 +144,15 @@ CStatisticsDlg::CStatisticsDlg(QWidget* parent) : QWidget(parent)
     m_list->verticalHeader()->hide();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setItemDelegate(new CWarningRowDelegate(*this));
+    // The buttons in a row, each at least as wide as its text needs.
     int x = 0;
     for (QPushButton* b : m_buttons) {
-        b->setGeometry(x, 0, 110, 22);
-        x += 112;
+        const int w = std::max(110, b->fontMetrics().horizontalAdvance(b->text()) + 12);
+        b->setGeometry(x, 0, w, 22);
+        x += w + 2;
     }
-    m_filterBox->setGeometry(x + 4, 0, 130, 22);
+    const int filterWidth = std::max(130, m_filterBox->sizeHint().width());
+    m_filterBox->setGeometry(x + 4, 0, filterWidth, 22);
 
     connect(m_buttons[0], &QPushButton::clicked, this, [this] { OnChannelSelection(); });
     connect(m_buttons[1], &QPushButton::clicked, this, [this] { OnColumnSelection(); });
@@ -268,8 +273,10 @@ void CStatisticsDlg::RebuildColumns()
     for (const std::string& caption : m_captions)
         labels << QString::fromStdString(caption);
     m_list->setHorizontalHeaderLabels(labels);
+    // Each column at least as wide as its heading.
+    const QFontMetrics heading = m_list->horizontalHeader()->fontMetrics();
     for (int i = 0; i < m_columnCount; ++i)
-        m_list->setColumnWidth(i, kColumnWidth);
+        m_list->setColumnWidth(i, std::max(kColumnWidth, heading.horizontalAdvance(labels[i]) + 12));
     m_captions.clear();
 }
 

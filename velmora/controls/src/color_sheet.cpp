@@ -1,6 +1,9 @@
 #include "color_sheet.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QTableWidgetItem>
 #include <QFont>
 #include <QGroupBox>
 #include <QPainter>
@@ -20,6 +23,30 @@
 namespace velmora {
 
 namespace {
+
+// Lines of `text` no wider than `width`: broken at spaces, or between any two characters of a
+// text without spaces (Chinese).
+QStringList WrapText(const QString& text, const QFontMetrics& fm, int width)
+{
+    QStringList lines;
+    QString line;
+    const bool words = text.contains(QLatin1Char(' '));
+    const QStringList pieces = words ? text.split(QLatin1Char(' ')) : QStringList();
+    const int count = words ? int(pieces.size()) : int(text.size());
+    for (int i = 0; i < count; ++i) {
+        const QString piece = words ? pieces[i] : QString(text[i]);
+        const QString longer = line.isEmpty() ? piece : line + (words ? QStringLiteral(" ") : QString()) + piece;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = piece;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
 
 constexpr const char* kHelpFile = "Velmora.chm";
 constexpr int kEnglish = 3;
@@ -42,6 +69,18 @@ void InitColumns(CXListCtrl* list, int nameWidth)
     list->InsertColumn(0, Text(kIdsColumnName), Qt::AlignLeft, nameWidth);
     list->InsertColumn(1, Text(kIdsColumnRelating), Qt::AlignHCenter, 80);
     list->InsertColumn(2, Text(kIdsColumnColor), Qt::AlignHCenter, 100);
+}
+
+// The name column as wide as its longest name (with the cell's margins) needs.
+int FitNameColumn(CXListCtrl* list)
+{
+    int widest = list->columnWidth(0);
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (const QTableWidgetItem* item = list->item(row, 0))
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(item->text()) + 8);
+    const int grown = widest - list->columnWidth(0);
+    list->setColumnWidth(0, widest);
+    return grown;
 }
 
 void AddRow(CXListCtrl* list, const QString& name)
@@ -145,15 +184,25 @@ void CColorPage1::OnInitDialog()
     m_list->SetHeaderCheckedState(1, 1);
     for (int row = 0; row < kSharedColorCount; ++row)
         AddRow(m_list, Text(SharedColorNameId(row)));
+    FitNameColumn(m_list);
     m_list->SetGridlines(true);
-    m_contrastBox->setText(
-        Tr("After the background is altered, corresponding color automatically changes according to the contrast ratio."));
-    m_contrastBox->setToolTip(m_contrastBox->text());  // longer than the page is wide
-    m_contrastBox->setGeometry(10, 172, 360, 20);
+    // The long text wraps on as many lines as the page's width needs (a multi-line check box);
+    // what is below moves down by the extra lines.
+    const QString contrast =
+        Tr("After the background is altered, corresponding color automatically changes according to the contrast ratio.");
+    m_contrastBox->setToolTip(contrast);
+    const int textWidth = 360 - style()->pixelMetric(QStyle::PM_IndicatorWidth)
+                          - style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) - 4;
+    const QStringList lines = WrapText(contrast, m_contrastBox->fontMetrics(), textWidth);
+    m_contrastBox->setText(lines.join(QLatin1Char('\n')));
+    const int contrastHeight = std::max(20, int(lines.size()) * m_contrastBox->fontMetrics().lineSpacing() + 4);
+    m_contrastBox->setGeometry(10, 172, 360, contrastHeight);
+    const int below = contrastHeight - 20;
     m_whitePrintBox->setText(Tr("When being printed, the background is white."));
-    m_whitePrintBox->setGeometry(10, 192, 360, 20);
+    m_whitePrintBox->setGeometry(10, 192 + below, 360, 20);
     m_preview->setTitle(Tr("Preview"));
-    m_preview->setGeometry(10, 215, 225, 92);
+    m_preview->setGeometry(10, 215 + below, 225, 92);
+    setMinimumSize(380, 315 + below);
     m_preview->lower();
 
     m_colors = CColorSettings::Read(*plat::CProfile::Default()).colors;
@@ -331,6 +380,11 @@ void CColorPage2::OnInitDialog()
     CollectRowNames();
     for (const QString& name : m_rowNames)
         AddRow(m_list, name);
+    // A longer name widens the list (and the page) by what its column grew.
+    if (const int grown = FitNameColumn(m_list); grown > 0) {
+        m_list->setGeometry(10, 10, 370 + grown, 210);
+        setMinimumWidth(std::max(minimumWidth(), 390 + grown));
+    }
     FillLineWidthCombos();
     m_list->SetGridlines(true);
     m_preview->setTitle(Tr("Preview"));

@@ -239,7 +239,16 @@ private:
 class CCoolBarClient : public QWidget {
 public:
     explicit CCoolBarClient(CCoolBar* bar) : QWidget(bar), m_bar(bar) { setObjectName("CoolBarClient"); }
-    QSize sizeHint() const override
+    QSize sizeHint() const override { return DefaultClientSize().expandedTo(minimumSizeHint()); }
+    // Never less than the panel's own minimum, so that a docked panel is not cut.
+    QSize minimumSizeHint() const override
+    {
+        QSize least(kCoolBarEdge * 2 + 1, kCoolBarEdge * 2 + 1);
+        if (QWidget* panel = m_bar->Panel())
+            least = least.expandedTo(panel->minimumSize().grownBy(contentsMargins()));
+        return least;
+    }
+    QSize DefaultClientSize() const
     {
         const QSize size = m_bar->DefaultSize();
         switch (m_bar->Side()) {
@@ -253,7 +262,6 @@ public:
             return size;
         }
     }
-    QSize minimumSizeHint() const override { return QSize(kCoolBarEdge * 2 + 1, kCoolBarEdge * 2 + 1); }
     void PlacePanel()
     {
         if (QWidget* panel = m_bar->Panel())

@@ -33,7 +33,7 @@ void CMainFrame::CreateNavigator()
     dock->Create(QString::fromStdString(plat::LoadString(kIdsNavigatorBarTitle)), this, QSize(48, 48), true, 123);
     auto* nav = new CNavigatorDlg(dock);
     dock->SetPanel(nav);
-    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    addDockWidget(Qt::BottomDockWidgetArea, dock, Qt::Vertical);  // the whole width, bars one above another
     m_navigator->dock = dock;
     m_navigator->nav = nav;
     // Available with a child window, also during a run; the bar's state shows in the bar itself.

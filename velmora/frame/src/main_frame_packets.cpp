@@ -35,7 +35,7 @@ void CMainFrame::CreatePacketList()
     dock->Create(QString::fromStdString(plat::LoadString(kIdsPacketListBarTitle)), this, QSize(800, 200), true, 123);
     auto* list = new CPacketListDlg(dock);
     dock->SetPanel(list);
-    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    addDockWidget(Qt::BottomDockWidgetArea, dock, Qt::Vertical);  // the whole width, bars one above another
     dock->hide();
     m_packets->dock = dock;
     m_packets->list = list;

@@ -91,7 +91,7 @@ void CMainFrame::CreateStatistics()
     if (!panel)
         panel = new CStatisticsDlg(bar);
     bar->SetPanel(panel->Widget());
-    addDockWidget(Qt::BottomDockWidgetArea, bar);
+    addDockWidget(Qt::BottomDockWidgetArea, bar, Qt::Vertical);  // the whole width, bars one above another
     bar->hide();
     m_panels->statBar = bar;
     m_panels->stats = panel;
@@ -195,7 +195,7 @@ void CMainFrame::CreateMemoryAnalyzer()
     if (!panel)
         panel = new CMemoryAnalyzerDlg(bar, m_panels->host.get());
     bar->SetPanel(panel->Widget());
-    addDockWidget(Qt::BottomDockWidgetArea, bar);
+    addDockWidget(Qt::BottomDockWidgetArea, bar, Qt::Vertical);  // the whole width, bars one above another
     bar->hide();
     m_panels->memBar = bar;
     m_panels->memory = panel;

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -156,7 +157,8 @@ CSignalFilterDlg::CSignalFilterDlg(CVelmoraDoc* doc, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, kGridHeight, 0, 0);
     layout->addWidget(controls);
-    setMinimumSize(560, kGridHeight + 220);
+    // The painted grid needs 560 pixels; the controls below ask for what their texts need.
+    layout->addSpacerItem(new QSpacerItem(560, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
     m_delayBox->setObjectName("1131");
     m_according->setObjectName("1136");

@@ -70,6 +70,8 @@ protected:
 
 private:
     void Activated(int index);
+    // Grows the shown sheet to what the page's controls need.
+    void FitPage(QWidget* page);
 
     QTabWidget* m_tabs;
     std::vector<CPropertyPage*> m_pages;

@@ -5,9 +5,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace busui {
@@ -90,6 +92,24 @@ void CSetupSheet::showEvent(QShowEvent* e)
     Activated(m_tabs->currentIndex());
 }
 
+void CSetupSheet::FitPage(int index)
+{
+    if (!isVisible() || index < 0 || index >= PageCount())
+        return;
+    QWidget* page = m_pages[static_cast<size_t>(index)];
+    if (QLayout* own = page->layout())
+        own->activate();
+    page->updateGeometry();
+    m_tabs->updateGeometry();
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    const QSize need = minimumSizeHint();
+    if (width() < need.width() || height() < need.height())
+        resize(size().expandedTo(need));
+}
+
 void CSetupSheet::Activated(int index)
 {
     if (index < 0 || index >= PageCount())
@@ -97,6 +117,13 @@ void CSetupSheet::Activated(int index)
     m_pages[static_cast<size_t>(index)]->EnsureInitialised();
     if (m_activation)
         m_activation(index);
+    // A page made after the sheet showed may need more room than the pages before it: once its
+    // controls show (they do from the event loop), the sheet grows to what it needs.
+    QTimer::singleShot(0, this, [this, index] { FitPage(index); });
+}
+    const QSize need = minimumSizeHint();
+    if (isVisible() && (width() < need.width() || height() < need.height()))
+        resize(size().expandedTo(need));
 }
 
 void CSetupSheet::OnOk()

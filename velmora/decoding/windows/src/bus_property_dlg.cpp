@@ -25,6 +25,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include <cctype>
@@ -273,6 +276,13 @@ void CBusPropertyDlg::FillModuleList()
             AddListItem(i, description);
     }
     m_previous = -1;
+    // Wide enough for the longest description beside the list's scroll bar.
+    int widest = 0;
+    for (int i = 0; i < m_list->count(); ++i)
+        widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(m_list->item(i)->text()));
+    const int margins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1)
+                        + 2 * m_list->frameWidth() + m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_list->setMinimumWidth(std::max({m_list->minimumWidth(), 260, widest + margins}));
 }
 
 void CBusPropertyDlg::FilterModuleList(const std::string& text)

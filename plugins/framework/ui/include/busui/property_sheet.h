@@ -67,6 +67,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Grows the shown sheet to what the page's controls need.
+    void FitPage(int index);
     void Activated(int index);
 
     QTabWidget* m_tabs;
