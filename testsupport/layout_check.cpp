@@ -87,7 +87,7 @@ bool Opaque(const QWidget& w)
         return false;
     return qobject_cast<const QComboBox*>(&w) || qobject_cast<const QAbstractSpinBox*>(&w)
         || qobject_cast<const QAbstractScrollArea*>(&w) || qobject_cast<const QTabBar*>(&w)
-        || qobject_cast<const QToolBar*>(&w) || qobject_cast<const QMenuBar*>(&w)
+        || qobject_cast<const QMenuBar*>(&w)
         || qobject_cast<const QScrollBar*>(&w) || qobject_cast<const QStatusBar*>(&w);
 }
 
@@ -250,6 +250,9 @@ private:
     void CheckText(QWidget& w)
     {
         QStyle* style = w.style();
+        // A toolbar's buttons show pictures (their texts are tips); its other controls count.
+        if (qobject_cast<QToolButton*>(&w) && qobject_cast<QToolBar*>(w.parentWidget()))
+            return;
         if (auto* l = qobject_cast<QLabel*>(&w)) {
             if (l->text().isEmpty() || (l->pixmap().isNull() == false))
                 return;

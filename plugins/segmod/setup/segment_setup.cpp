@@ -5,6 +5,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QStyle>
+#include <QStyleOption>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -96,8 +98,6 @@ CSEGMENTSetupPage1::CSEGMENTSetupPage1(SegmentModule& m, const QString& caption,
             head = Named(new QLabel(QString::fromLatin1(c.text), pins), c.check);
         }
         m_list[r] = Named(new busui::CXTipComboBox(pins), c.list);
-        // As wide as its longest entry ("NO CHANNEL" or a channel's name) whenever they change.
-        m_list[r]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         // Segments and DP in the first column pair, the COM lines in the second.
         const bool com = r == RoleCom0 || r >= RoleCom1;
         const int row = r == RoleCom0 ? 0 : (r >= RoleCom1 ? r - RoleCom1 + 1 : r - RoleSegment);
@@ -166,6 +166,13 @@ int CSEGMENTSetupPage1::AddNoChannel(int role)
     if (at >= 0)
         return at;
     list->addItem(QString::fromLatin1(kNoChannel));
+    // Never narrower than "NO CHANNEL" with the list's arrow beside it.
+    QStyleOptionComboBox opt;
+    opt.initFrom(list);
+    const QSize text(list->fontMetrics().horizontalAdvance(QString::fromLatin1(kNoChannel)) + 4,
+                     list->fontMetrics().height());
+    list->setMinimumWidth(std::max(list->minimumWidth(),
+                                   list->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, list).width()));
     return list->count() - 1;
 }
 

@@ -1,5 +1,14 @@
 #include "readout_box.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/painter.h"
+
 namespace velmora {
 
 void DrawReadoutBox(plat::CPainter& dc, const plat::PRect& r, const std::string& text, ReadoutEdge edge,
@@ -33,6 +42,20 @@ void DrawReadoutBox(plat::CPainter& dc, const plat::PRect& r, const std::string&
 
 namespace {
 
+// The width of a read-out's text in the font DrawReadoutBox draws it with (9-point "swiss" on
+// the screen), so that its digits end left of the box's arrow.
+int ReadoutTextWidth(const std::string& text)
+{
+    static const QFont font = [] {
+        QFont f(QString::fromStdString(plat::CPainter::FaceFamily("swiss")));
+        f.setStyleHint(QFont::SansSerif, QFont::NoAntialias);
+        f.setPixelSize(static_cast<int>(std::lround(90 * 96 / 720.0)));
+        f.setKerning(false);
+        return f;
+    }();
+    return QFontMetrics(font).horizontalAdvance(QString::fromStdString(text)) + 1;
+}
+
 // Slot (layout column) and line of box k (1..5).
 struct BoxPlace {
     int slot, line;
@@ -62,7 +85,7 @@ int CReadoutBoxSet::BoxAt(int x, int y, const TopPaneColumns& columns) const
 void CReadoutBoxSet::SetText(int box, const std::string& text)
 {
     if (box >= 1 && box <= kBoxCount)
-        m_textWidth[box - 1] = static_cast<int>(text.size()) * kCharWidth;
+        m_textWidth[box - 1] = std::max(static_cast<int>(text.size()) * kCharWidth, ReadoutTextWidth(text));
 }
 
 ReadoutEdge CReadoutBoxSet::EdgeOf(int box, bool running) const

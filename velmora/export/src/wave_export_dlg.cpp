@@ -202,6 +202,9 @@ void CWaveExportDlg::BuildPanel()
     // The panel stands beside the chooser.
     if (auto* grid = qobject_cast<QGridLayout*>(this->layout()))
         grid->addWidget(panel, 0, grid->columnCount(), std::max(1, grid->rowCount()), 1);
+    // The panel beside the file chooser takes no room from the chooser's folder box.
+    if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+        lookIn->setMinimumWidth(std::max(lookIn->minimumWidth(), 200));
 
     connect(m_yes, &QRadioButton::clicked, this, [this] { m_nHeaderChoice = 1; });
     connect(m_no, &QRadioButton::clicked, this, [this] { m_nHeaderChoice = 2; });

@@ -3,6 +3,8 @@
 // the screen placement commands for two monitors.
 #include <QAction>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -272,6 +274,14 @@ void CMainFrame::UpdateZoomText(double zoom)
     box->setCurrentIndex(-1);
     box->setEditText(QString::fromStdString(text));
     box->blockSignals(false);
+    // A longer scale (a small percentage) widens the box, so that all its digits show.
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = true;
+    const QSize need = box->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &opt, QSize(box->fontMetrics().horizontalAdvance(box->currentText()) + 8, box->height()), box);
+    if (need.width() > box->width())
+        box->setFixedWidth(need.width());
 }
 
 bool CMainFrame::SetZoom(double zoom)

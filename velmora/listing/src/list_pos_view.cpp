@@ -244,7 +244,12 @@ int CListPosView::DrawToDC(QPainter& p)
     if (!m_doc)
         return 0;
     const int S = m_geo.tagStrip, R = m_geo.rowHeight, W = m_geo.clientWidth;
-    p.setFont(SwissFont(9.5, p));
+    // In pixels, as the data view's cells: the text fits its 12-pixel row whole (a point size
+    // would be cut at the bottom of the row on most screens).
+    QFont rowFont(QStringLiteral("Helvetica"));
+    rowFont.setStyleHint(QFont::SansSerif);
+    rowFont.setPixelSize(std::max(1, R - 1));
+    p.setFont(rowFont);
     int total = 0;
     for (int r = m_first; r <= LastDrawnRow(); ++r) {
         const QRect row(S + 2, m_geo.headerHeight + m_geo.topMargin + (r - m_first) * R, W - S - 2, R);

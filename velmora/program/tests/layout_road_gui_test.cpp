@@ -36,7 +36,15 @@ const velmora_test::LayoutAllowances& VelmoraAllowances()
 {
     static const velmora_test::LayoutAllowances allowed{
         {},
-        {},
+        {
+            // The packet rows scroll inside their view, beside the page's own scroll bar.
+            {"*", "275", "the MIDI sheet's packet rows are a scrolled list taller than its view"},
+            // The analyzer bar keeps its template's places (792 pixels wide, with the display
+            // check box grown to its text); the offscreen screen's 800-pixel main window leaves
+            // the bar 782: a window 830 pixels wide shows the find box and button whole.
+            {"*", "edit1015", "the memory analyzer's find box lies past an 800-pixel window's bar"},
+            {"*", "btn1448", "the memory analyzer's Find button lies past an 800-pixel window's bar"},
+        },
     };
     return allowed;
 }
@@ -164,6 +172,15 @@ TEST_P(LayoutRoad, MainWindowAndTheDialogsOfItsMenusShowWholeTexts)
     }
     ASSERT_NE(OpenListing(), nullptr);
     Check(Frame(), "Main window with the listing");
+    // The display modes change what the zoom box and the panes show.
+    for (const auto& [command, mode] : {std::pair<unsigned, const char*>{33197, "sampling site display"},
+                                        {33014, "frequency display"}, {33013, "time display"}}) {
+        if (QAction* a = ActionOf(command); a && a->isEnabled()) {
+            Trigger(command);
+            QApplication::processEvents();
+            Check(Frame(), std::string("Main window in ") + mode);
+        }
+    }
 }
 
 TEST_P(LayoutRoad, BusPropertyAndEveryDecodersSetupSheetShowWholeTexts)

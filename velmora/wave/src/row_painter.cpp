@@ -348,14 +348,19 @@ bool CRowPainter::DrawSpanLabel(plat::CPainter& dc, const PRect& area, int sampl
         return true;
     std::string value, unit;
     FormatSpanValue(samples, value, unit, m_doc.ComputeSamplePeriod(), mode);
+    // A label shows only where its drawn text (in the font in use, never less than `wc` a
+    // character) fits inside the span with a gap, so neighbouring labels never run together.
+    const auto width = [&](const std::string& t) {
+        return std::max(static_cast<int>(t.size()) * wc, dc.GetTextWidth(t)) + 2;
+    };
     const int w = area.Width();
-    if (static_cast<int>(value.size()) * wc > w)
+    if (width(value) > w)
         return true;
     if (nullText) {
         value = "null";
         unit.clear();
     }
-    const bool fits = w > static_cast<int>(value.size() + unit.size()) * wc;
+    const bool fits = w >= width(value + unit);
     std::string text;
     if (unit == "us")
         text = fits ? value + unit : value;
@@ -363,7 +368,9 @@ bool CRowPainter::DrawSpanLabel(plat::CPainter& dc, const PRect& area, int sampl
         text = value + unit;
     else
         return true;
-    const int x = area.left + (w - static_cast<int>(text.size()) * wc) / 2;
+    if (width(text) > w)
+        return true;
+    const int x = area.left + (w - width(text) + 2) / 2;
     const int y = area.top + area.Height() / 2 - m_p.fontSize;
     dc.TextOut(x, y, text);
     return true;

@@ -121,10 +121,6 @@ void CSetupSheet::Activated(int index)
     // controls show (they do from the event loop), the sheet grows to what it needs.
     QTimer::singleShot(0, this, [this, index] { FitPage(index); });
 }
-    const QSize need = minimumSizeHint();
-    if (isVisible() && (width() < need.width() || height() < need.height()))
-        resize(size().expandedTo(need));
-}
 
 void CSetupSheet::OnOk()
 {
