@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,7 +36,16 @@ CDsoSettings& S() { return Oscilloscopeparamdata(); }
 template <class W>
 W* Place(W* w, const QRect& r)
 {
-    w->setGeometry(r);
+    QRect place = r;
+    // A label keeps its place but is never smaller than its text (a taller face than the
+    // template's grows it downwards).
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const QFontMetrics fm = label->fontMetrics();
+        place.setWidth(std::max(place.width(), fm.horizontalAdvance(label->text()) + 1));
+        if (fm.height() > place.height())
+            place.setHeight(fm.height());
+    }
+    w->setGeometry(place);
     return w;
 }
 

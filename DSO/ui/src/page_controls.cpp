@@ -7,16 +7,30 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include "platform/c_number.h"
 
 namespace dso {
+
+QRect FitTextPlace(const QWidget& control, const QString& text, QRect place)
+{
+    const QFontMetrics fm(control.font());
+    // Beside the text: a label's one pixel, a check box's or radio button's indicator.
+    const int extra = qobject_cast<const QLabel*>(&control) ? 1 : control.sizeHint().width() - fm.horizontalAdvance(text);
+    if (place.height() < 2 * fm.height())  // a one-line text (a taller one wraps)
+        place.setWidth(std::max(place.width(), fm.horizontalAdvance(text) + extra));
+    if (fm.height() > place.height())
+        place.setHeight(fm.height());
+    return place;
+}
 
 std::map<int, QWidget*> BuildControls(QWidget* page, const ControlDef* defs, size_t count)
 {
@@ -38,7 +52,10 @@ std::map<int, QWidget*> BuildControls(QWidget* page, const ControlDef* defs, siz
         const bool field = d.kind == ControlKind::List || d.kind == ControlKind::Edit || d.kind == ControlKind::Num ||
                            d.kind == ControlKind::NumEx;
         w->setObjectName(QString::number(d.id));
-        w->setGeometry(DialogRect(d.x, d.y, d.w, d.h + (field ? 1 : 0)));
+        QRect place = DialogRect(d.x, d.y, d.w, d.h + (field ? 1 : 0));
+        if (d.kind == ControlKind::Static || d.kind == ControlKind::Check || d.kind == ControlKind::Radio)
+            place = FitTextPlace(*w, text, place);
+        w->setGeometry(place);
         controls[d.id] = w;
     }
     for (size_t i = count; i-- > 0;)

@@ -4,6 +4,7 @@
 // that puts the field back in front of the user; and the exchange of the
 // pages' check boxes and radio rows with their flags.
 #pragma once
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +30,10 @@ struct ControlDef {
     const char* text;
     int x, y, w, h;
 };
+
+// A text control's place from the template, grown to its text in the control's font where
+// that face is wider or taller than the template's: to the right and downwards (its place stays).
+QRect FitTextPlace(const QWidget& control, const QString& text, QRect place);
 
 // Makes the rows' controls on page (group boxes behind the others); the controls by id.
 std::map<int, QWidget*> BuildControls(QWidget* page, const ControlDef* defs, size_t count);

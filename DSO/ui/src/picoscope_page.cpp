@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include "platform/c_number.h"
@@ -310,7 +313,10 @@ CPicoScopePage::CPicoScopePage(QWidget* dialog, int language) : CDsoPage(dialog,
         }
         }
         w->setObjectName(QString::number(d.id));
-        w->setGeometry(DialogRect(d.x, d.y, d.w, d.h + (d.kind == Kind::Static || d.kind == Kind::Group ? 0 : 1)));
+        QRect place = DialogRect(d.x, d.y, d.w, d.h + (d.kind == Kind::Static || d.kind == Kind::Group ? 0 : 1));
+        if (d.kind == Kind::Static || d.kind == Kind::Check || d.kind == Kind::Radio)
+            place = FitTextPlace(*w, text, place);
+        w->setGeometry(place);
         m_controls[d.id] = w;
     }
     m_controls[kTypeGroup]->lower();
@@ -338,6 +344,21 @@ CPicoScopePage::CPicoScopePage(QWidget* dialog, int language) : CDsoPage(dialog,
     m_edgeRadio = static_cast<QRadioButton*>(m_controls[kEdge]);
     m_pulseRadio = static_cast<QRadioButton*>(m_controls[kPulse]);
     m_trigConditionLabel = static_cast<QLabel*>(m_controls[kTrigConditionLabel]);
+    // The trigger condition's list is as wide as its longest entry needs in the page's face;
+    // the hysteresis controls to its right move over by what it grew.
+    {
+        int widest = 0;
+        for (int id : {kMsgRising, kMsgFalling, kMsgPositive, kMsgNegative})
+            widest = std::max(widest, m_trigCondition->fontMetrics().horizontalAdvance(Message(id)));
+        QStyleOptionComboBox opt;
+        opt.initFrom(m_trigCondition);
+        const int need = style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                   QSize(widest + 4, m_trigCondition->height()), m_trigCondition).width();
+        const int grown = std::max(0, need - m_trigCondition->width());
+        m_trigCondition->resize(m_trigCondition->width() + grown, m_trigCondition->height());
+        for (int id : {kHysteresisLabel, kHysteresis})
+            m_controls[id]->move(m_controls[id]->pos() + QPoint(grown, 0));
+    }
 
     connect(m_edgeRadio, &QRadioButton::clicked, this, [this] { OnTriggerEdge(); });
     connect(m_pulseRadio, &QRadioButton::clicked, this, [this] { OnPulse(); });
