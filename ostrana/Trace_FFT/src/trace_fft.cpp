@@ -554,6 +554,10 @@ void BuildTraceFFT(int p)
         {kFftCtrlZoomOn, "Zoom"}, {kFftCtrlZoomIn, "+"}, {kFftCtrlZoomOut, "-"}, {kFftCtrlZoomOff, "x"}};
     for (const auto& bt : buttons) {
         cvi::NewCtrl(p, cvi::CtrlKind::Command, bt.id, bt.text, 362, 270);
+        // "+", "-" and "x" sit 25 pixels apart below the graph: each 24 wide and 20 high, so
+        // that they neither cover one another nor reach past the window's bottom edge.
+        cvi::SetCtrlAttribute(p, bt.id, cvi::ATTR_WIDTH, bt.id == kFftCtrlZoomOn ? 44 : 24);
+        cvi::SetCtrlAttribute(p, bt.id, cvi::ATTR_HEIGHT, 20);
         cvi::InstallCtrlCallback(p, bt.id, "ControleTraceFFT");
         Show(p, bt.id, bt.id == kFftCtrlZoomOn);
     }

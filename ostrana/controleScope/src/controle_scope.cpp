@@ -160,64 +160,75 @@ void BuildPanel(int panel)
 {
     using cvi::CtrlKind;
     cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, std::string("Oscilloscope"));
-    cvi::SetPanelAttribute(panel, cvi::ATTR_HEIGHT, 330);
+    // Rows 30 pixels apart; a row whose controls have a label above them is 17 lower, so that
+    // the label does not lie on the row before it. Channel columns are 95 apart and 90 wide.
+    constexpr int kLabel = 17, kColumnWidth = 90;
+    cvi::SetPanelAttribute(panel, cvi::ATTR_HEIGHT, 330 + kLabel);
     cvi::SetPanelAttribute(panel, cvi::ATTR_WIDTH, 1000);
     for (int n = 0; n < 4; ++n) {
         const int x = 10 + 95 * n;
         cvi::NewCtrl(panel, CtrlKind::Toggle, kCtrlVoie + n, Caption("CH", n), 30, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlSonde + n, "Probe", 60, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlSonde + n, "Probe", 60 + kLabel, x);
         cvi::SetCtrlAttribute(panel, kCtrlSonde + n, cvi::ATTR_MIN_VALUE, 0.001);
         cvi::SetCtrlAttribute(panel, kCtrlSonde + n, cvi::ATTR_MAX_VALUE, 1000.0);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensib + n, "", 90, x);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlCouplage + n, "", 120, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPosition + n, "", 150, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensib + n, "", 90 + kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlCouplage + n, "", 120 + kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPosition + n, "", 150 + kLabel, x);
         cvi::SetCtrlAttribute(panel, kCtrlPosition + n, cvi::ATTR_PRECISION, 2);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlBande + n, "", 180, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlBande + n, "", 180 + kLabel, x);
         cvi::NewCtrl(panel, CtrlKind::Command, kCtrlAutosetVoie + n, "A", 30, x + 60);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensibFFT + n, "", 210, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPositionFFT + n, "", 240, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensibFFT + n, "", 210 + kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPositionFFT + n, "", 240 + kLabel, x);
         cvi::SetCtrlAttribute(panel, kCtrlPositionFFT + n, cvi::ATTR_PRECISION, 2);
-        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemBdt + n, "", 270, x);
-        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemFFT + n, "", 285, x);
-        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemNom + n, "", 300, x);
+        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemBdt + n, "", 270 + kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemFFT + n, "", 285 + kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemNom + n, "", 300 + kLabel, x);
+        for (int id : {kCtrlSonde, kCtrlSensib, kCtrlCouplage, kCtrlPosition, kCtrlBande, kCtrlSensibFFT,
+                       kCtrlPositionFFT, kCtrlMemBdt, kCtrlMemFFT, kCtrlMemNom})
+            cvi::SetCtrlAttribute(panel, id + n, cvi::ATTR_WIDTH, kColumnWidth);
+        // The channel's switch and its autoset button share the column's first row.
+        cvi::SetCtrlAttribute(panel, kCtrlVoie + n, cvi::ATTR_WIDTH, 55);
+        cvi::SetCtrlAttribute(panel, kCtrlAutosetVoie + n, cvi::ATTR_WIDTH, 30);
     }
     struct Simple {
         int id;
         CtrlKind kind;
         const char* label;
-        int top, left;
+        int top, left, width;
     } const simple[] = {
-        {kCtrlAutoRangeV, CtrlKind::Toggle, "V-AutoRange", 30, 400},
-        {kCtrlBaseTemps, CtrlKind::Ring, "Time base", 60, 400},
-        {kCtrlPosTrig, CtrlKind::Numeric, "Trigger position", 90, 400},
-        {kCtrlModeTrig, CtrlKind::Ring, "Mode", 30, 520},
-        {kCtrlTypeTrig, CtrlKind::Ring, "Trigger", 60, 520},
-        {kCtrlSourceTrig, CtrlKind::Ring, "Source", 90, 520},
-        {kCtrlTrigAvance, CtrlKind::Command, "...", 120, 520},
-        {kCtrlLevel50, CtrlKind::Command, "50%", 120, 560},
-        {kCtrlNiveauTrig, CtrlKind::Numeric, "", 150, 520},
-        {kCtrlCouplTrig, CtrlKind::Ring, "", 180, 520},
-        {kCtrlLigneTV, CtrlKind::Numeric, "Line", 150, 600},
-        {kCtrlFrontMontant, CtrlKind::Toggle, "Rise", 210, 520},
-        {kCtrlFrontDescendant, CtrlKind::Toggle, "Fall", 210, 570},
-        {kCtrlFreqFFT, CtrlKind::Ring, "FFT", 60, 660},
-        {kCtrlFenetreFFT, CtrlKind::Ring, "Window", 90, 660},
-        {kCtrlFFTLin, CtrlKind::Toggle, "Lin", 120, 660},
-        {kCtrlFFTdB, CtrlKind::Toggle, "dB", 120, 700},
-        {kCtrlAutoset, CtrlKind::Command, "Autoset", 30, 780},
-        {kCtrlAutosetH, CtrlKind::Command, "H", 30, 860},
-        {kCtrlRunStop, CtrlKind::Command, "Run/Stop", 60, 780},
-        {kCtrlFFT, CtrlKind::Toggle, "FFT", 90, 780},
-        {kCtrlXY, CtrlKind::Toggle, "XY", 90, 830},
-        {kCtrlMesCurseurs, CtrlKind::Command, "Cursors", 120, 780},
-        {kCtrlCapture, CtrlKind::Command, "Capture", 150, 780},
-        {kCtrlAnalyseur, CtrlKind::Command, "Logic Analyzer", 180, 780},
-        {kCtrlMarqueSPO, CtrlKind::TextMsg, "SPO", 210, 780},
-        {kCtrlIndicateur, CtrlKind::Toggle, "", 240, 780},
-        {kCtrlMarqueFFT, CtrlKind::TextMsg, "FFT", 240, 660},
+        {kCtrlAutoRangeV, CtrlKind::Toggle, "V-AutoRange", 30, 400, 110},
+        {kCtrlBaseTemps, CtrlKind::Ring, "Time base", 60 + kLabel, 400, 110},
+        {kCtrlPosTrig, CtrlKind::Numeric, "Trigger position", 90 + 2 * kLabel, 400, 110},
+        {kCtrlModeTrig, CtrlKind::Ring, "Mode", 30, 520, 130},
+        {kCtrlTypeTrig, CtrlKind::Ring, "Trigger", 60 + kLabel, 520, 130},
+        {kCtrlSourceTrig, CtrlKind::Ring, "Source", 90 + 2 * kLabel, 520, 130},
+        {kCtrlTrigAvance, CtrlKind::Command, "...", 120 + 2 * kLabel, 520, 35},
+        {kCtrlLevel50, CtrlKind::Command, "50%", 120 + 2 * kLabel, 560, 40},
+        {kCtrlNiveauTrig, CtrlKind::Numeric, "", 150 + 3 * kLabel, 520, 75},
+        {kCtrlCouplTrig, CtrlKind::Ring, "", 180 + 3 * kLabel, 520, 130},
+        {kCtrlLigneTV, CtrlKind::Numeric, "Line", 150 + 3 * kLabel, 600, 50},
+        {kCtrlFrontMontant, CtrlKind::Toggle, "Rise", 210 + 3 * kLabel, 520, 50},
+        {kCtrlFrontDescendant, CtrlKind::Toggle, "Fall", 210 + 3 * kLabel, 575, 50},
+        {kCtrlFreqFFT, CtrlKind::Ring, "FFT", 60 + kLabel, 660, 110},
+        {kCtrlFenetreFFT, CtrlKind::Ring, "Window", 90 + 2 * kLabel, 660, 110},
+        {kCtrlFFTLin, CtrlKind::Toggle, "Lin", 120 + 2 * kLabel, 660, 55},
+        {kCtrlFFTdB, CtrlKind::Toggle, "dB", 120 + 2 * kLabel, 715, 55},
+        {kCtrlAutoset, CtrlKind::Command, "Autoset", 30, 780, 75},
+        {kCtrlAutosetH, CtrlKind::Command, "H", 30, 860, 30},
+        {kCtrlRunStop, CtrlKind::Command, "Run/Stop", 60, 780, 110},
+        {kCtrlFFT, CtrlKind::Toggle, "FFT", 90, 780, 50},
+        {kCtrlXY, CtrlKind::Toggle, "XY", 90, 835, 50},
+        {kCtrlMesCurseurs, CtrlKind::Command, "Cursors", 120, 780, 110},
+        {kCtrlCapture, CtrlKind::Command, "Capture", 150, 780, 110},
+        {kCtrlAnalyseur, CtrlKind::Command, "Logic Analyzer", 180, 780, 110},
+        {kCtrlMarqueSPO, CtrlKind::TextMsg, "SPO", 210, 780, 110},
+        {kCtrlIndicateur, CtrlKind::Toggle, "", 240, 780, 110},
+        {kCtrlMarqueFFT, CtrlKind::TextMsg, "FFT", 150 + 3 * kLabel, 660, 110},
     };
-    for (const Simple& c : simple)
+    for (const Simple& c : simple) {
         cvi::NewCtrl(panel, c.kind, c.id, c.label, c.top, c.left);
+        cvi::SetCtrlAttribute(panel, c.id, cvi::ATTR_WIDTH, c.width);
+    }
     cvi::SetCtrlAttribute(panel, kCtrlLigneTV, cvi::ATTR_MIN_VALUE, 1.0);
     cvi::SetCtrlAttribute(panel, kCtrlLigneTV, cvi::ATTR_MAX_VALUE, 625.0);
     cvi::SetCtrlAttribute(panel, kCtrlLigneTV, cvi::ATTR_PRECISION, 0);

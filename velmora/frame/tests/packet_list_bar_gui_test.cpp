@@ -53,8 +53,16 @@ TEST_F(MainFrameTest, BusPacketListShowsTheCounterBusAndFollowsTheWaveform)
         return true;
     });
     ASSERT_TRUE(list->OnSynchParameter());
-    list->OnVScroll(kPacketLineDown);
-    const int first = list->Model().LineTable()[1].first;
+    // Lines down to the first one that starts with a field (a packet may take more than one
+    // line, depending on the list's width).
+    size_t top = 0;
+    do {
+        list->OnVScroll(kPacketLineDown);
+        ++top;
+    } while (top < 10 && top < list->Model().LineTable().size() && list->Model().LineTable()[top].first < 0);
+    ASSERT_LT(top, list->Model().LineTable().size());
+    const int first = list->Model().LineTable()[top].first;
+    EXPECT_GE(first, 0);
     EXPECT_DOUBLE_EQ(v->GetCenterPosition(), first);
     // The waveform moves the list: a wheel step far to the right puts a later line at the top.
     for (int i = 0; i < 5; ++i)

@@ -37,6 +37,8 @@ const velmora_test::LayoutAllowances& VelmoraAllowances()
     static const velmora_test::LayoutAllowances allowed{
         {},
         {
+            // Qt's folder box of the file chooser shows the folder's whole path, however long.
+            {"*", "lookInCombo", "the file chooser's folder box shows a path of any length"},
             // The packet rows scroll inside their view, beside the page's own scroll bar.
             {"*", "275", "the MIDI sheet's packet rows are a scrolled list taller than its view"},
             // The analyzer bar keeps its template's places (792 pixels wide, with the display

@@ -70,7 +70,6 @@ protected:
             if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->windowType() != Qt::ToolTip)
                 windows.push_back(w);
         for (QWidget* w : windows)
-        for (QWidget* w : windows)
             velmora_test::ExpectWholeLayout(*w, Name(when + w->windowTitle().toStdString()), OstranaAllowances());
         for (size_t i = 0; i < windows.size(); ++i)
             for (size_t j = i + 1; j < windows.size(); ++j) {
