@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,16 +70,50 @@ QString TextOf(const QWidget& w)
     return {};
 }
 
+// A pattern is a name or shown text; "*" in it stands for any characters (a "/" too), "[...]"
+// for one of those listed.
+bool Like(const QString& pattern, const QString& name)
+{
+    if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('[')))
+        return pattern == name;
+    QString re;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        const int close = c == QLatin1Char('[') ? pattern.indexOf(QLatin1Char(']'), i + 1) : -1;
+        if (c == QLatin1Char('*')) {
+            re += QLatin1String(".*");
+        } else if (close > i + 1) {
+            re += pattern.mid(i, close - i + 1);
+            i = close;
+        } else {
+            re += QRegularExpression::escape(QString(c));
+        }
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(re)).match(name).hasMatch();
+}
+
+bool WindowLike(const char* pattern, const std::string& window)
+{
+    // Window names end in their language tag ("[en]"): only "*" is special in them.
+    const QString p = QString::fromUtf8(pattern);
+    if (!p.contains(QLatin1Char('*')))
+        return p == QString::fromStdString(window);
+    QStringList parts;
+    for (const QString& part : p.split(QLatin1Char('*')))
+        parts << QRegularExpression::escape(part);
+    const QString re = parts.join(QLatin1String(".*"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(re)).match(QString::fromStdString(window)).hasMatch();
+}
+
 bool Matches(const char* pattern, const QWidget& w)
 {
     const QString p = QString::fromUtf8(pattern);
-    return p == QLatin1String("*") || p == w.objectName() || (!TextOf(w).isEmpty() && p == Shown(TextOf(w)));
+    if (p.startsWith(QLatin1String("class:")))
+        return Like(p.mid(6), QString::fromLatin1(w.metaObject()->className()));
+    return p == QLatin1String("*") || Like(p, w.objectName()) || (!TextOf(w).isEmpty() && Like(p, Shown(TextOf(w))));
 }
 
-bool WindowMatches(const char* pattern, const std::string& window)
-{
-    return std::string(pattern) == "*" || window == pattern;
-}
+bool WindowMatches(const char* pattern, const std::string& window) { return WindowLike(pattern, window); }
 
 // Widgets whose inner widgets belong to them (their text is checked on the control itself).
 bool Opaque(const QWidget& w)

@@ -13,8 +13,9 @@ class QWidget;
 namespace velmora_test {
 
 // Two sibling controls that are meant to lie on one another (one drawn over the other), by
-// object name or by their shown text; "*" stands for any control. The window is the name
-// given to CheckLayout, "*" for every window. A reason is required.
+// object name or by their shown text ("class:X" names a class); "*" stands for any characters,
+// "[1-4]" for one of them. The window is the name given to CheckLayout, matched the same way.
+// A reason is required.
 struct OverlapAllowance {
     const char* window;
     const char* first;

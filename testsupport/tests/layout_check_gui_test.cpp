@@ -107,6 +107,17 @@ TEST(LayoutCheck, FindsOverlapsButLetsGroupBoxesHoldTheirControlsAndAllowedPairs
     EXPECT_TRUE(Lists(left, "digits"));
     allowed.overlaps.push_back({"Other", "digits", "arrow", "another window"});
     EXPECT_EQ(CheckLayout(window, "Pane", allowed).size(), 1u);
+
+    // Patterns: "*" for any characters in names, texts and windows, "[...]" for one of a set
+    // in names and texts, "class:" for a class; window names keep their "[en]" as it is.
+    velmora_test::LayoutAllowances patterns;
+    patterns.overlaps.push_back({"Pa*", "[1-9]*.456", "class:QPushButton", "read-out under its button"});
+    patterns.overlaps.push_back({"*[en]", "mark*", "gr?ph", "no match: \"?\" is not special"});
+    EXPECT_EQ(CheckLayout(window, "Pane", patterns).size(), 1u);
+    EXPECT_EQ(CheckLayout(window, "Pane/1 [en]", patterns).size(), 1u);
+    patterns.overlaps.push_back({"*[en]", "mark*", "gr*", "the marker on the graph"});
+    EXPECT_TRUE(CheckLayout(window, "Pane/1 [en]", patterns).empty());
+    EXPECT_EQ(CheckLayout(window, "Pane [de]", patterns).size(), 1u);
 }
 
 TEST(LayoutCheck, ChecksEveryPageOfATabWidgetAndTurnsBackToTheShownOne)

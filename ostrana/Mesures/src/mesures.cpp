@@ -77,6 +77,8 @@ void Build(int p)
         cvi::SetCtrlAttribute(p, kMesLabel + i, cvi::ATTR_WIDTH, kLabelWidth);
         cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kMesValeur + i, "", top, 12 + kLabelWidth);
         cvi::SetCtrlAttribute(p, kMesValeur + i, cvi::ATTR_WIDTH, kValueWidth);
+        for (int c : {kMesLabel + i, kMesValeur + i}) // one row each, not the message's default height
+            cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, kRowHeight);
         cvi::SetCtrlVal(p, kMesValeur + i, std::string("---"));
     }
     cvi::InstallPanelCallback(p, "ClosePanelMeasCallback");

@@ -30,6 +30,8 @@ void Build(int p)
     cvi::SetCtrlVal(p, 1, std::string("X"));
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, 8, "", 48, 10);
     cvi::SetCtrlVal(p, 8, std::string("Y"));
+    for (int c : {1, 8}) // the row names fit left of the first channel button
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 18);
     for (int n = 0; n < 4; ++n)
         for (int row = 0; row < 2; ++row) {
             const int c = (row ? kSrcY : kSrcX) + n;

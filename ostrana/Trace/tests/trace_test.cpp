@@ -79,15 +79,15 @@ TEST_F(DisplayStartStop, StopStoresTheGeometryAndClosesTheScopeWindows)
     EXPECT_FALSE(windows.PanelOpen(kWinTrace));
     EXPECT_EQ(DataTrace.ScrollBarZoom, 0);
     EXPECT_EQ(StopRefresh.load(), 0);
-    // With the FFT window open: its switch at 0, the main window 353 high, control 88 hidden.
+    // With the FFT window open: its switch at 0, the main window 385 high, control 88 hidden.
     EXPECT_EQ(windows.GetCtrlVal(kWinScopeControls, kCtrlFftSwitch), 0);
-    EXPECT_EQ(windows.PanelHeight(kWinMain), 353);
+    EXPECT_EQ(windows.PanelHeight(kWinMain), kMainHeightWithoutFft);
     EXPECT_FALSE(windows.Visible(kWinScopeControls, kCtrlFftHidden));
     EXPECT_FALSE(windows.AfficheTraceFFT());
     EXPECT_FALSE(windows.AfficheTraceXY());
     EXPECT_FALSE(windows.MesuresAutoAffichees());
     EXPECT_EQ(windows.Calls(), (std::vector<std::string>{"DiscardPanel 32", "ClosePanelTraceXY", "SetCtrlVal 7 91 0",
-                                                         "ClosePanelTraceFFT", "SetPanelHeight 4 353",
+                                                         "ClosePanelTraceFFT", "SetPanelHeight 4 385",
                                                          "SetCtrlVisible 7 88 0", "ClosePanelMeas"}));
 }
 

@@ -194,7 +194,7 @@ TraceRLayout LayoutTraceR(int W, int H, int L, int capture, int zoomDefaut)
     t.phaseLeft = W - 120;
     if (capture == 0) {
         t.graphHeight = H + 3;
-        t.phaseTop = H - 8;
+        t.phaseTop = H - 15; // the whole 14-px run-state text above the window's foot
         t.trigPosVisible = true;
     } else {
         t.graphHeight = H - 57;

@@ -96,7 +96,7 @@ TEST_F(RecorderWindow, FaultCaptureOffHidesTheListAndItsLabels)
     for (int i = 0; i < kTraceRFaultLabels; ++i)
         EXPECT_FALSE(Visible(kTraceRFaultLabel1 + i));
     EXPECT_EQ(Attr(kTraceRGraph, cvi::ATTR_HEIGHT), 393);
-    EXPECT_EQ(Attr(kTraceRPhase, cvi::ATTR_TOP), 390 - 8);
+    EXPECT_EQ(Attr(kTraceRPhase, cvi::ATTR_TOP), 390 - 15); // the whole run-state text inside
     EXPECT_TRUE(Visible(kTraceRTrigPos));
     EXPECT_FALSE(Visible(kTraceRNbFichiers));
     EXPECT_FALSE(Visible(kTraceRNbFichiersLabel));

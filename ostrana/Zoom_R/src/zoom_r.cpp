@@ -64,7 +64,7 @@ void NewText(int p, int c, int top, int left, int width = 120, const std::string
 {
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, c, "", top, left);
     cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, width);
-    cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 12);
+    cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 14); // the caption font's whole line
     if (!text.empty())
         cvi::SetCtrlVal(p, c, text);
 }
@@ -106,12 +106,16 @@ void BuildZoomR(int p)
     }
     const char* const names[4] = {"1", "2", "3", "4"};
     for (int k = 0; k < 4; ++k) {
-        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kZRCheckBoxes[k], names[k], 70, 300 + 25 * k);
+        // Side by side, each as wide as its box and digit.
+        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kZRCheckBoxes[k], names[k], 70, 300 + 28 * k);
+        cvi::SetCtrlAttribute(p, kZRCheckBoxes[k], cvi::ATTR_WIDTH, 28);
         cvi::InstallCtrlCallback(p, kZRCheckBoxes[k], "ControleZoomR");
         NewText(p, kZRInfoTexts[k], 89, 15, 180);
         NewText(p, kZRMarkersOverview[k], 30, 36, 10, names[k]);
         NewText(p, kZRMarkersZoom[k], 250, 0, 10, names[k]);
         cvi::NewCtrl(p, cvi::CtrlKind::Picture, kZRImages[k], "", 418, 354 + 10 * k);
+        cvi::SetCtrlAttribute(p, kZRImages[k], cvi::ATTR_WIDTH, 10); // one 10x8 mark each, above the end time
+        cvi::SetCtrlAttribute(p, kZRImages[k], cvi::ATTR_HEIGHT, 8);
         NewText(p, kZRLevel1[k], 250, 394, 10, "-");
         NewText(p, kZRLevel2[k], 250, 394, 10, "-");
         for (int c : {kZRLevel1[k], kZRLevel2[k]})
@@ -170,8 +174,8 @@ struct Caption {
 const Caption kInfoCaptions[] = {
     {60, 5, 4, &itemMenuVert},        {61, 30, 4, &CtrlLabelSonde},     {62, 80, 4, &CtrlLabelCouplage},
     {63, 105, 4, &CtrlLabelPosition}, {64, 155, 4, &CtrlLabelDeclenchement}, {65, 180, 4, &CtrlLabelNiveau1},
-    {66, 205, 4, &CtrlLabelNiveau2},  {67, 230, 4, &CtrlLabelType},     {68, 245, 90, &CtrlLabelTBase},
-    {69, 245, 250, &CtrlLabelIntervaleAcq}, {70, 245, 4, &itemMenuHoriz},
+    {66, 205, 4, &CtrlLabelNiveau2},  {67, 230, 4, &CtrlLabelType},     {68, 258, 90, &CtrlLabelTBase},
+    {69, 258, 260, &CtrlLabelIntervaleAcq}, {70, 258, 4, &itemMenuHoriz},
 };
 
 // The recording-time and sampling-interval lists as the recorder panel words them, in the
@@ -195,10 +199,13 @@ void FillDurationLists(int p)
 void BuildInfoZR(int p)
 {
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Capture: Recorder Control"));
-    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 300);
-    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 420);
+    // Four channel columns side by side, each as wide as its longest entry ("No triggering"),
+    // the durations below them with their captions above, the buttons at the foot.
+    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 332);
+    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 520);
+    constexpr int kColumn = 106, kColumnWidth = 104;
     for (int k = 0; k < 4; ++k) {
-        const int left = 90 + 80 * k;
+        const int left = 90 + kColumn * k;
         cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kInfoChannel + k, "CH" + std::to_string(k + 1), 5, left);
         cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoProbe + k, "", 30, left);
         cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoVdiv + k, "", 55, left);
@@ -221,22 +228,27 @@ void BuildInfoZR(int p)
             cvi::InsertListItem(p, kInfoBandwidth + k, -1, i == 0 ? TexteEn(itemAucun, Lang()) : bands[i], i);
         for (int i = 0; i < 5; ++i)
             cvi::InsertListItem(p, kInfoTrigType + k, -1, TexteEn(*kTrigTypeItems[i], Lang()), i);
+        for (int c : {kInfoChannel, kInfoProbe, kInfoVdiv, kInfoCoupling, kInfoPosition, kInfoBandwidth, kInfoLevel1,
+                      kInfoLevel2, kInfoTrigType})
+            cvi::SetCtrlAttribute(p, c + k, cvi::ATTR_WIDTH, kColumnWidth);
         for (int c = 0; c < 60; ++c)
             if (cvi::CtrlExists(p, c))
                 cvi::SetCtrlAttribute(p, c, cvi::ATTR_INDICATOR, 1);
     }
-    cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoRecTime, "", 260, 90);
-    cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoInterval, "", 260, 250);
+    cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoRecTime, "", 274, 90);
+    cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoInterval, "", 274, 260);
+    cvi::SetCtrlAttribute(p, kInfoRecTime, cvi::ATTR_WIDTH, 160);
+    cvi::SetCtrlAttribute(p, kInfoInterval, cvi::ATTR_WIDTH, 160);
     FillDurationLists(p);
     cvi::SetCtrlAttribute(p, kInfoRecTime, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kInfoInterval, cvi::ATTR_INDICATOR, 1);
     for (const Caption& c : kInfoCaptions) {
-        NewText(p, c.control, c.top, c.left, 84);
+        NewText(p, c.control, c.top, c.left, c.left == 4 ? 84 : 160);
         cvi::SetCtrlVal(p, c.control, std::string((*c.text)[0]));
     }
     // Print and export, as on the scope zoom window's information panel.
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, "Print", 280, 90);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, "Excel", 280, 250);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, "Print", 302, 90);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, "Excel", 302, 260);
     for (int c : {int(kZiPrint), int(kZiExport)})
         cvi::InstallCtrlCallback(p, c, "OptionsZoom");
 }

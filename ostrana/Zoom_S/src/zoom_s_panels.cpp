@@ -20,7 +20,7 @@ void NewText(int p, int c, int top, int left, int width = 120, const std::string
 {
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, c, "", top, left);
     cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, width);
-    cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 12);
+    cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 14); // the caption font's whole line
     if (!text.empty())
         cvi::SetCtrlVal(p, c, text);
 }
@@ -96,8 +96,8 @@ void BuildZoomS(int p)
     NewText(p, kZsBdtZoom, 430, 162, 90);
     NewText(p, kZsTrigPosMem, 0, 60, 12, "T");
     NewText(p, kZsTrigPosZoom, 77, 5, 16, "T");
-    NewText(p, kZsTrigLevelMem, 30, 345, 10, "<");
-    NewText(p, kZsTrigLevelZoom, 250, 399, 10, "<");
+    NewText(p, kZsTrigLevelMem, 30, 344, 12, "<"); // the whole "<"
+    NewText(p, kZsTrigLevelZoom, 250, 398, 12, "<");
     cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kZsReadoutFrame, "", 83, 0);
     NewText(p, kZsX1, 83, 4, 120, "X1 = ");
     NewText(p, kZsX2, 97, 4, 120, "X2 = ");
@@ -116,7 +116,7 @@ void BuildInfoZS(int p)
 {
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Capture"));
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 330);
-    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 330);
+    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 336);
     cvi::SetPanelAttribute(p, cvi::ATTR_BACK_COLOR, kBack);
     auto indicator = [p](cvi::CtrlKind kind, int c, const std::string& label, int top, int left, int width) {
         cvi::NewCtrl(p, kind, c, label, top, left);
@@ -125,18 +125,19 @@ void BuildInfoZS(int p)
     };
     NewText(p, 40, 4, 4, 120, TexteAffiche(Texte(itemMenuVert)));
     NewText(p, 7, 22, 4, 70, TexteAffiche(Texte(CtrlLabelSonde)));
-    NewText(p, 17, 22, 150, 70, TexteAffiche(Texte(CtrlLabelCouplage)));
-    NewText(p, 22, 22, 220, 70, TexteAffiche(Texte(CtrlLabelPosition)));
+    NewText(p, 17, 22, 156, 70, TexteAffiche(Texte(CtrlLabelCouplage)));
+    NewText(p, 22, 22, 226, 70, TexteAffiche(Texte(CtrlLabelPosition)));
+    // The channel buttons as wide as their "CHn" with the toggle's frame; the columns after them.
     for (int c = 0; c < 4; ++c) {
         const int top = 38 + 40 * c;
-        indicator(cvi::CtrlKind::Toggle, kZiVoie + c, "CH" + std::to_string(c + 1), top, 4, 40);
-        indicator(cvi::CtrlKind::Numeric, kZiSonde + c, "", top, 46, 50);
-        indicator(cvi::CtrlKind::Ring, kZiSensib + c, "", top, 98, 50);
-        indicator(cvi::CtrlKind::Ring, kZiCouplage + c, "", top, 150, 50);
-        indicator(cvi::CtrlKind::Numeric, kZiPosition + c, "", top, 220, 50);
-        indicator(cvi::CtrlKind::Ring, kZiBande + c, "", top, 272, 54);
-        NewText(p, kZiMemTexts[c][0], top + 18, 46, 100);
-        NewText(p, kZiMemTexts[c][1], top + 18, 150, 170);
+        indicator(cvi::CtrlKind::Toggle, kZiVoie + c, "CH" + std::to_string(c + 1), top, 4, 46);
+        indicator(cvi::CtrlKind::Numeric, kZiSonde + c, "", top, 52, 50);
+        indicator(cvi::CtrlKind::Ring, kZiSensib + c, "", top, 104, 50);
+        indicator(cvi::CtrlKind::Ring, kZiCouplage + c, "", top, 156, 50);
+        indicator(cvi::CtrlKind::Numeric, kZiPosition + c, "", top, 226, 50);
+        indicator(cvi::CtrlKind::Ring, kZiBande + c, "", top, 278, 54);
+        NewText(p, kZiMemTexts[c][0], top + 18, 52, 100);
+        NewText(p, kZiMemTexts[c][1], top + 18, 156, 170);
         Show(p, kZiMemTexts[c][0], false);
         Show(p, kZiMemTexts[c][1], false);
     }
@@ -153,8 +154,8 @@ void BuildInfoZS(int p)
     indicator(cvi::CtrlKind::Toggle, kZiTrigValue2, "", 280, 66, 60);
     NewText(p, kZiNiveauCaption, 240, 190, 60, TexteAffiche(Texte(CtrlLabelTLvl)));
     indicator(cvi::CtrlKind::Numeric, kZiNiveauTrig, "", 256, 190, 70);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, TexteAffiche(Texte(PanelPrintTitle)), 300, 140);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, TexteAffiche(Texte(BoutonExcel)), 300, 210);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, TexteAffiche(Texte(PanelPrintTitle)), 300, 130);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, TexteAffiche(Texte(BoutonExcel)), 300, 232);
     cvi::InstallCtrlCallback(p, kZiPrint, "OptionsZoom");
     cvi::InstallCtrlCallback(p, kZiExport, "OptionsZoom");
 }

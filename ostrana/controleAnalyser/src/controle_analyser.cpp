@@ -89,7 +89,7 @@ void BuildPanel(int panel)
     // Rows from the top of the panel below its toolbar; the position row leaves room for its
     // unit label above it.
     constexpr int kRowVoie = 2, kRowSonde = 30, kRowSensib = 56, kRowCouplage = 82, kRowPosition = 122,
-                  kRowBande = 148, kRowRef = 186;
+                  kRowBande = 148, kRowRef = 190; // the reference list's label below the band row
     constexpr int kColumn = 80, kStep = 115, kWidth = 105;
     const int headings[4][2] = {{kCtrlAHeadVert, kRowVoie + 4},
                                 {kCtrlAHeadSonde, kRowSonde + 4},

@@ -313,40 +313,62 @@ int RefCallbackR(int panel, int control, int event, void*, int, int)
 
 // --- the panel's controls ----------------------------------------------------------------------
 
+// The recorder panel: its menu bar and toolbar, then the rows down to the trigger types.
+constexpr int kRecorderPanelHeight = 420;
+
 void BuildPanel(int panel)
 {
     using cvi::CtrlKind;
     cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, std::string("Recorder"));
-    cvi::SetPanelAttribute(panel, cvi::ATTR_HEIGHT, 380);
+    cvi::SetPanelAttribute(panel, cvi::ATTR_HEIGHT, kRecorderPanelHeight);
     cvi::SetPanelAttribute(panel, cvi::ATTR_WIDTH, 1000);
+    // Each row leaves room for the label it shows above it (kLabel: the probe, coupling,
+    // position, level and type rows, whose labels are set by language or unit), the columns
+    // room for the widest entry of the trigger type list.
+    constexpr int kLabel = 17, kRow = 25, kColumn = 106, kWidth = 104;
+    const int rowVoie = 30, rowSonde = rowVoie + kRow + kLabel, rowSensib = rowSonde + kRow,
+              rowCouplage = rowSensib + kRow + kLabel, rowPosition = rowCouplage + kRow + kLabel,
+              rowBande = rowPosition + kRow, rowTitreDecl = rowBande + kRow,
+              rowNiveau1 = rowTitreDecl + kLabel + kLabel, rowNiveau2 = rowNiveau1 + kRow + kLabel,
+              rowType = rowNiveau2 + kRow + kLabel;
     for (int n = 0; n < 4; ++n) {
-        const int x = 10 + 95 * n;
-        cvi::NewCtrl(panel, CtrlKind::Toggle, kRecVoie + n, "CH" + std::to_string(n + 1), 30, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecSonde + n, "Probe", 60, x);
+        const int x = 10 + kColumn * n;
+        cvi::NewCtrl(panel, CtrlKind::Toggle, kRecVoie + n, "CH" + std::to_string(n + 1), rowVoie, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecSonde + n, "Probe", rowSonde, x);
         cvi::SetCtrlAttribute(panel, kRecSonde + n, cvi::ATTR_MIN_VALUE, 0.001);
         cvi::SetCtrlAttribute(panel, kRecSonde + n, cvi::ATTR_MAX_VALUE, 1000.0);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kRecSensib + n, "", 90, x);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kRecCouplage + n, "", 120, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecPosition + n, "", 150, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kRecSensib + n, "", rowSensib, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kRecCouplage + n, "", rowCouplage, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecPosition + n, "", rowPosition, x);
         cvi::SetCtrlAttribute(panel, kRecPosition + n, cvi::ATTR_PRECISION, 2);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kRecBande + n, "", 180, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecNiveau1 + n, "Level1", 242, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecNiveau2 + n, "Level2", 272, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kRecBande + n, "", rowBande, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecNiveau1 + n, "Level1", rowNiveau1, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kRecNiveau2 + n, "Level2", rowNiveau2, x);
         cvi::SetCtrlAttribute(panel, kRecNiveau1 + n, cvi::ATTR_PRECISION, 3);
         cvi::SetCtrlAttribute(panel, kRecNiveau2 + n, cvi::ATTR_PRECISION, 3);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kRecTypeTrig + n, "Type", 302, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kRecTypeTrig + n, "Type", rowType, x);
+        for (int c : {kRecVoie, kRecSonde, kRecSensib, kRecCouplage, kRecPosition, kRecBande, kRecNiveau1, kRecNiveau2,
+                      kRecTypeTrig})
+            cvi::SetCtrlAttribute(panel, c + n, cvi::ATTR_WIDTH, kWidth);
     }
-    cvi::NewCtrl(panel, CtrlKind::Ring, kRecDuree, "Recording time:", 48, 420);
-    cvi::NewCtrl(panel, CtrlKind::Ring, kRecIntervalle, "Sampling interval:", 90, 420);
-    cvi::NewCtrl(panel, CtrlKind::Command, kRecRunStop, "RUN/STOP", 130, 420);
-    cvi::NewCtrl(panel, CtrlKind::Command, kRecMemOff, "Memory off", 160, 420);
-    cvi::NewCtrl(panel, CtrlKind::Command, kRecCapture, "CAPTURE...", 190, 420);
-    cvi::NewCtrl(panel, CtrlKind::Command, kRecDepartDiffere, "", 302, 420);
+    const int right = 10 + 4 * kColumn + 10;
+    cvi::NewCtrl(panel, CtrlKind::Ring, kRecDuree, "Recording time:", 48, right);
+    cvi::NewCtrl(panel, CtrlKind::Ring, kRecIntervalle, "Sampling interval:", 90, right);
+    cvi::SetCtrlAttribute(panel, kRecDuree, cvi::ATTR_WIDTH, 130);
+    cvi::SetCtrlAttribute(panel, kRecIntervalle, cvi::ATTR_WIDTH, 130);
+    cvi::NewCtrl(panel, CtrlKind::Command, kRecRunStop, "RUN/STOP", 130, right);
+    cvi::NewCtrl(panel, CtrlKind::Command, kRecMemOff, "Memory off", 160, right);
+    cvi::NewCtrl(panel, CtrlKind::Command, kRecCapture, "CAPTURE...", 190, right);
+    // The delayed start shows its date and time ("12/31/2026 - 23:59:59") as its label.
+    cvi::NewCtrl(panel, CtrlKind::Command, kRecDepartDiffere, "", rowType, right);
+    cvi::SetCtrlAttribute(panel, kRecDepartDiffere, cvi::ATTR_WIDTH, 160);
     for (int id : cvi::Controls(panel))
         cvi::InstallCtrlCallback(panel, id, "ControleRecorder");
     cvi::NewCtrl(panel, CtrlKind::TextMsg, kRecTitreVertical, "", 8, 10);
-    cvi::NewCtrl(panel, CtrlKind::TextMsg, kRecTitreHorizontal, "", 8, 420);
-    cvi::NewCtrl(panel, CtrlKind::TextMsg, kRecTitreDeclenchement, "", 212, 10);
+    cvi::NewCtrl(panel, CtrlKind::TextMsg, kRecTitreHorizontal, "", 8, right);
+    cvi::NewCtrl(panel, CtrlKind::TextMsg, kRecTitreDeclenchement, "", rowTitreDecl, 10);
+    for (int c : {int(kRecTitreVertical), int(kRecTitreHorizontal), int(kRecTitreDeclenchement)})
+        cvi::SetCtrlAttribute(panel, c, cvi::ATTR_HEIGHT, kLabel); // one line above its rows
 }
 
 // --- the menu bar ------------------------------------------------------------------------------
@@ -1050,7 +1072,7 @@ int CreateControleRecorder()
     // 1-2.
     const int main = Fen(kPanelMain);
     if (main > 0)
-        cvi::SetPanelAttribute(main, cvi::ATTR_HEIGHT, 410);
+        cvi::SetPanelAttribute(main, cvi::ATTR_HEIGHT, kRecorderPanelHeight + 30);
     const int panel = cvi::LoadPanel(main, kRecorderPanel);
     if (panel <= 0) {
         cvi::SetWaitCursor(0);

@@ -110,7 +110,7 @@ TEST_F(RecorderPanel, BuildsInTheMainWindowWithItsMenusAndStoppedState)
     BuildRecorder();
     int height = 0;
     cvi::GetPanelAttribute(main, cvi::ATTR_HEIGHT, height);
-    EXPECT_EQ(height, 410);
+    EXPECT_EQ(height, 450); // the panel's 420 and the menu bar
     EXPECT_EQ(cvi::Menus(RecorderState().CtrlRMenuBar).size(), 8u);
     EXPECT_TRUE(Checked(RecorderState().menus.instRec));
     EXPECT_FALSE(Checked(RecorderState().menus.instScope));

@@ -163,7 +163,7 @@ void BuildPanel(int panel)
     // Rows 30 pixels apart; a row whose controls have a label above them is 17 lower, so that
     // the label does not lie on the row before it. Channel columns are 95 apart and 90 wide.
     constexpr int kLabel = 17, kColumnWidth = 90;
-    cvi::SetPanelAttribute(panel, cvi::ATTR_HEIGHT, 330 + kLabel);
+    cvi::SetPanelAttribute(panel, cvi::ATTR_HEIGHT, 330 + 3 * kLabel);
     cvi::SetPanelAttribute(panel, cvi::ATTR_WIDTH, 1000);
     for (int n = 0; n < 4; ++n) {
         const int x = 10 + 95 * n;
@@ -172,17 +172,17 @@ void BuildPanel(int panel)
         cvi::SetCtrlAttribute(panel, kCtrlSonde + n, cvi::ATTR_MIN_VALUE, 0.001);
         cvi::SetCtrlAttribute(panel, kCtrlSonde + n, cvi::ATTR_MAX_VALUE, 1000.0);
         cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensib + n, "", 90 + kLabel, x);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlCouplage + n, "", 120 + kLabel, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPosition + n, "", 150 + kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlCouplage + n, "", 120 + 2 * kLabel, x); // labelled by language
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPosition + n, "", 150 + 3 * kLabel, x); // labelled by unit
         cvi::SetCtrlAttribute(panel, kCtrlPosition + n, cvi::ATTR_PRECISION, 2);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlBande + n, "", 180 + kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlBande + n, "", 180 + 3 * kLabel, x);
         cvi::NewCtrl(panel, CtrlKind::Command, kCtrlAutosetVoie + n, "A", 30, x + 60);
-        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensibFFT + n, "", 210 + kLabel, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPositionFFT + n, "", 240 + kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensibFFT + n, "", 210 + 3 * kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPositionFFT + n, "", 240 + 3 * kLabel, x);
         cvi::SetCtrlAttribute(panel, kCtrlPositionFFT + n, cvi::ATTR_PRECISION, 2);
-        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemBdt + n, "", 270 + kLabel, x);
-        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemFFT + n, "", 285 + kLabel, x);
-        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemNom + n, "", 300 + kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemBdt + n, "", 270 + 3 * kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemFFT + n, "", 285 + 3 * kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemNom + n, "", 300 + 3 * kLabel, x);
         for (int id : {kCtrlSonde, kCtrlSensib, kCtrlCouplage, kCtrlPosition, kCtrlBande, kCtrlSensibFFT,
                        kCtrlPositionFFT, kCtrlMemBdt, kCtrlMemFFT, kCtrlMemNom})
             cvi::SetCtrlAttribute(panel, id + n, cvi::ATTR_WIDTH, kColumnWidth);
@@ -205,14 +205,14 @@ void BuildPanel(int panel)
         {kCtrlTrigAvance, CtrlKind::Command, "...", 120 + 2 * kLabel, 520, 35},
         {kCtrlLevel50, CtrlKind::Command, "50%", 120 + 2 * kLabel, 560, 40},
         {kCtrlNiveauTrig, CtrlKind::Numeric, "", 150 + 3 * kLabel, 520, 75},
-        {kCtrlCouplTrig, CtrlKind::Ring, "", 180 + 3 * kLabel, 520, 130},
+        {kCtrlCouplTrig, CtrlKind::Ring, "", 180 + 4 * kLabel, 520, 130}, // labelled by language
         {kCtrlLigneTV, CtrlKind::Numeric, "Line", 150 + 3 * kLabel, 600, 50},
-        {kCtrlFrontMontant, CtrlKind::Toggle, "Rise", 210 + 3 * kLabel, 520, 50},
-        {kCtrlFrontDescendant, CtrlKind::Toggle, "Fall", 210 + 3 * kLabel, 575, 50},
+        {kCtrlFrontMontant, CtrlKind::Toggle, "Rise", 210 + 4 * kLabel, 520, 50},
+        {kCtrlFrontDescendant, CtrlKind::Toggle, "Fall", 210 + 4 * kLabel, 575, 50},
         {kCtrlFreqFFT, CtrlKind::Ring, "FFT", 60 + kLabel, 660, 110},
         {kCtrlFenetreFFT, CtrlKind::Ring, "Window", 90 + 2 * kLabel, 660, 110},
-        {kCtrlFFTLin, CtrlKind::Toggle, "Lin", 120 + 2 * kLabel, 660, 55},
-        {kCtrlFFTdB, CtrlKind::Toggle, "dB", 120 + 2 * kLabel, 715, 55},
+        {kCtrlFFTLin, CtrlKind::Toggle, "Lin", 120 + 2 * kLabel, 660, 58},
+        {kCtrlFFTdB, CtrlKind::Toggle, "dB", 120 + 2 * kLabel, 720, 55},
         {kCtrlAutoset, CtrlKind::Command, "Autoset", 30, 780, 75},
         {kCtrlAutosetH, CtrlKind::Command, "H", 30, 860, 30},
         {kCtrlRunStop, CtrlKind::Command, "Run/Stop", 60, 780, 110},

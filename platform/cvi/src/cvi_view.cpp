@@ -536,6 +536,8 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
     }
     case CtrlKind::Ring: {
         auto* c = new QComboBox(parent);
+        if (inToolbar) // the strip sizes it: as wide as its longest item, filled after it shows
+            c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         QObject::connect(c, &QComboBox::activated, c, [panel, control](int i) { OperateSetIndex(panel, control, i); });
         return c;
     }

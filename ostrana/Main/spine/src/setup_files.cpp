@@ -175,10 +175,10 @@ void SetupDefaults()
     data[VoieActive[1]] = 1;
     Fenetre (&w)[7] = Setup.Fenetres;
     w[0].top = 30, w[0].left = 5;
-    // The trace and FFT windows below the main window (its tallest mode panel ends above 450),
+    // The trace and FFT windows below the main window (its tallest mode panel ends above 490),
     // so that at their first places they cover none of its controls.
-    w[1] = {480, 5, 380, 540};
-    w[2] = {480, 555, 380, 540};
+    w[1] = {490, 5, 380, 540};
+    w[2] = {490, 555, 380, 540};
     w[3] = {520, 25, 360, 440};
     w[4] = {390, 5, 464, 440};
     w[5].top = 440, w[5].left = 450;

@@ -27,12 +27,56 @@ using namespace spine_test;
 
 namespace {
 
-// Controls that lie on one another by design.
+// Controls that lie on one another by design, and controls whose edges the Part puts past their
+// window's. Every entry gives its reason.
 const velmora_test::LayoutAllowances& OstranaAllowances()
 {
+    constexpr const char* kOnGraph = "the trace windows' graphs fill their windows; the Part draws the markers, "
+                                     "read-outs and buttons on them";
+    constexpr const char* kMarkers = "the channel markers sit at their traces' levels: on one another where the "
+                                     "levels meet, all at the graph's corner before the first trace";
     static const velmora_test::LayoutAllowances allowed{
-        {},
-        {},
+        {
+            {"*Trace*", "control 43", "*", kOnGraph},  // the scope trace's graph
+            {"*Trace*", "control 83", "*", kOnGraph},  // the recorder trace's
+            {"*Trace*", "control 31", "*", kOnGraph},  // the FFT trace's
+            {"*Trace*", "control 51", "*", kOnGraph},  // the recorder zoom's
+            {"*Trace*", "control 85", "*", kOnGraph},  // and its overview
+            {"*panel 40 *", "control 40", "*", kOnGraph},  // the scope zoom's graph
+            {"*panel 40 *", "control 64", "*", kOnGraph},  // and its overview
+            {"*", "[1-4]", "[1-4]", kMarkers},
+            {"*", "[1-4]", "control 4[89]", kMarkers},  // the scope cursors' markers at the graph's edge
+            {"*", "[1-4]", "control 5[56]", kMarkers},  // the recorder's
+            {"*", "T", "*", "the trigger marker lies on the graph and its level label where the trigger is"},
+            {"*", "-", "-", "the recorder zoom's level markers sit at their levels, one on another while equal"},
+            {"*panel 36 *", "*", "*", "the XY window's markers and cursors lie on its graph where the traces put "
+                                      "them; loaded on its own they all sit at its corner"},
+            {"*Harmonic Analyser Trace*", "control [67]", "*", "the boxes the Part draws round the read-out table"},
+            {"*panel 39 *", "control 58", "*", "the channel pictures the Part sets side by side at the foot"},
+            {"*panel 39 *", "control 65", "control 6[34]", "the Part's foot: the time per division 3 px over the "
+                                                           "start and end times (zb - 11 over zb)"},
+            {"*panel 39 *", "control 65", "control 84", "the same, over the capture number"},
+            {"*panel 39 *", "[1-4]", "control 8[0-3]", "the capture numbers show only for a fault capture, at places "
+                                                       "the zoom computes along the overview"},
+            {"*Oscilloscope Trace*", "control 18", "100*s/div", "the Part's bottom strip: the acquisition mode over "
+                                                               "the time base's upper edge"},
+            {"*Oscilloscope Trace*", "STOP", "control 10", "the Part's bottom strip: the run state by the corner"},
+            {"*Oscilloscope Trace*", "100*s/div", "Zoom", "the Part's bottom strip: 2 px"},
+        },
+        {
+            {"Ostrana*", "class:QToolButton", "the toolbar buttons show their pictures; without the picture files "
+                                              "(issue 129's pictures item, another helper's) they show their tips"},
+            {"*Oscilloscope Control*", "Meas : *", "the toolbar's reference list gets its width once the toolbar "
+                                                   "buttons show their pictures (the same item); without them the "
+                                                   "over-full toolbar squeezes it"},
+            {"*Trace*", "control 43", "the Part puts the graph 2 px past the window's edges to hide its frame"},
+            {"*Trace*", "control 83", "the same, the recorder trace's graph"},
+            {"*Trace*", "control 31", "the same, the FFT trace's graph"},
+            {"*panel 36 *", "control 10", "the same, the XY graph"},
+            {"*Trace*", "control 4[89]", "the cursors' markers at the graph's left edge until the cursors are set"},
+            {"*Trace*", "control 5[56]", "the same, the recorder trace's cursors"},
+            {"*panel 39 *", "T", "the trigger marker over the overview's top edge, where the trigger is"},
+        },
     };
     return allowed;
 }

@@ -105,7 +105,7 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
     cvi::SetEventPump(nullptr);
     EXPECT_GT(recorderPanel, 0);
     EXPECT_GT(recorderWindow, 0);
-    EXPECT_EQ(height, 410);
+    EXPECT_EQ(height, 450);
     EXPECT_GT(parent, 0) << "the panel lives in the main window";
     EXPECT_GE(passes, 5);
     EXPECT_GE(plots, 1);

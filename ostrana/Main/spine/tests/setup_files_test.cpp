@@ -260,7 +260,7 @@ TEST_F(SetupFiles, AMissingIniGivesTheDefaultsAndTheFlagSkipsTheFile)
     EXPECT_EQ(std::string(ostrana::Setup.RepFonction), dir.string() + "/FCT");
     EXPECT_EQ(std::string(ostrana::Setup.RepTrace), dir.string());
     EXPECT_EQ(ostrana::Setup.LiaisonUSB, 0);
-    EXPECT_EQ(ostrana::Setup.Fenetres[1].top, 480);
+    EXPECT_EQ(ostrana::Setup.Fenetres[1].top, 490);
     EXPECT_EQ(ostrana::Setup.Fenetres[1].left, 5);
     EXPECT_EQ(ostrana::Setup.Fenetres[4].height, 464);
     EXPECT_EQ(ostrana::Setup.Fenetres[6].left, 40);

@@ -31,7 +31,7 @@ inline constexpr int kCtrlVdivFirst = 13;       // scope control panel: V/div of
 inline constexpr int kCtrlPhaseText = 21;       // scope trace window
 inline constexpr int kCtrlMarkerFirst = 48;     // scope trace window: marker of CH1 (CH4: 51)
 inline constexpr int kCtrlFftPhaseText = 14;    // FFT window
-inline constexpr int kMainHeightWithoutFft = 353;
+inline constexpr int kMainHeightWithoutFft = 385;
 inline constexpr int kEventCommit = 1;
 
 struct PanelRect {
