@@ -12,10 +12,16 @@
 #include "platform/cvi_panel.h"
 #include "platform/cvi_view.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
 namespace ostrana {
+
+// The fault list's width in the Part, and the width its longest line needs ("  1 :  12/31/2026-
+// 23:59:59   01/01/2027    00:00:09" in the list's font, with the list's frame and arrow).
+constexpr int kTraceRFaultListWidth = 276;
+constexpr int kTraceRFaultLineWidth = 340;
 
 namespace {
 
@@ -90,7 +96,7 @@ void BuildTraceR(int p)
     }
     Text(p, kTraceRFaultHeader, 330, 74, 260, 14);
     cvi::NewCtrl(p, cvi::CtrlKind::Ring, kTraceRFaultList, "", 346, 62);
-    cvi::SetCtrlAttribute(p, kTraceRFaultList, cvi::ATTR_WIDTH, 276);
+    cvi::SetCtrlAttribute(p, kTraceRFaultList, cvi::ATTR_WIDTH, kTraceRFaultListWidth);
     cvi::SetCtrlAttribute(p, kTraceRFaultList, cvi::ATTR_HEIGHT, 18);
     for (int c : {int(kTraceRFaultUp), int(kTraceRFaultDown)}) {
         cvi::NewCtrl(p, cvi::CtrlKind::Command, c, c == kTraceRFaultUp ? "<" : ">", 347, 344);
@@ -251,10 +257,14 @@ int AjustTraceR(int panel, int event, void*, int eventData1, int)
     // 4-6.
     cvi::SetCtrlAttribute(panel, kTraceRGraph, cvi::ATTR_LEFT, t.graphLeft);
     cvi::SetCtrlAttribute(panel, kTraceRGraph, cvi::ATTR_WIDTH, t.graphWidth);
+    // The fault list as wide as a fault's line with its end time where the window leaves room
+    // (the Part's 276 at the least), its buttons after it (the Part's L + 344 and L + 370 then).
+    const int listWidth = std::clamp(W - L - 62 - 54, kTraceRFaultListWidth, kTraceRFaultLineWidth);
     cvi::SetCtrlAttribute(panel, kTraceRFaultList, cvi::ATTR_LEFT, L + 62);
+    cvi::SetCtrlAttribute(panel, kTraceRFaultList, cvi::ATTR_WIDTH, listWidth);
     cvi::SetCtrlAttribute(panel, kTraceRFaultHeader, cvi::ATTR_LEFT, L + 74);
-    cvi::SetCtrlAttribute(panel, kTraceRFaultUp, cvi::ATTR_LEFT, L + 344);
-    cvi::SetCtrlAttribute(panel, kTraceRFaultDown, cvi::ATTR_LEFT, L + 370);
+    cvi::SetCtrlAttribute(panel, kTraceRFaultUp, cvi::ATTR_LEFT, L + 68 + listWidth);
+    cvi::SetCtrlAttribute(panel, kTraceRFaultDown, cvi::ATTR_LEFT, L + 94 + listWidth);
     Place(panel, kTraceRInfo1, L + 15, 8);
     Place(panel, kTraceRInfo1 + 1, L + 15, 19);
     Place(panel, kTraceRInfo1 + 2, L + t.LargeurGraphe / 2 + 48, 8);

@@ -6,9 +6,12 @@
 
 #include "layout_check.h"
 #include "modal_answer.h"
+#include "ostrana/affich_defaut.h"
+#include "ostrana/controle_recorder.h"
 #include "ostrana/langue.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_r.h"
 #include "ostrana_sim.h"
 #include "platform/cvi_view.h"
 
@@ -106,6 +109,21 @@ protected:
         return "Ostrana " + ModeName(GetParam().mode) + ", " + window + " [" + kLanguageTags[GetParam().language] + "]";
     }
 
+    // The recorder's texts that only a recording shows: a delayed start's date and time on its
+    // button, and a fault capture's list with a selected fault's start and end times.
+    void ShowRecorderTexts(int trace, int panel)
+    {
+        constexpr std::uint32_t kLastSecondOf2026 = 1798761599;
+        cvi::SetCtrlAttribute(panel, kRecDepartDiffere, cvi::ATTR_LABEL_TEXT, std::string("12/31/2026 - 23:59:59"));
+        cvi::SetCtrlAttribute(panel, kRecDepartDiffere, cvi::ATTR_VISIBLE, 1);
+        cvi::ClearListCtrl(trace, kTraceRFaultList);
+        cvi::InsertListItem(trace, kTraceRFaultList, -1, TexteLigneDefaut(0, kLastSecondOf2026, 9, GetParam().language), 0);
+        cvi::SetCtrlVal(trace, kTraceRFaultList, 0);
+        AjustTraceR(trace, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
+        for (int c : {int(kTraceRFaultList), int(kTraceRFaultUp), int(kTraceRFaultDown)})
+            cvi::SetCtrlAttribute(trace, c, cvi::ATTR_VISIBLE, 1);
+    }
+
     // Every shown top-level window: its own layout, then the windows that cover one another.
     void CheckShownWindows(const std::string& when)
     {
@@ -158,6 +176,9 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
         QTest::qWait(100);
         view.Sync();
         EXPECT_TRUE(trace && trace->isVisible()) << Name("the trace window") << " did not show";
+        if (c.mode == Mode::recorder)
+            ShowRecorderTexts(FenPrinc[window], FenPrinc[kRecorderPanel]);
+        view.Sync();
         CheckShownWindows("");
         // The program's other panels, each loaded and shown on its own.
         for (int resource : kOtherPanels) {
