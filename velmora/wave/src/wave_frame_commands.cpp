@@ -241,7 +241,11 @@ void CWaveSplitFrame::RegisterFrameCommands()
         if (d->GetViewItemCount() == 0) {
             ui.Enable(false);
             ui.SetCheck(false);
-            d->SetHasData(false);
+            // Without rows there is nothing to zoom into; but with only the oscilloscope shown
+            // the capture stays, since its traces are drawn from it.
+            const IWaveDsoHost* dso = v->GetSources().dso;
+            if (!dso || !dso->HasVisibleChannel())
+                d->SetHasData(false);
             return;
         }
         const bool on = d->HasWaveData() && !d->m_bRunning.load();

@@ -6,6 +6,7 @@
 // scope linked in); the program's own DSO module runs.
 #include "program_road.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -30,6 +31,7 @@
 #include "dso_sim.h"
 #include "dso_stacked_dlg.h"
 #include "frame_document.h"
+#include "main_frame.h"
 #include "modal_answer.h"
 #include "tessaro_sim.h"
 #include "warning_dialogs.h"
@@ -196,8 +198,9 @@ TEST_P(DsoMakersRoad, ConnectsCapturesAndShowsItsTraceInTheScopeBand)
 }
 
 // With only the scope's channel shown (the logic rows gone), Single Run still runs against
-// the connected scope and reads its channel.
-TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndReadsIt)
+// the connected scope, and its trace stays drawn across the band after the commands' states
+// are brought up to date (which, without rows, once dropped the capture).
+TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndDrawsIt)
 {
     CFrameDocument* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
@@ -206,7 +209,23 @@ TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndReadsIt)
     ASSERT_TRUE(doc->GetDsoHost().HasVisibleChannel());
     ASSERT_TRUE(RunSingle()) << "the run is not refused";
     EXPECT_TRUE(doc->GetDsoHost().IsChannelValid(0));
-    EXPECT_EQ(doc->GetDsoHost().GetRecordLength(), 2500);
+    Frame().UpdateCommandStates();
+    CWaveView* view = WaveViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    view->RedrawAfterData();
+    QApplication::processEvents();
+    // A column of the view without the channel's yellow in the band's rows is a gap.
+    const QImage image = view->grab().toImage();
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 28; y < 28 + 80 && y < image.height(); ++y) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.red() > 200 && p.green() > 200 && p.blue() < 100) {
+                ++columns;
+                break;
+            }
+        }
+    EXPECT_GT(columns, image.width() * 9 / 10);
 }
 
 // The makers the dialog offers, with the connection a person chooses for each.
