@@ -305,6 +305,9 @@ protected:
 TEST_F(RecorderDownload, OneDownloadWhenTheCountBeginsAgain)
 {
     Run({97, 98, 99, 100, 1});
+    // The download runs on the task's pass after the new count; on a loaded machine that pass
+    // may come after the two counted above.
+    ASSERT_TRUE(WaitUntil([&] { return Files() == 1 && Count(":MMEM:DEL \"DEF00001.REC\"") == 1; }));
     EXPECT_EQ(Count(":MMEM:CAT?"), 1);
     EXPECT_EQ(Count(":MMEM:DATA? \"DEF00001.REC\""), 1);
     EXPECT_EQ(Count(":MMEM:DEL \"DEF00001.REC\""), 1);
