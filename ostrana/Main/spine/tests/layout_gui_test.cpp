@@ -2,6 +2,7 @@
 // main window with the mode's control panel, the mode's trace window, and every other panel of
 // the program loaded as its command loads it. Each shows its whole texts, no two of its
 // controls overlap unless listed below, and at their default places no window covers another.
+#include "exit_question.h"
 #include "spine_fixture.h"
 
 #include "layout_check.h"
@@ -196,11 +197,7 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             cvi::DiscardPanel(panel);
             view.Sync();
         }
-        velmora_test::AnswerModal<QMessageBox>([](QMessageBox& box) {
-            for (QAbstractButton* b : box.buttons())
-                if (b->text() == "&Exit")
-                    b->click();
-        });
+        spine_test::AnswerExitQuestion();
         main->close();
     });
     watch.start();

@@ -1,6 +1,7 @@
 // Recorder mode shown with Qt Widgets offscreen: the scope's Instrument menu puts the
 // recorder control panel in the main window and opens the recorder window, whose graph
 // shows the box's recording.
+#include "exit_question.h"
 #include "modal_answer.h"
 #include "spine_fixture.h"
 
@@ -74,11 +75,7 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
             graph = view.CtrlWidget(FenPrinc[kPanelTraceR], kTraceRGraph)->grab().toImage();
         }
         main->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_recorder_mode_main.png"));
-        velmora_test::AnswerModal<QMessageBox>([](QMessageBox& box) {
-            for (QAbstractButton* b : box.buttons())
-                if (b->text() == "&Exit")
-                    b->click();
-        });
+        spine_test::AnswerExitQuestion();
         main->close();
     });
     watch.start();

@@ -1,5 +1,6 @@
 // Ostrana started with "-ip" against the simulator, shown with Qt Widgets offscreen: the
 // start panel, then the main window at its place; its close box asks and exits.
+#include "exit_question.h"
 #include "spine_fixture.h"
 
 #include "modal_answer.h"
@@ -61,12 +62,7 @@ TEST_F(StartupWindow, IpShowsTheMainWindowAndItsCloseBoxExits)
                     timeBaseShown = timeBase && timeBase->isVisible();
                 }
                 // The close box asks first; the answer is Exit.
-                velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& box) {
-                    question = box.text();
-                    for (QAbstractButton* b : box.buttons())
-                        if (b->text() == "&Exit")
-                            b->click();
-                });
+                spine_test::AnswerExitQuestion(&question);
                 main->close();
             }
         }
@@ -140,11 +136,7 @@ TEST_F(StartupWindow, TheAnalyserModeShowsItsPanelAndWindow)
         bars = view.CtrlWidget(FenPrinc[kWinTraceA], kTraceAGraphs[0])->grab().toImage();
         main->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_analyser_main.png"));
         window->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_analyser_trace.png"));
-        velmora_test::AnswerModal<QMessageBox>([](QMessageBox& box) {
-            for (QAbstractButton* b : box.buttons())
-                if (b->text() == "&Exit")
-                    b->click();
-        });
+        spine_test::AnswerExitQuestion();
         main->close();
     });
     watch.start();
