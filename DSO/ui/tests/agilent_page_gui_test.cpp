@@ -44,7 +44,9 @@ protected:
     {
         auto sim = std::make_unique<dsosim::CDsoSim>(dsosim::Profile("agilent"));
         sim->SetReply("*IDN?", "AGILENT TECHNOLOGIES," + model + ",MY1,05.10");
-        StartSim(std::move(sim));
+        // Every reply must come in its place, also on a loaded machine: no case here waits for
+        // a silent scope, so the time-outs need not be short.
+        StartSim(std::move(sim), 0.5);
     }
     void Connect(const std::string& model = "DSO6012A")
     {
