@@ -70,12 +70,13 @@ TEST(CScrollWorker, StepsWhileSetWithADirectionAndEndsWithItsOwner)
         return !steps.empty() && steps.back() == CScrollEvent::kBackward;
     }));
 
-    // Reset: the steps stop (one pass may still be under way).
+    // Reset: the steps stop; only the pass ending as the count is read and one already under way
+    // may still send a step, however late a loaded machine lets them run (at a 1 ms pace a
+    // worker that went on would send dozens).
+    const size_t atReset = count();
     e.Reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const size_t after = count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(count(), after);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(count(), atReset + 2);
 
     // Going while set and scrolling, with a long pace: the worker ends at once.
     stepMs = 60000;
