@@ -218,10 +218,8 @@ void Tic()
 
 // The worker's failure path: the result first, then the panel's reset and the message, on
 // the user-interface thread.
-int Echec(int step)
+int EchecTexte(const std::string& text)
 {
-    const std::string text = cvi::FmtString("%s%i -", Texte(MsgErreurFlash), step + 1) +
-                             Texte(step == 0 ? MsgErreurMajSoftPh1 : MsgErreurMajSoftPh2);
     MajOk = -1;
     AuPanneau([text] {
         SetButtonsDimmed(0);
@@ -232,19 +230,17 @@ int Echec(int step)
     return 0;
 }
 
+int Echec(int step)
+{
+    return EchecTexte(cvi::FmtString("%s%i -", Texte(MsgErreurFlash), step + 1) +
+                      Texte(step == 0 ? MsgErreurMajSoftPh1 : MsgErreurMajSoftPh2));
+}
+
 // The worker's failure before anything reached the instrument: the upgrade file cannot be read
 // whole any more, or is no longer an upgrade file for this instrument.
 int EchecFichier(const Texts5& why)
 {
-    const std::string text = Texte(why);
-    MajOk = -1;
-    AuPanneau([text] {
-        SetButtonsDimmed(0);
-        SetLamps(0);
-        SetBar(0, 0);
-        cvi::MessagePopup(Texte(MsgErreur), text);
-    });
-    return 0;
+    return EchecTexte(Texte(why));
 }
 
 } // namespace

@@ -51,6 +51,17 @@ int gToolbar = 0;
 
 namespace {
 
+// The message panel p over its parent window, with its title and text.
+void FillMessagePanel(int p, int parent, const std::string& title, const std::string& text)
+{
+    int top = 0, left = 0;
+    cvi::GetPanelAttribute(parent, cvi::ATTR_TOP, top);
+    cvi::GetPanelAttribute(parent, cvi::ATTR_LEFT, left);
+    cvi::SetPanelPos(p, top + 130, left + 35);
+    cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, title);
+    cvi::SetCtrlVal(p, kMessageText, text);
+}
+
 template <std::size_t N>
 void CopyText(char (&field)[N], std::string_view text)
 {
@@ -160,12 +171,7 @@ public:
                 return;
             m_message = p;
         }
-        int top = 0, left = 0;
-        cvi::GetPanelAttribute(parent, cvi::ATTR_TOP, top);
-        cvi::GetPanelAttribute(parent, cvi::ATTR_LEFT, left);
-        cvi::SetPanelPos(p, top + 130, left + 35);
-        cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, title);
-        cvi::SetCtrlVal(p, kMessageText, text);
+        FillMessagePanel(p, parent, title, text);
         cvi::DisplayPanel(p);
     }
     void EffacerMessage() override
@@ -629,12 +635,7 @@ void AfficherMessage(int parent, const std::string& title, const std::string& te
             return;
         FenPrinc[kPanelMessage] = p;
     }
-    int top = 0, left = 0;
-    cvi::GetPanelAttribute(parent, cvi::ATTR_TOP, top);
-    cvi::GetPanelAttribute(parent, cvi::ATTR_LEFT, left);
-    cvi::SetPanelPos(p, top + 130, left + 35);
-    cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, title);
-    cvi::SetCtrlVal(p, kMessageText, text);
+    FillMessagePanel(p, parent, title, text);
     cvi::InstallPopup(p);
 }
 
