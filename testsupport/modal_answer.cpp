@@ -44,6 +44,9 @@ std::vector<QPointer<QWidget>> OpenModalWindows()
 
 namespace detail {
 
+// Whether some wait is running its answer on this window.
+bool BeingAnswered(QWidget* w);
+
 class ModalWatch : public QObject {
 public:
     enum class State { Waiting, Answering, Answered, Failed, Stopped };
@@ -59,6 +62,8 @@ public:
         m_timer.start();
     }
     State GetState() const { return m_state; }
+    // The window whose answer is running, if any.
+    QWidget* AnsweredWindow() const { return m_window; }
     void Stop()
     {
         m_timer.stop();
@@ -91,13 +96,33 @@ private:
         if (QWidget* w = NewModalWindow()) {
             m_timer.stop();
             m_state = State::Answering;
+            m_window = w;
             const int failures = FailureCount();
-            // A failure inside a window the answer opened closes every window, so the answer returns.
+            // A failure inside a window the answer opened closes every window, so the answer returns;
+            // so does a window the answer opened that nothing answers within the limit.
+            QPointer<QWidget> nested;
+            QElapsedTimer nestedClock;
             QTimer watchAnswer;
             watchAnswer.setInterval(kModalPollMs);
             QObject::connect(&watchAnswer, &QTimer::timeout, [&] {
-                if (FailureCount() > failures)
+                if (FailureCount() > failures) {
                     CloseAllModalWindows();
+                    return;
+                }
+                QWidget* top = QApplication::activeModalWidget();
+                if (!top || top == w || !top->isVisible() || WasOpenBefore(top) || BeingAnswered(top)) {
+                    nested = nullptr;
+                    return;
+                }
+                if (nested != top) {
+                    nested = top;
+                    nestedClock.start();
+                } else if (nestedClock.elapsed() > m_timeoutMs) {
+                    ADD_FAILURE() << "answering the " << m_what << " opened a modal "
+                                  << top->metaObject()->className() << " \"" << top->windowTitle().toStdString()
+                                  << "\" that nothing answered within " << m_timeoutMs << " ms";
+                    CloseAllModalWindows();
+                }
             });
             watchAnswer.start();
             try {
@@ -108,6 +133,7 @@ private:
                 ADD_FAILURE() << "answering the " << m_what << " threw";
             }
             watchAnswer.stop();
+            m_window = nullptr;
             if (FailureCount() > failures) {
                 m_state = State::Failed;
                 CloseAllModalWindows();
@@ -131,6 +157,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     State m_state = State::Waiting;
+    QPointer<QWidget> m_window;
 };
 
 namespace {
@@ -151,6 +178,12 @@ std::shared_ptr<ModalWatch> WatchModal(std::function<QWidget*(QWidget*)> match, 
 }
 
 bool WatchAnswered(const ModalWatch& watch) { return watch.GetState() == ModalWatch::State::Answered; }
+
+bool BeingAnswered(QWidget* w)
+{
+    return std::any_of(Watches().begin(), Watches().end(),
+                       [w](const std::shared_ptr<ModalWatch>& watch) { return watch->AnsweredWindow() == w; });
+}
 
 }  // namespace detail
 
