@@ -76,19 +76,6 @@ void CRigolDSO::CloseSessions()
     m_rm = m_session = 0;
 }
 
-bool CRigolDSO::Find(const std::string& expression)
-{
-    char desc[VI_FIND_BUFLEN] = {};
-    ViFindList list = 0;
-    ViUInt32 count = 0;
-    m_status = m_lib.Calls().viFindRsrc(m_rm, expression.c_str(), &list, &count, desc);
-    if (m_status != VI_SUCCESS)
-        return false;
-    m_lib.Calls().viClose(list);
-    m_descriptor = desc;
-    return true;
-}
-
 bool CRigolDSO::Open()
 {
     CDsoSettings& s = S();
@@ -115,34 +102,12 @@ bool CRigolDSO::Open()
         s.ShowMessage(kMsgRuntimeFailed);
         return false;
     }
-    bool found = false;
-    if (s.m_bGpibToUsb) {
-        for (int address = 0; address <= 30 && !found; ++address)
-            found = Find(FormatInt("GPIB0::%d::INSTR", address));
-    } else if (s.m_nConnectMode == 0) {
-        found = Find("USB?*");
-    } else if (s.m_nConnectMode == 1) {
-        found = m_bTcpIp = Find("TCPIP::" + CDsoSettings::FormatIPAddress(s.m_nIPAddress) + "::INSTR");
-    } else if (s.m_nConnectMode == 2) {
-        found = Find("USB0::?*INSTR");
-        // The own /24, only when the own address is known.
-        const uint32_t own = found ? 0 : plat::visa::OwnIPv4Address();
-        for (int d = 0; own && d <= 255 && !found; ++d) {
-            char name[64];
-            std::snprintf(name, sizeof name, "TCPIP::%u.%u.%u.%d::INSTR", own >> 24, (own >> 16) & 0xff,
-                          (own >> 8) & 0xff, d);
-            found = m_bTcpIp = Find(name);
-        }
-    }
-    if (!found) {
+    if (!FindScope(v, m_rm, {"USB?*", {"USB0::?*INSTR"}}, m_descriptor, m_bTcpIp, m_status)) {
         s.ShowMessage(kMsgScopeNotFound);
         return false;
     }
-    ViSession session = 0;
-    m_status = v.viOpen(m_rm, m_descriptor.c_str(), 0, 5000, &session);
-    m_session = m_status == VI_SUCCESS ? session : 0;
-    m_status = m_session ? v.viSetAttribute(m_session, VI_ATTR_TMO_VALUE, 2000) : m_status;
-    if (!m_session || m_status != VI_SUCCESS) {
+    m_status = OpenScopeSession(v, m_rm, m_descriptor, m_session);
+    if (m_status != VI_SUCCESS) {
         s.ShowMessage(kMsgUsbtmcFailed);
         CloseSessions();
         return false;
@@ -154,14 +119,12 @@ bool CRigolDSO::Open()
 bool CRigolDSO::Identify()
 {
     CDsoSettings& s = S();
-    std::string reply;
-    bool ok = Write("*IDN?");
+    std::string model;
+    bool ok = m_session && IdentifyModel(m_lib.Calls(), m_session, model, m_status);
+    if (!m_session)
+        m_status = -1;
     if (ok) {
-        m_status = VisaRead(m_lib.Calls(), m_session, reply, 255);
-        ok = m_status >= 0;
-    }
-    if (ok) {
-        s.m_strModel = CommaField(reply, 1);
+        s.m_strModel = model;
         ok = s.LoadSamplingType(s.m_strModel);
     }
     if (!ok) {

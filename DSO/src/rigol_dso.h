@@ -46,7 +46,6 @@ public:
 
 private:
     bool LoadVisaLibrary(const std::string& name);
-    bool Find(const std::string& expression);
     void CloseSessions();
     bool Write(const std::string& command);
     bool Print(const std::string& command);

@@ -97,18 +97,6 @@ void CTektronixDSO::ForgetSessions()
     m_curve.shrink_to_fit();
 }
 
-bool CTektronixDSO::Find(const std::string& expression)
-{
-    char desc[VI_FIND_BUFLEN] = {};
-    ViFindList list = 0;
-    ViUInt32 count = 0;
-    if (m_lib.Calls().viFindRsrc(m_rm, expression.c_str(), &list, &count, desc) != VI_SUCCESS)
-        return false;
-    m_lib.Calls().viClose(list);
-    m_descriptor = desc;
-    return true;
-}
-
 bool CTektronixDSO::Open()
 {
     CDsoSettings& s = S();
@@ -136,36 +124,15 @@ bool CTektronixDSO::Open()
         s.ShowMessage(kMsgRuntimeFailed);
         return false;
     }
-    bool found = false;
-    if (s.m_bGpibToUsb) {
-        for (int board = 0; board <= 30 && !found; ++board)
-            found = Find(FormatInt("GPIB0::%d::INSTR", board));
-    } else if (s.m_nConnectMode == 0) {
-        found = Find("USB0::?*INSTR");
-    } else if (s.m_nConnectMode == 1) {
-        found = m_bTcpIp = Find("TCPIP::" + CDsoSettings::FormatIPAddress(s.m_nIPAddress) + "::INSTR");
-    } else if (s.m_nConnectMode == 2) {
-        found = Find("USB0::?*INSTR") || Find("GPIB?*INSTR");
-        // The own /24, only when the own address is known.
-        const uint32_t own = found ? 0 : plat::visa::OwnIPv4Address();
-        for (int d = 0; own && d <= 255 && !found; ++d) {
-            char name[64];
-            std::snprintf(name, sizeof name, "TCPIP::%u.%u.%u.%d::INSTR", own >> 24, (own >> 16) & 0xff,
-                          (own >> 8) & 0xff, d);
-            found = m_bTcpIp = Find(name);
-        }
-    }
-    if (!found) {
+    ViStatus findStatus = VI_SUCCESS;
+    if (!FindScope(v, m_rm, {"USB0::?*INSTR", {"USB0::?*INSTR", "GPIB?*INSTR"}}, m_descriptor, m_bTcpIp,
+                   findStatus)) {
         s.ShowMessage(kMsgScopeNotFound);
         return false;
     }
     ViSession session = 0;
-    m_status = v.viOpen(m_rm, m_descriptor.c_str(), 0, 5000, &session);
-    if (m_status == VI_SUCCESS)
-        m_status = v.viSetAttribute(session, VI_ATTR_TMO_VALUE, 2000);
+    m_status = OpenScopeSession(v, m_rm, m_descriptor, session);
     if (m_status != VI_SUCCESS) {
-        if (session)
-            v.viClose(session);
         ForgetSessions();
         s.ShowMessage(kMsgUsbtmcFailed);
         return false;
@@ -178,19 +145,16 @@ bool CTektronixDSO::Open()
 bool CTektronixDSO::Identify()
 {
     CDsoSettings& s = S();
-    std::string reply;
-    bool ok = Write("*IDN?");
-    if (ok) {
-        m_status = VisaRead(m_lib.Calls(), m_session, reply, 255);
-        ok = m_status >= 0;
-    }
-    if (!ok) {
+    std::string model;
+    if (!m_session || !IdentifyModel(m_lib.Calls(), m_session, model, m_status)) {
+        if (!m_session)
+            m_status = -1;
         s.ShowMessage(kMsgModelIncorrect);
         ForgetSessions();
         s.m_bConnected = false;
         return false;
     }
-    s.m_strModel = CommaField(reply, 1);
+    s.m_strModel = model;
     s.LoadSamplingType(s.m_strModel);
     return true;
 }

@@ -66,7 +66,6 @@ private:
     std::string StripHeader(const std::string& reply) const;
     bool QueryDouble(const std::string& command, double* value);
     bool QueryText(const std::string& command, std::string* value);
-    bool Find(const std::string& expression);
     void ForgetSessions();
     TekFamily Family() const;
 

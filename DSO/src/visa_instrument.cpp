@@ -3,9 +3,144 @@
 #include "dso_settings.h"
 #include "scpi_text.h"
 
+#include "platform/visa_io.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 namespace dso {
+
+namespace {
+
+// The scan's wait for an answer to "*IDN?" from an instrument its find listed, ms.
+constexpr ViUInt32 kScanIdentifyMs = 1000;
+
+bool FindFirst(const plat::visa::VisaCalls& v, ViSession rm, const std::string& expression, std::string& found,
+               ViStatus& status)
+{
+    char desc[VI_FIND_BUFLEN] = {};
+    ViFindList list = 0;
+    ViUInt32 count = 0;
+    status = v.viFindRsrc(rm, expression.c_str(), &list, &count, desc);
+    if (status != VI_SUCCESS)
+        return false;
+    v.viClose(list);
+    found = desc;
+    return true;
+}
+
+std::string LanResource(uint32_t address)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "TCPIP::%u.%u.%u.%u::INSTR", address >> 24, (address >> 16) & 0xff,
+                  (address >> 8) & 0xff, address & 0xff);
+    return name;
+}
+
+} // namespace
+
+bool FindScope(const plat::visa::VisaCalls& v, ViSession rm, const ScopeSearch& search, std::string& found,
+               bool& tcpIp, ViStatus& status)
+{
+    const CDsoSettings& s = Oscilloscopeparamdata();
+    tcpIp = false;
+    status = VI_ERROR_RSRC_NFOUND;
+    if (s.m_bGpibToUsb) {
+        char name[32];
+        for (int board = 0; board <= 30; ++board) {
+            std::snprintf(name, sizeof name, "GPIB0::%d::INSTR", board);
+            if (FindFirst(v, rm, name, found, status))
+                return true;
+        }
+        return false;
+    }
+    switch (s.m_nConnectMode) {
+    case 0: return FindFirst(v, rm, search.usb, found, status);
+    case 1:
+        tcpIp = FindFirst(v, rm, "TCPIP::" + CDsoSettings::FormatIPAddress(s.m_nIPAddress) + "::INSTR", found, status);
+        return tcpIp;
+    case 2: {
+        for (const std::string& e : search.autoFirst)
+            if (FindFirst(v, rm, e, found, status))
+                return true;
+        // The own /24, only when the own address is known.
+        const uint32_t own = plat::visa::OwnIPv4Address();
+        tcpIp = own && ScanSubnet(v, rm, own, found);
+        if (tcpIp)
+            status = VI_SUCCESS;
+        return tcpIp;
+    }
+    default: return false;
+    }
+}
+
+bool ScanSubnet(const plat::visa::VisaCalls& v, ViSession rm, uint32_t network, std::string& found)
+{
+    const uint32_t base = network & 0xFFFFFF00u;
+    // Every address at once: a find waits for an answer, and most addresses give none.
+    std::vector<char> answered(256, 0);
+    {
+        std::vector<std::thread> probes;
+        probes.reserve(256);
+        for (uint32_t d = 0; d <= 255; ++d)
+            probes.emplace_back([&, d] {
+                std::string name;
+                ViStatus status = VI_SUCCESS;
+                answered[d] = FindFirst(v, rm, LanResource(base | d), name, status);
+            });
+        for (std::thread& t : probes)
+            t.join();
+    }
+    for (uint32_t d = 0; d <= 255; ++d) {
+        if (!answered[d])
+            continue;
+        const std::string name = LanResource(base | d);
+        ViSession session = 0;
+        if (v.viOpen(rm, name.c_str(), 0, kScanIdentifyMs, &session) != VI_SUCCESS)
+            continue;
+        std::string model;
+        ViStatus status = v.viSetAttribute(session, VI_ATTR_TMO_VALUE, kScanIdentifyMs);
+        const bool replied = status == VI_SUCCESS && IdentifyModel(v, session, model, status);
+        v.viClose(session);
+        if (replied) {
+            found = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+ViStatus OpenScopeSession(const plat::visa::VisaCalls& v, ViSession rm, const std::string& resource,
+                          ViSession& session)
+{
+    session = 0;
+    ViSession opened = 0;
+    ViStatus status = v.viOpen(rm, resource.c_str(), 0, 5000, &opened);
+    if (status == VI_SUCCESS)
+        status = v.viSetAttribute(opened, VI_ATTR_TMO_VALUE, 2000);
+    if (status != VI_SUCCESS) {
+        if (opened)
+            v.viClose(opened);
+        return status;
+    }
+    session = opened;
+    return VI_SUCCESS;
+}
+
+bool IdentifyModel(const plat::visa::VisaCalls& v, ViSession session, std::string& model, ViStatus& status)
+{
+    status = VisaWrite(v, session, "*IDN?");
+    if (status != VI_SUCCESS)
+        return false;
+    std::string reply;
+    status = VisaRead(v, session, reply, 255);
+    if (status < 0)
+        return false;
+    model = CommaField(reply, 1);
+    return true;
+}
 
 bool CVisaInstrument::LoadLibrary(const std::string& name, bool formatted)
 {
