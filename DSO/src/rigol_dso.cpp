@@ -387,20 +387,11 @@ bool CRigolDSO::ReadWaveform(int channel, int32_t* samples)
     std::fill(m_buffer.begin(), m_buffer.begin() + long(d) + 1, '\0');
 
     const std::string query = ":WAV:DATA?\n";
-    ViUInt32 n = 0;
     if (!Write(query))
         return false;
-    m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(m_buffer.data()), ViUInt32(d), &n);
-    size_t received = n;
-    std::vector<char> scratch;
-    for (int retry = 0; m_status != VI_SUCCESS && m_bTcpIp && retry < kWaveformRetries && received < d; ++retry) {
-        scratch.assign(d - received, '\0');
-        ViUInt32 more = 0;
-        m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(scratch.data()), ViUInt32(scratch.size()),
-                                        &more);
-        std::memcpy(m_buffer.data() + received, scratch.data(), std::min<size_t>(more, d - received));
-        received += std::min<size_t>(more, d - received);
-    }
+    // Over TCP/IP a reply slower than the time-out comes in pieces, read on until its end.
+    size_t received = 0;
+    m_status = ReadReply(m_lib.Calls(), m_session, m_buffer.data(), d, m_bTcpIp, kWaveformRetries, received);
     if (m_status != VI_SUCCESS)
         return false;
     m_buffer[received] = '\0';

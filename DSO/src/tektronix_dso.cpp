@@ -298,19 +298,9 @@ bool CTektronixDSO::ReadWaveform(int channel, int32_t* samples)
     }
     if (!Write("CURV?"))
         return false;
-    const plat::visa::VisaCalls& v = m_lib.Calls();
-    ViUInt32 n = 0;
-    m_status = v.viRead(m_session, reinterpret_cast<ViByte*>(m_curve.data()), ViUInt32(size), &n);
-    size_t got = n;
-    if (m_bTcpIp && m_status != VI_SUCCESS) {
-        // A reply slower than the time-out comes in pieces: each piece is kept (dropping a
-        // timed-out piece would shift every later point) until the reply's end arrives.
-        for (int i = 0; i < kCurveRetries && m_status != VI_SUCCESS && got < size; ++i) {
-            ViUInt32 k = 0;
-            m_status = v.viRead(m_session, reinterpret_cast<ViByte*>(m_curve.data() + got), ViUInt32(size - got), &k);
-            got += k;
-        }
-    }
+    // Over TCP/IP a reply slower than the time-out comes in pieces, read on until its end.
+    size_t got = 0;
+    m_status = ReadReply(m_lib.Calls(), m_session, m_curve.data(), size, m_bTcpIp, kCurveRetries, got);
     if (m_status != VI_SUCCESS)
         return false;
     m_curve[got] = '\0';

@@ -129,6 +129,21 @@ ViStatus OpenScopeSession(const plat::visa::VisaCalls& v, ViSession rm, const st
     return VI_SUCCESS;
 }
 
+ViStatus ReadReply(const plat::visa::VisaCalls& v, ViSession session, char* buffer, size_t max, bool piecewise,
+                   int retries, size_t& got)
+{
+    ViUInt32 n = 0;
+    ViStatus status = v.viRead(session, reinterpret_cast<ViByte*>(buffer), ViUInt32(max), &n);
+    got = std::min<size_t>(n, max);
+    // Dropping a timed-out piece would shift every later byte.
+    for (int i = 0; piecewise && i < retries && status != VI_SUCCESS && got < max; ++i) {
+        ViUInt32 k = 0;
+        status = v.viRead(session, reinterpret_cast<ViByte*>(buffer + got), ViUInt32(max - got), &k);
+        got += std::min<size_t>(k, max - got);
+    }
+    return status;
+}
+
 bool IdentifyModel(const plat::visa::VisaCalls& v, ViSession session, std::string& model, ViStatus& status)
 {
     status = VisaWrite(v, session, "*IDN?");

@@ -33,6 +33,12 @@ bool ScanSubnet(const plat::visa::VisaCalls& calls, ViSession rm, uint32_t netwo
 // failure.
 ViStatus OpenScopeSession(const plat::visa::VisaCalls& calls, ViSession rm, const std::string& resource,
                           ViSession& session);
+// Reads a reply of at most max bytes into buffer (got: the bytes read). With piecewise set
+// (a TCP/IP scope), a reply slower than the time-out is read on by up to retries more reads,
+// each piece kept where it belongs, until one ends in VI_SUCCESS or the buffer is full.
+// The last read's status.
+ViStatus ReadReply(const plat::visa::VisaCalls& calls, ViSession session, char* buffer, size_t max, bool piecewise,
+                   int retries, size_t& got);
 // Asks "*IDN?" and gives its model (the second comma field); false when the write or the read
 // failed. status: the last call's.
 bool IdentifyModel(const plat::visa::VisaCalls& calls, ViSession session, std::string& model, ViStatus& status);
