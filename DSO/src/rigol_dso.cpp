@@ -96,24 +96,11 @@ bool CRigolDSO::Open()
         CloseSessions();
         return false;
     }
-    const plat::visa::VisaCalls& v = m_lib.Calls();
-    if (!m_rm && v.viOpenDefaultRM(&m_rm) != VI_SUCCESS) {
-        m_rm = 0;
-        s.ShowMessage(kMsgRuntimeFailed);
-        return false;
-    }
-    if (!FindScope(v, m_rm, {"USB?*", {"USB0::?*INSTR"}}, m_descriptor, m_bTcpIp, m_status)) {
-        s.ShowMessage(kMsgScopeNotFound);
-        return false;
-    }
-    m_status = OpenScopeSession(v, m_rm, m_descriptor, m_session);
-    if (m_status != VI_SUCCESS) {
-        s.ShowMessage(kMsgUsbtmcFailed);
+    const ConnectOutcome outcome =
+        ConnectScope(m_lib.Calls(), m_rm, {"USB?*", {"USB0::?*INSTR"}}, m_descriptor, m_bTcpIp, m_session, m_status);
+    if (outcome == ConnectOutcome::SessionRefused)
         CloseSessions();
-        return false;
-    }
-    s.ShowMessage(kMsgConnected);
-    return true;
+    return outcome == ConnectOutcome::Connected;
 }
 
 bool CRigolDSO::Identify()
@@ -201,30 +188,26 @@ bool CRigolDSO::GetTriggerLevel(int* mv, int)
         return false;
     static const char* const queries[] = {":TRIGger:EDGe:LEVel?", ":TRIGger:VIDeo:LEVel?", ":TRIGger:PULSe:LEVel?"};
     double v = 0;
-    if (!QueryNumber(queries[mode], &v))
+    if (!QueryThousandths(Numbers(), queries[mode], &v))
         return false;
-    *mv = int(v * 1000);
+    *mv = int(v);
     return true;
+}
+
+NumberQuery CRigolDSO::Numbers()
+{
+    return [this](const std::string& command, double* value) { return QueryNumber(command, value); };
 }
 
 bool CRigolDSO::GetChannelScale(int channel, double* mvPerDiv)
 {
-    double v = 0;
-    if (!QueryNumber(FormatInt(":CHANnel<%d>:SCALe?", channel), &v))
-        return false;
-    *mvPerDiv = v * 1000;
-    return true;
+    return QueryThousandths(Numbers(), FormatInt(":CHANnel<%d>:SCALe?", channel), mvPerDiv);
 }
 
 bool CRigolDSO::GetChannelOffset(int channel, int* mv)
 {
-    double offset = 0;
-    if (!QueryNumber(FormatInt(":CHANnel<%d>:OFFSet?", channel), &offset))
-        return false;
-    double scale = 0;
-    if (GetChannelScale(channel, &scale))
-        *mv = int(offset * scale);
-    return true;
+    return QueryChannelOffset(Numbers(), FormatInt(":CHANnel<%d>:OFFSet?", channel),
+                              FormatInt(":CHANnel<%d>:SCALe?", channel), mv);
 }
 
 bool CRigolDSO::GetTriggerTime(double* ns, int64_t, int)

@@ -5,6 +5,8 @@
 #pragma once
 #include "dso_driver.h"
 
+#include "visa_instrument.h"
+
 #include "platform/visa_library.h"
 
 #include <string>
@@ -52,6 +54,8 @@ private:
     // The reply without its line end.
     bool QueryText(const std::string& command, std::string* reply);
     bool QueryNumber(const std::string& command, double* value);
+    // QueryNumber as the shared query steps call it.
+    NumberQuery Numbers();
     bool SetTriggerSource();
     bool SetLevel(const char* prefix);
     void SetEdgeTrigger();

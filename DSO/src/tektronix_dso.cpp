@@ -118,28 +118,11 @@ bool CTektronixDSO::Open()
         ForgetSessions();
         return false;
     }
-    const plat::visa::VisaCalls& v = m_lib.Calls();
-    if (!m_rm && (m_status = v.viOpenDefaultRM(&m_rm)) != VI_SUCCESS) {
-        m_rm = 0;
-        s.ShowMessage(kMsgRuntimeFailed);
-        return false;
-    }
-    ViStatus findStatus = VI_SUCCESS;
-    if (!FindScope(v, m_rm, {"USB0::?*INSTR", {"USB0::?*INSTR", "GPIB?*INSTR"}}, m_descriptor, m_bTcpIp,
-                   findStatus)) {
-        s.ShowMessage(kMsgScopeNotFound);
-        return false;
-    }
-    ViSession session = 0;
-    m_status = OpenScopeSession(v, m_rm, m_descriptor, session);
-    if (m_status != VI_SUCCESS) {
+    const ConnectOutcome outcome = ConnectScope(m_lib.Calls(), m_rm, {"USB0::?*INSTR", {"USB0::?*INSTR", "GPIB?*INSTR"}},
+                                                m_descriptor, m_bTcpIp, m_session, m_status);
+    if (outcome == ConnectOutcome::SessionRefused)
         ForgetSessions();
-        s.ShowMessage(kMsgUsbtmcFailed);
-        return false;
-    }
-    m_session = session;
-    s.ShowMessage(kMsgConnected);
-    return true;
+    return outcome == ConnectOutcome::Connected;
 }
 
 bool CTektronixDSO::Identify()
@@ -219,30 +202,26 @@ bool CTektronixDSO::GetTimePerDiv(int64_t* ns)
 bool CTektronixDSO::GetTriggerLevel(int* mv, int)
 {
     double v = 0;
-    if (!QueryDouble("TRIGger:MAIn:LEVel?", &v))
+    if (!QueryThousandths(Numbers(), "TRIGger:MAIn:LEVel?", &v))
         return false;
-    *mv = int(v * 1000);
+    *mv = int(v);
     return true;
+}
+
+NumberQuery CTektronixDSO::Numbers()
+{
+    return [this](const std::string& command, double* value) { return QueryDouble(command, value); };
 }
 
 bool CTektronixDSO::GetChannelScale(int channel, double* mvPerDiv)
 {
-    double v = 0;
-    if (!QueryDouble(FormatInt("CH%d:SCAle?", channel), &v))
-        return false;
-    *mvPerDiv = v * 1000;
-    return true;
+    return QueryThousandths(Numbers(), FormatInt("CH%d:SCAle?", channel), mvPerDiv);
 }
 
 bool CTektronixDSO::GetChannelOffset(int channel, int* mv)
 {
-    double position = 0;
-    if (!QueryDouble(FormatInt("CH%d:POSition?", channel), &position))
-        return false;
-    double scale = 0;
-    if (GetChannelScale(channel, &scale))
-        *mv = int(scale * position);
-    return true;
+    // The position in divisions times the scale.
+    return QueryChannelOffset(Numbers(), FormatInt("CH%d:POSition?", channel), FormatInt("CH%d:SCAle?", channel), mv);
 }
 
 bool CTektronixDSO::GetTriggerTime(double* ns, int64_t d, int)

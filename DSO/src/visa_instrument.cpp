@@ -112,6 +112,30 @@ bool ScanSubnet(const plat::visa::VisaCalls& v, ViSession rm, uint32_t network, 
     return false;
 }
 
+ConnectOutcome ConnectScope(const plat::visa::VisaCalls& v, ViSession& rm, const ScopeSearch& search,
+                            std::string& descriptor, bool& tcpIp, ViSession& session, ViStatus& status)
+{
+    CDsoSettings& s = Oscilloscopeparamdata();
+    session = 0;
+    tcpIp = false;
+    if (!rm && (status = v.viOpenDefaultRM(&rm)) != VI_SUCCESS) {
+        rm = 0;
+        s.ShowMessage(kMsgRuntimeFailed);
+        return ConnectOutcome::NoManager;
+    }
+    if (!FindScope(v, rm, search, descriptor, tcpIp, status)) {
+        s.ShowMessage(kMsgScopeNotFound);
+        return ConnectOutcome::NotFound;
+    }
+    status = OpenScopeSession(v, rm, descriptor, session);
+    if (status != VI_SUCCESS) {
+        s.ShowMessage(kMsgUsbtmcFailed);
+        return ConnectOutcome::SessionRefused;
+    }
+    s.ShowMessage(kMsgConnected);
+    return ConnectOutcome::Connected;
+}
+
 ViStatus OpenScopeSession(const plat::visa::VisaCalls& v, ViSession rm, const std::string& resource,
                           ViSession& session)
 {
@@ -142,6 +166,27 @@ ViStatus ReadReply(const plat::visa::VisaCalls& v, ViSession session, char* buff
         got += std::min<size_t>(k, max - got);
     }
     return status;
+}
+
+bool QueryThousandths(const NumberQuery& query, const std::string& command, double* value)
+{
+    double v = 0;
+    if (!query(command, &v))
+        return false;
+    *value = v * 1000;
+    return true;
+}
+
+bool QueryChannelOffset(const NumberQuery& query, const std::string& offsetCommand, const std::string& scaleCommand,
+                        int* mv)
+{
+    double offset = 0;
+    if (!query(offsetCommand, &offset))
+        return false;
+    double scale = 0;
+    if (QueryThousandths(query, scaleCommand, &scale))
+        *mv = int(offset * scale);
+    return true;
 }
 
 bool IdentifyModel(const plat::visa::VisaCalls& v, ViSession session, std::string& model, ViStatus& status)
