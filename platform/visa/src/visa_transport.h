@@ -1,6 +1,7 @@
 // The byte links under the VISA sessions: a TCP socket, a serial port, a USBTMC device or a
 // raw USB device.
 #pragma once
+#include "platform/onc_rpc.h"
 #include "platform/visa_backend.h"
 
 #include <memory>
@@ -39,7 +40,7 @@ private:
     uint32_t m_link;
     uint32_t m_maxRecv;
     uint32_t m_xid = 2;  // 1 was create_link's
-    std::string m_received;  // stream bytes not yet taken as records
+    rpc::CRecordReader m_records;  // the channel's stream: a record begun stays for the next call
 };
 
 // How an open of a LAN instrument went.

@@ -58,7 +58,7 @@ bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline, bool 
 // One call on a stream: sends it and waits for the reply of the same xid. VI_ERROR_TMO
 // without one within waitMs (-1: no limit), VI_ERROR_CONN_LOST when the peer went away,
 // VI_ERROR_IO for a refused call or a reply that makes no sense.
-ViStatus CallOn(int fd, std::string& received, uint32_t xid, uint32_t program, uint32_t version,
+ViStatus CallOn(int fd, CRecordReader& records, uint32_t xid, uint32_t program, uint32_t version,
                 uint32_t procedure, const std::string& args, int waitMs, std::string& results)
 {
     const bool infinite = waitMs < 0;
@@ -67,9 +67,6 @@ ViStatus CallOn(int fd, std::string& received, uint32_t xid, uint32_t program, u
     WriteCallHeader(w, xid, program, version, procedure);
     if (!SendAll(fd, RecordOf(w.Bytes() + args), deadline, infinite))
         return VI_ERROR_CONN_LOST;
-    CRecordReader records;
-    records.Add(received.data(), received.size());
-    received.clear();
     while (true) {
         std::string message;
         while (records.Next(message)) {
@@ -131,7 +128,7 @@ CVxi11Link::~CVxi11Link()
 
 ViStatus CVxi11Link::Call(uint32_t procedure, const std::string& args, int waitMs, std::string& results)
 {
-    return CallOn(m_fd, m_received, m_xid++, kCoreProgram, kCoreVersion, procedure, args, waitMs, results);
+    return CallOn(m_fd, m_records, m_xid++, kCoreProgram, kCoreVersion, procedure, args, waitMs, results);
 }
 
 namespace {
@@ -209,8 +206,9 @@ int Vxi11CorePort(const std::string& host, int portMapperPort, int timeoutMs)
         return 0;
     CXdrWriter w;
     w.U32(kCoreProgram).U32(kCoreVersion).U32(kProtocolTcp).U32(0);
-    std::string received, results;
-    const ViStatus s = CallOn(fd, received, 1, kPortMapperProgram, kPortMapperVersion, kPortMapperGetPort, w.Bytes(),
+    CRecordReader records;
+    std::string results;
+    const ViStatus s = CallOn(fd, records, 1, kPortMapperProgram, kPortMapperVersion, kPortMapperGetPort, w.Bytes(),
                               Left(deadline, infinite), results);
     ::close(fd);
     CXdrReader r(results);
@@ -234,9 +232,10 @@ Vxi11Open OpenVxi11(const std::string& host, int portMapperPort, const std::stri
     // create_link: client id, lock, lock time-out, device name.
     CXdrWriter w;
     w.I32(int32_t(::getpid() & 0x7FFFFFFF)).Bool(lock).U32(Wire(Left(deadline, infinite))).Opaque(device);
-    std::string received, results;
+    CRecordReader records;
+    std::string results;
     const ViStatus s =
-        CallOn(fd, received, 1, kCoreProgram, kCoreVersion, kCreateLink, w.Bytes(), Left(deadline, infinite), results);
+        CallOn(fd, records, 1, kCoreProgram, kCoreVersion, kCreateLink, w.Bytes(), Left(deadline, infinite), results);
     CXdrReader r(results);
     const uint32_t error = r.U32();
     const uint32_t id = r.U32();
