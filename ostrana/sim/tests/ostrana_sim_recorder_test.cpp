@@ -42,6 +42,9 @@ Header Split(const std::string& frame)
     return h;
 }
 
+// CH1's recorder trigger: a fault while it is above 19 mV.
+const char* const kGreaterThan19mV = ":TRIG:SEQ7:SLOP1 POS\r:TRIG:SEQ7:LEV1 0.019\r";
+
 class SimRecorder : public ::testing::Test {
 protected:
     void SetUp() override
@@ -97,6 +100,7 @@ TEST_F(SimRecorder, FaultCaptureCountsAndStoresRecordsInFiles)
         r.framesPerFault = 1;
         return 0;
     });
+    box.Feed(kGreaterThan19mV);
     box.Feed(":INIT:NAME CAPT\r");
     for (int i = 0; i < 120; ++i)
         Frame();
@@ -105,7 +109,7 @@ TEST_F(SimRecorder, FaultCaptureCountsAndStoresRecordsInFiles)
     EXPECT_EQ(h.fields[7], 100) << "100 faults, then the box stops";
     EXPECT_EQ(h.fields[16], 1);
     const std::size_t times = h.end + 2 * 500 * 4;
-    EXPECT_LT(WordAt(f, times), WordAt(f, times + 4 * 99));
+    EXPECT_LE(WordAt(f, times), WordAt(f, times + 4 * 99));
     // In files: a full record goes to a file and the count begins again.
     box.Feed(":INIT:CONT:NAME CAPT,ON\r");
     for (int i = 0; i < 101; ++i)
@@ -124,6 +128,7 @@ TEST_F(SimRecorder, FaultTimesFollowTheDateAndTimeTheProgramSet)
         return 0;
     });
     box.Feed(":SYST:DATE 2026,12,17\r:SYST:TIME 9,5,7\r");
+    box.Feed(kGreaterThan19mV);
     box.Feed(":INIT:NAME CAPT\r");
     std::string f;
     for (int i = 0; i < 3; ++i)
@@ -134,6 +139,47 @@ TEST_F(SimRecorder, FaultTimesFollowTheDateAndTimeTheProgramSet)
     const std::uint32_t set = 1797498307u;  // 2026-12-17 09:05:07 in seconds from 1970
     EXPECT_GE(first, set);
     EXPECT_LE(first, set + 5) << "the record began when the run started, on the box's clock";
+}
+
+// A fault is captured while a channel that is on meets its recorder trigger, with the time it
+// came on the box's clock; a threshold the signal (0.1 V peak on CH1) never reaches captures none.
+TEST_F(SimRecorder, FaultsComeAtTheThresholdOnTheBoxsClock)
+{
+    struct Case {
+        const char* trigger;  // CH1's type and levels (CH1 at 50 mV/div), or CH2's
+        bool faults;
+    } const cases[] = {
+        {":TRIG:SEQ7:SLOP1 NO\r", false},
+        {":TRIG:SEQ7:SLOP1 POS\r:TRIG:SEQ7:LEV1 0.019\r", true},
+        {":TRIG:SEQ7:SLOP1 POS\r:TRIG:SEQ7:LEV1 0.15\r", false},
+        {":TRIG:SEQ7:SLOP1 NEG\r:TRIG:SEQ7:LEV1 -0.05\r", true},
+        {":TRIG:SEQ7:SLOP1 NEG\r:TRIG:SEQ7:LEV1 -0.15\r", false},
+        {":TRIG:SEQ7:SLOP1 EIT\r:TRIG:SEQ7:LEV1 -0.05\r:TRIG:SEQ7:AUXLEV1 0.05\r", true},
+        {":TRIG:SEQ7:SLOP1 EIT\r:TRIG:SEQ7:LEV1 -0.15\r:TRIG:SEQ7:AUXLEV1 0.15\r", false},
+        {":TRIG:SEQ7:SLOP1 WIND\r:TRIG:SEQ7:LEV1 0.15\r:TRIG:SEQ7:AUXLEV1 0.2\r", false},
+        {":TRIG:SEQ7:SLOP2 POS\r:TRIG:SEQ7:LEV2 0.019\r", false},  // CH2 is off
+    };
+    for (const Case& c : cases) {
+        box.Feed(":TRIG:RUN:STAT 0\r:TRIG:SEQ7:SLOP1 NO\r:TRIG:SEQ7:SLOP2 NO\r");
+        box.Feed(":SYST:DATE 2026,12,17\r:SYST:TIME 9,5,7\r");
+        box.Feed(c.trigger);
+        box.Feed(":INIT:NAME CAPT\r");
+        std::string f;
+        for (int i = 0; i < 6; ++i)
+            f = Frame();
+        const Header h = Split(f);
+        if (!c.faults) {
+            EXPECT_EQ(h.fields[7], 0) << c.trigger;
+            continue;
+        }
+        ASSERT_GE(h.fields[7], 2) << c.trigger;
+        const std::uint32_t set = 1797498307u;  // 2026-12-17 09:05:07
+        for (int i = 0; i < h.fields[7]; ++i) {
+            const std::uint32_t t = WordAt(f, h.end + 2 * 500 * 4 + 4 * std::size_t(i));
+            EXPECT_GE(t, set) << c.trigger;
+            EXPECT_LE(t, set + 5) << c.trigger << ": the fault's own time, not one made up from its rank";
+        }
+    }
 }
 
 TEST_F(SimRecorder, DelayedStartWaitsThenRecords)
