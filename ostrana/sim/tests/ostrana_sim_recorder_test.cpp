@@ -7,6 +7,7 @@
 
 #include "ostrana/config_scope.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -179,6 +180,40 @@ TEST_F(SimRecorder, FaultsComeAtTheThresholdOnTheBoxsClock)
             EXPECT_GE(t, set) << c.trigger;
             EXPECT_LE(t, set + 5) << c.trigger << ": the fault's own time, not one made up from its rank";
         }
+    }
+}
+
+// Each channel's envelope is drawn on its own V/div (CH1 at 20 mV/div five divisions peak, CH4 at
+// 50 mV/div two), and a channel record spans the recording's duration: at 2 s a 1 kHz sine makes
+// 25 samples a period, so any 500 samples of it swing from peak to peak.
+TEST_F(SimRecorder, EnvelopesAndRecordsFollowTheChannelsAndTheDuration)
+{
+    box.Feed(":ZC:VOLT1:RANG:PTP 3\r:SWE:TIME 2\r:INIT:CONT:NAME REC,ON\r");
+    std::string f;
+    for (int i = 0; i < 30; ++i)
+        f = Frame();
+    const Header h = Split(f);
+    auto span = [&](int block) {
+        std::uint32_t lo = 0xFFFFF, hi = 0;
+        for (int j = 0; j < 250; ++j) {
+            lo = std::min(lo, WordAt(f, h.end + 2000 * std::size_t(block) + 8 * j) & 0xFFFFF);
+            hi = std::max(hi, WordAt(f, h.end + 2000 * std::size_t(block) + 8 * j + 4) & 0xFFFFF);
+        }
+        return double(hi - lo) / 32768.0;
+    };
+    EXPECT_NEAR(span(0), 2 * 5.0 + 2 * 6000 / 32768.0, 0.1) << "CH1 at 20 mV/div";
+    EXPECT_NEAR(span(1), 2 * 2.0 + 2 * 6000 / 32768.0, 0.1) << "CH4 at 50 mV/div";
+
+    const std::string answer = box.Feed("TRAC? INT1\r");
+    const std::size_t at = answer.find("200000");
+    ASSERT_NE(at, std::string::npos);
+    for (std::size_t from : {0u, 20000u, 49000u}) {
+        std::uint32_t lo = 0xFFFFF, hi = 0;
+        for (std::size_t i = from; i < from + 500; ++i) {
+            const std::uint32_t v = WordAt(answer, at + 6 + 4 * i) & 0xFFFFF;
+            lo = std::min(lo, v), hi = std::max(hi, v);
+        }
+        EXPECT_GT(double(hi - lo) / 32768.0, 9.5) << "samples from " << from;
     }
 }
 
