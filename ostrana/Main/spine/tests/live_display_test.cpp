@@ -217,6 +217,97 @@ TEST_F(LiveDisplay, RunStopAndSingleFreezeAndReleaseThePicture)
     ToutFermer(0);
 }
 
+// CH1's plot point i in divisions above its centre (position 0).
+double Ch1Divisions(const std::vector<std::int32_t>& points, int i) { return (524288.0 - points[std::size_t(i)]) / 32768.0; }
+
+// Rising crossings of half a division down on CH1's picture: one a period of its sine.
+int Ch1Periods(const std::vector<std::int32_t>& points)
+{
+    int n = 0;
+    for (int i = 1; i < int(points.size()); ++i)
+        n += Ch1Divisions(points, i - 1) < -0.5 && Ch1Divisions(points, i) >= -0.5;
+    return n;
+}
+
+// The box's CH1 (1 kHz, 2 divisions peak at 50 mV/div) as the running program shows it: triggered
+// at the middle of the screen on the level and slope chosen, the same phase frame after frame,
+// and as many periods on the screen as the time base chosen holds.
+TEST_F(LiveDisplay, TheTraceIsTriggeredAndItsPeriodFollowsTheTimeBase)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    cvi::OperateCommit(scope, kCtrlRunStop);
+    ASSERT_TRUE(WaitFor([] { return data[ArretAcquisition] == 0; }));
+    ASSERT_EQ(int(data[SourceTrigger]), 0);
+    ASSERT_EQ(int(data[NiveauTrigger[0]]), 0);
+    for (int slope : {+1, -1}) {
+        cvi::OperateCommit(scope, slope > 0 ? kCtrlFrontMontant : kCtrlFrontDescendant);
+        ASSERT_EQ(int(data[PenteTrigger[0]]), slope > 0 ? 0 : 1);
+        // Twenty new pictures once the slope has reached the box.
+        std::vector<std::int32_t> last;
+        ASSERT_TRUE(WaitFor([&] {
+            last = Ch1Points();
+            return slope * (Ch1Divisions(last, 260) - Ch1Divisions(last, 240)) > 0.4;
+        })) << "slope " << slope;
+        for (int frame = 0; frame < 20; ++frame) {
+            ASSERT_TRUE(WaitFor([&] { return Ch1Points() != last; })) << "frame " << frame;
+            last = Ch1Points();
+            EXPECT_NEAR(Ch1Divisions(last, 250), 0.0, 0.05) << "slope " << slope << " frame " << frame;
+            EXPECT_GT(slope * (Ch1Divisions(last, 260) - Ch1Divisions(last, 240)), 0.4) << "slope " << slope;
+            EXPECT_NEAR(Ch1Divisions(last, 125), slope * -2.0, 0.05) << "slope " << slope << ": a quarter period before";
+        }
+    }
+    struct Base {
+        int index;  // of the time-base ring
+        int periods;
+    } const bases[] = {{17, 5}, {18, 10}, {15, 1}, {16, 2}};
+    for (const Base& b : bases) {
+        cvi::OperateSetValue(scope, kCtrlBaseTemps, b.index);
+        ASSERT_EQ(int(data[BaseDeTemps]), b.index);
+        EXPECT_TRUE(WaitFor([&] { return Ch1Periods(Ch1Points()) == b.periods; }))
+            << "time base " << b.index << ": " << Ch1Periods(Ch1Points()) << " periods";
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// Autoset with the box answering it: CH1 overflowing at 20 mV/div comes back on the screen, with
+// the time base and trigger the box chose shown on the panel. A horizontal autoset's time base
+// then stays through a vertical autoset of CH1.
+TEST_F(LiveDisplay, AutosetsLeaveTheSignalOnTheScreen)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    cvi::OperateSetValue(scope, kCtrlSensib, 3);      // 20 mV/div: 5 divisions peak
+    cvi::OperateSetValue(scope, kCtrlBaseTemps, 20);  // 5 ms/div
+    cvi::OperateCommit(scope, kCtrlRunStop);
+    ASSERT_TRUE(WaitFor([] { return data[ArretAcquisition] == 0; }));
+    ASSERT_TRUE(WaitFor([] { return Ch1Periods(Ch1Points()) > 10; }));
+    cvi::OperateCommit(scope, kCtrlAutoset);
+    EXPECT_EQ(int(data[Sensibilite[0]]), 4);
+    EXPECT_EQ(int(data[BaseDeTemps]), 16);
+    EXPECT_EQ(Value(kPanelScope, kCtrlSensib), 4);
+    EXPECT_EQ(Value(kPanelScope, kCtrlBaseTemps), 16);
+    EXPECT_TRUE(WaitFor([] {
+        const std::vector<std::int32_t> p = Ch1Points();
+        const auto [lo, hi] = std::minmax_element(p.begin(), p.end());
+        return *lo > 524288 - 3 * 32768 && *hi < 524288 + 3 * 32768 && Ch1Periods(p) == 2;
+    })) << "the sine within three divisions, two periods on the screen";
+
+    cvi::OperateSetValue(scope, kCtrlBaseTemps, 18);  // 1 ms/div
+    cvi::OperateCommit(scope, kCtrlAutosetH);
+    EXPECT_EQ(int(data[BaseDeTemps]), 16);
+    cvi::OperateCommit(scope, kCtrlAutosetVoie);  // CH1's "A"
+    EXPECT_EQ(int(data[BaseDeTemps]), 16) << "the vertical autoset keeps the time base";
+    EXPECT_EQ(Value(kPanelScope, kCtrlBaseTemps), 16);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
 // A trace saved from the box (a name with a lower-case extension) and recalled: its memory
 // column shows the time base and sensitivity it was saved with, not the box's present ones.
 TEST_F(LiveDisplay, ASavedTraceIsRecalledWithItsTimeBase)
