@@ -31,6 +31,21 @@ int FailureCount()
     return failed;
 }
 
+// What is up instead: the modal window and the other windows shown, for the failure's text.
+std::string OpenWindows()
+{
+    std::string out;
+    auto name = [](const QWidget* w) {
+        return std::string(w->metaObject()->className()) + " \"" + w->windowTitle().toStdString() + "\"";
+    };
+    if (const QWidget* modal = QApplication::activeModalWidget())
+        out += "; the modal window up: " + name(modal);
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != QApplication::activeModalWidget())
+            out += "; shown: " + name(w);
+    return out;
+}
+
 std::vector<QPointer<QWidget>> OpenModalWindows()
 {
     std::vector<QPointer<QWidget>> out;
@@ -144,7 +159,7 @@ private:
         }
         if (m_clock.elapsed() > m_timeoutMs) {
             m_state = State::Failed;
-            ADD_FAILURE() << "no modal " << m_what << " appeared within " << m_timeoutMs << " ms";
+            ADD_FAILURE() << "no modal " << m_what << " appeared within " << m_timeoutMs << " ms" << OpenWindows();
             CloseAllModalWindows();
         }
     }
