@@ -376,3 +376,50 @@ TEST_F(SsiDecode, EmptyAndOneEdgeLinesGiveTheStartRecordsOnly)
             EXPECT_EQ(got, want);
         }
 }
+
+// A capture that ends inside the last frame of a network-mode bus: the FS
+// edge that closes the frame never comes, and the frame's complete words are
+// reported as any other frame's; the word cut short gives nothing.
+TEST_F(SsiDecode, NetworkModeLastFrameCutByTheCaptureEnd)
+{
+    for (const bool fsRising : {true, false}) {
+        SCOPED_TRACE(fsRising ? "rising FS" : "falling FS");
+        kCodec.Reset(m.Settings());
+        SsiLine line;
+        line.fsRising = fsRising;
+        Follow(line);
+        m.SetSetting(NetworkMode, 1);
+        m.SetSetting(FslSetting, fsRising ? 0 : 1);
+        SsiSignal g(line);
+        g.Idle(40);
+        g.Clocks(2);
+        g.Frame({0x1111, 0x2222, 0x3333, 0x4444});
+        g.Clocks(3);
+        g.Frame({0x5555, 0x6666, 0x7777, 0x8888});
+        g.Clocks(3);
+        testsignals::SignalTrace t = g.Finish(g.Position());
+        // FS active from each frame's edge to half a bit after its last word.
+        t.channels[1] = fsRising ? std::vector<uint32_t>{0, 0} : std::vector<uint32_t>{0};
+        for (const testsignals::SsiFrame& f : g.Frames())
+            t.channels[1].insert(t.channels[1].end(), {f.fsEdge, f.words.back().end + g.BitSamples() / 2});
+        // Cut in the middle of the second frame's third word.
+        const testsignals::SsiFrame& last = g.Frames()[1];
+        const uint32_t cut = last.words[2].start + 5 * g.BitSamples();
+        t.length = cut;
+        for (std::vector<uint32_t>& c : t.channels)
+            while (c.size() > 2 && c.back() >= cut)
+                c.pop_back();
+        ASSERT_EQ(t.channels[1].size() % 2, fsRising ? 1u : 0u);  // FS is active at the cut
+        std::vector<Rec> want = {{1, U, 1}};
+        for (const testsignals::SsiFrame& f : g.Frames()) {
+            want.push_back({f.words[0].start, S, 3});
+            const size_t n = &f == &last ? 2 : f.words.size();
+            for (size_t w = 0; w < n; ++w) {
+                want.push_back({f.words[w].start, RD, static_cast<int64_t>(f.words[w].value)});
+                want.push_back({f.words[w].end, WE, 2});
+            }
+            want.push_back({After(t, f.words[n - 1].end), U, 1});
+        }
+        EXPECT_EQ(Run(t), want);
+    }
+}
