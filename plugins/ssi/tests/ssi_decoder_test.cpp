@@ -423,3 +423,47 @@ TEST_F(SsiDecode, NetworkModeLastFrameCutByTheCaptureEnd)
         EXPECT_EQ(Run(t), want);
     }
 }
+
+// Words on a clock of three to five samples a period, either sampling edge,
+// both modes: every word as sent.
+TEST_F(SsiDecode, WordsAtThreeToFiveSamplesAClockPeriod)
+{
+    std::mt19937 rng(138);
+    for (const double samples : {3.0, 4.0, 5.0}) {
+        for (const bool rising : {false, true}) {
+            for (const bool network : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << samples << " samples a clock, " << (rising ? "rising" : "falling")
+                                                  << (network ? ", network" : ", normal"));
+                kCodec.Reset(m.Settings());
+                SsiLine line;
+                line.sampleRate = 5e6;
+                line.clockHz = 5e6 / samples * (1 - 1e-9);
+                line.samplingRising = rising;
+                Follow(line);
+                m.SetSetting(NetworkMode, network ? 1 : 0);
+                SsiSignal g(line);
+                ASSERT_EQ(g.BitSamples(), static_cast<uint32_t>(samples));
+                g.Idle(40);
+                g.Clocks(2);
+                std::vector<int64_t> sent;
+                for (int f = 0; f < 6; ++f) {
+                    std::vector<uint64_t> words(network ? 3 : 1);
+                    for (uint64_t& w : words) {
+                        w = rng() & 0xFFFF;
+                        sent.push_back(static_cast<int64_t>(w));
+                    }
+                    g.Frame(words);
+                    g.Clocks(3);
+                }
+                testsignals::SignalTrace t = g.Finish(g.Position() + 20);
+                if (network)
+                    testsignals::PlaceTdmFrameSync(t, g);
+                std::vector<int64_t> got;
+                for (const Rec& r : Run(t))
+                    if (r.kind == RD)
+                        got.push_back(r.value);
+                EXPECT_EQ(got, sent);
+            }
+        }
+    }
+}
