@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "busmodule/channel_cursor.h"
+#include "busmodule/serial_common.h"
 #include "busmodule/time_text.h"
 #include "lin_module.h"
 
@@ -83,7 +84,7 @@ private:
     bool Idle(double stop, int64_t next)
     {
         const double t = T();
-        const double rounding = !m_useBaud ? 1.0 + 10.0 / 8.0 : (std::fabs(t - std::round(t)) < 1e-9 ? 0.0 : 1.0 + 0.1 * t);
+        const double rounding = m_useBaud ? CharacterRounding(t, 10) : 1.0 + 10.0 / 8.0;
         return static_cast<double>(next) - stop > t + rounding;
     }
     // The exact start of the stop bit of the byte whose start bit begins at s.

@@ -123,6 +123,14 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
     return {};
 }
 
+std::vector<std::pair<int16_t, int64_t>> KindsAndValues(const std::vector<Rec>& records)
+{
+    std::vector<std::pair<int16_t, int64_t>> out;
+    for (const Rec& r : records)
+        out.emplace_back(r.kind, r.value);
+    return out;
+}
+
 std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room)
 {
     CBusCodeLists codes;
