@@ -32,7 +32,7 @@ public:
         double samples = clock * r.m_dSampleFreq;
         if (!(samples >= 1.0)) // under one sample: the default bit clock
             samples = kCodec.Field(BitClock).defaultValue * r.m_dSampleFreq;
-        h = UsableBitTime(samples) ? std::trunc(samples) : 0.0;
+        h = UsableBitTime(samples) ? samples : 0.0;
         h0 = h;
         lo = h0 * (1 - Y);
         hi = h0 * (1 + Y);
@@ -43,6 +43,10 @@ public:
     }
 
     bool Usable() const { return h >= 1.0; }
+    // How far a mid-cell edge may lie from the middle of a cell of b samples:
+    // the tolerance's half, or a sample and a half for the rounding of the
+    // edges to samples where that is more, short of the cell's ends.
+    double MidMargin(double b) const { return std::min(std::max(b * Y / 2, 1.5), b / 2 - 0.5); }
 
     // Position of transition k (0 below, the line's end at or past the count).
     int64_t Pos(int k) const { return k < 0 ? 0 : (k < v ? t[k] : lineEnd); }
@@ -79,7 +83,7 @@ private:
             if ((M + mm < L && L <= M + tt) || (M + lo < L && L <= M + hi)) {
                 s = {true, TruncPosition(M - X * h), u2};
             }
-        } else if (M + X * h + lo / 2 < L && L <= M + X * h + hi / 2) {
+        } else if (M + X * h + h / 2 - MidMargin(h) < L && L <= M + X * h + h / 2 + MidMargin(h)) {
             s.found = true;
             s.s0 = TruncPosition(M + X * h);
             s.first = std::max(IntervalOf(s.s0), u2);
@@ -136,7 +140,7 @@ private:
     int Frame(const Start& st, int64_t W, int wIndex)
     {
         const int64_t S0 = std::max<int64_t>(std::max<int64_t>(st.s0, w), 0);
-        int64_t N = S0, R = S0, bit = static_cast<int64_t>(h);
+        int64_t N = S0, R = S0, bit = std::llround(h);
         int j = 0, l = 0, ones = 0, fullWords = 0, records = 0;
         int64_t O = 0;
         int lastBit = 0;
@@ -144,11 +148,17 @@ private:
         int64_t G = 0, F = 0;
         // offsets of the mid-cell window and of the next cell start for the bit length
         int64_t gOff = 0, fOff = 0, cLo = 0, cHi = 0;
+        // Each window allows a sample and a half either way for the rounding
+        // of the edges to samples (a few samples a bit leave less than the
+        // tolerance), short of the neighbouring edges' places.
         auto offsets = [&] {
-            gOff = static_cast<int64_t>(static_cast<double>(bit) * (1 - Y) / 2);
-            fOff = static_cast<int64_t>(static_cast<double>(bit) * (1 + Y) / 2);
-            cLo = static_cast<int64_t>(std::floor(static_cast<double>(bit) * (1 - Y)));
-            cHi = static_cast<int64_t>(std::floor(static_cast<double>(bit) * (1 + Y)));
+            const double b = static_cast<double>(bit);
+            const double midMargin = MidMargin(b);
+            gOff = static_cast<int64_t>(std::floor(b / 2 - midMargin));
+            fOff = static_cast<int64_t>(std::floor(b / 2 + midMargin));
+            const double cellMargin = std::min(std::max(b * Y, 1.5), b / 2 - 0.5);
+            cLo = static_cast<int64_t>(std::floor(b - cellMargin));
+            cHi = static_cast<int64_t>(std::floor(b + cellMargin));
         };
         offsets();
         for (int u = st.first;; ++u) {
