@@ -156,9 +156,12 @@ private:
             const double midMargin = MidMargin(b);
             gOff = static_cast<int64_t>(std::floor(b / 2 - midMargin));
             fOff = static_cast<int64_t>(std::floor(b / 2 + midMargin));
-            const double cellMargin = std::min(std::max(b * Y, 1.5), b / 2 - 0.5);
-            cLo = static_cast<int64_t>(std::floor(b - cellMargin));
-            cHi = static_cast<int64_t>(std::floor(b + cellMargin));
+            // The next cell's start: a sample and a half early at most, and
+            // short of a quarter bit late (where the next cell's mid-cell
+            // edge may already lie).
+            cLo = static_cast<int64_t>(std::floor(std::min(b * (1 - Y), b - 1.5)));
+            cHi = std::min(static_cast<int64_t>(std::floor(b * (1 + Y))),
+                           static_cast<int64_t>(std::ceil(1.25 * b)) - 1);
         };
         offsets();
         for (int u = st.first;; ++u) {
@@ -171,6 +174,10 @@ private:
                 const int64_t U2 = f == S0 ? Pos(u + 3) - Pos(u + 1) : Pos(u + 2) - Pos(u);
                 for (int64_t U : {U1, U2}) {
                     const double Ud = static_cast<double>(U), hd = static_cast<double>(bit);
+                    // A length a sample off the bit time is its rounding: the
+                    // bit time stays (the more exact of the two).
+                    if (std::llabs(U - bit) <= 1 && Ud * (1 - Y) < hd && hd <= Ud * (1 + Y))
+                        break;
                     if (Ud * (1 - Y) < hd && hd <= Ud * (1 + Y)) {
                         bit = U;
                         h = static_cast<double>(U);

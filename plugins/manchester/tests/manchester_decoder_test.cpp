@@ -342,16 +342,13 @@ TEST_F(ManchesterDecode, HostileSettingsAndLines)
     }
 }
 
-// Frames read at the rate table's rates from seven samples a bit, the
-// sender's clock up to 1 % off and at any phase, with and without parity:
-// every field as sent, in order. (At four and five samples a bit a frame now
-// and then still loses its start.)
+// Frames read at the rate table's rates from four samples a bit, the sender's
+// clock up to 1 % off and at any phase, with and without parity: every field
+// as sent, in order.
 TEST_F(ManchesterDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
     for (const testsignals::RateCase& rc : testsignals::RateTable(147, true)) {
-        if (rc.samplesPerBit < 7)
-            continue;
         for (const int parity : {0, 2}) {
             SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                               << ", phase " << rc.clock.phase << ", parity " << parity);
@@ -374,3 +371,5 @@ TEST_F(ManchesterDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
         }
     }
 }
+
+
