@@ -103,6 +103,7 @@ QPixmap LoadPictureFile(const QString& path, qreal ratio)
 
 
 constexpr double kWidestRange = 1e15;  // what a spin box shows of an open range
+constexpr const char* kTypingProperty = "cviTyping";  // a number field holds typed, uncommitted text
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -508,8 +509,14 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
         // Values show and are typed with "." whatever the desktop's locale.
         s->setLocale(QLocale::c());
         s->setKeyboardTracking(false);
+        // While a person types into the field, the model's repaints leave its text alone; the
+        // value goes to the model when it is committed: Enter, leaving the field or an arrow step.
+        if (auto* line = s->findChild<QLineEdit*>())
+            QObject::connect(line, &QLineEdit::textEdited, s, [s] { s->setProperty(kTypingProperty, true); });
         QObject::connect(s, &QDoubleSpinBox::editingFinished, s, [this, s, panel, control] {
-            if (m_syncing)
+            const bool typed = s->property(kTypingProperty).toBool();
+            s->setProperty(kTypingProperty, false);
+            if (m_syncing || !typed)
                 return;
             double v = 0;
             GetCtrlVal(panel, control, v);
@@ -517,8 +524,10 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
                 OperateSetValue(panel, control, Value(s->value()));
         });
         QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [this, s, panel, control](double v) {
-            if (!m_syncing && !s->hasFocus())
-                OperateSetValue(panel, control, Value(v));
+            if (m_syncing)
+                return;
+            s->setProperty(kTypingProperty, false);
+            OperateSetValue(panel, control, Value(v));
         });
         return s;
     }
@@ -685,12 +694,19 @@ void View::SyncControl(int panel, int control, PanelView& pv)
         GetCtrlAttribute(panel, control, ATTR_MIN_VALUE, lo);
         GetCtrlAttribute(panel, control, ATTR_MAX_VALUE, hi);
         GetCtrlAttribute(panel, control, ATTR_INCR_VALUE, inc);
-        s->setDecimals(IntOf(panel, control, ATTR_PRECISION));
-        s->setRange(std::max(lo, -kWidestRange), std::min(hi, kWidestRange));
-        s->setSingleStep(inc);
         s->setReadOnly(indicator != 0);
+        // A field being typed into keeps its text until the person commits it.
+        if (s->property(kTypingProperty).toBool())
+            break;
         s->blockSignals(true);
-        s->setValue(v.number);
+        if (s->decimals() != IntOf(panel, control, ATTR_PRECISION))
+            s->setDecimals(IntOf(panel, control, ATTR_PRECISION));
+        const double rangeLo = std::max(lo, -kWidestRange), rangeHi = std::min(hi, kWidestRange);
+        if (s->minimum() != rangeLo || s->maximum() != rangeHi)
+            s->setRange(rangeLo, rangeHi);
+        s->setSingleStep(inc);
+        if (s->value() != v.number)
+            s->setValue(v.number);
         s->blockSignals(false);
         break;
     }
