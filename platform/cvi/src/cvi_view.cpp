@@ -533,7 +533,10 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
     }
     case CtrlKind::String: {
         auto* e = new QLineEdit(parent);
+        // As a number field: the repaints leave typed text alone until it is committed.
+        QObject::connect(e, &QLineEdit::textEdited, e, [e] { e->setProperty(kTypingProperty, true); });
         QObject::connect(e, &QLineEdit::editingFinished, e, [this, e, panel, control] {
+            e->setProperty(kTypingProperty, false);
             if (!m_syncing)
                 OperateSetValue(panel, control, Value(e->text().toStdString()));
         });
@@ -713,7 +716,7 @@ void View::SyncControl(int panel, int control, PanelView& pv)
     case CtrlKind::String: {
         auto* e = static_cast<QLineEdit*>(c.editor);
         e->setReadOnly(indicator != 0);
-        if (e->text().toStdString() != v.text)
+        if (!e->property(kTypingProperty).toBool() && e->text().toStdString() != v.text)
             e->setText(Q(v.text));
         break;
     }

@@ -1,16 +1,20 @@
 // The scope panel's number fields typed into as a person does while the live display runs:
 // the refresh never writes over a field being typed into, and the value reaches the box when
-// it is committed (Enter or an arrow step).
+// it is committed (Enter or an arrow step). The math editor's formula box takes keys the same way.
 #include "exit_question.h"
 #include "spine_fixture.h"
 
 #include "ostrana/controle_scope.h"
+#include "ostrana/math_fonctions.h"
+#include "ostrana/menu_scope.h"
 #include "ostrana_sim.h"
 #include "platform/cvi_view.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -193,6 +197,61 @@ TEST_F(TypedValues, ArrowStepsOfTheTriggerLevelEachReachTheBox)
     EXPECT_NEAR(model - before, 3 * step, step / 100);
     EXPECT_EQ(data[NiveauTrigger[data[SourceTrigger]]], code + 3);
     EXPECT_EQ(sends, 3);
+}
+
+TEST_F(TypedValues, FormulaTypedIntoMath3ReachesTheBox)
+{
+    QString shownWhileTyping;
+    std::string formula;
+    auto box = [this] {
+        return FenPrinc[kPanelMath] > 0 ? qobject_cast<QLineEdit*>(view->CtrlWidget(FenPrinc[kPanelMath], kMathTexte))
+                                        : nullptr;
+    };
+    std::vector<std::function<bool()>> steps{
+        [&] {
+            cvi::OperateMenu(MenuScope().menuBar, MenuScope().VertMath[2]);
+            return true;
+        },
+        [&] {
+            QLineEdit* e = box();
+            if (!e || !e->isVisible())
+                return false;
+            e->setFocus();
+            sim.Instrument().ClearTranscript();
+            return true;
+        },
+    };
+    // "ch1-ch3", a Backspace and "2", a key at a time with refresh passes between them.
+    for (Qt::Key k : {Qt::Key_C, Qt::Key_H, Qt::Key_1, Qt::Key_Minus, Qt::Key_C, Qt::Key_H, Qt::Key_3,
+                      Qt::Key_Backspace, Qt::Key_2})
+        steps.push_back([&, k] {
+            QTest::keyClick(box(), k);
+            return true;
+        });
+    steps.push_back([&] {
+        shownWhileTyping = box()->text();
+        QTest::keyClick(box(), Qt::Key_Return);
+        return true;
+    });
+    steps.push_back([&] {
+        // "Apply the function", then OK.
+        qobject_cast<QCheckBox*>(view->CtrlWidget(FenPrinc[kPanelMath], kMathAppliquer))->click();
+        return true;
+    });
+    steps.push_back([&] {
+        qobject_cast<QAbstractButton*>(view->CtrlWidget(FenPrinc[kPanelMath], kMathValider))->click();
+        return true;
+    });
+    steps.push_back([&] { return FenPrinc[kPanelMath] == 0; });
+    steps.push_back([&] {
+        formula = data[FonctionMath[2]];
+        return true;
+    });
+    RunSteps(steps);
+    EXPECT_EQ(shownWhileTyping.toStdString(), "ch1-ch2");
+    EXPECT_EQ(formula, "ch1-ch2");
+    EXPECT_EQ(data[MathActive[2]], 1);
+    EXPECT_TRUE(Received("CALC:MATH3 (ch1-ch2)"));
 }
 
 } // namespace
