@@ -3,6 +3,7 @@
 #include "spine_fixture.h"
 
 #include "ostrana/controle_scope.h"
+#include "ostrana/menu_scope.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_files.h"
@@ -248,6 +249,52 @@ TEST_F(LiveDisplay, ASavedTraceIsRecalledWithItsTimeBase)
     cvi::GetCtrlVal(scope, kCtrlMemBdt, shown);
     EXPECT_EQ(shown, TexteAffiche(Format_unite(TbaseRange[15], "s/div")));
     EXPECT_NE(shown.find("100"), std::string::npos) << shown;
+    ToutFermer(0);
+}
+
+// The file dialog answers the paths given, in turn.
+class NamedFiles : public cvi::IDialogs {
+public:
+    int MessageBox(const cvi::MessageBoxRequest& r) override { return r.enterButton; }
+    bool SelectFile(const cvi::FileRequest& r, std::string& path) override
+    {
+        filters.push_back(r.filter);
+        if (answers.empty())
+            return false;
+        path = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    }
+    bool SelectFolder(const std::string&, const std::string&, std::string&) override { return false; }
+    std::vector<std::string> answers, filters;
+};
+
+TEST_F(LiveDisplay, SavesWithoutAnExtensionGetTheFiltersOne)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    NamedFiles files;
+    cvi::SetDialogs(&files);
+    struct Case {
+        int item;
+        std::string typed, written;
+    } const cases[] = {
+        {MenuScope().SaveTrcVoie[0], "trace1", "trace1.TRC"},
+        {MenuScope().SaveTrcVoie[0], "trace2.TRC", "trace2.TRC"},
+        {MenuScope().SaveTxtVoie[0], "points", "points.TXT"},
+        {MenuScope().FichierSaveCfg, "setup1", "setup1.CFG"},
+    };
+    for (const Case& c : cases) {
+        files.answers = {(dir / c.typed).string()};
+        cvi::OperateMenu(MenuScope().menuBar, c.item);
+        EXPECT_TRUE(fs::exists(dir / c.written)) << c.typed;
+        EXPECT_FALSE(c.typed != c.written && fs::exists(dir / c.typed)) << c.typed;
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // The recall dialog's filter shows the saved set-up.
+    files.answers = {(dir / "setup1.CFG").string()};
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().FichierRappelCfg);
+    EXPECT_EQ(files.filters.back(), "*.CFG");
+    cvi::SetDialogs(nullptr);
     ToutFermer(0);
 }
 
