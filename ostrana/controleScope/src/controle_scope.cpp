@@ -238,7 +238,7 @@ void BuildPanel(int panel)
     cvi::SetCtrlAttribute(panel, kCtrlIndicateur, cvi::ATTR_INDICATOR, 1);
     for (int id : cvi::Controls(panel))
         if (id != kCtrlIndicateur && id != kCtrlMarqueSPO && id != kCtrlMarqueFFT &&
-            !(id >= kCtrlMemBdt && id < kCtrlMemNom + 4))
+            !(id >= kCtrlMemBdt && id < kCtrlMemFFT + 4) && !(id >= kCtrlMemNom && id < kCtrlMemNom + 4))
             cvi::InstallCtrlCallback(panel, id, "ControleScope");
     cvi::InstallPanelCallback(panel, "GestionTouche");
 }

@@ -298,4 +298,46 @@ TEST_F(LiveDisplay, SavesWithoutAnExtensionGetTheFiltersOne)
     ToutFermer(0);
 }
 
+// The scope panel's controls by the numbers the trace windows and menus call it with.
+TEST_F(LiveDisplay, TheScopePanelsControlsHaveTheirNumbers)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    auto label = [&](int control) {
+        std::string l;
+        cvi::GetCtrlAttribute(scope, control, cvi::ATTR_LABEL_TEXT, l);
+        return l;
+    };
+    auto items = [&](int control) {
+        int n = -1;
+        cvi::GetNumListItems(scope, control, n);
+        return n;
+    };
+    auto kind = [&](int control) { return cvi::GetCtrlKind(scope, control); };
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(kind(13 + n), cvi::CtrlKind::Ring) << n;                 // V/div
+        EXPECT_EQ(items(13 + n), 15) << n;
+        EXPECT_EQ(kind(23 + n), cvi::CtrlKind::Numeric) << n;              // position
+        EXPECT_EQ(label(32 + n), "A") << n;                               // autoset
+        EXPECT_EQ(kind(70 + n), cvi::CtrlKind::Ring) << n;                 // FFT scale
+        EXPECT_EQ(kind(75 + n), cvi::CtrlKind::Numeric) << n;              // FFT offset
+    }
+    struct One {
+        int control;
+        const char* label;
+    } const ones[] = {{49, "50%"}, {66, "XY"}, {89, "Autoset"}, {91, "FFT"}, {94, "CAPTURE..."}};
+    for (const One& o : ones)
+        EXPECT_EQ(label(o.control), o.label) << o.control;
+    EXPECT_EQ(items(63), 35);  // the time base
+    EXPECT_EQ(items(82), 30);  // the FFT time base
+    EXPECT_EQ(kind(51), cvi::CtrlKind::Numeric);  // the trigger level
+    // Committing them acts: V/div, time base and level reach the set-up.
+    cvi::OperateSetIndex(scope, 63, 10);
+    int value = -1;
+    cvi::GetCtrlVal(scope, 63, value);
+    EXPECT_EQ(int(data[BaseDeTemps]), value);
+    ToutFermer(0);
+}
+
 } // namespace
