@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -123,6 +124,15 @@ std::string TextOf(int panel, int control, Attr attr)
     return v;
 }
 
+// The screen area a window may use: its own screen's, else the primary screen's.
+QRect AvailableScreen(const QWidget* w)
+{
+    QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 // The window of a panel: its events go to the model, which decides.
 class PanelWindow : public QWidget {
 public:
@@ -150,6 +160,18 @@ protected:
     void moveEvent(QMoveEvent* e) override
     {
         QWidget::moveEvent(e);
+        // A title bar the window manager put above the screen's edge comes down inside it,
+        // where it can be taken hold of.
+        if (isWindow() && isVisible()) {
+            const QRect screen = AvailableScreen(this);
+            const QRect frame = frameGeometry();
+            if (frame.top() < screen.top() || frame.left() < screen.left())
+                QTimer::singleShot(0, this, [this, screen] {
+                    const QRect f = frameGeometry();
+                    if (f.top() < screen.top() || f.left() < screen.left())
+                        move(std::max(f.left(), screen.left()), std::max(f.top(), screen.top()));
+                });
+        }
         if (!*m_syncing && isWindow()) {
             SetPanelAttribute(m_panel, ATTR_TOP, geometry().top());
             SetPanelAttribute(m_panel, ATTR_LEFT, geometry().left());
@@ -451,8 +473,8 @@ void View::SyncPanel(int panel, PanelView& pv)
         }
     }
     if (!pv.placed) {
-        int menuHeight = pv.menuBar ? pv.menuBar->sizeHint().height() : 0;
-        (void)menuHeight;
+        if (popup && w->isWindow() && visible && !w->isVisible())
+            PlacePopup(panel, w, top, left, height, width);
         w->setGeometry(left, top, width, height);
     }
     QPalette pal = w->palette();
@@ -484,6 +506,42 @@ void View::SyncPanel(int panel, PanelView& pv)
         if (auto it = pv.controls.find(active); it != pv.controls.end())
             it->second.editor->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void View::PlacePopup(int panel, QWidget* w, int& top, int& left, int height, int width)
+{
+    // The window it opens over: the pop-up under it, else the active window, else the
+    // largest window shown.
+    QWidget* owner = nullptr;
+    const std::vector<int> popups = Popups();
+    for (auto it = std::find(popups.begin(), popups.end(), panel); it != popups.begin() && it != popups.end();) {
+        --it;
+        if (auto o = m_panels.find(*it); o != m_panels.end() && o->second->window && o->second->window->isVisible()) {
+            owner = o->second->window;
+            break;
+        }
+    }
+    if (!owner && QApplication::activeWindow() && QApplication::activeWindow() != w)
+        owner = QApplication::activeWindow();
+    if (!owner)
+        for (auto& [h, other] : m_panels) {
+            QWidget* o = other->window;
+            if (o && o != w && o->isWindow() && o->isVisible() &&
+                (!owner || o->width() * o->height() > owner->width() * owner->height()))
+                owner = o;
+        }
+    const QRect screen = AvailableScreen(owner ? owner : w);
+    // A pop-up the program gave no place opens centred on its owner (on the screen without one).
+    if (top == 0 && left == 0) {
+        const QRect around = owner ? owner->geometry() : screen;
+        top = around.center().y() - height / 2;
+        left = around.center().x() - width / 2;
+    }
+    // Its title bar inside the screen, and as much of it as fits.
+    const int titleBar = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+    top = std::max(screen.top() + titleBar, std::min(top, screen.bottom() + 1 - height));
+    left = std::max(screen.left(), std::min(left, screen.right() + 1 - width));
+    SetPanelPos(panel, top, left);
 }
 
 QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* parent, bool inToolbar)
