@@ -117,8 +117,7 @@ int OuvrirControleScope()
         int width = 0;
         cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
         cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_WIDTH, width);
-        cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT,
-                               AfficheTraceFFT ? kMainHeightWithFft : kMainHeightWithoutFft);
+        cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT, HauteurFenetrePrincipale());
     }
     return panel;
 }

@@ -105,9 +105,11 @@ TEST_F(LiveDisplay, TheFftWindowFollowsItsSwitchAcrossStopsAndStarts)
 
     Parts().LancerAffichageTrace(0);
     EXPECT_GT(FenPrinc[kWinTraceFFT], 0) << "the display's start opens it again";
+    EXPECT_EQ(MainHeight(), kMainHeightWithFft);
     cvi::OperateSetValue(scope, kCtrlFftSwitch, 0);
     EXPECT_EQ(FenPrinc[kWinTraceFFT], 0);
     EXPECT_EQ(ostrana::Setup.FFTOuverte, 0);
+    EXPECT_EQ(MainHeight(), kMainHeightWithoutFft) << "unticked, the main window is its own height again";
     Parts().FermerAffichageTrace(0);
     Parts().LancerAffichageTrace(0);
     EXPECT_EQ(FenPrinc[kWinTraceFFT], 0) << "switched off, it stays closed";
