@@ -422,13 +422,18 @@ void View::Sync()
     for (int panel : panels)
         SyncPanel(panel, *EnsurePanel(panel));
     std::vector<int> popups = Popups();
+    // A message box or file chooser up over the panels stays on top and keeps the input.
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool dialogUp = modal && !dynamic_cast<PanelWindow*>(modal);
     for (int panel : popups) {
         PanelView* pv = m_panels[panel];
-        if (pv && pv->window->isWindow()) {
+        if (pv && pv->window->isWindow() && !dialogUp) {
             pv->window->raise();
         }
     }
-    if (!popups.empty() && m_panels.count(popups.back())) {
+    if (dialogUp) {
+        modal->raise();
+    } else if (!popups.empty() && m_panels.count(popups.back())) {
         m_panels[popups.back()]->window->activateWindow();
     } else if (int active = GetActivePanel(); active && m_panels.count(active)) {
         QWidget* w = m_panels[active]->window->window();
@@ -966,7 +971,16 @@ bool View::MonitorSize(int panel, int& height, int& width)
 
 int View::MessageBox(const MessageBoxRequest& r)
 {
-    QMessageBox box;
+    // The box belongs to the window on top, the top pop-up's while one is up, so that it shows
+    // over it and takes the clicks and keys.
+    QWidget* owner = nullptr;
+    const std::vector<int> popups = Popups();
+    for (auto it = popups.rbegin(); it != popups.rend() && !owner; ++it)
+        if (auto pv = m_panels.find(*it); pv != m_panels.end() && pv->second->window && pv->second->window->isVisible())
+            owner = pv->second->window->window();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QMessageBox box(owner);
     box.setWindowTitle(Q(r.title));
     box.setText(Q(r.text));
     std::vector<QPushButton*> buttons;
