@@ -152,6 +152,11 @@ TEST_F(ScopeWindowTest, TextsColoursAndPersistenceControlsByMode)
     std::string tip;
     cvi::GetCtrlAttribute(p, kTracePersistence, cvi::ATTR_TOOLTIP, tip);
     EXPECT_EQ(tip, "Persistence");
+    // The trigger marker opens locked and its lock buttons tell how to free and lock it.
+    cvi::GetCtrlAttribute(p, kTraceTrigLocked, cvi::ATTR_TOOLTIP, tip);
+    EXPECT_EQ(tip, "Trigger marker locked: click to move it with the mouse");
+    cvi::GetCtrlAttribute(p, kTraceTrigFree, cvi::ATTR_TOOLTIP, tip);
+    EXPECT_EQ(tip, "Trigger marker free: drag it, click to lock it");
     EXPECT_EQ(Attr(p, kTracePersistence, ATTR_VISIBLE), 0);  // persistence display off
     cvi::DiscardPanel(p);
 

@@ -108,6 +108,15 @@ constexpr const char* kTypingProperty = "cviTyping";  // a number field holds ty
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A menu text as Qt shows it: "&" is a character of the text, "__x" marks the key x.
+QString MenuText(const std::string& s)
+{
+    QString t = Q(s);
+    t.replace('&', QStringLiteral("&&"));
+    t.replace(QStringLiteral("__"), QStringLiteral("&"));
+    return t;
+}
+
 QColor Rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 int IntOf(int panel, int control, Attr attr, int fallback = 0)
@@ -921,11 +930,11 @@ void View::SyncMenuBar(int panel, PanelView& pv)
                 continue;
             }
             if (e.subMenu) {
-                QMenu* sub = qm->addMenu(Q(e.text));
+                QMenu* sub = qm->addMenu(MenuText(e.text));
                 fill(sub, e.subMenu);
                 continue;
             }
-            QAction* a = qm->addAction(Q(e.text));
+            QAction* a = qm->addAction(MenuText(e.text));
             a->setCheckable(e.checked);
             a->setChecked(e.checked);
             a->setEnabled(!e.dimmed);
@@ -938,7 +947,7 @@ void View::SyncMenuBar(int panel, PanelView& pv)
     for (int menu : Menus(bar)) {
         std::string title;
         GetMenuBarAttribute(bar, menu, ATTR_ITEM_NAME, title);
-        fill(pv.menuBar->addMenu(Q(title)), menu);
+        fill(pv.menuBar->addMenu(MenuText(title)), menu);
     }
 }
 

@@ -231,6 +231,26 @@ TEST_F(PanelView, PopupsAreModalAndClosingGoesToThePanelCallback)
     EXPECT_EQ(keys, (std::vector<int>{VKEY_PAGE_UP, 'C' | KEY_CTRL, VKEY_F1 + 2}));
 }
 
+TEST_F(PanelView, MenuTextsShowTheirAmpersandsAndMarkTheirKeysWithTwoUnderscores)
+{
+    int p = NewPanel(0, "Main", 40, 40, 200, 300);
+    BindMenuCallback("Menu", [](int, int, void*, int) {});
+    int bar = NewMenuBar(p);
+    int display = NewMenu(bar, "__Display");
+    NewMenuItem(bar, display, "Min & Max", "Menu");
+    NewMenuItem(bar, display, "R&D __notes", "Menu");
+    DisplayPanel(p);
+    view->Sync();
+    QMenuBar* mb = view->MenuBarWidget(p);
+    ASSERT_NE(mb, nullptr);
+    ASSERT_EQ(mb->actions().size(), 1);
+    EXPECT_EQ(mb->actions()[0]->text(), "&Display");
+    const QList<QAction*> items = mb->actions()[0]->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Min && Max");  // shown "Min & Max", no key marked
+    EXPECT_EQ(items[1]->text(), "R&&D &notes");
+}
+
 TEST_F(PanelView, AMessageOverAPopupStaysOnTopThroughTheRepaints)
 {
     int main = NewPanel(0, "Main", 40, 40, 300, 400);
