@@ -95,7 +95,7 @@ void ChargeConfig()
     if (LangueAppli < 0 || LangueAppli > 4)
         LangueAppli = 0;
     if (done != 1) {
-        // First run: the language, the driver, then the settings are written.
+        // First run: the language, then the settings are written.
         int language = cvi::LoadPanel(0, kPanelLangue);
         if (language > 0) {
             FenPrinc[kPanelLangue] = language;
@@ -111,21 +111,12 @@ void ChargeConfig()
                 }
             }
         }
-        Message(MsgInformation, DisConnectUSBMsg);
+        // The USB driver installation has no counterpart here (udev rules give the access,
+        // README), so neither has its step: unplugging the instrument, the installation's wait
+        // and plugging it in again.
         cvi::SetWaitCursor(1);
         MAJ_FichierAide();
-        int driver = cvi::LoadPanel(0, kPanelDriver);
-        if (driver > 0) {
-            FenPrinc[kPanelDriver] = driver;
-            ChangeLanguePanelDriver(driver, kDriverText);
-            cvi::InstallPopup(driver);
-            // The installers have no counterpart here: udev rules give the access (README).
-            cvi::ProcessSystemEvents();
-            cvi::DiscardPanel(driver);
-            FenPrinc[kPanelDriver] = 0;
-        }
         cvi::SetWaitCursor(0);
-        Message(MsgInformation, ConnectUSBMsg);
         if (language > 0) {
             cvi::DiscardPanel(language);
             FenPrinc[kPanelLangue] = 0;

@@ -3,6 +3,7 @@
 #include "spine_fixture.h"
 
 #include "ostrana/controle_scope.h"
+#include "ostrana/menu_scope.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_files.h"
@@ -104,9 +105,11 @@ TEST_F(LiveDisplay, TheFftWindowFollowsItsSwitchAcrossStopsAndStarts)
 
     Parts().LancerAffichageTrace(0);
     EXPECT_GT(FenPrinc[kWinTraceFFT], 0) << "the display's start opens it again";
+    EXPECT_EQ(MainHeight(), kMainHeightWithFft);
     cvi::OperateSetValue(scope, kCtrlFftSwitch, 0);
     EXPECT_EQ(FenPrinc[kWinTraceFFT], 0);
     EXPECT_EQ(ostrana::Setup.FFTOuverte, 0);
+    EXPECT_EQ(MainHeight(), kMainHeightWithoutFft) << "unticked, the main window is its own height again";
     Parts().FermerAffichageTrace(0);
     Parts().LancerAffichageTrace(0);
     EXPECT_EQ(FenPrinc[kWinTraceFFT], 0) << "switched off, it stays closed";
@@ -339,6 +342,94 @@ TEST_F(LiveDisplay, ASavedTraceIsRecalledWithItsTimeBase)
     cvi::GetCtrlVal(scope, kCtrlMemBdt, shown);
     EXPECT_EQ(shown, TexteAffiche(Format_unite(TbaseRange[15], "s/div")));
     EXPECT_NE(shown.find("100"), std::string::npos) << shown;
+    ToutFermer(0);
+}
+
+// The file dialog answers the paths given, in turn.
+class NamedFiles : public cvi::IDialogs {
+public:
+    int MessageBox(const cvi::MessageBoxRequest& r) override { return r.enterButton; }
+    bool SelectFile(const cvi::FileRequest& r, std::string& path) override
+    {
+        filters.push_back(r.filter);
+        if (answers.empty())
+            return false;
+        path = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    }
+    bool SelectFolder(const std::string&, const std::string&, std::string&) override { return false; }
+    std::vector<std::string> answers, filters;
+};
+
+TEST_F(LiveDisplay, SavesWithoutAnExtensionGetTheFiltersOne)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    NamedFiles files;
+    cvi::SetDialogs(&files);
+    struct Case {
+        int item;
+        std::string typed, written;
+    } const cases[] = {
+        {MenuScope().SaveTrcVoie[0], "trace1", "trace1.TRC"},
+        {MenuScope().SaveTrcVoie[0], "trace2.TRC", "trace2.TRC"},
+        {MenuScope().SaveTxtVoie[0], "points", "points.TXT"},
+        {MenuScope().FichierSaveCfg, "setup1", "setup1.CFG"},
+    };
+    for (const Case& c : cases) {
+        files.answers = {(dir / c.typed).string()};
+        cvi::OperateMenu(MenuScope().menuBar, c.item);
+        EXPECT_TRUE(fs::exists(dir / c.written)) << c.typed;
+        EXPECT_FALSE(c.typed != c.written && fs::exists(dir / c.typed)) << c.typed;
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // The recall dialog's filter shows the saved set-up.
+    files.answers = {(dir / "setup1.CFG").string()};
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().FichierRappelCfg);
+    EXPECT_EQ(files.filters.back(), "*.CFG");
+    cvi::SetDialogs(nullptr);
+    ToutFermer(0);
+}
+
+// The scope panel's controls by the numbers the trace windows and menus call it with.
+TEST_F(LiveDisplay, TheScopePanelsControlsHaveTheirNumbers)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    auto label = [&](int control) {
+        std::string l;
+        cvi::GetCtrlAttribute(scope, control, cvi::ATTR_LABEL_TEXT, l);
+        return l;
+    };
+    auto items = [&](int control) {
+        int n = -1;
+        cvi::GetNumListItems(scope, control, n);
+        return n;
+    };
+    auto kind = [&](int control) { return cvi::GetCtrlKind(scope, control); };
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(kind(13 + n), cvi::CtrlKind::Ring) << n;                 // V/div
+        EXPECT_EQ(items(13 + n), 15) << n;
+        EXPECT_EQ(kind(23 + n), cvi::CtrlKind::Numeric) << n;              // position
+        EXPECT_EQ(label(32 + n), "A") << n;                               // autoset
+        EXPECT_EQ(kind(70 + n), cvi::CtrlKind::Ring) << n;                 // FFT scale
+        EXPECT_EQ(kind(75 + n), cvi::CtrlKind::Numeric) << n;              // FFT offset
+    }
+    struct One {
+        int control;
+        const char* label;
+    } const ones[] = {{49, "50%"}, {66, "XY"}, {89, "Autoset"}, {91, "FFT"}, {94, "CAPTURE..."}};
+    for (const One& o : ones)
+        EXPECT_EQ(label(o.control), o.label) << o.control;
+    EXPECT_EQ(items(63), 35);  // the time base
+    EXPECT_EQ(items(82), 30);  // the FFT time base
+    EXPECT_EQ(kind(51), cvi::CtrlKind::Numeric);  // the trigger level
+    // Committing them acts: V/div, time base and level reach the set-up.
+    cvi::OperateSetIndex(scope, 63, 10);
+    int value = -1;
+    cvi::GetCtrlVal(scope, 63, value);
+    EXPECT_EQ(int(data[BaseDeTemps]), value);
     ToutFermer(0);
 }
 
