@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,12 +27,15 @@
 
 #include "bus_data_item.h"
 #include "bus_property_dlg.h"
+#include "find_dlg.h"
 #include "file_dialogs.h"
 #include "frame_document.h"
 #include "hwproc_sim.h"
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "platform/ui_call.h"
+#include "title_tip_combo.h"
+#include "wave_view.h"
 #include "tip_list_box.h"
 #include "velmora_doc.h"
 #include "view_item.h"
@@ -42,6 +47,7 @@ using namespace velmora;
 using hwproc::SimSignalPlan;
 
 constexpr unsigned kRoadBusProperty = 33075;
+constexpr unsigned kRoadFindData = 32799;
 constexpr int kSda = SimSignalPlan::kI2cSdaChannel, kScl = SimSignalPlan::kI2cSclChannel;
 
 // A control of a decoder's sheet by its id.
@@ -303,6 +309,96 @@ TEST_F(DecodingRoad, TheDecodersDefaultsReadTheSimulatedUnitAtTheDefaultSampling
     ASSERT_TRUE(RunSingle());
     ASSERT_TRUE(Trigger(ID_BUS_PACKET_LIST) || PacketList());
     ASSERT_NO_FATAL_FAILURE(ExpectDecoded(buses, "defaults"));
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+
+// A decoded byte found as the trace shows it: Ctrl+F on the UART bus, its Data item, the Min
+// Value box taken whole (double click, Ctrl+A) and "4D" typed with Shift, or "0X4D" as the
+// trace writes it; Next puts bar A on the byte's packet.
+TEST_F(DecodingRoad, FindTakesADecodedByteAsTheTraceShowsIt)
+{
+    const RoadBus uart{"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart},
+                       [](QDialog& s, const std::vector<std::string>&) {
+                           auto* baud = SheetControl<QComboBox>(s, 1009);
+                           ASSERT_NE(baud, nullptr);
+                           baud->setEditText(QString::number(SimSignalPlan::kUartBaud));
+                       }};
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith({uart}));
+    ASSERT_TRUE(RunSingle());
+    ASSERT_TRUE(Trigger(ID_BUS_PACKET_LIST) || PacketList());
+    CVelmoraDoc& doc = ActiveDocument()->GetDoc();
+    const int row = RowOfModule("uartv10000");
+    ASSERT_GE(row, 0);
+    // The first data byte after the Ds bar whose hexadecimal digits hold a letter (0X4D, say).
+    const double ds = doc.GetBars().GetBarPosition(3);
+    int64_t expected = -1;
+    char hex[8] = "";
+    for (const TraceValue& v : TraceValues(row)) {
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(v.value & 0xFF));
+        if (v.kind == 4000 && v.start >= ds && std::strpbrk(hex, "ABCDEF")) {
+            expected = v.start;
+            break;
+        }
+    }
+    ASSERT_GE(expected, 0) << "no such byte on the trace: " << Describe(TraceValues(row));
+
+    ActivateFrame();
+    ASSERT_TRUE(Trigger(kRoadFindData));
+    CFindDlg* find = nullptr;
+    ASSERT_TRUE(plat::WaitPumping([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CFindDlg*>(w); d && d->isVisible())
+                find = d;
+        return find != nullptr;
+    }, 10000));
+    const QString busName = QString::fromLocal8Bit(doc.GetViewItem(row)->GetName());
+    const int entry = find->RowList()->findText(busName);
+    ASSERT_GE(entry, 0) << busName.toStdString();
+    find->RowList()->setCurrentIndex(entry);
+    const int data = find->BusItemList()->findText("Data");
+    ASSERT_GE(data, 0);
+    find->BusItemList()->setCurrentIndex(data);
+    QLineEdit* min = find->MinEdit();
+    ASSERT_TRUE(min->isEnabled());
+    find->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(find));
+
+    struct Typing {
+        const char* how;
+        std::function<void()> select;
+        std::string typed;  // letters go with Shift held, as a person types capitals
+    };
+    const std::vector<Typing> cases = {
+        {"double click", [&] { QTest::mouseDClick(min, Qt::LeftButton, {}, min->rect().center()); }, hex},
+        {"Ctrl+A", [&] { QTest::keyClick(min, Qt::Key_A, Qt::ControlModifier); }, "0X" + std::string(hex)},
+    };
+    for (const Typing& t : cases) {
+        SCOPED_TRACE(t.how);
+        QTest::mouseClick(min, Qt::LeftButton, {}, min->rect().center());
+        t.select();
+        EXPECT_EQ(min->selectedText(), min->text()) << "the box is not taken whole";
+        for (char c : t.typed) {
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                QTest::keyPress(min, Qt::Key_Shift);
+                QTest::keyClick(min, c, Qt::ShiftModifier);
+                QTest::keyRelease(min, Qt::Key_Shift);
+            } else {
+                QTest::keyClick(min, c);
+            }
+        }
+        EXPECT_EQ(min->text().toStdString(), hex);
+        // "=" chosen again: the search starts afresh at the Start At bar (Ds).
+        find->ConditionList()->setCurrentIndex(1);
+        find->ConditionList()->setCurrentIndex(0);
+        find->NextButton()->click();
+        EXPECT_DOUBLE_EQ(doc.GetBars().GetBarPosition(1), static_cast<double>(expected));
+    }
+    // The packet list shows the byte as it was typed.
+    bool listed = false;
+    for (const std::string& line : PacketListRows())
+        listed = listed || line.find(std::string("|") + hex) != std::string::npos;
+    EXPECT_TRUE(listed) << hex;
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
