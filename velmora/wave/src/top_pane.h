@@ -135,6 +135,9 @@ private:
     std::string BarName(int bar) const;
     std::string BoxText(int box);
     std::string RangeText(std::string* tooltip);
+    // The position the display read-outs are about: the view's centre, or while a page of a
+    // page-by-page job is composed, that page's centre.
+    double ReadoutCentre(const WaveInfo& wave) const;
     plat::PRect PlainRect(int column, int row) const;
     bool TriggerUsable() const;
     void DrawBox(plat::CPainter& dc, int box);
@@ -163,6 +166,7 @@ private:
     QScrollBar* m_vbar = nullptr;
     bool m_bPrinting = false;
     int m_nPrintPage = 1;
+    bool m_bPrintCurrentView = false;  // the job prints what the screen shows
     plat::UiCallReceiver m_uiCalls;  // the document's calls from the capture thread
 };
 

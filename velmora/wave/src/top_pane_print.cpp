@@ -193,6 +193,9 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     const std::string date = QDate::currentDate().toString(QStringLiteral(" yyyy-MM-dd")).toStdString();
     m_doc->SetPrinting(true);
     m_nPrintPage = info.currentPage;
+    const bool currentView = info.preview ? m_doc->GetPrintSettings().range == kPrintCurrentPage
+                                          : info.printSelection;
+    m_bPrintCurrentView = currentView;
     const int unitsY = l.unitsY;
     auto pageDc = [&](plat::PPoint origin) {
         SetViewportOrg(painter, info, origin.x, origin.y);
@@ -215,8 +218,6 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     if (wave) {
         const int height = std::max(wave->GetClientHeight(), CWaveView::kLabelStrip + dso + 1);
         plat::CPainter dc(painter, CPrintTimeRuler::kPrintWidth + 4, height, unitsY);
-        const bool currentView = info.preview ? m_doc->GetPrintSettings().range == kPrintCurrentPage
-                                              : info.printSelection;
         if (currentView) {
             info.maxPage = info.minPage = 1;
             wave->SetPrintCurrentView(true);

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -734,4 +735,80 @@ TEST(WavePrintJob, TheWindowsCommandsPrintThroughItsTopPane)
 
     delete frame;
     SetCaptureHost(previous);
+}
+
+namespace {
+
+// One word of a page as pdftotext -bbox gives it (points).
+struct PdfWord {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+
+struct PdfPageWords {
+    double width = 0, height = 0;
+    std::vector<PdfWord> words;
+};
+
+// The words of every page of a PDF file.
+std::vector<PdfPageWords> PdfWords(const QString& file)
+{
+    std::vector<PdfPageWords> pages;
+    const std::string html = RunTool("pdftotext", {"-bbox", file, "-"});
+    auto number = [](const std::string& s, size_t from, const char* key) {
+        const size_t at = s.find(std::string(key) + "=\"", from);
+        return at == std::string::npos ? 0.0 : std::stod(s.substr(at + std::strlen(key) + 2));
+    };
+    size_t at = 0;
+    while ((at = html.find('<', at)) != std::string::npos) {
+        if (html.compare(at, 6, "<page ") == 0) {
+            pages.push_back({number(html, at, "width"), number(html, at, "height"), {}});
+        } else if (html.compare(at, 6, "<word ") == 0 && !pages.empty()) {
+            const size_t open = html.find('>', at), close = html.find("</word>", at);
+            PdfWord w{number(html, at, "xMin"), number(html, at, "yMin"), number(html, at, "xMax"),
+                      number(html, at, "yMax"), html.substr(open + 1, close - open - 1)};
+            pages.back().words.push_back(w);
+        }
+        ++at;
+    }
+    return pages;
+}
+
+}  // namespace
+
+// Every page of a job reads its own place: "Display Pos" is the page's centre and "Display
+// Range" its first and last sample (50 divisions of 10 samples a page), not the screen's.
+TEST(WavePrintJob, EachPageReadsItsOwnPlace)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    for (const PdfCase& pc : {PdfCase{true, 600}, PdfCase{false, 1200}}) {
+        SCOPED_TRACE(std::string(pc.landscape ? "landscape " : "portrait ") + std::to_string(pc.dpi));
+        HookReset reset;
+        QTemporaryDir dir;
+        PrintFixture f;
+        f.AddUsualRows();
+        f.MakeViews(800, 340);
+        f.top.SetIndexMode(2);
+        // The screen shows samples 3000 to 3500.
+        f.wave->SetCenterPosition(3250);
+        const QString file = dir.path() + "/wave.pdf";
+        AnswerDialogs({file, pc.dpi, pc.landscape, true, nullptr, nullptr});
+        ASSERT_TRUE(f.top.OnFilePrint());
+        const std::vector<PdfPageWords> pages = PdfWords(file);
+        ASSERT_EQ(pages.size(), 21u);
+        for (int page : {1, 2, 7}) {
+            SCOPED_TRACE(page);
+            std::vector<std::string> words;
+            for (const PdfWord& w : pages[static_cast<size_t>(page - 1)].words)
+                words.push_back(w.text);
+            auto has = [&](const std::string& t) { return std::find(words.begin(), words.end(), t) != words.end(); };
+            const int first = (page - 1) * 500;
+            EXPECT_TRUE(has("Pos:" + std::to_string(first + 250)));
+            if (pc.landscape)  // a portrait page's column is too narrow for the whole range text
+                EXPECT_TRUE(has("Range:" + std::to_string(first)));
+        }
+        // The screen's own read-outs are back after the job.
+        EXPECT_EQ(f.top.Readouts()[2].text, "Display Pos:3250");
+    }
 }
