@@ -137,7 +137,11 @@ void CCTopPaneView::Layout()
     CheckUiThread("CCTopPaneView layout");
     m_nClientWidth = width();
     m_nClientHeight = height();
-    m_columns = LayoutTopPane(m_nClientWidth, m_nColumnSet, m_bPrinting, FirstMonitorWidth());
+    // On paper the read-outs spread over their frame, all five columns of them.
+    if (m_bPrinting && m_nPrintLayoutWidth > 0)
+        m_columns = LayoutTopPane(m_nPrintLayoutWidth, m_nColumnSet, true, 0);
+    else
+        m_columns = LayoutTopPane(m_nClientWidth, m_nColumnSet, m_bPrinting, FirstMonitorWidth());
     const int sb = m_vbar->sizeHint().width();
     m_vbar->setGeometry(width() - sb, 0, sb, height());
     m_vbar->setVisible(m_columns.scrollBar);
@@ -337,8 +341,15 @@ void CCTopPaneView::DrawReadouts(plat::CPainter& dc, int width)
     const int ave = dc.GetTextMetrics().aveCharWidth;
     for (int slot : {0, 1, 2, 3, 9}) {
         std::string text = texts[slot].text;
-        if (slot == 3)
+        if (slot == 3) {
             text = CutRangeText(text, ave, width, m_columns.count);
+            // On paper the range also keeps out of the next column in the printer's font.
+            if (m_bPrinting) {
+                const int room = m_columns.x[2] - m_columns.x[1] - 6;
+                while (text.size() > 4 && PrintedTextWidth(dc, text) > room)
+                    text = text.substr(0, text.size() - 4) + "...";
+            }
+        }
         dc.TextOut(texts[slot].rect.left + 3, texts[slot].rect.top + 1, text);
         if (slot == 1 && m_doc->m_bAnalyticRange) {
             const double period = m_doc->ComputeSamplePeriod();
