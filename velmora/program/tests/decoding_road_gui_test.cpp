@@ -12,6 +12,12 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -28,6 +34,8 @@
 #include "bus_data_item.h"
 #include "bus_property_dlg.h"
 #include "find_dlg.h"
+#include "frame_states.h"
+#include "print_job.h"
 #include "file_dialogs.h"
 #include "frame_document.h"
 #include "hwproc_sim.h"
@@ -399,6 +407,102 @@ TEST_F(DecodingRoad, FindTakesADecodedByteAsTheTraceShowsIt)
     for (const std::string& line : PacketListRows())
         listed = listed || line.find(std::string("|") + hex) != std::string::npos;
     EXPECT_TRUE(listed) << hex;
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+
+// One word of a printed page as pdftotext -bbox gives it (points).
+struct PrintedWord {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+struct PrintedPage {
+    double width = 0, height = 0;
+    std::vector<PrintedWord> words;
+};
+
+std::vector<PrintedPage> PrintedWords(const QString& file)
+{
+    QProcess p;
+    p.start("pdftotext", {"-bbox", file, "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    const std::string html = p.readAllStandardOutput().toStdString();
+    auto number = [&](size_t from, const std::string& key) {
+        const size_t at = html.find(key + "=\"", from);
+        return at == std::string::npos ? 0.0 : std::stod(html.substr(at + key.size() + 2));
+    };
+    std::vector<PrintedPage> pages;
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        if (html.compare(at, 6, "<page ") == 0) {
+            pages.push_back({number(at, "width"), number(at, "height"), {}});
+        } else if (html.compare(at, 6, "<word ") == 0 && !pages.empty()) {
+            const size_t open = html.find('>', at), close = html.find("</word>", at);
+            pages.back().words.push_back({number(at, "xMin"), number(at, "yMin"), number(at, "xMax"),
+                                          number(at, "yMax"), html.substr(open + 1, close - open - 1)});
+        }
+    }
+    return pages;
+}
+
+// File > Print of a decoded UART capture to a PDF file at 600 and 1200 dots per inch: each page
+// reads out its own place, and no text of a page runs into another or off the sheet.
+TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const RoadBus uart{"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart},
+                       [](QDialog& s, const std::vector<std::string>&) {
+                           auto* baud = SheetControl<QComboBox>(s, 1009);
+                           ASSERT_NE(baud, nullptr);
+                           baud->setEditText(QString::number(SimSignalPlan::kUartBaud));
+                       }};
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith({uart}));
+    ASSERT_TRUE(RunSingle());
+    struct Paper {
+        int dpi;
+        bool landscape;
+    };
+    for (const Paper paper : {Paper{600, true}, Paper{1200, false}}) {
+        SCOPED_TRACE(std::to_string(paper.dpi) + (paper.landscape ? " landscape" : " portrait"));
+        const QString file = QString::fromStdString(Folder()) + QString("/print%1.pdf").arg(paper.dpi);
+        SetPrintDialogHook([&](QPrintDialog& dlg) {
+            QPrinter* p = dlg.printer();
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(file);
+            p->setResolution(paper.dpi);
+            p->setPageSize(QPageSize(QPageSize::A4));
+            p->setPageOrientation(paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+            return true;
+        });
+        ActivateFrame();
+        const bool printed = Trigger(ID_FILE_PRINT);
+        SetPrintDialogHook(nullptr);
+        ASSERT_TRUE(printed);
+        const std::vector<PrintedPage> pages = PrintedWords(file);
+        ASSERT_GE(pages.size(), 3u);
+        std::vector<std::string> positions;
+        for (size_t n = 0; n < 3; ++n) {
+            SCOPED_TRACE("page " + std::to_string(n + 1));
+            const PrintedPage& page = pages[n];
+            for (size_t i = 0; i < page.words.size(); ++i) {
+                const PrintedWord& a = page.words[i];
+                if (i > 0 && page.words[i - 1].text == "Display" && a.text.rfind("Pos:", 0) == 0)
+                    positions.push_back(a.text);
+                EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= page.width && a.y1 <= page.height) << a.text;
+                for (size_t j = i + 1; j < page.words.size(); ++j) {
+                    const PrintedWord& b = page.words[j];
+                    constexpr double e = 0.25;
+                    EXPECT_FALSE(a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e)
+                        << "\"" << a.text << "\" and \"" << b.text << "\"";
+                }
+            }
+        }
+        ASSERT_EQ(positions.size(), 3u);
+        EXPECT_NE(positions[0], positions[1]);
+        EXPECT_NE(positions[1], positions[2]);
+    }
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
