@@ -504,6 +504,44 @@ TEST_F(WaveWindowRoad, APrintedPageKeepsItsBlocksApart)
         EXPECT_LT(readoutBottom, rulerTop);
 }
 
+// "Hide time of waveform" turned off on the captured channels: every span label lies where
+// neither level line of its row runs (its glyphs clear of the line by a pixel), on rows of the
+// program's own height.
+TEST_F(WaveWindowRoad, SpanLabelsStayClearOfTheirTrace)
+{
+    const bool shown = View().IsIndexModeShow();
+    ASSERT_TRUE(Trigger(ID_HIDE_TIME));
+    ASSERT_NE(View().IsIndexModeShow(), shown);
+    if (!View().IsIndexModeShow())
+        ASSERT_TRUE(Trigger(ID_HIDE_TIME));
+    const QImage img = View().Render();
+    int labelled = 0, crossed = 0;
+    for (int r = 0; r < Doc().GetViewItemCount(); ++r) {
+        const CViewItem* item = Doc().GetViewItem(r);
+        plat::PRect rc;
+        if (!item || item->IsBus() || !item->IsShown() || !View().GetRowRect(r, rc) || rc.bottom > img.height())
+            continue;
+        const QRgb line = qRgb(item->GetColor() & 0xFF, (item->GetColor() >> 8) & 0xFF, (item->GetColor() >> 16) & 0xFF);
+        for (int x = 1; x + 1 < img.width(); ++x) {
+            // A column where a level line runs (an edge column is left out: it crosses the row).
+            const bool high = img.pixel(x, rc.top + 3) == line && img.pixel(x - 1, rc.top + 3) == line &&
+                              img.pixel(x + 1, rc.top + 3) == line;
+            const bool low = img.pixel(x, rc.bottom - 3) == line && img.pixel(x - 1, rc.bottom - 3) == line &&
+                             img.pixel(x + 1, rc.bottom - 3) == line;
+            if (high == low)
+                continue;
+            for (int y = rc.top; y < rc.bottom; ++y) {
+                if (img.pixel(x, y) != qRgb(255, 255, 255))
+                    continue;
+                ++labelled;
+                crossed += high ? (y >= rc.top + 2 && y <= rc.top + 5) : (y >= rc.bottom - 4 && y <= rc.bottom - 2);
+            }
+        }
+    }
+    EXPECT_GT(labelled, 0) << "no span label on the captured rows";
+    EXPECT_EQ(crossed, 0);
+}
+
 // Two captures compared with synchronised scrolling: the compared one follows the moves and
 // the zoom of the other.
 TEST_F(WaveWindowRoad, TheComparedCaptureFollowsTheWaveformsMovesAndZoom)
