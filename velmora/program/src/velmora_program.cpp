@@ -319,6 +319,7 @@ bool CVelmoraProgram::Start()
         dialog.Run();
     });
     p.documentHost = std::make_unique<CAppDocumentHost>(io, app);
+    p.documentHost->SetFrame([&host] { return host.Frame(); });
     SetDocumentHost(p.documentHost.get());
     param_tables::SetModelSource([&io, &app] { return param_tables::MakeModelInfo(io.GetIdentity(), &app.GetModelOptions()); });
     p.barShortcuts = std::make_unique<CBarShortcutProjectHost>(app.GetAccelerators());
