@@ -318,7 +318,7 @@ TEST_F(ListWindowRoad, ARenamedRowsColumnTakesTheNewNamesWidth)
 }
 
 // During a repetitive run the frame's moving keys (Down, Up, PageDown, PageUp, End, Home) step
-// no bar and scroll no listing; after the run Down steps the bar again.
+// no bar and scroll no listing; after the run Down works again.
 TEST_F(ListWindowRoad, TheMovingKeysStepNoBarDuringARun)
 {
     CFrameDocument* doc = ActiveDocument();
@@ -342,12 +342,16 @@ TEST_F(ListWindowRoad, TheMovingKeysStepNoBarDuringARun)
     ASSERT_TRUE(Trigger(ID_STOP));
     ASSERT_TRUE(WaitIdle(*doc));
 
+    // After the run Down steps bar B again, or scrolls the listing when the bar is at its end.
     View().setFocus();
     Key(Qt::Key_B);
+    QApplication::processEvents();
     const double before = Doc().GetBars().GetBarPosition(2);
+    const int firstBefore = View().GetFirstSample();
     Key(Qt::Key_Down);
     QApplication::processEvents();
-    EXPECT_NE(Doc().GetBars().GetBarPosition(2), before);
+    EXPECT_TRUE(Doc().GetBars().GetBarPosition(2) != before || View().GetFirstSample() != firstBefore)
+        << "Down did nothing after the run";
 }
 
 }  // namespace
