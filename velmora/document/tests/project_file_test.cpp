@@ -6,6 +6,7 @@
 
 #include "capture_host.h"
 #include "handshake_wave_view.h"
+#include "host_stubs.h"
 
 #include <zlib.h>
 
@@ -122,10 +123,7 @@ TEST_F(ProjectFileTest, RoundTripKeepsTheCaptureAndWritesTheSameBytes)
     EXPECT_EQ(ReadFile(PathOf("b.qvs")), ReadFile(PathOf("a.qvs")));
 
     // the transition lists decoded from the loaded samples are those of the original
-    struct : ICaptureHost {
-        CIoControl* GetIoControl() override { return nullptr; }
-        void LeaveContrastList(CVelmoraDoc&) override {}
-    } captureHost;
+    velmora_test::CaptureHostStub captureHost;
     ICaptureHost* previous = SetCaptureHost(&captureHost);
     velmora_test::HandshakeWaveView va(a), vb(b);
     a.AddView(&va);

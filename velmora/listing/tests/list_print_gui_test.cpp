@@ -3,6 +3,7 @@
 // and read back with poppler's tools, the print colours, a page without the
 // lists, and the preview.
 #include "capture_host.h"
+#include "host_stubs.h"
 #include "list_data_view.h"
 #include "list_fixture.h"
 #include "list_pos_view.h"
@@ -85,10 +86,8 @@ struct HookReset {
     }
 };
 
-class ToolbarHost : public ICaptureHost {
+class ToolbarHost : public velmora_test::CaptureHostStub {
 public:
-    CIoControl* GetIoControl() override { return nullptr; }
-    void LeaveContrastList(CVelmoraDoc&) override {}
     void LoadToolbarState() override { ++toolbarLoads; }
     int toolbarLoads = 0;
 };

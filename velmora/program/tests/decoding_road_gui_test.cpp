@@ -36,6 +36,8 @@
 #include "find_dlg.h"
 #include "frame_states.h"
 #include "print_job.h"
+#include "bus_trigger_sheet.h"
+#include "platform/property_sheet.h"
 #include "file_dialogs.h"
 #include "frame_document.h"
 #include "hwproc_sim.h"
@@ -54,6 +56,8 @@ namespace {
 using namespace velmora;
 using hwproc::SimSignalPlan;
 
+// T&rigger > Bus Trigger Setup ...
+constexpr unsigned kRoadBusTriggerSetup = 32810;
 constexpr unsigned kRoadBusProperty = 33075;
 constexpr unsigned kRoadFindData = 32799;
 constexpr int kSda = SimSignalPlan::kI2cSdaChannel, kScl = SimSignalPlan::kI2cSclChannel;
@@ -504,6 +508,43 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
         EXPECT_NE(positions[1], positions[2]);
     }
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+// With a decoded bus the Bus Trigger sheet offers its "Protocol Analyzer Trigger" page; on it the
+// sheet's buttons, Help the last of them, and the page's controls lie wholly inside the sheet.
+TEST_F(DecodingRoad, TheProtocolTriggerPageShowsTheSheetsButtonsWhole)
+{
+    const std::vector<RoadBus> buses = {
+        {"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart}, {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith(buses));
+    bool shown = false;
+    auto sheet = velmora_test::AnswerModalOf<CBusTriggerSheet>([&](CBusTriggerSheet& s) {
+        ASSERT_TRUE(s.HasProtocolPage());
+        s.SetActivePage(1);
+        ASSERT_TRUE(plat::WaitPumping([&] { return s.GetActiveIndex() == 1 && s.GetPage(1)->isVisible(); }, 5000));
+        QApplication::processEvents();
+        shown = true;
+        const QRect inside = s.rect();
+        for (int id : {plat::kSheetOkId, plat::kSheetCancelId, plat::kSheetApplyId, plat::kSheetHelpId}) {
+            QPushButton* b = s.Button(id);
+            ASSERT_NE(b, nullptr) << id;
+            EXPECT_TRUE(b->isVisible()) << id;
+            EXPECT_TRUE(inside.contains(b->geometry())) << b->text().toStdString() << " leaves the sheet";
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString() << " is cut";
+        }
+        QWidget* page = s.GetPage(1);
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            const QRect r(w->mapTo(&s, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(inside.contains(r)) << w->objectName().toStdString() << " leaves the sheet";
+        }
+        s.reject();
+    });
+    ASSERT_TRUE(Trigger(kRoadBusTriggerSetup));
+    EXPECT_TRUE(sheet.Answered());
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -567,6 +568,35 @@ TEST_F(WaveWindowRoad, TheComparedCaptureFollowsTheWaveformsMovesAndZoom)
     EXPECT_EQ(partner->GetCenterPosition(), std::trunc(moved->GetCenterPosition()));
     ASSERT_TRUE(Trigger(kFrameCmdZoomIn));
     EXPECT_EQ(second->GetDoc().GetParam().GetZoomScale(), first->GetDoc().GetParam().GetZoomScale());
+}
+
+// During a repetitive run the frame's moving keys leave the waveform alone: Down and Up select
+// no other row, Home and End do not jump to the ends of the record; after the run they do.
+TEST_F(WaveWindowRoad, TheMovingKeysMoveNothingDuringARun)
+{
+    CFrameDocument* doc = ActiveDocument();
+    const int selected = Doc().GetSelectedRow();
+    ASSERT_GE(selected, 0);
+    const double length = Doc().GetRecordLength();
+    View().setFocus();
+    ASSERT_TRUE(Trigger(ID_REPETITIVE_RUN));
+    ASSERT_TRUE(plat::WaitPumping([&] { return doc->IsRunning(); }, 5000));
+    for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Home, Qt::Key_End}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Key(key);
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().GetSelectedRow(), selected);
+        const double half = View().GetHalfScreenSamples();
+        EXPECT_GT(View().GetCenterPosition(), half + 1) << "at the start";
+        EXPECT_LT(View().GetCenterPosition(), length - half - 1) << "at the end";
+    }
+    ASSERT_TRUE(Trigger(ID_STOP));
+    ASSERT_TRUE(WaitIdle(*doc));
+
+    View().setFocus();
+    Key(Qt::Key_Home);
+    QApplication::processEvents();
+    EXPECT_LT(View().GetCenterPosition(), View().GetHalfScreenSamples() + 1) << "Home goes to the start after the run";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // mapping of the view, and whole jobs with their dialog and preview, printed
 // to PDF files read back with poppler's tools.
 #include "button_pane_fixture.h"
+#include "host_stubs.h"
 #include "capture_host.h"
 #include "print_dialog_cus.h"
 #include "print_job.h"
@@ -115,10 +116,8 @@ struct PrintFixture : panetest::PaneDocFixture {
 };
 
 // Records the LoadToolbarState call that ends a preview.
-class ToolbarHost : public ICaptureHost {
+class ToolbarHost : public velmora_test::CaptureHostStub {
 public:
-    CIoControl* GetIoControl() override { return nullptr; }
-    void LeaveContrastList(CVelmoraDoc&) override {}
     void LoadToolbarState() override { ++toolbarLoads; }
     int toolbarLoads = 0;
 };
