@@ -83,10 +83,28 @@ protected:
     }
 };
 
+// Without the unit poll, which marks the settings changed at each of its ticks while no run goes
+// on: the cases below read the mark that a run or a dialog leaves.
+class RunRulesWithoutPoll : public RunRulesRoad {
+protected:
+    void SetUp() override
+    {
+        m_pollMs = FrameTimings::unitPollMs;
+        FrameTimings::unitPollMs = 3600 * 1000;
+        RunRulesRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        RunRulesRoad::TearDown();
+        FrameTimings::unitPollMs = m_pollMs;
+    }
+    int m_pollMs = 0;
+};
+
 // In the double mode the trigger position goes to the unit only when the run prepares the
 // sampling settings: a position the unit has not been given reaches it with the first run
 // after Channels Setup's OK.
-TEST_F(RunRulesRoad, TheRunAfterChannelsSetupSendsTheSamplingSettings)
+TEST_F(RunRulesWithoutPoll, TheRunAfterChannelsSetupSendsTheSamplingSettings)
 {
     CParamClass& p = Doc().GetParam();
     p.SetTriggerPageMode(false);
