@@ -98,7 +98,7 @@ protected:
         // The "PDF" entry asks for the file to print into.
         auto chooser = velmora_test::AnswerModal<QFileDialog>([this](QFileDialog& dialog) {
             EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-            dialog.selectFile(QString::fromStdString(pdf));
+            velmora_test::ChooseFile(dialog, QString::fromStdString(pdf));
             QMetaObject::invokeMethod(&dialog, "accept");
         });
         ASSERT_EQ(cvi::OperateCommit(p, kPrPrint), 0);

@@ -316,7 +316,7 @@ TEST_F(PanelView, FileAndFolderSelectionUseTheFileDialog)
         std::fclose(f);
     velmora_test::AnswerModal<QFileDialog>([file](QFileDialog& dialog) {
         EXPECT_EQ(dialog.nameFilters().join(";"), "*.CFG");
-        dialog.selectFile(QString::fromStdString(file));
+        velmora_test::ChooseFile(dialog, QString::fromStdString(file));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     std::string path;

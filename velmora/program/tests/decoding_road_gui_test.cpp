@@ -289,7 +289,7 @@ TEST_F(DecodingRoad, UartI2cAndSpiDecodeTheUnitsBytesAndDoSoAgainAfterReopening)
     // Saved, closed, opened again from the recent-file list, captured again.
     const std::string path = Folder() + "/road.qvs";
     auto save = velmora_test::AnswerModalOf<CSaveProjectDialog>([&](CSaveProjectDialog& dlg) {
-        dlg.selectFile(QString::fromStdString(path));
+        velmora_test::ChooseFile(dlg, QString::fromStdString(path));
         static_cast<QDialog&>(dlg).accept();
     });
     Key(Qt::Key_S, Qt::ControlModifier);

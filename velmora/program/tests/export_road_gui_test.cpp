@@ -66,7 +66,7 @@ TEST_F(ExportRoad, ExportWaveformFromTheMenuWritesTheFileWithTheViewsScale)
     auto answer = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
         static_cast<QRadioButton*>(e.Control(CWaveExportDlg::kIdYes))->click();  // with the header
         e.selectNameFilter("CSV Files(*.csv)");
-        e.selectFile(QString::fromStdString(chosen));
+        velmora_test::ChooseFile(e, QString::fromStdString(chosen));
         e.accept();
     });
     ASSERT_TRUE(Trigger(ID_EXPORT_WAVEFORM));
@@ -133,7 +133,7 @@ TEST_F(ExportRoad, ACloseOrACaptureDuringAnExportStopsItFirst)
         const size_t boxesBefore = Boxes().size();
         auto dialog = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
             e.selectNameFilter("CSV Files(*.csv)");
-            e.selectFile(QString::fromStdString(chosen));
+            velmora_test::ChooseFile(e, QString::fromStdString(chosen));
             e.accept();
         });
         bool done = false, stoppedFirst = false;
@@ -186,7 +186,7 @@ TEST_F(ExportRoad, AnExportFileNothingOpensIsReported)
     const std::string chosen = Folder() + "/unopened";
     auto answer = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
         e.selectNameFilter("CSV Files(*.csv)");
-        e.selectFile(QString::fromStdString(chosen));
+        velmora_test::ChooseFile(e, QString::fromStdString(chosen));
         e.accept();
     });
     ASSERT_TRUE(Trigger(ID_EXPORT_WAVEFORM));
