@@ -823,6 +823,25 @@ TEST_F(ProjectFileTest, SaveKeepsLinksPermissionsAndClearsKilledSaves)
                                                "link2.qvs", "real.qvs"}));
 }
 
+// A link another user planted at the project's name is replaced by the saved project: the file
+// it names stays as it was.
+TEST_F(ProjectFileTest, SaveReplacesALinkOfAnotherUser)
+{
+    namespace fs = std::filesystem;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root to be made";
+    WriteFile(PathOf("victim.txt"), {1, 2, 3});
+    fs::create_symlink("victim.txt", PathOf("planted.qvs"));
+    ASSERT_EQ(lchown(PathOf("planted.qvs").c_str(), 65534, 65534), 0);
+    CVelmoraDoc doc;
+    MakeCapture(doc);
+    ASSERT_TRUE(Save(doc, "planted.qvs"));
+    EXPECT_EQ(ReadFile(PathOf("victim.txt")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PathOf("planted.qvs"))));
+    CVelmoraDoc back;
+    EXPECT_TRUE(back.OnOpenDocument(PathOf("planted.qvs")));
+}
+
 // A replaced file keeps who may read and write it, never its set-user or set-group id bit; a new
 // file follows the mask in force at that save.
 TEST_F(ProjectFileTest, SaveKeepsPermissionBitsOnlyAndFollowsTheCurrentMask)
