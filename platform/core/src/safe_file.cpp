@@ -123,6 +123,18 @@ std::FILE* CSafeFile::Stream()
     return m_stream;
 }
 
+std::string CSafeFile::WritePath() const
+{
+    if (m_fd < 0)
+        return std::string();
+    const std::string own = "/proc/self/fd/" + std::to_string(m_fd);
+    struct stat viaName {}, viaDescriptor {};
+    if (::stat(own.c_str(), &viaName) == 0 && ::fstat(m_fd, &viaDescriptor) == 0 &&
+        viaName.st_ino == viaDescriptor.st_ino && viaName.st_dev == viaDescriptor.st_dev)
+        return own;
+    return m_temp;
+}
+
 bool CSafeFile::Write(const void* data, size_t size)
 {
     if (m_fd < 0 || m_writeFailed)

@@ -92,13 +92,23 @@ TEST_F(SafeFileTest, TheFileAppearsWholeAtTheCommitWithItsMode)
     EXPECT_EQ(Read(target), "second");
     EXPECT_EQ(ModeOf(target), 0604u);
 
+    // Written by name (as a library does) through the write path: the same new file.
+    {
+        plat::CSafeFile file(target.string());
+        ASSERT_TRUE(file.Open());
+        std::ofstream(file.WritePath(), std::ios::binary) << "by name";
+        EXPECT_EQ(Read(target), "second");
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(Read(target), "by name");
+
     // Left uncommitted (or abandoned): the target stays as it was and the new file goes.
     {
         plat::CSafeFile file(target.string());
         ASSERT_TRUE(file.Open());
         ASSERT_TRUE(file.Write("third"));
     }
-    EXPECT_EQ(Read(target), "second");
+    EXPECT_EQ(Read(target), "by name");
     EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
 
     // A target that cannot be replaced (a folder): false, nothing left behind.

@@ -586,9 +586,7 @@ bool WriteXlsx(const std::string& path, const CWorkbook& book, std::string& erro
         error = failed + " (" + std::strerror(file.Error()) + ").";
         return false;
     }
-    const std::string own = "/proc/self/fd/" + std::to_string(file.Descriptor());
-    std::error_code ownError;
-    const std::string temp = fs::exists(own, ownError) ? own : file.TemporaryPath();
+    const std::string temp = file.WritePath();
     // libxlsxwriter writes its numbers with the C library's printf: "." whatever the locale.
     plat::CNumericScope numbers;
     lxw_workbook_options options{};

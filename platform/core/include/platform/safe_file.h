@@ -46,6 +46,10 @@ public:
     // The file the commit replaces (the target, or what an own link of it names).
     const std::string& Destination() const { return m_destination; }
     const std::string& TemporaryPath() const { return m_temp; }
+    // A name for code that opens files by name only (a library, a printer): it reaches the new
+    // file itself through its descriptor, whatever is done to the names in the folder; the new
+    // file's name where the system offers no such entry.
+    std::string WritePath() const;
 
 private:
     bool Fail(int error);
