@@ -1,4 +1,5 @@
 #include "ostrana/prog_aveugle.h"
+#include "platform/safe_file.h"
 
 #include "command_io.h"
 #include "ostrana/communication.h"
@@ -292,11 +293,11 @@ int RecevoirFichier(ViSession s, const std::string& path, int temporary)
     SuppressEnd(s, false);
     if (got < h.length + 2)
         return status < 0 ? int(status) : -1;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    const bool written = f && std::fwrite(buffer.data(), 1, std::size_t(h.length), f) == h.length;
-    const bool closed = f && std::fclose(f) == 0;
-    if (!written || !closed) {
-        if (f)
+    plat::CSafeFile file(path);
+    const bool opened = file.Open();
+    if (!opened || !file.Write(buffer.data(), std::size_t(h.length)) || !file.Commit()) {
+        // The file the instrument sent could not be kept: nothing stays under its name.
+        if (opened)
             std::remove(path.c_str());
         cvi::MessagePopup(Texte(TitreErreurFichier), Texte(MsgErreurCreationFichier));
         return kPcFileNotWritten;

@@ -397,6 +397,25 @@ TEST_F(WaveWindowRoad, CaptureWindowBringsARunningToolToTheFront)
     running.waitForFinished(3000);
 }
 
+// Capture Window with the tool running but none of its windows found (a tool without any): the
+// window system's answer is not taken for a success, the command says so.
+TEST_F(WaveWindowRoad, CaptureWindowSaysSoWhenNoWindowOfTheToolCameForward)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no window system to ask (DISPLAY is not set)";
+    const QString tool = QString::fromStdString(Folder()) + "/Grabwell";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", tool));
+    QProcess running;
+    running.start(tool, {"30"});
+    ASSERT_TRUE(running.waitForStarted(3000));
+    Trigger(kFrameCmdCaptureWindow);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Find Window Error");
+    running.kill();
+    running.waitForFinished(3000);
+}
+
 // Every hook of the window's panes is served by the program.
 TEST_F(WaveWindowRoad, ThePanesOfTheProgramsWindowHaveEveryHook)
 {

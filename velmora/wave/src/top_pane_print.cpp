@@ -437,7 +437,8 @@ bool CCTopPaneView::OnFilePrint()
     CWavePrintInfo info;
     if (!OnPreparePrinting(info, printer))
         return false;
-    return PrintPages(printer, info);
+    CPrintFileGuard file(printer);
+    return PrintPages(printer, info) && file.Commit();
 }
 
 bool CCTopPaneView::OnFilePrintPreview()

@@ -1,4 +1,5 @@
 #include "ostrana/setup_files.h"
+#include "platform/safe_file.h"
 
 #include "ostrana/config_scope.h"
 #include "ostrana/panels.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -138,11 +140,10 @@ void ChargeConfig()
 
 void SauveConfig()
 {
-    std::ofstream out{DataPath("setup.7up"), std::ios::binary | std::ios::trunc};
-    if (!out)
-        return;
+    std::ostringstream out;
     out << "1\r\n" << LangueAppli << "\r\n" << NomFichierScope << "\r\n" << RepertoireExcel << "\r\n"
         << PathVelmora << "\r\n";
+    plat::WriteFileSafely(DataPath("setup.7up"), out.str());
 }
 
 // --- the per-instrument ".ini" ----------------------------------------------------------
@@ -252,18 +253,14 @@ int LireSetupAveugle(const std::string& path, int defaultsOnly)
 void SauverSetupAveugle(const std::string& path)
 {
     {
-        std::ofstream out{path, std::ios::binary | std::ios::trunc};
-        if (!out) {
+        plat::CSafeFile out(path);
+        const bool written = out.Open() && out.Write(kIniHeader, std::strlen(kIniHeader)) &&
+                             out.Write(&Setup, sizeof Setup) && out.Write(PtRef, sizeof PtRef) &&
+                             out.Write(UnitRef, sizeof UnitRef) && out.Write(PtRefFFT, sizeof PtRefFFT) &&
+                             out.Write(UnitRefFFT, sizeof UnitRefFFT) &&
+                             out.Write(kIniTrailer, std::strlen(kIniTrailer)) && out.Commit();
+        if (!written)
             Message(TitreErreurFichier5, MsgErreurCreationFichierSetup);
-        } else {
-            out.write(kIniHeader, std::strlen(kIniHeader));
-            out.write(reinterpret_cast<const char*>(&Setup), sizeof Setup);
-            out.write(reinterpret_cast<const char*>(PtRef), sizeof PtRef);
-            out.write(reinterpret_cast<const char*>(UnitRef), sizeof UnitRef);
-            out.write(reinterpret_cast<const char*>(PtRefFFT), sizeof PtRefFFT);
-            out.write(reinterpret_cast<const char*>(UnitRefFFT), sizeof UnitRefFFT);
-            out.write(kIniTrailer, std::strlen(kIniTrailer));
-        }
     }
     for (int ch = 0; ch < 4; ++ch) {
         if (data[MathActive[ch]])

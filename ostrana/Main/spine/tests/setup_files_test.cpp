@@ -298,6 +298,21 @@ TEST_F(SetupFiles, SavingSwitchesOffMathAndMissingChannelsInTheCfg)
     EXPECT_TRUE(fs::exists(dir / "Dir.ini.CFG"));
 }
 
+// Links planted at the set-up's names never lead the save elsewhere: the files they name stay as
+// they were, and the set-up is written under its own names.
+TEST_F(SetupFiles, LinksAtTheSetupNamesAreReplacedNotFollowed)
+{
+    WriteFile(dir / "victim", "the victim's own file");
+    fs::create_symlink(dir / "victim", dir / "Linked.ini");
+    fs::create_symlink(dir / "victim", dir / "Linked.ini.CFG");
+    SauverSetupAveugle((dir / "Linked.ini").string());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFile(dir / "victim"), "the victim's own file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "Linked.ini")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "Linked.ini.CFG")));
+    EXPECT_EQ(ChargeConfigScope((dir / "Linked.ini.CFG").string(), 1), 1);
+}
+
 TEST_F(SetupFiles, ReferenceTracesClearByChannelOrAll)
 {
     PtRef[0][0] = 0;
