@@ -16,7 +16,7 @@ class TestSandbox {
 public:
     TestSandbox()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vt-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             return;
         m_root = pattern;
@@ -49,14 +49,14 @@ public:
         if (m_root.empty())
             return;
         LeaveCase();
-        // A short name: socket paths below it have little room (108 bytes).
-        m_case = m_root / ("c" + std::to_string(++m_cases));
-        std::filesystem::create_directories(m_case / "tmp");
-        std::filesystem::create_directories(m_case / "config");
-        ::setenv("TEST_TMPDIR", (m_case / "tmp").c_str(), 1);
-        ::setenv("TMPDIR", (m_case / "tmp").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (m_case / "config").c_str(), 1);
-        ::setenv("VELMORA_CONFIG_DIR", (m_case / "config").c_str(), 1);
+        // Short names: the socket paths a case makes below them have little room (108 bytes).
+        m_case = m_root / std::to_string(++m_cases);
+        std::filesystem::create_directories(m_case / "t");
+        std::filesystem::create_directories(m_case / "c");
+        ::setenv("TEST_TMPDIR", (m_case / "t").c_str(), 1);
+        ::setenv("TMPDIR", (m_case / "t").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_case / "c").c_str(), 1);
+        ::setenv("VELMORA_CONFIG_DIR", (m_case / "c").c_str(), 1);
     }
     void LeaveCase()
     {
