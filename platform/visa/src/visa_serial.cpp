@@ -17,14 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Remaining(Clock::time_point deadline, int timeoutMs)
-{
-    if (timeoutMs < 0)
-        return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
-}
-
 bool SpeedOf(ViUInt32 baud, speed_t& speed)
 {
     struct Rate {
@@ -94,24 +86,12 @@ public:
     ViStatus Send(const std::string& bytes, int timeoutMs) override
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::write(m_fd, bytes.data() + sent, bytes.size() - sent);
-            if (n > 0) {
-                sent += size_t(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd p{m_fd, POLLOUT, 0};
-                if (::poll(&p, 1, Remaining(deadline, timeoutMs)) != 1)
-                    return VI_ERROR_TMO;
-                continue;
-            }
-            return errno == EIO ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
-        }
-        return VI_SUCCESS;
+        const int error = PutAll(m_fd, bytes, deadline, timeoutMs < 0, ::write);
+        if (error == 0)
+            return VI_SUCCESS;
+        if (error == ETIMEDOUT)
+            return VI_ERROR_TMO;
+        return error == EIO ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
     }
 
     ViStatus Receive(std::string& into, int timeoutMs) override
@@ -119,7 +99,7 @@ public:
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         while (true) {
             pollfd p{m_fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, Remaining(deadline, timeoutMs));
+            const int ready = ::poll(&p, 1, PollWaitMs(deadline, timeoutMs < 0));
             if (ready == 0)
                 return VI_ERROR_TMO;
             if (ready < 0) {

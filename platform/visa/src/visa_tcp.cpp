@@ -15,12 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Remaining(Clock::time_point deadline, int timeoutMs)
+ssize_t SendNoSignal(int fd, const void* data, size_t size)
 {
-    if (timeoutMs < 0)
-        return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
+    return ::send(fd, data, size, MSG_NOSIGNAL);
 }
 
 class CTcpLink : public CTransport {
@@ -31,24 +28,12 @@ public:
     ViStatus Send(const std::string& bytes, int timeoutMs) override
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n > 0) {
-                sent += size_t(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd p{m_fd, POLLOUT, 0};
-                if (::poll(&p, 1, Remaining(deadline, timeoutMs)) != 1)
-                    return VI_ERROR_TMO;
-                continue;
-            }
-            return errno == EPIPE || errno == ECONNRESET ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
-        }
-        return VI_SUCCESS;
+        const int error = PutAll(m_fd, bytes, deadline, timeoutMs < 0, SendNoSignal);
+        if (error == 0)
+            return VI_SUCCESS;
+        if (error == ETIMEDOUT)
+            return VI_ERROR_TMO;
+        return error == EPIPE || error == ECONNRESET ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
     }
 
     ViStatus Receive(std::string& into, int timeoutMs) override
@@ -56,7 +41,7 @@ public:
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         while (true) {
             pollfd p{m_fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, Remaining(deadline, timeoutMs));
+            const int ready = ::poll(&p, 1, PollWaitMs(deadline, timeoutMs < 0));
             if (ready == 0)
                 return VI_ERROR_TMO;
             if (ready < 0) {
@@ -83,6 +68,37 @@ private:
 };
 
 } // namespace
+
+int PollWaitMs(Clock::time_point deadline, bool infinite)
+{
+    if (infinite)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+int PutAll(int fd, const std::string& bytes, Clock::time_point deadline, bool infinite,
+           ssize_t (*put)(int, const void*, size_t))
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = put(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, PollWaitMs(deadline, infinite)) != 1)
+                return ETIMEDOUT;
+            continue;
+        }
+        return n < 0 ? errno : EIO;
+    }
+    return 0;
+}
 
 std::unique_ptr<CTransport> OpenTcp(const std::string& host, int port, int timeoutMs)
 {

@@ -4,11 +4,21 @@
 #include "platform/onc_rpc.h"
 #include "platform/visa_backend.h"
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace plat::visa {
+
+// The wait that poll takes until deadline: what is left of it in ms, -1 when there is no limit.
+int PollWaitMs(std::chrono::steady_clock::time_point deadline, bool infinite);
+// Puts every byte through put (a send or a write on fd), waiting for fd to take more until the
+// deadline. 0 when all went, ETIMEDOUT when the deadline came first, else the errno that ended it.
+int PutAll(int fd, const std::string& bytes, std::chrono::steady_clock::time_point deadline, bool infinite,
+           ssize_t (*put)(int, const void*, size_t));
 
 // A connection to host:port within timeoutMs; null when nobody answers there.
 std::unique_ptr<CTransport> OpenTcp(const std::string& host, int port, int timeoutMs);

@@ -25,34 +25,14 @@ constexpr int kReplyMarginMs = 1000;
 // The wait for destroy_link when a session closes.
 constexpr int kDestroyWaitMs = 1000;
 
-int Left(Clock::time_point deadline, bool infinite)
+ssize_t SendNoSignal(int fd, const void* data, size_t size)
 {
-    if (infinite)
-        return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
+    return ::send(fd, data, size, MSG_NOSIGNAL);
 }
 
 bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline, bool infinite)
 {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, Left(deadline, infinite)) != 1)
-                return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
+    return PutAll(fd, bytes, deadline, infinite, SendNoSignal) == 0;
 }
 
 // One call on a stream: sends it and waits for the reply of the same xid. VI_ERROR_TMO
@@ -84,7 +64,7 @@ ViStatus CallOn(int fd, CRecordReader& records, uint32_t xid, uint32_t program, 
         if (records.Bad())
             return VI_ERROR_IO;
         pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, Left(deadline, infinite));
+        const int ready = ::poll(&p, 1, PollWaitMs(deadline, infinite));
         if (ready == 0)
             return VI_ERROR_TMO;
         if (ready < 0) {
@@ -209,7 +189,7 @@ int Vxi11CorePort(const std::string& host, int portMapperPort, int timeoutMs)
     CRecordReader records;
     std::string results;
     const ViStatus s = CallOn(fd, records, 1, kPortMapperProgram, kPortMapperVersion, kPortMapperGetPort, w.Bytes(),
-                              Left(deadline, infinite), results);
+                              PollWaitMs(deadline, infinite), results);
     ::close(fd);
     CXdrReader r(results);
     const uint32_t port = s == VI_SUCCESS ? r.U32() : 0;
@@ -223,19 +203,19 @@ Vxi11Open OpenVxi11(const std::string& host, int portMapperPort, const std::stri
     const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeoutMs);
     status = VI_ERROR_RSRC_NFOUND;
     // The port mapper: where the core channel listens.
-    const int corePort = Vxi11CorePort(host, portMapperPort, Left(deadline, infinite));
+    const int corePort = Vxi11CorePort(host, portMapperPort, PollWaitMs(deadline, infinite));
     if (corePort == 0)
         return Vxi11Open::NoPortMapper;  // no instrument registered there either
-    const int fd = ConnectTcp(host, corePort, Left(deadline, infinite));
+    const int fd = ConnectTcp(host, corePort, PollWaitMs(deadline, infinite));
     if (fd < 0)
         return Vxi11Open::Failed;
     // create_link: client id, lock, lock time-out, device name.
     CXdrWriter w;
-    w.I32(int32_t(::getpid() & 0x7FFFFFFF)).Bool(lock).U32(Wire(Left(deadline, infinite))).Opaque(device);
+    w.I32(int32_t(::getpid() & 0x7FFFFFFF)).Bool(lock).U32(Wire(PollWaitMs(deadline, infinite))).Opaque(device);
     CRecordReader records;
     std::string results;
     const ViStatus s =
-        CallOn(fd, records, 1, kCoreProgram, kCoreVersion, kCreateLink, w.Bytes(), Left(deadline, infinite), results);
+        CallOn(fd, records, 1, kCoreProgram, kCoreVersion, kCreateLink, w.Bytes(), PollWaitMs(deadline, infinite), results);
     CXdrReader r(results);
     const uint32_t error = r.U32();
     const uint32_t id = r.U32();
