@@ -353,33 +353,13 @@ TEST_F(ManchesterSetup, DialogGroupsAndItsHelp)
     CSetupWizardDlg d(m);
     d.show();
     EXPECT_TRUE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
-    const struct {
-        const char* title;
-        std::vector<int> ids;
-        std::vector<QString> labels;
-    } groups[] = {
+    const std::vector<busui::testing::GroupBoxLayout> groups = {
         {"Pin Assignment", {17071}, {"Channel:"}},
         {"Protocol Analyzer Format", {17039, 17040, 17041, 17042}, {"Item", "Color", "Data Format", "Data", "Parity"}},
         {"Protocol Analyzer Property", {17032, 17036, 17057, 17072, 17037, 17038, 17034, 17029}, {"Bit Clock:"}},
         {"Diagram", {17059}, {}},
     };
-    const QList<QGroupBox*> boxes = d.findChildren<QGroupBox*>();
-    EXPECT_EQ(boxes.size(), 4);
-    for (const auto& g : groups) {
-        SCOPED_TRACE(g.title);
-        QGroupBox* box = nullptr;
-        for (QGroupBox* b : boxes)
-            if (b->title() == QString::fromLatin1(g.title))
-                box = b;
-        ASSERT_NE(box, nullptr);
-        for (int id : g.ids)
-            EXPECT_NE(box->findChild<QWidget*>(QString::number(id)), nullptr) << id;
-        QStringList texts;
-        for (QLabel* l : box->findChildren<QLabel*>())
-            texts << l->text();
-        for (const QString& l : g.labels)
-            EXPECT_TRUE(texts.contains(l)) << l.toStdString();
-    }
+    busui::testing::ExpectGroupBoxes(d, groups);
 
     std::vector<std::string> pages;
     auto old = busui::SetHelpOpener([&](const std::string& p) { pages.push_back(p); });

@@ -255,33 +255,13 @@ TEST_F(MillerSetup, DialogGroupsAndItsHelp)
     CSetupWizardDlg d(m, 0);
     d.show();
     EXPECT_TRUE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
-    const struct {
-        const char* title;
-        std::vector<int> ids;
-        std::vector<QString> labels;
-    } groups[] = {
+    const std::vector<busui::testing::GroupBoxLayout> groups = {
         {"Pin Assignment", {17004}, {"Channel:"}},
         {"Protocol Analyzer Property", {17049, 17050, 17051, 17010, 17009, 17015}, {"Bit Clock:"}},
         {"Protocol Analyzer Format", {17054, 17055, 17056, 17057, 17058, 17059, 17060, 17061},
          {"Item", "Color", "Data Format", "Start", "Data", "Parity", "Stop"}},
     };
-    const QList<QGroupBox*> boxes = d.findChildren<QGroupBox*>();
-    EXPECT_EQ(boxes.size(), 3);
-    for (const auto& g : groups) {
-        SCOPED_TRACE(g.title);
-        QGroupBox* box = nullptr;
-        for (QGroupBox* b : boxes)
-            if (b->title() == QString::fromLatin1(g.title))
-                box = b;
-        ASSERT_NE(box, nullptr);
-        for (int id : g.ids)
-            EXPECT_NE(box->findChild<QWidget*>(QString::number(id)), nullptr) << id;
-        QStringList texts;
-        for (QLabel* l : box->findChildren<QLabel*>())
-            texts << l->text();
-        for (const QString& l : g.labels)
-            EXPECT_TRUE(texts.contains(l)) << l.toStdString();
-    }
+    busui::testing::ExpectGroupBoxes(d, groups);
     CSettingPage page(m, "Configuration");
     QStringList pageGroups;
     for (QGroupBox* b : page.findChildren<QGroupBox*>())
