@@ -22,19 +22,12 @@ using namespace spine_test;
 using namespace ostrana;
 using ostranasim::COstranaSim;
 
-class LiveDisplay : public SpineTest {
+class LiveDisplay : public SpineBoxTest {
 protected:
-    void SetUp() override
-    {
-        SpineTest::SetUp();
-        WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
-        ASSERT_TRUE(sim.Start());
-        RemapToBox(sim);
-    }
     void TearDown() override
     {
         Parts().FermerAffichageTrace(0);
-        SpineTest::TearDown();
+        SpineBoxTest::TearDown();
     }
     // Changes the box's own set-up, as its front panel would.
     template <class F>
@@ -69,7 +62,6 @@ protected:
         cvi::GetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT, h);
         return h;
     }
-    COstranaSim sim;
 };
 
 TEST_F(LiveDisplay, TheIndicatorFollowsTheBoxsAcquisition)

@@ -29,22 +29,18 @@ using namespace spine_test;
 
 namespace {
 
-class PopupPlaces : public SpineTest {
+class PopupPlaces : public SpineBoxTest {
 protected:
     void SetUp() override
     {
-        SpineTest::SetUp();
-        WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
-        ASSERT_TRUE(sim.Start());
-        RemapToBox(sim);
+        SpineBoxTest::SetUp();
         view.emplace();  // after the model's reset, which would drop it as the observer
     }
     void TearDown() override
     {
         view.reset();
-        SpineTest::TearDown();
+        SpineBoxTest::TearDown();
     }
-    ostranasim::COstranaSim sim;
     std::optional<cvi::View> view;
 };
 

@@ -138,4 +138,18 @@ protected:
     cvi::ScopedClock useClock{clock};
 };
 
+// A spine test beside a running simulated box, the link's addresses pointing at it and the
+// set-up file of a bench instrument in place.
+class SpineBoxTest : public SpineTest {
+protected:
+    void SetUp() override
+    {
+        SpineTest::SetUp();
+        WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
+        ASSERT_TRUE(sim.Start());
+        RemapToBox(sim);
+    }
+    ostranasim::COstranaSim sim;
+};
+
 } // namespace spine_test

@@ -31,20 +31,17 @@ using namespace spine_test;
 
 namespace {
 
-class TypedValues : public SpineTest {
+class TypedValues : public SpineBoxTest {
 protected:
     void SetUp() override
     {
-        SpineTest::SetUp();
-        WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
-        ASSERT_TRUE(sim.Start());
-        RemapToBox(sim);
+        SpineBoxTest::SetUp();
         view.emplace();  // after the model's reset, which would drop it as the observer
     }
     void TearDown() override
     {
         view.reset();
-        SpineTest::TearDown();
+        SpineBoxTest::TearDown();
     }
     // The delays of the trigger-position commands the box received, in order.
     std::vector<double> Delays()
@@ -115,7 +112,6 @@ protected:
         return [] { return true; };
     }
 
-    ostranasim::COstranaSim sim;
     std::optional<cvi::View> view;
 };
 
