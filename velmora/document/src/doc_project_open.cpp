@@ -28,6 +28,21 @@ namespace velmora {
 
 namespace {
 
+// Runs an archive through the document: false when it raises what a damaged, short or
+// unwritable file raises.
+template <class F>
+bool WithoutArchiveFault(F run)
+{
+    try {
+        run();
+        return true;
+    } catch (const plat::CArchiveException&) {
+    } catch (const plat::CFileException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
+
 const plat::StringEntry kProjectStrings[] = {
     {IDS_PREVIEW_LOW_VERSION, "Warning:Low in V2.02 can't carry on preview.\n", nullptr, nullptr},
     {IDS_CASE_LEMMA, "case lemma", nullptr, nullptr},
@@ -171,16 +186,10 @@ bool CVelmoraDoc::OnOpenDocument(const std::string& path)
     plat::CStdFile file;
     bool ok = file.Open(path, plat::CStdFile::modeRead);
     if (ok) {
-        try {
+        ok = WithoutArchiveFault([&] {
             plat::CArchive ar(&file, plat::CArchive::load);
             Serialize(ar);
-        } catch (const plat::CArchiveException&) {
-            ok = false;
-        } catch (const plat::CFileException&) {
-            ok = false;
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
+        });
     }
     if (!ok) {
         CViewItem::SetLastId(lastRowId); // rows made by the failed read give their ids back
@@ -211,16 +220,10 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
     if (ok) {
         RemoveStaleTemporaries(out.Destination(), out.TemporaryPath());
         CSaveFile file(fp);
-        try {
+        ok = WithoutArchiveFault([&] {
             plat::CArchive ar(&file, plat::CArchive::store);
             Serialize(ar);
-        } catch (const plat::CArchiveException&) {
-            ok = false;
-        } catch (const plat::CFileException&) {
-            ok = false;
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
+        });
         ok = ok && out.Commit();
     }
     out.Abandon();
