@@ -27,8 +27,10 @@
 #include "platform/ansi.h"
 #include "platform/profile.h"
 #include "platform/ui_call.h"
+#include "recent_files.h"
 #include "signal_page.h"
 #include "signal_tree.h"
+#include "velmora_app.h"
 #include "velmora_doc.h"
 #include "view_hints.h"
 #include "view_item.h"
@@ -42,6 +44,16 @@ constexpr unsigned kChannelsSetup = 32773, kSaveAs = 57604, kFirstRecentFile = 5
 
 class NamesAndRecent : public ProgramRoad {
 protected:
+    // The next case starts as a first start does: no last file to reopen, no recent files.
+    void TearDown() override
+    {
+        ProgramRoad::TearDown();
+        plat::CProfile profile;
+        profile.DeleteValue(kLastDocSection, kLastDocKey);
+        for (int i = 1; i <= kRecentFileEntries; ++i)
+            profile.DeleteValue(kRecentFileSection, "File" + std::to_string(i));
+    }
+
     // File > Save As to `path`, answered as a person does; true once the file is there.
     bool SaveAs(const std::string& path)
     {
@@ -71,6 +83,11 @@ protected:
     {
         plat::CProfile().WriteInt(kLanguagesSection, kLanguageKey, 1);
         NamesAndRecent::SetUp();
+    }
+    void TearDown() override
+    {
+        NamesAndRecent::TearDown();
+        plat::CProfile().WriteInt(kLanguagesSection, kLanguageKey, 0);
     }
 };
 
@@ -179,16 +196,17 @@ TEST_F(NamesAndRecent, SavedFilesEnterRecentFileAndTheNextStartOffersThem)
     recent = FirstRecentFile();
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(recent->text().toStdString(), "&1 " + atClose) << "the file saved at Close is not offered";
+    // At the next start the person opens nothing else and keeps what is open as it is.
+    m_answerBox = [](const plat::MessageBoxRequest&) { return plat::IDNO; };
     ASSERT_TRUE(Restart());
     recent = FirstRecentFile();
     ASSERT_NE(recent, nullptr);
     ASSERT_TRUE(recent->isEnabled());
     EXPECT_EQ(recent->text().toStdString(), "&1 " + atClose);
-    while (ActiveDocument())
-        ASSERT_TRUE(CloseActiveDocument());
     recent->trigger();
-    ASSERT_TRUE(plat::WaitPumping([&] { return ActiveDocument() != nullptr; }, 10000));
-    EXPECT_EQ(ActiveDocument()->GetDoc().GetPathName(), atClose);
+    ASSERT_TRUE(plat::WaitPumping([&] { return ActiveDocument() && ActiveDocument()->GetDoc().GetPathName() == atClose; },
+                                  10000))
+        << "Recent File opened nothing";
 }
 
 }  // namespace
