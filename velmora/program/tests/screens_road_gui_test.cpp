@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 
 #include <cstdio>
@@ -90,6 +91,8 @@ protected:
         profile.WriteInt(kLanguagesSection, kLanguageKey, 0);
         for (const char* key : {"Left", "Top", "Width", "Height"})
             profile.DeleteValue(kWindowSizeSection, key);
+        // The file choosers keep their own sizes (their side bar's too) from the small screen.
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
     }
 };
 
