@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through CTest, once in the
-# environment's locale and once more under de_DE.UTF-8 (a decimal comma), then the project-file
-# readers under AddressSanitizer. A test that hangs fails after 60 s (those that need longer
+# Installs what is missing, builds everything and runs every test through CTest, a case a
+# process in the environment's locale, then every test program whole under de_DE.UTF-8 (a
+# decimal comma), then the project-file readers under AddressSanitizer. A test that hangs fails after 60 s (those that need longer
 # name their own limit). With CI=true the build carries no debug information. The last lines
 # give the time of each step.
 set -euo pipefail
@@ -23,10 +23,14 @@ status=0
 (cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 60 -j"$JOBS" "$@") | tee "$BUILD/ctest.log" || status=1
 t2=$(now)
 
-# Every case once more under a German desktop locale (decimal comma): the test mains apply
-# the environment's locale as QApplication does, and every number text must still use ".".
-(cd "$BUILD" && LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 60 -j"$JOBS" "$@") \
-    | tee "$BUILD/ctest-de_DE.log" || status=1
+# Every test program once more, whole (all its cases in one process, so that what one case
+# leaves behind meets the next, as in a program that builds a second document or a second
+# capture), under a German desktop locale (decimal comma): the test mains apply the
+# environment's locale as QApplication does, and every number text must still use ".".
+# The programs run side by side, each into whole-logs/<program>.log; a failing one's log is
+# printed (testsupport/run_whole.py). A program that hangs fails after ten minutes.
+LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen python3 testsupport/run_whole.py "$BUILD" "$JOBS" "$BUILD/whole-logs" \
+    | tee "$BUILD/whole-de_DE.log" || status=1
 t2b=$(now)
 
 # The project-file readers over damaged files, under AddressSanitizer and
@@ -63,8 +67,8 @@ t3=$(now)
 
 echo "build: $((t1 - t0)) s ($TYPE, $JOBS jobs)"
 echo "tests: $((t2 - t1)) s"
-echo "tests under de_DE.UTF-8: $((t2b - t2)) s"
+echo "whole programs under de_DE.UTF-8: $((t2b - t2)) s"
 echo "sanitizer pass: $((t3 - t2b)) s"
 grep -E '^[0-9]+% tests passed' "$BUILD/ctest.log" | tail -1 || true
-grep -E '^[0-9]+% tests passed' "$BUILD/ctest-de_DE.log" | tail -1 || true
+tail -1 "$BUILD/whole-de_DE.log" || true
 exit $status

@@ -3,15 +3,12 @@
 // nothing.
 #pragma once
 #include "capture_host.h"
+#include "host_stubs.h"
 #include "velmora_doc.h"
 
 namespace bench_doc {
 
-class NoUnitHost : public velmora::ICaptureHost {
-public:
-    velmora::CIoControl* GetIoControl() override { return nullptr; }
-    void LeaveContrastList(velmora::CVelmoraDoc&) override {}
-};
+class NoUnitHost : public velmora_test::CaptureHostStub {};
 
 class SilentWaveView : public velmora::CDocView {
 public:

@@ -1,3 +1,5 @@
+option(VELMORA_UNITY_LIBRARIES "Compile the files of an area library in batches" ON)
+
 # velmora_area_library(<target> [SHARED] LIBS <deps...> [TEST_LIBS <deps...>]
 #                      [TEST_GROUP <name> <files...>])
 # One library of an area: every src/*.cpp of the folder, headers in src/ and
@@ -14,6 +16,11 @@ function(velmora_area_library target)
       $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
       $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/src>)
   target_link_libraries(${target} PUBLIC ${A_LIBS})
+  # The files compile in batches, as the test programs' do: a file whose own helpers share a
+  # name with another file's of the library is listed in velmora_own_unit(...).
+  if(VELMORA_UNITY_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
+  endif()
   velmora_register_pch(${target} LIBRARY)
   file(GLOB_RECURSE headers ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h)
   velmora_automoc_if_needed(${target} ${sources} ${headers})

@@ -62,7 +62,18 @@ namespace {
   velmora_automoc_for_sources(${name} ${T_SOURCES})
   # One variable only: a list here would reach the discovered tests as
   # separate property names. The test mains choose the offscreen platform.
+  # test.sh also runs every program whole (all its cases in one process): the list it reads.
+  set_property(GLOBAL APPEND PROPERTY VELMORA_TEST_PROGRAMS
+      "${name}|$<TARGET_FILE:${name}>|${CMAKE_CURRENT_BINARY_DIR}|${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}" TIMEOUT ${T_TIMEOUT}
     DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# velmora_write_test_programs(): the list of every test program (name|program|working
+# folder|data folder, one a line) in <build>/test_programs.txt, for the whole-program runs.
+function(velmora_write_test_programs)
+  get_property(programs GLOBAL PROPERTY VELMORA_TEST_PROGRAMS)
+  list(JOIN programs "\n" lines)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_programs.txt CONTENT "${lines}\n")
 endfunction()

@@ -8,6 +8,7 @@
 #include "decoding_host.h"
 #include "doc_host.h"
 #include "handshake_wave_view.h"
+#include "host_stubs.h"
 #include "known_model_host.h"
 #include "param_tables.h"
 #include "platform/message_box.h"
@@ -30,10 +31,7 @@ namespace {
 
 using namespace velmora;
 
-struct NoUnitCaptureHost : ICaptureHost {
-    CIoControl* GetIoControl() override { return nullptr; }
-    void LeaveContrastList(CVelmoraDoc&) override {}
-};
+struct NoUnitCaptureHost : velmora_test::CaptureHostStub {};
 
 struct Environment {
     velmora_test::KnownModelHost docHost;

@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        // The case's folders go after the guard has closed what the case left open.
+        sandbox.InstallCaseFolders();
         velmora_test::InstallModalGuard();
         result = RUN_ALL_TESTS();
     }

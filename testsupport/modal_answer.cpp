@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -31,6 +34,21 @@ int FailureCount()
     return failed;
 }
 
+// What is up instead: the modal window and the other windows shown, for the failure's text.
+std::string OpenWindows()
+{
+    std::string out;
+    auto name = [](const QWidget* w) {
+        return std::string(w->metaObject()->className()) + " \"" + w->windowTitle().toStdString() + "\"";
+    };
+    if (const QWidget* modal = QApplication::activeModalWidget())
+        out += "; the modal window up: " + name(modal);
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != QApplication::activeModalWidget())
+            out += "; shown: " + name(w);
+    return out;
+}
+
 std::vector<QPointer<QWidget>> OpenModalWindows()
 {
     std::vector<QPointer<QWidget>> out;
@@ -43,6 +61,9 @@ std::vector<QPointer<QWidget>> OpenModalWindows()
 }  // namespace
 
 namespace detail {
+
+// Whether some wait is running its answer on this window.
+bool BeingAnswered(QWidget* w);
 
 class ModalWatch : public QObject {
 public:
@@ -59,6 +80,8 @@ public:
         m_timer.start();
     }
     State GetState() const { return m_state; }
+    // The window whose answer is running, if any.
+    QWidget* AnsweredWindow() const { return m_window; }
     void Stop()
     {
         m_timer.stop();
@@ -91,13 +114,33 @@ private:
         if (QWidget* w = NewModalWindow()) {
             m_timer.stop();
             m_state = State::Answering;
+            m_window = w;
             const int failures = FailureCount();
-            // A failure inside a window the answer opened closes every window, so the answer returns.
+            // A failure inside a window the answer opened closes every window, so the answer returns;
+            // so does a window the answer opened that nothing answers within the limit.
+            QPointer<QWidget> nested;
+            QElapsedTimer nestedClock;
             QTimer watchAnswer;
             watchAnswer.setInterval(kModalPollMs);
             QObject::connect(&watchAnswer, &QTimer::timeout, [&] {
-                if (FailureCount() > failures)
+                if (FailureCount() > failures) {
                     CloseAllModalWindows();
+                    return;
+                }
+                QWidget* top = QApplication::activeModalWidget();
+                if (!top || top == w || !top->isVisible() || WasOpenBefore(top) || BeingAnswered(top)) {
+                    nested = nullptr;
+                    return;
+                }
+                if (nested != top) {
+                    nested = top;
+                    nestedClock.start();
+                } else if (nestedClock.elapsed() > m_timeoutMs) {
+                    ADD_FAILURE() << "answering the " << m_what << " opened a modal "
+                                  << top->metaObject()->className() << " \"" << top->windowTitle().toStdString()
+                                  << "\" that nothing answered within " << m_timeoutMs << " ms";
+                    CloseAllModalWindows();
+                }
             });
             watchAnswer.start();
             try {
@@ -108,6 +151,7 @@ private:
                 ADD_FAILURE() << "answering the " << m_what << " threw";
             }
             watchAnswer.stop();
+            m_window = nullptr;
             if (FailureCount() > failures) {
                 m_state = State::Failed;
                 CloseAllModalWindows();
@@ -118,7 +162,7 @@ private:
         }
         if (m_clock.elapsed() > m_timeoutMs) {
             m_state = State::Failed;
-            ADD_FAILURE() << "no modal " << m_what << " appeared within " << m_timeoutMs << " ms";
+            ADD_FAILURE() << "no modal " << m_what << " appeared within " << m_timeoutMs << " ms" << OpenWindows();
             CloseAllModalWindows();
         }
     }
@@ -131,6 +175,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     State m_state = State::Waiting;
+    QPointer<QWidget> m_window;
 };
 
 namespace {
@@ -152,7 +197,23 @@ std::shared_ptr<ModalWatch> WatchModal(std::function<QWidget*(QWidget*)> match, 
 
 bool WatchAnswered(const ModalWatch& watch) { return watch.GetState() == ModalWatch::State::Answered; }
 
+bool BeingAnswered(QWidget* w)
+{
+    return std::any_of(Watches().begin(), Watches().end(),
+                       [w](const std::shared_ptr<ModalWatch>& watch) { return watch->AnsweredWindow() == w; });
+}
+
 }  // namespace detail
+
+void ChooseFile(QFileDialog& dialog, const QString& path)
+{
+    const QFileInfo file(path);
+    dialog.setDirectory(file.absolutePath());
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(file.fileName());
+    else
+        dialog.selectFile(path);
+}
 
 int CloseAllModalWindows()
 {

@@ -2,11 +2,14 @@
 // test's actions on it, and never leaves a test waiting on a window nobody closes.
 #pragma once
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <string>
+
+class QFileDialog;
 
 namespace velmora_test {
 
@@ -51,6 +54,11 @@ ModalAnswer AnswerModalOf(std::function<void(T&)> answer, int timeoutMs = -1)
                                           [answer = std::move(answer)](QWidget& w) { answer(*dynamic_cast<T*>(&w)); },
                                           timeoutMs < 0 ? g_modalWaitMs : timeoutMs, typeid(T).name()));
 }
+
+// Names the file in a file dialog as a person does: the dialog goes to the file's folder and the
+// name is written into its file-name box (QFileDialog::selectFile leaves a name box that has the
+// focus as it is, so an answer that ran once the box took the focus accepted no name).
+void ChooseFile(QFileDialog& dialog, const QString& path);
 
 // Closes every modal window that is open (innermost first); returns how many it closed.
 int CloseAllModalWindows();

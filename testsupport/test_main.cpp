@@ -13,5 +13,6 @@ int main(int argc, char** argv)
     velmora_test::TestSandbox sandbox;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    sandbox.InstallCaseFolders();
     return RUN_ALL_TESTS();
 }

@@ -76,19 +76,6 @@ void CRigolDSO::CloseSessions()
     m_rm = m_session = 0;
 }
 
-bool CRigolDSO::Find(const std::string& expression)
-{
-    char desc[VI_FIND_BUFLEN] = {};
-    ViFindList list = 0;
-    ViUInt32 count = 0;
-    m_status = m_lib.Calls().viFindRsrc(m_rm, expression.c_str(), &list, &count, desc);
-    if (m_status != VI_SUCCESS)
-        return false;
-    m_lib.Calls().viClose(list);
-    m_descriptor = desc;
-    return true;
-}
-
 bool CRigolDSO::Open()
 {
     CDsoSettings& s = S();
@@ -109,59 +96,22 @@ bool CRigolDSO::Open()
         CloseSessions();
         return false;
     }
-    const plat::visa::VisaCalls& v = m_lib.Calls();
-    if (!m_rm && v.viOpenDefaultRM(&m_rm) != VI_SUCCESS) {
-        m_rm = 0;
-        s.ShowMessage(kMsgRuntimeFailed);
-        return false;
-    }
-    bool found = false;
-    if (s.m_bGpibToUsb) {
-        for (int address = 0; address <= 30 && !found; ++address)
-            found = Find(FormatInt("GPIB0::%d::INSTR", address));
-    } else if (s.m_nConnectMode == 0) {
-        found = Find("USB?*");
-    } else if (s.m_nConnectMode == 1) {
-        found = m_bTcpIp = Find("TCPIP::" + CDsoSettings::FormatIPAddress(s.m_nIPAddress) + "::INSTR");
-    } else if (s.m_nConnectMode == 2) {
-        found = Find("USB0::?*INSTR");
-        // The own /24, only when the own address is known.
-        const uint32_t own = found ? 0 : plat::visa::OwnIPv4Address();
-        for (int d = 0; own && d <= 255 && !found; ++d) {
-            char name[64];
-            std::snprintf(name, sizeof name, "TCPIP::%u.%u.%u.%d::INSTR", own >> 24, (own >> 16) & 0xff,
-                          (own >> 8) & 0xff, d);
-            found = m_bTcpIp = Find(name);
-        }
-    }
-    if (!found) {
-        s.ShowMessage(kMsgScopeNotFound);
-        return false;
-    }
-    ViSession session = 0;
-    m_status = v.viOpen(m_rm, m_descriptor.c_str(), 0, 5000, &session);
-    m_session = m_status == VI_SUCCESS ? session : 0;
-    m_status = m_session ? v.viSetAttribute(m_session, VI_ATTR_TMO_VALUE, 2000) : m_status;
-    if (!m_session || m_status != VI_SUCCESS) {
-        s.ShowMessage(kMsgUsbtmcFailed);
+    const ConnectOutcome outcome =
+        ConnectScope(m_lib.Calls(), m_rm, {"USB?*", {"USB0::?*INSTR"}}, m_descriptor, m_bTcpIp, m_session, m_status);
+    if (outcome == ConnectOutcome::SessionRefused)
         CloseSessions();
-        return false;
-    }
-    s.ShowMessage(kMsgConnected);
-    return true;
+    return outcome == ConnectOutcome::Connected;
 }
 
 bool CRigolDSO::Identify()
 {
     CDsoSettings& s = S();
-    std::string reply;
-    bool ok = Write("*IDN?");
+    std::string model;
+    bool ok = m_session && IdentifyModel(m_lib.Calls(), m_session, model, m_status);
+    if (!m_session)
+        m_status = -1;
     if (ok) {
-        m_status = VisaRead(m_lib.Calls(), m_session, reply, 255);
-        ok = m_status >= 0;
-    }
-    if (ok) {
-        s.m_strModel = CommaField(reply, 1);
+        s.m_strModel = model;
         ok = s.LoadSamplingType(s.m_strModel);
     }
     if (!ok) {
@@ -238,30 +188,26 @@ bool CRigolDSO::GetTriggerLevel(int* mv, int)
         return false;
     static const char* const queries[] = {":TRIGger:EDGe:LEVel?", ":TRIGger:VIDeo:LEVel?", ":TRIGger:PULSe:LEVel?"};
     double v = 0;
-    if (!QueryNumber(queries[mode], &v))
+    if (!QueryThousandths(Numbers(), queries[mode], &v))
         return false;
-    *mv = int(v * 1000);
+    *mv = int(v);
     return true;
+}
+
+NumberQuery CRigolDSO::Numbers()
+{
+    return [this](const std::string& command, double* value) { return QueryNumber(command, value); };
 }
 
 bool CRigolDSO::GetChannelScale(int channel, double* mvPerDiv)
 {
-    double v = 0;
-    if (!QueryNumber(FormatInt(":CHANnel<%d>:SCALe?", channel), &v))
-        return false;
-    *mvPerDiv = v * 1000;
-    return true;
+    return QueryThousandths(Numbers(), FormatInt(":CHANnel<%d>:SCALe?", channel), mvPerDiv);
 }
 
 bool CRigolDSO::GetChannelOffset(int channel, int* mv)
 {
-    double offset = 0;
-    if (!QueryNumber(FormatInt(":CHANnel<%d>:OFFSet?", channel), &offset))
-        return false;
-    double scale = 0;
-    if (GetChannelScale(channel, &scale))
-        *mv = int(offset * scale);
-    return true;
+    return QueryChannelOffset(Numbers(), FormatInt(":CHANnel<%d>:OFFSet?", channel),
+                              FormatInt(":CHANnel<%d>:SCALe?", channel), mv);
 }
 
 bool CRigolDSO::GetTriggerTime(double* ns, int64_t, int)
@@ -424,20 +370,11 @@ bool CRigolDSO::ReadWaveform(int channel, int32_t* samples)
     std::fill(m_buffer.begin(), m_buffer.begin() + long(d) + 1, '\0');
 
     const std::string query = ":WAV:DATA?\n";
-    ViUInt32 n = 0;
     if (!Write(query))
         return false;
-    m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(m_buffer.data()), ViUInt32(d), &n);
-    size_t received = n;
-    std::vector<char> scratch;
-    for (int retry = 0; m_status != VI_SUCCESS && m_bTcpIp && retry < kWaveformRetries && received < d; ++retry) {
-        scratch.assign(d - received, '\0');
-        ViUInt32 more = 0;
-        m_status = m_lib.Calls().viRead(m_session, reinterpret_cast<ViByte*>(scratch.data()), ViUInt32(scratch.size()),
-                                        &more);
-        std::memcpy(m_buffer.data() + received, scratch.data(), std::min<size_t>(more, d - received));
-        received += std::min<size_t>(more, d - received);
-    }
+    // Over TCP/IP a reply slower than the time-out comes in pieces, read on until its end.
+    size_t received = 0;
+    m_status = ReadReply(m_lib.Calls(), m_session, m_buffer.data(), d, m_bTcpIp, kWaveformRetries, received);
     if (m_status != VI_SUCCESS)
         return false;
     m_buffer[received] = '\0';

@@ -5,6 +5,8 @@
 #pragma once
 #include "dso_driver.h"
 
+#include "visa_instrument.h"
+
 #include "platform/visa_library.h"
 
 #include <string>
@@ -46,13 +48,14 @@ public:
 
 private:
     bool LoadVisaLibrary(const std::string& name);
-    bool Find(const std::string& expression);
     void CloseSessions();
     bool Write(const std::string& command);
     bool Print(const std::string& command);
     // The reply without its line end.
     bool QueryText(const std::string& command, std::string* reply);
     bool QueryNumber(const std::string& command, double* value);
+    // QueryNumber as the shared query steps call it.
+    NumberQuery Numbers();
     bool SetTriggerSource();
     bool SetLevel(const char* prefix);
     void SetEdgeTrigger();

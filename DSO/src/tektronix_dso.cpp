@@ -97,18 +97,6 @@ void CTektronixDSO::ForgetSessions()
     m_curve.shrink_to_fit();
 }
 
-bool CTektronixDSO::Find(const std::string& expression)
-{
-    char desc[VI_FIND_BUFLEN] = {};
-    ViFindList list = 0;
-    ViUInt32 count = 0;
-    if (m_lib.Calls().viFindRsrc(m_rm, expression.c_str(), &list, &count, desc) != VI_SUCCESS)
-        return false;
-    m_lib.Calls().viClose(list);
-    m_descriptor = desc;
-    return true;
-}
-
 bool CTektronixDSO::Open()
 {
     CDsoSettings& s = S();
@@ -130,67 +118,26 @@ bool CTektronixDSO::Open()
         ForgetSessions();
         return false;
     }
-    const plat::visa::VisaCalls& v = m_lib.Calls();
-    if (!m_rm && (m_status = v.viOpenDefaultRM(&m_rm)) != VI_SUCCESS) {
-        m_rm = 0;
-        s.ShowMessage(kMsgRuntimeFailed);
-        return false;
-    }
-    bool found = false;
-    if (s.m_bGpibToUsb) {
-        for (int board = 0; board <= 30 && !found; ++board)
-            found = Find(FormatInt("GPIB0::%d::INSTR", board));
-    } else if (s.m_nConnectMode == 0) {
-        found = Find("USB0::?*INSTR");
-    } else if (s.m_nConnectMode == 1) {
-        found = m_bTcpIp = Find("TCPIP::" + CDsoSettings::FormatIPAddress(s.m_nIPAddress) + "::INSTR");
-    } else if (s.m_nConnectMode == 2) {
-        found = Find("USB0::?*INSTR") || Find("GPIB?*INSTR");
-        // The own /24, only when the own address is known.
-        const uint32_t own = found ? 0 : plat::visa::OwnIPv4Address();
-        for (int d = 0; own && d <= 255 && !found; ++d) {
-            char name[64];
-            std::snprintf(name, sizeof name, "TCPIP::%u.%u.%u.%d::INSTR", own >> 24, (own >> 16) & 0xff,
-                          (own >> 8) & 0xff, d);
-            found = m_bTcpIp = Find(name);
-        }
-    }
-    if (!found) {
-        s.ShowMessage(kMsgScopeNotFound);
-        return false;
-    }
-    ViSession session = 0;
-    m_status = v.viOpen(m_rm, m_descriptor.c_str(), 0, 5000, &session);
-    if (m_status == VI_SUCCESS)
-        m_status = v.viSetAttribute(session, VI_ATTR_TMO_VALUE, 2000);
-    if (m_status != VI_SUCCESS) {
-        if (session)
-            v.viClose(session);
+    const ConnectOutcome outcome = ConnectScope(m_lib.Calls(), m_rm, {"USB0::?*INSTR", {"USB0::?*INSTR", "GPIB?*INSTR"}},
+                                                m_descriptor, m_bTcpIp, m_session, m_status);
+    if (outcome == ConnectOutcome::SessionRefused)
         ForgetSessions();
-        s.ShowMessage(kMsgUsbtmcFailed);
-        return false;
-    }
-    m_session = session;
-    s.ShowMessage(kMsgConnected);
-    return true;
+    return outcome == ConnectOutcome::Connected;
 }
 
 bool CTektronixDSO::Identify()
 {
     CDsoSettings& s = S();
-    std::string reply;
-    bool ok = Write("*IDN?");
-    if (ok) {
-        m_status = VisaRead(m_lib.Calls(), m_session, reply, 255);
-        ok = m_status >= 0;
-    }
-    if (!ok) {
+    std::string model;
+    if (!m_session || !IdentifyModel(m_lib.Calls(), m_session, model, m_status)) {
+        if (!m_session)
+            m_status = -1;
         s.ShowMessage(kMsgModelIncorrect);
         ForgetSessions();
         s.m_bConnected = false;
         return false;
     }
-    s.m_strModel = CommaField(reply, 1);
+    s.m_strModel = model;
     s.LoadSamplingType(s.m_strModel);
     return true;
 }
@@ -255,30 +202,26 @@ bool CTektronixDSO::GetTimePerDiv(int64_t* ns)
 bool CTektronixDSO::GetTriggerLevel(int* mv, int)
 {
     double v = 0;
-    if (!QueryDouble("TRIGger:MAIn:LEVel?", &v))
+    if (!QueryThousandths(Numbers(), "TRIGger:MAIn:LEVel?", &v))
         return false;
-    *mv = int(v * 1000);
+    *mv = int(v);
     return true;
+}
+
+NumberQuery CTektronixDSO::Numbers()
+{
+    return [this](const std::string& command, double* value) { return QueryDouble(command, value); };
 }
 
 bool CTektronixDSO::GetChannelScale(int channel, double* mvPerDiv)
 {
-    double v = 0;
-    if (!QueryDouble(FormatInt("CH%d:SCAle?", channel), &v))
-        return false;
-    *mvPerDiv = v * 1000;
-    return true;
+    return QueryThousandths(Numbers(), FormatInt("CH%d:SCAle?", channel), mvPerDiv);
 }
 
 bool CTektronixDSO::GetChannelOffset(int channel, int* mv)
 {
-    double position = 0;
-    if (!QueryDouble(FormatInt("CH%d:POSition?", channel), &position))
-        return false;
-    double scale = 0;
-    if (GetChannelScale(channel, &scale))
-        *mv = int(scale * position);
-    return true;
+    // The position in divisions times the scale.
+    return QueryChannelOffset(Numbers(), FormatInt("CH%d:POSition?", channel), FormatInt("CH%d:SCAle?", channel), mv);
 }
 
 bool CTektronixDSO::GetTriggerTime(double* ns, int64_t d, int)
@@ -334,19 +277,9 @@ bool CTektronixDSO::ReadWaveform(int channel, int32_t* samples)
     }
     if (!Write("CURV?"))
         return false;
-    const plat::visa::VisaCalls& v = m_lib.Calls();
-    ViUInt32 n = 0;
-    m_status = v.viRead(m_session, reinterpret_cast<ViByte*>(m_curve.data()), ViUInt32(size), &n);
-    size_t got = n;
-    if (m_bTcpIp && m_status != VI_SUCCESS) {
-        // A reply slower than the time-out comes in pieces: each piece is kept (dropping a
-        // timed-out piece would shift every later point) until the reply's end arrives.
-        for (int i = 0; i < kCurveRetries && m_status != VI_SUCCESS && got < size; ++i) {
-            ViUInt32 k = 0;
-            m_status = v.viRead(m_session, reinterpret_cast<ViByte*>(m_curve.data() + got), ViUInt32(size - got), &k);
-            got += k;
-        }
-    }
+    // Over TCP/IP a reply slower than the time-out comes in pieces, read on until its end.
+    size_t got = 0;
+    m_status = ReadReply(m_lib.Calls(), m_session, m_curve.data(), size, m_bTcpIp, kCurveRetries, got);
     if (m_status != VI_SUCCESS)
         return false;
     m_curve[got] = '\0';

@@ -5,6 +5,8 @@
 #pragma once
 #include "dso_driver.h"
 
+#include "visa_instrument.h"
+
 #include "platform/visa_library.h"
 
 #include <string>
@@ -66,7 +68,8 @@ private:
     std::string StripHeader(const std::string& reply) const;
     bool QueryDouble(const std::string& command, double* value);
     bool QueryText(const std::string& command, std::string* value);
-    bool Find(const std::string& expression);
+    // QueryDouble as the shared query steps call it.
+    NumberQuery Numbers();
     void ForgetSessions();
     TekFamily Family() const;
 

@@ -7,6 +7,11 @@
 
 #include "tektronix_dso.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +129,81 @@ TEST_F(TektronixTest, SearchesThatFindNothingEndInTheirMessage)
     s.m_nConnectMode = 5;
     EXPECT_FALSE(m_tek->Open());
     EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
+}
+
+// AUTO over a loopback /24 where every host but one holds the connection open and never
+// answers as a port mapper: the 256 addresses are looked for at once, so the scan takes about
+// one find's wait, not 256 of them. Of the addresses found, the first that answers "*IDN?" is
+// the scope: one listed without an instrument behind it is passed over, and a later scope is
+// never asked.
+TEST_F(TektronixTest, TheAutoScanOfASilentSubnetTakesSecondsAndStopsAtTheFirstScopeThatAnswers)
+{
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(silent, 512), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+    const int silentPort = ntohs(a.sin_port);
+    // A port where nothing listens: one the system gave out and took back.
+    const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    a.sin_port = 0;
+    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::getsockname(closed, reinterpret_cast<sockaddr*>(&a), &len);
+    const int closedPort = ntohs(a.sin_port);
+    ::close(closed);
+
+    m_sim = std::make_unique<dsosim::CDsoSim>(dsosim::TektronixModel("TDS 2024"));
+    ASSERT_TRUE(m_sim->Start());
+    ASSERT_TRUE(m_sim->StartLan());
+    dsosim::CDsoSim later(dsosim::TektronixModel("TDS 3034"));
+    ASSERT_TRUE(later.Start());
+    ASSERT_TRUE(later.StartLan());
+    auto lan = [](const dsosim::CDsoSim& sim) {
+        return "127.0.0.1:" + std::to_string(sim.Port()) + ", portmapper 127.0.0.1:" +
+               std::to_string(sim.PortMapperPort()) + "\n";
+    };
+    const std::string nobody = "127.0.0.1:" + std::to_string(closedPort) + ", portmapper 127.0.0.1:" +
+                               std::to_string(closedPort) + "\n";
+    const std::string mute = "127.0.0.1:" + std::to_string(closedPort) + ", portmapper 127.0.0.1:" +
+                             std::to_string(silentPort) + "\n";
+    CDsoSettings& s = Oscilloscopeparamdata();
+    s.m_nConnectMode = 2;
+    struct Case {
+        const char* what;
+        std::string remap;
+        bool found;
+    } cases[] = {
+        {"one scope", "TCPIP::127.0.0.20::INSTR = " + nobody + "TCPIP::127.0.0.42::INSTR = " + lan(*m_sim) +
+                          "TCPIP::127.0.0.200::INSTR = " + lan(later) + "TCPIP::127.0.0.?*::INSTR = " + mute,
+         true},
+        {"nothing answers", "TCPIP::127.0.0.?*::INSTR = " + mute, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(m_dir / "remap") << "timeout-scale = " << kTimeoutScale << "\n" << c.remap;
+        m_tek = std::make_unique<CTektronixDSO>();  // a new resource manager reads the remap again
+        m_boxes.clear();
+        const auto start = std::chrono::steady_clock::now();
+        const bool connected = Connect();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(8)) << "one find waits 500 ms here; 256 in turn would take minutes";
+        ASSERT_EQ(connected, c.found);
+        if (c.found) {
+            EXPECT_EQ(m_tek->Descriptor(), "TCPIP::127.0.0.42::INSTR");
+            EXPECT_TRUE(m_tek->IsTcpIp());
+            EXPECT_EQ(s.m_strModel, "TDS 2024");
+            EXPECT_EQ(m_boxes, std::vector<std::string>{kConnected});
+            EXPECT_EQ(m_sim->LanLinksCreated(), 2) << "the scan's question, then the driver's session";
+            EXPECT_TRUE(later.Log().empty()) << "the scan stopped at the first scope";
+            m_tek->Close();
+        } else {
+            EXPECT_EQ(m_boxes, std::vector<std::string>{kNotFound});
+        }
+    }
+    ::close(silent);
 }
 
 TEST_F(TektronixTest, AFoundScopeThatDoesNotOpenIsMessage7)

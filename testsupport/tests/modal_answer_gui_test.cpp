@@ -55,6 +55,19 @@ TEST(DISABLED_ModalAnswerFails, WhenTheWindowComesAfterTheLimit)
     EXPECT_EQ(tooLate.exec(), QDialog::Rejected);
 }
 
+TEST(DISABLED_ModalAnswerFails, WhenTheAnswerOpensAWindowNothingAnswers)
+{
+    // The action opens a box of its own (a file dialog's "not found" box, say) and waits on it.
+    velmora_test::AnswerModal<QDialog>(
+        [](QDialog& d) {
+            QMessageBox box(QMessageBox::Warning, "nested", "not found", QMessageBox::Ok, &d);
+            box.exec();
+        },
+        300);
+    QDialog outer;
+    EXPECT_EQ(outer.exec(), QDialog::Rejected);
+}
+
 TEST(DISABLED_ModalAnswerFails, AndTheNextCaseRuns) { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); }
 
 TEST(ModalAnswer, FailuresEndTheirCaseAtOnceAndTheProgramGoesOn)
@@ -73,6 +86,8 @@ TEST(ModalAnswer, FailuresEndTheirCaseAtOnceAndTheProgramGoesOn)
                                  "[  FAILED  ] DISABLED_ModalAnswerFails.WhenNoWindowAppears",
                                  "[  FAILED  ] DISABLED_ModalAnswerFails.WhenTheAnswerFailsInAWindowItOpened",
                                  "[  FAILED  ] DISABLED_ModalAnswerFails.WhenTheWindowComesAfterTheLimit",
+                                 "opened a modal QMessageBox \"nested\" that nothing answered within 300 ms",
+                                 "[  FAILED  ] DISABLED_ModalAnswerFails.WhenTheAnswerOpensAWindowNothingAnswers",
                                  "[       OK ] DISABLED_ModalAnswerFails.AndTheNextCaseRuns"})
         EXPECT_TRUE(out.contains(expected)) << expected << "\n" << out.toStdString();
 }

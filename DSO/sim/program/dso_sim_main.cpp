@@ -1,7 +1,10 @@
 // dso-sim: simulated oscilloscopes on loopback ports until stopped (Ctrl+C).
 //   dso-sim --remap FILE [--maker NAME]... [--port N] [--tessaro IDENTITY]...
 // Each maker's instrument gets a port of its own (from N upwards, or free high ports); its
-// resource goes into the VISA remap FILE, so a program with VISA_REMAP=FILE reaches it.
+// resource goes into the VISA remap FILE, so a program with VISA_REMAP=FILE reaches it. The
+// scopes on TCP/IP answer as LAN instruments as well: a port mapper of their own and the core
+// channel on free high ports, the port mapper written into the remap line after the raw
+// socket ("TCPIP::127.0.0.1::INSTR = 127.0.0.1:N, portmapper 127.0.0.1:M").
 // A Tessaro scope answers on a pseudo-terminal whose path is printed ("tessaro = PATH") and
 // written into the remap FILE as a serial resource ("ASRL1::INSTR = PATH");
 // its identity reply chooses the dialect ("TESSARO,WQX-3102,TS0001,2.1" or another model).
@@ -66,7 +69,8 @@ int main(int argc, char** argv)
             return 2;
         }
         auto sim = std::make_unique<dsosim::CDsoSim>(p);
-        if (!sim->Start(port ? port++ : 0)) {
+        const bool lan = p.resource.rfind("TCPIP", 0) == 0;
+        if (!sim->Start(port ? port++ : 0) || (lan && !sim->StartLan())) {
             std::fprintf(stderr, "dso-sim: cannot listen for %s\n", m.c_str());
             return 1;
         }
@@ -74,7 +78,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "dso-sim: cannot write %s\n", remap.c_str());
             return 1;
         }
-        std::printf("%s = 127.0.0.1:%d\n", sim->Resource().c_str(), sim->Port());
+        if (lan)
+            std::printf("%s = 127.0.0.1:%d, portmapper 127.0.0.1:%d\n", sim->Resource().c_str(), sim->Port(),
+                        sim->PortMapperPort());
+        else
+            std::printf("%s = 127.0.0.1:%d\n", sim->Resource().c_str(), sim->Port());
         sims.push_back(std::move(sim));
     }
     std::vector<std::unique_ptr<dsosim::CTessaroSim>> serial;

@@ -71,6 +71,18 @@ bool CDsoSim::Start(int port)
 
 void CDsoSim::Stop()
 {
+    if (m_lanThread.joinable()) {
+        m_stop = true;
+        const char c = 1;
+        (void)!::write(m_lanWake[1], &c, 1);
+        m_lanThread.join();
+        for (int* fd : {&m_portMapperListen, &m_coreListen, &m_lanWake[0], &m_lanWake[1]}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+        m_portMapperPort = m_corePort = 0;
+    }
     if (!m_thread.joinable())
         return;
     m_stop = true;
@@ -87,7 +99,10 @@ void CDsoSim::Stop()
 bool CDsoSim::WriteRemap(const std::string& path) const
 {
     std::ofstream f(path, std::ios::app);
-    f << m_profile.resource << " = 127.0.0.1:" << m_port << '\n';
+    f << m_profile.resource << " = 127.0.0.1:" << m_port;
+    if (m_portMapperPort)
+        f << ", portmapper 127.0.0.1:" << m_portMapperPort;
+    f << '\n';
     return bool(f);
 }
 
@@ -136,6 +151,14 @@ bool CDsoSim::WaitForLog(size_t n, int timeoutMs) const
     return false;
 }
 
+void CDsoSim::Emit(Client& c, const std::string& bytes, int flags)
+{
+    if (c.lan)
+        c.reply += bytes;
+    else
+        SendAll(c.fd, bytes, flags);
+}
+
 // False when the connection is to be closed.
 bool CDsoSim::Answer(Client& c, const std::string& command)
 {
@@ -154,20 +177,20 @@ bool CDsoSim::Answer(Client& c, const std::string& command)
     }
     if (rule.fault == Fault::Drop)
         return false;
-    if (!known || rule.fault == Fault::Missing)
+    if (!known || rule.fault == Fault::Missing || rule.fault == Fault::DeviceError)
         return true;
     switch (rule.fault) {
     case Fault::Garbled:
-        SendAll(c.fd, Garble(reply) + "\n");
+        Emit(c, Garble(reply) + "\n");
         break;
     case Fault::Short:
-        SendAll(c.fd, reply.substr(0, reply.size() / 2));
+        Emit(c, reply.substr(0, reply.size() / 2));
         break;
     case Fault::Chunked: {
         const std::string all = reply + "\n";
         const size_t third = all.size() / 3 + 1;
         for (size_t at = 0; at < all.size() && !m_stop; at += third) {
-            SendAll(c.fd, all.substr(at, third));
+            Emit(c, all.substr(at, third));
             if (at + third < all.size())
                 Pause(rule.delayMs);
         }
@@ -175,14 +198,14 @@ bool CDsoSim::Answer(Client& c, const std::string& command)
     }
     case Fault::Late:
         Pause(rule.delayMs);
-        SendAll(c.fd, reply + "\n");
+        Emit(c, reply + "\n");
         break;
     case Fault::Last:
         // The peer sees the reply only once the connection is closed: its next write fails.
-        SendAll(c.fd, reply + "\n", MSG_MORE);
+        Emit(c, reply + "\n", MSG_MORE);
         return false;
     default:
-        SendAll(c.fd, reply + "\n");
+        Emit(c, reply + "\n");
         break;
     }
     return true;
@@ -202,7 +225,7 @@ void CDsoSim::Serve()
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0)
-                clients.push_back({fd, {}});
+                clients.push_back({fd, {}, false, {}});
         }
         for (size_t i = 2; i < fds.size(); ++i) {
             if (!fds[i].revents)

@@ -23,6 +23,7 @@ enum class Fault {
     Missing,  // no reply at all
     Drop,     // the connection is closed instead
     Last,     // the reply, then the connection is closed
+    DeviceError,  // over the core channel: the command's write fails with an I/O error
 };
 
 // A maker's instrument: its resource name and its replies by command.
@@ -62,7 +63,19 @@ public:
     void Stop();
     int Port() const { return m_port; }
     const std::string& Resource() const { return m_profile.resource; }
-    // Appends "resource = 127.0.0.1:port" to the VISA remap file.
+    // Serves the instrument as a LAN instrument too (after Start): its own port mapper and the
+    // core channel (create_link for "inst0", device_write, device_read, device_clear,
+    // destroy_link) on free high loopback ports. False when it cannot listen.
+    bool StartLan();
+    int PortMapperPort() const { return m_portMapperPort; }
+    // Each device_read gives at most this many bytes (0: as many as asked), so a reply
+    // comes in pieces with END on the last.
+    void SetLanReadPiece(size_t bytes);
+    // Links created and destroyed so far over the core channel.
+    int LanLinksCreated() const;
+    int LanLinksDestroyed() const;
+    // Appends "resource = 127.0.0.1:port" to the VISA remap file, with ", portmapper
+    // 127.0.0.1:port" once the instrument serves the core channel too.
     bool WriteRemap(const std::string& path) const;
 
     void SetReply(const std::string& command, const std::string& reply);
@@ -79,13 +92,22 @@ private:
     struct Client {
         int fd = -1;
         std::string buffer;
+        bool lan = false;     // a core channel link: replies go to reply, not the socket
+        std::string reply;
     };
+    struct LanLink;
+    struct LanConnection;
     struct Rule {
         Fault fault = Fault::None;
         int delayMs = 10;
     };
     void Serve();
     bool Answer(Client& c, const std::string& command);
+    void Emit(Client& c, const std::string& bytes, int flags = 0);
+    void ServeLan();
+    // One call on the port mapper or the core channel; false when the connection is to close.
+    bool PortMapperCall(int fd, const std::string& message);
+    bool CoreCall(LanConnection& c, const std::string& message);
 
     MakerProfile m_profile;
     mutable std::mutex m_mutex;
@@ -97,6 +119,17 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+    // The core channel.
+    int m_portMapperListen = -1;
+    int m_coreListen = -1;
+    int m_lanWake[2] = {-1, -1};
+    int m_portMapperPort = 0;
+    int m_corePort = 0;
+    size_t m_lanPiece = 0;
+    int m_linksCreated = 0;
+    int m_linksDestroyed = 0;
+    uint32_t m_nextLink = 1;
+    std::thread m_lanThread;
 };
 
 } // namespace dsosim

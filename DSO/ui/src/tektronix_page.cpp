@@ -103,83 +103,37 @@ TektronixSettings& T() { return S().m_tektronixSettings; }
 
 } // namespace
 
-CTektronixPage::CTektronixPage(QWidget* dialog, int language) : CDsoPage(dialog, language)
+CTektronixPage::CTektronixPage(QWidget* dialog, int language) : CStackPage(dialog, language)
 {
     static const bool registered = (AddMessages(kPageMessages), true);
     (void)registered;
     setFixedSize(DialogRect(0, 0, 236, 200).size());
     m_controls = BuildControls(this, kControls);
-    const auto edit = [this](int id) { return static_cast<CNumEdit*>(m_controls[id]); };
-    const auto list = [this](int id) { return static_cast<QComboBox*>(m_controls[id]); };
-    const auto box = [this](int id) { return static_cast<QCheckBox*>(m_controls[id]); };
-    const auto radio = [this](int id) { return static_cast<QRadioButton*>(m_controls[id]); };
-    m_model = static_cast<QLineEdit*>(m_controls[kModel]);
-    m_model->setEnabled(false);
-    m_frequency = edit(kFrequency);
-    m_delay = edit(kDelay);
-    m_position = edit(kPosition);
-    m_level = edit(kLevel);
-    m_width = edit(kWidth);
+    BindStackControls();
     m_upper = static_cast<QLineEdit*>(m_controls[kUpper]);
     m_lower = static_cast<QLineEdit*>(m_controls[kLower]);
-    m_channel = list(kChannel);
-    m_slope = list(kSlope);
-    m_video = list(kVideoList);
-    m_condition = list(kCondition);
-    m_polarity = list(kPolarity);
-    m_trigWhen = list(kTrigWhen);
-    m_frequencyBox = box(kFrequencyBox);
-    m_delayBox = box(kDelayBox);
-    m_positionBox = box(kPositionBox);
-    m_channelBox = box(kChannelBox);
-    m_activeBox = box(kActivate);
-    m_edgeRadio = radio(kEdge);
-    m_videoRadio = radio(kVideo);
-    m_pulseRadio = radio(kPulse);
-    FillList(m_condition, {"<", ">", "=", "!="}, -1);
+    m_polarity = static_cast<QComboBox*>(m_controls[kPolarity]);
+    m_trigWhen = static_cast<QComboBox*>(m_controls[kTrigWhen]);
     FillList(m_polarity, {"Pos", "Neq"}, -1);
     FillList(m_trigWhen, {"Inside", "Outside"}, -1);
-
-    EnableByBox(m_frequencyBox, m_bFrequency, {m_frequency});
-    EnableByBox(m_delayBox, m_bDelay, {m_delay});
-    EnableByBox(m_positionBox, m_bPosition, {m_position});
-    EnableByBox(m_channelBox, m_bChannel, {m_channel, m_level});
-    connect(m_activeBox, &QCheckBox::clicked, this, [this] { OnActivate(); });
-    int type = 0;
-    for (QRadioButton* r : {m_edgeRadio, m_videoRadio, m_pulseRadio})
-        connect(r, &QRadioButton::clicked, this, [this, t = type++] { OnTriggerType(t); });
     KeepDialogKeys();
     OnInitDialog();
+}
+
+StackGroups CTektronixPage::Groups() const
+{
+    TektronixSettings& t = T();
+    return {&t.m_bSamplingFrequencyEnabled, &t.m_bStackingDelayEnabled, &t.m_bTriggerPositionEnabled,
+            &t.m_bTriggerChannelEnabled,    &t.m_bTriggerActive,        &t.m_dSamplingFrequency,
+            &t.m_nStackingDelay,            &t.m_nTriggerPosition,      &t.m_nTriggerChannelSelection,
+            &t.m_dTriggerLevel,             &t.m_nTriggerType,          &t.m_nEdgeSlopeSelection,
+            &t.m_nVideoSelection,           &t.m_nPulseConditionSelection, &t.m_dPulseWidth};
 }
 
 TekFamily CTektronixPage::Family() const { return TektronixFamily(S().m_strModel); }
 bool CTektronixPage::IsTds6() const { return Family() == TekFamily::TDS6; }
 
-void CTektronixPage::OnInitDialog()
-{
-    if (S().m_bConnected) {
-        ShowModel();
-        FillAll();
-        UpdateData(false);
-    } else {
-        EnableControls(false);
-    }
-}
-
-void CTektronixPage::SetConnected(bool connected)
-{
-    EnableControls(connected);
-    ShowModel();
-    if (connected) {
-        FillAll();
-    } else {
-        TektronixSettings& t = T();
-        t.m_bTriggerActive = t.m_bTriggerChannelEnabled = t.m_bStackingDelayEnabled = 0;
-        t.m_bSamplingFrequencyEnabled = t.m_bTriggerPositionEnabled = 0;
-        t.m_nTriggerType = 0;
-    }
-    UpdateData(false);
-}
+void CTektronixPage::ClearOwnGroups() { T().m_nTriggerType = 0; }
 
 void CTektronixPage::EnableControls(bool enable)
 {
@@ -190,12 +144,7 @@ void CTektronixPage::EnableControls(bool enable)
             m_controls[id]->setEnabled(enable);
 }
 
-void CTektronixPage::ShowModel()
-{
-    m_model->setText(QString::fromStdString(S().m_strModel));
-}
-
-void CTektronixPage::FillAll()
+void CTektronixPage::ShowValues()
 {
     ShowSamplingFrequency();
     ShowStackingDelay();
@@ -291,16 +240,6 @@ void CTektronixPage::ApplyTypeRow(int type, bool tds6Lists)
             m_controls[id]->setEnabled(type == 2 && tds6);
 }
 
-void CTektronixPage::UpdateData(bool save)
-{
-    ExchangeChecks(save, {{m_activeBox, &m_bActive}, {m_channelBox, &m_bChannel}, {m_delayBox, &m_bDelay},
-                          {m_frequencyBox, &m_bFrequency}, {m_positionBox, &m_bPosition}});
-    if (save)
-        m_nTriggerType = CheckedRadio({m_edgeRadio, m_videoRadio, m_pulseRadio});
-    else
-        CheckRadio({m_edgeRadio, m_videoRadio, m_pulseRadio}, m_nTriggerType);
-}
-
 void CTektronixPage::OnActivate()
 {
     UpdateData(true);
@@ -353,50 +292,18 @@ bool CTektronixPage::Validate()
     return true;
 }
 
-bool CTektronixPage::Apply()
+void CTektronixPage::StoreOwnGroups()
 {
-    if (!S().m_bConnected)
-        return true;
-    UpdateData(true);
-    if (!Validate())
-        return false;
+    if (!m_bActive || m_nTriggerType != 2)
+        return;
+    // The TDS6 pulse limits.
     TektronixSettings& t = T();
-    t.m_bSamplingFrequencyEnabled = m_bFrequency;
-    t.m_bStackingDelayEnabled = m_bDelay;
-    t.m_bTriggerPositionEnabled = m_bPosition;
-    t.m_bTriggerChannelEnabled = m_bChannel;
-    t.m_bTriggerActive = m_bActive;
-    if (m_bFrequency && !m_frequency->text().isEmpty())
-        t.m_dSamplingFrequency = FieldAtof(m_frequency);
-    if (m_bDelay && !m_delay->text().isEmpty())
-        t.m_nStackingDelay = FieldAtoi(m_delay);
-    if (m_bPosition && !m_position->text().isEmpty())
-        t.m_nTriggerPosition = FieldAtoi(m_position);
-    if (m_bChannel) {
-        t.m_nTriggerChannelSelection = m_channel->currentIndex();
-        if (!m_level->text().isEmpty())
-            t.m_dTriggerLevel = FieldAtof(m_level);
-    }
-    if (m_bActive) {
-        t.m_nTriggerType = m_nTriggerType;
-        if (m_nTriggerType == 0) {
-            t.m_nEdgeSlopeSelection = m_slope->currentIndex();
-        } else if (m_nTriggerType == 1) {
-            t.m_nVideoSelection = m_video->currentIndex();
-        } else if (m_nTriggerType == 2) {
-            t.m_nPulseConditionSelection = m_condition->currentIndex();
-            if (!m_width->text().isEmpty())
-                t.m_dPulseWidth = FieldAtof(m_width);
-            t.m_nTrigWhenSelection = m_trigWhen->currentIndex();
-            t.m_nPolaritySelection = m_polarity->currentIndex();
-            if (!m_upper->text().isEmpty())
-                t.m_dUpperLimit = FieldAtof(m_upper);
-            if (!m_lower->text().isEmpty())
-                t.m_dLowerLimit = FieldAtof(m_lower);
-        }
-    }
-    SendSettings();
-    return true;
+    t.m_nTrigWhenSelection = m_trigWhen->currentIndex();
+    t.m_nPolaritySelection = m_polarity->currentIndex();
+    if (!m_upper->text().isEmpty())
+        t.m_dUpperLimit = FieldAtof(m_upper);
+    if (!m_lower->text().isEmpty())
+        t.m_dLowerLimit = FieldAtof(m_lower);
 }
 
 void CTektronixPage::SendSettings()

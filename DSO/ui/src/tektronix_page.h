@@ -4,7 +4,7 @@
 // video or pulse details, the TDS6 pulse limits), their range checks by model
 // family and the commands that send them.
 #pragma once
-#include "dso_page.h"
+#include "stack_page.h"
 
 #include "tektronix_dso.h"
 
@@ -16,7 +16,7 @@ class CNumEdit;
 
 namespace dso {
 
-class CTektronixPage : public CDsoPage {
+class CTektronixPage : public CStackPage {
 public:
     // Control ids of the page (also the controls' object names).
     enum Id {
@@ -34,26 +34,20 @@ public:
 
     CTektronixPage(QWidget* dialog, int language);
 
-    void SetConnected(bool connected) override;
-    bool Apply() override;
-
-    // Checks the ticked fields in order; on the first bad one shows its message, selects
-    // and focuses it and gives false.
-    bool Validate();
-    // Sends the ticked groups to the connected scope (answers ignored).
-    void SendSettings();
+    bool Validate() override;
+    void SendSettings() override;
 
     // The Activate box and the trigger radios (a click runs the same; the other boxes
     // enable their fields, see EnableByBox).
-    void OnActivate();
+    void OnActivate() override;
     // A trigger radio: 0 edge, 1 video, 2 pulse.
-    void OnTriggerType(int type);
+    void OnTriggerType(int type) override;
 
 private:
-    void OnInitDialog();
-    void EnableControls(bool enable);
-    void ShowModel();
-    void FillAll();
+    void EnableControls(bool enable) override;
+    void ShowValues() override;
+    void StoreOwnGroups() override;
+    void ClearOwnGroups() override;
     void ShowSamplingFrequency();
     void ShowStackingDelay();
     void ShowTriggerPosition();
@@ -62,39 +56,15 @@ private:
     // The slope, video, condition and width states of a trigger type, and with tds6Lists
     // the TDS6 pulse lists and limits.
     void ApplyTypeRow(int type, bool tds6Lists);
-    void UpdateData(bool save) override;
     bool IsTds6() const;
     TekFamily Family() const;
 
-    QLineEdit* m_model;
-    CNumEdit* m_frequency;
-    CNumEdit* m_delay;
-    CNumEdit* m_position;
-    CNumEdit* m_level;
-    CNumEdit* m_width;
+    StackGroups Groups() const override;
+
     QLineEdit* m_upper;
     QLineEdit* m_lower;
-    QComboBox* m_channel;
-    QComboBox* m_slope;
-    QComboBox* m_video;
-    QComboBox* m_condition;
     QComboBox* m_polarity;
     QComboBox* m_trigWhen;
-    QCheckBox* m_frequencyBox;
-    QCheckBox* m_delayBox;
-    QCheckBox* m_positionBox;
-    QCheckBox* m_channelBox;
-    QCheckBox* m_activeBox;
-    QRadioButton* m_edgeRadio;
-    QRadioButton* m_videoRadio;
-    QRadioButton* m_pulseRadio;
-
-    int m_bActive = 0;
-    int m_bChannel = 0;
-    int m_bDelay = 0;
-    int m_bFrequency = 0;
-    int m_bPosition = 0;
-    int m_nTriggerType = -1;
 };
 
 } // namespace dso

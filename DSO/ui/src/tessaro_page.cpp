@@ -104,57 +104,24 @@ TessaroSettings& T() { return S().m_tessaroSettings; }
 
 } // namespace
 
-CTessaroPage::CTessaroPage(QWidget* dialog, int language) : CDsoPage(dialog, language)
+CTessaroPage::CTessaroPage(QWidget* dialog, int language) : CStackPage(dialog, language)
 {
     static const bool registered = (AddMessages(kPageMessages), true);
     (void)registered;
     setFixedSize(DialogRect(0, 0, 236, 184).size());
     m_controls = BuildControls(this, kControls);
-    const auto edit = [this](int id) { return static_cast<CNumEdit*>(m_controls[id]); };
-    const auto list = [this](int id) { return static_cast<QComboBox*>(m_controls[id]); };
-    const auto box = [this](int id) { return static_cast<QCheckBox*>(m_controls[id]); };
-    const auto radio = [this](int id) { return static_cast<QRadioButton*>(m_controls[id]); };
-    m_model = static_cast<QLineEdit*>(m_controls[kModel]);
-    m_model->setEnabled(false);
-    m_frequency = edit(kFrequency);
-    m_delay = edit(kDelay);
-    m_position = edit(kPosition);
-    m_level = edit(kLevel);
-    m_width = edit(kWidth);
-    m_channel = list(kChannel);
-    m_slope = list(kSlope);
-    m_video = list(kVideoList);
-    m_condition = list(kCondition);
-    m_frequencyBox = box(kFrequencyBox);
-    m_delayBox = box(kDelayBox);
-    m_positionBox = box(kPositionBox);
-    m_channelBox = box(kChannelBox);
-    m_activeBox = box(kActivate);
-    m_edgeRadio = radio(kEdge);
-    m_videoRadio = radio(kVideo);
-    m_pulseRadio = radio(kPulse);
-    // The pulse conditions come with the page and are never refilled.
-    FillList(m_condition, {"<", ">", "=", "!="}, -1);
-
-    EnableByBox(m_frequencyBox, m_bFrequency, {m_frequency});
-    EnableByBox(m_delayBox, m_bDelay, {m_delay});
-    EnableByBox(m_positionBox, m_bPosition, {m_position});
-    EnableByBox(m_channelBox, m_bChannel, {m_channel, m_level});
-    connect(m_activeBox, &QCheckBox::clicked, this, [this] { OnActivate(); });
-    int type = 0;
-    for (QRadioButton* r : {m_edgeRadio, m_videoRadio, m_pulseRadio})
-        connect(r, &QRadioButton::clicked, this, [this, t = type++] { OnTriggerType(t); });
+    BindStackControls();
     OnInitDialog();
 }
 
-void CTessaroPage::OnInitDialog()
+StackGroups CTessaroPage::Groups() const
 {
-    if (S().m_bConnected) {
-        ShowModel();
-        LoadFromSettings();
-    } else {
-        EnableControls(false);
-    }
+    TessaroSettings& t = T();
+    return {&t.m_bSamplingFrequencyUsed, &t.m_bStackingDelayUsed, &t.m_bTriggerPositionUsed,
+            &t.m_bTriggerChannelUsed,    &t.m_bActivate,          &t.m_dSamplingFrequency,
+            &t.m_nStackingDelay,         &t.m_nTriggerPosition,   &t.m_nTriggerChannel,
+            &t.m_dTriggerLevel,          &t.m_nTriggerType,       &t.m_nEdgeSelection,
+            &t.m_nVideoSelection,        &t.m_nPulseCondition,    &t.m_dPulseWidth};
 }
 
 void CTessaroPage::EnableControls(bool enable)
@@ -163,24 +130,7 @@ void CTessaroPage::EnableControls(bool enable)
         m_controls[id]->setEnabled(enable);
 }
 
-void CTessaroPage::SetConnected(bool connected)
-{
-    EnableControls(connected);
-    ShowModel();
-    if (connected) {
-        LoadFromSettings();
-    } else {
-        // A new connection starts with every group unticked.
-        TessaroSettings& t = T();
-        t.m_bActivate = t.m_bTriggerChannelUsed = t.m_bStackingDelayUsed = 0;
-        t.m_bSamplingFrequencyUsed = t.m_bTriggerPositionUsed = 0;
-    }
-    UpdateData(false);
-}
-
-void CTessaroPage::ShowModel() { m_model->setText(QString::fromStdString(S().m_strModel)); }
-
-void CTessaroPage::LoadFromSettings()
+void CTessaroPage::ShowValues()
 {
     const TessaroSettings& t = T();
     m_frequency->SetMode(1);
@@ -243,16 +193,6 @@ void CTessaroPage::ApplyTriggerTypeRule()
     m_width->setEnabled(m_nTriggerType == 2);
 }
 
-void CTessaroPage::UpdateData(bool save)
-{
-    ExchangeChecks(save, {{m_activeBox, &m_bActive}, {m_channelBox, &m_bChannel}, {m_delayBox, &m_bDelay},
-                          {m_frequencyBox, &m_bFrequency}, {m_positionBox, &m_bPosition}});
-    if (save)
-        m_nTriggerType = CheckedRadio({m_edgeRadio, m_videoRadio, m_pulseRadio});
-    else
-        CheckRadio({m_edgeRadio, m_videoRadio, m_pulseRadio}, m_nTriggerType);
-}
-
 void CTessaroPage::OnActivate()
 {
     UpdateData(true);
@@ -281,46 +221,6 @@ bool CTessaroPage::Validate()
         return false;
     if (m_bActive && m_nTriggerType == 2 && fails(m_width, r.width))
         return false;
-    return true;
-}
-
-bool CTessaroPage::Apply()
-{
-    if (!S().m_bConnected)
-        return true;
-    UpdateData(true);
-    if (!Validate())
-        return false;
-    TessaroSettings& t = T();
-    t.m_bSamplingFrequencyUsed = m_bFrequency;
-    t.m_bStackingDelayUsed = m_bDelay;
-    t.m_bTriggerPositionUsed = m_bPosition;
-    t.m_bTriggerChannelUsed = m_bChannel;
-    t.m_bActivate = m_bActive;
-    if (m_bFrequency && !m_frequency->text().isEmpty())
-        t.m_dSamplingFrequency = FieldAtof(m_frequency);
-    if (m_bDelay && !m_delay->text().isEmpty())
-        t.m_nStackingDelay = FieldAtoi(m_delay);
-    if (m_bPosition && !m_position->text().isEmpty())
-        t.m_nTriggerPosition = FieldAtoi(m_position);
-    if (m_bChannel) {
-        t.m_nTriggerChannel = m_channel->currentIndex();
-        if (!m_level->text().isEmpty())
-            t.m_dTriggerLevel = FieldAtof(m_level);
-    }
-    if (m_bActive) {
-        t.m_nTriggerType = m_nTriggerType;
-        if (m_nTriggerType == 0) {
-            t.m_nEdgeSelection = m_slope->currentIndex();
-        } else if (m_nTriggerType == 1) {
-            t.m_nVideoSelection = m_video->currentIndex();
-        } else if (m_nTriggerType == 2) {
-            t.m_nPulseCondition = m_condition->currentIndex();
-            if (!m_width->text().isEmpty())
-                t.m_dPulseWidth = FieldAtof(m_width);
-        }
-    }
-    SendSettings();
     return true;
 }
 

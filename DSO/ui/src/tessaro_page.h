@@ -4,17 +4,11 @@
 // video or pulse details), their range checks by dialect (the WQX-3 models
 // allow more), and the driver's setters that send them.
 #pragma once
-#include "dso_page.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
-class CNumEdit;
+#include "stack_page.h"
 
 namespace dso {
 
-class CTessaroPage : public CDsoPage {
+class CTessaroPage : public CStackPage {
 public:
     // Control ids of the page (also the controls' object names).
     enum Id {
@@ -29,55 +23,21 @@ public:
 
     CTessaroPage(QWidget* dialog, int language);
 
-    void SetConnected(bool connected) override;
-    bool Apply() override;
-
-    // Checks the ticked fields in order; on the first bad one shows its message, selects
-    // and focuses it and gives false.
-    bool Validate();
-    // Sends the ticked groups to the connected scope (answers ignored).
-    void SendSettings();
-    void EnableControls(bool enable);
-    void LoadFromSettings();
+    bool Validate() override;
+    void SendSettings() override;
+    void EnableControls(bool enable) override;
 
     // The Activate box and the trigger radios (a click runs the same; the other boxes
     // enable their fields, see EnableByBox).
-    void OnActivate();
+    void OnActivate() override;
     // A trigger radio: 0 edge, 1 video, 2 pulse.
-    void OnTriggerType(int type);
+    void OnTriggerType(int type) override;
 
 private:
-    void OnInitDialog();
-    void ShowModel();
+    void ShowValues() override;
     // With Activate the radios, and the lists of the trigger type; without, all grey.
     void ApplyTriggerTypeRule();
-    void UpdateData(bool save) override;
-
-    QLineEdit* m_model;
-    CNumEdit* m_frequency;
-    CNumEdit* m_delay;
-    CNumEdit* m_position;
-    CNumEdit* m_level;
-    CNumEdit* m_width;
-    QComboBox* m_channel;
-    QComboBox* m_slope;
-    QComboBox* m_video;
-    QComboBox* m_condition;
-    QCheckBox* m_frequencyBox;
-    QCheckBox* m_delayBox;
-    QCheckBox* m_positionBox;
-    QCheckBox* m_channelBox;
-    QCheckBox* m_activeBox;
-    QRadioButton* m_edgeRadio;
-    QRadioButton* m_videoRadio;
-    QRadioButton* m_pulseRadio;
-
-    int m_bActive = 0;
-    int m_bChannel = 0;
-    int m_bDelay = 0;
-    int m_bFrequency = 0;
-    int m_bPosition = 0;
-    int m_nTriggerType = -1;
+    StackGroups Groups() const override;
 };
 
 } // namespace dso

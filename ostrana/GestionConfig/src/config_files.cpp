@@ -1,6 +1,7 @@
 // ".CFG" files: the set-up database in memory order, followed by a line feed and a
 // carriage return.
 #include "ostrana/config_scope.h"
+#include "platform/safe_file.h"
 #include "ostrana/config_texts.h"
 
 #include "platform/cvi_popup.h"
@@ -58,8 +59,8 @@ int ChargeConfigScope(const std::string& path, int fullLoad)
 
 void SauveConfigScope(const std::string& path)
 {
-    File file{std::fopen(path.c_str(), "wb")};
-    if (!file.f) {
+    plat::CSafeFile file(path);
+    if (!file.Open()) {
         cvi::MessagePopup(Texte(TitreErreurFichier), Texte(MsgErreurCreationFichierConfig));
         return;
     }
@@ -71,11 +72,9 @@ void SauveConfigScope(const std::string& path)
         saved[SommeControle] = RecordChecksum(saved);
     }
     static constexpr std::uint8_t kTrailer[kFileTrailer] = {0x0A, 0x0D};
-    const bool ok = std::fwrite(saved.bytes.data(), 1, kConfigScopeSize, file.f) == kConfigScopeSize &&
-                    std::fwrite(kTrailer, 1, kFileTrailer, file.f) == kFileTrailer;
-    const bool closed = std::fclose(file.f) == 0;
-    file.f = nullptr;
-    if (!ok || !closed)
+    const bool ok = file.Write(saved.bytes.data(), kConfigScopeSize) && file.Write(kTrailer, kFileTrailer) &&
+                    file.Commit();
+    if (!ok)
         cvi::MessagePopup(Texte(TitreErreurFichier), Texte(MsgErreurCreationFichierConfig));
 }
 

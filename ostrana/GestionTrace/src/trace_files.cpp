@@ -1,5 +1,6 @@
 // The file forms of traces and recordings, their readers and their text exports.
 #include "ostrana/trace_files.h"
+#include "platform/safe_file.h"
 #include "trace_recording.h"
 
 #include "ostrana/calendar.h"
@@ -299,12 +300,7 @@ TextExport RecordingText(const std::uint8_t* file, std::string& text)
 
 bool WriteTextFile(const std::string& path, const std::string& text)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;
+    return plat::WriteFileSafely(path, text);
 }
 
 } // namespace ostrana

@@ -354,6 +354,39 @@ TEST_F(TraceTransferTest, RefusedNamesAtTheHeadOfTheListDoNotStallTheDownload)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// A list of several kilobytes, its refused names first: one pass lists the files after them, and the
+// whole answer is taken, so the next command is answered by its own answer.
+TEST_F(TraceTransferTest, LongFileListIsReadToItsEnd)
+{
+    Strings wanted = {"w1.TRC", "w2.PER", "w3.REC", "w4.CFG", "w5.TRC"};
+    Store([&](ostranasim::SimulatedStore& st) {
+        for (int i = 0; i < 30; ++i)  // refused: longer than an entry holds
+            st.files["A" + std::string(60, char('a' + i % 26)) + std::to_string(i) + ".TRC"] = "refused";
+        for (const auto& name : wanted)
+            st.files[name] = "content of " + name;
+    });
+    ASSERT_GT(Store([](ostranasim::SimulatedStore& st) { return st.Answer("MMEM:CAT?")->size(); }), 2000u);
+    char names[10][kFileNameEntry];
+    int count = 10;
+    ASSERT_GE(ListeFichierScope(s, count, names), 0);
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(RapatriementFichiers(count, names), 5);
+    EXPECT_EQ(ReadFile(dir / "traces/w1.TRC"), "content of w1.TRC");
+    EXPECT_EQ(ReadFile(dir / "traces/w2.PER"), "content of w2.PER");
+    EXPECT_EQ(ReadFile(dir / "recorder/w3.REC"), "content of w3.REC");
+    EXPECT_EQ(ReadFile(dir / "setup/w4.CFG"), "content of w4.CFG");
+    EXPECT_EQ(ReadFile(dir / "traces/w5.TRC"), "content of w5.TRC");
+    EXPECT_EQ(InstrumentFiles().size(), 30u);
+
+    // Nothing of the list stays in the link: the next query gets its own answer.
+    const std::string query = "SYST:DATE?\r";
+    plat::visa::Write(s, reinterpret_cast<const ViByte*>(query.data()), ViUInt32(query.size()), nullptr);
+    char answer[4096];
+    ViUInt32 n = 0;
+    plat::visa::Read(s, reinterpret_cast<ViByte*>(answer), sizeof answer, &n);
+    EXPECT_EQ(std::string(answer, n), "2014,2,27\n\r");
+}
+
 TEST_F(TraceTransferTest, DownloadPicksTheFolderAndDeletesOnlyWhatArrived)
 {
     Store([](ostranasim::SimulatedStore& st) {

@@ -2,6 +2,7 @@
 // pictures one under the other (at their screen size, smaller where the page needs it) with
 // the header texts at the top of every page and the footer text at its bottom.
 #include "ostrana/impression.h"
+#include "platform/safe_file.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <memory>
 
 namespace ostrana {
 
@@ -75,9 +77,12 @@ std::string QtPrintLayer::ErrorString(int code)
 int QtPrintLayer::Print(const PrintReport& report, const std::string& printerName, int copies)
 {
     QPrinter printer(QPrinter::HighResolution);
+    // A print into a file goes into a new file beside it that takes the name once complete.
+    std::unique_ptr<plat::CSafeFile> pdf;
     if (!m_outputFile.empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(m_outputFile));
+        pdf = std::make_unique<plat::CSafeFile>(m_outputFile);
+        printer.setOutputFileName(QString::fromStdString(pdf->Open() ? pdf->WritePath() : m_outputFile));
     } else {
         const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
         if (printerName.empty() || info.isNull())
@@ -150,7 +155,9 @@ int QtPrintLayer::Print(const PrintReport& report, const std::string& printerNam
         for (; next < placed.size() && placed[next].page == p; ++next)
             painter.drawImage(placed[next].rect, *placed[next].image);
     }
-    return painter.end() ? 0 : kCannotPrint;
+    if (!painter.end())
+        return kCannotPrint;
+    return !pdf || pdf->Commit() ? 0 : kCannotPrint;
 }
 
 } // namespace ostrana

@@ -16,10 +16,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace ostrana {
@@ -98,7 +102,7 @@ protected:
         // The "PDF" entry asks for the file to print into.
         auto chooser = velmora_test::AnswerModal<QFileDialog>([this](QFileDialog& dialog) {
             EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-            dialog.selectFile(QString::fromStdString(pdf));
+            velmora_test::ChooseFile(dialog, QString::fromStdString(pdf));
             QMetaObject::invokeMethod(&dialog, "accept");
         });
         ASSERT_EQ(cvi::OperateCommit(p, kPrPrint), 0);
@@ -155,6 +159,37 @@ TEST(QtPrintLayerPrinters, AnUnknownPrinterIsRefused)
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(layer.ErrorString(rc), "The printer is not available");
     EXPECT_EQ(layer.ErrorString(-4), "Unknown automation error");
+}
+
+// A print into a file named by a link someone put there replaces the link with the PDF: the
+// file the link named stays as it was.
+TEST(QtPrintLayerFiles, APrintIntoALinkReplacesTheLink)
+{
+    const fs::path folder = fs::temp_directory_path() / ("ostrana_print_link_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path victim = folder / "victim.txt";
+    const fs::path link = folder / "report.pdf";
+    std::ofstream(victim) << "the victim's own file";
+    fs::create_symlink(victim, link);
+    QtPrintLayer layer;
+    PrintReport report;
+    report.NewLine();
+    EXPECT_EQ(layer.PrintToFile(report, link.string()), 0);
+    std::ifstream back(victim);
+    std::string kept((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "the victim's own file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+    std::ifstream pdf(link, std::ios::binary);
+    char head[5] = {};
+    pdf.read(head, 4);
+    EXPECT_STREQ(head, "%PDF");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"report.pdf", "victim.txt"}));  // no new file left
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "ostrana/langue.h"
+#include "platform/file.h"
+#include "platform/safe_file.h"
 
 #include "platform/cvi_panel.h"
 
@@ -64,8 +66,10 @@ void MAJ_FichierAide(const std::string& programFolder, const std::string& destin
     std::remove(destination.c_str());
     const std::string source = programFolder + "/help/Ostrana_" + country[LangueValide(LangueAppli)] + ".pdf";
     std::error_code error;
-    if (std::filesystem::is_regular_file(source, error))
-        std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, error);
+    std::vector<uint8_t> bytes;
+    if (std::filesystem::is_regular_file(source, error) && plat::ReadWholeFile(source, bytes))
+        plat::WriteFileSafely(destination,
+                              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void ChangementLangue(int k, const MenuLangue& menu, const std::string& programFolder,

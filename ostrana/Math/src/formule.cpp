@@ -6,6 +6,7 @@
 #include "ostrana/controle_scope.h"
 #include "ostrana/langue.h"
 #include "platform/ansi.h"
+#include "platform/safe_file.h"
 #include "platform/cvi_panel.h"
 
 #include <cstdio>
@@ -416,10 +417,7 @@ void Message(const Texts5& title, const Texts5& text) { cvi::GenericMessagePopup
 
 bool SauvegardeFonction(const std::string& path, const char (&formula)[kFormuleOctets])
 {
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    if (file)
-        file.write(formula, kFormuleOctets);
-    if (!file) {
+    if (!plat::WriteFileSafely(path, std::string_view(formula, kFormuleOctets))) {
         Message(TitreErreurFichier, MsgErreurCreationFichierFonction);
         return false;
     }

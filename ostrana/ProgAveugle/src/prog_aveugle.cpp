@@ -1,4 +1,5 @@
 #include "ostrana/prog_aveugle.h"
+#include "platform/safe_file.h"
 
 #include "command_io.h"
 #include "ostrana/communication.h"
@@ -292,11 +293,11 @@ int RecevoirFichier(ViSession s, const std::string& path, int temporary)
     SuppressEnd(s, false);
     if (got < h.length + 2)
         return status < 0 ? int(status) : -1;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    const bool written = f && std::fwrite(buffer.data(), 1, std::size_t(h.length), f) == h.length;
-    const bool closed = f && std::fclose(f) == 0;
-    if (!written || !closed) {
-        if (f)
+    plat::CSafeFile file(path);
+    const bool opened = file.Open();
+    if (!opened || !file.Write(buffer.data(), std::size_t(h.length)) || !file.Commit()) {
+        // The file the instrument sent could not be kept: nothing stays under its name.
+        if (opened)
             std::remove(path.c_str());
         cvi::MessagePopup(Texte(TitreErreurFichier), Texte(MsgErreurCreationFichier));
         return kPcFileNotWritten;
@@ -400,46 +401,54 @@ int ListeFichierScope(ViSession s, int& count, char (*names)[kFileNameEntry])
     const int capacity = std::max(count, 0);
     WriteText(s, ":MMEM:CAT?\r");
     cvi::Delay(kWaitFileList);
-    char answer[kAnswerBuffer + 1] = {};
+    // The list is read to its end ("\n\r") whatever its length: a read ends at a buffer's size,
+    // or on a serial link at a carriage return inside a name, and what stayed unread would be
+    // taken as the answer of the next command.
+    std::string answer;
+    char chunk[kAnswerBuffer];
     std::size_t got = 0;
-    ViStatus status = ReadBytes(s, answer, kAnswerBuffer, got);
-    if (got > 0 && got < std::size_t(kAnswerBuffer) && answer[got - 1] != '\r') {
-        std::size_t more = 0;
-        status = ReadBytes(s, answer + got, kAnswerBuffer - got, more);
-        got += more;
-    }
-    answer[got] = '\0';
-    if (got == 0) {
+    ViStatus status = ReadBytes(s, chunk, kAnswerBuffer, got);
+    answer.append(chunk, got);
+    if (answer.empty()) {
         count = 0;
         return -1;
     }
+    auto ended = [&answer] {
+        const std::size_t z = answer.size();
+        return z >= 2 && answer[z - 2] == '\n' && answer[z - 1] == '\r';
+    };
     int n = 0;
-    if (cvi::Scan(answer, "%s>%i,0", &n) < 1)
-        n = 0;
-    if (n <= 0) {
+    auto announced = [&answer, &n] {
+        if (cvi::Scan(answer.c_str(), "%s>%i,0", &n) < 1)
+            n = 0;
+        return n;
+    };
+    // A "\n\r" inside a name can end a read before the list does: reading goes on while entries
+    // are missing; a read that brings nothing ends it.
+    for (int reads = 1; reads < kFileListMaxReads &&
+                        (!ended() || (announced() > 0 &&
+                                      WholeListEntries(answer.data(), answer.size(),
+                                                       std::size_t(cvi::NumFmtdBytes()) + 1) < n));
+         ++reads) {
+        std::size_t more = 0;
+        const ViStatus next = ReadBytes(s, chunk, kAnswerBuffer, more);
+        if (more == 0)
+            break;
+        status = next;
+        answer.append(chunk, more);
+    }
+    if (announced() <= 0) {
         count = 0;
         return status;
     }
     std::size_t p = std::size_t(cvi::NumFmtdBytes()) + 1;
-    // A carriage return inside a name ends a read on a serial link before the list does: the
-    // rest is read while entries are missing and the list's end has not come.
-    for (int extra = 0; extra < kFileListExtraReads && got < std::size_t(kAnswerBuffer) &&
-                        !(got >= 2 && answer[got - 2] == '\n' && answer[got - 1] == '\r') &&
-                        WholeListEntries(answer, got, p) < n;
-         ++extra) {
-        std::size_t more = 0;
-        status = ReadBytes(s, answer + got, kAnswerBuffer - got, more);
-        got += more;
-        answer[got] = '\0';
-        if (more == 0)
-            break;
-    }
+    got = answer.size();
     // Only names the download can fetch and delete are listed: a name it refuses, or one longer
     // than an entry holds, would stay first in the list on every pass and hide the files after it.
     int filled = 0;
     std::string name;
     for (int i = 0; i < n && filled < capacity && p < got; ++i) {
-        const bool whole = NextListEntry(answer, got, p, name);
+        const bool whole = NextListEntry(answer.data(), got, p, name);
         if (!IsDownloadableName(name)) {
             if (!whole)
                 break;

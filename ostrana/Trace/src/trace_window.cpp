@@ -44,6 +44,8 @@ constexpr NamedText kTexts[] = {
     {"itemMenuHorizMoy16", "Average rate: 16"},
     {"itemMenuHorizMoy64", "Average rate: 64"},
     {"itemMenuAffichModeAffRemanence", "Persistence"},
+    {"BulleTrigVerrouille", "Trigger marker locked: click to move it with the mouse"},
+    {"BulleTrigLibre", "Trigger marker free: drag it, click to lock it"},
 };
 
 // The text in the current language: from the program's text tables, else the English.
@@ -405,6 +407,9 @@ int CreatePanelTrace()
             ControleTrace(p, kTraceZoom, cvi::EVENT_COMMIT, nullptr, 1, 0);
     }
     cvi::SetCtrlAttribute(p, kTracePersistence, cvi::ATTR_TOOLTIP, T("itemMenuAffichModeAffRemanence"));
+    // The trigger marker opens locked; its two buttons say how to move it.
+    cvi::SetCtrlAttribute(p, kTraceTrigLocked, cvi::ATTR_TOOLTIP, T("BulleTrigVerrouille"));
+    cvi::SetCtrlAttribute(p, kTraceTrigFree, cvi::ATTR_TOOLTIP, T("BulleTrigLibre"));
     MajPanelTrace();
     AjustTrace(p, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
     cvi::DisplayPanel(p);

@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -79,10 +81,17 @@ protected:
     cvi::ScopedClock useClock{clock};
 };
 
-// A sample word of the box's CH1 at point i: its synthetic sine, to 20 bits.
-std::int32_t BoxSample(int ch, int position, int i, unsigned frame)
+// A sample word of the box's channel ch at point i of its frame-th acquisition on its set-up,
+// to 20 bits.
+std::int32_t BoxSample(COstranaSim& sim, int ch, int i, unsigned frame)
 {
-    return std::int32_t(ostranasim::SyntheticSample(ch, position, i, 500, frame) & 0xFFFFF);
+    ConfigScope s;
+    sim.Instrument().WithSetup([&](ostranasim::SimulatedSetup& b) {
+        std::memcpy(s.bytes.data(), b.record.data(), b.record.size());
+        return 0;
+    });
+    ConversionEndianDatabase(s);
+    return std::int32_t(ostranasim::SignalSample(s, ch, i, 500, ostranasim::Acquire(s, frame)) & 0xFFFFF);
 }
 
 TEST_F(ScopeTask, NetworkCurvesWithoutTheLinkLock)
@@ -105,14 +114,15 @@ TEST_F(ScopeTask, NetworkCurvesWithoutTheLinkLock)
         std::lock_guard<std::mutex> lock(TraceModelMutex());
         EXPECT_EQ(DataTrace.MasqueVoies, 5u);
         EXPECT_EQ(DataTrace.PosVoie[2], 44);
-        // CH1 is one of the box's sines: within two divisions of the centre, and moving.
+        // CH1 is one of the box's sines: within two divisions of the centre (and its noise).
+        const int noise = int(32768 * ostranasim::kNoiseDivisions) + 1;
         for (int i = 0; i < kPlotPoints; ++i) {
-            ASSERT_GE(Pt[0][i], 524288 - 65536 - 1);
-            ASSERT_LE(Pt[0][i], 524288 + 65536 + 1);
+            ASSERT_GE(Pt[0][i], 524288 - 65536 - noise);
+            ASSERT_LE(Pt[0][i], 524288 + 65536 + noise);
         }
         bool matched = false;
         for (unsigned f = 0; f < 2000 && !matched; ++f)
-            matched = Pt[0][7] == BoxSample(0, 0, 7, f) && Pt[0][300] == BoxSample(0, 0, 300, f);
+            matched = Pt[0][7] == BoxSample(sim, 0, 7, f) && Pt[0][300] == BoxSample(sim, 0, 300, f);
         EXPECT_TRUE(matched) << "CH1 is not the box's sine";
         EXPECT_LT(Pt[2][0], 524288) << "CH3 sits 2 divisions up";
     }
@@ -239,9 +249,13 @@ TEST_F(ScopeTask, TheBoxsFramesFollowItsSetUp)
     EXPECT_EQ(f.RunStop(), 1);
     EXPECT_EQ(f.State() & 0x0F, 0);
     EXPECT_EQ(WordAt(buffer.data() + f.measures) >> 16, 2u) << "reference channel 2 first, then the texts";
-    // The upper 12 bits carry nothing; CH2 sits 30/22 divisions below the centre.
+    // The upper 12 bits carry nothing; CH2's sine (whole periods on the screen) sits 30/22
+    // divisions below the centre.
     EXPECT_EQ(WordAt(buffer.data() + f.block[1]) >> 20, 0xABCu);
-    EXPECT_EQ(WordAt(buffer.data() + f.block[1]) & 0xFFFFF, std::uint32_t(524288 + 30 * 32768 / 22));
+    double sum = 0;
+    for (int i = 0; i < 500; ++i)
+        sum += WordAt(buffer.data() + f.block[1] + 4 * i) & 0xFFFFF;
+    EXPECT_NEAR(sum / 500, 524288 + 30 * 32768 / 22, 100);
     // FFT samples and the persistence display.
     sim.Instrument().Feed(":ZC:FFT 1\r");
     frame = sim.Instrument().CurveFrame();

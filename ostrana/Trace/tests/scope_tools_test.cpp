@@ -212,7 +212,7 @@ TEST_F(ScopeToolsTest, DroppingAChannelMarkerSetsItsOffsetThroughTheScopePanel)
     // At the graph's middle: offset 0.
     ASSERT_EQ(cvi::OperateDropCtrl(p, kCtrlMarkerFirst, h / 2 + 7, 3), cvi::UIE_OK);
     ASSERT_EQ(scope.actions.size(), 1u);
-    EXPECT_EQ(scope.actions[0], "commit 21=0");
+    EXPECT_EQ(scope.actions[0], "commit 23=0");
     EXPECT_DOUBLE_EQ(scope.values[kScopePositionFirst], 0);
     // CH2 one division up, at 200 mV/div: 200 in the panel's mV.
     data[Sensibilite[1]] = 6;

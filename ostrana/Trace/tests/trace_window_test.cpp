@@ -152,6 +152,11 @@ TEST_F(ScopeWindowTest, TextsColoursAndPersistenceControlsByMode)
     std::string tip;
     cvi::GetCtrlAttribute(p, kTracePersistence, cvi::ATTR_TOOLTIP, tip);
     EXPECT_EQ(tip, "Persistence");
+    // The trigger marker opens locked and its lock buttons tell how to free and lock it.
+    cvi::GetCtrlAttribute(p, kTraceTrigLocked, cvi::ATTR_TOOLTIP, tip);
+    EXPECT_EQ(tip, "Trigger marker locked: click to move it with the mouse");
+    cvi::GetCtrlAttribute(p, kTraceTrigFree, cvi::ATTR_TOOLTIP, tip);
+    EXPECT_EQ(tip, "Trigger marker free: drag it, click to lock it");
     EXPECT_EQ(Attr(p, kTracePersistence, ATTR_VISIBLE), 0);  // persistence display off
     cvi::DiscardPanel(p);
 
@@ -266,16 +271,16 @@ TEST_F(ScopeWindowTest, KeysReplayTheScopePanel)
         return scope.actions;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(press(cvi::VKEY_LEFT), V{"commit 54=11"});
-    EXPECT_EQ(press(cvi::VKEY_RIGHT), V{"commit 54=10"});
+    EXPECT_EQ(press(cvi::VKEY_LEFT), V{"commit 63=11"});
+    EXPECT_EQ(press(cvi::VKEY_RIGHT), V{"commit 63=10"});
     EXPECT_EQ(press(cvi::VKEY_PAGE_UP), (V{"focus 14", "commit 14=5"}));
     EXPECT_EQ(press(cvi::VKEY_PAGE_DOWN), (V{"focus 14", "commit 14=6"}));
-    EXPECT_EQ(press(cvi::VKEY_F1), V{"commit 29=0"});
-    EXPECT_EQ(press(cvi::VKEY_F1 + 3), V{"commit 32=0"});
-    EXPECT_EQ(press(cvi::VKEY_F1 + 4), V{"commit 70=0"});
-    EXPECT_EQ(press(cvi::VKEY_F1 + 5), V{"commit 60=0"});
-    EXPECT_EQ(press(cvi::VKEY_F1 + 6), V{"commit 61=16"});
-    EXPECT_EQ(press(cvi::VKEY_F1 + 7), V{"commit 61=20"});
+    EXPECT_EQ(press(cvi::VKEY_F1), V{"commit 32=0"});
+    EXPECT_EQ(press(cvi::VKEY_F1 + 3), V{"commit 35=0"});
+    EXPECT_EQ(press(cvi::VKEY_F1 + 4), V{"commit 89=0"});
+    EXPECT_EQ(press(cvi::VKEY_F1 + 5), V{"commit 49=0"});
+    EXPECT_EQ(press(cvi::VKEY_F1 + 6), V{"commit 51=16"});
+    EXPECT_EQ(press(cvi::VKEY_F1 + 7), V{"commit 51=20"});
     EXPECT_EQ(press('A'), V{});
     // F9 runs through the four channels, and only the first two on a two-channel box.
     std::vector<int> seen;
@@ -293,7 +298,7 @@ TEST_F(ScopeWindowTest, KeysReplayTheScopePanel)
     EXPECT_EQ(seen, (std::vector<int>{1, 0, 1, 0}));
     // F3 on two channels, F1 on a math channel and F5 in persistence mode do nothing.
     EXPECT_EQ(press(cvi::VKEY_F1 + 2), V{});
-    EXPECT_EQ(press(cvi::VKEY_F1 + 1), V{"commit 30=0"});
+    EXPECT_EQ(press(cvi::VKEY_F1 + 1), V{"commit 33=0"});
     data[MathActive[0]] = 1;
     EXPECT_EQ(press(cvi::VKEY_F1), V{});
     data[ModeAppareil] = 16;

@@ -641,8 +641,7 @@ int CreatePanelTraceFFT()
             }
         }
         AfficheTraceFFT = 1;
-        if (const int main = Open(kWinMain))
-            cvi::SetPanelAttribute(main, cvi::ATTR_HEIGHT, kMainHeightWithFft);
+        MajHauteurFenetrePrincipale();
         if (const int scope = Open(kWinScopeControls))
             Show(scope, kCtrlFftHidden, true);
         ChangeLanguePanelTraceFFT(p);
@@ -696,6 +695,14 @@ int CreatePanelTraceFFT()
     return p;
 }
 
+int HauteurFenetrePrincipale() { return AfficheTraceFFT ? kMainHeightWithFft : kMainHeightWithoutFft; }
+
+void MajHauteurFenetrePrincipale()
+{
+    if (const int main = Open(kWinMain))
+        cvi::SetPanelAttribute(main, cvi::ATTR_HEIGHT, HauteurFenetrePrincipale());
+}
+
 int ClosePanelTraceFFT()
 {
     {
@@ -723,6 +730,7 @@ int ClosePanelTraceFFT()
         cvi::DiscardPanel(p);
     }
     Fen()[kWinTraceFFT] = 0;
+    MajHauteurFenetrePrincipale();
     DataTrace.ScrollBarZoomFFT = 0;
     std::fill(std::begin(IdentPlotFFT), std::end(IdentPlotFFT), 0);
     PlotFenetreRechercheFFT = 0;
@@ -767,8 +775,6 @@ int AjustTraceFFT(int panel, int event, void*, int eventData1, int)
             ScopeState().FFTOuverte = 0;
             if (const TraceEnvironment& env = GetTraceEnvironment(); env.FenetreFFTOuverte)
                 *env.FenetreFFTOuverte = 0;
-            if (const int main = Open(kWinMain))
-                cvi::SetPanelAttribute(main, cvi::ATTR_HEIGHT, kMainHeightWithoutFft);
             if (const int scope = Open(kWinScopeControls))
                 Show(scope, kCtrlFftHidden, false);
             if (const int w = Open(kWinTrace))

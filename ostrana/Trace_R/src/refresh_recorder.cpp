@@ -203,9 +203,14 @@ void ProcessRecorderFrame(RecorderPassState& t)
                 SetText(window, kTraceRFaultLabel1 + i, cvi::FmtString("%d", first + i));
         }
     }
-    // 6. The fault list, once the instrument has stopped.
-    if (rebuildList && data[CaptureDefauts] != 0)
+    // 6. The fault list, once the instrument has stopped, and while it runs in a fault-capture
+    // mode as each new fault comes (in the ten-fault view: a fault the person chose stays chosen).
+    const bool newFaults = runStop != 1 && (capture == 1 || capture == 2) && f.faults >= 0 && count != t.listedFaults &&
+                           ZoomDefaut == 0;
+    if ((rebuildList || newFaults) && data[CaptureDefauts] != 0) {
+        t.listedFaults = count;
         WithDialCom(model, [&] { parts.MAJListeDefaut(window); });
+    }
     // 7. Measurements (the hand-over may send the reference channel).
     if (f.measures >= 0) {
         g_mesuresVues = 1;

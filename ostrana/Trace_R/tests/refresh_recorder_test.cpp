@@ -82,6 +82,27 @@ TEST_F(RecorderFrame, FirstStoppedPassShowsStopTakesFaultTimesAndRebuildsTheList
     EXPECT_EQ(ListeDefauts[0], 5u);
 }
 
+// While the instrument records in a fault-capture mode the list follows each new fault; a
+// pass with no new fault, the single-fault view (the person's choice stays) and plain
+// recording rebuild nothing.
+TEST_F(RecorderFrame, TheFaultListFollowsNewFaultsWhileRecording)
+{
+    ASSERT_GT(OpenWindow(), 0);
+    data[CaptureDefauts] = 1;
+    Recorder_Default_Capture = 1;
+    struct Step {
+        int capture, faults, zoom, lists;
+    } const steps[] = {{1, 2, 0, 1}, {1, 2, 0, 1}, {1, 3, 0, 2}, {2, 5, 0, 3}, {1, 6, 1, 3}, {1, 7, 0, 4}, {0, 8, 0, 4}};
+    for (const Step& s : steps) {
+        Recorder_Default_Capture = s.capture;
+        ZoomDefaut = s.zoom;
+        Pass(Faults(s.faults, 0));
+        EXPECT_EQ(liste.load(), s.lists) << s.faults << " faults";
+        EXPECT_EQ(ListeDefauts[s.faults - 1], 1000u + unsigned(s.faults - 1));
+    }
+    ZoomDefaut = 0;
+}
+
 TEST_F(RecorderFrame, FirstZoneLabelFollowsTheFaultCount)
 {
     const int p = OpenWindow();

@@ -736,7 +736,10 @@ TEST_F(CommandTest, FullAutosetSettlesReferencesMathAndTheFftView)
     }
     box[BaseDeTempsAcquisition] = 11;
     box[SommeControle] = RecordChecksum(box);
-    Box([&](SimulatedSetup& b) { b.record = Wire(box); });
+    Box([&](SimulatedSetup& b) {
+        b.record = Wire(box);
+        b.autosetKeepsSetup = true;  // the program's handling of the set-up read back
+    });
     ptRef[0][0] = 5;  // channel 1 has a reference, channel 2 none
     fftOpen = 1;
     int r = 0;

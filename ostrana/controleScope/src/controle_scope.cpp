@@ -232,10 +232,13 @@ void BuildPanel(int panel)
     cvi::SetCtrlAttribute(panel, kCtrlLigneTV, cvi::ATTR_MIN_VALUE, 1.0);
     cvi::SetCtrlAttribute(panel, kCtrlLigneTV, cvi::ATTR_MAX_VALUE, 625.0);
     cvi::SetCtrlAttribute(panel, kCtrlLigneTV, cvi::ATTR_PRECISION, 0);
+    // The trigger position steps by hundredths of a division and the level by 1/22 of one.
+    cvi::SetCtrlAttribute(panel, kCtrlPosTrig, cvi::ATTR_PRECISION, 2);
+    cvi::SetCtrlAttribute(panel, kCtrlNiveauTrig, cvi::ATTR_PRECISION, 2);
     cvi::SetCtrlAttribute(panel, kCtrlIndicateur, cvi::ATTR_INDICATOR, 1);
     for (int id : cvi::Controls(panel))
         if (id != kCtrlIndicateur && id != kCtrlMarqueSPO && id != kCtrlMarqueFFT &&
-            !(id >= kCtrlMemBdt && id < kCtrlMemNom + 4))
+            !(id >= kCtrlMemBdt && id < kCtrlMemFFT + 4) && !(id >= kCtrlMemNom && id < kCtrlMemNom + 4))
             cvi::InstallCtrlCallback(panel, id, "ControleScope");
     cvi::InstallPanelCallback(panel, "GestionTouche");
 }

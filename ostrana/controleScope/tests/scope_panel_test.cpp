@@ -132,6 +132,8 @@ TEST_F(ScopePanelTest, AutosetAtIndexFiveWithZoomTwentyEndsAtIndexThree)
     box[FacteurZoom] = 20.0f;
     box[VoieActive[0]] = 1;
     BoxRecord(box);
+    // The box's autoset keeps this set-up: the program's step from index 5 is what is looked at.
+    sim.Instrument().WithSetup([](ostranasim::SimulatedSetup& b) { return b.autosetKeepsSetup = true; });
     ASSERT_EQ(cvi::OperateCommit(panel, kCtrlAutoset), 0);
     EXPECT_EQ(data[BaseDeTemps], 3);
     EXPECT_FLOAT_EQ(data[FacteurZoom], 20.0f);

@@ -1,5 +1,7 @@
 #include "ostrana_sim.h"
 
+#include "ostrana/trace_files.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -9,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -122,6 +125,11 @@ std::string CInstrument::Answer(const std::string& c)
             t.probe = s[ostrana::Sonde[ch]];
             t.position = std::int16_t(s[ostrana::Decadrage[ch]]);
             t.divisions = SignalDivisions(s, ch);
+            // A recording spans its duration; a scope record the ten divisions of its time base.
+            const int duration = std::min<int>(s[ostrana::IndexDureeEnregistrement], ostrana::kTbaseRangeRecorderSize - 1);
+            t.sampleSeconds = (m_setup.mode == "REC" ? ostrana::TbaseRangeRecorder[duration]
+                                                     : 10 * TimeBaseSeconds(s[ostrana::BaseDeTemps])) /
+                              50000.0;
         }
     }
     if (auto answer = m_store.Answer(c))
@@ -172,9 +180,11 @@ std::string CInstrument::NextCurveFrame()
     ostrana::ConversionEndianDatabase(s);
     // A stopped box shows its last acquisition again: the waveforms move only while it runs.
     const bool stopped = s[ostrana::ArretAcquisition] != 0;
-    std::string frame = ScopeCurveFrame(m_setup.record, m_curve.fftSamples, stopped ? m_curve.frames : m_curve.frames++);
+    bool acquired = false;
+    std::string frame = ScopeCurveFrame(m_setup.record, m_curve.fftSamples, stopped ? m_curve.frames : m_curve.frames++,
+                                        &m_curve.last, &acquired);
     // In single mode a run is this one acquisition: the box stops after it.
-    if (m_setup.single && !stopped) {
+    if (m_setup.single && !stopped && acquired) {
         s[ostrana::ArretAcquisition] = 1;
         ostrana::ConversionEndianDatabase(s);
         std::memcpy(m_setup.record.data() + 4, s.bytes.data() + 4, m_setup.record.size() - 4);

@@ -17,7 +17,76 @@ constexpr int kImageColumns = 250;
 constexpr std::uint8_t kImageBackground = 2;
 constexpr std::uint8_t kImageTrace = 100;
 
+// A pseudo-random value in [0, 1) of two numbers (the box's noise and free-running instants).
+double Hash01(std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t x = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+    x ^= x >> 15;
+    x *= 0x2C1B3C6Du;
+    x ^= x >> 12;
+    x *= 0x297A2D39u;
+    x ^= x >> 15;
+    return x / 4294967296.0;
+}
+
+double VoltsPerDivision(const ostrana::ConfigScope& s, int ch)
+{
+    using namespace ostrana;
+    const double probe = double(s[Sonde[ch]]);
+    return SensRange[std::min<int>(s[Sensibilite[ch]], kSensRangeSize - 1)] * (probe > 0 ? probe : 1.0);
+}
+
 } // namespace
+
+double SignalHertz(int ch) { return kSignalHertz * (1 + ch); }
+
+double TimeBaseSeconds(int index)
+{
+    static const double kSteps[3] = {1, 2, 5};
+    index = std::clamp(index, 0, 34);
+    return kSteps[index % 3] * std::pow(10.0, index / 3 - 9);
+}
+
+Acquisition Acquire(const ostrana::ConfigScope& s, unsigned frameIndex)
+{
+    using namespace ostrana;
+    Acquisition a;
+    a.seed = frameIndex;
+    // An edge on the source channel's sine: the level (1/22 division of the channel's V/div)
+    // met on the slope chosen.
+    const int source = s[SourceTrigger];
+    if (source >= 0 && source <= 3) {
+        const double level = s[NiveauTrigger[source]] * VoltsPerDivision(s, source) / 22.0;
+        if (std::fabs(level) < kSignalPeakVolts) {
+            double phase = std::asin(level / kSignalPeakVolts);
+            if (s[PenteTrigger[source]] != 0)
+                phase = M_PI - phase;
+            a.instant = phase / (2 * M_PI * SignalHertz(source));
+            a.taken = a.triggered = true;
+            return a;
+        }
+    }
+    // No trigger event: only the automatic mode acquires, at any instant.
+    if (s[ModeTrigger] == 0) {
+        a.instant = Hash01(frameIndex, 1) / kSignalHertz;
+        a.taken = true;
+    }
+    return a;
+}
+
+std::uint32_t SignalSample(const ostrana::ConfigScope& s, int ch, int i, int n, const Acquisition& a)
+{
+    using namespace ostrana;
+    // The trigger point sits at screen point -PositionTrigger / 100 of 500.
+    const double trigger = -double(s[PositionTrigger]) / 100.0 * n / 500.0;
+    const double t = a.instant + (i - trigger) * 10.0 * TimeBaseSeconds(s[BaseDeTemps]) / n;
+    const double noise = kNoiseDivisions * (2 * Hash01(a.seed * 4u + std::uint32_t(ch), std::uint32_t(i)) - 1);
+    const double divisions = kSignalPeakVolts * std::sin(2 * M_PI * SignalHertz(ch) * t) / VoltsPerDivision(s, ch) + noise;
+    const double v = 524288.0 - s[Decadrage[ch]] * 32768.0 / 22.0 - 32768.0 * divisions;
+    const double clipped = std::fmin(std::fmax(v, 1.0), 1048575.0);
+    // The upper 12 bits carry nothing the display uses.
+    return 0xABC00000u | std::uint32_t(clipped);
+}
 
 void PutWord(std::string& out, std::uint32_t w)
 {
@@ -47,7 +116,8 @@ std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frame
     return 0xABC00000u | std::uint32_t(clipped);
 }
 
-std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bool fftSamples, unsigned frameIndex)
+std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bool fftSamples, unsigned frameIndex,
+                            Acquisition* last, bool* acquired)
 {
     using namespace ostrana;
     ConfigScope s;
@@ -67,7 +137,15 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
     const unsigned content = 1u | (measures ? 2u : 0u);
     // Running, the phase walks through pre-trigger, ready, post-trigger and run.
     static const int kPhases[] = {1, 4, 5, 6};
-    const int state = stopped ? 0 : kPhases[frameIndex % 4];
+    Acquisition a = Acquire(s, frameIndex);
+    if (acquired)
+        *acquired = a.taken;
+    if (!a.taken)
+        a = last ? *last : Acquisition{};
+    else if (last)
+        *last = a;
+    // Waiting for its trigger, the box stays ready.
+    const int state = stopped ? 0 : a.taken || !last ? kPhases[frameIndex % 4] : 4;
     const int source = s[SourceTrigger];
     const int level = source < 4 ? s[NiveauTrigger[source]] : 0;
 
@@ -80,7 +158,7 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
     if (persistence) {
         std::string image(kImageRows * kImageColumns, char(kImageBackground));
         for (int c = 0; c < kImageColumns; ++c) {
-            const std::uint32_t v = SyntheticSample(0, s[Decadrage[0]], c, kImageColumns, frameIndex, SignalDivisions(s, 0)) & 0xFFFFF;
+            const std::uint32_t v = SignalSample(s, 0, c, kImageColumns, a) & 0xFFFFF;
             const int row = (int(v) - 393216) / 1490;
             if (row >= 0 && row < kImageRows)
                 image[size_t(row * kImageColumns + c)] = char(kImageTrace);
@@ -90,10 +168,10 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
         for (int ch = 0; ch < 4; ++ch)
             if (mask & (1u << ch))
                 for (int i = 0; i < points; ++i)
-                    PutWord(frame, SyntheticSample(ch, s[Decadrage[ch]], i, points, frameIndex, SignalDivisions(s, ch)));
+                    PutWord(frame, SignalSample(s, ch, i, points, a));
     }
     if (measures)
-        frame += MeasureBlock(s, frameIndex);
+        frame += MeasureBlock(s, a);
     return frame;
 }
 

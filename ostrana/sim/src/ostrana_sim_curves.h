@@ -1,8 +1,8 @@
 // The curve frames of the simulated box's live display: a scope frame built from the box's
-// own set-up (channels switched on, positions, trigger source, level and delay, run/stop,
-// persistence mode, FFT samples, measurements) with synthetic waveforms that move from one
-// frame to the next. Over the command link it is a definite-length block answering
-// "ZC:CAL:HTTP?"; on the curve port the raw frame answers "GET /courbe ...".
+// own set-up (channels switched on, positions, V/div, time base, trigger source, level, slope,
+// mode and delay, run/stop, persistence mode, FFT samples, measurements): the box's input
+// signals sampled at its time base and placed by its trigger. Over the command link it is a
+// definite-length block answering "ZC:CAL:HTTP?"; on the curve port the raw frame answers "GET /courbe ...".
 #pragma once
 #include "ostrana/config_scope.h"
 #include <array>
@@ -11,23 +11,47 @@
 
 namespace ostranasim {
 
+// The box's input signals: channel ch is a sine of kSignalPeakVolts (on the probe's scale) at
+// (1 + ch) x kSignalHertz, with a little noise of its own in every acquisition.
+inline constexpr double kSignalPeakVolts = 0.1;
+inline constexpr double kSignalHertz = 1000.0;
+inline constexpr double kNoiseDivisions = 0.003;  // peak of the noise, in divisions
+double SignalHertz(int ch);
+// Seconds per division of a time-base index (the 1-2-5 steps from 1 ns).
+double TimeBaseSeconds(int index);
+
+// One acquisition of the box: the instant of its trigger point on the box's time axis, and
+// the seed of its noise. A box in Normal or Single trigger mode whose source never meets the
+// level (a level beyond the signal, the external input, no source) takes none; in Auto it
+// runs free, each acquisition at an instant of its own.
+struct Acquisition {
+    double instant = 0;
+    unsigned seed = 0;
+    bool taken = false;
+    bool triggered = false;  // a trigger event placed it
+};
+Acquisition Acquire(const ostrana::ConfigScope& setup, unsigned frameIndex);
+// The sample word (low 20 bits) of channel ch at point i of a screen of n points of the set-up
+// (time base, trigger position, channel position, V/div and probe) in an acquisition.
+std::uint32_t SignalSample(const ostrana::ConfigScope& setup, int ch, int i, int n, const Acquisition& a);
+
 struct CurveState {
     bool fftSamples = false;   // ":ZC:FFT 1": 2500-word blocks
     unsigned frames = 0;       // frames sent so far (the waveforms' phase)
     std::string scripted;      // a frame sent as it stands in place of the built one
     int harmonic = 0;          // last ":DISP:MEAS:HARM" rank of the analyser frames, 0 none
+    Acquisition last;          // the scope display's last acquisition
 };
 
-// The scope frame of a set-up record (wire order), the frameIndex-th of the display.
+// The scope frame of a set-up record (wire order), the frameIndex-th of the display. last
+// keeps the box's last acquisition: it is shown again while none is taken. acquired (when
+// given) tells whether this frame took one.
 std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bool fftSamples,
-                            unsigned frameIndex);
+                            unsigned frameIndex, Acquisition* last = nullptr, bool* acquired = nullptr);
 // "#", the digit count, the length, the payload and "\n\r".
 std::string DefiniteBlock(const std::string& payload);
-// The box's input signals: channel ch is a sine of kSignalPeakVolts (on the probe's scale)
-// making 1 + ch periods over the ten divisions of the screen.
-inline constexpr double kSignalPeakVolts = 0.1;
-// The sample word (low 20 bits) of channel ch at point i of a trace of n points, its sine
-// drawn divisions high (peak) around the channel's position.
+// The sample word of channel ch at point i of n, its sine of 1 + ch periods over the screen drawn
+// divisions high (peak) around the channel's position (the recorder's envelopes).
 std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frameIndex, double divisions = 2.0);
 // How many divisions the sine of channel ch is high on the set-up's V/div and probe.
 double SignalDivisions(const ostrana::ConfigScope& setup, int ch);

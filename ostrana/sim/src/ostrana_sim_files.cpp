@@ -1,4 +1,5 @@
 #include "ostrana_sim_files.h"
+#include "ostrana_sim_curves.h"
 
 #include <cctype>
 #include <cmath>
@@ -79,7 +80,8 @@ std::string Extension(const std::string& name)
 
 std::uint32_t SimulatedStore::Sample(int channel, int i, const TraceSetup& setup)
 {
-    const double phase = 2 * M_PI * (channel + 1) * i / 50000.0;
+    const double phase = setup.sampleSeconds > 0 ? 2 * M_PI * SignalHertz(channel) * i * setup.sampleSeconds
+                                                 : 2 * M_PI * (channel + 1) * i / 50000.0;
     const double v = 0x80000 + setup.position * 32768.0 / 22.0 + 32768.0 * setup.divisions * std::sin(phase);
     const std::uint32_t value = std::uint32_t(std::lround(std::fmin(std::fmax(v, 1.0), 1048575.0)));
     return (0xA00u | std::uint32_t(channel)) << 20 | (value & 0xFFFFF);

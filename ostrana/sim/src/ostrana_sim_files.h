@@ -18,6 +18,9 @@ struct TraceSetup {
     float probe = 1;
     double position = 0;            // in 1/22 division
     double divisions = 2.0;         // the sine's peak on screen (the live display's)
+    // Seconds between two samples of the 50000 of a record: the input signal sampled so; 0 draws
+    // 1 + channel periods over the record.
+    double sampleSeconds = 0;
 };
 
 struct SimulatedStore {

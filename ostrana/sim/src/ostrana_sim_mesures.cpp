@@ -56,7 +56,7 @@ std::optional<std::string> MesuresAnswer(const std::string& c, std::array<std::u
     return std::string();
 }
 
-std::string MeasureBlock(const ostrana::ConfigScope& s, unsigned frameIndex)
+std::string MeasureBlock(const ostrana::ConfigScope& s, const Acquisition& a)
 {
     using namespace ostrana;
     std::string block(kBlockBytes, '\0');
@@ -68,14 +68,12 @@ std::string MeasureBlock(const ostrana::ConfigScope& s, unsigned frameIndex)
     const double volts = SensRange[std::min<int>(s[Sensibilite[ref]], kSensRangeSize - 1)] * double(s[Sonde[ref]]);
     double lo = 1e30, hi = -1e30, sum = 0, squares = 0;
     for (int i = 0; i < kPoints; ++i) {
-        const double v = (524288.0 - double(SyntheticSample(int(ref), s[Decadrage[ref]], i, kPoints, frameIndex, SignalDivisions(s, int(ref))) & 0xFFFFF)) /
-                         32768.0 * volts;
+        const double v = (524288.0 - double(SignalSample(s, int(ref), i, kPoints, a) & 0xFFFFF)) / 32768.0 * volts;
         lo = std::min(lo, v), hi = std::max(hi, v);
         sum += v, squares += v * v;
     }
     const double average = sum / kPoints;
-    // The sine makes 1 + ref periods over the ten divisions of the screen.
-    const double period = 10 * TbaseRange[std::min<int>(s[BaseDeTemps], 35)] / (1 + ref);
+    const double period = 1 / SignalHertz(int(ref));
     Put(block, 0, "%.3fV", lo);
     Put(block, 1, "%.3fV", hi);
     Put(block, 2, "%.3fV", hi - lo);
@@ -94,7 +92,7 @@ std::string MeasureBlock(const ostrana::ConfigScope& s, unsigned frameIndex)
     Put(block, 15, "%.3gs", period);
     Put(block, 16, "%.4gHz", 1 / period);
     Put(block, 17, "%.1f%%", 50.0);
-    Put(block, 18, "%.0f", double(1 + ref));
+    Put(block, 18, "%.0f", std::floor(10 * TimeBaseSeconds(s[BaseDeTemps]) / period));
     return block;
 }
 

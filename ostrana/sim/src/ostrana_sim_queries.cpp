@@ -1,4 +1,5 @@
 #include "ostrana_sim_queries.h"
+#include "ostrana_sim_curves.h"
 #include "ostrana_sim_mesures.h"
 
 #include "ostrana/config_scope.h"
@@ -110,12 +111,56 @@ std::optional<std::string> KnobAnswer(const std::string& c, std::array<std::uint
         if (source > 3 || !Number(c, 10, v))
             return std::string();
         s[NiveauTrigger[source]] = Code(s, source, v, 176);
+    } else if (StartsWith(c, ":TRIG:SOUR ")) {
+        const std::string source = c.substr(11);
+        if (source == "EXT")
+            s[SourceTrigger] = 5;
+        else if (source.size() == 4 && StartsWith(source, "INT") && ChannelAfter(source, 3) >= 0)
+            s[SourceTrigger] = std::uint16_t(ChannelAfter(source, 3));
+        else
+            return std::string();
+    } else if (c == ":TRIG:SLOP POS" || c == ":TRIG:SLOP NEG") {
+        if (s[SourceTrigger] > 3)
+            return std::string();
+        s[PenteTrigger[s[SourceTrigger]]] = c.back() == 'G' ? 1 : 0;
+    } else if (c == ":TRIG:ATRIG ON" || c == ":TRIG:ATRIG OFF") {
+        s[ModeTrigger] = c.back() == 'N' ? 0 : 1;
+    } else if (c == ":TRIG:LEVEL:AUTO") {
+        // 50 %: the middle of the source's sine.
+        if (s[SourceTrigger] > 3)
+            return std::string();
+        s[NiveauTrigger[s[SourceTrigger]]] = 0;
+    } else if (StartsWith(c, ":TRIG:SEQ7:LEV") || StartsWith(c, ":TRIG:SEQ7:AUXLEV")) {
+        // The recorder's fault thresholds, in volts of the channel.
+        const bool second = c[11] == 'A';
+        const std::size_t at = second ? 17 : 14;
+        const int ch = ChannelAfter(c, at);
+        if (ch < 0 || !Number(c, at + 1, v))
+            return std::string();
+        (second ? s[NiveauTrigger2[ch]] : s[NiveauTrigger[ch]]) = Code(s, ch, v, 32767);
+    } else if (StartsWith(c, ":TRIG:SEQ7:SLOP")) {
+        static const char* const kTypes[] = {"NO", "NEG", "POS", "EIT", "WIND"};
+        const int ch = ChannelAfter(c, 15);
+        if (ch < 0 || c.size() < 18 || c[16] != ' ')
+            return std::string();
+        const std::string type = c.substr(17);
+        for (int k = 0; k < 5; ++k)
+            if (type == kTypes[k])
+                s[TypeTriggerRec[ch]] = std::uint16_t(k);
+    } else if (StartsWith(c, ":SWE:TIME ")) {
+        // The recorder's duration, one of its steps.
+        if (!Number(c, 10, v))
+            return std::string();
+        for (int k = 0; k < kTbaseRangeRecorderSize; ++k)
+            if (std::fabs(TbaseRangeRecorder[k] - v) < 1e-6 * v)
+                s[IndexDureeEnregistrement] = std::uint16_t(k);
     } else if (StartsWith(c, ":TRIG:RUN:STAT ")) {
         if (!Number(c, 15, v))
             return std::string();
         s[ArretAcquisition] = v != 0 ? 0 : 1;
     } else if (StartsWith(c, ":INIT:NAME ")) {
         s[ArretAcquisition] = 0;  // one acquisition, then the box stops
+        s[ModeTrigger] = 2;
         single = true;
     } else if (StartsWith(c, ":INIT:CONT:NAME ")) {
         single = false;
@@ -135,6 +180,75 @@ std::optional<std::string> KnobAnswer(const std::string& c, std::array<std::uint
     ConversionEndianDatabase(s);
     std::memcpy(record.data() + 4, s.bytes.data() + 4, record.size() - 4);
     return std::string();
+}
+
+// The autosets of the box, on its input signals (ostrana_sim_curves.h): each channel's V/div
+// shows its sine within three divisions of its centre; the time base shows two periods or more
+// of the trigger source's; the trigger is a rising edge at the middle of the source's sine.
+int AutosetSensitivity(const ostrana::ConfigScope& s, int ch)
+{
+    using namespace ostrana;
+    const double probe = double(s[Sonde[ch]]) > 0 ? double(s[Sonde[ch]]) : 1.0;
+    for (int k = 0; k < 15; ++k)
+        if (kSignalPeakVolts / (SensRange[k] * probe) <= 3.0)
+            return k;
+    return 14;
+}
+
+int AutosetTimeBase(int ch)
+{
+    for (int i = 0; i < 35; ++i)
+        if (10 * TimeBaseSeconds(i) * SignalHertz(ch) >= 2.0)
+            return i;
+    return 34;
+}
+
+void SetTimeBase(ostrana::ConfigScope& s, int index)
+{
+    s[ostrana::BaseDeTemps] = std::uint16_t(index);
+    s[ostrana::BaseDeTempsAcquisition] = std::uint16_t(index);
+}
+
+void AutosetVertical(ostrana::ConfigScope& s, int ch)
+{
+    using namespace ostrana;
+    s[VoieActive[ch]] = 1;
+    s[Sensibilite[ch]] = std::uint16_t(AutosetSensitivity(s, ch));
+    s[Decadrage[ch]] = 0;
+}
+
+int TriggerChannel(const ostrana::ConfigScope& s)
+{
+    const int source = s[ostrana::SourceTrigger];
+    return source >= 0 && source <= 3 ? source : 0;
+}
+
+void AutosetFull(ostrana::ConfigScope& s)
+{
+    using namespace ostrana;
+    int first = -1;
+    for (int ch = 0; ch < 4; ++ch)
+        if (s[VoieActive[ch]] != 0) {
+            AutosetVertical(s, ch);
+            if (first < 0)
+                first = ch;
+        }
+    if (first < 0) {
+        AutosetVertical(s, 0);
+        first = 0;
+    }
+    s[SourceTrigger] = std::uint16_t(first);
+    s[NiveauTrigger[first]] = 0;
+    s[PenteTrigger[first]] = 0;
+    s[PositionTrigger] = -25000;  // the trigger point in the middle of the screen
+    SetTimeBase(s, AutosetTimeBase(first));
+}
+
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    plat::SnprintfC(text, sizeof text, "%g", seconds);
+    return text;
 }
 
 // A definite-length block after "#": its data, or nothing when it is malformed.
@@ -239,16 +353,36 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
     }
     if (c == ":AUTOS:EXE") {
         probe[0] = autosetProbe;
+        if (!autosetKeepsSetup)
+            timeBase = SecondsText(TimeBaseSeconds(EditRecord([](ostrana::ConfigScope& s) {
+                AutosetFull(s);
+                return int(s[ostrana::BaseDeTemps]);
+            })));
         return std::string();
     }
     if (StartsWith(c, ":AUTOS:VERT INT")) {
         const int ch = ChannelAfter(c, 15);
-        if (ch >= 0)
+        if (ch >= 0) {
             probe[ch] = verticalProbe;
+            if (!autosetKeepsSetup)
+                EditRecord([ch](ostrana::ConfigScope& s) {
+                    AutosetVertical(s, ch);
+                    return 0;
+                });
+        }
         return std::string();
     }
     if (c == ":AUTOS:HORIZ") {
-        timeBase = autosetTimeBase;
+        // A scripted answer, or the time base of the trigger source's sine; the box's own set-up
+        // takes it either way.
+        const int index = !autosetTimeBase.empty() ? TimeBaseIndex(plat::AtofC(autosetTimeBase.c_str())) : -1;
+        EditRecord([&](ostrana::ConfigScope& s) {
+            SetTimeBase(s, index >= 0 ? index : AutosetTimeBase(TriggerChannel(s)));
+            return 0;
+        });
+        timeBase = !autosetTimeBase.empty() ? autosetTimeBase : SecondsText(TimeBaseSeconds(EditRecord([](ostrana::ConfigScope& s) {
+            return int(s[ostrana::BaseDeTemps]);
+        })));
         return std::string();
     }
     if (StartsWith(c, ":DISP:TRAC:X:PDIV ")) {

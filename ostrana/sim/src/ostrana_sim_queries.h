@@ -21,7 +21,10 @@ struct SimulatedSetup {
     double autosetProbe = 1.0;                // channel 1's probe factor after ":AUTOS:EXE"
     double verticalProbe = 1.0;               // the channel's probe factor after ":AUTOS:VERT"
     std::string timeBase = "1E-3";            // ":DISP:TRAC:X:PDIV", and after ":AUTOS:HORIZ"
-    std::string autosetTimeBase = "2E-3";
+    std::string autosetTimeBase;              // what ":AUTOS:HORIZ" chooses; empty: from the signal
+    // The autosets leave the set-up as it is (only the probe read-backs change), for a set-up
+    // record given by a test; otherwise they choose V/div, time base and trigger on the signals.
+    bool autosetKeepsSetup = false;
     std::string selfTest = "3FFF";
     std::string date = "2014,2,27";
     std::string time = "10,20,30";
@@ -50,6 +53,9 @@ struct SimulatedSetup {
     // NOT of the byte sum.
     static std::uint32_t Sum(const std::uint8_t* bytes, std::size_t n);
     void RefreshChecksum();
+    // Changes the set-up record through f on its fields (host order); gives f's result.
+    template <class F>
+    auto EditRecord(F f);
 
     // The answer to one command, or nothing when the command is not one of these.
     std::optional<std::string> Answer(const std::string& command);
@@ -57,7 +63,23 @@ struct SimulatedSetup {
 
 } // namespace ostranasim
 
+#include "ostrana/config_scope.h"
+#include <cstring>
+
 namespace ostranasim {
+
+template <class F>
+auto SimulatedSetup::EditRecord(F f)
+{
+    ostrana::ConfigScope s;
+    std::memcpy(s.bytes.data(), record.data(), record.size());
+    ostrana::ConversionEndianDatabase(s);
+    auto result = f(s);
+    ostrana::ConversionEndianDatabase(s);
+    std::memcpy(record.data() + 4, s.bytes.data() + 4, record.size() - 4);
+    RefreshChecksum();
+    return result;
+}
 
 // Where the first command of the bytes ends: the index of its "\r", a definite-length block
 // in it (" #", a digit d, d digits giving n, n bytes) counted whole; npos while incomplete.

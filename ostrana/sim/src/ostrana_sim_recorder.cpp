@@ -3,7 +3,9 @@
 #include "ostrana_sim_curves.h"
 
 #include "ostrana/config_scope.h"
+#include "ostrana/trace_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -16,9 +18,33 @@ constexpr int kPairs = 250;
 constexpr int kMeasureBytes = 284;
 constexpr int kColumnsPerFrame = 10;    // display columns a running frame adds
 constexpr std::uint32_t kHalfBand = 6000;  // half the height of a column's band
-constexpr std::uint32_t kFaultSpacing = 7;  // seconds between two simulated faults
+constexpr std::uint32_t kFaultSpacing = 7;  // seconds between two scripted faults
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Whether channel ch's sine (+-kSignalPeakVolts) meets the fault condition of its recorder
+// trigger: above the level (POS), below it (NEG), out of the window of the two levels (EIT) or
+// into it (WIND). The levels are in 1/22 division of the channel's V/div.
+bool FaultCondition(const ostrana::ConfigScope& s, int ch)
+{
+    using namespace ostrana;
+    const double probe = double(s[Sonde[ch]]) > 0 ? double(s[Sonde[ch]]) : 1.0;
+    const double volts = SensRange[std::min<int>(s[Sensibilite[ch]], kSensRangeSize - 1)] * probe / 22.0;
+    const double l1 = s[NiveauTrigger[ch]] * volts, l2 = s[NiveauTrigger2[ch]] * volts;
+    const double lo = std::min(l1, l2), hi = std::max(l1, l2), peak = kSignalPeakVolts;
+    switch (s[TypeTriggerRec[ch]]) {
+    case 1:
+        return -peak < l1;
+    case 2:
+        return peak > l1;
+    case 3:
+        return peak > hi || -peak < lo;
+    case 4:
+        return peak >= lo && -peak <= hi;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -101,7 +127,10 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
     }
     if (recording) {
         columns = columns + kColumnsPerFrame > kPairs ? kPairs : columns + kColumnsPerFrame;
-        if (capture != 0 && framesPerFault > 0 && frame % unsigned(framesPerFault) == 0) {
+        bool fault = false;
+        for (int ch = 0; ch < 4; ++ch)
+            fault = fault || (s[VoieActive[ch]] != 0 && FaultCondition(s, ch));
+        if (capture != 0 && fault && framesPerFault > 0 && frame % unsigned(framesPerFault) == 0) {
             if (faults >= 100 && capture == 2) {
                 // The record is full: it goes to a file and the count begins again.
                 char name[20];
@@ -110,7 +139,7 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
                 faults = 0;
             }
             if (faults < 100) {
-                times[faults] = start + kFaultSpacing * std::uint32_t(faults);
+                times[faults] = Now();  // when it came, on the box's clock
                 ++faults;
             }
             if (faults == 100 && capture == 1)
@@ -155,7 +184,7 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
                 PutWord(out, 0);
                 continue;
             }
-            const std::uint32_t v = SyntheticSample(ch, s[Decadrage[ch]], 2 * j, 500, frame) & 0xFFFFF;
+            const std::uint32_t v = SyntheticSample(ch, s[Decadrage[ch]], 2 * j, 500, frame, SignalDivisions(s, ch)) & 0xFFFFF;
             const std::uint32_t lo = v > kHalfBand ? v - kHalfBand : 1;
             const std::uint32_t hi = v + kHalfBand < 0xFFFFF ? v + kHalfBand : 0xFFFFF;
             PutWord(out, 0xABC00000u | lo);

@@ -27,7 +27,9 @@ struct RecorderState {
     std::chrono::steady_clock::time_point clockAt = std::chrono::steady_clock::now();
     void SetClock(const std::string& date, const std::string& time);  // "y,m,d", "h,m,s"
     std::uint32_t Now() const;
-    int framesPerFault = 2;       // while running in a fault mode, one more fault so often
+    // While running in a fault mode, one more fault so often while a channel that is on meets
+    // its recorder trigger (its type and levels), timed on the box's clock.
+    int framesPerFault = 2;
     unsigned frames = 0;          // recorder frames sent
     unsigned columns = 0;         // display columns recorded so far (0-250)
     int filesStored = 0;          // record files written in "capture in files" mode

@@ -182,6 +182,131 @@ TEST(SimKnobs, TheSetUpFollowsWhatTheProgramTurns)
     EXPECT_EQ(WithChecksum(record), record);
 }
 
+// The first channel block of a scope frame (20 header fields), its 500 words to 20 bits, and
+// the header's acquisition state (its 19th field).
+struct ScopePicture {
+    std::vector<int> ch1;
+    int state = -1;
+};
+ScopePicture Picture(const std::string& frame)
+{
+    ScopePicture p;
+    std::size_t at = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::size_t comma = frame.find(',', at);
+        if (comma == std::string::npos)
+            return p;
+        if (i == 18)
+            p.state = std::atoi(frame.c_str() + at);
+        at = comma + 1;
+    }
+    for (int i = 0; i < 500 && at + 4 * std::size_t(i) + 4 <= frame.size(); ++i) {
+        const std::size_t w = at + 4 * std::size_t(i);
+        p.ch1.push_back(int((std::uint8_t(frame[w + 1]) & 0x0F) << 16 | std::uint8_t(frame[w + 2]) << 8 |
+                            std::uint8_t(frame[w + 3])));
+    }
+    return p;
+}
+
+// CH1 in divisions above its centre (position 0) at point i.
+double Divisions(const ScopePicture& p, int i) { return (524288.0 - p.ch1[std::size_t(i)]) / 32768.0; }
+
+// The box acts as a scope on what the program sets: its 1 kHz sine of 0.1 V peak on CH1 (2
+// divisions at 50 mV/div) is sampled at the time base and placed by the trigger (level, slope,
+// source, mode); without a trigger event only the automatic mode runs free.
+TEST(SimKnobs, TheTraceIsTriggeredAndSampledAtTheTimeBase)
+{
+    struct Case {
+        const char* settings;
+        double levelDivisions;  // CH1 at the trigger point (the middle of the screen)
+        int slope;              // +1 rising there, -1 falling, 0 no trigger
+        bool moves;             // the phase changes from one frame to the next
+        bool waits;             // no acquisition: the same picture, the box ready
+    } const cases[] = {
+        {":TRIG:SOUR INT1\r:TRIG:SLOP POS\r:TRIG:LEV 0\r", 0.0, +1, false, false},
+        {":TRIG:SOUR INT1\r:TRIG:SLOP POS\r:TRIG:LEV 0.05\r", 1.0, +1, false, false},
+        {":TRIG:SOUR INT1\r:TRIG:SLOP NEG\r:TRIG:LEV -0.075\r", -1.5, -1, false, false},
+        {":TRIG:SOUR INT2\r:TRIG:SLOP POS\r:TRIG:LEV 0\r", 0.0, +1, false, false},  // CH2 at 2 kHz: CH1 stable too
+        {":TRIG:SOUR INT1\r:TRIG:SLOP POS\r:TRIG:LEV 0.15\r", 0.0, 0, true, false},  // beyond the sine: free
+        {":TRIG:SOUR EXT\r", 0.0, 0, true, false},
+        {":TRIG:SOUR INT1\r:TRIG:LEV 0.15\r:INIT:CONT:NAME EDGE,ON\r:TRIG:ATRIG OFF\r", 0.0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        CInstrument box;
+        box.Feed(":DISP:TRAC:STAT1 1\r:DISP:TRAC:STAT2 1\r:TRIG:RUN:STAT 1\r");
+        box.Feed(c.settings);
+        ScopePicture first = Picture(box.CurveFrame());
+        ASSERT_EQ(first.ch1.size(), 500u) << c.settings;
+        bool moved = false, same = true;
+        for (int f = 0; f < 20; ++f) {
+            const ScopePicture p = Picture(box.CurveFrame());
+            same = same && p.ch1 == first.ch1;
+            if (c.waits)
+                EXPECT_EQ(p.state, 4) << c.settings;
+            if (c.slope != 0) {
+                EXPECT_NEAR(Divisions(p, 250), c.levelDivisions, 0.05) << c.settings << " frame " << f;
+                EXPECT_GT(c.slope * (Divisions(p, 254) - Divisions(p, 246)), 0.1) << c.settings;
+            }
+            for (int i : {60, 130, 400})
+                moved = moved || std::abs(Divisions(p, i) - Divisions(first, i)) > 0.2;
+        }
+        EXPECT_EQ(moved, c.moves) << c.settings;
+        EXPECT_EQ(same, c.waits) << c.settings;
+    }
+
+    // The period on screen follows the time base: 1 kHz makes 1, 5 and 10 periods over the ten
+    // divisions at 100 us, 500 us and 1 ms a division.
+    struct Base {
+        const char* command;
+        int periods;
+    } const bases[] = {{":DISP:TRAC:X:PDIV 0.1E-3\r", 1}, {":DISP:TRAC:X:PDIV 0.5E-3\r", 5}, {":DISP:TRAC:X:PDIV 1E-3\r", 10}};
+    for (const Base& b : bases) {
+        CInstrument box;
+        box.Feed(":DISP:TRAC:STAT1 1\r:TRIG:RUN:STAT 1\r");
+        box.Feed(b.command);
+        const ScopePicture p = Picture(box.CurveFrame());
+        ASSERT_EQ(p.ch1.size(), 500u);
+        int rising = 0;
+        for (int i = 1; i < 500; ++i)
+            rising += Divisions(p, i - 1) < -0.5 && Divisions(p, i) >= -0.5;
+        EXPECT_EQ(rising, b.periods) << b.command;
+    }
+}
+
+// The autosets choose what shows the signal: V/div that keep each sine on the screen, a time
+// base of two periods or more, the trigger at the middle of the source's sine; the horizontal
+// one changes only the time base, a vertical one only its channel.
+TEST(SimKnobs, AutosetsShowTheSignal)
+{
+    using namespace ostrana;
+    CInstrument box;
+    box.Feed(":DISP:TRAC:STAT1 1\r:DISP:TRAC:STAT2 1\r:ZC:VOLT1:RANG:PTP 3\r:ZC:VOLT2:RANG:PTP 8\r"
+             ":VOLT1:RANG:OFFS 0.1\r:DISP:TRAC:X:PDIV 5E-3\r:TRIG:LEV 0.5\r");
+    box.Feed(":AUTOS:EXE\r");
+    ConfigScope r = BoxSetUp(box);
+    EXPECT_EQ(int(r[Sensibilite[0]]), 4);  // 50 mV/div: 2 divisions peak
+    EXPECT_EQ(int(r[Sensibilite[1]]), 4);
+    EXPECT_EQ(int(std::int16_t(r[Decadrage[0]])), 0);
+    EXPECT_EQ(int(r[BaseDeTemps]), 16);  // 200 us/div: two periods of 1 kHz
+    EXPECT_EQ(int(r[BaseDeTempsAcquisition]), 16);
+    EXPECT_EQ(int(r[SourceTrigger]), 0);
+    EXPECT_EQ(int(std::int16_t(r[NiveauTrigger[0]])), 0);
+    EXPECT_EQ(box.Feed("DISP:TRAC:X:PDIV?\r"), "0.0002\n\r");
+    const ScopePicture p = Picture(box.CurveFrame());
+    ASSERT_EQ(p.ch1.size(), 500u);
+    const auto [lo, hi] = std::minmax_element(p.ch1.begin(), p.ch1.end());
+    EXPECT_GT(*lo, 524288 - 4 * 32768);
+    EXPECT_LT(*hi, 524288 + 4 * 32768);
+
+    box.Feed(":DISP:TRAC:X:PDIV 2E-3\r:ZC:VOLT2:RANG:PTP 2\r:AUTOS:HORIZ\r");
+    EXPECT_EQ(int(BoxSetUp(box)[BaseDeTemps]), 16);
+    EXPECT_EQ(int(BoxSetUp(box)[Sensibilite[1]]), 2);
+    box.Feed(":DISP:TRAC:X:PDIV 2E-3\r:AUTOS:VERT INT2\r");
+    r = BoxSetUp(box);
+    EXPECT_EQ(int(r[Sensibilite[1]]), 4);
+    EXPECT_EQ(int(r[BaseDeTemps]), 19) << "a vertical autoset keeps the time base";
+}
+
 // Single mode: a run is one acquisition (one new picture, then the box is stopped); a
 // stopped box sends its last picture again.
 TEST(SimKnobs, SingleRunsOnceAndAStoppedBoxRepeatsItsPicture)

@@ -7,6 +7,7 @@
 
 #include "ostrana/config_scope.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ Header Split(const std::string& frame)
     h.end = at;
     return h;
 }
+
+// CH1's recorder trigger: a fault while it is above 19 mV.
+const char* const kGreaterThan19mV = ":TRIG:SEQ7:SLOP1 POS\r:TRIG:SEQ7:LEV1 0.019\r";
 
 class SimRecorder : public ::testing::Test {
 protected:
@@ -97,6 +101,7 @@ TEST_F(SimRecorder, FaultCaptureCountsAndStoresRecordsInFiles)
         r.framesPerFault = 1;
         return 0;
     });
+    box.Feed(kGreaterThan19mV);
     box.Feed(":INIT:NAME CAPT\r");
     for (int i = 0; i < 120; ++i)
         Frame();
@@ -105,7 +110,7 @@ TEST_F(SimRecorder, FaultCaptureCountsAndStoresRecordsInFiles)
     EXPECT_EQ(h.fields[7], 100) << "100 faults, then the box stops";
     EXPECT_EQ(h.fields[16], 1);
     const std::size_t times = h.end + 2 * 500 * 4;
-    EXPECT_LT(WordAt(f, times), WordAt(f, times + 4 * 99));
+    EXPECT_LE(WordAt(f, times), WordAt(f, times + 4 * 99));
     // In files: a full record goes to a file and the count begins again.
     box.Feed(":INIT:CONT:NAME CAPT,ON\r");
     for (int i = 0; i < 101; ++i)
@@ -124,6 +129,7 @@ TEST_F(SimRecorder, FaultTimesFollowTheDateAndTimeTheProgramSet)
         return 0;
     });
     box.Feed(":SYST:DATE 2026,12,17\r:SYST:TIME 9,5,7\r");
+    box.Feed(kGreaterThan19mV);
     box.Feed(":INIT:NAME CAPT\r");
     std::string f;
     for (int i = 0; i < 3; ++i)
@@ -134,6 +140,81 @@ TEST_F(SimRecorder, FaultTimesFollowTheDateAndTimeTheProgramSet)
     const std::uint32_t set = 1797498307u;  // 2026-12-17 09:05:07 in seconds from 1970
     EXPECT_GE(first, set);
     EXPECT_LE(first, set + 5) << "the record began when the run started, on the box's clock";
+}
+
+// A fault is captured while a channel that is on meets its recorder trigger, with the time it
+// came on the box's clock; a threshold the signal (0.1 V peak on CH1) never reaches captures none.
+TEST_F(SimRecorder, FaultsComeAtTheThresholdOnTheBoxsClock)
+{
+    struct Case {
+        const char* trigger;  // CH1's type and levels (CH1 at 50 mV/div), or CH2's
+        bool faults;
+    } const cases[] = {
+        {":TRIG:SEQ7:SLOP1 NO\r", false},
+        {":TRIG:SEQ7:SLOP1 POS\r:TRIG:SEQ7:LEV1 0.019\r", true},
+        {":TRIG:SEQ7:SLOP1 POS\r:TRIG:SEQ7:LEV1 0.15\r", false},
+        {":TRIG:SEQ7:SLOP1 NEG\r:TRIG:SEQ7:LEV1 -0.05\r", true},
+        {":TRIG:SEQ7:SLOP1 NEG\r:TRIG:SEQ7:LEV1 -0.15\r", false},
+        {":TRIG:SEQ7:SLOP1 EIT\r:TRIG:SEQ7:LEV1 -0.05\r:TRIG:SEQ7:AUXLEV1 0.05\r", true},
+        {":TRIG:SEQ7:SLOP1 EIT\r:TRIG:SEQ7:LEV1 -0.15\r:TRIG:SEQ7:AUXLEV1 0.15\r", false},
+        {":TRIG:SEQ7:SLOP1 WIND\r:TRIG:SEQ7:LEV1 0.15\r:TRIG:SEQ7:AUXLEV1 0.2\r", false},
+        {":TRIG:SEQ7:SLOP2 POS\r:TRIG:SEQ7:LEV2 0.019\r", false},  // CH2 is off
+    };
+    for (const Case& c : cases) {
+        box.Feed(":TRIG:RUN:STAT 0\r:TRIG:SEQ7:SLOP1 NO\r:TRIG:SEQ7:SLOP2 NO\r");
+        box.Feed(":SYST:DATE 2026,12,17\r:SYST:TIME 9,5,7\r");
+        box.Feed(c.trigger);
+        box.Feed(":INIT:NAME CAPT\r");
+        std::string f;
+        for (int i = 0; i < 6; ++i)
+            f = Frame();
+        const Header h = Split(f);
+        if (!c.faults) {
+            EXPECT_EQ(h.fields[7], 0) << c.trigger;
+            continue;
+        }
+        ASSERT_GE(h.fields[7], 2) << c.trigger;
+        const std::uint32_t set = 1797498307u;  // 2026-12-17 09:05:07
+        for (int i = 0; i < h.fields[7]; ++i) {
+            const std::uint32_t t = WordAt(f, h.end + 2 * 500 * 4 + 4 * std::size_t(i));
+            EXPECT_GE(t, set) << c.trigger;
+            EXPECT_LE(t, set + 5) << c.trigger << ": the fault's own time, not one made up from its rank";
+        }
+    }
+}
+
+// Each channel's envelope is drawn on its own V/div (CH1 at 20 mV/div five divisions peak, CH4 at
+// 50 mV/div two), and a channel record spans the recording's duration: at 2 s a 1 kHz sine makes
+// 25 samples a period, so any 500 samples of it swing from peak to peak.
+TEST_F(SimRecorder, EnvelopesAndRecordsFollowTheChannelsAndTheDuration)
+{
+    box.Feed(":ZC:VOLT1:RANG:PTP 3\r:SWE:TIME 2\r:INIT:CONT:NAME REC,ON\r");
+    std::string f;
+    for (int i = 0; i < 30; ++i)
+        f = Frame();
+    const Header h = Split(f);
+    auto span = [&](int block) {
+        std::uint32_t lo = 0xFFFFF, hi = 0;
+        for (int j = 0; j < 250; ++j) {
+            lo = std::min(lo, WordAt(f, h.end + 2000 * std::size_t(block) + 8 * j) & 0xFFFFF);
+            hi = std::max(hi, WordAt(f, h.end + 2000 * std::size_t(block) + 8 * j + 4) & 0xFFFFF);
+        }
+        return double(hi - lo) / 32768.0;
+    };
+    EXPECT_NEAR(span(0), 2 * 5.0 + 2 * 6000 / 32768.0, 0.1) << "CH1 at 20 mV/div";
+    EXPECT_NEAR(span(1), 2 * 2.0 + 2 * 6000 / 32768.0, 0.1) << "CH4 at 50 mV/div";
+
+    const std::string answer = box.Feed("TRAC? INT1\r");
+    const std::size_t at = answer.find("200000");
+    ASSERT_NE(at, std::string::npos);
+    for (std::size_t from : {0u, 20000u, 49000u}) {
+        std::uint32_t lo = 0xFFFFF, hi = 0;
+        for (std::size_t i = from; i < from + 500; ++i) {
+            const std::uint32_t v = WordAt(answer, at + 6 + 4 * i) & 0xFFFFF;
+            lo = std::min(lo, v), hi = std::max(hi, v);
+        }
+        EXPECT_GT(double(hi - lo) / 32768.0, 9.5) << "samples from " << from;
+    }
 }
 
 TEST_F(SimRecorder, DelayedStartWaitsThenRecords)

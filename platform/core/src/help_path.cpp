@@ -1,6 +1,8 @@
 #include "platform/help_path.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <system_error>
 
 namespace plat {
@@ -100,6 +102,38 @@ std::string EnglishPath(const std::string& path)
     return clean.substr(0, helpAt + 1) + "Eng" + clean.substr(end);
 }
 
+// True when a ".." of path climbs above the help folder (the last "help" before the first "..")
+// it starts in: the page would lie outside the help tree.
+bool ClimbsOutOfHelp(const std::string& path)
+{
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        parts.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    const auto firstUp = std::find(parts.begin(), parts.end(), std::string(".."));
+    if (firstUp == parts.end())
+        return false;
+    auto help = firstUp;
+    while (help != parts.begin() && !SameIgnoringCase(*(help - 1), "help"))
+        --help;
+    if (help == parts.begin())
+        return false;  // no help folder: a path of the program's own
+    int depth = 0;
+    for (auto it = help; it != parts.end(); ++it) {
+        if (it->empty() || *it == ".")
+            continue;
+        if (*it != "..")
+            ++depth;
+        else if (--depth < 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string DecodeHelpTopic(const std::string& topic)
@@ -122,6 +156,9 @@ std::string DecodeHelpTopic(const std::string& topic)
 
 std::string ResolveHelpPage(const std::string& path)
 {
+    // A topic may climb out of the help tree with "..", written plainly or as "%2e%2e".
+    if (ClimbsOutOfHelp(path) || ClimbsOutOfHelp(DecodeHelpTopic(path)))
+        return {};
     if (std::string page = FindPage(path); !page.empty())
         return page;
     return FindPage(EnglishPath(path));

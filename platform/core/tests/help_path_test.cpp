@@ -67,4 +67,29 @@ TEST_F(HelpPath, EachSpellingFindsThePageThatIsThere)
     EXPECT_EQ(plat::ResolveHelpPage(root.string() + "//help//Si//Velmora/index.htm"), At("help/Eng/Velmora/index.htm"));
 }
 
+// A topic that climbs out of the help folder finds nothing, even where the file it names is
+// there, written with ".." or with its escapes; a ".." that stays inside the tree still works.
+TEST_F(HelpPath, ATopicLeadingOutOfTheHelpFolderFindsNothing)
+{
+    std::ofstream(root / "secret.txt") << "not help";
+    fs::create_directories(root / "help/Eng/Velmora");
+    struct Case {
+        const char* asked;
+        const char* found;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"help/Eng/Velmora/../../../secret.txt", ""},
+        {"help/Eng/Velmora/%2e%2e/%2E%2E/%2e%2e/secret.txt", ""},
+        {"help/Eng/Velmora/..%2f..%2f..%2fsecret.txt", ""},
+        {"help/Si/Velmora/../../../secret.txt", ""},
+        {"help/Eng/Velmora/Intro Part/../index.htm", "help/Eng/Velmora/Intro Part/../index.htm"},
+        {"help/Eng/Velmora/../../Ostrana_gb.pdf", "help/Eng/Velmora/../../Ostrana_gb.pdf"},
+    };
+    ASSERT_TRUE(fs::is_regular_file(At("help/Eng/Velmora/../../../secret.txt")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(plat::ResolveHelpPage(At(c.asked)), *c.found ? At(c.found) : std::string());
+    }
+}
+
 }  // namespace

@@ -1766,11 +1766,26 @@ int ConfirmPopup(const std::string& title, const std::string& text)
     return GenericMessagePopup(title, text, {"Yes", "No"}, 1, 2) == 1 ? 1 : 0;
 }
 
+std::string WithFilterExtension(const std::string& path, const std::string& filter)
+{
+    // The filter's first pattern, when it is "*.ext" with a plain extension.
+    const std::string first = filter.substr(0, filter.find_first_of("; "));
+    if (first.size() < 3 || first.compare(0, 2, "*.") != 0 || first.find_first_of("*?[", 2) != std::string::npos)
+        return path;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name.find('.') != std::string::npos)
+        return path;
+    return path + first.substr(1);
+}
+
 int FileSelectPopup(const FileRequest& request, std::string& path)
 {
     std::string chosen;
     if (!Dialogs().SelectFile(request, chosen) || chosen.empty())
         return 0;
+    if (request.mode == FILE_SAVE)
+        chosen = WithFilterExtension(chosen, request.filter);
     path = chosen;
     if (request.mode == FILE_SAVE) {
         if (std::FILE* f = std::fopen(chosen.c_str(), "rb")) {

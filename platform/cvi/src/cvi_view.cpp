@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -103,8 +104,18 @@ QPixmap LoadPictureFile(const QString& path, qreal ratio)
 
 
 constexpr double kWidestRange = 1e15;  // what a spin box shows of an open range
+constexpr const char* kTypingProperty = "cviTyping";  // a number field holds typed, uncommitted text
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A menu text as Qt shows it: "&" is a character of the text, "__x" marks the key x.
+QString MenuText(const std::string& s)
+{
+    QString t = Q(s);
+    t.replace('&', QStringLiteral("&&"));
+    t.replace(QStringLiteral("__"), QStringLiteral("&"));
+    return t;
+}
 
 QColor Rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
@@ -120,6 +131,15 @@ std::string TextOf(int panel, int control, Attr attr)
     std::string v;
     GetCtrlAttribute(panel, control, attr, v);
     return v;
+}
+
+// The screen area a window may use: its own screen's, else the primary screen's.
+QRect AvailableScreen(const QWidget* w)
+{
+    QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 // The window of a panel: its events go to the model, which decides.
@@ -149,6 +169,18 @@ protected:
     void moveEvent(QMoveEvent* e) override
     {
         QWidget::moveEvent(e);
+        // A title bar the window manager put above the screen's edge comes down inside it,
+        // where it can be taken hold of.
+        if (isWindow() && isVisible()) {
+            const QRect screen = AvailableScreen(this);
+            const QRect frame = frameGeometry();
+            if (frame.top() < screen.top() || frame.left() < screen.left())
+                QTimer::singleShot(0, this, [this, screen] {
+                    const QRect f = frameGeometry();
+                    if (f.top() < screen.top() || f.left() < screen.left())
+                        move(std::max(f.left(), screen.left()), std::max(f.top(), screen.top()));
+                });
+        }
         if (!*m_syncing && isWindow()) {
             SetPanelAttribute(m_panel, ATTR_TOP, geometry().top());
             SetPanelAttribute(m_panel, ATTR_LEFT, geometry().left());
@@ -399,13 +431,18 @@ void View::Sync()
     for (int panel : panels)
         SyncPanel(panel, *EnsurePanel(panel));
     std::vector<int> popups = Popups();
+    // A message box or file chooser up over the panels stays on top and keeps the input.
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool dialogUp = modal && !dynamic_cast<PanelWindow*>(modal);
     for (int panel : popups) {
         PanelView* pv = m_panels[panel];
-        if (pv && pv->window->isWindow()) {
+        if (pv && pv->window->isWindow() && !dialogUp) {
             pv->window->raise();
         }
     }
-    if (!popups.empty() && m_panels.count(popups.back())) {
+    if (dialogUp) {
+        modal->raise();
+    } else if (!popups.empty() && m_panels.count(popups.back())) {
         m_panels[popups.back()]->window->activateWindow();
     } else if (int active = GetActivePanel(); active && m_panels.count(active)) {
         QWidget* w = m_panels[active]->window->window();
@@ -450,8 +487,8 @@ void View::SyncPanel(int panel, PanelView& pv)
         }
     }
     if (!pv.placed) {
-        int menuHeight = pv.menuBar ? pv.menuBar->sizeHint().height() : 0;
-        (void)menuHeight;
+        if (popup && w->isWindow() && visible && !w->isVisible())
+            PlacePopup(panel, w, top, left, height, width);
         w->setGeometry(left, top, width, height);
     }
     QPalette pal = w->palette();
@@ -485,6 +522,42 @@ void View::SyncPanel(int panel, PanelView& pv)
     }
 }
 
+void View::PlacePopup(int panel, QWidget* w, int& top, int& left, int height, int width)
+{
+    // The window it opens over: the pop-up under it, else the active window, else the
+    // largest window shown.
+    QWidget* owner = nullptr;
+    const std::vector<int> popups = Popups();
+    for (auto it = std::find(popups.begin(), popups.end(), panel); it != popups.begin() && it != popups.end();) {
+        --it;
+        if (auto o = m_panels.find(*it); o != m_panels.end() && o->second->window && o->second->window->isVisible()) {
+            owner = o->second->window;
+            break;
+        }
+    }
+    if (!owner && QApplication::activeWindow() && QApplication::activeWindow() != w)
+        owner = QApplication::activeWindow();
+    if (!owner)
+        for (auto& [h, other] : m_panels) {
+            QWidget* o = other->window;
+            if (o && o != w && o->isWindow() && o->isVisible() &&
+                (!owner || o->width() * o->height() > owner->width() * owner->height()))
+                owner = o;
+        }
+    const QRect screen = AvailableScreen(owner ? owner : w);
+    // A pop-up the program gave no place opens centred on its owner (on the screen without one).
+    if (top == 0 && left == 0) {
+        const QRect around = owner ? owner->geometry() : screen;
+        top = around.center().y() - height / 2;
+        left = around.center().x() - width / 2;
+    }
+    // Its title bar inside the screen, and as much of it as fits.
+    const int titleBar = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+    top = std::max(screen.top() + titleBar, std::min(top, screen.bottom() + 1 - height));
+    left = std::max(screen.left(), std::min(left, screen.right() + 1 - width));
+    SetPanelPos(panel, top, left);
+}
+
 QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* parent, bool inToolbar)
 {
     switch (kind) {
@@ -508,8 +581,14 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
         // Values show and are typed with "." whatever the desktop's locale.
         s->setLocale(QLocale::c());
         s->setKeyboardTracking(false);
+        // While a person types into the field, the model's repaints leave its text alone; the
+        // value goes to the model when it is committed: Enter, leaving the field or an arrow step.
+        if (auto* line = s->findChild<QLineEdit*>())
+            QObject::connect(line, &QLineEdit::textEdited, s, [s] { s->setProperty(kTypingProperty, true); });
         QObject::connect(s, &QDoubleSpinBox::editingFinished, s, [this, s, panel, control] {
-            if (m_syncing)
+            const bool typed = s->property(kTypingProperty).toBool();
+            s->setProperty(kTypingProperty, false);
+            if (m_syncing || !typed)
                 return;
             double v = 0;
             GetCtrlVal(panel, control, v);
@@ -517,14 +596,19 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
                 OperateSetValue(panel, control, Value(s->value()));
         });
         QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [this, s, panel, control](double v) {
-            if (!m_syncing && !s->hasFocus())
-                OperateSetValue(panel, control, Value(v));
+            if (m_syncing)
+                return;
+            s->setProperty(kTypingProperty, false);
+            OperateSetValue(panel, control, Value(v));
         });
         return s;
     }
     case CtrlKind::String: {
         auto* e = new QLineEdit(parent);
+        // As a number field: the repaints leave typed text alone until it is committed.
+        QObject::connect(e, &QLineEdit::textEdited, e, [e] { e->setProperty(kTypingProperty, true); });
         QObject::connect(e, &QLineEdit::editingFinished, e, [this, e, panel, control] {
+            e->setProperty(kTypingProperty, false);
             if (!m_syncing)
                 OperateSetValue(panel, control, Value(e->text().toStdString()));
         });
@@ -685,19 +769,26 @@ void View::SyncControl(int panel, int control, PanelView& pv)
         GetCtrlAttribute(panel, control, ATTR_MIN_VALUE, lo);
         GetCtrlAttribute(panel, control, ATTR_MAX_VALUE, hi);
         GetCtrlAttribute(panel, control, ATTR_INCR_VALUE, inc);
-        s->setDecimals(IntOf(panel, control, ATTR_PRECISION));
-        s->setRange(std::max(lo, -kWidestRange), std::min(hi, kWidestRange));
-        s->setSingleStep(inc);
         s->setReadOnly(indicator != 0);
+        // A field being typed into keeps its text until the person commits it.
+        if (s->property(kTypingProperty).toBool())
+            break;
         s->blockSignals(true);
-        s->setValue(v.number);
+        if (s->decimals() != IntOf(panel, control, ATTR_PRECISION))
+            s->setDecimals(IntOf(panel, control, ATTR_PRECISION));
+        const double rangeLo = std::max(lo, -kWidestRange), rangeHi = std::min(hi, kWidestRange);
+        if (s->minimum() != rangeLo || s->maximum() != rangeHi)
+            s->setRange(rangeLo, rangeHi);
+        s->setSingleStep(inc);
+        if (s->value() != v.number)
+            s->setValue(v.number);
         s->blockSignals(false);
         break;
     }
     case CtrlKind::String: {
         auto* e = static_cast<QLineEdit*>(c.editor);
         e->setReadOnly(indicator != 0);
-        if (e->text().toStdString() != v.text)
+        if (!e->property(kTypingProperty).toBool() && e->text().toStdString() != v.text)
             e->setText(Q(v.text));
         break;
     }
@@ -839,11 +930,11 @@ void View::SyncMenuBar(int panel, PanelView& pv)
                 continue;
             }
             if (e.subMenu) {
-                QMenu* sub = qm->addMenu(Q(e.text));
+                QMenu* sub = qm->addMenu(MenuText(e.text));
                 fill(sub, e.subMenu);
                 continue;
             }
-            QAction* a = qm->addAction(Q(e.text));
+            QAction* a = qm->addAction(MenuText(e.text));
             a->setCheckable(e.checked);
             a->setChecked(e.checked);
             a->setEnabled(!e.dimmed);
@@ -856,7 +947,7 @@ void View::SyncMenuBar(int panel, PanelView& pv)
     for (int menu : Menus(bar)) {
         std::string title;
         GetMenuBarAttribute(bar, menu, ATTR_ITEM_NAME, title);
-        fill(pv.menuBar->addMenu(Q(title)), menu);
+        fill(pv.menuBar->addMenu(MenuText(title)), menu);
     }
 }
 
@@ -889,7 +980,16 @@ bool View::MonitorSize(int panel, int& height, int& width)
 
 int View::MessageBox(const MessageBoxRequest& r)
 {
-    QMessageBox box;
+    // The box belongs to the window on top, the top pop-up's while one is up, so that it shows
+    // over it and takes the clicks and keys.
+    QWidget* owner = nullptr;
+    const std::vector<int> popups = Popups();
+    for (auto it = popups.rbegin(); it != popups.rend() && !owner; ++it)
+        if (auto pv = m_panels.find(*it); pv != m_panels.end() && pv->second->window && pv->second->window->isVisible())
+            owner = pv->second->window->window();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QMessageBox box(owner);
     box.setWindowTitle(Q(r.title));
     box.setText(Q(r.text));
     std::vector<QPushButton*> buttons;

@@ -527,6 +527,36 @@ TEST_F(PanelModel, MessageBoxesAndSelectionsGoThroughTheDialogs)
     SetDialogs(nullptr);
 }
 
+TEST_F(PanelModel, SavedNamesWithoutAnExtensionGetTheFiltersFirst)
+{
+    struct Case {
+        const char* path;
+        const char* filter;
+        const char* expect;
+    } const cases[] = {
+        {"/d/trace1", "*.TRC", "/d/trace1.TRC"},
+        {"/d/trace2.TRC", "*.TRC", "/d/trace2.TRC"},
+        {"/d/old.trc", "*.TRC", "/d/old.trc"},       // an extension typed stays, whatever its case
+        {"/d.v2/setup1", "*.CFG", "/d.v2/setup1.CFG"},  // a dotted folder is no extension
+        {"/d/page", "*.pdf;*.PDF", "/d/page.pdf"},
+        {"/d/any", "*.*", "/d/any"},                 // no single extension to add
+        {"/d/any", "", "/d/any"},
+        {"/d/", "*.CFG", "/d/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithFilterExtension(c.path, c.filter), c.expect) << c.path << " " << c.filter;
+    ScriptedDialogs d;
+    SetDialogs(&d);
+    d.filePath = testing::TempDir() + "cvi_panel_plain";
+    std::remove((d.filePath + ".CFG").c_str());
+    std::string path;
+    EXPECT_EQ(FileSelectPopup(FileRequest{"Save", "/tmp", "", "*.CFG", FILE_SAVE}, path), 2);
+    EXPECT_EQ(path, d.filePath + ".CFG");
+    EXPECT_EQ(FileSelectPopup(FileRequest{"Open", "/tmp", "", "*.CFG", FILE_LOAD}, path), 1);
+    EXPECT_EQ(path, d.filePath);  // opening takes the name as chosen
+    SetDialogs(nullptr);
+}
+
 TEST_F(PanelModel, CursorMonitorAndClipboardWithoutAView)
 {
     SetWaitCursor(1);

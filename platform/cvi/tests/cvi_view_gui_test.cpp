@@ -231,6 +231,52 @@ TEST_F(PanelView, PopupsAreModalAndClosingGoesToThePanelCallback)
     EXPECT_EQ(keys, (std::vector<int>{VKEY_PAGE_UP, 'C' | KEY_CTRL, VKEY_F1 + 2}));
 }
 
+TEST_F(PanelView, MenuTextsShowTheirAmpersandsAndMarkTheirKeysWithTwoUnderscores)
+{
+    int p = NewPanel(0, "Main", 40, 40, 200, 300);
+    BindMenuCallback("Menu", [](int, int, void*, int) {});
+    int bar = NewMenuBar(p);
+    int display = NewMenu(bar, "__Display");
+    NewMenuItem(bar, display, "Min & Max", "Menu");
+    NewMenuItem(bar, display, "R&D __notes", "Menu");
+    DisplayPanel(p);
+    view->Sync();
+    QMenuBar* mb = view->MenuBarWidget(p);
+    ASSERT_NE(mb, nullptr);
+    ASSERT_EQ(mb->actions().size(), 1);
+    EXPECT_EQ(mb->actions()[0]->text(), "&Display");
+    const QList<QAction*> items = mb->actions()[0]->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Min && Max");  // shown "Min & Max", no key marked
+    EXPECT_EQ(items[1]->text(), "R&&D &notes");
+}
+
+TEST_F(PanelView, AMessageOverAPopupStaysOnTopThroughTheRepaints)
+{
+    int main = NewPanel(0, "Main", 40, 40, 300, 400);
+    DisplayPanel(main);
+    int popup = NewPanel(0, "New instrument", 100, 100, 200, 300);
+    NewCtrl(popup, CtrlKind::String, 1, "Name", 10, 10);
+    InstallPopup(popup);
+    view->Sync();
+    QWidget* pw = view->PanelWidget(popup);
+    QWidget* parent = nullptr;
+    bool onTop = false;
+    velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& box) {
+        parent = box.parentWidget();
+        // The program goes on repainting its panels while the message is up.
+        SetCtrlVal(popup, 1, std::string("changed"));
+        view->Sync();
+        QApplication::processEvents();
+        onTop = QApplication::activeModalWidget() == &box;
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_EQ(GenericMessagePopup("Help", "No program to show the help document", {"OK"}, 1, 1), 1);
+    EXPECT_EQ(parent, pw) << "the box belongs to the pop-up it shows over";
+    EXPECT_TRUE(onTop);
+    RemovePopup(0);
+}
+
 TEST_F(PanelView, MessageBoxesAnswerEnterAndEscapeByTheirBindings)
 {
     struct Case {
@@ -270,7 +316,7 @@ TEST_F(PanelView, FileAndFolderSelectionUseTheFileDialog)
         std::fclose(f);
     velmora_test::AnswerModal<QFileDialog>([file](QFileDialog& dialog) {
         EXPECT_EQ(dialog.nameFilters().join(";"), "*.CFG");
-        dialog.selectFile(QString::fromStdString(file));
+        velmora_test::ChooseFile(dialog, QString::fromStdString(file));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     std::string path;

@@ -78,6 +78,26 @@ private:
     uint64_t seed_;
 };
 
+// The outside pulse-width trigger module the simulated unit carries (unless the setting
+// "trigger_module" takes it off). It measures the pulses of one channel and, at the end of each
+// pulse whose width meets its condition, drives a short high pulse on its output channel, which
+// the unit samples in place of that channel's own signal; the unit triggers on it as on any
+// signal. It measures the periodic channels (the counter 0-7 and the clocks 15-23); on the
+// others it finds no pulse.
+struct SimPulseWidthModule {
+    bool active = false;
+    int measuredChannel = 0;
+    int outputChannel = 1;
+    bool lowPulses = false;   // the widths of the low pulses, else of the high ones
+    uint64_t minNs = 0;
+    uint64_t maxNs = 0;
+    bool noMaximum = false;   // any width from minNs up
+};
+// Width of the module's output pulse.
+constexpr uint64_t kSimModulePulseNs = 20;
+// The levels of the channels at signal time t with the module's output in place of its channel.
+HWPROC_API uint32_t SimApplyPulseWidthModule(const SimPulseWidthModule &module, uint32_t levels, uint64_t timeNs);
+
 // Unit operations that take an injected failure code.
 enum class SimOp : int { Check, Config, Param, Reset, Start, Stop, Busy, Status, Read, Count };
 
@@ -136,6 +156,12 @@ HWPROC_API SimSignalPlan SimGetSignalPlan();
 HWPROC_API SimCaptureInfo SimGetCaptureInfo(int deviceIndex);
 // Applies settings text ("key = value" lines); false with a message on the first bad line.
 HWPROC_API bool SimApplyConfigText(const std::string &text, std::string *error);
+// Whether the unit carries the pulse-width trigger module, and attaching or taking it off.
+HWPROC_API bool SimHasTriggerModule();
+HWPROC_API void SimSetTriggerModuleAttached(bool attached);
+// The module's settings as last sent to it; the next armed capture follows them.
+HWPROC_API void SimSetPulseWidthModule(const SimPulseWidthModule &module);
+HWPROC_API SimPulseWidthModule SimGetPulseWidthModule();
 // Name of an operation in the failure list ("start", "read", ...).
 HWPROC_API const char *SimOpName(SimOp op);
 

@@ -65,6 +65,7 @@ struct Sim {
     std::vector<Unit> units;
     int selected = 0;
     std::map<const Analyzer_HardWare_Data_Struct *, std::unique_ptr<RecordBuffers>> records;
+    SimPulseWidthModule module;  // what the pulse-width trigger module was last sent
 };
 
 Unit MakeUnit(int index, uint64_t seed)
@@ -91,6 +92,7 @@ void ResizeUnits(Sim &s)
 void ResetLocked(Sim &s)
 {
     s.settings = LoadSettings();
+    s.module = SimPulseWidthModule();
     s.units.clear();
     s.selected = 0;
     ResizeUnits(s);
@@ -336,6 +338,34 @@ void SimSetSeed(uint64_t seed)
     s.settings.seed = seed;
 }
 
+bool SimHasTriggerModule()
+{
+    Sim &s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.settings.triggerModule;
+}
+
+void SimSetTriggerModuleAttached(bool attached)
+{
+    Sim &s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.settings.triggerModule = attached;
+}
+
+void SimSetPulseWidthModule(const SimPulseWidthModule &module)
+{
+    Sim &s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.module = module;
+}
+
+SimPulseWidthModule SimGetPulseWidthModule()
+{
+    Sim &s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.module;
+}
+
 void SimSetPollSleepUs(uint32_t us)
 {
     Sim &s = State();
@@ -489,7 +519,8 @@ int Analyzer_Start_Work(Analyzer_HardWare_Data_Struct *record)
         return *c.result;
     Sim &s = State();
     Unit &u = *c.unit;
-    u.capture = std::make_unique<Capture>(SimSignalPlan(s.settings.seed), u.config, s.selected, u.nextArmNs);
+    u.capture = std::make_unique<Capture>(SimSignalPlan(s.settings.seed), u.config, s.selected, u.nextArmNs,
+                                          s.settings.triggerModule ? s.module : SimPulseWidthModule());
     u.memory.reset();
     u.stopped = false;
     u.pollsBusy = 0;

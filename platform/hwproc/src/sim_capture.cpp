@@ -79,8 +79,9 @@ bool ReadUnitConfig(const Analyzer_HardWare_Data_Struct &r, const uint16_t *trig
     return true;
 }
 
-Capture::Capture(const SimSignalPlan &plan, const UnitConfig &cfg, int deviceIndex, uint64_t armNs)
-    : plan_(plan), cfg_(cfg), device_(deviceIndex), armNs_(armNs)
+Capture::Capture(const SimSignalPlan &plan, const UnitConfig &cfg, int deviceIndex, uint64_t armNs,
+                 const SimPulseWidthModule &module)
+    : plan_(plan), cfg_(cfg), device_(deviceIndex), armNs_(armNs), module_(module)
 {
     if (cfg_.compression)
         form_ = cfg_.compressionType == 2 ? Form::Halves : Form::Runs;
@@ -114,7 +115,8 @@ Capture::Capture(const SimSignalPlan &plan, const UnitConfig &cfg, int deviceInd
 
 uint32_t Capture::Levels(int64_t n) const
 {
-    return plan_.LevelsAt(SimSignalPlan::SampleTimeNs(armNs_, n, cfg_.rateHz), device_);
+    const uint64_t t = SimSignalPlan::SampleTimeNs(armNs_, n, cfg_.rateHz);
+    return SimApplyPulseWidthModule(module_, plan_.LevelsAt(t, device_), t);
 }
 
 bool Capture::Kept(uint32_t v) const

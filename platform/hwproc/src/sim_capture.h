@@ -57,7 +57,8 @@ struct CaptureMemory {
 // A capture armed on a unit.
 class Capture {
 public:
-    Capture(const SimSignalPlan &plan, const UnitConfig &cfg, int deviceIndex, uint64_t armNs);
+    Capture(const SimSignalPlan &plan, const UnitConfig &cfg, int deviceIndex, uint64_t armNs,
+            const SimPulseWidthModule &module = {});
 
     // Signal time from the arming to the end (UINT64_MAX when it never ends).
     uint64_t CaptureNs() const { return captureNs_; }
@@ -99,6 +100,7 @@ private:
     const UnitConfig cfg_;
     const int device_;
     const uint64_t armNs_;
+    const SimPulseWidthModule module_;
     Form form_ = Form::Plain;
     uint32_t filterHigh_ = 0, filterLow_ = 0;  // channels the filter wants high or low
     uint32_t triggerMask_[6] = {};             // channels per trigger state

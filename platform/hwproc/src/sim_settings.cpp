@@ -32,6 +32,7 @@ constexpr EnvKey kEnvKeys[] = {
     {"VELMORA_SIM_FAST_FORWARD", "fast_forward"},
     {"VELMORA_SIM_POLL_US", "poll_us"},
     {"VELMORA_SIM_FAIL", "fail"},
+    {"VELMORA_SIM_TRIGGER_MODULE", "trigger_module"},
 };
 constexpr const char *kConfigVariable = "VELMORA_SIM_CONFIG";
 
@@ -152,6 +153,12 @@ bool ApplySetting(const std::string &rawKey, const std::string &value, SimSettin
             return false;
         }
         s.pollSleepUs = uint32_t(v);
+    } else if (key == "trigger_module") {
+        if (!ParseInt(value, 0, 1, &v)) {
+            *error = "trigger_module must be 0 or 1";
+            return false;
+        }
+        s.triggerModule = v != 0;
     } else if (key == "fail") {
         std::vector<SimFailure> list;
         std::stringstream items(value);

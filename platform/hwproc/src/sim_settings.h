@@ -24,6 +24,7 @@ struct SimSettings {
     uint64_t seed = 1;
     uint32_t fastForward = 1;
     uint32_t pollSleepUs = kSimDefaultPollSleepUs;
+    bool triggerModule = true;  // the pulse-width trigger module is attached
     std::vector<SimFailure> failures;
 };
 

@@ -141,4 +141,40 @@ uint32_t SimSignalPlan::LevelsAt(uint64_t t, int deviceIndex) const
     return v;
 }
 
+namespace {
+
+// Period of a periodic channel (both halves equal, low first), 0 for any other channel.
+uint64_t PeriodOfChannel(int channel)
+{
+    if (channel >= SimSignalPlan::kCounterChannel &&
+        channel < SimSignalPlan::kCounterChannel + SimSignalPlan::kCounterChannels)
+        return (uint64_t(2) << (channel - SimSignalPlan::kCounterChannel)) * SimSignalPlan::kCounterStepNs;
+    const int clock = channel - SimSignalPlan::kFirstClockChannel;
+    if (clock >= 0 && clock < SimSignalPlan::kClockCount)
+        return SimSignalPlan::ClockPeriodNs(clock);
+    return 0;
+}
+
+} // namespace
+
+uint32_t SimApplyPulseWidthModule(const SimPulseWidthModule &m, uint32_t levels, uint64_t t)
+{
+    if (!m.active || m.outputChannel < 0 || m.outputChannel >= HWPROC_CHANNELS)
+        return levels;
+    const uint32_t bit = 1u << m.outputChannel;
+    levels &= ~bit;
+    const uint64_t period = PeriodOfChannel(m.measuredChannel);
+    if (period == 0)
+        return levels;
+    const uint64_t width = period / 2;
+    if (width < m.minNs || (!m.noMaximum && width > m.maxNs))
+        return levels;
+    // High pulses end where the period starts again, low ones half-way; the first full pulse
+    // ends one period (high) or half a period (low) after time 0.
+    const uint64_t end = m.lowPulses ? width : period;
+    if (t >= end && (t - end) % period < kSimModulePulseNs)
+        levels |= bit;
+    return levels;
+}
+
 } // namespace hwproc

@@ -3,6 +3,7 @@
 // plan's byte streams.
 #include "sim_fixture.h"
 
+#include <string>
 #include <vector>
 
 namespace hwproc::test {
@@ -170,6 +171,83 @@ TEST_F(SimSignalsTest, ClocksHaveTheirPeriodsAndTheSeedChangesOnlyTheBytes)
                                 ~(1u << SimSignalPlan::kSpiMisoChannel);
     for (uint64_t t = 0; t < 2000000; t += 777)
         ASSERT_EQ(a.LevelsAt(t, 0) & timingMask, b.LevelsAt(t, 0) & timingMask) << t;
+}
+
+// The pulse-width trigger module: its output channel carries a short pulse at the end of each
+// measured pulse whose width meets the condition, and nothing otherwise.
+TEST(SimPulseWidthModuleTest, DrivesItsOutputAtTheEndOfEachPulseThatMeetsTheCondition)
+{
+    constexpr int kOut = 14;
+    const uint32_t others = 0xFFFFFFFFu & ~(1u << kOut);
+    struct Case {
+        const char* what;
+        int measured;
+        bool low;
+        uint64_t minNs, maxNs;
+        bool noMaximum;
+        uint64_t atNs;
+        bool high;
+    };
+    // Channel 15 is a 1 us clock (500 ns high, ending at whole microseconds); channel 1 is
+    // counter bit 1 (2 us high, ending at multiples of 4 us); channel 8 carries UART.
+    const Case cases[] = {
+        {"a 500 ns pulse within 400-600 ns, at its end", 15, false, 400, 600, false, 3000, true},
+        {"the same a little later", 15, false, 400, 600, false, 3000 + kSimModulePulseNs - 1, true},
+        {"after the output pulse", 15, false, 400, 600, false, 3000 + kSimModulePulseNs, false},
+        {"mid-pulse", 15, false, 400, 600, false, 3700, false},
+        {"too short for 600 ns and up", 15, false, 600, 0, true, 3000, false},
+        {"no maximum: 400 ns and up", 15, false, 400, 0, true, 5000, true},
+        {"above the maximum", 15, false, 100, 400, false, 5000, false},
+        {"low pulses end half-way", 15, true, 400, 600, false, 2500, true},
+        {"low pulses not at the high ends", 15, true, 400, 600, false, 3000, false},
+        {"counter bit 1: 2 us pulses", 1, false, 1500, 2500, false, 8000, true},
+        {"counter bit 1 between its ends", 1, false, 1500, 2500, false, 6000, false},
+        {"a channel without periodic pulses", 8, false, 0, 0, true, 3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimPulseWidthModule m;
+        m.active = true;
+        m.measuredChannel = c.measured;
+        m.outputChannel = kOut;
+        m.lowPulses = c.low;
+        m.minNs = c.minNs;
+        m.maxNs = c.maxNs;
+        m.noMaximum = c.noMaximum;
+        EXPECT_EQ(SimApplyPulseWidthModule(m, 0xFFFFFFFFu, c.atNs), c.high ? 0xFFFFFFFFu : others);
+        EXPECT_EQ(SimApplyPulseWidthModule(m, 0, c.atNs), c.high ? 1u << kOut : 0u);
+    }
+    SimPulseWidthModule off;
+    off.outputChannel = kOut;
+    EXPECT_EQ(SimApplyPulseWidthModule(off, 0xFFFFFFFFu, 3000), 0xFFFFFFFFu) << "an inactive module leaves the channel";
+}
+
+// A unit that carries the module triggers on its output; taken off by the setting, the module
+// drives nothing and the same condition never triggers.
+TEST_F(SimSignalsTest, TheUnitTriggersOnTheModulesOutputWhileItCarriesTheModule)
+{
+    constexpr int kOut = 24;  // constant low without the module
+    SimPulseWidthModule m;
+    m.active = true;
+    m.measuredChannel = 15;
+    m.outputChannel = kOut;
+    m.minNs = 400;
+    m.maxNs = 600;
+    ASSERT_TRUE(SimHasTriggerModule());
+    SimSetPulseWidthModule(m);
+    SetRate(100, 2);  // 100 MHz
+    rec.ChannelTriggerState[kOut] = HWPROC_TRIG_RISING;
+    ASSERT_GE(Capture(), 0);
+    const SimCaptureInfo info = SimGetCaptureInfo(0);
+    ASSERT_TRUE(info.triggered);
+    const uint64_t t = SimSignalPlan::SampleTimeNs(info.armTimeNs, info.triggerSample, info.rateHz);
+    EXPECT_LT(t % 1000, kSimModulePulseNs) << "the trigger lies at the end of a 1 us clock's high pulse";
+
+    std::string error;
+    ASSERT_TRUE(SimApplyConfigText("trigger_module = 0\n", &error)) << error;
+    EXPECT_FALSE(SimHasTriggerModule());
+    EXPECT_EQ(Capture(20), -1) << "without the module nothing drives the channel";
+    EXPECT_FALSE(SimApplyConfigText("trigger_module = 2\n", &error));
 }
 
 } // namespace

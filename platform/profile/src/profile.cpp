@@ -67,6 +67,9 @@ QString TextOf(const QVariant& v)
 
 std::mutex g_defaultMutex;
 std::shared_ptr<CProfile> g_default;
+// The folder the process-wide profile was made for, when it was made for the default folder
+// (empty when the profile was set from outside).
+std::string g_defaultFolder;
 
 }  // namespace
 
@@ -101,8 +104,15 @@ std::string CProfile::DefaultConfigDir()
 std::shared_ptr<CProfile> CProfile::Default()
 {
     std::lock_guard<std::mutex> lock(g_defaultMutex);
-    if (!g_default)
+    // The default folder moved (VELMORA_CONFIG_DIR set anew): the profile of its root there.
+    const std::string folder = DefaultConfigDir();
+    if (g_default && !g_defaultFolder.empty() && g_defaultFolder != folder)
+        g_default = std::make_shared<CProfile>(g_default->GetRoot(), g_default->GetAppKey());
+    else if (!g_default)
         g_default = std::make_shared<CProfile>();
+    else
+        return g_default;
+    g_defaultFolder = folder;
     return g_default;
 }
 
@@ -110,11 +120,15 @@ void CProfile::SetDefault(std::shared_ptr<CProfile> profile)
 {
     std::lock_guard<std::mutex> lock(g_defaultMutex);
     g_default = std::move(profile);
+    g_defaultFolder.clear();
 }
 
 void CProfile::SetRegistryKey(const std::string& root)
 {
-    SetDefault(std::make_shared<CProfile>(root));
+    auto profile = std::make_shared<CProfile>(root);
+    std::lock_guard<std::mutex> lock(g_defaultMutex);
+    g_default = std::move(profile);
+    g_defaultFolder = DefaultConfigDir();
 }
 
 bool CProfile::SyncLocked()

@@ -244,4 +244,29 @@ TEST_F(ProfileTest, DefaultInstanceFollowsTheRegistryKey)
     EXPECT_EQ(plat::CProfile::Default()->GetInt("Settings", "X", 0), 5);
 }
 
+// The process-wide profile is the one of the folder named now, not of the folder named when it
+// was first made (a second program or session in one process with another folder).
+TEST_F(ProfileTest, DefaultInstanceFollowsTheFolderWithItsRoot)
+{
+    plat::CProfile::SetRegistryKey("TEST-ROOT");
+    plat::CProfile::Default()->WriteInt("Settings", "X", 5);
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    setenv(plat::kProfileDirEnv, other.path().toStdString().c_str(), 1);
+    const auto moved = plat::CProfile::Default();
+    EXPECT_EQ(moved->GetRoot(), "TEST-ROOT");
+    EXPECT_EQ(moved->GetInt("Settings", "X", 0), 0);
+    moved->WriteInt("Settings", "X", 7);
+    EXPECT_EQ(moved->GetFilePath(), other.path().toStdString() + "/TEST-ROOT/Vexora Logic Analyzer.ini");
+    EXPECT_EQ(plat::CProfile::Default(), moved);  // the same one while the folder stays
+    setenv(plat::kProfileDirEnv, Dir().c_str(), 1);
+    EXPECT_EQ(plat::CProfile::Default()->GetInt("Settings", "X", 0), 5);
+
+    // A profile set from outside stays whatever the folder.
+    auto own = std::make_shared<plat::CProfile>("OWN", "Key", other.path().toStdString());
+    plat::CProfile::SetDefault(own);
+    setenv(plat::kProfileDirEnv, other.path().toStdString().c_str(), 1);
+    EXPECT_EQ(plat::CProfile::Default(), own);
+}
+
 }  // namespace

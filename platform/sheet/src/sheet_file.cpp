@@ -1,6 +1,8 @@
 // The table file: stored lines in memory, a text file or one workbook sheet on disk.
 #include "platform/sheet_file.h"
 
+#include "platform/safe_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -139,30 +141,13 @@ size_t CountFields(const std::string& line, const std::string& sep)
 // Writes the lines into a new file beside the path that then replaces it.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
 {
-    const fs::path target(path);
-    const fs::path temp = target.parent_path() / ("~" + target.filename().string() + ".new");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const std::string& l : lines) {
-            out.write(l.data(), static_cast<std::streamsize>(l.size()));
-            out.put('\n');
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    if (!ReplaceWithNewFile(temp.string(), path, ec)) {
-        fs::remove(temp, ec);
+    plat::CSafeFile file(path);
+    if (!file.Open())
         return false;
-    }
-    return true;
+    for (const std::string& l : lines)
+        if (!file.Write(l) || !file.Write("\n", 1))
+            return false;
+    return file.Commit();
 }
 
 }  // namespace

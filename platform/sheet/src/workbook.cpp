@@ -4,6 +4,8 @@
 // a second copy of its functions under the same names (as QuaZip carries)
 // would take the writer's calls in the same process.
 #include "platform/workbook.h"
+
+#include "platform/safe_file.h"
 #include "xls_wire.h"
 
 #include <QBuffer>
@@ -571,28 +573,20 @@ bool ReadWorkbook(const std::string& path, CWorkbook& out, std::string& error)
     }
 }
 
-bool ReplaceWithNewFile(const std::string& newFile, const std::string& target, std::error_code& ec)
-{
-    ec.clear();
-    const fs::file_status old = fs::status(target, ec);
-    ec.clear();
-    if (fs::exists(old)) {
-        fs::permissions(newFile, old.permissions(), fs::perm_options::replace, ec);
-        if (ec)
-            return false;
-    }
-    fs::rename(newFile, target, ec);
-    return !ec;
-}
-
 bool WriteXlsx(const std::string& path, const CWorkbook& book, std::string& error)
 {
     const std::string failed = "The workbook " + FileName(path) + " cannot be written";
-    fs::path target(path);
-    fs::path folder = target.parent_path();
+    fs::path folder = fs::path(path).parent_path();
     if (folder.empty())
         folder = ".";
-    const std::string temp = (folder / ("~" + target.filename().string() + ".new")).string();
+    // The library writes by name: it gets the safe new file's own descriptor, so no name in the
+    // folder can lead its writes anywhere else.
+    plat::CSafeFile file(path);
+    if (!file.Open()) {
+        error = failed + " (" + std::strerror(file.Error()) + ").";
+        return false;
+    }
+    const std::string temp = file.WritePath();
     // libxlsxwriter writes its numbers with the C library's printf: "." whatever the locale.
     plat::CNumericScope numbers;
     lxw_workbook_options options{};
@@ -632,20 +626,14 @@ bool WriteXlsx(const std::string& path, const CWorkbook& book, std::string& erro
             break;
     }
     const lxw_error closed = workbook_close(wb);
-    std::error_code ec;
     if (ok && closed != LXW_NO_ERROR) {
         error = failed + " (" + lxw_strerror(closed) + ").";
         ok = false;
     }
-    if (ok) {
-        ReplaceWithNewFile(temp, target.string(), ec);
-        if (ec) {
-            error = failed + " (" + ec.message() + ").";
-            ok = false;
-        }
+    if (ok && !file.Commit()) {
+        error = failed + " (" + std::strerror(file.Error()) + ").";
+        ok = false;
     }
-    if (!ok)
-        fs::remove(temp, ec);
     return ok;
 }
 

@@ -4,7 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +63,28 @@ bool HasPythonModule(const char* module)
     std::string out;
     return Python(std::string("import ") + module + "\n", out) == 0;
 }
+
+// A file size limit for the writes made while it lives (a write beyond it fails, no signal).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_old;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
 
 class SheetFileTest : public ::testing::Test {
 protected:
@@ -252,17 +277,20 @@ TEST_F(SheetFileTest, EveryFailureTextIsExact)
     CSheetFile lost(Path("gone/t.csv"), ",", false);
     EXPECT_FALSE(lost.AddRow({"a"}));
     EXPECT_EQ(lost.GetLastError(), "Error writing file\n");
-    // The new file that would replace a text file cannot be made (its name is taken by a folder):
-    // the commit fails and the file keeps every line it had.
+    // The new file that would replace a text file cannot be written whole (a file size limit
+    // smaller than it): the commit fails and the file keeps every line it had.
     Spit(Path("keep.csv"), "\"a\",\"b\"\n\"1\",\"2\"\n");
-    fs::create_directory(Path("~keep.csv.new"));
     CSheetFile keep(Path("keep.csv"), ",", false);
     keep.BeginTransaction();
     ASSERT_TRUE(keep.AddRow({"3", "4"}));
-    EXPECT_FALSE(keep.Commit());
+    {
+        const FileSizeLimit limit(8);
+        EXPECT_FALSE(keep.Commit());
+    }
     EXPECT_EQ(keep.GetLastError(), "Error writing file\n");
     EXPECT_EQ(Slurp(Path("keep.csv")), "\"a\",\"b\"\n\"1\",\"2\"\n");
-    EXPECT_TRUE(fs::is_directory(Path("~keep.csv.new")));
+    for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
+        EXPECT_NE(e.path().filename().string().rfind(".keep.csv", 0), 0u) << e.path();  // no new file stays
     // Extending the header of a file that can no longer be written.
     fs::create_directory(Path("sub"));
     Spit(Path("sub/h.csv"), "a,b\n");
@@ -295,6 +323,43 @@ TEST_F(SheetFileTest, RewritingAFileKeepsItsPermissionBits)
             << name;
         CSheetFile back(path, "TestSheet", false);
         EXPECT_EQ(back.GetTotalRows(), 2) << name;
+    }
+}
+
+// Links planted in the file's folder (at the name a new file once had, and at the file itself)
+// never lead a write elsewhere: the file they name stays as it was, the link at the file is
+// replaced by the written file.
+TEST_F(SheetFileTest, LinksPlantedBesideOrAtTheFileAreNotFollowed)
+{
+    for (const std::string ext : {".csv", ".xlsx"}) {
+        SCOPED_TRACE(ext);
+        const std::string victim = Path("victim" + ext);
+        {
+            CSheetFile v(victim, "TestSheet", false);
+            ASSERT_TRUE(v.AddHeaderRow({"victim", "own"})) << v.GetLastError();
+        }
+        const std::string before = Slurp(victim);
+        const std::string path = Path("planted" + ext);
+        const std::string oldTemporary = Path("~planted" + ext + ".new");
+        fs::create_symlink(victim, oldTemporary);
+        {
+            CSheetFile f(path, "TestSheet", false);
+            ASSERT_TRUE(f.AddHeaderRow({"a", "b"})) << f.GetLastError();
+        }
+        EXPECT_EQ(Slurp(victim), before);
+        EXPECT_TRUE(fs::is_symlink(oldTemporary));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+
+        fs::remove(path);
+        fs::create_symlink(victim, path);
+        {
+            CSheetFile f(path, "TestSheet", false);
+            ASSERT_TRUE(f.AddRow({"1", "2"}, 2)) << f.GetLastError();
+        }
+        EXPECT_EQ(Slurp(victim), before);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        CSheetFile back(path, "TestSheet", false);
+        EXPECT_EQ(back.GetTotalRows(), 2);
     }
 }
 

@@ -33,6 +33,7 @@ VISA_EXPORT ViStatus viWrite(ViSession vi, const ViByte* buf, ViUInt32 n, ViUInt
     return v::Write(vi, buf, n, done);
 }
 VISA_EXPORT ViStatus viFlush(ViSession vi, ViUInt32 mask) { return v::Flush(vi, mask); }
+VISA_EXPORT ViStatus viClear(ViSession vi) { return v::Clear(vi); }
 VISA_EXPORT ViStatus viSetBuf(ViSession vi, ViUInt32 mask, ViUInt32 size) { return v::SetBuf(vi, mask, size); }
 #ifndef VISA_SHIM_WITHOUT_READ
 VISA_EXPORT ViStatus viRead(ViSession vi, ViByte* buf, ViUInt32 n, ViUInt32* done) { return v::Read(vi, buf, n, done); }

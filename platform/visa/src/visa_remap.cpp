@@ -134,6 +134,22 @@ bool MatchElements(const std::vector<Element>& els, const std::string& s)
     return cur[m] != 0;
 }
 
+// "host:port" with a port of 1 to 65535.
+bool HostPort(const std::string& value, std::string& host, int& port)
+{
+    const size_t colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    host = value.substr(0, colon);
+    try {
+        size_t used = 0;
+        port = std::stoi(value.substr(colon + 1), &used);
+        return used == value.size() - colon - 1 && port > 0 && port <= 65535;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::mutex g_providerMutex;
 OwnAddressProvider g_provider;
 
@@ -191,18 +207,17 @@ Remap ParseRemap(const std::string& text)
             r.entries.push_back(e);
             continue;
         }
-        const size_t colon = value.rfind(':');
-        if (colon == std::string::npos || colon == 0)
-            continue;
-        e.host = value.substr(0, colon);
-        try {
-            size_t used = 0;
-            e.port = std::stoi(value.substr(colon + 1), &used);
-            if (used != value.size() - colon - 1 || e.port <= 0 || e.port > 65535)
+        std::string address = value;
+        if (const size_t comma = value.find(','); comma != std::string::npos) {
+            const std::string rest = Trim(value.substr(comma + 1));
+            const std::string word = "portmapper";
+            if (rest.compare(0, word.size(), word) != 0 ||
+                !HostPort(Trim(rest.substr(word.size())), e.portMapperHost, e.portMapperPort))
                 continue;
-        } catch (...) {
-            continue;
+            address = Trim(value.substr(0, comma));
         }
+        if (!HostPort(address, e.host, e.port))
+            continue;
         r.entries.push_back(e);
     }
     return r;
@@ -223,6 +238,9 @@ bool AppendRemapEntry(const std::string& path, const RemapEntry& entry)
     std::ofstream f(path, std::ios::app);
     if (!entry.device.empty())
         f << entry.pattern << " = " << entry.device << '\n';
+    else if (entry.portMapperPort)
+        f << entry.pattern << " = " << entry.host << ':' << entry.port << ", portmapper " << entry.portMapperHost << ':'
+          << entry.portMapperPort << '\n';
     else
         f << entry.pattern << " = " << entry.host << ':' << entry.port << '\n';
     return bool(f);

@@ -1,6 +1,7 @@
 // Sessions of the VISA layer. One lock guards the table of objects and the exclusive locks;
 // each instrument session has its own lock for its exchanges, so a slow read on one
 // instrument never holds up another. Framing by resource kind: see visa_io.h.
+#include "platform/onc_rpc.h"
 #include "platform/visa_io.h"
 #include "visa_transport.h"
 
@@ -22,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How an instrument session frames its messages.
-enum class Framing { Line, Socket, Serial, Raw };
+enum class Framing { Line, Socket, Serial, Raw, Lan };
 
 std::mutex g_mutex;
 // Resources held with an exclusive lock (by their target key) and the session holding each.
@@ -36,6 +37,7 @@ struct Object {
     // instrument
     std::mutex io;
     std::unique_ptr<CTransport> link;
+    std::unique_ptr<CVxi11Link> lan;  // a LAN instrument's core channel (Framing::Lan)
     Framing framing = Framing::Line;
     std::string key;      // what the resource reaches: the exclusive lock's key
     std::string pending;  // bytes received and not yet read
@@ -144,21 +146,43 @@ const RemapEntry* RemapFor(const Remap& remap, const std::string& name)
     return nullptr;
 }
 
+// The core channel an "INSTR" resource of a LAN instrument is reached through.
+struct LanPath {
+    bool used = false;
+    std::string portMapperHost;
+    int portMapperPort = 0;
+    std::string device = kDefaultLanDevice;
+};
+
 // Where a resource goes over TCP: the first remap entry that matches, else a TCPIP name's
-// own host.
-bool Resolve(const Remap& remap, const std::string& name, std::string& host, int& port)
+// own host; for a LAN instrument's "INSTR", lan tells its core channel (host:port is then
+// the raw socket it falls back on).
+bool Resolve(const Remap& remap, const std::string& name, std::string& host, int& port, LanPath* lan = nullptr)
 {
+    const std::vector<std::string> parts = SplitName(name);
+    const bool instr = parts.size() >= 3 && Upper(parts[0]).rfind("TCPIP", 0) == 0 && Upper(parts.back()) == "INSTR";
+    if (lan && instr && parts.size() == 4 && !parts[2].empty())
+        lan->device = parts[2];
     if (const RemapEntry* e = RemapFor(remap, name)) {
         if (!e->device.empty())
             return false;
         host = e->host;
         port = e->port;
+        if (lan && instr && e->portMapperPort) {
+            lan->used = true;
+            lan->portMapperHost = e->portMapperHost;
+            lan->portMapperPort = e->portMapperPort;
+        }
         return true;
     }
-    const std::vector<std::string> parts = SplitName(name);
     if (parts.size() < 3 || Upper(parts[0]).rfind("TCPIP", 0) != 0)
         return false;  // only TCPIP names carry a host of their own
     host = parts[1];
+    if (lan && instr) {
+        lan->used = true;
+        lan->portMapperHost = host;
+        lan->portMapperPort = rpc::kPortMapperPort;
+    }
     const std::string kind = Upper(parts.back());
     if (kind == "SOCKET" && parts.size() == 4) {
         char* end = nullptr;
@@ -340,11 +364,15 @@ ViStatus FindRsrc(ViSession rm, const char* expr, ViFindList* list, ViUInt32* co
             add(d.vendor, d.product, name);
         }
     }
-    // A plain TCPIP name is there when something answers at its address.
+    // A plain TCPIP name is there when something answers at its address: a port mapper that
+    // knows a core channel, or the raw socket.
     std::string host;
     int port = 0;
-    if (f->names.empty() && !filter.present && !HasWildcard(expr) && Resolve(r->remap, expr, host, port)) {
-        if (OpenTcp(host, port, ScaledMs(kDefaultTimeoutMs, r->remap.timeoutScale)))
+    LanPath lan;
+    if (f->names.empty() && !filter.present && !HasWildcard(expr) && Resolve(r->remap, expr, host, port, &lan)) {
+        const int probe = ScaledMs(kFindProbeMs, r->remap.timeoutScale);
+        if ((lan.used && Vxi11CorePort(lan.portMapperHost, lan.portMapperPort, probe) != 0) ||
+            OpenTcp(host, port, probe))
             f->names.push_back(expr);
     }
     if (count)
@@ -389,6 +417,7 @@ ViStatus Open(ViSession rm, const char* name, ViUInt32 mode, ViUInt32 timeoutMs,
     o->scale = r->remap.timeoutScale;
     std::string host, device;
     int port = 0;
+    LanPath lan;
     UsbRawDevice raw;
     const bool isRaw = ParseRaw(name, raw);
     if (Upper(parts.back()) == "SOCKET") {
@@ -405,7 +434,7 @@ ViStatus Open(ViSession rm, const char* name, ViUInt32 mode, ViUInt32 timeoutMs,
     // What the resource reaches, the key of its exclusive lock.
     if (!device.empty())
         o->key = "serial:" + device;
-    else if (Resolve(r->remap, name, host, port))
+    else if (Resolve(r->remap, name, host, port, o->framing == Framing::Line ? &lan : nullptr))
         o->key = "tcp:" + host + ":" + std::to_string(port);
     else if (isRaw)
         o->key = "usb:" + std::to_string(raw.vendor) + ":" + std::to_string(raw.product) + ":" + raw.serial;
@@ -417,16 +446,24 @@ ViStatus Open(ViSession rm, const char* name, ViUInt32 mode, ViUInt32 timeoutMs,
             return VI_ERROR_RSRC_LOCKED;
     }
     ViStatus status = VI_ERROR_RSRC_NFOUND;
-    if (!device.empty()) {
+    const int openMs = ScaledMs(timeoutMs ? timeoutMs : kDefaultTimeoutMs, r->remap.timeoutScale);
+    if (lan.used) {
+        // A LAN instrument's core channel; a host without a port mapper is tried as a raw socket.
+        switch (OpenVxi11(lan.portMapperHost, lan.portMapperPort, lan.device, exclusive, openMs, o->lan, status)) {
+        case Vxi11Open::Linked: o->framing = Framing::Lan; break;
+        case Vxi11Open::NoPortMapper: o->link = OpenTcp(host, port, openMs); break;
+        case Vxi11Open::Failed: return status;
+        }
+    } else if (!device.empty()) {
         o->link = OpenSerial(device, exclusive, status);
     } else if (!host.empty()) {
-        o->link = OpenTcp(host, port, ScaledMs(timeoutMs ? timeoutMs : kDefaultTimeoutMs, r->remap.timeoutScale));
+        o->link = OpenTcp(host, port, openMs);
     } else if (isRaw) {
         o->link = UsbRawBackend().Open(raw);
     } else if (Upper(name).rfind("USB", 0) == 0) {
         o->link = OpenUsbtmc(name);  // a USB instrument the remap does not name
     }
-    if (!o->link)
+    if (!o->link && !o->lan)
         return status;
     const std::string key = o->key;
     const ViObject id = Add(std::move(o));
@@ -590,6 +627,14 @@ ViStatus Write(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* writte
         return s;
     std::string out(reinterpret_cast<const char*>(buf), buf ? count : 0);
     std::lock_guard<std::mutex> lock(o->io);
+    if (o->framing == Framing::Lan) {
+        const int tmo = ScaledMs(o->timeoutMs, o->scale);
+        o->pending.clear();
+        const ViStatus status = o->lan->Write(out, o->sendEnd, tmo, tmo);
+        if (status == VI_SUCCESS && written)
+            *written = count;
+        return status;
+    }
     if (o->framing == Framing::Line) {
         if (out.empty() || out.back() != '\n')
             out += '\n';
@@ -684,6 +729,52 @@ ViStatus ReadLineFramed(Object& o, ViByte* buf, ViUInt32 count, ViUInt32* read)
     }
 }
 
+// A LAN instrument's read: device_read calls until END, the termination character or the
+// count, all within the session's time-out.
+ViStatus ReadLan(Object& o, ViByte* buf, ViUInt32 count, ViUInt32* read)
+{
+    const int tmo = ScaledMs(o.timeoutMs, o.scale);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(tmo < 0 ? 0 : tmo);
+    ViUInt32 got = 0;
+    while (true) {
+        // Bytes an instrument sent beyond a request are kept for the next read.
+        const size_t take = std::min<size_t>(o.pending.size(), count - got);
+        if (take) {
+            std::memcpy(buf + got, o.pending.data(), take);
+            o.pending.erase(0, take);
+            got += ViUInt32(take);
+            if (read)
+                *read = got;
+        }
+        if (got >= count)
+            return VI_SUCCESS_MAX_CNT;
+        uint32_t reason = 0;
+        const int left = RemainingMs(deadline, tmo < 0);
+        const ViStatus s = o.lan->ReadPiece(o.pending, count - got, o.termCharEn ? int(o.termChar & 0xFF) : -1, left,
+                                            left, reason);
+        const size_t n = std::min<size_t>(o.pending.size(), count - got);
+        if (n) {
+            std::memcpy(buf + got, o.pending.data(), n);
+            o.pending.erase(0, n);
+            got += ViUInt32(n);
+            if (read)
+                *read = got;
+        }
+        if (s != VI_SUCCESS)
+            return s;
+        if (!o.pending.empty())
+            continue;
+        if ((reason & rpc::kReasonEnd) && !o.suppressEnd)
+            return VI_SUCCESS;
+        if (reason & rpc::kReasonChar)
+            return VI_SUCCESS_TERM_CHAR;
+        if (got >= count)
+            return VI_SUCCESS_MAX_CNT;
+        if (tmo >= 0 && RemainingMs(deadline, false) == 0)
+            return VI_ERROR_TMO;
+    }
+}
+
 // A read of the byte-exact kinds (socket, serial, raw USB).
 ViStatus ReadExact(Object& o, ViByte* buf, ViUInt32 count, ViUInt32* read)
 {
@@ -749,6 +840,8 @@ ViStatus Read(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* read)
     if (const ViStatus s = LockCheck(vi, *o); s != VI_SUCCESS)
         return s;
     std::lock_guard<std::mutex> lock(o->io);
+    if (o->framing == Framing::Lan)
+        return ReadLan(*o, buf, count, read);
     return o->framing == Framing::Line ? ReadLineFramed(*o, buf, count, read) : ReadExact(*o, buf, count, read);
 }
 
@@ -769,7 +862,27 @@ ViStatus Flush(ViSession vi, ViUInt32 mask)
         o->inReply = false;
         o->blockLeft = 0;
     }
-    if (mask & (VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD))
+    if ((mask & (VI_IO_IN_BUF | VI_IO_IN_BUF_DISCARD)) && o->link)
+        o->link->DiscardInput();
+    return VI_SUCCESS;
+}
+
+ViStatus Clear(ViSession vi)
+{
+    const auto o = Get(vi, Object::Instrument);
+    if (!o)
+        return VI_ERROR_INV_OBJECT;
+    if (const ViStatus s = LockCheck(vi, *o); s != VI_SUCCESS)
+        return s;
+    std::lock_guard<std::mutex> lock(o->io);
+    o->pending.clear();
+    o->inReply = false;
+    o->blockLeft = 0;
+    if (o->lan) {
+        const int tmo = ScaledMs(o->timeoutMs, o->scale);
+        return o->lan->Clear(tmo, tmo);
+    }
+    if (o->link)
         o->link->DiscardInput();
     return VI_SUCCESS;
 }

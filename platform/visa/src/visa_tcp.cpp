@@ -86,12 +86,20 @@ private:
 
 std::unique_ptr<CTransport> OpenTcp(const std::string& host, int port, int timeoutMs)
 {
+    const int fd = ConnectTcp(host, port, timeoutMs);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<CTcpLink>(fd);
+}
+
+int ConnectTcp(const std::string& host, int port, int timeoutMs)
+{
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
-        return nullptr;
+        return -1;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd >= 0) {
         int rc = ::connect(fd, found->ai_addr, found->ai_addrlen);
@@ -109,9 +117,7 @@ std::unique_ptr<CTransport> OpenTcp(const std::string& host, int port, int timeo
         }
     }
     freeaddrinfo(found);
-    if (fd < 0)
-        return nullptr;
-    return std::make_unique<CTcpLink>(fd);
+    return fd;
 }
 
 } // namespace plat::visa

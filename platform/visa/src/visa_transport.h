@@ -1,6 +1,7 @@
 // The byte links under the VISA sessions: a TCP socket, a serial port, a USBTMC device or a
 // raw USB device.
 #pragma once
+#include "platform/onc_rpc.h"
 #include "platform/visa_backend.h"
 
 #include <memory>
@@ -11,6 +12,53 @@ namespace plat::visa {
 
 // A connection to host:port within timeoutMs; null when nobody answers there.
 std::unique_ptr<CTransport> OpenTcp(const std::string& host, int port, int timeoutMs);
+// The same as a non-blocking socket (close-on-exec); -1 when nobody answers there.
+int ConnectTcp(const std::string& host, int port, int timeoutMs);
+
+// A link to a LAN instrument's core channel (ONC RPC over TCP). Time-outs in ms, -1: none.
+class CVxi11Link {
+public:
+    CVxi11Link(int fd, uint32_t link, uint32_t maxRecvSize) : m_fd(fd), m_link(link), m_maxRecv(maxRecvSize) {}
+    // Destroys the link (within a short time) and closes the channel.
+    ~CVxi11Link();
+    CVxi11Link(const CVxi11Link&) = delete;
+    CVxi11Link& operator=(const CVxi11Link&) = delete;
+    // device_write of bytes in pieces of at most the instrument's receive size, END on the
+    // last one when end is set.
+    ViStatus Write(const std::string& bytes, bool end, int ioMs, int lockMs);
+    // One device_read of at most request bytes, appended to into; termChar < 0: none. reason:
+    // the read's reasons (END, the termination character, the count).
+    ViStatus ReadPiece(std::string& into, uint32_t request, int termChar, int ioMs, int lockMs, uint32_t& reason);
+    // device_clear.
+    ViStatus Clear(int ioMs, int lockMs);
+
+private:
+    // One call and its reply's results; VI_ERROR_TMO without a reply within waitMs.
+    ViStatus Call(uint32_t procedure, const std::string& args, int waitMs, std::string& results);
+
+    int m_fd;
+    uint32_t m_link;
+    uint32_t m_maxRecv;
+    uint32_t m_xid = 2;  // 1 was create_link's
+    rpc::CRecordReader m_records;  // the channel's stream: a record begun stays for the next call
+};
+
+// How an open of a LAN instrument went.
+enum class Vxi11Open {
+    Linked,        // the link is there
+    NoPortMapper,  // nothing answered as a port mapper at the address within the time-out
+    Failed,        // the port mapper answered, the instrument did not give a link (status says why)
+};
+// The core channel's TCP port as the port mapper at host:portMapperPort gives it; 0 when
+// nothing answers there within timeoutMs or no core channel is registered.
+int Vxi11CorePort(const std::string& host, int portMapperPort, int timeoutMs);
+// Asks the port mapper at host:portMapperPort for the core channel, connects to it and
+// creates a link to device ("inst0", "gpib0,5", ...), locked when lock is set; all within
+// timeoutMs.
+Vxi11Open OpenVxi11(const std::string& host, int portMapperPort, const std::string& device, bool lock,
+                    int timeoutMs, std::unique_ptr<CVxi11Link>& link, ViStatus& status);
+// The VISA status of a core channel's device error code.
+ViStatus Vxi11Status(uint32_t error);
 // A USBTMC interface on the bus, as a find lists it.
 struct UsbtmcResource {
     unsigned vendor = 0;

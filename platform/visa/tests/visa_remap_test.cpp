@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace plat::visa;
@@ -33,6 +35,35 @@ TEST(VisaRemap, LinesGiveEntriesInOrderAndTheTimeOutScale)
     EXPECT_EQ(r.entries[1].port, 40002);
     EXPECT_DOUBLE_EQ(r.timeoutScale, 0.025);
     EXPECT_DOUBLE_EQ(ParseRemap("timeout-scale = -1\n").timeoutScale, 1.0);
+}
+
+// A LAN instrument's line names its port mapper after the raw socket; a line whose second
+// part is anything else, or whose port mapper has no valid port, is left out whole.
+TEST(VisaRemap, ALanInstrumentsLineNamesItsPortMapper)
+{
+    const Remap r = ParseRemap("TCPIP::127.0.0.1::INSTR = 127.0.0.1:4000, portmapper 127.0.0.1:40111\n"
+                               "TCPIP::a::INSTR = 127.0.0.1:4000, mapper 127.0.0.1:40111\n"
+                               "TCPIP::b::INSTR = 127.0.0.1:4000, portmapper 127.0.0.1:0\n"
+                               "TCPIP::c::INSTR = 127.0.0.1:4000, portmapper\n"
+                               "TCPIP::d::INSTR = 127.0.0.2:5025\n");
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0].host, "127.0.0.1");
+    EXPECT_EQ(r.entries[0].port, 4000);
+    EXPECT_EQ(r.entries[0].portMapperHost, "127.0.0.1");
+    EXPECT_EQ(r.entries[0].portMapperPort, 40111);
+    EXPECT_EQ(r.entries[1].pattern, "TCPIP::d::INSTR");
+    EXPECT_EQ(r.entries[1].portMapperPort, 0);
+    // Written back as it was read.
+    const std::string path = ::testing::TempDir() + "visa_remap_lan_" + std::to_string(getpid());
+    std::remove(path.c_str());
+    ASSERT_TRUE(AppendRemapEntry(path, r.entries[0]));
+    ASSERT_TRUE(AppendRemapEntry(path, r.entries[1]));
+    const Remap again = ReadRemapFile(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(again.entries.size(), 2u);
+    EXPECT_EQ(again.entries[0].portMapperPort, 40111);
+    EXPECT_EQ(again.entries[0].port, 4000);
+    EXPECT_EQ(again.entries[1].portMapperPort, 0);
 }
 
 TEST(VisaRemap, ExpressionsMatchAsTheDriversUseThem)

@@ -1,12 +1,17 @@
 // The CAN decoder: one line sampled on a fixed bit grid from each start of
 // frame, stuff bits removed, the CRC-15 recomputed, the trailer checked.
 //
-// Bit k of a field starting at sample F is read at trunc((F*P + (k+s)*B)/P)
-// (P the sample period, B the bit time, s the sample point); fields advance
-// by whole multiples of L = B/P when that is a whole number of samples. When
-// it is not (800 kbit/s at 10 MHz), whole multiples of trunc(B/P) would lose
-// a sample a bit and no frame would decode: fields then advance by B/P
-// exactly and records sit at the sample that holds their start. Stuff bits are followed as a
+// A bit starting at sample F is read at trunc((F*P + s*B)/P) (P the sample
+// period, B the bit time, s the sample point); the next bit starts L = B/P
+// samples on (the exact fraction when a bit is not a whole number of samples;
+// whole multiples of trunc(B/P) would lose a sample a bit). The start of frame
+// sets the grid, and as a CAN node does, every recessive-to-dominant edge
+// within the frame resynchronises it: a dominant bit whose level began after
+// the previous bit's sample starts at that edge, and the sample point keeps
+// its place in the bit. A sender whose clock is off from the nominal rate, or
+// a bit time that is no whole number of samples, then never drifts the grid
+// by more than the stretch between two such edges (at most ten bits with
+// stuffing). Records sit at the sample that holds their start. Stuff bits are followed as a
 // receiver does: after five equal bits the next one is a stuff bit, and the
 // stuff bit opens the next run. A stuff bit that repeats a recessive run is a
 // stuff error. One that repeats a dominant run is taken as the sixth bit of
@@ -14,7 +19,12 @@
 // delimiter): the field in progress becomes an Error record (or, when the
 // flag began in an earlier field, the last record is marked as Error), an
 // Unknown mark follows the delimiter and decoding resumes there. The same
-// test runs on the acknowledge delimiter and on the end of frame.
+// test runs on the acknowledge delimiter and on the end of frame. After any
+// other error (a stuff error, an end of frame that is not recessive) the grid
+// may no longer lie on the sender's bits, and edges inside the rest of the
+// frame are no starts of frame: decoding resumes at the first edge to
+// dominant that follows an end of frame and intermission (ten recessive
+// bits), which every frame on a loaded bus has before it.
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +57,8 @@ enum class Stop { None, Cut, StuffError, ErrorFrame };
 struct FieldRead {
     uint64_t value = 0;     // de-stuffed
     int bits = 0;           // samples taken, stuff bits included
+    double start = 0;       // the first bit's start (after resynchronisation)
+    double next = 0;        // the start of the bit after the last one read
     Stop stop = Stop::None;
     int flagInField = 0;    // error frame: dominant bits of the flag inside this field
     double resume = 0;      // error frame: the end of its delimiter
@@ -69,6 +81,7 @@ private:
     struct FrameEnd {
         bool endRun;
         int64_t at;
+        bool lost = false;  // an error left the sender's bits behind
     };
 
     // Records sit at the sample that holds the field's start.
@@ -83,6 +96,9 @@ private:
         return Trunc((static_cast<double>(field) * m_p + (k + m_s) * m_b) / m_p);
     }
     int Bit(int64_t at) { return m_line.Level(at); }
+    int ReadBitAt(double& x);
+    // Whether the line was recessive for an end of frame and intermission before edge.
+    bool QuietBefore(int64_t edge);
     void CountBit(int b)
     {
         if (b == m_runBit) {
@@ -109,7 +125,7 @@ private:
     bool SingleBit(double& f, int16_t k, int& bit, FrameEnd& end);
     FrameEnd ErrorFrameEnd(double resume);
     FrameEnd Frame(int64_t c);
-    bool Trailer(int16_t expected, double& w);
+    bool Trailer(int16_t expected, double& w, bool& lost);
     double OverloadTest(double v);
 
     CanModule& m_m;
@@ -125,7 +141,34 @@ private:
     int m_runBit = 0, m_run = 0;
     bool m_pending = false;   // the next bit is a stuff bit
     bool m_remote = false, m_extended = false;
+    int64_t m_lastSample = 0;   // where the frame's last bit was read
 };
+
+int CanRun::ReadBitAt(double& x)
+{
+    int64_t at = Sample(x, 0);
+    if (at >= m_end)
+        return -1;
+    const int b = Bit(at);
+    if (b == 0) {
+        // The dominant level began at this edge: the bit starts there when the
+        // edge came after the last bit's sample.
+        const int64_t edge = m_line.TransitionAt(m_line.Interval(at));
+        if (edge > m_lastSample && static_cast<double>(edge) != x) {
+            x = static_cast<double>(edge);
+            at = Sample(x, 0);
+        }
+    }
+    m_lastSample = at;
+    return b;
+}
+
+bool CanRun::QuietBefore(int64_t edge)
+{
+    // Ten bit times less half a bit for the sender's clock.
+    const int k = m_line.Interval(edge);
+    return k > 0 && static_cast<double>(edge - m_line.TransitionAt(k - 1)) >= 9.5 * m_b / m_p;
+}
 
 bool CanRun::IsRecessiveRun(double bit)
 {
@@ -155,18 +198,21 @@ bool CanRun::ErrorFlagFrom(double bit, int dominant, double& last)
 FieldRead CanRun::ReadField(double f, int width, bool crcField)
 {
     FieldRead r;
+    r.start = f;
     const int dominant0 = m_runBit == 0 ? m_run : 0;
     const int recessive0 = m_runBit == 1 ? m_run : 0;
     int domInField = 0, data = 0;
     uint64_t raw = 0;
+    double x = f;
     while (data < width || m_pending) {
-        const int64_t at = Sample(f, r.bits);
-        if (at >= m_end) {
+        const int b = ReadBitAt(x);
+        if (b < 0) {
             r.stop = Stop::Cut;
             raw <<= (width - data);
             break;
         }
-        const int b = Bit(at);
+        if (r.bits == 0)
+            r.start = x;
         raw = raw << 1 | static_cast<uint64_t>(b);
         ++r.bits;
         domInField = b == 0 ? domInField + 1 : 0;
@@ -177,7 +223,7 @@ FieldRead CanRun::ReadField(double f, int width, bool crcField)
                 return r;
             }
             double last;
-            if (b == m_runBit && b == 0 && ErrorFlagFrom(f + (r.bits - 1) * m_step, 6, last)) {
+            if (b == m_runBit && b == 0 && ErrorFlagFrom(x, 6, last)) {
                 r.stop = Stop::ErrorFrame;
                 r.flagInField = domInField;
                 r.resume = last + 9 * m_step;
@@ -185,11 +231,14 @@ FieldRead CanRun::ReadField(double f, int width, bool crcField)
             }
             m_runBit = b;
             m_run = 1;
+            x += m_step;
             continue;
         }
         ++data;
         CountBit(b);
+        x += m_step;
     }
+    r.next = x;
     r.value = raw;
     DestuffField(r.value, r.bits + (r.stop == Stop::Cut ? width - data : 0), dominant0, recessive0);
     return r;
@@ -199,10 +248,9 @@ Stop CanRun::SkipStuff(double& f, double& resume)
 {
     if (!m_pending)
         return Stop::None;
-    const int64_t at = Sample(f, 0);
-    if (at >= m_end)
+    const int b = ReadBitAt(f);
+    if (b < 0)
         return Stop::Cut;
-    const int b = Bit(at);
     m_pending = false;
     double last;
     if (b == m_runBit && b == 0 && ErrorFlagFrom(f, 6, last)) {
@@ -234,12 +282,11 @@ bool CanRun::SingleBit(double& f, int16_t k, int& bit, FrameEnd& end)
         end = ErrorFrameEnd(resume);
         return false;
     }
-    const int64_t at = Sample(f, 0);
-    if (at >= m_end) {
+    bit = ReadBitAt(f);
+    if (bit < 0) {
         end = {true, Trunc(f)};
         return false;
     }
-    bit = Bit(at);
     m_crc.push_back(static_cast<uint32_t>(bit));
     CountBit(bit);
     Mark(f, k);
@@ -260,6 +307,7 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
     m_runBit = 0;
     m_run = 1;
     m_pending = false;
+    m_lastSample = c;
     double f = static_cast<double>(c) + m_step;
 
     // The field's outcome other than a value: the frame's end.
@@ -267,7 +315,10 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
         switch (r.stop) {
         case Stop::None: return false;
         case Stop::Cut: end = {true, Trunc(at)}; return true;
-        case Stop::StuffError: Mark(at, kind::Error); end = {false, Trunc(OverloadTest(at))}; return true;
+        case Stop::StuffError:
+            Mark(at, kind::Error);
+            end = {false, Trunc(OverloadTest(at)), true};
+            return true;
         case Stop::ErrorFrame:
             if (r.flagInField >= 6)
                 Mark(at, kind::Error);
@@ -290,12 +341,12 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
         Mark(f, kind::Error);
         return {true, Trunc(f)};
     }
-    if (failed(id, f, end))
+    if (failed(id, id.start, end))
         return end;
     AppendCrcBits(id.value, 11);
     const int baseIndex = m_store.GetAryCount();
-    Add(f, kind::BasicId, static_cast<int64_t>(id.value));
-    f += id.bits * m_step;
+    Add(id.start, kind::BasicId, static_cast<int64_t>(id.value));
+    f = id.next;
 
     int bit = 0;
     const int rtrIndex = m_store.GetAryCount();
@@ -322,18 +373,18 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
             Mark(f, kind::Error);
             return {true, Trunc(f)};
         }
-        if (failed(ext, f, end))
+        if (failed(ext, ext.start, end))
             return end;
         AppendCrcBits(ext.value, 18);
         if (m_combine) {
             const int64_t merged = (m_store.GetBusDataByAry(baseIndex) << 18) | static_cast<int64_t>(ext.value);
             m_store.SetBusAryData(baseIndex, merged);
             m_store.SetBusAryFlag(baseIndex, kind::BasicIdId);
-            Add(f, kind::BasicIdId, merged);
+            Add(ext.start, kind::BasicIdId, merged);
         } else {
-            Add(f, kind::Id, static_cast<int64_t>(ext.value));
+            Add(ext.start, kind::Id, static_cast<int64_t>(ext.value));
         }
-        f += ext.bits * m_step;
+        f = ext.next;
         if (!SingleBit(f, kind::Rtr, bit, end))
             return end;
         m_remote = bit == 1;
@@ -354,14 +405,14 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
         return {true, Trunc(f)};
     FieldRead dlc = ReadField(f, 4, false);
     if (dlc.stop == Stop::Cut) {
-        Add(f, kind::Dlc, static_cast<int64_t>(dlc.value));
+        Add(dlc.start, kind::Dlc, static_cast<int64_t>(dlc.value));
         return {true, Trunc(f)};
     }
-    if (failed(dlc, f, end))
+    if (failed(dlc, dlc.start, end))
         return end;
     AppendCrcBits(dlc.value, 4);
-    Add(f, kind::Dlc, static_cast<int64_t>(dlc.value));
-    f += dlc.bits * m_step;
+    Add(dlc.start, kind::Dlc, static_cast<int64_t>(dlc.value));
+    f = dlc.next;
     if (m_line.Count() == 0 || m_line.TransitionAt(m_line.Count() - 1) < f) {
         Add(f, kind::Unknown, 1);
         return {true, Trunc(f)};
@@ -379,21 +430,22 @@ CanRun::FrameEnd CanRun::Frame(int64_t c)
         if (s == Stop::Cut || Sample(f, 7) >= m_end)
             break;
         FieldRead d = ReadField(f, 8, false);
-        if (failed(d, f, end))
+        if (failed(d, d.start, end))
             return end;
         AppendCrcBits(d.value, 8);
-        Add(f, kind::Data, static_cast<int64_t>(d.value));
+        Add(d.start, kind::Data, static_cast<int64_t>(d.value));
         expected = kind::Data;
-        f += d.bits * m_step;
+        f = d.next;
     }
 
     // 5. CRC, acknowledge, end of frame; then the overload test.
-    if (!Trailer(expected, f))
+    bool lost = false;
+    if (!Trailer(expected, f, lost))
         return {true, Trunc(f)};
-    return {false, Trunc(OverloadTest(f))};
+    return {false, Trunc(OverloadTest(f)), lost};
 }
 
-bool CanRun::Trailer(int16_t expected, double& w)
+bool CanRun::Trailer(int16_t expected, double& w, bool& lost)
 {
     if (LastIs(expected)) {
         double resume = 0;
@@ -419,30 +471,32 @@ bool CanRun::Trailer(int16_t expected, double& w)
         }
         int delimiter = 1;
         bool cut = r.stop == Stop::Cut;
+        double x = r.next;
         if (!cut) {
-            const int64_t at = Sample(w, r.bits);
-            cut = at >= m_end;
-            if (!cut)
-                delimiter = Bit(at);
+            delimiter = ReadBitAt(x);
+            cut = delimiter < 0;
         }
         const uint32_t crc = static_cast<uint32_t>(r.value & 0x7FFF);
         if (!cut && CheckCanCrc(m_crc, crc))
-            Add(w, kind::Crc, m_withoutDelimiter ? crc : (static_cast<int64_t>(crc) << 1) | delimiter);
+            Add(r.start, kind::Crc, m_withoutDelimiter ? crc : (static_cast<int64_t>(crc) << 1) | delimiter);
         else
-            Mark(w, kind::Ncrc);
+            Mark(r.start, kind::Ncrc);
         if (cut)
             return false;
-        w += (r.bits + 1) * m_step;
+        w = x + m_step;
     }
 
     int carried = 0;
     if (LastIs(kind::Crc) || LastIs(kind::Ncrc)) {
-        const int64_t slotAt = Sample(w, 0), delimiterAt = Sample(w, 1);
-        if (w > m_end || delimiterAt >= m_end)
+        if (w > m_end || Sample(w, 1) >= m_end)
             return false;
-        const int slot = Bit(slotAt), delimiter = Bit(delimiterAt);
+        const int slot = ReadBitAt(w);
+        double d = w + m_step;
+        const int delimiter = ReadBitAt(d);
+        if (delimiter < 0)
+            return false;
         double last;
-        if (delimiter == 0 && ErrorFlagFrom(w + m_step, 1, last)) {
+        if (delimiter == 0 && ErrorFlagFrom(d, 1, last)) {
             // An error flag from the acknowledge delimiter on.
             MarkLastError();
             w = last + 9 * m_step;
@@ -451,7 +505,7 @@ bool CanRun::Trailer(int16_t expected, double& w)
         }
         Mark(w, slot == 0 && delimiter == 1 ? kind::Ack : kind::Nack);
         carried = delimiter == 0 ? (slot == 0 ? 2 : 1) : 0;
-        w += 2 * m_step;
+        w = d + m_step;
         if (w > m_end)
             return false;
     }
@@ -494,6 +548,7 @@ bool CanRun::Trailer(int16_t expected, double& w)
         if (!m_afterEnd || LastIs(kind::End))
             break;
     }
+    lost = !LastIs(kind::End);
     Add(w, kind::Unknown, 1);
     return true;
 }
@@ -528,6 +583,7 @@ void CanRun::Scan(int64_t p)
     int cand = m_line.Inverted() ? 0 : 1;
     int64_t lastEnd = 0;
     bool idle = true;
+    bool lost = false;  // after an error: only an edge after a quiet line starts a frame
     auto idleMark = [&] {
         if (idle && m_line.EdgeType(p) == -1) {
             idle = false;
@@ -541,10 +597,11 @@ void CanRun::Scan(int64_t p)
         idleMark();
         p = std::max<int64_t>(p, m_line.TransitionAt(cand));
         idleMark();
-        if (m_line.IsActiveEdge(p)) {
+        if (m_line.IsActiveEdge(p) && (!lost || QuietBefore(p))) {
             const FrameEnd e = Frame(p);
             if (e.endRun)
                 return;
+            lost = e.lost;
             idle = true;
             if (e.at > p)
                 lastEnd = e.at;

@@ -550,3 +550,112 @@ TEST_F(CanDecode, BrokenEndOfFrameAndStartAfterEnd)
         EXPECT_TRUE(SameRecords(Run(t), want));
     }
 }
+
+namespace {
+
+// Random frames for the rate tables: standard and extended, some remote.
+CanFrame RandomFrame(std::mt19937& rng)
+{
+    CanFrame f;
+    f.extended = rng() % 2;
+    f.id = static_cast<uint32_t>(rng()) & (f.extended ? 0x1FFFFFFF : 0x7FF);
+    f.remote = rng() % 8 == 0;
+    f.dlc = static_cast<int>(rng() % 9);
+    for (int b = 0; b < f.dlc; ++b)
+        f.data.push_back(static_cast<uint8_t>(rng() % 4 == 0 ? 0xFF : rng()));
+    return f;
+}
+
+// Records from the first Start at or after pos on.
+std::vector<Rec> FromStartAt(const std::vector<Rec>& r, uint32_t pos, uint32_t slack)
+{
+    for (size_t i = 0; i < r.size(); ++i)
+        if (r[i].kind == kind::Start && r[i].pos + slack >= pos)
+            return {r.begin() + static_cast<std::ptrdiff_t>(i), r.end()};
+    return {};
+}
+
+} // namespace
+
+// A fully loaded bus (three bits between frames) read at low and fractional
+// rates, the sender's clock up to 1 % off and at any phase: every field of
+// every frame, each record within a sample of the field's start (a quarter
+// bit above seven samples a bit, where the grid may drift by that much
+// between two edges to dominant).
+TEST_F(CanDecode, EveryFrameAtLowRatesWithTheSendersClockOff)
+{
+    std::mt19937 rng(138);
+    for (const testsignals::RateCase& rc : testsignals::RateTable(138)) {
+        SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                          << ", phase " << rc.clock.phase);
+        m.ResetSettings();
+        m.SetSetting(BitRate, 500000);
+        CanSignal g({rc.samplesPerBit * 500000, 500000, false, rc.clock});
+        g.Idle(11);
+        std::vector<Rec> want = {{0, U, 0}};
+        for (int i = 0; i < 12; ++i) {
+            const CanFrame f = RandomFrame(rng);
+            const size_t from = g.Fields().size();
+            g.Frame(f);
+            AppendFrame(g, from, f, {}, want);
+            g.Idle(3);
+        }
+        const uint32_t slack = std::max<uint32_t>(1, static_cast<uint32_t>(rc.samplesPerBit / 4));
+        EXPECT_EQ(testsignals::FirstDifference(Run(g.Finish(g.Position() + 20)), want, slack), "");
+    }
+}
+
+// After an error that leaves the sender's bits (a flipped DLC bit puts the
+// rest of the frame out of step; a stuff bit of the wrong level; a flipped
+// data bit that only spoils the CRC) the next frame on a fully loaded bus and
+// every one after it decode, at 10.67 samples a bit with the sender 0.5 % off.
+TEST_F(CanDecode, FramesAfterAnErrorOnAFullyLoadedBus)
+{
+    const struct {
+        const char* name;
+        CanFaults faults;
+    } cases[] = {
+        {"flipped DLC bit", {.flipBit = 15}},
+        {"stuff bit of the wrong level", {.invertStuffBit = 0}},
+        {"flipped data bit", {.flipBit = 24}},
+    };
+    for (const auto& c : cases) {
+        for (const double offset : {0.005, -0.005}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", clock " << offset);
+            std::mt19937 rng(51);
+            m.ResetSettings();
+            m.SetSetting(BitRate, 500000);
+            CanSignal g({10.67 * 500000, 500000, false, {offset, 0.4}});
+            g.Idle(11);
+            std::vector<Rec> want = {{0, U, 0}};
+            uint32_t afterFault = 0;
+            for (int i = 0; i < 51; ++i) {
+                CanFrame f = RandomFrame(rng);
+                CanFaults faults;
+                if (i == 4) {
+                    // Standard, eight data bytes, with stuff bits in the identifier.
+                    f = {0x7C1, false, false, 8, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}};
+                    faults = c.faults;
+                }
+                const size_t from = g.Fields().size();
+                g.Frame(f, faults);
+                if (i != 4)
+                    AppendFrame(g, from, f, {}, want);
+                else
+                    afterFault = g.Position();
+                g.Idle(3);
+            }
+            const std::vector<Rec> got = Run(g.Finish(g.Position() + 20));
+            // Every frame after the faulty one, as sent.
+            const std::vector<Rec> later = FromStartAt(got, afterFault, 0);
+            const std::vector<Rec> laterWant = FromStartAt(want, afterFault, 0);
+            ASSERT_EQ(laterWant.size() > 0, true);
+            EXPECT_EQ(testsignals::FirstDifference(later, laterWant, 3), "");
+            // The faulty frame itself gives an error record (NCRC or Error) and no End.
+            bool marked = false;
+            for (const Rec& r : got)
+                marked = marked || r.kind == kind::Ncrc || r.kind == kind::Error;
+            EXPECT_TRUE(marked);
+        }
+    }
+}

@@ -141,7 +141,11 @@ int main(int argc, char** argv)
                  {"500 kbit/s at 10 MHz", {10e6, 500000, false}},
                  {"800 kbit/s at 10 MHz (12.5 samples a bit)", {10e6, 800000, false}},
                  {"125 kbit/s at 500 kHz (4 samples a bit)", {500e3, 125000, false}},
-                 {"500 kbit/s at 1.6 MHz (3.2 samples a bit)", {1.6e6, 500000, false}}};
+                 {"500 kbit/s at 1.6 MHz (3.2 samples a bit)", {1.6e6, 500000, false}},
+                 {"500 kbit/s at 5.35 MHz (10.7 samples a bit), the sender 0.5 % slow",
+                  {1e9 / 187, 500000, false, {-0.005, 0.3}}},
+                 {"125 kbit/s at 400 kHz (3.2 samples a bit), the sender 1 % fast",
+                  {400e3, 125000, false, {0.01, 0.7}}}};
     int failures = 0;
     uint64_t seed = 40;
     for (const auto& l : lines) {

@@ -6,10 +6,12 @@
 // bit k is sampled at b + (2k+1)·T/2. Parity and stop bits follow at whole
 // bit times from b; positions are truncated toward zero and kept in 64 bits.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "busmodule/channel_cursor.h"
+#include "busmodule/serial_common.h"
 #include "dmx_module.h"
 #include "platform/c_number.h"
 
@@ -179,7 +181,11 @@ private:
         if (o > m_rangeEnd)
             o = d = m_rangeEnd;
         const double gap = static_cast<double>(o - u);
-        if (gap > 0 && gap < kGapMax * m_t && m_line.IsActiveEdge(o)) {
+        // A mark lies between the slots when the next start edge comes later
+        // than the slot's exact end (eleven bits from its start edge) by more
+        // than the rounding the positions carry.
+        const double late = static_cast<double>(o) - (static_cast<double>(a) + 11 * m_t);
+        if (gap > 0 && late > CharacterRounding(m_t, 11) && gap < kGapMax * m_t && m_line.IsActiveEdge(o)) {
             Add(u, kind::Mtbf);
             frameEnd = u;
             i = k;

@@ -338,3 +338,38 @@ TEST_F(DmxDecode, HostileInputEndsWithinTheLimit)
             ASSERT_LE(rec.pos, t.length);
     }
 }
+
+// Packets read at low and fractional rates, the sender's clock up to 1 % off
+// and at any phase, with and without parity: every field as sent, in order,
+// and no mark between slots sent back to back. Where a bit is a whole number
+// of samples a mark of one sample counts, so there the sender is fast or on
+// time, not slow.
+TEST_F(DmxDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
+{
+    std::mt19937 rng(138);
+    for (testsignals::RateCase rc : testsignals::RateTable(143)) {
+        if (rc.samplesPerBit == std::round(rc.samplesPerBit))
+            rc.clock.offset = std::fabs(rc.clock.offset);
+        for (const int parity : {2, 1}) {
+            SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                              << ", phase " << rc.clock.phase << ", parity " << parity);
+            m.ResetSettings();
+            const DmxLine line{rc.samplesPerBit * 250e3, 250e3, parity, false, rc.clock};
+            DmxSignal g(line);
+            g.IdleBits(10);
+            std::vector<uint8_t> data(12);
+            for (uint8_t& d : data)
+                d = static_cast<uint8_t>(rng());
+            const DmxPacketEdges e1 = g.Packet(0x00, data, 22, 3, 0);
+            g.IdleBits(5);
+            const DmxPacketEdges e2 = g.Packet(0xCC, {0x42, 0x17}, 22, 3, 1);
+            g.IdleBits(20);
+            Configure(line);
+            std::vector<Rec> want = {{0, UK, 0}};
+            AddPacket(want, e1, line, 0x00, data, UK, MT);
+            want.push_back({e2.breakEdge, UK, 0});
+            AddPacket(want, e2, line, 0xCC, {0x42, 0x17}, MT, UK);
+            EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))), testsignals::KindsAndValues(want));
+        }
+    }
+}

@@ -55,3 +55,10 @@ uint32_t IdleSampleCount(double samples, uint32_t limit)
         return 0;
     return samples >= static_cast<double>(limit) ? limit : static_cast<uint32_t>(samples);
 }
+
+double CharacterRounding(double samplesPerBit, int bits)
+{
+    if (std::fabs(samplesPerBit - std::round(samplesPerBit)) < 1e-9)
+        return 0.0;
+    return 1.0 + 0.01 * bits * samplesPerBit;
+}

@@ -394,3 +394,28 @@ TEST_F(I2cDecode, HostileInputEndsWithinTheCapture)
             ASSERT_LE(rec.pos, r.GetDecodeEnd());
     }
 }
+
+// A write and a read on an SCL of four and six samples a period (the
+// generator's least: a low and a high half of whole samples; SDA moving a
+// sample after SCL falls): every field as sent, where it begins.
+TEST_F(I2cDecode, TransactionsAtFourAndSixSamplesAClockPeriod)
+{
+    for (const double samples : {4.0, 6.0}) {
+        SCOPED_TRACE(testing::Message() << samples << " samples a clock");
+        kCodec.Reset(m.Settings());
+        I2cSignal g({5e6, 5e6 / samples * (1 - 1e-9), 1});
+        ASSERT_EQ(g.BitSamples(), static_cast<uint32_t>(samples));
+        g.Idle(40);
+        g.Start(); g.Address(0x50, 7, false, true); g.Data(0xA5, true); g.Data(0x3C, true); g.Stop();
+        g.Idle(20);
+        g.Start(); g.Address(0x2A, 7, true, true); g.Data(0x81, false); g.Stop();
+        const std::vector<Want> wants = {{U, 0, -1}, {S, 3000, 0}, {A, 0x50, 1}, {WR, 0, 2}, {AA, 0, 3},
+                                         {D, 0xA5, 4}, {DA, 0, 5}, {D, 0x3C, 6}, {DA, 0, 7}, {P, 3007, 8},
+                                         {S, 3000, 9}, {A, 0x2A, 10}, {RD, 1, 11}, {AA, 0, 12}, {D, 0x81, 13},
+                                         {DN, 0, 14}, {P, 3007, 15}};
+        std::vector<Rec> want;
+        for (const Want& w : wants)
+            want.push_back({w.field >= 0 ? g.Fields()[static_cast<size_t>(w.field)].position : 0, w.kind, w.value});
+        EXPECT_EQ(Run(g.Finish(g.Position() + 40)), want);
+    }
+}

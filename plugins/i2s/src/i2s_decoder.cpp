@@ -134,7 +134,12 @@ bool I2sWalk::ReadLeft(int64_t d, int64_t t, Word& w)
     while (i <= last && f < t) {
         if (clk.EdgeType(f) == want && f < rangeEnd)
             Take(w, data.RawLevel(f));
+        // The next transition; one at the sample just read (a clock edge one
+        // sample after the one at d) is not read a second time.
+        const int64_t read = f;
         f = clk.TransitionAt(++i);
+        if (f == read && i <= last)
+            f = clk.TransitionAt(++i);
     }
     return w.taken > 0;
 }

@@ -313,3 +313,21 @@ TEST_F(I2sDecode, EmptyAndOneEdgeLinesGiveOneUnknown)
                 EXPECT_EQ(rec.kind, U);
         }
 }
+
+// Words in every format on an SCLK of three to five samples a period: every
+// word as sent, at its edges.
+TEST_F(I2sDecode, WordsAtThreeToFiveSamplesAClockPeriod)
+{
+    for (const double samples : {3.0, 4.0, 5.0}) {
+        for (const I2sFormat format : {I2sFormat::Standard, I2sFormat::Left, I2sFormat::Right}) {
+            SCOPED_TRACE(testing::Message() << samples << " samples a clock, format " << static_cast<int>(format));
+            kCodec.Reset(m.Settings());
+            m.SetSetting(Format, static_cast<int>(format));
+            m.SetSetting(DataLengthIndex, 0);
+            I2sSignal g({5e6, 5e6 / samples * (1 - 1e-9), 16, 16, format});
+            ASSERT_EQ(g.BitSamples(), static_cast<uint32_t>(samples));
+            g.Stream(Words({0x1234, 0xF00F, 0x8001, 0x7FFE, 0xA5A5, 0x0F0F}, 16));
+            EXPECT_EQ(Run(g.Finish(g.Position() + 16)), Expected(g));
+        }
+    }
+}

@@ -58,33 +58,33 @@ bool KnxLines::Read(KnxReader r, int64_t& p, uint32_t& value)
             p = Next(c, p0);
         return false;
     }
+    // Bits are placed on the exact bit time from the start edge (positions
+    // truncated bit by bit would lose up to a sample a bit, which at a few
+    // samples a bit moves the sample point out of the bit).
+    auto bitStart = [&](int j) { return At(p0, j); };
+    auto sampleOf = [&](int j) { return Trunc(static_cast<double>(p0) + j * T + s); };
     value = 0;
     int ones = 0;
     for (int j = 0; j < 8; ++j) {
-        p = At(p, 1);
-        if (c.RawLevel(Sample(p))) {
+        if (c.RawLevel(sampleOf(j + 1))) {
             value |= 1u << j;
             ++ones;
         }
     }
-    p = At(p, 1);
-    const int64_t parityStart = p;
-    const bool parityOk = c.RawLevel(Sample(p)) == (ones & 1);
+    const bool parityOk = c.RawLevel(sampleOf(9)) == (ones & 1);
+    p = bitStart(10);
+    int64_t stopSample = sampleOf(10);
     if (r == KnxReader::Paced && parityOk) {
         // The stop bit's start resynchronised on a transition between the
         // parity and stop sample points.
-        const int64_t a = Sample(parityStart);
-        const int64_t bEnd = Trunc(static_cast<double>(parityStart) + T + s);
-        if (Index(c, a) != Index(c, bEnd))
-            p = Pos(c, Index(c, bEnd));
-        else
-            p = At(p, 1);
-    } else {
-        p = At(p, 1);
+        if (Index(c, sampleOf(9)) != Index(c, stopSample)) {
+            p = Pos(c, Index(c, stopSample));
+            stopSample = Sample(p);
+        }
     }
-    const bool stopHigh = c.RawLevel(Sample(p)) != 0;
+    const bool stopHigh = c.RawLevel(stopSample) != 0;
     if (!parityOk) {
-        const int k = Index(c, Sample(p));
+        const int k = Index(c, stopSample);
         p = Pos(c, k + (stopHigh ? 1 : 2));
         return false;
     }
@@ -93,10 +93,10 @@ bool KnxLines::Read(KnxReader r, int64_t& p, uint32_t& value)
         return false;
     }
     if (r == KnxReader::PlainTx || r == KnxReader::PlainRx) {
-        p = Pos(c, Index(c, Sample(p)));
+        p = Pos(c, Index(c, stopSample));
         return true;
     }
-    const int64_t n = Next(c, Sample(p));
+    const int64_t n = Next(c, stopSample);
     const double g = static_cast<double>(n - p) / T;
     const bool ok = r == KnxReader::Paced ? g > 11 && g < 24 : g <= 2;
     // Either way on the transition after the stop bit's sample point (the

@@ -441,3 +441,43 @@ TEST_F(KnxDecode, AnswersAbortsAndTheProbe)
         EXPECT_EQ(ends, c.ends);
     }
 }
+
+// Telegrams on the Tx line at the bus's pace, a host's telegram on Rx with
+// its echo and confirmation, read at low and fractional rates (from four
+// samples a bit), the sender's clock up to 1 % off and at any phase: every
+// field as sent.
+TEST_F(KnxDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
+{
+    const std::vector<uint8_t> std1 = testsignals::KnxStandardTelegram(0xBC, 0x1101, 0x0A01, 0x00, {0x81}, 0x60);
+    const std::vector<uint8_t> ext = testsignals::KnxExtendedTelegram(0x3C, 0xE0, 0x1102, 0x0203, 0x01, {7, 8});
+    Fv want = {{4600, 0xBC}, {4500, 0x1101}, {4400, 0x0A01}, {4700, 0x60}, {4300, 1}, {4680, 0}, {4560, 0},
+               {4320, 0x81}, {4380, std1.back()},
+               {4600, 0x3C}, {4610, 0xE0}, {4500, 0x1102}, {4400, 0x0203}, {4300, 2}, {4680, 0}, {4560, 1},
+               {4320, 7}, {4320, 8}, {4380, ext.back()}};
+    // The host's telegram as service/telegram byte pairs, its echo and the confirmation.
+    const Fv host = {{4005, 0x80}, {4600, 0xBC}, {4006, 0x81}, {4500, 0x11}, {4006, 0x82}, {4500, 0x01},
+                     {4006, 0x83}, {4400, 0x0A}, {4006, 0x84}, {4400, 0x01}, {4006, 0x85}, {4700, 0x60},
+                     {4300, 1},    {4006, 0x86}, {4680, 0},    {4560, 0},    {4006, 0x87}, {4320, 0x81},
+                     {4170, 0x48}, {4380, std1.back()}};
+    want.insert(want.end(), host.begin(), host.end());
+    want.insert(want.end(), want.begin(), want.begin() + 9);
+    want.push_back({4018, 0x8B});
+    std::vector<testsignals::RateCase> rates = testsignals::RateTable(140, true);
+    rates.push_back({5.2, {-0.01, 0.25}});  // 9600 bit/s at 50 kHz from a slow sender
+    for (const testsignals::RateCase& rc : rates) {
+        SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                          << ", phase " << rc.clock.phase);
+        KnxSignal g(rc.samplesPerBit * 9600, 9600, rc.clock);
+        g.IdleBits(60);
+        g.TxTelegram(std1);
+        g.IdleBits(60);
+        g.TxTelegram(ext);
+        g.IdleBits(60);
+        g.HostTelegram(std1);
+        g.IdleBits(5);
+        g.TxTelegram(std1);
+        g.TxIdle(12);
+        g.Tx(0x8B);
+        EXPECT_EQ(Fields(Run(g.Finish())), want);
+    }
+}

@@ -41,9 +41,9 @@ std::vector<uint8_t> RandomTelegram(std::mt19937_64& rng)
                                             rng() & 0xFFFF, byte(), data, byte());
 }
 
-testsignals::SignalTrace MakeCapture(double bitRate, uint64_t seed)
+testsignals::SignalTrace MakeCapture(double sampleRate, double bitRate, uint64_t seed)
 {
-    testsignals::KnxSignal g(1e6, bitRate);
+    testsignals::KnxSignal g(sampleRate, bitRate);
     std::mt19937_64 rng(seed);
     g.IdleBits(60);
     for (int t = 0; t < 120; ++t) {
@@ -171,9 +171,14 @@ int main(int argc, char** argv)
         return rc;
     bool ok = true;
     uint64_t seed = 49;
-    for (double rate : {9600.0, 19200.0}) {
+    // At 1 MHz, and at 4.17 samples a bit.
+    const struct {
+        double rate, sampleRate;
+    } rows[] = {{9600.0, 1e6}, {19200.0, 1e6}, {9600.0, 40e3}, {19200.0, 80e3}};
+    for (const auto& row : rows) {
+        const double rate = row.rate;
         const std::string vcd = work + "/knx.vcd";
-        const testsignals::SignalTrace trace = MakeCapture(rate, seed++);
+        const testsignals::SignalTrace trace = MakeCapture(row.sampleRate, rate, seed++);
         if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
             return 1;
         KnxModule& m = KnxModule::Instance();
@@ -195,7 +200,8 @@ int main(int argc, char** argv)
                 return 1;
             }
             const std::string label = std::string("knxmod ") + (line == 0 ? "Tx" : "Rx") + " at " +
-                                      std::to_string(static_cast<int>(rate));
+                                      std::to_string(static_cast<int>(rate)) + " bit/s, " +
+                                      std::to_string(static_cast<int>(row.sampleRate)) + " Hz";
             ok = testsignals::ComparePeerRows(label, ours.line[line],
                                               TheirRows(peer, ours.line[line], ours.skip[line])) && ok;
         }

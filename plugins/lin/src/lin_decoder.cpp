@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "busmodule/channel_cursor.h"
+#include "busmodule/serial_common.h"
 #include "busmodule/time_text.h"
 #include "lin_module.h"
 
@@ -61,14 +62,33 @@ private:
     uint32_t Pos(int i) const { return m_ch.GetPosByAryIndex(i); }
     int Idx(int64_t p) { return m_line.Interval(p); }
     int Level(int64_t p) { return m_line.RawLevel(p); }
-    int64_t Sample(int64_t b, int n) { return Trunc(n * T() + static_cast<double>(b) + m_sp * T()); }
+    // Bits are sampled from the byte's start edge on the exact bit time (field
+    // positions truncated on the way would move the sample point by a sample
+    // each, which at a few samples a bit leaves the bit).
+    int64_t Sample(double b, int n) { return Trunc(n * T() + b + m_sp * T()); }
+    // The exact start of bit n (the start bit is 0) of the byte that starts at s.
+    double BitOf(int64_t s, int n) { return static_cast<double>(s) + n * T(); }
     int64_t OneBitOn(int64_t x) { return Trunc(static_cast<double>(x) + T()); }
     void Add(int64_t p, int16_t k, int64_t data) { m_m.AddKindRecord(p, k, data); }
     void Mark(int64_t p, int16_t k) { Add(p, k, k); }
     bool LastIs(int16_t k) const { return m_store.MatchLastFlag(k); }
     // Whether the line stays recessive for more than the stop bit that starts at
-    // st: the next edge lies more than a bit time on.
-    bool Idle(int64_t st, int64_t next) { return static_cast<double>(next - st) > T(); }
+    // stop (its exact place, not truncated): the next edge lies more than a bit
+    // time on, plus the rounding the positions carry. A nominal bit time of a
+    // whole number of samples carries none (a gap of one sample is a space).
+    // Otherwise each edge sits up to one sample after the line changed, and
+    // the bit time is off: a nominal one by the sender's clock (up to 1 %, a
+    // tenth of a bit over a byte's ten bits), one measured from the sync
+    // field by up to an eighth of a sample a bit (ten bits from the start bit
+    // to the next edge), whole or not.
+    bool Idle(double stop, int64_t next)
+    {
+        const double t = T();
+        const double rounding = m_useBaud ? CharacterRounding(t, 10) : 1.0 + 10.0 / 8.0;
+        return static_cast<double>(next) - stop > t + rounding;
+    }
+    // The exact start of the stop bit of the byte whose start bit begins at s.
+    double StopOf(int64_t s) { return static_cast<double>(s) + 9 * T(); }
     // The value of n bits (first on the wire first) in the MsbFirst order.
     int Shown(const int* bits, int n) const
     {
@@ -78,7 +98,7 @@ private:
         return v;
     }
     // Reads up to n bits of a field at b; stops after a bit whose sample lies at or past the end.
-    int ReadBits(int64_t b, int n, int* bits)
+    int ReadBits(double b, int n, int* bits)
     {
         int got = 0;
         for (int k = 0; k < n; ++k) {
@@ -128,14 +148,16 @@ bool LinRun::IsBreakAt(int i) const
         return false;
     const uint32_t low = Pos(i + 1) - Pos(i);
     const uint32_t next = Pos(i + 3) - Pos(i + 2);
-    return low >= static_cast<uint32_t>(12u * next);
+    // The start bit after the break may measure a sample long by rounding.
+    return uint64_t{low} + 12 >= uint64_t{12} * next;
 }
 
 int64_t LinRun::Examine(int i)
 {
     const uint32_t f0 = Pos(i), p1 = Pos(i + 1), p2 = Pos(i + 2), p3 = Pos(i + 3);
     const uint32_t low = p1 - f0;
-    if (low >= static_cast<uint32_t>(12u * (p3 - p2)) && p1 != p2 && p2 != p3) {
+    // The start bit after the break may measure a sample long by rounding.
+    if (uint64_t{low} + 12 >= uint64_t{12} * (p3 - p2) && p1 != p2 && p2 != p3) {
         const bool accepted = !(m_useBaud && 12.0 * T() > static_cast<double>(low));
         if (accepted) {
             m_tracker.Set(HeaderTracker::BreakFall, f0);
@@ -165,8 +187,11 @@ int64_t LinRun::Sync(int i)
     const uint32_t p2 = Pos(i + 2), p3 = Pos(i + 3);
     if (!m_useBaud)
         T() = static_cast<double>(Pos(i + 10) - p2) * 0.125;
-    // Nine intervals of one bit each, within 15 percent.
-    const int64_t lo = Trunc(0.85 * T()), hi = Trunc(1.15 * T());
+    // Nine intervals of one bit each, within 15 percent, or a sample off the
+    // bit time where 15 percent is less (edges are rounded to samples, and a
+    // sender's bits need not be whole samples).
+    const int64_t lo = std::min(Trunc(0.85 * T()), Trunc(std::round(T())) - 1);
+    const int64_t hi = std::max(Trunc(1.15 * T()), Trunc(std::round(T())) + 1);
     int j = i + 2;
     bool ok = Pos(j) < m_end;
     if (ok) {
@@ -203,7 +228,7 @@ int64_t LinRun::Sync(int i)
     }
     if (Level(Sample(p3, 8)) == 1) {
         Mark(Pos(j), kind::Stop);
-        if (Idle(Pos(j), Pos(j + 1)))
+        if (Idle(static_cast<double>(Pos(j)), Pos(j + 1)))
             Mark(OneBitOn(Pos(j)), kind::Space);
         return ParseFrame(Pos(j + 1));
     }
@@ -221,7 +246,7 @@ int64_t LinRun::ParseFrame(int64_t s)
     Mark(s, kind::Start);
     const int64_t b = OneBitOn(s);
     int bits[8];
-    if (ReadBits(b, 6, bits) < 6)
+    if (ReadBits(BitOf(s, 1), 6, bits) < 6)
         return s;
     int idMsb = 0;
     for (int n = 0; n < 6; ++n)
@@ -232,10 +257,10 @@ int64_t LinRun::ParseFrame(int64_t s)
         m_m.pidValue = shown;
 
     const int64_t p0 = Trunc(static_cast<double>(b) + 6 * T());
-    const int64_t first = Trunc(static_cast<double>(p0) + m_sp * T());
+    const int64_t first = Sample(BitOf(s, 7), 0);
     if (first > m_end)
         return first;
-    const int par0 = Level(first), par1 = Level(Trunc(static_cast<double>(p0) + (1 + m_sp) * T()));
+    const int par0 = Level(first), par1 = Level(Sample(BitOf(s, 7), 1));
     if (m_includesId)
         m_m.pidValue = m_msbFirst ? shown * 4 + 2 * par0 + par1 : shown + 64 * par0 + 128 * par1;
     if (!CheckIdParity(idMsb, par0 + 2 * par1))
@@ -243,7 +268,7 @@ int64_t LinRun::ParseFrame(int64_t s)
     Mark(p0, kind::Parity);
 
     const int64_t st = Trunc(static_cast<double>(p0) + 2 * T());
-    const int64_t stopSample = Trunc(static_cast<double>(st) + m_sp * T());
+    const int64_t stopSample = Sample(BitOf(s, 9), 0);
     if (Level(stopSample) == 0) {
         Mark(st, kind::Error);
         return st;
@@ -253,9 +278,9 @@ int64_t LinRun::ParseFrame(int64_t s)
     const int n = DataLengthFromId(idMsb);
     if (m_lengthFromId && IsFrameTimedOut(n, static_cast<uint32_t>(pn - m_m.frameStart), T())) {
         m_store.SetBusAryFlag(m_store.GetAryCount() - 1, kind::TimeOut);
-        return Idle(st, pn) ? OneBitOn(st) : pn - 1;
+        return Idle(StopOf(s), pn) ? OneBitOn(st) : pn - 1;
     }
-    if (Idle(st, pn))
+    if (Idle(StopOf(s), pn))
         Mark(OneBitOn(st), kind::Space);
     return m_lengthFromId ? ByLength(pn, n, s) : ToBreak(pn, s);
 }
@@ -275,17 +300,17 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
             return Fail(k, s);
         Mark(s, kind::Start);
         const int64_t d = OneBitOn(s);
-        if (ReadBits(d, 8, bits) < 8)
+        if (ReadBits(BitOf(s, 1), 8, bits) < 8)
             return unchanged;
         Add(d, kind::Data, Shown(bits, 8));
         --left;
         st = Trunc(static_cast<double>(d) + 8 * T());
-        const int64_t stopSample = Trunc(static_cast<double>(st) + m_sp * T());
+        const int64_t stopSample = Sample(BitOf(s, 9), 0);
         if (Level(stopSample) == 0)
             return Fail(Idx(st), st);
         Mark(st, kind::Stop);
         k = Idx(stopSample) + 1;
-        spaced = Idle(st, Pos(k));
+        spaced = Idle(StopOf(s), Pos(k));
         if (spaced)
             Mark(OneBitOn(st), kind::Space);
     } while (left > 0 && st < m_end);
@@ -301,7 +326,7 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
     int raw = 0, got = 0;
     if (d < m_end) {
         for (int b = 0; b < 8; ++b)
-            bits[b] = Level(Sample(d, b));
+            bits[b] = Level(Sample(BitOf(s, 1), b));
         got = 8;
         for (int b = 0; b < 8; ++b)
             raw |= bits[b] << b;
@@ -310,16 +335,16 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
         return Fail(Idx(d), d);
     Add(d, kind::Checksum, Shown(bits, 8));
     st = Trunc(static_cast<double>(d) + 8 * T());
-    const int64_t stopSample = Trunc(static_cast<double>(st) + m_sp * T());
+    const int64_t stopSample = Sample(BitOf(s, 9), 0);
     if (Level(stopSample) == 0)
         return Fail(Idx(st), st);
     Mark(st, kind::Stop);
     const int64_t nx = Pos(Idx(stopSample) + 1);
     if (IsFrameTimedOut(n, static_cast<uint32_t>(st - m_m.frameStart), T())) {
         m_store.SetBusAryFlag(m_store.GetAryCount() - 1, kind::TimeOut);
-        return Idle(st, nx) ? OneBitOn(st) : nx - 1;
+        return Idle(StopOf(s), nx) ? OneBitOn(st) : nx - 1;
     }
-    if (Idle(st, nx)) {
+    if (Idle(StopOf(s), nx)) {
         Mark(OneBitOn(st), kind::FrameEnd);
         Add(OneBitOn(st), kind::Unknown, 1);
     }
@@ -363,19 +388,19 @@ int64_t LinRun::ToBreak(int64_t pn, int64_t unchanged)
         }
         Mark(at, kind::Start);
         const int64_t d = OneBitOn(at);
-        if (ReadBits(d, 8, bits) < 8)
+        if (ReadBits(BitOf(at, 1), 8, bits) < 8)
             break;
         lastData = m_store.GetAryCount();
         Add(d, kind::Data, Shown(bits, 8));
         ++j;
         const int64_t st = Trunc(static_cast<double>(d) + 8 * T());
-        const int64_t stopSample = Trunc(static_cast<double>(st) + m_sp * T());
+        const int64_t stopSample = Sample(BitOf(at, 9), 0);
         if (Level(stopSample) == 0)
             return Fail(Idx(st), st);
         Mark(st, kind::Stop);
         lastStop = st;
         const int next = std::max(Idx(stopSample) + 1, k + 1);
-        if (Idle(st, Pos(next)))
+        if (Idle(StopOf(at), Pos(next)))
             Mark(OneBitOn(st), kind::Space);
         k = next;
         if (at >= m_end)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -62,6 +63,7 @@ struct Expect {
     bool header = true;      // Break, SYN DEL, sync Start and SYN Field
     bool frameEnd = true;    // 3006 and Unknown one bit after the checksum's stop bit
     bool toBreak = false;    // the response ran to the next break: 3007 and Unknown there instead
+    double bit = kT;         // samples a bit
 };
 
 void AppendFields(const LinSignal& g, size_t from, const Expect& e, std::vector<Rec>& out)
@@ -93,15 +95,15 @@ void AppendFields(const LinSignal& g, size_t from, const Expect& e, std::vector<
             inSync = false;
             out.push_back({x.position, kind::Stop, 3003});
             if (lastStop && e.toBreak) {
-                out.push_back({static_cast<uint32_t>(x.position + kT), kind::Space, 3007});
-                out.push_back({static_cast<uint32_t>(x.position + kT), U, 1});
+                out.push_back({static_cast<uint32_t>(x.position + e.bit), kind::Space, 3007});
+                out.push_back({static_cast<uint32_t>(x.position + e.bit), U, 1});
             } else if (lastStop) {
                 if (e.frameEnd) {
-                    out.push_back({static_cast<uint32_t>(x.position + kT), kind::FrameEnd, 3006});
-                    out.push_back({static_cast<uint32_t>(x.position + kT), U, 1});
+                    out.push_back({static_cast<uint32_t>(x.position + e.bit), kind::FrameEnd, 3006});
+                    out.push_back({static_cast<uint32_t>(x.position + e.bit), U, 1});
                 }
             } else if (e.spaces) {
-                out.push_back({static_cast<uint32_t>(x.position + kT), kind::Space, 3007});
+                out.push_back({static_cast<uint32_t>(x.position + e.bit), kind::Space, 3007});
             }
             break;
         case LinFieldKind::WakeUp: break;
@@ -278,6 +280,64 @@ TEST_F(LinDecode, SpacesOfOneSampleAtTenSamplesABit)
                 got.push_back(r);
         EXPECT_TRUE(SameRecords(got, want));
         EXPECT_EQ(got.size(), space > 0 ? 4u : 0u);  // after SYNC, the identifier and the two data bytes
+    }
+}
+
+// Bytes sent back to back where a bit is no whole number of samples: the
+// stop bit's start is truncated on the way, the edges are rounded to samples,
+// and none of that is a space (19200 baud at 125 kHz and at 250 kHz).
+TEST_F(LinDecode, BackToBackBytesAtFractionalBitTimesGiveNoSpace)
+{
+    for (const double rate : {125000.0, 250000.0}) {
+        for (const bool useBaud : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << rate << (useBaud ? " nominal" : " measured"));
+            Defaults();
+            m.SetSetting(BaudRate, 19200);
+            m.SetSetting(UseBaudRate, useBaud ? 1 : 0);
+            LinSignal g({rate, 19200, {0, 0.3}});
+            g.Idle(20);
+            for (int id : {0x0A, 0x15, 0x2C, 0x3E}) {
+                LinFrame f{static_cast<uint8_t>(id), {}};
+                for (int b = 0; b < DataLengthFromId(ReverseBits(id, 6)); ++b)
+                    f.data.push_back(static_cast<uint8_t>(0x37 * (b + 1)));
+                g.Frame(f);
+                g.Idle(6);
+            }
+            std::vector<Rec> want;
+            AppendFields(g, 0, {.bit = g.SamplesPerBit()}, want);
+            EXPECT_EQ(testsignals::FirstDifference(Marked(Run(g.Finish(g.Position()))), Marked(want), 2), "");
+        }
+    }
+}
+
+// Every field of frames sent at low and fractional rates, the sender's clock
+// up to 1 % off and at any phase, the bit time from the baud rate. Where that
+// is a whole number of samples a gap of one sample is a space, so there the
+// sender is fast or on time, not slow.
+TEST_F(LinDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
+{
+    std::mt19937 rng(138);
+    for (testsignals::RateCase rc : testsignals::RateTable(139)) {
+        if (rc.samplesPerBit == std::round(rc.samplesPerBit))
+            rc.clock.offset = std::fabs(rc.clock.offset);
+        SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                          << ", phase " << rc.clock.phase);
+        Defaults();
+        m.SetSetting(BaudRate, 19200);
+        LinSignal g({rc.samplesPerBit * 19200, 19200, rc.clock});
+        g.Idle(20);
+        for (int i = 0; i < 6; ++i) {
+            LinFrame f{static_cast<uint8_t>(rng() % 64), {}};
+            for (int b = 0; b < DataLengthFromId(ReverseBits(f.id, 6)); ++b)
+                f.data.push_back(static_cast<uint8_t>(rng()));
+            g.Frame(f);
+            g.Idle(4);
+        }
+        std::vector<Rec> want;
+        AppendFields(g, 0, {.bit = rc.samplesPerBit}, want);
+        // Stop bits sit where two truncations put them: up to two samples early.
+        const uint32_t slack = std::max<uint32_t>(2, static_cast<uint32_t>(rc.samplesPerBit / 4));
+        EXPECT_EQ(testsignals::FirstDifference(Marked(Run(g.Finish(g.Position()))), Marked(want), slack), "");
     }
 }
 

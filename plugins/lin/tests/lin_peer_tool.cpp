@@ -1,8 +1,9 @@
 // linmod against sigrok's lin decoder stacked on its uart decoder, on the
 // same generated captures: identifier, data and checksum values, invalid
 // checksums against our Error records, and the uart's byte starts against
-// our byte records (one sample either way). Both sigrok versions: 2 with the
-// enhanced checksum, 1 with the classic one. Exit 77 (skipped) without sigrok-cli.
+// our byte records (one sample either way), and our inter-byte spaces (3007)
+// against the gaps between sigrok's byte starts. Both sigrok versions: 2 with
+// the enhanced checksum, 1 with the classic one. Exit 77 (skipped) without sigrok-cli.
 // Usage: linmod_peer_tool WORKDIR
 #include <algorithm>
 #include <cstdio>
@@ -62,7 +63,7 @@ bool Near(uint64_t a, uint64_t b) { return (a > b ? a - b : b - a) <= 1; }
 // Our records in sigrok's terms, leaving out the frames whose sync field sigrok
 // does not report (now and then it drops the frame after a long one); those are counted.
 void OurRows(const CBusDataArray& store, const std::vector<uint64_t>& theirSyncs, std::vector<Row>& values,
-             std::vector<uint64_t>& bytes, int& dropped)
+             std::vector<uint64_t>& bytes, int& dropped, int& spaces)
 {
     bool skip = false;
     for (int i = 0; i < store.GetAryCount(); ++i) {
@@ -81,6 +82,7 @@ void OurRows(const CBusDataArray& store, const std::vector<uint64_t>& theirSyncs
         case kind::Data: values.push_back({pos, Hex("Data: 0x%02X", v)}); bytes.push_back(pos); break;
         case kind::Checksum: values.push_back({pos, Hex("Checksum: 0x%02X", v)}); bytes.push_back(pos); break;
         case kind::Error: values.push_back({pos, "Checksum invalid"}); bytes.push_back(pos); break;
+        case kind::Space: ++spaces; break;
         default: break;
         }
     }
@@ -183,15 +185,13 @@ int main(int argc, char** argv)
     if (const int rc = testsignals::StartPeerCheck(argc, argv, work))
         return rc;
     int failures = 0;
-    // 52 samples a bit, and 6.5 (125 kHz): the synch field's bits must each
-    // measure within 15 percent of the bit time, which fewer samples a bit
-    // cannot hold when the edges fall on whole samples.
-    for (double rate : {1e6, 125e3}) {
+    // 52 samples a bit, 13.02 (250 kHz), 6.5 (125 kHz) and 3.26 (62.5 kHz).
+    for (double rate : {1e6, 250e3, 125e3, 62.5e3}) {
         const testsignals::SignalTrace trace = MakeCapture(45, rate);
         const std::string vcd = work + "/lin.vcd";
         if (!testsignals::WritePeerCapture(trace, vcd, testsignals::PeerFormat::Vcd))
             return 1;
-        const std::string at = rate == 1e6 ? " at 1 MHz" : " at 125 kHz";
+        const std::string at = " at " + std::to_string(static_cast<int>(rate / 100)) + "00 Hz";
         for (int version : {2, 1}) {
             LinModule& m = LinModule::Instance();
             m.ConstructSettings();
@@ -216,11 +216,26 @@ int main(int argc, char** argv)
             for (const testsignals::PeerRow& r : lin)
                 if (r.text == "Sync")
                     syncs.push_back(r.start);
-            int dropped = 0;
-            OurRows(m.MainStore(), syncs, ours, ourBytes, dropped);
+            int dropped = 0, spaces = 0;
+            OurRows(m.MainStore(), syncs, ours, ourBytes, dropped, spaces);
             std::printf("version %d%s: %d of the frames not reported by sigrok-cli, left out\n", version, at.c_str(),
                         dropped);
             failures += Compare("version " + std::to_string(version) + at, ours, theirs, ourBytes, theirBytes);
+            // A space is a gap of more than a bit after a stop bit: sigrok's
+            // byte starts more than eleven bits apart (two samples for the
+            // rounding), less than a break and its frame start away.
+            const double bit = rate / 19200;
+            std::sort(theirBytes.begin(), theirBytes.end());
+            int theirSpaces = 0;
+            for (size_t i = 0; i + 1 < theirBytes.size(); ++i) {
+                const double d = static_cast<double>(theirBytes[i + 1] - theirBytes[i]);
+                theirSpaces += d > 11 * bit + 2 && d < 20 * bit ? 1 : 0;
+            }
+            if (spaces != theirSpaces) {
+                std::fprintf(stderr, "version %d%s: linmod %d spaces, sigrok-cli's byte starts %d\n", version,
+                             at.c_str(), spaces, theirSpaces);
+                ++failures;
+            }
         }
     }
     return failures == 0 ? 0 : 1;

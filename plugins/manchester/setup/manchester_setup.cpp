@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -257,34 +258,67 @@ namespace {
 constexpr int kPageIds[12] = {17004, 17012, 17013, 17073, 17105, 17022, 17007, 17009, 17015, 17006, 17010, 17027};
 constexpr int kDialogIds[12] = {17071, 17039, 17041, 17032, 17036, 17057, 17072, 17037, 17038, 17034, 17029, 17059};
 
-void LayOut(QGridLayout* g, QWidget* parent, const ManchesterControls& c)
+// The groups of the settings on parent: "Pin Assignment", the colours
+// ("Protocol Analyzer Color" on the page; on the dialog "Protocol Analyzer
+// Format" with its "Item", "Color" and "Data Format" heads), "Protocol
+// Analyzer Property" and "Diagram". Returns the colour group's grid (the
+// dialog puts the number bases in its third column, rows 1 and 2).
+QGridLayout* LayOut(QWidget* parent, const ManchesterControls& c, bool dialog)
 {
+    auto* top = new QGridLayout(parent);
+    auto* pins = new QGroupBox(QStringLiteral("Pin Assignment"), parent);
+    auto* pg = new QGridLayout(pins);
+    pg->addWidget(Label(pins, "Channel:"), 0, 0);
+    pg->addWidget(c.channel, 0, 1);
+
+    auto* colours = new QGroupBox(dialog ? QStringLiteral("Protocol Analyzer Format") : QStringLiteral("Protocol Analyzer Color"), parent);
+    auto* cg = new QGridLayout(colours);
+    int first = 0;
+    if (dialog) {
+        cg->addWidget(Label(colours, "Item"), 0, 0);
+        cg->addWidget(Label(colours, "Color"), 0, 1);
+        cg->addWidget(Label(colours, "Data Format"), 0, 2);
+        first = 1;
+    }
+    cg->addWidget(Label(colours, "Data"), first, 0);
+    cg->addWidget(c.data, first, 1);
+    cg->addWidget(Label(colours, "Parity"), first + 1, 0);
+    cg->addWidget(c.parityColour, first + 1, 1);
+
+    auto* property = new QGroupBox(QStringLiteral("Protocol Analyzer Property"), parent);
+    auto* g = new QGridLayout(property);
     int row = 0;
     auto add = [&](const char* label, QWidget* w) {
-        g->addWidget(Label(parent, label), row, 0);
+        g->addWidget(Label(property, label), row, 0);
         g->addWidget(w, row++, 1);
     };
-    add("Channel:", c.channel);
-    add("Data", c.data);
-    add("Parity", c.parityColour);
     add("Code Mode:", c.codeMode);
-    g->addWidget(Label(parent, "Decode as \"0\""), row++, 1);
+    g->addWidget(Label(property, "Decode as \"0\""), row++, 1);
     add("Bit Clock:", c.bitClock);
     g->addWidget(c.range, row++, 1);
     add("Decoding at the:", c.position);
     add("Parity Check:", c.parity);
     add("Inaccuracy Rate:", c.inaccuracy);
     add("Data Length:", c.dataLength);
-    g->addWidget(Label(parent, "(Min:1,Max:65535)"), row++, 1);
+    g->addWidget(Label(property, "(Min:1,Max:65535)"), row++, 1);
     g->addWidget(c.idle, row++, 0, 1, 2);
-    g->addWidget(c.diagram, 0, 2, row, 1);
+
+    auto* diagram = new QGroupBox(QStringLiteral("Diagram"), parent);
+    (new QGridLayout(diagram))->addWidget(c.diagram, 0, 0);
+
+    top->addWidget(pins, 0, 0);
+    top->addWidget(colours, 1, 0);
+    top->addWidget(property, 0, 1, 3, 1);
+    top->addWidget(diagram, 0, 2, 3, 1);
+    top->setRowStretch(2, 1);
+    return cg;
 }
 } // namespace
 
 CSettingPage::CSettingPage(ManchesterModule& module, const QString& caption) : CSetupPage(caption), m_module(module)
 {
     m_c.Create(this, module, kPageIds, false);
-    LayOut(new QGridLayout(this), this, m_c);
+    LayOut(this, m_c, false);
 }
 
 void CSettingPage::OnInitPage()
@@ -384,8 +418,7 @@ CSetupWizardDlg::CSetupWizardDlg(ManchesterModule& m, QWidget* parent) : QDialog
     auto* body = new QWidget(this);
     body->setGeometry(0, 0, 760, 370);
     m_c.Create(body, m, kDialogIds, true);
-    auto* g = new QGridLayout(body);
-    LayOut(g, body, m_c);
+    QGridLayout* formats = LayOut(body, m_c, true);
     m_dataBase = Named(new QComboBox(body), 17040);
     m_parityBase = Named(new QComboBox(body), 17042);
     const busui::DialogText bases[5] = {{"Binary", "二进制", "二進制"}, {"Decimal", "十进制", "十進制"},
@@ -395,11 +428,9 @@ CSetupWizardDlg::CSetupWizardDlg(ManchesterModule& m, QWidget* parent) : QDialog
         m_dataBase->addItem(b.In(lang));
     m_parityBase->addItem(bases[4].In(lang));
     m_parityBase->setEnabled(false);
-    // "Data Format" beside the colour rows of "Data" and "Parity"
-    g->addWidget(Label(body, "Data Format"), 0, 3);
-    g->addWidget(m_dataBase, 1, 3);
-    g->addWidget(m_parityBase, 2, 3);
-    g->setColumnMinimumWidth(2, 230);
+    // The number bases beside the colours of "Data" and "Parity".
+    formats->addWidget(m_dataBase, 1, 2);
+    formats->addWidget(m_parityBase, 2, 2);
 
     const struct {
         int id;
@@ -429,6 +460,9 @@ CSetupWizardDlg::CSetupWizardDlg(ManchesterModule& m, QWidget* parent) : QDialog
         m.SetSetting(DataRadix, 2);
     m_dataBase->setCurrentIndex(m.Setting(RadixActive) ? static_cast<int>(m.Setting(DataRadix)) : 4);
     m_c.Load(m);
+    busui::InstallDialogHelp(this, [this, &m] {
+        busui::OpenHelp(this, kMessageCaption, ManchesterHelpPath(m, "Manchester ModuleEx.chm"));
+    });
 }
 
 QPushButton* CSetupWizardDlg::Button(int id) const

@@ -32,7 +32,7 @@ public:
         double samples = clock * r.m_dSampleFreq;
         if (!(samples >= 1.0)) // under one sample: the default bit clock
             samples = kCodec.Field(BitClock).defaultValue * r.m_dSampleFreq;
-        h = UsableBitTime(samples) ? std::trunc(samples) : 0.0;
+        h = UsableBitTime(samples) ? samples : 0.0;
         h0 = h;
         lo = h0 * (1 - Y);
         hi = h0 * (1 + Y);
@@ -43,6 +43,10 @@ public:
     }
 
     bool Usable() const { return h >= 1.0; }
+    // How far a mid-cell edge may lie from the middle of a cell of b samples:
+    // the tolerance's half, or a sample and a half for the rounding of the
+    // edges to samples where that is more, short of the cell's ends.
+    double MidMargin(double b) const { return std::min(std::max(b * Y / 2, 1.5), b / 2 - 0.5); }
 
     // Position of transition k (0 below, the line's end at or past the count).
     int64_t Pos(int k) const { return k < 0 ? 0 : (k < v ? t[k] : lineEnd); }
@@ -79,7 +83,7 @@ private:
             if ((M + mm < L && L <= M + tt) || (M + lo < L && L <= M + hi)) {
                 s = {true, TruncPosition(M - X * h), u2};
             }
-        } else if (M + X * h + lo / 2 < L && L <= M + X * h + hi / 2) {
+        } else if (M + X * h + h / 2 - MidMargin(h) < L && L <= M + X * h + h / 2 + MidMargin(h)) {
             s.found = true;
             s.s0 = TruncPosition(M + X * h);
             s.first = std::max(IntervalOf(s.s0), u2);
@@ -136,7 +140,7 @@ private:
     int Frame(const Start& st, int64_t W, int wIndex)
     {
         const int64_t S0 = std::max<int64_t>(std::max<int64_t>(st.s0, w), 0);
-        int64_t N = S0, R = S0, bit = static_cast<int64_t>(h);
+        int64_t N = S0, R = S0, bit = std::llround(h);
         int j = 0, l = 0, ones = 0, fullWords = 0, records = 0;
         int64_t O = 0;
         int lastBit = 0;
@@ -144,11 +148,20 @@ private:
         int64_t G = 0, F = 0;
         // offsets of the mid-cell window and of the next cell start for the bit length
         int64_t gOff = 0, fOff = 0, cLo = 0, cHi = 0;
+        // Each window allows a sample and a half either way for the rounding
+        // of the edges to samples (a few samples a bit leave less than the
+        // tolerance), short of the neighbouring edges' places.
         auto offsets = [&] {
-            gOff = static_cast<int64_t>(static_cast<double>(bit) * (1 - Y) / 2);
-            fOff = static_cast<int64_t>(static_cast<double>(bit) * (1 + Y) / 2);
-            cLo = static_cast<int64_t>(std::floor(static_cast<double>(bit) * (1 - Y)));
-            cHi = static_cast<int64_t>(std::floor(static_cast<double>(bit) * (1 + Y)));
+            const double b = static_cast<double>(bit);
+            const double midMargin = MidMargin(b);
+            gOff = static_cast<int64_t>(std::floor(b / 2 - midMargin));
+            fOff = static_cast<int64_t>(std::floor(b / 2 + midMargin));
+            // The next cell's start: a sample and a half early at most, and
+            // short of a quarter bit late (where the next cell's mid-cell
+            // edge may already lie).
+            cLo = static_cast<int64_t>(std::floor(std::min(b * (1 - Y), b - 1.5)));
+            cHi = std::min(static_cast<int64_t>(std::floor(b * (1 + Y))),
+                           static_cast<int64_t>(std::ceil(1.25 * b)) - 1);
         };
         offsets();
         for (int u = st.first;; ++u) {
@@ -161,6 +174,10 @@ private:
                 const int64_t U2 = f == S0 ? Pos(u + 3) - Pos(u + 1) : Pos(u + 2) - Pos(u);
                 for (int64_t U : {U1, U2}) {
                     const double Ud = static_cast<double>(U), hd = static_cast<double>(bit);
+                    // A length a sample off the bit time is its rounding: the
+                    // bit time stays (the more exact of the two).
+                    if (std::llabs(U - bit) <= 1 && Ud * (1 - Y) < hd && hd <= Ud * (1 + Y))
+                        break;
                     if (Ud * (1 - Y) < hd && hd <= Ud * (1 + Y)) {
                         bit = U;
                         h = static_cast<double>(U);

@@ -341,3 +341,35 @@ TEST_F(ManchesterDecode, HostileSettingsAndLines)
         Run(t, [&](CBPOParamters& r) { testsignals::RandomizeBars(r, rng, 3500); });
     }
 }
+
+// Frames read at the rate table's rates from four samples a bit, the sender's
+// clock up to 1 % off and at any phase, with and without parity: every field
+// as sent, in order.
+TEST_F(ManchesterDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
+{
+    std::mt19937 rng(138);
+    for (const testsignals::RateCase& rc : testsignals::RateTable(147, true)) {
+        for (const int parity : {0, 2}) {
+            SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                              << ", phase " << rc.clock.phase << ", parity " << parity);
+            Reset();
+            testsignals::ManchesterLine line;
+            line.sampleRate = rc.samplesPerBit * line.bitRate;
+            line.dataLength = 16;
+            line.parity = parity;
+            line.clock = rc.clock;
+            Configure(line);
+            testsignals::ManchesterSignal g(line);
+            g.IdleBits(5);
+            std::vector<Rec> want = {{1, IDLE, 1}};
+            for (int n = 0; n < 4; ++n) {
+                const std::vector<uint32_t> values = {static_cast<uint32_t>(rng() & 0xFF), static_cast<uint32_t>(rng() & 0xFF)};
+                Expect(want, line, g.Frame(values), values);
+                g.IdleBits(4);
+            }
+            EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position() + 10))), testsignals::KindsAndValues(want));
+        }
+    }
+}
+
+

@@ -296,3 +296,24 @@ TEST_F(MicrowireDecode, EmptyAndOneEdgeLinesGiveTheOpeningUnknownOnly)
             EXPECT_EQ(Run(t), (std::vector<Rec>{{0, U, 1}}));
         }
 }
+
+// Frames on an SK of three to five samples a period, CS active either way:
+// every word as sent.
+TEST_F(MicrowireDecode, WordsAtThreeToFiveSamplesAClockPeriod)
+{
+    for (const double samples : {3.0, 4.0, 5.0}) {
+        for (const bool activeHigh : {true, false}) {
+            SCOPED_TRACE(testing::Message() << samples << " samples a clock, CS active " << (activeHigh ? "high" : "low"));
+            kCodec.Reset(m.Settings());
+            m.SetSetting(SelectLevel, activeHigh ? 1 : 0);
+            MicrowireSignal g({5e6, 5e6 / samples * (1 - 1e-9), activeHigh});
+            ASSERT_EQ(g.BitSamples(), static_cast<uint32_t>(samples));
+            g.Idle(30);
+            for (uint64_t v : {0xA55Aull, 0x1C3ull, 0x0F0Full}) {
+                g.Frame(MicrowireSignal::BitsOf(v, 16));
+                g.Idle(12);
+            }
+            EXPECT_EQ(Run(g.Finish(g.Position() + 20)), Expected(g, false));
+        }
+    }
+}

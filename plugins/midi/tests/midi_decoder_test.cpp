@@ -387,3 +387,44 @@ TEST_F(MidiDecode, HostileInputEndsWithinTheLimit)
                 ASSERT_LT(static_cast<int>(st.GetBusCByAry(i)), m.Texts().GetCount());
     }
 }
+
+// Note On messages and real-time bytes read at the rate table's low and
+// fractional rates, the sender's clock up to 1 % off and at any phase: every
+// byte as sent, where it starts, and no error.
+TEST_F(MidiDecode, EveryByteAtLowRatesWithTheSendersClockOff)
+{
+    std::mt19937 rng(138);
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 20; ++i) {
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(0x90 | (rng() % 16)), static_cast<uint8_t>(rng() % 128),
+                                   static_cast<uint8_t>(rng() % 128)});
+        if (rng() % 4 == 0)
+            bytes.push_back(0xF8);
+    }
+    for (const testsignals::RateCase& rc : testsignals::RateTable(144)) {
+        SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                          << ", phase " << rc.clock.phase);
+        m.ResetSettings();
+        testsignals::UartLine l = testsignals::MidiUartLine(rc.samplesPerBit * 31250.0);
+        l.clock = rc.clock;
+        testsignals::UartSignal g(l);
+        g.Idle(40);
+        const std::vector<uint32_t> starts = testsignals::MidiBytes(g, bytes);
+        g.Idle(40);
+        Run(g.Finish(g.Position()));
+        std::vector<std::pair<uint32_t, int>> got, want;
+        const CBusDataArray& st = m.MainStore();
+        for (int i = 0; i < st.GetAryCount(); ++i) {
+            const int k = st.GetBusFlagByAry(i);
+            if (k >= kind::NoteOff && k <= kind::SystemExclusive)
+                got.emplace_back(st.GetBusPosByAry(i), std::stoi(TextOf(i).substr(2), nullptr, 16));
+            else if (k == P || k == V)
+                got.emplace_back(st.GetBusPosByAry(i), static_cast<int>(st.GetBusDataByAry(i)));
+            else if (k == ERR)
+                ADD_FAILURE() << "Error record at " << st.GetBusPosByAry(i);
+        }
+        for (size_t i = 0; i < bytes.size(); ++i)
+            want.emplace_back(starts[i], bytes[i]);
+        EXPECT_EQ(got, want);
+    }
+}

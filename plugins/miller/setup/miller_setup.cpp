@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QPushButton>
@@ -62,12 +63,8 @@ constexpr uint32_t kPacketDefaults[5] = {0xCCCC66, 0x33CC33, 0xCC3299, 0x0000CC,
 
 // ---------------------------------------------------------------- shared controls
 
-void MillerLineControls::Create(QWidget* parent, MillerModule&, const int ids[11], QGridLayout* g, int row)
+void MillerLineControls::Create(QWidget* parent, MillerModule&, const int ids[11], QGridLayout* g, int row, bool dialog)
 {
-    auto add = [&](const char* label, QWidget* w) {
-        g->addWidget(Label(parent, label), row, 0);
-        g->addWidget(w, row++, 1);
-    };
     channel = Named(new busui::CXTipComboBox(parent), ids[0]);
     length = Named(new QLineEdit(parent), ids[1]);
     stop = Named(new QComboBox(parent), ids[2]);
@@ -76,18 +73,44 @@ void MillerLineControls::Create(QWidget* parent, MillerModule&, const int ids[11
     start = Named(new QComboBox(parent), ids[4]);
     parity = Named(new QComboBox(parent), ids[5]);
     inaccuracy = Named(new QComboBox(parent), ids[6]);
-    add("Channel:", channel);
+
+    auto* pins = new QGroupBox(QStringLiteral("Pin Assignment"), parent);
+    auto* pg = new QGridLayout(pins);
+    pg->addWidget(Label(pins, "Channel:"), 0, 0);
+    pg->addWidget(channel, 0, 1);
+
+    auto* property = new QGroupBox(QStringLiteral("Protocol Analyzer Property"), parent);
+    auto* qg = new QGridLayout(property);
+    int r = 0;
+    auto add = [&](const char* label, QWidget* w) {
+        qg->addWidget(Label(property, label), r, 0);
+        qg->addWidget(w, r++, 1);
+    };
     add("Data Length:", length);
     add("Stop Bit:", stop);
     add("Bit Clock:", clock);
     add("Start Bit:", start);
     add("Parity Check:", parity);
     add("Inaccuracy Rate:", inaccuracy);
+
+    auto* colours = new QGroupBox(dialog ? QStringLiteral("Protocol Analyzer Format") : QStringLiteral("Protocol Analyzer Color"), parent);
+    formats = new QGridLayout(colours);
+    firstColourRow = 0;
+    if (dialog) {
+        formats->addWidget(Label(colours, "Item"), 0, 0);
+        formats->addWidget(Label(colours, "Color"), 0, 1);
+        formats->addWidget(Label(colours, "Data Format"), 0, 2);
+        firstColourRow = 1;
+    }
     const char* names[4] = {"Start", "Data", "Parity", "Stop"};
     for (int i = 0; i < 4; ++i) {
         colour[i] = Named(new busui::CColorButton(parent), ids[7 + i]);
-        add(names[i], colour[i]);
+        formats->addWidget(Label(colours, names[i]), firstColourRow + i, 0);
+        formats->addWidget(colour[i], firstColourRow + i, 1);
     }
+    g->addWidget(pins, row, 0, 1, 2);
+    g->addWidget(property, row + 1, 0);
+    g->addWidget(colours, row + 1, 1);
 }
 
 void MillerLineControls::ShowBitClock(double b)
@@ -218,7 +241,7 @@ constexpr int kDialogIds[11] = {17004, 17049, 17050, 17051, 17010, 17009, 17015,
 
 CSettingPage::CSettingPage(MillerModule& m, const QString& caption) : CSetupPage(caption), m_module(m)
 {
-    m_c.Create(this, m, kPageIds, new QGridLayout(this), 0);
+    m_c.Create(this, m, kPageIds, new QGridLayout(this), 0, false);
     connect(m_c.clock, &QLineEdit::textEdited, this, [this] { m_c.OnBitClockChange(m_module, this); });
 }
 
@@ -316,20 +339,20 @@ CSetupWizardDlg::CSetupWizardDlg(MillerModule& m, int32_t mode, QWidget* parent)
     auto* g = new QGridLayout(this);
     auto* banner = new QLabel(this);
     banner->setPixmap(QPixmap::fromImage(busui::BannerImage(420, 48, QStringLiteral("MILLER"))));
-    g->addWidget(banner, 0, 0, 1, 4);
+    g->addWidget(banner, 0, 0, 1, 2);
     m_c.lengthAsInteger = true;
-    m_c.Create(this, m, kDialogIds, g, 1);
+    m_c.Create(this, m, kDialogIds, g, 1, true);
     connect(m_c.clock, &QLineEdit::textEdited, this, [this] { m_c.OnBitClockChange(m_module, this); });
-    g->addWidget(Label(this, "Data Format"), 7, 2);
     const int formatIds[4] = {17059, 17058, 17060, 17061}; // Data, Start, Parity, Stop
-    const int rows[4] = {9, 8, 10, 11};
+    // Beside the colours of Start, Data, Parity and Stop.
+    const int rows[4] = {m_c.firstColourRow + 1, m_c.firstColourRow, m_c.firstColourRow + 2, m_c.firstColourRow + 3};
     for (int i = 0; i < 4; ++i) {
         m_format[i] = Named(new QComboBox(this), formatIds[i]);
         for (int id : {80, 83, 86})
             m_format[i]->addItem(Text(m, id));
         m_format[i]->addItem(QStringLiteral("ASCII"));
         m_format[i]->addItem(Text(m, 89));
-        g->addWidget(m_format[i], rows[i], 2);
+        m_c.formats->addWidget(m_format[i], rows[i], 2);
     }
     const int64_t radix = m.Setting(DataRadixEx);
     m_format[0]->setCurrentIndex(radix >= 0 && radix <= 4 ? static_cast<int>(radix) : 4);
@@ -349,7 +372,7 @@ CSetupWizardDlg::CSetupWizardDlg(MillerModule& m, int32_t mode, QWidget* parent)
         w->setVisible(b.wizard == (mode == 0));
         row->addWidget(w);
     }
-    g->addLayout(row, 13, 0, 1, 4);
+    g->addLayout(row, 3, 0, 1, 2);
     Button(mode == 0 ? 17066 : 17070)->setDefault(true);
     connect(Button(17062), &QPushButton::clicked, this, [this] { OnDefault(); });
     connect(Button(17073), &QPushButton::clicked, this, [this] { OnDefault(); });
@@ -359,6 +382,9 @@ CSetupWizardDlg::CSetupWizardDlg(MillerModule& m, int32_t mode, QWidget* parent)
     connect(Button(17071), &QPushButton::clicked, this, [this] { reject(); });
     connect(Button(17070), &QPushButton::clicked, this, [this] { OnOk(); });
     m_c.Load(m);
+    busui::InstallDialogHelp(this, [this, &m] {
+        busui::OpenHelp(this, kMessageCaption, MillerHelpPath(m, "Miller ModuleEx.chm"));
+    });
 }
 
 QPushButton* CSetupWizardDlg::Button(int id) const

@@ -39,9 +39,16 @@ struct MillerLineControls {
     // The data length read as its leading whole number (the dialog) or as a truncated decimal number (the page).
     bool lengthAsInteger = false;
 
+    // The colour group's grid and the row of its first item (Start; the dialog's heads above it).
+    QGridLayout* formats = nullptr;
+    int firstColourRow = 0;
+
     // ids: channel, data length, stop, bit clock, start bit, parity, inaccuracy, then the
-    // Start, Data, Parity and Stop colours; the rows go into grid from row on.
-    void Create(QWidget* parent, MillerModule& m, const int ids[11], QGridLayout* grid, int row);
+    // Start, Data, Parity and Stop colours. The groups go into grid from row on: "Pin
+    // Assignment", then "Protocol Analyzer Property" beside the colours ("Protocol Analyzer
+    // Color" on the page; "Protocol Analyzer Format" with "Item", "Color" and "Data Format"
+    // heads on the dialog).
+    void Create(QWidget* parent, MillerModule& m, const int ids[11], QGridLayout* grid, int row, bool dialog);
     void Load(MillerModule& m);
     // The bit clock and data length checks (both run); a refusal shows its message and corrects the box.
     bool Check(MillerModule& m, QWidget* parent);

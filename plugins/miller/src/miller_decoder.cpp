@@ -3,6 +3,13 @@
 // 8-bit words), an optional parity bit and an optional stop bit. A 1 has an
 // edge in the middle of its cell, a 0 none, two 0s an edge between them; the
 // reader resynchronises on every edge and checks each level's length.
+//
+// The bit time is taken as the exact number of samples it lasts (a truncated
+// one would drift a sample a bit off the sender), and lengths between edges
+// allow a sample either way for the edges' rounding to samples. A middle edge
+// lies less than three quarters of a bit after its cell's start (at half a
+// bit, give or take the tolerance), a boundary edge more than that: below a
+// few samples a bit the tolerance alone cannot tell the two apart.
 #include <algorithm>
 #include <cmath>
 
@@ -22,15 +29,16 @@ public:
         const double freq = r.m_dSampleFreq;
         const double bitTime = kCodec.NumberOrDefault(m.Settings(), BitTime);
         const double samples = freq > 0 ? bitTime / (1.0 / freq) : 0.0;
-        e = samples >= 1.0 && samples < 4294967296.0 ? static_cast<int64_t>(samples) : 0;
+        eBits = samples >= 1.0 && samples < 4294967296.0 ? samples : 0.0;
+        e = static_cast<int64_t>(std::llround(eBits));
         const double Y = m.CheckedTolerance();
         lo = 1 - Y;
         hi = 1 + Y;
-        shortest = static_cast<double>(e) * lo;
-        longest = static_cast<double>(e) * hi;
-        Elo = static_cast<int64_t>(shortest);
-        Ehi = static_cast<int64_t>(longest);
-        half = static_cast<int64_t>(static_cast<double>(e) * 0.5);
+        shortest = eBits * lo;
+        longest = eBits * hi;
+        Emid = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(0.75 * eBits)) - 1);
+        Ehi = static_cast<int64_t>(longest + 1);
+        half = static_cast<int64_t>(std::llround(eBits * 0.5));
         length = static_cast<int>(kCodec.IntOrDefault(m.Settings(), DataLength));
         startBit = static_cast<int>(kCodec.IntOrDefault(m.Settings(), StartBit));
         stopOption = m.Setting(StopOption);
@@ -56,7 +64,7 @@ public:
         while (idx < v && pos < end) {
             pos = std::max<int64_t>(Pos(idx), start);
             const int64_t prev = std::max<int64_t>(Pos(idx - 1), start);
-            if (static_cast<double>(pos - prev) <= 2.5 * static_cast<double>(e) || e == 0) {
+            if (static_cast<double>(pos - prev) <= 2.5 * eBits || e == 0) {
                 idx = std::max(Interval(pos) + 1, idx + 1);
                 continue;
             }
@@ -73,7 +81,7 @@ public:
             } else {
                 startAt = pos;
                 Add(pos, kind::Start, kind::Start);
-                const int64_t a = pos + static_cast<int64_t>(shortest), b = pos + static_cast<int64_t>(longest);
+                const int64_t a = pos + Emid, b = pos + Ehi;
                 pos = Between(a, b) ? LastAtOrBefore(b) : pos + e;
                 Add(pos, 1, kind::Idle);
             }
@@ -121,15 +129,16 @@ private:
     bool IdleAhead(int64_t p) const
     {
         const int64_t next = FirstAfter(p);
-        return next < end && static_cast<double>(next - p) > 2.5 * static_cast<double>(e);
+        return next < end && static_cast<double>(next - p) > 2.5 * eBits;
     }
 
     bool PeriodValid(int64_t p) const
     {
         const int64_t after = FirstAfter(p);
         const double w = static_cast<double>(after - LastAtOrBefore(p));
-        return (shortest < w && w < longest) || (1.5 * shortest < w && w < 1.5 * longest) ||
-               (2 * shortest < w && w < 2 * longest) || w >= 2.5 * static_cast<double>(e) || after >= end;
+        // One, one and a half or two bits, each give or take a sample.
+        return (shortest - 1 < w && w < longest + 1) || (1.5 * shortest - 1 < w && w < 1.5 * longest + 1) ||
+               (2 * shortest - 1 < w && w < 2 * longest + 1) || w >= 2.5 * eBits || after >= end;
     }
 
     int16_t LastKind() const
@@ -174,14 +183,14 @@ private:
 
     int64_t StepAfterOne(int64_t d) const
     {
-        const int64_t h = d + Elo, g = d + Ehi;
+        const int64_t h = d + Emid, g = d + Ehi;
         const int64_t c = Between(h, g) ? LastAtOrBefore(g) : d + e;
         const int64_t t = LastAtOrBefore(c);
         return c == t ? c : t + half;
     }
     int64_t StepAfterZero(int64_t d, bool& boundary) const
     {
-        const int64_t h = d + Elo, g = d + Ehi;
+        const int64_t h = d + Emid, g = d + Ehi;
         boundary = Between(h, g);
         return boundary ? LastAtOrBefore(g) : d + e;
     }
@@ -211,7 +220,7 @@ private:
                 position = dataStart;
                 return false;
             }
-            const int64_t h = d + Elo;
+            const int64_t h = d + Emid;
             if (h > end) {
                 if (n >= 1) {
                     const int16_t k = BitsToDataKind(n, &value);
@@ -259,7 +268,7 @@ private:
 
     bool ParityBit(int64_t& position, int& ones, int64_t dataStart)
     {
-        const int64_t d = position, h = d + Elo, g = d + Ehi;
+        const int64_t d = position, h = d + Emid, g = d + Ehi;
         if (h > end) {
             if (LastKind() != kind::Idle)
                 Add(d, 1, kind::Idle);
@@ -294,7 +303,7 @@ private:
             Add(d, kind::Error, kind::Error);
             Add(next, 1, kind::Idle);
         }
-        if (next + Elo > end && LastKind() != kind::Idle)
+        if (next + Emid > end && LastKind() != kind::Idle)
             Add(next, 1, kind::Idle);
         position = next;
         return true;
@@ -303,11 +312,11 @@ private:
     void StopBit(int64_t s)
     {
         RemoveFrom(s);
-        if (Between(s, s + Elo))
+        if (Between(s, s + Emid))
             Add(s, kind::Error, kind::Error);
         else
             Add(s, kind::Stop, kind::Stop);
-        if (s + Elo < end)
+        if (s + Emid < end)
             Add(s + e, 1, kind::Idle);
     }
 
@@ -317,7 +326,11 @@ private:
     const CBPOSubItem& line;
     int v;
     int64_t recordLength;
-    int64_t e = 0, Elo = 0, Ehi = 0, half = 0;
+    double eBits = 0;   // samples a bit
+    int64_t e = 0;      // the same, rounded
+    int64_t Emid = 0;   // the farthest a middle edge lies from its cell's start
+    int64_t Ehi = 0;    // the farthest a boundary edge lies from the cell's start
+    int64_t half = 0;
     double lo = 0.9, hi = 1.1, shortest = 0, longest = 0;
     int length = 8, startBit = 1, parity = 0;
     int64_t stopOption = 0;

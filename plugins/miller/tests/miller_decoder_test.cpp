@@ -57,7 +57,7 @@ protected:
 
 // The records of one well-formed frame.
 void Expect(std::vector<Rec>& out, const testsignals::MillerLine& line, const testsignals::MillerFrame& f,
-            const std::vector<uint32_t>& values, bool wrongParity)
+            const std::vector<uint32_t>& values, bool wrongParity, uint32_t bit = kE)
 {
     out.push_back({f.cells[0], kind::Start, kind::Start});
     int word = 0;
@@ -72,7 +72,7 @@ void Expect(std::vector<Rec>& out, const testsignals::MillerLine& line, const te
         if (wrongParity) {
             out.push_back({p, kind::Error, kind::Error});
             if (!line.stopBit)
-                out.push_back({p + kE, IDLE, 1});
+                out.push_back({p + bit, IDLE, 1});
         } else {
             const int16_t k = line.parity == 0 ? kind::OddParity : kind::EvenParity;
             out.push_back({p, k, k});
@@ -80,7 +80,7 @@ void Expect(std::vector<Rec>& out, const testsignals::MillerLine& line, const te
     }
     if (line.stopBit) {
         out.push_back({f.cells[next], kind::Stop, kind::Stop});
-        out.push_back({f.cells[next] + kE, IDLE, 1});
+        out.push_back({f.cells[next] + bit, IDLE, 1});
     } else {
         out.push_back({f.end, IDLE, 1});
     }
@@ -276,4 +276,37 @@ TEST_F(MillerDecode, HostileSettingsAndLines)
     EXPECT_EQ(m.CheckedTolerance(), 0.1);
     m.SetNumber(Tolerance, 0.12);
     EXPECT_EQ(m.CheckedTolerance(), 0.1);
+}
+
+// Frames read at low and fractional rates (from four samples a bit), the
+// sender's clock up to 1 % off and at any phase, with either start bit: every
+// field as sent, each within a sample of its cell (a quarter bit from eight
+// samples a bit).
+TEST_F(MillerDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
+{
+    std::mt19937 rng(138);
+    for (const testsignals::RateCase& rc : testsignals::RateTable(141, true)) {
+        for (const int startBit : {1, 0}) {
+            SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                              << ", phase " << rc.clock.phase << ", start bit " << startBit);
+            m.ResetSettings();
+            testsignals::MillerLine line;
+            line.sampleRate = rc.samplesPerBit * line.bitRate;
+            line.startBit = startBit;
+            line.dataLength = 16;
+            line.clock = rc.clock;
+            Configure(line);
+            testsignals::MillerSignal g(line);
+            g.IdleBits(5);
+            std::vector<Rec> want = {{0, IDLE, 1}};
+            for (int n = 0; n < 4; ++n) {
+                const std::vector<uint32_t> values = {static_cast<uint32_t>(rng() & 0xFF), static_cast<uint32_t>(rng() & 0xFF)};
+                const auto f = g.Frame(values);
+                Expect(want, line, f, values, false, static_cast<uint32_t>(rc.samplesPerBit));
+                g.IdleBits(5);
+            }
+            const uint32_t slack = std::max<uint32_t>(1, static_cast<uint32_t>(rc.samplesPerBit / 4));
+            EXPECT_EQ(testsignals::FirstDifference(Run(g.Finish(g.Position() + 10)), want, slack), "");
+        }
+    }
 }

@@ -531,3 +531,42 @@ TEST_F(ModbusDecode, HostileInputEndsWithinTheLimit)
         }
     }
 }
+
+// An ASCII frame (7E1) and an RTU frame (8N2) read at the rate table's low and
+// fractional rates, the sender's clock up to 1 % off and at any phase: every
+// character's fields as sent, in order.
+TEST_F(ModbusDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
+{
+    const std::vector<uint8_t> rtu = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
+    const std::vector<std::pair<int16_t, int64_t>> rtuFields = {{A8, 1}, {F8, 3}, {D8, 0}, {D8, 0},
+                                                                {D8, 0}, {D8, 1}, {CRC, 0x84}, {CRC, 0x0A}};
+    const std::string text = ":010300000001FB\r\n";
+    for (const testsignals::RateCase& rc : testsignals::RateTable(145)) {
+        SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                          << ", phase " << rc.clock.phase);
+        {
+            const ModbusLine line{rc.samplesPerBit * 19200, 19200, false, 1, false, false, rc.clock};
+            ModbusSignal g(line);
+            g.IdleBits(20);
+            const auto starts = g.Characters(text);
+            g.IdleBits(30);
+            m.ResetSettings();
+            Configure(line);
+            EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))),
+                      testsignals::KindsAndValues(Expect(starts, text, line, AsciiKinds(8))));
+        }
+        {
+            const ModbusLine line{rc.samplesPerBit * 19200, 19200, true, 2, true, false, rc.clock};
+            ModbusSignal g(line);
+            g.IdleBits(30);
+            const auto starts = g.Characters(rtu);
+            g.IdleBits(40);
+            m.ResetSettings();
+            Configure(line);
+            std::vector<Rec> want = {{0, U, 0}};
+            for (size_t i = 0; i < starts.size(); ++i)
+                AddCharacter(want, starts[i], line, rtuFields[i].first, rtuFields[i].second);
+            EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))), testsignals::KindsAndValues(want));
+        }
+    }
+}

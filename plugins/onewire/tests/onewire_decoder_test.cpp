@@ -354,3 +354,29 @@ TEST_F(OneWireDecode, HostileTransitionListsAndSettings)
     }
     std::copy(saved.begin(), saved.end(), m.Settings());
 }
+
+// Standard-speed transactions sampled so that a 1's low time (6 us) is three
+// to five samples: reset, presence and every byte as sent.
+TEST_F(OneWireDecode, BytesAtThreeToFiveSamplesAOneSlotLow)
+{
+    for (const double rate : {500e3, 750e3, 833.334e3}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        m.ResetSettings();
+        m.SetSetting(IgnorePresenceHigh, 0);
+        m.SetSetting(BitOrder, 1);
+        m.SetSetting(DataLength, 8);
+        OneWireSignal g(rate);
+        g.IdleUs(100);
+        g.Reset();
+        std::vector<std::pair<int16_t, int64_t>> want = {{U, 1}, {RS, RS}, {PP, PP}};
+        for (uint8_t v : {0xA3, 0x00, 0xFF, 0x5C}) {
+            g.Byte(v);
+            want.emplace_back(D, v);
+        }
+        std::vector<std::pair<int16_t, int64_t>> got;
+        for (const Rec& r : Run(g.Finish(g.Position() + 2000)))
+            if (r.kind != M2)
+                got.emplace_back(r.kind, r.value);
+        EXPECT_EQ(got, want);
+    }
+}

@@ -495,3 +495,26 @@ TEST_F(Ps2Decode, HostileTransitionListsAndSettings)
     }
     std::copy(saved.begin(), saved.end(), m.Settings());
 }
+
+// Device frames on a clock of three to five samples a period: every frame's
+// records as sent, at its clock edges (a sample off at three samples).
+TEST_F(Ps2Decode, FramesAtThreeToFiveSamplesAClockPeriod)
+{
+    for (const double samples : {3.0, 4.0, 5.0}) {
+        SCOPED_TRACE(testing::Message() << samples << " samples a clock");
+        kCodec.Reset(m.Settings());
+        Ps2Signal g({12.5e3 * samples, 12.5e3});
+        g.Idle(20);
+        const std::vector<uint8_t> bytes = {0x1C, 0xF0, 0x5A, 0x01};
+        g.DeviceBytes(bytes, 20);
+        ASSERT_LE(g.Period(), static_cast<uint32_t>(samples) + 1);
+        std::vector<Rec> want = {{1, U, 1}};
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const int ones = __builtin_popcount(bytes[i]);
+            want = Join(want, CleanDeviceFrame(g, static_cast<int>(i), bytes[i], ones % 2 == 0 ? P1 : P0));
+        }
+        // At three samples a clock the half periods are one and two samples: a
+        // record may sit a sample from the edge the generator names.
+        EXPECT_EQ(testsignals::FirstDifference(Run(g.Finish(g.Position() + 20)), want, samples < 4 ? 1 : 0), "");
+    }
+}

@@ -556,6 +556,9 @@ CSegmentWizardDlg::CSegmentWizardDlg(SegmentModule& m, int32_t argument, QWidget
     PolarityValue() = m.Checked(CommonLevel) == 1 ? 1 : 0;
     auto* top = new QVBoxLayout(this);
     top->addWidget(m_page);
+    // The wizard's form names the colour group by its format role.
+    if (auto* colours = m_page->findChild<QGroupBox*>(QStringLiteral("1088")))
+        colours->setTitle(QStringLiteral("Protocol Analyzer Format"));
     auto* row = new QHBoxLayout;
     row->addStretch();
     const int language = Language(m);

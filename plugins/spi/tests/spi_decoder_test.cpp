@@ -489,3 +489,26 @@ TEST_F(SpiDecode, OneChannelSelectFramedBusFramesOnItsOnlyLine)
     VirtualSs(20);
     EXPECT_EQ(Run(t), (std::vector<Rec>{{0, U, 1}}));
 }
+
+// Words on a clock of three to five samples a period, in every mode: the
+// records of every word as sent.
+TEST_F(SpiDecode, WordsAtThreeToFiveSamplesAClockPeriod)
+{
+    std::mt19937 rng(138);
+    for (const double samples : {3.0, 4.0, 5.0}) {
+        for (int mode = 0; mode < 4; ++mode) {
+            SCOPED_TRACE(testing::Message() << samples << " samples a clock, mode " << mode);
+            const SpiLine line{5e6, 5e6 / samples * (1 - 1e-9), mode >> 1, mode & 1, false, 8, true};
+            kCodec.Reset(m.Settings());
+            Follow(line);
+            SpiSignal g(line);
+            ASSERT_EQ(g.BitSamples(), static_cast<uint32_t>(samples));
+            g.Idle(30);
+            for (int f = 0; f < 4; ++f) {
+                g.Frame({rng() & 0xFF, rng() & 0xFF, rng() & 0xFF});
+                g.Idle(12);
+            }
+            EXPECT_EQ(Run(g.Finish(g.Position() + 20)), SelectFramedRecords(g));
+        }
+    }
+}

@@ -244,13 +244,16 @@ void SsiWalk::NetworkFs()
     int i = fs->Interval(start) + 1;
     int m2 = clk->Interval(start);
     int64_t lastFrame = start, u = 0;
-    while (i < fsCount - 1 && lastFrame < end) {
+    while (i < fsCount && lastFrame < end) {
         const bool rising = (i % 2) == 0;
         if (rising == risingStart && m2 < clkCount) {
             const int64_t p = fs->TransitionAt(i);
             lastFrame = p;
-            const int64_t c = fs->TransitionAt(i + 1);
-            const int64_t d = rising ? fs->TransitionAt(i + 2) : c;
+            // An FS edge past the capture's end closes nothing: the last
+            // frame's complete words are read up to the end of the clock.
+            auto fsEdge = [&](int k) { return k < fsCount ? fs->TransitionAt(k) : INT64_MAX; };
+            const int64_t c = fsEdge(i + 1);
+            const int64_t d = rising ? fsEdge(i + 2) : c;
             m2 = FirstSampling(p);
             int l = LastOf(m2);
             int64_t ws = Pos(m2), we = Pos(l);

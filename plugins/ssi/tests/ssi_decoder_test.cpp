@@ -376,3 +376,94 @@ TEST_F(SsiDecode, EmptyAndOneEdgeLinesGiveTheStartRecordsOnly)
             EXPECT_EQ(got, want);
         }
 }
+
+// A capture that ends inside the last frame of a network-mode bus: the FS
+// edge that closes the frame never comes, and the frame's complete words are
+// reported as any other frame's; the word cut short gives nothing.
+TEST_F(SsiDecode, NetworkModeLastFrameCutByTheCaptureEnd)
+{
+    for (const bool fsRising : {true, false}) {
+        SCOPED_TRACE(fsRising ? "rising FS" : "falling FS");
+        kCodec.Reset(m.Settings());
+        SsiLine line;
+        line.fsRising = fsRising;
+        Follow(line);
+        m.SetSetting(NetworkMode, 1);
+        m.SetSetting(FslSetting, fsRising ? 0 : 1);
+        SsiSignal g(line);
+        g.Idle(40);
+        g.Clocks(2);
+        g.Frame({0x1111, 0x2222, 0x3333, 0x4444});
+        g.Clocks(3);
+        g.Frame({0x5555, 0x6666, 0x7777, 0x8888});
+        g.Clocks(3);
+        testsignals::SignalTrace t = g.Finish(g.Position());
+        // FS active from each frame's edge to half a bit after its last word.
+        t.channels[1] = fsRising ? std::vector<uint32_t>{0, 0} : std::vector<uint32_t>{0};
+        for (const testsignals::SsiFrame& f : g.Frames())
+            t.channels[1].insert(t.channels[1].end(), {f.fsEdge, f.words.back().end + g.BitSamples() / 2});
+        // Cut in the middle of the second frame's third word.
+        const testsignals::SsiFrame& last = g.Frames()[1];
+        const uint32_t cut = last.words[2].start + 5 * g.BitSamples();
+        t.length = cut;
+        for (std::vector<uint32_t>& c : t.channels)
+            while (c.size() > 2 && c.back() >= cut)
+                c.pop_back();
+        ASSERT_EQ(t.channels[1].size() % 2, fsRising ? 1u : 0u);  // FS is active at the cut
+        std::vector<Rec> want = {{1, U, 1}};
+        for (const testsignals::SsiFrame& f : g.Frames()) {
+            want.push_back({f.words[0].start, S, 3});
+            const size_t n = &f == &last ? 2 : f.words.size();
+            for (size_t w = 0; w < n; ++w) {
+                want.push_back({f.words[w].start, RD, static_cast<int64_t>(f.words[w].value)});
+                want.push_back({f.words[w].end, WE, 2});
+            }
+            want.push_back({After(t, f.words[n - 1].end), U, 1});
+        }
+        EXPECT_EQ(Run(t), want);
+    }
+}
+
+// Words on a clock of three to five samples a period, either sampling edge,
+// both modes: every word as sent.
+TEST_F(SsiDecode, WordsAtThreeToFiveSamplesAClockPeriod)
+{
+    std::mt19937 rng(138);
+    for (const double samples : {3.0, 4.0, 5.0}) {
+        for (const bool rising : {false, true}) {
+            for (const bool network : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << samples << " samples a clock, " << (rising ? "rising" : "falling")
+                                                  << (network ? ", network" : ", normal"));
+                kCodec.Reset(m.Settings());
+                SsiLine line;
+                line.sampleRate = 5e6;
+                line.clockHz = 5e6 / samples * (1 - 1e-9);
+                line.samplingRising = rising;
+                Follow(line);
+                m.SetSetting(NetworkMode, network ? 1 : 0);
+                SsiSignal g(line);
+                ASSERT_EQ(g.BitSamples(), static_cast<uint32_t>(samples));
+                g.Idle(40);
+                g.Clocks(2);
+                std::vector<int64_t> sent;
+                for (int f = 0; f < 6; ++f) {
+                    std::vector<uint64_t> words(network ? 3 : 1);
+                    for (uint64_t& w : words) {
+                        w = rng() & 0xFFFF;
+                        sent.push_back(static_cast<int64_t>(w));
+                    }
+                    g.Frame(words);
+                    g.Clocks(3);
+                }
+                testsignals::SignalTrace t = g.Finish(g.Position() + 20);
+                if (network)
+                    testsignals::PlaceTdmFrameSync(t, g);
+                std::vector<int64_t> got;
+                for (const Rec& r : Run(t))
+                    if (r.kind == RD)
+                        got.push_back(r.value);
+                EXPECT_EQ(got, sent);
+            }
+        }
+    }
+}

@@ -51,15 +51,18 @@ int main(int argc, char** argv)
         bool network;
         bool rising;
         double clockHz = 2e6; // 10 samples a clock period at 20 MHz
+        double sampleRate = 20e6;
     };
     const Form forms[] = {{true, false},       {true, true},       {false, false},      {false, true},
-                          {true, false, 5e6},  {false, true, 5e6}}; // and 4 samples a clock period
+                          {true, false, 5e6},  {false, true, 5e6}, // and 4 samples a clock period
+                          {true, false, 1.66e6, 5e6}, {false, false, 1.66e6, 5e6}}; // and 3 at 5 MHz
     int failures = 0;
     uint64_t seed = 44;
     for (const Form& f : forms) {
         testsignals::SsiLine line;
         line.samplingRising = f.rising;
         line.clockHz = f.clockHz;
+        line.sampleRate = f.sampleRate;
         const int words = f.network ? 4 : 1;
         const testsignals::SignalTrace trace = MakeCapture(line, words, ++seed);
         const std::string vcd = work + "/ssi_" + std::to_string(seed) + ".vcd";

@@ -19,7 +19,7 @@ CanSignal::CanSignal(const CanLine& line) : m_line(line), m_channel(!line.invert
 
 uint32_t CanSignal::Boundary(uint64_t bit) const
 {
-    return static_cast<uint32_t>(std::ceil(static_cast<double>(bit) * m_line.sampleRate / m_line.bitRate - 1e-9));
+    return m_line.clock.Boundary(static_cast<double>(bit) * SamplesPerBit());
 }
 
 void CanSignal::Send(int bit)

@@ -15,6 +15,7 @@ UartLine DmxUartLine(const DmxLine& line)
     u.stopBits = line.parity == 2 ? 2 : 1;
     u.lsbFirst = true;
     u.inverted = line.inverted;
+    u.clock = line.clock;
     return u;
 }
 

@@ -6,19 +6,20 @@
 namespace testsignals {
 
 namespace {
-UartLine Line8E1(double sampleRate, double bitRate)
+UartLine Line8E1(double sampleRate, double bitRate, const SenderClock& clock)
 {
     UartLine l;
     l.sampleRate = sampleRate;
     l.baud = bitRate;
     l.parity = 2;
+    l.clock = clock;
     return l;
 }
 uint32_t Samples(double bits, double bit) { return static_cast<uint32_t>(std::ceil(bits * bit)); }
 } // namespace
 
-KnxSignal::KnxSignal(double sampleRate, double bitRate)
-    : m_tx(Line8E1(sampleRate, bitRate)), m_rx(Line8E1(sampleRate, bitRate))
+KnxSignal::KnxSignal(double sampleRate, double bitRate, const SenderClock& clock)
+    : m_tx(Line8E1(sampleRate, bitRate, clock)), m_rx(Line8E1(sampleRate, bitRate, clock))
 {
 }
 

@@ -9,7 +9,7 @@ LinSignal::LinSignal(const LinLine& line) : m_line(line), m_channel(true) {}
 
 uint32_t LinSignal::Position() const
 {
-    return static_cast<uint32_t>(std::ceil(m_t - 1e-9));
+    return m_line.clock.Boundary(m_t);
 }
 
 void LinSignal::Level(bool high, double bits)

@@ -11,7 +11,8 @@ constexpr double kPositionOffsets[6] = {0.5, 0.0, 0.5, 1.0, 1.5, 2.0};
 }
 
 ManchesterSignal::ManchesterSignal(const ManchesterLine& line)
-    : m_line(line), m_T(line.sampleRate / line.bitRate), m_channel(true), m_rng(line.seed)
+    : m_line(line), m_T(line.clock.SamplesPerBit(line.sampleRate, line.bitRate)), m_pos(line.clock.phase),
+      m_channel(true), m_rng(line.seed)
 {
 }
 

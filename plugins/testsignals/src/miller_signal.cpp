@@ -7,7 +7,8 @@
 namespace testsignals {
 
 MillerSignal::MillerSignal(const MillerLine& line)
-    : m_line(line), m_T(line.sampleRate / line.bitRate), m_channel(true), m_rng(line.seed)
+    : m_line(line), m_T(line.clock.SamplesPerBit(line.sampleRate, line.bitRate)), m_pos(line.clock.phase),
+      m_channel(true), m_rng(line.seed)
 {
 }
 

@@ -16,6 +16,7 @@ UartLine ModbusUartLine(const ModbusLine& line)
     u.stopBits = line.parity == 2 && line.twoStopBits ? 2 : 1;
     u.lsbFirst = true;
     u.inverted = line.inverted;
+    u.clock = line.clock;
     return u;
 }
 

@@ -27,6 +27,7 @@ UartLine AsUart(const ProfibusLine& line)
     u.stopBits = 1;
     u.lsbFirst = !line.msbFirst;
     u.inverted = line.inverted;
+    u.clock = line.clock;
     return u;
 }
 

@@ -4,8 +4,30 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <random>
 
 namespace testsignals {
+
+uint32_t SenderClock::Boundary(double samples) const
+{
+    return static_cast<uint32_t>(std::ceil(samples + phase - 1e-9));
+}
+
+std::vector<RateCase> RateTable(unsigned seed, bool fromFour, double maxOffset)
+{
+    static constexpr double kRates[] = {3, 3.3, 4, 5.2, 7.3, 10.67};
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> phase(0.0, 1.0), offset(-maxOffset, maxOffset);
+    std::vector<RateCase> out;
+    for (double r : kRates) {
+        if (fromFour && r < 4)
+            continue;
+        // The largest offset, to one side or the other, every other rate.
+        const double o = out.size() % 2 == 0 ? (out.size() % 4 == 0 ? maxOffset : -maxOffset) : offset(rng);
+        out.push_back({r, {o, phase(rng)}});
+    }
+    return out;
+}
 
 ChannelLine::ChannelLine(bool high) : m_level(high)
 {

@@ -102,10 +102,14 @@ std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceSh
     return {};
 }
 
-std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want)
+std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want, uint32_t slack)
 {
+    auto near = [slack](const Rec& a, const Rec& b) {
+        const uint32_t d = a.pos > b.pos ? a.pos - b.pos : b.pos - a.pos;
+        return a.kind == b.kind && a.value == b.value && d <= slack;
+    };
     for (size_t i = 0; i < got.size() || i < want.size(); ++i) {
-        if (i < got.size() && i < want.size() && got[i] == want[i])
+        if (i < got.size() && i < want.size() && near(got[i], want[i]))
             continue;
         std::ostringstream out;
         out << "record " << i << " of " << got.size() << "/" << want.size() << ": got ";
@@ -117,6 +121,14 @@ std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>&
         return out.str();
     }
     return {};
+}
+
+std::vector<std::pair<int16_t, int64_t>> KindsAndValues(const std::vector<Rec>& records)
+{
+    std::vector<std::pair<int16_t, int64_t>> out;
+    for (const Rec& r : records)
+        out.emplace_back(r.kind, r.value);
+    return out;
 }
 
 std::vector<std::vector<uint16_t>> RadixKindLists(BusModuleInterface& module, bool extended, int room)

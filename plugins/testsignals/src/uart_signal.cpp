@@ -1,6 +1,7 @@
 // UART line generator.
 #include "testsignals/uart_signal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace testsignals {
@@ -26,8 +27,8 @@ uint32_t UartSignal::Boundary(uint32_t start, double bits) const
     // The transmitter's bit clock runs from the start edge; the capture sees a
     // change at the first sample taken at or after it (a change that falls on
     // a sample, within rounding, is seen there).
-    const double samples = bits * m_line.sampleRate / m_line.baud;
-    return start + static_cast<uint32_t>(std::ceil(samples - 1e-9));
+    const double samples = bits * SamplesPerBit() - m_line.clock.phase;
+    return start + static_cast<uint32_t>(std::max(0.0, std::ceil(samples - 1e-9)));
 }
 
 void UartSignal::Idle(uint32_t samples)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 
 #include "busmodule/le_bytes.h"
 #include "busmodule/serial_common.h"
@@ -631,3 +632,33 @@ TEST_F(UartDecode, SamplingRateBeyondAnyRecordIsRefusedAndTheBlockKept)
 }
 
 } // namespace
+
+// Characters back to back and apart, read at low and fractional rates, the
+// sender's clock up to 1 % off and at any phase: every character as sent,
+// its records where the decoder places them from each start edge.
+TEST_F(UartDecode, EveryCharacterAtLowRatesWithTheSendersClockOff)
+{
+    std::mt19937 rng(138);
+    for (const testsignals::RateCase& rc : testsignals::RateTable(142)) {
+        for (const int parity : {0, 2}) {
+            SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                              << ", phase " << rc.clock.phase << ", parity " << parity);
+            SetUp();
+            UartLine line{rc.samplesPerBit * 9600, 9600, 8, parity, 1, true, false, rc.clock};
+            Configure(line);
+            UartSignal gen(line);
+            gen.Idle(40);
+            for (int i = 0; i < 24; ++i) {
+                gen.Character(rng() & 0xFF);
+                if (i % 4 == 3)
+                    gen.Idle(static_cast<uint32_t>(3 * rc.samplesPerBit));
+            }
+            gen.Idle(40);
+            Attach(gen.Finish(gen.Position()));
+            EXPECT_TRUE(Run());
+            EXPECT_EQ(testsignals::FirstDifference(
+                          FieldRecords(), uart_expect::Expected(gen.Fields(), parity, 8, rc.samplesPerBit)),
+                      "");
+        }
+    }
+}

@@ -508,6 +508,13 @@ void CFindDlg::OnChangeValue(bool min)
     const int format = m_search.GetValueFormat();
     if (format == 4)
         m_min->setMaxLength(1);
+    // The trace writes hexadecimal values as "0X4D": the prefix, typed or dropped in, is left out.
+    if (format == 1 && edit->text().startsWith("0x", Qt::CaseInsensitive)) {
+        m_filling = true;
+        edit->setText(edit->text().mid(2));
+        m_filling = false;
+        TakeControls();
+    }
     const std::string text = edit->text().toUpper().toStdString();
     int refused = CFindSearch::FindRefusedCharacter(text, format);
     if (refused < 0)
@@ -702,7 +709,10 @@ void CFindDlg::keyPressEvent(QKeyEvent* e)
         accept();
         return;
     }
-    if (e->key() != Qt::Key_Escape)
+    // Only a key the window itself receives resets the fields: one a field passes up (Shift,
+    // Ctrl, a function key) is part of what the person is typing there.
+    QWidget* focus = focusWidget();
+    if (e->key() != Qt::Key_Escape && (!focus || focus == this))
         SyncValueFormat();
     QDialog::keyPressEvent(e);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "doc_host.h"
+#include "platform/safe_file.h"
 #include "platform/sheet_file.h"
 #include "platform/string_table.h"
 
@@ -296,11 +297,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     if (IsMarkedReadOnly(path))
         return false;
-    std::FILE* fp = std::fopen(path.c_str(), "w+b");
-    if (!fp)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-    return std::fclose(fp) == 0 && ok;
+    return plat::WriteFileSafely(path, bytes);
 }
 
 namespace {

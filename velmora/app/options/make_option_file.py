@@ -34,7 +34,7 @@ LIMITS = {
     1: 7,   # noise-filter clock choices less one
     2: 255, # upper bound of counts and filter values
     3: 16,  # value shown by the signal filter setup
-    4: 20,  # largest font size
+    4: 100, # largest row height (and font size) the boxes accept
 }
 
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -49,7 +50,7 @@ CAboutDlg::CAboutDlg(const CAboutInfo& info, QWidget* parent) : QDialog(parent),
 {
     setObjectName("100");
     setWindowTitle("About");
-    setFixedSize(470, 330);
+    setFixedSize(470, 362);
     m_version = Static(this, 1161, "Version:V3.08 (CN01)", QRect(145, 12, 310, 18));
     m_series = Static(this, 1191, "TQM-A && TQM-C Series", QRect(145, 34, 310, 18));
     m_serial = Static(this, 1374, "SN", QRect(145, 56, 310, 18));
@@ -62,6 +63,12 @@ CAboutDlg::CAboutDlg(const CAboutInfo& info, QWidget* parent) : QDialog(parent),
     m_page->setObjectName("1468");
     m_page->setGeometry(10, 160, 450, 160);
     m_page->setOpenLinks(false);
+    // OK closes the box (as Enter and Esc do).
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName("1");
+    m_ok->setGeometry(385, 330, 75, 24);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     MakeBlue(m_address);
     OnInitDialog();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 class QLabel;
+class QPushButton;
 class QTextBrowser;
 
 namespace velmora {
@@ -32,6 +33,7 @@ public:
     bool OnInitDialog();
     void SetEditionTexts();
     const QImage& Picture() const { return m_picture; }
+    QPushButton* OkButton() const { return m_ok; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +50,7 @@ private:
     QLabel* m_serial = nullptr;
     QLabel* m_pageCaption = nullptr;
     QTextBrowser* m_page = nullptr;
+    QPushButton* m_ok = nullptr;
 };
 
 }  // namespace velmora

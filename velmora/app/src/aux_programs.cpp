@@ -133,17 +133,32 @@ bool CProcessHandle::Terminate()
     return kill(static_cast<pid_t>(m_pid), SIGTERM) == 0;
 }
 
-CProcessHandle OpenProcessNamed(const std::vector<std::string>& names)
+namespace {
+
+// The running processes of this user but this one: a program run by someone else is never ours
+// to end or to bring to the front.
+std::vector<ProcessEntry> OwnProcesses()
 {
-    // Only processes of this user but this one: a program of that name run by someone else is
-    // never ours to end.
     const int64_t me = static_cast<int64_t>(getuid());
     const int64_t self = static_cast<int64_t>(getpid());
     std::vector<ProcessEntry> mine;
     for (ProcessEntry& p : SnapshotProcesses())
         if (p.uid == me && p.pid != self)
             mine.push_back(std::move(p));
-    CProcessHandle handle(FirstProcessNamed(mine, names));
+    return mine;
+}
+
+}  // namespace
+
+int64_t LastOwnProcessNamed(const std::vector<std::string>& names)
+{
+    return LastProcessNamed(OwnProcesses(), names);
+}
+
+CProcessHandle OpenProcessNamed(const std::vector<std::string>& names)
+{
+    const int64_t me = static_cast<int64_t>(getuid());
+    CProcessHandle handle(FirstProcessNamed(OwnProcesses(), names));
     // The id may have gone to another process between the walk and the opening: check it again.
     struct stat st {};
     if (handle && (stat(("/proc/" + std::to_string(handle.Pid())).c_str(), &st) != 0 ||
@@ -205,10 +220,12 @@ bool RaiseWindowsOfProcess(int64_t pid)
             std::free(tree);
         }
     }
+    bool matched = false;
     for (const uint32_t w : windows) {
         const std::vector<uint32_t> owner = WindowProperty(c, w, pidAtom, XCB_ATOM_CARDINAL);
         if (owner.empty() || owner.front() != static_cast<uint32_t>(pid))
             continue;
+        matched = true;
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
         ev.format = 32;
@@ -223,7 +240,7 @@ bool RaiseWindowsOfProcess(int64_t pid)
     }
     xcb_flush(c);
     xcb_disconnect(c);
-    return true;
+    return matched;
 }
 
 }  // namespace velmora

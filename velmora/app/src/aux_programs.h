@@ -26,6 +26,8 @@ int64_t FindOwnProcess(const std::vector<ProcessEntry>& processes, const std::st
 // The first / last process whose name is exactly one of names; 0 when none.
 int64_t FirstProcessNamed(const std::vector<ProcessEntry>& processes, const std::vector<std::string>& names);
 int64_t LastProcessNamed(const std::vector<ProcessEntry>& processes, const std::vector<std::string>& names);
+// The last running process of this user (but this one) named one of names; 0 when none.
+int64_t LastOwnProcessNamed(const std::vector<std::string>& names);
 // The names a tool's process may have: the name it is known by, and the file our program
 // folder holds it under.
 std::vector<std::string> CaptureToolNames();
@@ -58,7 +60,7 @@ private:
 CProcessHandle OpenProcessNamed(const std::vector<std::string>& names);
 
 // Asks the window system to bring the top-level windows of a process to the front; false when
-// the window system cannot be asked. A process without windows is not an error.
+// the window system cannot be asked or no window of the process was found.
 bool RaiseWindowsOfProcess(int64_t pid);
 
 }  // namespace velmora

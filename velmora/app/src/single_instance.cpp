@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "named_lock.h"
+#include "platform/message_box.h"
 
 namespace velmora {
 
@@ -63,7 +64,10 @@ CLogicWinAppEx::~CLogicWinAppEx()
 
 std::string CLogicWinAppEx::InstanceSocketFolder()
 {
-    const std::string folder = NamedLockFolder() + "/velmora-instance";
+    const std::string runtime = NamedLockFolder();
+    if (runtime.empty())
+        return std::string();
+    const std::string folder = runtime + "/velmora-instance";
     ::mkdir(folder.c_str(), 0700);
     struct stat st{};
     // Only a real folder of this user that nobody else may enter is used.
@@ -104,6 +108,11 @@ bool CLogicWinAppEx::EnforceSingleInstance(const std::string& name, const CComma
 bool CLogicWinAppEx::CreateInstanceMutex(const std::string& name)
 {
     m_name = name;
+    if (NamedLockFolder().empty()) {
+        // A folder another user could hold is never shared: this instance runs on its own.
+        plat::MessageBox(NamedLockFolderError(), m_appName, plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
     if (!m_mutex) {
         m_mutex = std::make_unique<CNamedLock>(name);
         if (!m_mutex->IsHeld()) {

@@ -412,7 +412,8 @@ CProcessHandle CVelmoraApp::OpenBannerToolProcess() const
 
 bool CVelmoraApp::ActivateCaptureTool() const
 {
-    const int64_t pid = LastProcessNamed(SnapshotProcesses(), CaptureToolNames());
+    // Only a tool of this user: another user's is not ours to bring to the front.
+    const int64_t pid = LastOwnProcessNamed(CaptureToolNames());
     if (pid == 0)
         return false;
     if (!m_windowRaiser || !m_windowRaiser(pid)) {

@@ -237,6 +237,11 @@ TEST_F(AuxProgramsTest, ToolsAreFoundByTheirProgramNames)
 TEST_F(AuxProgramsTest, ToolsOfOtherUsersAndOtherNamesAreLeftAlone)
 {
     CVelmoraApp app(host);
+    std::vector<int64_t> raised;
+    app.SetWindowRaiser([&raised](int64_t pid) {
+        raised.push_back(pid);
+        return true;
+    });
     if (getuid() == 0) {
         // Root starts the tool as "nobody" (the folder and program readable by that user).
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
@@ -258,6 +263,10 @@ TEST_F(AuxProgramsTest, ToolsOfOtherUsersAndOtherNamesAreLeftAlone)
             QThread::msleep(10);
         ASSERT_EQ(LastProcessNamed(SnapshotProcesses(), CaptureToolNames()), otherPid);
         EXPECT_FALSE(app.OpenCaptureToolProcess());
+        // Nor is it brought to the front: "Capture Window..." starts a tool of our own instead.
+        EXPECT_FALSE(app.ActivateCaptureTool());
+        EXPECT_TRUE(raised.empty());
+        EXPECT_TRUE(messages.empty());
     }
     ASSERT_TRUE(StartTool("sleep"));
     EXPECT_FALSE(app.OpenCaptureToolProcess());
@@ -268,10 +277,26 @@ TEST_F(AuxProgramsTest, ToolsOfOtherUsersAndOtherNamesAreLeftAlone)
     CProcessHandle capture = app.OpenCaptureToolProcess();
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture.Pid(), own);
+    EXPECT_TRUE(app.ActivateCaptureTool());
+    EXPECT_EQ(raised, std::vector<int64_t>{own});
     EXPECT_TRUE(capture.Terminate());
     EXPECT_TRUE(tools.back()->waitForFinished(3000));
     if (getuid() == 0)
         EXPECT_EQ(tools.front()->state(), QProcess::Running);  // the other user's tool still runs
+}
+
+// A raise that finds no window of the tool (here a tool without any) is no success: the
+// command says so.
+TEST_F(AuxProgramsTest, ARaiseThatMatchesNoWindowGivesTheMessage)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no window system to ask (DISPLAY is not set)";
+    const int64_t tool = StartTool("Grabwell.exe");
+    ASSERT_TRUE(tool);
+    EXPECT_FALSE(RaiseWindowsOfProcess(tool));
+    CVelmoraApp app(host);
+    EXPECT_FALSE(app.ActivateCaptureTool());
+    EXPECT_EQ(messages, std::vector<std::string>{"Find Window Error"});
 }
 
 TEST_F(AuxProgramsTest, NoWindowSystemGivesTheMessage)

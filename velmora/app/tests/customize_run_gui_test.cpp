@@ -21,6 +21,7 @@
 #include "default_keyboard.h"
 #include "doc_commands.h"
 #include "doc_dialogs.h"
+#include "host_stubs.h"
 #include "hot_key_edit.h"
 #include "hwproc_sim.h"
 #include "io_control.h"
@@ -84,7 +85,7 @@ TEST(CustomizeRun, F4AssignedToSingleRunRunsACapture)
     CIoControl io;
     ASSERT_NO_FATAL_FAILURE(velmora_test::OpenSimulatedUnit(io));
     CModelOptions options;
-    CProgramDocumentHost docHost(io, options);
+    velmora_test::WithoutApplication<CProgramDocumentHost> docHost(io, options);
     SetDocumentHost(&docHost);
     param_tables::SetModelSource([&] { return param_tables::MakeModelInfo(io.GetIdentity(), &options); });
     InstallDecodingHost({}, [&io] { return io.GetModelId(); });

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "modal_answer.h"
+#include "host_stubs.h"
 #include "accel_map_page.h"
 #include "accelerator_manager.h"
 #include "auto_save_page.h"
@@ -56,10 +57,8 @@ constexpr uint16_t kBarCCommand = 61656;
 constexpr uint16_t kSaveCommand = 57603, kCloseCommand = 57602, kPlaceABar = 32989, kSingleRun = 32795;
 
 // The main frame as the document's Customize command sees it.
-class FrameHost : public ICaptureHost {
+class FrameHost : public velmora_test::CaptureHostStub {
 public:
-    CIoControl* GetIoControl() override { return nullptr; }
-    void LeaveContrastList(CVelmoraDoc&) override {}
 };
 
 class CustomizeTest : public ::testing::Test {

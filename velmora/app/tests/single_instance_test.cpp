@@ -9,8 +9,15 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "named_lock.h"
+#include "platform/message_box.h"
 #include "single_instance.h"
 
 using namespace velmora;
@@ -116,6 +123,77 @@ TEST_F(SingleInstanceTest, SocketFolderIsTheUsersOnly)
     EXPECT_EQ(CLogicWinAppEx::InstanceSocketFolder(), folder);
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Without a runtime folder of the user's own (here one open to others), the instances meet in a
+// per-user folder made closed; a per-user folder that fails the check (open to others, a link,
+// another user's) is refused with its message and never used: each start then runs on its own.
+TEST_F(SingleInstanceTest, ALockFolderOthersCouldHoldIsRefused)
+{
+    std::vector<std::pair<std::string, const char*>> saved;
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+        saved.emplace_back(qgetenv(name).toStdString(), name);
+    const std::string base = dir.path().toStdString();
+    const std::string open = base + "/run";
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(open));
+    qputenv("TMPDIR", QByteArray::fromStdString(base));
+    SetNamedLockFolder(std::string());
+    std::vector<std::string> boxes;
+    const plat::MessageBoxHandler previous = plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return plat::IDOK;
+    });
+    const std::string perUser = base + "/velmora-runtime-" + std::to_string(::geteuid());
+    {
+        CLogicWinAppEx first("Vexora Logic Analyzer");
+        std::vector<std::string> requests;
+        first.SetRequestHandler([&](const std::string& f) { requests.push_back(f); });
+        ASSERT_TRUE(first.EnforceSingleInstance(kInstanceName, CCommandLineInfo()));
+        EXPECT_TRUE(first.HoldsInstanceMutex());
+        EXPECT_EQ(NamedLockFolder(), perUser);
+        struct stat st{};
+        ASSERT_EQ(::lstat(perUser.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        CLogicWinAppEx second("Vexora Logic Analyzer");
+        EXPECT_FALSE(second.EnforceSingleInstance(kInstanceName, Open("/data/c.qvs")));
+        ASSERT_TRUE(WaitFor([&] { return requests.size() == 1; }));
+        EXPECT_EQ(requests[0], "/data/c.qvs");
+        EXPECT_TRUE(::access((open + "/velmora-instance").c_str(), F_OK) != 0);  // nothing in the open folder
+    }
+    EXPECT_TRUE(boxes.empty());
+
+    auto refused = [&](const char* what) {
+        SCOPED_TRACE(what);
+        boxes.clear();
+        CLogicWinAppEx start("Vexora Logic Analyzer");
+        EXPECT_TRUE(start.EnforceSingleInstance(kInstanceName, Open("/data/d.qvs")));
+        EXPECT_FALSE(start.HoldsInstanceMutex());
+        EXPECT_EQ(NamedLockFolder(), "");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(perUser), std::string::npos) << boxes[0];
+    };
+    ASSERT_EQ(::chmod(perUser.c_str(), 0755), 0);
+    refused("open to others");
+    std::filesystem::remove_all(perUser);
+    const std::string closed = base + "/closed";
+    ASSERT_EQ(::mkdir(closed.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(closed.c_str(), perUser.c_str()), 0);
+    refused("a link to a closed folder");
+    ASSERT_EQ(::unlink(perUser.c_str()), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(perUser.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(perUser.c_str(), 65534, 65534), 0);
+        refused("another user's");
+    }
+
+    plat::SetMessageBoxHandler(previous);
+    for (const auto& [value, name] : saved)
+        value.empty() ? qunsetenv(name) : qputenv(name, QByteArray::fromStdString(value));
+    SetNamedLockFolder(dir.path().toStdString());
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs root to be made";
 }
 
 TEST_F(SingleInstanceTest, OversizedOrGarbledRequestsAreDropped)

@@ -26,6 +26,9 @@ QChar CFilterEdit::TypedChar(const QKeyEvent* e)
     if (key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home ||
         key == Qt::Key_End || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Insert)
         return QChar();
+    // Select-all types nothing: it selects, as the arrows with Shift do.
+    if (e->matches(QKeySequence::SelectAll))
+        return QChar();
     const Qt::KeyboardModifiers mods = e->modifiers();
     if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
         if (key >= Qt::Key_A && key <= Qt::Key_Z)

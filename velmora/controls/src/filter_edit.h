@@ -14,7 +14,7 @@ inline bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1
 bool PlaceTextDrop(QLineEdit& edit, QDropEvent* e);
 
 // A line edit that sees every typed character before the edit does. Keys that type
-// no character (arrows, Home, Delete) go to the edit unchanged; backspace counts as
+// no character (arrows, Home, Delete, select-all) go to the edit unchanged; backspace counts as
 // the character 8 and Ctrl with a letter as its control character (so Ctrl+C, V and X
 // are characters that a filter may swallow).
 class CFilterEdit : public QLineEdit {

@@ -1,16 +1,50 @@
 #include "print_job.h"
 
+#include "platform/safe_file.h"
+
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTransform>
 
 #include <utility>
 
 namespace velmora {
+
+CPrintFileGuard::CPrintFileGuard(QPrinter& printer) : m_printer(printer)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    m_name = printer.outputFileName();
+    auto file = std::make_unique<plat::CSafeFile>(m_name.toStdString());
+    if (!file->Open())
+        return;  // the printer then fails to open the file as it would have
+    printer.setOutputFileName(QString::fromStdString(file->WritePath()));
+    m_file = std::move(file);
+}
+
+CPrintFileGuard::~CPrintFileGuard()
+{
+    Restore();
+}
+
+void CPrintFileGuard::Restore()
+{
+    if (m_file)
+        m_printer.setOutputFileName(m_name);
+}
+
+bool CPrintFileGuard::Commit()
+{
+    Restore();
+    const bool ok = !m_file || m_file->Commit();
+    m_file.reset();
+    return ok;
+}
 
 namespace {
 

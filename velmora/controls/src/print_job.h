@@ -4,14 +4,41 @@
 // each block placed by a viewport origin in printer pixels.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
+#include <QString>
+
 class QPainter;
+class QPrinter;
 class QWidget;
 class QPrintDialog;
 class QPrintPreviewDialog;
 
+namespace plat {
+class CSafeFile;
+}
+
 namespace velmora {
+
+// A print into a file goes into a new file beside it, which takes the file's name only once
+// the print has ended well (never through a link someone put there); a printer without a file
+// is left alone. The printer keeps the chosen name for its settings.
+class CPrintFileGuard {
+public:
+    explicit CPrintFileGuard(QPrinter& printer);
+    ~CPrintFileGuard();
+    CPrintFileGuard(const CPrintFileGuard&) = delete;
+    CPrintFileGuard& operator=(const CPrintFileGuard&) = delete;
+    // After the painter has ended: the file takes its name; false when it could not.
+    bool Commit();
+
+private:
+    void Restore();
+    QPrinter& m_printer;
+    QString m_name;
+    std::unique_ptr<plat::CSafeFile> m_file;
+};
 
 // Runs a print dialog; true on OK. A test's hook answers in its place when set.
 bool ExecPrintDialog(QPrintDialog& dlg);

@@ -95,6 +95,9 @@ bool CDsoModuleHost::LoadDsoModule(const std::string& programDir)
         dlclose(h);
         return false;
     }
+    // The module stays mapped after its close: its dialogs hand texts of its own (font
+    // families, say) to Qt's process-wide caches, which outlive it and read them later.
+    dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE);
     m_hLibrary = h;
     m_pModule = module;
     m_pFunctions = functions;

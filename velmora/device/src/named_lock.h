@@ -9,8 +9,12 @@ class QLockFile;
 
 namespace velmora {
 
-// Folder of the lock files: the user's runtime folder, or the one set for tests.
+// Folder of the lock files: the user's runtime folder when it is the user's own and closed to
+// others, else a per-user folder checked the same way, or the one set for tests. Empty when the
+// folder fails the check (NamedLockFolderError says why): no lock is made then.
 std::string NamedLockFolder();
+// Why the lock folder is refused; empty while it is usable.
+std::string NamedLockFolderError();
 // Replaces the lock folder (tests); an empty text goes back to the runtime folder.
 void SetNamedLockFolder(const std::string& folder);
 // True while a live process holds the lock of that name.

@@ -295,18 +295,25 @@ int CVelmoraDoc::RunCapturePasses()
         }
         if (!viewsFree)
             break;
+        // The panes that show what was decoded follow the waveform and the listing.
+        const auto refreshResultPanes = [this] {
+            MainFrameCall([this](ICaptureHost& h) {
+                h.RefreshPacketList();
+                h.UpdateStatistics(this);
+                h.RefreshMemoryAnalyzer();
+            });
+        };
         m_bThreadBusy = true;
         if (!DecodeByMode(block)) {
+            // A decoding given up (a stop during it) leaves no capture: no pane keeps the
+            // results of the one before.
             m_bHasWaveData = false;
             m_bThreadBusy = false;
+            refreshResultPanes();
             break;
         }
         m_bThreadBusy = false;
-        MainFrameCall([this](ICaptureHost& h) {
-            h.RefreshPacketList();
-            h.UpdateStatistics(this);
-            h.RefreshMemoryAnalyzer();
-        });
+        refreshResultPanes();
         if (!m_bReplay && m_autoSave.enabled) {
             if (!AutoSaveCapture()) {
                 m_bThreadBusy = false;

@@ -64,91 +64,91 @@ public:
     // The unit-access layer; null when the program has none.
     virtual CIoControl* GetIoControl() = 0;
     // False while there is no main frame (runs then start nothing).
-    virtual bool HasMainFrame() const { return true; }
+    virtual bool HasMainFrame() const = 0;
     // False while the data contrast is busy.
-    virtual bool IsContrastIdle() const { return true; }
+    virtual bool IsContrastIdle() const = 0;
 
     // ---- main frame (UI thread) ----
     // Handles a progress code (the WM_USER + 1 handler).
-    virtual void OnProgress(int code) {}
+    virtual void OnProgress(int code) = 0;
     // Handles the end of a run (message 0x77D).
-    virtual void OnRunEnd() {}
+    virtual void OnRunEnd() = 0;
     // Keeps the document whose capture thread runs.
-    virtual void SetCaptureDoc(CVelmoraDoc* doc) {}
+    virtual void SetCaptureDoc(CVelmoraDoc* doc) = 0;
     // 0 a run starts, 1 a run ended.
-    virtual void NotifyRunState(int code) {}
-    virtual void RefreshPacketList() {}
-    virtual void UpdateStatistics(CVelmoraDoc* doc) {}
-    virtual void RefreshMemoryAnalyzer() {}
-    virtual void RefreshContrast() {}
-    virtual void RunModuleContrast(int flag) {}
+    virtual void NotifyRunState(int code) = 0;
+    virtual void RefreshPacketList() = 0;
+    virtual void UpdateStatistics(CVelmoraDoc* doc) = 0;
+    virtual void RefreshMemoryAnalyzer() = 0;
+    virtual void RefreshContrast() = 0;
+    virtual void RunModuleContrast(int flag) = 0;
     // Status panes "DisConnected" and "End!".
-    virtual void ShowDisconnectedStatus() {}
-    virtual void SetLoadingStage(int stage) {}
-    virtual void ShowLoadingIndicator(bool show) {}
-    virtual void InvalidateLoadingIndicator() {}
+    virtual void ShowDisconnectedStatus() = 0;
+    virtual void SetLoadingStage(int stage) = 0;
+    virtual void ShowLoadingIndicator(bool show) = 0;
+    virtual void InvalidateLoadingIndicator() = 0;
     // The main frame's zoom and trigger-delay displays follow the document's record.
-    virtual void RefreshZoomDisplay(CVelmoraDoc& doc) {}
-    virtual void RefreshDelayDisplay(CVelmoraDoc& doc) {}
+    virtual void RefreshZoomDisplay(CVelmoraDoc& doc) = 0;
+    virtual void RefreshDelayDisplay(CVelmoraDoc& doc) = 0;
     // The zoom list (percentages in index mode 2, else times per division) and the zoom text.
-    virtual void FillZoomPercentList() {}
-    virtual void FillZoomTimeList() {}
-    virtual void UpdateZoomText(double zoomScale) {}
+    virtual void FillZoomPercentList() = 0;
+    virtual void FillZoomTimeList() = 0;
+    virtual void UpdateZoomText(double zoomScale) = 0;
     // The trigger-delay box: clocks in index mode 2, else a time.
-    virtual void ShowTriggerDelay(CVelmoraDoc& doc) {}
+    virtual void ShowTriggerDelay(CVelmoraDoc& doc) = 0;
     // The trigger boxes from the parameter block (count, page, percent; delay).
-    virtual void RefreshTriggerBoxes(CVelmoraDoc& doc) {}
-    virtual void RefreshDelayBox(CVelmoraDoc& doc) {}
+    virtual void RefreshTriggerBoxes(CVelmoraDoc& doc) = 0;
+    virtual void RefreshDelayBox(CVelmoraDoc& doc) = 0;
     // The trigger toolbar's boxes take a text.
-    virtual void SetTriggerCountText(const std::string& text) {}
-    virtual void SetTriggerPositionText(const std::string& text) {}
-    virtual void SetTriggerPageText(const std::string& text) {}
-    virtual void SetTriggerDelayText(const std::string& text) {}
+    virtual void SetTriggerCountText(const std::string& text) = 0;
+    virtual void SetTriggerPositionText(const std::string& text) = 0;
+    virtual void SetTriggerPageText(const std::string& text) = 0;
+    virtual void SetTriggerDelayText(const std::string& text) = 0;
     // The status-bar panes of the document.
-    virtual void UpdateStatusBar(CVelmoraDoc& doc) {}
+    virtual void UpdateStatusBar(CVelmoraDoc& doc) = 0;
     // After Customize: the index-mode button, the toolbars, the item-height and font-size boxes.
-    virtual void UpdateIndexModeButton() {}
-    virtual void LoadToolbarState() {}
-    virtual void EnableFontSizeBox(bool on) {}
-    virtual void SetItemHeightText(const std::string& text) {}
-    virtual void SetFontSizeText(const std::string& text) {}
+    virtual void UpdateIndexModeButton() = 0;
+    virtual void LoadToolbarState() = 0;
+    virtual void EnableFontSizeBox(bool on) = 0;
+    virtual void SetItemHeightText(const std::string& text) = 0;
+    virtual void SetFontSizeText(const std::string& text) = 0;
     // The main frame's frequency box shows a rate text.
-    virtual void SetFrequencyText(const std::string& text) {}
+    virtual void SetFrequencyText(const std::string& text) = 0;
     // The RAM-size list for the document with its size selected, and its rate in the rate box.
-    virtual void RefreshSamplingBoxes(CVelmoraDoc& doc) {}
+    virtual void RefreshSamplingBoxes(CVelmoraDoc& doc) = 0;
     // The trigger-module warning with its "Don't show me this warning again." box; true on Yes.
-    // The default is a plain Yes/No box.
-    virtual bool RunTriggerModuleWarning(const std::string& text, bool& dontShowAgain);
+    // ICaptureHost::RunTriggerModuleWarning is the plain Yes/No box for a host without the dialog.
+    virtual bool RunTriggerModuleWarning(const std::string& text, bool& dontShowAgain) = 0;
     // The bus packet list shows this document.
-    virtual void SetPacketListDoc(CVelmoraDoc& doc) {}
+    virtual void SetPacketListDoc(CVelmoraDoc& doc) = 0;
     // The data contrast carries the document's position and zoom to its partner document.
-    virtual void SyncPartnerView(CVelmoraDoc& doc) {}
+    virtual void SyncPartnerView(CVelmoraDoc& doc) = 0;
     // The data contrast's engine and document list; null when the frame has none.
-    virtual IDocContrast* GetContrast() { return nullptr; }
+    virtual IDocContrast* GetContrast() = 0;
     // The document leaves the data contrast's document list (a run that ends on a reopened file).
     virtual void LeaveContrastList(CVelmoraDoc& doc) = 0;
     // True while the active child window is a listing window.
-    virtual bool IsListingFrameActive() const { return false; }
+    virtual bool IsListingFrameActive() const = 0;
     // The title the frame shows for the document (its file name, or the name of a new document).
-    virtual std::string GetDocumentTitle(const CVelmoraDoc& doc) const { return std::string(); }
+    virtual std::string GetDocumentTitle(const CVelmoraDoc& doc) const = 0;
     // The copy counter: its value, raised by one for the next copy.
-    virtual int TakeCopyNumber() { return 2; }
+    virtual int TakeCopyNumber() = 0;
     // The run-again flag: a Single Run starts when the running capture ends.
-    virtual void SetRunAgain() {}
+    virtual void SetRunAgain() = 0;
     // Opens a project file in a window of its own; false when it was not opened.
-    virtual bool OpenDocumentWindow(const std::string& path) { return false; }
+    virtual bool OpenDocumentWindow(const std::string& path) = 0;
     // Adds a path to the recent-file list.
-    virtual void AddRecentFile(const std::string& path) {}
+    virtual void AddRecentFile(const std::string& path) = 0;
     // The main window's handle as a decoder module's own window takes it (null: none).
-    virtual void* GetMainWindowHandle() const { return nullptr; }
+    virtual void* GetMainWindowHandle() const = 0;
 
     // ---- oscilloscope (capture thread) ----
-    virtual bool IsScopeConnected() { return false; }
+    virtual bool IsScopeConnected() = 0;
     // The scope's brand code (2: arm the analyzer first).
-    virtual int GetScopeBrand() { return 0; }
-    virtual void ArmScope() {}
-    virtual void ReadScopeCapture() {}
-    virtual void SetScopeSampleRate(int hz) {}
+    virtual int GetScopeBrand() = 0;
+    virtual void ArmScope() = 0;
+    virtual void ReadScopeCapture() = 0;
+    virtual void SetScopeSampleRate(int hz) = 0;
 };
 
 // What the capture side asks of the waveform view beyond CDocView (a view implements it too).

@@ -1,8 +1,6 @@
 // The process-wide document host.
 #include "doc_host.h"
 
-#include "project_file.h"
-
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -36,16 +34,6 @@ bool LookupLocalBarShortcutName(const std::string& name, int& position)
     position = static_cast<int>(names.size());
     names.push_back(name);
     return false;
-}
-
-bool IDocumentHost::LookupBarShortcutName(const std::string& name, int& position)
-{
-    return LookupLocalBarShortcutName(name, position);
-}
-
-void IDocumentHost::AddBarAccelerator(uint32_t commandId, const std::string& barName)
-{
-    GetProjectFileHost().AddBarAccelerator(commandId, barName);
 }
 
 const CDeviceIdentity& CurrentIdentity()

@@ -10,12 +10,16 @@
 #include "platform/profile.h"
 #include "project_file.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -204,6 +208,42 @@ constexpr LadderRow kLadder[] = {
 
 // ---------------------------------------------------------------- sample block
 
+namespace {
+
+// Has a block's pages made ready on another thread for as long as it lives (a large block only;
+// on a system without the request nothing happens).
+class Prefault {
+public:
+    Prefault(uint8_t* block, size_t size)
+    {
+        constexpr size_t kWorthIt = size_t{8} << 20;
+        const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+        if (size < kWorthIt || end <= start)
+            return;
+        try {
+            m_thread = std::thread([start, end] {
+                ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+            // no thread to spare: inflate takes the pages as it goes
+        }
+    }
+    ~Prefault()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Prefault(const Prefault&) = delete;
+    Prefault& operator=(const Prefault&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
+}  // namespace
+
 void CVelmoraDoc::WriteSampleBlock(plat::CArchive& ar) const
 {
     const uint32_t r = m_nBufferSize;
@@ -238,20 +278,53 @@ void CVelmoraDoc::ReadSampleBlock(plat::CArchive& ar)
     ar.Require(l);
     if (r > kMaxSampleBytes || uint64_t{r} > uint64_t{l} * kMaxInflateRatio + kInflateSlack)
         Damaged("The file states more sample memory than its data can hold.");
-    std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[l == 0 ? 1 : l]);
-    if (!packed)
-        Damaged("Not enough memory to read the samples.");
-    ar.ReadBytes(packed.get(), l);
-    if (!AllocateBlock(r)) {
+    // The stream is inflated straight into the sample block as it is read, a piece at a time:
+    // the block is not zeroed first (inflate writes every byte of it) and the packed bytes are
+    // never held whole.
+    if (!AllocateBlock(r, false)) {
         m_nBufferSize = 0;
         Damaged("Not enough memory for the sample memory of the file.");
     }
-    uLongf produced = r;
-    uLong consumed = l;
-    const int rc = uncompress2(m_pSampleBuffer.get(), &produced, packed.get(), &consumed);
+    // Another core gives the block its pages while this one reads and inflates, so inflate
+    // writes into memory that is there already instead of stopping at each new page.
+    const Prefault prefault(m_pSampleBuffer.get(), r);
+    constexpr uint32_t kPiece = 256u << 10;
+    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[std::min(std::max(l, 1u), kPiece)]);
+    z_stream z{};
+    if (!piece || inflateInit(&z) != Z_OK) {
+        std::memset(m_pSampleBuffer.get(), 0, r);
+        Damaged("Not enough memory to read the samples.");
+    }
+    z.next_out = m_pSampleBuffer.get();
+    z.avail_out = r;
+    uint32_t left = l;
+    int rc = Z_OK;
+    try {
+        while (rc == Z_OK && left > 0) {
+            const uint32_t n = std::min(left, kPiece);
+            ar.ReadBytes(piece.get(), n);
+            left -= n;
+            z.next_in = piece.get();
+            z.avail_in = n;
+            // on a full block inflate stops with Z_BUF_ERROR (or Z_OK with input left): damaged
+            rc = inflate(&z, Z_NO_FLUSH);
+            if (rc == Z_OK && z.avail_in > 0)
+                rc = Z_BUF_ERROR;
+        }
+        if (rc == Z_OK && left == 0 && l > 0)
+            rc = inflate(&z, Z_FINISH) == Z_STREAM_END ? Z_STREAM_END : Z_DATA_ERROR;
+    } catch (...) {
+        inflateEnd(&z);
+        std::memset(m_pSampleBuffer.get(), 0, r);
+        throw;
+    }
     // the stream must inflate to exactly R bytes and use exactly L bytes
-    if (rc != Z_OK || produced != r || consumed != l)
+    const bool whole = rc == Z_STREAM_END && z.total_out == r && z.avail_in == 0 && left == 0;
+    inflateEnd(&z);
+    if (!whole) {
+        std::memset(m_pSampleBuffer.get(), 0, r);
         Damaged("The sample memory of the file is damaged.");
+    }
 }
 
 // ---------------------------------------------------------------- document block

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/safe_file.h"
 #include "platform/string_table.h"
 #include "project_file.h"
 
@@ -35,20 +36,14 @@ const plat::StringEntry kProjectStrings[] = {
 
 constexpr const char* kDialogProjectName = "LaProject";
 constexpr const char* kExtensionWithoutDot = "qvs";
-constexpr mode_t kNewFileMode = 0666;
 
 IProjectFileHost g_defaultHost;
 std::atomic<IProjectFileHost*> g_host{nullptr};
 
-// A file written for a save: every write and the final close are checked.
+// A file written for a save: every write is checked (the safe writer checks the rest).
 class CSaveFile : public plat::CFile {
 public:
     explicit CSaveFile(std::FILE* fp) : m_fp(fp) {}
-    ~CSaveFile() override
-    {
-        if (m_fp)
-            std::fclose(m_fp);
-    }
     size_t Read(void*, size_t) override { return 0; }
     void Write(const void* buffer, size_t n) override
     {
@@ -59,93 +54,33 @@ public:
     uint64_t GetPosition() const override { return m_pos; }
     uint64_t GetLength() const override { return m_pos; }
     void Seek(uint64_t) override {}
-    // Flushes the data to the disk and closes; false when any of it failed.
-    bool Finish()
-    {
-        bool ok = std::fflush(m_fp) == 0 && fsync(fileno(m_fp)) == 0;
-        ok = std::fclose(m_fp) == 0 && ok;
-        m_fp = nullptr;
-        return ok;
-    }
 
 private:
     std::FILE* m_fp;
     uint64_t m_pos = 0;
 };
 
-// The process's file mode mask, read without setting it (setting it, even for a moment, changes
-// the files other threads create meanwhile); 022 when the system does not tell.
-mode_t CurrentUmask()
+constexpr size_t kTemporaryRandomChars = 6;  // the random end of the safe writer's names
+
+// Removes the temporary files that saves of target left when they were killed (never the one
+// of the save under way, named keep).
+void RemoveStaleTemporaries(const std::filesystem::path& target, const std::filesystem::path& keep)
 {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 022;
-    mode_t mask = 022;
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "Umask:", 6) != 0)
-            continue;
-        const char* p = line + 6;
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        unsigned value = 0;
-        const char* end = p;
-        while (*end >= '0' && *end <= '7')
-            value = value * 8 + static_cast<unsigned>(*end++ - '0');
-        if (end != p)
-            mask = static_cast<mode_t>(value & 0777);
-        break;
-    }
-    std::fclose(f);
-    return mask;
-}
-
-constexpr int kMaxLinkHops = 40;
-constexpr const char* kTemporaryRandom = "XXXXXX"; // mkstemp's six random characters
-constexpr size_t kTemporaryRandomChars = 6;
-
-// The file a save replaces: a symbolic link is followed to what it names (which may not exist yet).
-std::filesystem::path SaveTarget(const std::filesystem::path& path)
-{
-    std::filesystem::path p = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)))
-            return p;
-        const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
-        if (ec)
-            return p;
-        p = next.is_absolute() ? next : p.parent_path() / next;
-    }
-    return p;
-}
-
-// The temporary file of a save of target: a dot, the file name and six random characters.
-std::string TemporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
-
-// Removes the temporary files that saves of target left when they were killed.
-void RemoveStaleTemporaries(const std::filesystem::path& dir, const std::filesystem::path& target)
-{
-    const std::string prefix = TemporaryPrefix(target);
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty())
+        dir = ".";
+    const std::string prefix = plat::SafeFileTemporaryPrefix(target.filename().string());
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + kTemporaryRandomChars || name.compare(0, prefix.size(), prefix) != 0)
+        if (name.size() != prefix.size() + kTemporaryRandomChars || name.compare(0, prefix.size(), prefix) != 0 ||
+            name == keep.filename().string())
             continue;
         struct stat st {};
         // only plain files of this user: never a link or someone else's file
         if (lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
             unlink(it->path().c_str());
     }
-}
-
-// Permission bits of the saved file: those of the file it replaces, else a new file's.
-mode_t SavedFileMode(const std::filesystem::path& target)
-{
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 0777;  // who may read and write it, never set-user or set-group id
-    return kNewFileMode & ~CurrentUmask();
 }
 
 bool EndsWith(const std::string& s, const char* tail, bool ignoreCase)
@@ -267,41 +202,29 @@ bool CVelmoraDoc::OnSaveDocument(const std::string& path)
     if (!path.empty())
         plat::CProfile::Default()->WriteString("WARNING", "LASTACTIVEDOC", path);
 
-    // written beside the old file (a link's target) and renamed over it only once complete
-    const std::filesystem::path target = path.empty() ? std::filesystem::path() : SaveTarget(path);
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
-    if (!path.empty())
-        RemoveStaleTemporaries(dir, target);
-    std::string pattern = (dir / (TemporaryPrefix(target) + kTemporaryRandom)).string();
-    const int fd = path.empty() ? -1 : mkstemp(pattern.data());
-    bool ok = fd >= 0;
+    // Written beside the old file and renamed over it only once complete. A link of the user's
+    // own is followed to the project it names (it stays a link); one planted by anyone else is
+    // replaced.
+    plat::CSafeFile out(path, plat::CSafeFile::kFollowOwnLink);
+    bool ok = !path.empty() && out.Open();
+    std::FILE* fp = ok ? out.Stream() : nullptr;
+    ok = fp != nullptr;
     if (ok) {
-        fchmod(fd, SavedFileMode(target));
-        std::FILE* fp = fdopen(fd, "wb");
-        if (!fp) {
-            close(fd);
+        RemoveStaleTemporaries(out.Destination(), out.TemporaryPath());
+        CSaveFile file(fp);
+        try {
+            plat::CArchive ar(&file, plat::CArchive::store);
+            Serialize(ar);
+        } catch (const plat::CArchiveException&) {
             ok = false;
-        } else {
-            CSaveFile file(fp);
-            try {
-                plat::CArchive ar(&file, plat::CArchive::store);
-                Serialize(ar);
-                ok = file.Finish();
-            } catch (const plat::CArchiveException&) {
-                ok = false;
-            } catch (const plat::CFileException&) {
-                ok = false;
-            } catch (const std::bad_alloc&) {
-                ok = false;
-            }
+        } catch (const plat::CFileException&) {
+            ok = false;
+        } catch (const std::bad_alloc&) {
+            ok = false;
         }
-        if (ok)
-            ok = std::rename(pattern.c_str(), target.c_str()) == 0;
-        if (!ok)
-            std::remove(pattern.c_str());
+        ok = ok && out.Commit();
     }
+    out.Abandon();
     if (!ok)
         plat::MessageBox(kSaveFailedText, plat::kMessageBoxCaption, plat::MB_ICONWARNING);
     else

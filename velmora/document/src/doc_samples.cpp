@@ -4,7 +4,10 @@
 
 #include "doc_host.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -38,12 +41,21 @@ uint32_t CVelmoraDoc::SampleBufferSize(uint32_t samples, int channels)
     return size > std::numeric_limits<uint32_t>::max() ? 0 : static_cast<uint32_t>(size);
 }
 
-bool CVelmoraDoc::AllocateBlock(uint32_t size)
+bool CVelmoraDoc::AllocateBlock(uint32_t size, bool zeroed)
 {
     FreeSampleBuffer();
-    m_pSampleBuffer.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
+    const size_t n = size == 0 ? 1 : size;
+    m_pSampleBuffer.reset(zeroed ? new (std::nothrow) uint8_t[n]() : new (std::nothrow) uint8_t[n]);
     if (!m_pSampleBuffer)
         return false;
+    // A block of many megabytes on large pages: its first writes take a fraction of the faults.
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    if (n >= 4 * kLargePage) {
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(m_pSampleBuffer.get()) + kLargePage - 1) & ~(kLargePage - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(m_pSampleBuffer.get()) + n) & ~(kLargePage - 1);
+        if (end > start)
+            ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
     m_nAllocatedSize = size;
     m_bBufferRenewed = true;
     return true;
@@ -78,11 +90,16 @@ bool CVelmoraDoc::ReadRawSampleBlock(plat::CArchive& ar)
 {
     const uint32_t size = m_nBufferSize;
     ar.Require(size); // a size beyond the file's end is refused before anything is allocated
-    if (!AllocateBlock(size)) {
+    if (!AllocateBlock(size, false)) {  // the read fills every byte (or the load fails)
         m_nBufferSize = 0;
         return false;
     }
-    ar.ReadBytes(m_pSampleBuffer.get(), size);
+    try {
+        ar.ReadBytes(m_pSampleBuffer.get(), size);
+    } catch (...) {
+        std::memset(m_pSampleBuffer.get(), 0, size);  // nothing of a failed read stays undefined
+        throw;
+    }
     return true;
 }
 

@@ -824,7 +824,9 @@ private:
     mutable std::recursive_mutex m_busMutex;
     std::vector<std::unique_ptr<IDocBus>> m_buses;
 
-    bool AllocateBlock(uint32_t size);
+    // A new sample block of size bytes; zeroed, or (for a reader that writes every byte of it)
+    // left as the system gives it.
+    bool AllocateBlock(uint32_t size, bool zeroed = true);
     void SyncPartnerAfterZoom();
     std::atomic<double> m_dTimePerPixel{0.0};
 

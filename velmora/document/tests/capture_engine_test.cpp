@@ -354,7 +354,8 @@ TEST_F(EngineTest, StopInTheTriggerWaitWithoutReserveDecodesWhatWasWritten)
 }
 
 // A stop during the read lets that pass decode and draw its capture; a stop during the
-// sample decoding ends the decoding at once, without a half-split capture on the screen.
+// sample decoding ends the decoding at once, without a half-split capture on the screen. Either
+// way the statistics follow once, so they show what the waveform shows.
 TEST_F(EngineTest, StopDuringTheReadOrTheDecodingEndsAfterThatPass)
 {
     for (int phase : {kProgressReading, kProgressStep}) {
@@ -362,6 +363,7 @@ TEST_F(EngineTest, StopDuringTheReadOrTheDecodingEndsAfterThatPass)
         const bool decoding = phase == kProgressStep;
         m_host.codes.clear();
         m_host.runEnds = 0;
+        m_host.statisticsUpdates = 0;
         bool asked = false;
         m_host.onProgress = [&](int code) {
             if (code == phase && !asked) {
@@ -375,6 +377,7 @@ TEST_F(EngineTest, StopDuringTheReadOrTheDecodingEndsAfterThatPass)
         EXPECT_EQ(Count(kProgressProcessing), 1);
         EXPECT_EQ(Count(kProgressDrawing), decoding ? 0 : 1);
         EXPECT_EQ(m_doc->HasWaveData(), !decoding);
+        EXPECT_EQ(m_host.statisticsUpdates.load(), 1);
         EXPECT_FALSE(m_doc->m_bRunning.load());
         EXPECT_FALSE(m_doc->m_bStopRequest.load() && m_doc->m_bThreadBusy.load());
         m_host.onProgress = nullptr;

@@ -6,6 +6,7 @@
 
 #include "capture_host.h"
 #include "handshake_wave_view.h"
+#include "host_stubs.h"
 
 #include <zlib.h>
 
@@ -122,10 +123,7 @@ TEST_F(ProjectFileTest, RoundTripKeepsTheCaptureAndWritesTheSameBytes)
     EXPECT_EQ(ReadFile(PathOf("b.qvs")), ReadFile(PathOf("a.qvs")));
 
     // the transition lists decoded from the loaded samples are those of the original
-    struct : ICaptureHost {
-        CIoControl* GetIoControl() override { return nullptr; }
-        void LeaveContrastList(CVelmoraDoc&) override {}
-    } captureHost;
+    velmora_test::CaptureHostStub captureHost;
     ICaptureHost* previous = SetCaptureHost(&captureHost);
     velmora_test::HandshakeWaveView va(a), vb(b);
     a.AddView(&va);
@@ -614,15 +612,24 @@ TEST_F(ProjectFileTest, DamagedFilesFailWithTheMessageAndChangeNothing)
 TEST_F(ProjectFileTest, SampleBlockSizesMustAgree)
 {
     // R one more or one less than the stream inflates to, a huge R, a huge L, a header text without terminator
+    // Also a stream of many pieces (samples that do not compress): it is read and inflated a
+    // piece at a time, and its end, and the end of what the file gives it, must still agree.
     const uint32_t samples = 1024;
-    const std::vector<uint8_t> raw(4096, 0x55);
-    auto build = [&](uint32_t r, int64_t l, bool unterminated) {
+    const std::vector<uint8_t> small(4096, 0x55);
+    std::vector<uint8_t> big(700000);
+    uint32_t seed = 12345;
+    for (uint8_t& b : big) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    auto build = [&](uint32_t r, int64_t l, bool unterminated, const std::vector<uint8_t>& raw, int extra = 0) {
         FileBuilder f;
         f.Header(31100);
         if (unterminated)
             std::memset(&f.b.b[68], 'x', 50);
         f.Items1to8(samples, r);
-        const auto z = Zlib(raw);
+        auto z = Zlib(raw);
+        z.insert(z.end(), static_cast<size_t>(extra), uint8_t{0});  // bytes after the stream's end
         f.b.u32(l < 0 ? static_cast<uint32_t>(z.size()) : static_cast<uint32_t>(l));
         f.Bytes(z).Items10to28();
         f.b.u8(1).u8(0).u8(1);
@@ -636,24 +643,39 @@ TEST_F(ProjectFileTest, SampleBlockSizesMustAgree)
         f.b.u16(0);
         return f.b.b;
     };
+    const uint32_t b = static_cast<uint32_t>(big.size());
     const struct {
         const char* name;
         uint32_t r;
         int64_t l;
         bool unterminated;
         bool ok;
+        const std::vector<uint8_t>* raw;
+        int extra;
     } cases[] = {
-        {"exact", 4096, -1, false, true},        {"inflates long", 4095, -1, false, false},
-        {"inflates short", 4097, -1, false, false}, {"huge R", 0xFFFFFFF0u, -1, false, false},
-        {"huge L", 4096, 0x7FFFFFFF, false, false}, {"text without terminator", 4096, -1, true, false},
+        {"exact", 4096, -1, false, true, &small, 0},
+        {"inflates long", 4095, -1, false, false, &small, 0},
+        {"inflates short", 4097, -1, false, false, &small, 0},
+        {"huge R", 0xFFFFFFF0u, -1, false, false, &small, 0},
+        {"huge L", 4096, 0x7FFFFFFF, false, false, &small, 0},
+        {"text without terminator", 4096, -1, true, false, &small, 0},
+        {"a byte after the stream", 4096, -1, false, false, &small, 1},
+        {"many pieces, exact", b, -1, false, true, &big, 0},
+        {"many pieces, inflates long", b - 1, -1, false, false, &big, 0},
+        {"many pieces, inflates short", b + 1, -1, false, false, &big, 0},
+        {"many pieces, a byte after the stream", b, -1, false, false, &big, 1},
+        {"many pieces, a piece after the stream", b, -1, false, false, &big, 300000},
     };
     for (const auto& c : cases) {
         m_boxes.clear();
-        WriteFile(PathOf("s.qvs"), build(c.r, c.l, c.unterminated));
+        WriteFile(PathOf("s.qvs"), build(c.r, c.l, c.unterminated, *c.raw, c.extra));
         CVelmoraDoc doc;
         EXPECT_EQ(doc.OnOpenDocument(PathOf("s.qvs")), c.ok) << c.name;
         if (!c.ok) {
             EXPECT_EQ(m_boxes, std::vector<std::string>{kLoadFailedText}) << c.name;
+        } else {
+            ASSERT_EQ(doc.GetBufferSize(), c.r) << c.name;
+            EXPECT_TRUE(std::equal(c.raw->begin(), c.raw->end(), doc.GetSampleBuffer())) << c.name;
         }
     }
 }
@@ -821,6 +843,25 @@ TEST_F(ProjectFileTest, SaveKeepsLinksPermissionsAndClearsKilledSaves)
     // no temporary file is left
     EXPECT_EQ(names, (std::vector<std::string>{".other.qvs.k1ll3d", "dangling.qvs", "later.qvs", "link.qvs",
                                                "link2.qvs", "real.qvs"}));
+}
+
+// A link another user planted at the project's name is replaced by the saved project: the file
+// it names stays as it was.
+TEST_F(ProjectFileTest, SaveReplacesALinkOfAnotherUser)
+{
+    namespace fs = std::filesystem;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root to be made";
+    WriteFile(PathOf("victim.txt"), {1, 2, 3});
+    fs::create_symlink("victim.txt", PathOf("planted.qvs"));
+    ASSERT_EQ(lchown(PathOf("planted.qvs").c_str(), 65534, 65534), 0);
+    CVelmoraDoc doc;
+    MakeCapture(doc);
+    ASSERT_TRUE(Save(doc, "planted.qvs"));
+    EXPECT_EQ(ReadFile(PathOf("victim.txt")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PathOf("planted.qvs"))));
+    CVelmoraDoc back;
+    EXPECT_TRUE(back.OnOpenDocument(PathOf("planted.qvs")));
 }
 
 // A replaced file keeps who may read and write it, never its set-user or set-group id bit; a new

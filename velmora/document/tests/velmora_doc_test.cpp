@@ -4,6 +4,7 @@
 #include "velmora_doc.h"
 
 #include "doc_host.h"
+#include "host_stubs.h"
 #include "known_model_host.h"
 #include "param_tables.h"
 #include "platform/archive.h"
@@ -23,7 +24,7 @@ using namespace velmora;
 
 namespace {
 
-class FakeHost : public IDocumentHost {
+class FakeHost : public velmora_test::WithoutProgram<> {
 public:
     explicit FakeHost(uint16_t model) { identity.SetModelId(model); }
     const CDeviceIdentity& GetIdentity() const override { return identity; }

@@ -15,6 +15,7 @@
 #include "param_class.h"
 #include "platform/c_number.h"
 #include "platform/message_box.h"
+#include "platform/safe_file.h"
 #include "platform/string_table.h"
 #include "velmora_doc.h"
 
@@ -225,9 +226,10 @@ bool RunExportParts(const ExportRun& run, std::unique_ptr<CExportPin> pin)
     const std::string first = ExportPartPath(run.plan, 0);
     for (int k = 0; k < std::max(run.parts, 1); ++k) {
         const std::string path = ExportPartPath(run.plan, k);
-        errno = 0;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        int error = errno;
+        // Each part is written as a new file that takes the part's name once it is complete.
+        plat::CSafeFile part(path);
+        FILE* f = part.Open() ? part.Stream() : nullptr;
+        int error = part.Error();
         bool written = f != nullptr;
         bool cut = false;
         if (f) {
@@ -236,15 +238,17 @@ bool RunExportParts(const ExportRun& run, std::unique_ptr<CExportPin> pin)
             written = file.Ok();
             error = file.Error();
             cut = file.Stopped();
-            errno = 0;
-            if (std::fclose(f) != 0 && written) {
+            if (cut)
+                part.Abandon();
+            else if (written && !part.Commit()) {
                 written = false;
-                error = errno;
+                error = part.Error();
             }
         }
         if (!written) {
             // A failed export leaves nothing of itself (a retry with the same name must work):
             // its parts, the half-written one too, and the folder it made.
+            part.Abandon();
             RemoveFailedExport(run.plan, f ? k + 1 : k);
             ShowExportFileFailure(error);
             return end(false);

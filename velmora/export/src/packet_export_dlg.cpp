@@ -426,13 +426,39 @@ void InstallPacketExportDialog()
     SetPacketExportFactory(std::move(f));
 }
 
+namespace {
+
+ExportFileOpener& InstalledFileOpener()
+{
+    static ExportFileOpener opener;
+    return opener;
+}
+
+// Opens an exported file on the desktop; says so when nothing could.
+void OpenExportedFile(const std::string& path)
+{
+    const ExportFileOpener& opener = InstalledFileOpener();
+    const bool opened =
+        opener ? opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    if (!opened)
+        plat::MessageBox(kExportViewerMissingText + path, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
+}
+
+}  // namespace
+
+ExportFileOpener SetExportFileOpener(ExportFileOpener opener)
+{
+    std::swap(InstalledFileOpener(), opener);
+    return opener;
+}
+
 void InstallPacketExport()
 {
     InstallPacketExportDialog();
     InstallPacketExportThread();
     PacketExportHooks hooks;
     hooks.open = [](const std::string& path) {
-        plat::UiCall::Post([path] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))); });
+        plat::UiCall::Post([path] { OpenExportedFile(path); });
     };
     SetPacketExportHooks(std::move(hooks));
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "packet_export.h"
@@ -126,7 +127,15 @@ private:
 // Installs the dialog as the packet list's export dialog.
 void InstallPacketExportDialog();
 // The packet-list export of the program: the dialog, the export thread, and its reports to the
-// main frame (the busy indicator closes) and the desktop (a finished file opens).
+// main frame (the busy indicator closes) and the desktop (a finished file opens; when the desktop
+// has no program for it, a message says so).
 void InstallPacketExport();
+
+// The text of the message when no program of the desktop opens an exported file (its path follows).
+inline constexpr const char* kExportViewerMissingText = "No program to open the export file is available: ";
+// Replaces the desktop's opener of exported files (tests); empty: the desktop's again. The opener
+// answers false when nothing could open the file. Gives the previous one.
+using ExportFileOpener = std::function<bool(const std::string& path)>;
+ExportFileOpener SetExportFileOpener(ExportFileOpener opener);
 
 }  // namespace velmora

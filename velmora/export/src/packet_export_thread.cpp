@@ -12,6 +12,7 @@
 
 #include "device_identity.h"
 #include "doc_host.h"
+#include "platform/safe_file.h"
 #include "packet_export_file.h"
 #include "param_class.h"
 #include "platform/message_box.h"
@@ -206,24 +207,7 @@ bool StampFileSize(const std::string& path)
     const std::string stamped = marker + plat::FormatC("%lld KB", static_cast<long long>(text.size() / 1024));
     text.replace(at, lineEnd - at, stamped);
     // Written beside the file and renamed over it, so a failed write leaves the file as it was.
-    const std::string temp = path + ".stamp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return plat::WriteFileSafely(path, text);
 }
 
 void ShowExportFileFailure(int error)

@@ -4,6 +4,8 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,8 +168,8 @@ TEST_F(PartsFixture, FailuresAreReportedAndNothingIsCalledWritten)
 }
 
 // A disk that fills up: the export ends with the low-disk message, nothing stays under the
-// target's name, and the next export runs. First a file whose writes fail as on a full disk
-// (a link to /dev/full), then a real tmpfs of 1 MB in a mount namespace of its own, where the
+// target's name, and the next export runs. First writes that fail as on a full disk (the write
+// hook), then a real tmpfs of 1 MB in a mount namespace of its own, where the
 // system allows one (the case runs itself again inside it).
 TEST_F(PartsFixture, AFullDiskEndsTheExportWithItsMessageAndLeavesNothing)
 {
@@ -187,14 +189,31 @@ TEST_F(PartsFixture, AFullDiskEndsTheExportWithItsMessageAndLeavesNothing)
         EXPECT_TRUE(messages.empty());
         return;
     }
-    const fs::path link = dir / "full.csv";
-    fs::create_symlink("/dev/full", link);
-    EXPECT_FALSE(RunPacketExport(*bigJob(link)));
+    const fs::path full = dir / "full.csv";
+    PacketExportHooks failing = GetPacketExportHooks();
+    size_t room = 64 * 1024;
+    failing.write = [&room](const void* data, size_t size, FILE* file) -> size_t {
+        if (size > room) {
+            errno = ENOSPC;
+            return 0;
+        }
+        room -= size;
+        return std::fwrite(data, 1, size, file);
+    };
+    const PacketExportHooks kept = SetPacketExportHooks(failing);
+    EXPECT_FALSE(RunPacketExport(*bigJob(full)));
+    SetPacketExportHooks(kept);
     EXPECT_EQ(messages, std::vector<std::string>{kFull});
-    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));  // nothing under the target's name
+    EXPECT_FALSE(fs::exists(fs::symlink_status(full)));  // nothing under the target's name
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string().rfind(".full.csv", 0), 0u) << e.path();  // nor beside it
     messages.clear();
-    ASSERT_TRUE(RunPacketExport(*Job(link.string(), 5, 1, 5, 100)));
-    EXPECT_EQ(Packets(link), (std::vector<int>{1, 2, 3, 4, 5}));
+    // A link at the name (here to the full device) is replaced by the export, never written through.
+    fs::create_symlink("/dev/full", full);
+    ASSERT_TRUE(RunPacketExport(*Job(full.string(), 5, 1, 5, 100)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(full)));
+    EXPECT_EQ(Packets(full), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(messages.empty());
 
     const fs::path mountPoint = dir / "tmpfs";
     fs::create_directory(mountPoint);

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "modal_answer.h"
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -155,7 +157,7 @@ TEST_F(WaveDialogFixture, LinesPerFileFromTheProfileAndItsRefusals)
     C<QCheckBox>(*d, CWaveExportDlg::kIdAutoOpen)->setChecked(false);
     Choose(*d, CWaveExportDlg::kIdFrom, 2);
     Choose(*d, CWaveExportDlg::kIdTo, 3);
-    d->selectFile(QString::fromStdString((dir / "run.txt").string()));
+    velmora_test::ChooseFile(*d, QString::fromStdString((dir / "run.txt").string()));
     d->accept();
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(profile.profile->GetInt("WaveExoprt", "Max", 0), 2500);
@@ -373,7 +375,7 @@ TEST_F(CommandFixture, RequestsFromTheDialogsChoices)
                 Type(d, CWaveExportDlg::kIdToEdit, c.toText);
             Choose(d, CWaveExportDlg::kIdDataFormat, 2);  // Decimal(Signed)
             d.selectNameFilter(c.filter);
-            d.selectFile(QString::fromStdString(P(c.name)));
+            velmora_test::ChooseFile(d, QString::fromStdString(P(c.name)));
         });
         ASSERT_TRUE(r) << c.what;
         ASSERT_EQ(started.size(), 1u) << c.what;
@@ -407,14 +409,14 @@ TEST_F(CommandFixture, NothingStartsWithoutDocumentOnCancelOrNo)
 {
     CExportRequest request;
     EXPECT_FALSE(RunExportWaveform(nullptr, request, Hooks()));
-    EXPECT_FALSE(Run([&](CWaveExportDlg& d) { d.selectFile(QString::fromStdString(P("c.csv"))); }, false));
+    EXPECT_FALSE(Run([&](CWaveExportDlg& d) { velmora_test::ChooseFile(d, QString::fromStdString(P("c.csv"))); }, false));
     // An existing file: No keeps it as it was, Yes starts the export.
     const std::string existing = P("old.csv");
     std::ofstream(existing) << "keep";
     answer = plat::IDNO;
     auto fill = [&](CWaveExportDlg& d) {
         d.selectNameFilter("CSV Files(*.csv)");
-        d.selectFile(QString::fromStdString(existing));
+        velmora_test::ChooseFile(d, QString::fromStdString(existing));
     };
     EXPECT_FALSE(Run(fill));
     ASSERT_EQ(messages.size(), 1u);
@@ -433,7 +435,7 @@ TEST_F(CommandFixture, NothingStartsWithoutDocumentOnCancelOrNo)
     answer = plat::IDOK;
     EXPECT_FALSE(Run([&](CWaveExportDlg& d) {
         C<QLineEdit>(d, CWaveExportDlg::kIdLines)->setText("");
-        d.selectFile(QString::fromStdString(P("n.csv")));
+        velmora_test::ChooseFile(d, QString::fromStdString(P("n.csv")));
         d.accept();
         EXPECT_TRUE(d.result() != QDialog::Accepted);
         d.reject();

@@ -3,10 +3,12 @@
 // the document's hold that ends the busy indicator however late it comes up.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -275,10 +277,27 @@ TEST_F(WaveParts, RefusalsWriteNothing)
 
 TEST_F(WaveParts, AStampThatFailsIsReportedAndTheFileStillOpens)
 {
-    fs::create_directory(dir / "one.txt.stamp");  // the stamp's side file cannot be made
+    // The stamped file is a few bytes longer than the export: with a file size limit of the
+    // export's own size, the export is written and the stamp's new file cannot be.
+    fs::create_directory(dir / "probe");
+    WaveExportJob probe = Job("probe/one.txt", false);  // not opened: not stamped
+    probe.request.linesPerFile = 60000;
+    ASSERT_TRUE(RunWaveExport(probe));
+    const auto size = fs::file_size(dir / "probe" / "one.txt");
+    opened.clear();
+    messages.clear();
     WaveExportJob job = Job("one.txt", true);
     job.request.linesPerFile = 60000;
-    ASSERT_TRUE(RunWaveExport(job));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit lower = old;
+    lower.rlim_cur = static_cast<rlim_t>(size);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lower), 0);
+    const bool ran = RunWaveExport(job);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, signal);
+    ASSERT_TRUE(ran);
     EXPECT_EQ(messages, std::vector<std::string>{"Write EcPortFile Size Error"});
     EXPECT_NE(Read(dir / "one.txt").find("//File size:\r\n"), std::string::npos);  // left as it was
     EXPECT_EQ(opened.size(), 1u);

@@ -47,166 +47,97 @@ constexpr const char* kSettingSection = "setting";
 constexpr const char* kSycrunKey = "sycrun";
 // The installed capture host: it outlives every frame, because the capture thread's last
 // call (the end of a run) is queued and may arrive after a frame has gone.
+// Installed as the capture host for the frame's lifetime and beyond: every call goes to the
+// frame while it exists; once it is gone the calls answer as a program without a main frame.
 class CCaptureHostForwarder : public ICaptureHost {
 public:
     QPointer<CMainFrame> frame;
-    CIoControl* GetIoControl() override { return frame ? frame->GetIoControl() : nullptr; }
+    CIoControl* GetIoControl() override { return frame ? Host().GetIoControl() : nullptr; }
     bool HasMainFrame() const override { return frame != nullptr; }
-    bool IsContrastIdle() const override { return !frame || frame->IsContrastIdle(); }
-    void OnProgress(int code) override
+    bool IsContrastIdle() const override { return !frame || Host().IsContrastIdle(); }
+    void OnProgress(int code) override { Call([&](ICaptureHost& h) { h.OnProgress(code); }); }
+    void OnRunEnd() override { Call([](ICaptureHost& h) { h.OnRunEnd(); }); }
+    void SetCaptureDoc(CVelmoraDoc* doc) override { Call([&](ICaptureHost& h) { h.SetCaptureDoc(doc); }); }
+    void NotifyRunState(int code) override { Call([&](ICaptureHost& h) { h.NotifyRunState(code); }); }
+    void RefreshPacketList() override { Call([](ICaptureHost& h) { h.RefreshPacketList(); }); }
+    void UpdateStatistics(CVelmoraDoc* doc) override { Call([&](ICaptureHost& h) { h.UpdateStatistics(doc); }); }
+    void RefreshMemoryAnalyzer() override { Call([](ICaptureHost& h) { h.RefreshMemoryAnalyzer(); }); }
+    void RefreshContrast() override { Call([](ICaptureHost& h) { h.RefreshContrast(); }); }
+    void RunModuleContrast(int flag) override { Call([&](ICaptureHost& h) { h.RunModuleContrast(flag); }); }
+    void ShowDisconnectedStatus() override { Call([](ICaptureHost& h) { h.ShowDisconnectedStatus(); }); }
+    void SetLoadingStage(int stage) override { Call([&](ICaptureHost& h) { h.SetLoadingStage(stage); }); }
+    void ShowLoadingIndicator(bool show) override { Call([&](ICaptureHost& h) { h.ShowLoadingIndicator(show); }); }
+    void InvalidateLoadingIndicator() override { Call([](ICaptureHost& h) { h.InvalidateLoadingIndicator(); }); }
+    void RefreshZoomDisplay(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.RefreshZoomDisplay(doc); }); }
+    void RefreshDelayDisplay(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.RefreshDelayDisplay(doc); }); }
+    void FillZoomPercentList() override { Call([](ICaptureHost& h) { h.FillZoomPercentList(); }); }
+    void FillZoomTimeList() override { Call([](ICaptureHost& h) { h.FillZoomTimeList(); }); }
+    void UpdateZoomText(double zoom) override { Call([&](ICaptureHost& h) { h.UpdateZoomText(zoom); }); }
+    void ShowTriggerDelay(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.ShowTriggerDelay(doc); }); }
+    void RefreshTriggerBoxes(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.RefreshTriggerBoxes(doc); }); }
+    void RefreshDelayBox(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.RefreshDelayBox(doc); }); }
+    void SetTriggerCountText(const std::string& text) override
     {
-        if (frame)
-            frame->OnProgress(code);
+        Call([&](ICaptureHost& h) { h.SetTriggerCountText(text); });
     }
-    void OnRunEnd() override
+    void SetTriggerPositionText(const std::string& text) override
     {
-        if (frame)
-            frame->OnRunEnd();
+        Call([&](ICaptureHost& h) { h.SetTriggerPositionText(text); });
     }
-    void SetCaptureDoc(CVelmoraDoc* doc) override
+    void SetTriggerPageText(const std::string& text) override
     {
-        if (frame)
-            frame->SetCaptureDoc(doc);
+        Call([&](ICaptureHost& h) { h.SetTriggerPageText(text); });
     }
-    void RefreshPacketList() override
+    void SetTriggerDelayText(const std::string& text) override
     {
-        if (frame)
-            frame->RefreshPacketList();
+        Call([&](ICaptureHost& h) { h.SetTriggerDelayText(text); });
     }
-    void SetPacketListDoc(CVelmoraDoc& doc) override
+    void UpdateStatusBar(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.UpdateStatusBar(doc); }); }
+    void UpdateIndexModeButton() override { Call([](ICaptureHost& h) { h.UpdateIndexModeButton(); }); }
+    void LoadToolbarState() override { Call([](ICaptureHost& h) { h.LoadToolbarState(); }); }
+    void EnableFontSizeBox(bool on) override { Call([&](ICaptureHost& h) { h.EnableFontSizeBox(on); }); }
+    void SetItemHeightText(const std::string& text) override
     {
-        if (frame)
-            frame->SetPacketListDoc(&doc);
+        Call([&](ICaptureHost& h) { h.SetItemHeightText(text); });
     }
-    void UpdateStatistics(CVelmoraDoc* doc) override
-    {
-        if (frame)
-            frame->UpdateStatistics(doc);
-    }
-    void RefreshMemoryAnalyzer() override
-    {
-        if (frame)
-            frame->RefreshMemoryAnalyzer();
-    }
-    void NotifyRunState(int code) override
-    {
-        if (frame)
-            frame->NotifyRunState(code);
-    }
-    void ShowDisconnectedStatus() override
-    {
-        if (frame)
-            frame->ShowDisconnectedStatus();
-    }
-    // The capture's stages show on the frame's run clock.
-    void SetLoadingStage(int stage) override
-    {
-        if (frame)
-            frame->SetRunClockPhase(stage);
-    }
-    void ShowLoadingIndicator(bool show) override
-    {
-        if (frame)
-            frame->ShowRunClock(show);
-    }
-    void InvalidateLoadingIndicator() override
-    {
-        if (frame)
-            frame->ResetRunClock();
-    }
-    void UpdateStatusBar(CVelmoraDoc&) override
-    {
-        if (frame)
-            frame->ShowDelayTimeText();
-    }
+    void SetFontSizeText(const std::string& text) override { Call([&](ICaptureHost& h) { h.SetFontSizeText(text); }); }
     void SetFrequencyText(const std::string& text) override
     {
-        if (frame)
-            frame->SetFrequencyText(text);
+        Call([&](ICaptureHost& h) { h.SetFrequencyText(text); });
     }
-    void RefreshSamplingBoxes(CVelmoraDoc& doc) override
-    {
-        if (frame)
-            frame->RefreshSamplingBoxes(doc);
-    }
+    void RefreshSamplingBoxes(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.RefreshSamplingBoxes(doc); }); }
     bool RunTriggerModuleWarning(const std::string& text, bool& dontShowAgain) override
     {
-        auto profile = plat::CProfile::Default();
-        if (!frame || !profile)
-            return ICaptureHost::RunTriggerModuleWarning(text, dontShowAgain);
-        CTriggerModuleWarningDlg dlg(*profile, frame);
-        const bool yes = RunModal(dlg) == QDialog::Accepted;
-        dontShowAgain = dlg.SilenceBox()->isChecked();
-        return yes;
+        return frame ? Host().RunTriggerModuleWarning(text, dontShowAgain)
+                     : ICaptureHost::RunTriggerModuleWarning(text, dontShowAgain);
     }
-    void FillZoomPercentList() override
-    {
-        if (frame)
-            frame->FillZoomPercentList();
-    }
-    void FillZoomTimeList() override
-    {
-        if (frame)
-            frame->FillZoomTimeList();
-    }
-    void UpdateZoomText(double zoom) override
-    {
-        if (frame)
-            frame->UpdateZoomText(zoom);
-    }
-    void UpdateIndexModeButton() override
-    {
-        if (frame)
-            frame->UpdateIndexModeButton();
-    }
-    void LoadToolbarState() override
-    {
-        if (frame)
-            frame->LoadToolbarState();
-    }
-    void RefreshZoomDisplay(CVelmoraDoc& doc) override
-    {
-        if (frame)
-            frame->RefreshZoomDisplay(doc);
-    }
-    bool IsListingFrameActive() const override { return frame && frame->IsListingFrameActive(); }
+    void SetPacketListDoc(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.SetPacketListDoc(doc); }); }
+    void SyncPartnerView(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.SyncPartnerView(doc); }); }
+    IDocContrast* GetContrast() override { return frame ? Host().GetContrast() : nullptr; }
+    void LeaveContrastList(CVelmoraDoc& doc) override { Call([&](ICaptureHost& h) { h.LeaveContrastList(doc); }); }
+    bool IsListingFrameActive() const override { return frame && Host().IsListingFrameActive(); }
     std::string GetDocumentTitle(const CVelmoraDoc& doc) const override
     {
-        return frame ? frame->GetDocumentTitle(doc) : std::string();
+        return frame ? Host().GetDocumentTitle(doc) : std::string();
     }
-    int TakeCopyNumber() override { return frame ? frame->TakeCopyNumber() : 2; }
-    void SetRunAgain() override
+    int TakeCopyNumber() override { return frame ? Host().TakeCopyNumber() : 2; }
+    void SetRunAgain() override { Call([](ICaptureHost& h) { h.SetRunAgain(); }); }
+    bool OpenDocumentWindow(const std::string& path) override { return frame && Host().OpenDocumentWindow(path); }
+    void AddRecentFile(const std::string& path) override { Call([&](ICaptureHost& h) { h.AddRecentFile(path); }); }
+    void* GetMainWindowHandle() const override { return frame ? Host().GetMainWindowHandle() : nullptr; }
+    bool IsScopeConnected() override { return frame && Host().IsScopeConnected(); }
+    int GetScopeBrand() override { return frame ? Host().GetScopeBrand() : 0; }
+    void ArmScope() override { Call([](ICaptureHost& h) { h.ArmScope(); }); }
+    void ReadScopeCapture() override { Call([](ICaptureHost& h) { h.ReadScopeCapture(); }); }
+    void SetScopeSampleRate(int hz) override { Call([&](ICaptureHost& h) { h.SetScopeSampleRate(hz); }); }
+
+private:
+    ICaptureHost& Host() const { return *frame; }
+    template <class F>
+    void Call(F&& fn)
     {
         if (frame)
-            frame->SetRunAgain();
-    }
-    bool OpenDocumentWindow(const std::string& path) override { return frame && frame->OpenDocumentWindow(path); }
-    void AddRecentFile(const std::string& path) override
-    {
-        if (frame)
-            static_cast<ICaptureHost&>(*frame).AddRecentFile(path);
-    }
-    void* GetMainWindowHandle() const override { return frame ? frame->GetMainWindowHandle() : nullptr; }
-    IDocContrast* GetContrast() override { return frame ? frame->GetContrast() : nullptr; }
-    void LeaveContrastList(CVelmoraDoc& doc) override
-    {
-        if (frame)
-            frame->LeaveContrastList(doc);
-    }
-    void RefreshContrast() override
-    {
-        if (frame)
-            frame->RefreshContrast();
-    }
-    void RunModuleContrast(int flag) override
-    {
-        if (frame)
-            frame->RunModuleContrast(flag);
-    }
-    void SyncPartnerView(CVelmoraDoc& doc) override
-    {
-        if (frame)
-            frame->SyncPartnerView(doc);
+            fn(Host());
     }
 };
 
@@ -217,6 +148,17 @@ CCaptureHostForwarder& Forwarder()
 }
 
 }  // namespace
+
+bool CMainFrame::RunTriggerModuleWarning(const std::string& text, bool& dontShowAgain)
+{
+    auto profile = m_setup.profile ? m_setup.profile : plat::CProfile::Default();
+    if (!profile)
+        return ICaptureHost::RunTriggerModuleWarning(text, dontShowAgain);
+    CTriggerModuleWarningDlg dlg(*profile, this);
+    const bool yes = RunModal(dlg) == QDialog::Accepted;
+    dontShowAgain = dlg.SilenceBox()->isChecked();
+    return yes;
+}
 
 QRect FirstStartWindowRect(const QRect& available)
 {

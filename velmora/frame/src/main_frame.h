@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -340,6 +341,8 @@ public:
     void SetRateText(const std::string& text) override;
 
     // ---- toolbars ----
+    // True when the document is the active child window's.
+    bool IsActiveDoc(const CVelmoraDoc& doc) const;
     CMainToolbars& Toolbars() const { return *m_toolbars; }
     // What the value boxes do to the active document.
     CBoxCommands& BoxCommands() const;
@@ -374,6 +377,32 @@ public:
 
     // ICaptureHost
     CIoControl* GetIoControl() override { return m_setup.io; }
+    bool HasMainFrame() const override { return true; }
+    // The capture's stages show on the frame's run clock.
+    void SetLoadingStage(int stage) override { SetRunClockPhase(stage); }
+    void ShowLoadingIndicator(bool show) override { ShowRunClock(show); }
+    void InvalidateLoadingIndicator() override { ResetRunClock(); }
+    void UpdateStatusBar(CVelmoraDoc&) override { ShowDelayTimeText(); }
+    // The warning dialog with its "Don't show me this warning again." box.
+    bool RunTriggerModuleWarning(const std::string& text, bool& dontShowAgain) override;
+    // The trigger toolbar's boxes for the document when it is the active one: count, page and
+    // position, the delay (clocks in sampling-site mode, else a time), and texts the document gives.
+    void RefreshTriggerBoxes(CVelmoraDoc& doc) override;
+    void RefreshDelayBox(CVelmoraDoc& doc) override;
+    void ShowTriggerDelay(CVelmoraDoc& doc) override;
+    void RefreshDelayDisplay(CVelmoraDoc& doc) override { ShowTriggerDelay(doc); }
+    void SetTriggerDelayText(const std::string& text) override;
+    // The Height and Font Size boxes after Customize.
+    void EnableFontSizeBox(bool on) override;
+    void SetItemHeightText(const std::string& text) override;
+    void SetFontSizeText(const std::string& text) override;
+    // The frame holds no oscilloscope of its own: a document reaches its scope through its DSO
+    // module's hooks, so without them there is no scope to arm, read or clock.
+    bool IsScopeConnected() override { return false; }
+    int GetScopeBrand() override { return 0; }
+    void ArmScope() override {}
+    void ReadScopeCapture() override {}
+    void SetScopeSampleRate(int) override {}
     void OnProgress(int code) override { OnProgressMessage(code); }
     void OnRunEnd() override;
     void SetCaptureDoc(CVelmoraDoc* doc) override { m_captureDoc = doc; }
@@ -503,6 +532,13 @@ public:
     void SetMemoryAnalyzerDoc(CVelmoraDoc* doc) override;
     // After a capture: the shown analyzer refreshed.
     void RefreshMemoryAnalyzer() override;
+    // A document deleted all its rows (any thread): the panels that show rows of the active
+    // document, statistics and memory analyzer, are refreshed once the UI thread sees the mark.
+    void MarkRowsRefresh();
+    // After Sampling Setup: the trigger-count box shows the active document's count (1 when out of
+    // range) over its eight counts, and the trigger-page list is bounded by the document's depth.
+    void RefillTriggerCountList();
+    void BoundTriggerPageCount();
     // Shows or hides the packet list's bar; a shown list is refreshed.
     bool ShowPacketList(bool show);
 
@@ -598,6 +634,7 @@ private:
     std::vector<std::unique_ptr<CFrameDocument>> m_docs;
     int m_newDocCounter = 0;
     bool m_pendingSingleRun = false;
+    std::atomic<bool> m_rowsRefreshMark{false};
     int m_copyCounter = 2;  // numbers the copies a data contrast keeps
     CVelmoraDoc* m_captureDoc = nullptr;
     FrameFileDialogs m_dialogs;

@@ -2,6 +2,8 @@
 // the "Statistics Window..." and "Memory Analyzer ..." commands with their
 // update rules, the documents they are handed and their refresh after a capture.
 #include <QMdiArea>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include "cool_bar.h"
@@ -260,6 +262,25 @@ void CMainFrame::RefreshMemoryAnalyzer()
 {
     if (IMemoryAnalyzerPanel* memory = GetMemoryAnalyzer(); memory && IsMemoryAnalyzerVisible())
         memory->RefreshAfterCapture();
+}
+
+void CMainFrame::MarkRowsRefresh()
+{
+    if (m_rowsRefreshMark.exchange(true))
+        return;  // a refresh is already on its way
+    QPointer<CMainFrame> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->m_rowsRefreshMark = false;
+            CFrameDocument* active = self->GetActiveDocument();
+            if (active)
+                self->UpdateStatistics(&active->GetDoc());
+            self->RefreshMemoryAnalyzer();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- a document goes ----

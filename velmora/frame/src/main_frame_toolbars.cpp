@@ -44,6 +44,8 @@ void ShowChoice(QComboBox* box, int index, const std::string& text)
         box->setEditText(known ? QString::number(kPageCounts[static_cast<size_t>(index)]) : QString::fromStdString(text));
 }
 
+constexpr int kMaxTriggerCount = 65535;
+
 void ShowText(QComboBox* box, const std::string& text)
 {
     if (box && box->isEditable())
@@ -76,11 +78,12 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
 
 void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
 {
-    // A right click on a toolbar or on the empty dock area beside them opens the toolbar menu.
+    // A right click on a toolbar, on the empty dock area beside them or on the menu bar (the
+    // frame's part the window manager leaves to it) opens the toolbar menu.
     QWidget* child = childAt(event->pos());
     bool onToolbar = false;
     for (QWidget* w = child; w && w != this; w = w->parentWidget())
-        onToolbar = onToolbar || qobject_cast<QToolBar*>(w) != nullptr;
+        onToolbar = onToolbar || qobject_cast<QToolBar*>(w) != nullptr || qobject_cast<QMenuBar*>(w) != nullptr;
     const int dockTop = menuBar() ? menuBar()->geometry().bottom() : 0;
     const int dockBottom = centralWidget() ? centralWidget()->geometry().top() : 0;
     const bool onDockArea = !child && event->pos().y() > dockTop && event->pos().y() < dockBottom;
@@ -143,6 +146,68 @@ void CMainFrame::SetTriggerCountText(const std::string& text) { ShowText(m_toolb
 void CMainFrame::SetRateText(const std::string& text) { ShowText(m_toolbars->RateBox(), text); }
 
 void CMainFrame::SetTriggerPositionText(const std::string& text) { ShowText(m_toolbars->TriggerPosBox(), text); }
+
+void CMainFrame::RefillTriggerCountList()
+{
+    CFrameDocument* active = GetActiveDocument();
+    QComboBox* box = m_toolbars->TriggerCountBox();
+    box->blockSignals(true);
+    box->clear();
+    for (int c : kPageCounts)
+        box->addItem(QString::number(c));
+    const int count = active ? active->GetDoc().GetParam().GetTriggerCount() : 1;
+    ShowText(box, std::to_string(count >= 1 && count <= kMaxTriggerCount ? count : 1));
+    box->blockSignals(false);
+}
+
+void CMainFrame::BoundTriggerPageCount()
+{
+    QComboBox* box = m_toolbars->TriggerPageBox();
+    box->blockSignals(true);
+    if (FillTriggerPageList())
+        BoxCommands().CheckTriggerPage();
+    box->blockSignals(false);
+}
+
+bool CMainFrame::IsActiveDoc(const CVelmoraDoc& doc) const
+{
+    CFrameDocument* active = GetActiveDocument();
+    return active && &active->GetDoc() == &doc;
+}
+
+void CMainFrame::RefreshTriggerBoxes(CVelmoraDoc& doc)
+{
+    if (IsActiveDoc(doc))
+        BoxCommands().ShowTriggerSettings();
+}
+
+void CMainFrame::RefreshDelayBox(CVelmoraDoc& doc)
+{
+    if (IsActiveDoc(doc))
+        BoxCommands().ShowDocTriggerDelay();
+}
+
+void CMainFrame::ShowTriggerDelay(CVelmoraDoc& doc)
+{
+    if (IsActiveDoc(doc))
+        BoxCommands().ShowTriggerDelay(doc.GetParam().GetTriggerDelay());
+}
+
+void CMainFrame::SetTriggerDelayText(const std::string& text)
+{
+    if (QLineEdit* edit = m_toolbars->TriggerDelayEdit())
+        edit->setText(QString::fromStdString(text));
+}
+
+void CMainFrame::EnableFontSizeBox(bool on)
+{
+    CFrameDocument* active = GetActiveDocument();
+    m_toolbars->FontSizeBox()->setEnabled(on && active && !active->IsRunning());
+}
+
+void CMainFrame::SetItemHeightText(const std::string& text) { ShowText(m_toolbars->HeightBox(), text); }
+
+void CMainFrame::SetFontSizeText(const std::string& text) { ShowText(m_toolbars->FontSizeBox(), text); }
 
 void CMainFrame::SetTriggerCountChoice(int index, const std::string& editText)
 {

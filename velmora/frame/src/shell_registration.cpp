@@ -1,5 +1,7 @@
 #include "shell_registration.h"
 
+#include "platform/safe_file.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,14 +35,7 @@ bool WriteWhole(const fs::path& file, const std::string& text)
 {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    const fs::path temp = file.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << text) || !out.flush())
-            return false;
-    }
-    fs::rename(temp, file, ec);
-    return !ec;
+    return plat::WriteFileSafely(file.string(), text);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "doc_window.h"
+#include "modal_answer.h"
 #include "file_dialogs.h"
 #include "frame_fixture.h"
 #include "platform/painter.h"
@@ -243,7 +244,7 @@ TEST_F(MainFrameTest, DialogsShowAndTakeTheHeaderTexts)
     EXPECT_EQ(save.findChild<QLineEdit*>("NoteTitle")->maxLength(), 49);
     project->setText("Twenty characters!!X");
     save.findChild<QPlainTextEdit*>("NoteMemo")->setPlainText(QString(200, 'n'));
-    save.selectFile(FileName(m_dir, "DATA.QVS"));
+    velmora_test::ChooseFile(save, FileName(m_dir, "DATA.QVS"));
     save.TakeResult();
     EXPECT_EQ(data.project, "Twenty characters!!");
     EXPECT_EQ(data.note, std::string(149, 'n'));

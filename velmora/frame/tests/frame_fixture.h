@@ -14,6 +14,7 @@
 
 #include "capture_host.h"
 #include "decoding_host.h"
+#include "host_stubs.h"
 #include "hwproc_sim.h"
 #include "io_control.h"
 #include "main_frame.h"
@@ -52,7 +53,7 @@ protected:
 
         ASSERT_NO_FATAL_FAILURE(velmora_test::OpenSimulatedUnit(m_io));
         ASSERT_EQ(m_io.GetState(), 1);
-        m_docHost = std::make_unique<CProgramDocumentHost>(m_io, m_options);
+        m_docHost = std::make_unique<velmora_test::WithoutApplication<CProgramDocumentHost>>(m_io, m_options);
         SetDocumentHost(m_docHost.get());
         param_tables::SetModelSource([this] { return param_tables::MakeModelInfo(m_io.GetIdentity(), &m_options); });
         InstallDecodingHost({}, [this] { return m_io.GetModelId(); });

@@ -6,6 +6,7 @@
 // question and writes nothing.
 #include "python_csv.h"
 #include "frame_fixture.h"
+#include "modal_answer.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -132,7 +133,7 @@ TEST_F(MainFrameTest, ExportWaveformWritesTheChosenRangeAsCsv)
         type(CWaveExportDlg::kIdToEdit, toIndex);
         static_cast<QRadioButton*>(e->Control(CWaveExportDlg::kIdNo))->click();  // no header
         e->selectNameFilter("CSV Files(*.csv)");
-        e->selectFile(QString::fromStdString(chosen));
+        velmora_test::ChooseFile(*e, QString::fromStdString(chosen));
         e->accept();
         return e->result();
     };

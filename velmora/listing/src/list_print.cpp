@@ -8,6 +8,7 @@
 #include "list_data_view.h"
 #include "list_pos_view.h"
 #include "platform/message_box.h"
+#include "print_job.h"
 #include "platform/string_table.h"
 #include "readout_box.h"
 #include "velmora_doc.h"
@@ -225,7 +226,8 @@ bool CListTopPane::OnFilePrint()
     CListPrintInfo info;
     if (!OnPreparePrinting(info, printer))
         return false;
-    return PrintPage(printer, info);
+    CPrintFileGuard file(printer);
+    return PrintPage(printer, info) && file.Commit();
 }
 
 bool CListTopPane::OnFilePrintPreview()

@@ -765,12 +765,13 @@ void CListSplitFrame::RegisterCommands()
             GoToBar(2);
         }
     });
-    m_commands.OnCommand(ID_KEY_HOME, [this] { ScrollCommand(kTop); });
-    m_commands.OnCommand(ID_KEY_END, [this] { ScrollCommand(kBottom); });
-    m_commands.OnCommand(ID_KEY_PAGEUP, [this] { ScrollCommand(kPageUp); });
-    m_commands.OnCommand(ID_KEY_PAGEDOWN, [this] { ScrollCommand(kPageDown); });
-    m_commands.OnCommand(ID_KEY_DOWN, [this] { StepDown(); });
-    m_commands.OnCommand(ID_KEY_UP, [this] { StepUp(); });
+    // The moving keys neither scroll the listing nor step a bar during a run (the key is taken).
+    m_commands.OnCommand(ID_KEY_HOME, [this] { if (!IsRunning()) ScrollCommand(kTop); });
+    m_commands.OnCommand(ID_KEY_END, [this] { if (!IsRunning()) ScrollCommand(kBottom); });
+    m_commands.OnCommand(ID_KEY_PAGEUP, [this] { if (!IsRunning()) ScrollCommand(kPageUp); });
+    m_commands.OnCommand(ID_KEY_PAGEDOWN, [this] { if (!IsRunning()) ScrollCommand(kPageDown); });
+    m_commands.OnCommand(ID_KEY_DOWN, [this] { if (!IsRunning()) StepDown(); });
+    m_commands.OnCommand(ID_KEY_UP, [this] { if (!IsRunning()) StepUp(); });
     for (unsigned id = ID_USER_BAR_FIRST; id <= ID_USER_BAR_LAST; ++id)
         m_commands.OnCommand(id, [this, id] {
             const CBarList& bars = m_doc->GetBars();

@@ -3,6 +3,7 @@
 // and read back with poppler's tools, the print colours, a page without the
 // lists, and the preview.
 #include "capture_host.h"
+#include "host_stubs.h"
 #include "list_data_view.h"
 #include "list_fixture.h"
 #include "list_pos_view.h"
@@ -13,6 +14,9 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QPrintDialog>
@@ -85,10 +89,8 @@ struct HookReset {
     }
 };
 
-class ToolbarHost : public ICaptureHost {
+class ToolbarHost : public velmora_test::CaptureHostStub {
 public:
-    CIoControl* GetIoControl() override { return nullptr; }
-    void LeaveContrastList(CVelmoraDoc&) override {}
     void LoadToolbarState() override { ++toolbarLoads; }
     int toolbarLoads = 0;
 };
@@ -255,6 +257,36 @@ TEST_F(ListPrint, WithoutTheListsThePageKeepsItsFramesAndRules)
     EXPECT_TRUE(White(probe.At(l.positionOrigin, 500, 75)));
     EXPECT_FALSE(White(probe.At(l.positionOrigin, 118, 30)));
     EXPECT_TRUE(White(probe.At(l.positionOrigin, 118, 80)));
+}
+
+// A print into a file whose name is a link someone put there replaces the link with the PDF: the
+// file the link named stays as it was, and the printer keeps the chosen name.
+TEST_F(ListPrint, APrintIntoALinkReplacesTheLink)
+{
+    doc = listtest::MakeDoc(1000, 3);
+    CListTopPane pane;
+    pane.SetDocument(doc.get());
+    pane.resize(1000, 38);
+    const QString victim = dir.path() + "/victim.txt";
+    const QString file = dir.path() + "/linked.pdf";
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("the victim's own file");
+    }
+    ASSERT_TRUE(QFile::link(victim, file));
+    AnswerDialogs(file, 300, false);
+    ASSERT_TRUE(pane.OnFilePrint());
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("the victim's own file"));
+    const QFileInfo printed(file);
+    EXPECT_FALSE(printed.isSymLink());
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.read(4), QByteArray("%PDF"));
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        EXPECT_FALSE(name.startsWith(".linked.pdf")) << name.toStdString();  // no new file left beside it
 }
 
 TEST_F(ListPrint, PreviewShowsOnePageAndRestoresTheToolbars)

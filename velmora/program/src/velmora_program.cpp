@@ -35,6 +35,7 @@
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "program_hosts.h"
+#include "platform/trigmod_sim.h"
 #include "program_icon.h"
 #include "shell_registration.h"
 #include "startup_splash.h"
@@ -323,6 +324,7 @@ bool CVelmoraProgram::Start()
         dialog.Run();
     });
     p.documentHost = std::make_unique<CAppDocumentHost>(io, app);
+    p.documentHost->SetFrame([&host] { return host.Frame(); });
     SetDocumentHost(p.documentHost.get());
     param_tables::SetModelSource([&io, &app] { return param_tables::MakeModelInfo(io.GetIdentity(), &app.GetModelOptions()); });
     p.barShortcuts = std::make_unique<CBarShortcutProjectHost>(app.GetAccelerators());
@@ -337,6 +339,8 @@ bool CVelmoraProgram::Start()
     // The documents' buses, the project file's bus steps and the decoder plug-ins.
     InstallDecodingHost(host.ProgramFolder(), [&io] { return io.GetModelId(); });
     InstallPacketExport();
+    // The simulated unit carries the pulse-width trigger module (unless its settings take it off).
+    trigmod::SetTriggerModuleFactory([] { return trigmod::MakeSimulatedUnitModule(); });
     p.hostsInstalled = true;
     m_started = app.InitInstance();
     return m_started;
@@ -351,6 +355,7 @@ int CVelmoraProgram::Stop()
     // The window and its documents go before the hosts they use.
     p.host.DestroyFrame();
     UninstallDecodingHost();
+    trigmod::SetTriggerModuleFactory(nullptr);
     SetProjectFileHost(nullptr);
     SetDocumentDialogs(nullptr);
     SetDocumentHost(nullptr);

@@ -12,11 +12,19 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,12 +33,19 @@
 
 #include "bus_data_item.h"
 #include "bus_property_dlg.h"
+#include "find_dlg.h"
+#include "frame_states.h"
+#include "print_job.h"
+#include "bus_trigger_sheet.h"
+#include "platform/property_sheet.h"
 #include "file_dialogs.h"
 #include "frame_document.h"
 #include "hwproc_sim.h"
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "platform/ui_call.h"
+#include "title_tip_combo.h"
+#include "wave_view.h"
 #include "tip_list_box.h"
 #include "velmora_doc.h"
 #include "view_item.h"
@@ -41,7 +56,10 @@ namespace {
 using namespace velmora;
 using hwproc::SimSignalPlan;
 
+// T&rigger > Bus Trigger Setup ...
+constexpr unsigned kRoadBusTriggerSetup = 32810;
 constexpr unsigned kRoadBusProperty = 33075;
+constexpr unsigned kRoadFindData = 32799;
 constexpr int kSda = SimSignalPlan::kI2cSdaChannel, kScl = SimSignalPlan::kI2cSclChannel;
 
 // A control of a decoder's sheet by its id.
@@ -271,7 +289,7 @@ TEST_F(DecodingRoad, UartI2cAndSpiDecodeTheUnitsBytesAndDoSoAgainAfterReopening)
     // Saved, closed, opened again from the recent-file list, captured again.
     const std::string path = Folder() + "/road.qvs";
     auto save = velmora_test::AnswerModalOf<CSaveProjectDialog>([&](CSaveProjectDialog& dlg) {
-        dlg.selectFile(QString::fromStdString(path));
+        velmora_test::ChooseFile(dlg, QString::fromStdString(path));
         static_cast<QDialog&>(dlg).accept();
     });
     Key(Qt::Key_S, Qt::ControlModifier);
@@ -304,6 +322,229 @@ TEST_F(DecodingRoad, TheDecodersDefaultsReadTheSimulatedUnitAtTheDefaultSampling
     ASSERT_TRUE(Trigger(ID_BUS_PACKET_LIST) || PacketList());
     ASSERT_NO_FATAL_FAILURE(ExpectDecoded(buses, "defaults"));
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+
+// A decoded byte found as the trace shows it: Ctrl+F on the UART bus, its Data item, the Min
+// Value box taken whole (double click, Ctrl+A) and "4D" typed with Shift, or "0X4D" as the
+// trace writes it; Next puts bar A on the byte's packet.
+TEST_F(DecodingRoad, FindTakesADecodedByteAsTheTraceShowsIt)
+{
+    const RoadBus uart{"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart},
+                       [](QDialog& s, const std::vector<std::string>&) {
+                           auto* baud = SheetControl<QComboBox>(s, 1009);
+                           ASSERT_NE(baud, nullptr);
+                           baud->setEditText(QString::number(SimSignalPlan::kUartBaud));
+                       }};
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith({uart}));
+    ASSERT_TRUE(RunSingle());
+    ASSERT_TRUE(Trigger(ID_BUS_PACKET_LIST) || PacketList());
+    CVelmoraDoc& doc = ActiveDocument()->GetDoc();
+    const int row = RowOfModule("uartv10000");
+    ASSERT_GE(row, 0);
+    // The first data byte after the Ds bar whose hexadecimal digits hold a letter (0X4D, say).
+    const double ds = doc.GetBars().GetBarPosition(3);
+    int64_t expected = -1;
+    char hex[8] = "";
+    for (const TraceValue& v : TraceValues(row)) {
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(v.value & 0xFF));
+        if (v.kind == 4000 && v.start >= ds && std::strpbrk(hex, "ABCDEF")) {
+            expected = v.start;
+            break;
+        }
+    }
+    ASSERT_GE(expected, 0) << "no such byte on the trace: " << Describe(TraceValues(row));
+
+    ActivateFrame();
+    ASSERT_TRUE(Trigger(kRoadFindData));
+    CFindDlg* find = nullptr;
+    ASSERT_TRUE(plat::WaitPumping([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CFindDlg*>(w); d && d->isVisible())
+                find = d;
+        return find != nullptr;
+    }, 10000));
+    const QString busName = QString::fromLocal8Bit(doc.GetViewItem(row)->GetName());
+    const int entry = find->RowList()->findText(busName);
+    ASSERT_GE(entry, 0) << busName.toStdString();
+    find->RowList()->setCurrentIndex(entry);
+    const int data = find->BusItemList()->findText("Data");
+    ASSERT_GE(data, 0);
+    find->BusItemList()->setCurrentIndex(data);
+    QLineEdit* min = find->MinEdit();
+    ASSERT_TRUE(min->isEnabled());
+    find->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(find));
+
+    struct Typing {
+        const char* how;
+        std::function<void()> select;
+        std::string typed;  // letters go with Shift held, as a person types capitals
+    };
+    const std::vector<Typing> cases = {
+        {"double click", [&] { QTest::mouseDClick(min, Qt::LeftButton, {}, min->rect().center()); }, hex},
+        {"Ctrl+A", [&] { QTest::keyClick(min, Qt::Key_A, Qt::ControlModifier); }, "0X" + std::string(hex)},
+    };
+    for (const Typing& t : cases) {
+        SCOPED_TRACE(t.how);
+        QTest::mouseClick(min, Qt::LeftButton, {}, min->rect().center());
+        t.select();
+        EXPECT_EQ(min->selectedText(), min->text()) << "the box is not taken whole";
+        for (char c : t.typed) {
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                QTest::keyPress(min, Qt::Key_Shift);
+                QTest::keyClick(min, c, Qt::ShiftModifier);
+                QTest::keyRelease(min, Qt::Key_Shift);
+            } else {
+                QTest::keyClick(min, c);
+            }
+        }
+        EXPECT_EQ(min->text().toStdString(), hex);
+        // "=" chosen again: the search starts afresh at the Start At bar (Ds).
+        find->ConditionList()->setCurrentIndex(1);
+        find->ConditionList()->setCurrentIndex(0);
+        find->NextButton()->click();
+        EXPECT_DOUBLE_EQ(doc.GetBars().GetBarPosition(1), static_cast<double>(expected));
+    }
+    // The packet list shows the byte as it was typed.
+    bool listed = false;
+    for (const std::string& line : PacketListRows())
+        listed = listed || line.find(std::string("|") + hex) != std::string::npos;
+    EXPECT_TRUE(listed) << hex;
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+
+// One word of a printed page as pdftotext -bbox gives it (points).
+struct PrintedWord {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+struct PrintedPage {
+    double width = 0, height = 0;
+    std::vector<PrintedWord> words;
+};
+
+std::vector<PrintedPage> PrintedWords(const QString& file)
+{
+    QProcess p;
+    p.start("pdftotext", {"-bbox", file, "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    const std::string html = p.readAllStandardOutput().toStdString();
+    auto number = [&](size_t from, const std::string& key) {
+        const size_t at = html.find(key + "=\"", from);
+        return at == std::string::npos ? 0.0 : std::stod(html.substr(at + key.size() + 2));
+    };
+    std::vector<PrintedPage> pages;
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        if (html.compare(at, 6, "<page ") == 0) {
+            pages.push_back({number(at, "width"), number(at, "height"), {}});
+        } else if (html.compare(at, 6, "<word ") == 0 && !pages.empty()) {
+            const size_t open = html.find('>', at), close = html.find("</word>", at);
+            pages.back().words.push_back({number(at, "xMin"), number(at, "yMin"), number(at, "xMax"),
+                                          number(at, "yMax"), html.substr(open + 1, close - open - 1)});
+        }
+    }
+    return pages;
+}
+
+// File > Print of a decoded UART capture to a PDF file at 600 and 1200 dots per inch: each page
+// reads out its own place, and no text of a page runs into another or off the sheet.
+TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const RoadBus uart{"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart},
+                       [](QDialog& s, const std::vector<std::string>&) {
+                           auto* baud = SheetControl<QComboBox>(s, 1009);
+                           ASSERT_NE(baud, nullptr);
+                           baud->setEditText(QString::number(SimSignalPlan::kUartBaud));
+                       }};
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith({uart}));
+    ASSERT_TRUE(RunSingle());
+    struct Paper {
+        int dpi;
+        bool landscape;
+    };
+    for (const Paper paper : {Paper{600, true}, Paper{1200, false}}) {
+        SCOPED_TRACE(std::to_string(paper.dpi) + (paper.landscape ? " landscape" : " portrait"));
+        const QString file = QString::fromStdString(Folder()) + QString("/print%1.pdf").arg(paper.dpi);
+        SetPrintDialogHook([&](QPrintDialog& dlg) {
+            QPrinter* p = dlg.printer();
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(file);
+            p->setResolution(paper.dpi);
+            p->setPageSize(QPageSize(QPageSize::A4));
+            p->setPageOrientation(paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+            return true;
+        });
+        ActivateFrame();
+        const bool printed = Trigger(ID_FILE_PRINT);
+        SetPrintDialogHook(nullptr);
+        ASSERT_TRUE(printed);
+        const std::vector<PrintedPage> pages = PrintedWords(file);
+        ASSERT_GE(pages.size(), 3u);
+        std::vector<std::string> positions;
+        for (size_t n = 0; n < 3; ++n) {
+            SCOPED_TRACE("page " + std::to_string(n + 1));
+            const PrintedPage& page = pages[n];
+            for (size_t i = 0; i < page.words.size(); ++i) {
+                const PrintedWord& a = page.words[i];
+                if (i > 0 && page.words[i - 1].text == "Display" && a.text.rfind("Pos:", 0) == 0)
+                    positions.push_back(a.text);
+                EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= page.width && a.y1 <= page.height) << a.text;
+                for (size_t j = i + 1; j < page.words.size(); ++j) {
+                    const PrintedWord& b = page.words[j];
+                    constexpr double e = 0.25;
+                    EXPECT_FALSE(a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e)
+                        << "\"" << a.text << "\" and \"" << b.text << "\"";
+                }
+            }
+        }
+        ASSERT_EQ(positions.size(), 3u);
+        EXPECT_NE(positions[0], positions[1]);
+        EXPECT_NE(positions[1], positions[2]);
+    }
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+// With a decoded bus the Bus Trigger sheet offers its "Protocol Analyzer Trigger" page; on it the
+// sheet's buttons, Help the last of them, and the page's controls lie wholly inside the sheet.
+TEST_F(DecodingRoad, TheProtocolTriggerPageShowsTheSheetsButtonsWhole)
+{
+    const std::vector<RoadBus> buses = {
+        {"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart}, {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith(buses));
+    bool shown = false;
+    auto sheet = velmora_test::AnswerModalOf<CBusTriggerSheet>([&](CBusTriggerSheet& s) {
+        ASSERT_TRUE(s.HasProtocolPage());
+        s.SetActivePage(1);
+        ASSERT_TRUE(plat::WaitPumping([&] { return s.GetActiveIndex() == 1 && s.GetPage(1)->isVisible(); }, 5000));
+        QApplication::processEvents();
+        shown = true;
+        const QRect inside = s.rect();
+        for (int id : {plat::kSheetOkId, plat::kSheetCancelId, plat::kSheetApplyId, plat::kSheetHelpId}) {
+            QPushButton* b = s.Button(id);
+            ASSERT_NE(b, nullptr) << id;
+            EXPECT_TRUE(b->isVisible()) << id;
+            EXPECT_TRUE(inside.contains(b->geometry())) << b->text().toStdString() << " leaves the sheet";
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString() << " is cut";
+        }
+        QWidget* page = s.GetPage(1);
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            const QRect r(w->mapTo(&s, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(inside.contains(r)) << w->objectName().toStdString() << " leaves the sheet";
+        }
+        s.reject();
+    });
+    ASSERT_TRUE(Trigger(kRoadBusTriggerSetup));
+    EXPECT_TRUE(sheet.Answered());
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

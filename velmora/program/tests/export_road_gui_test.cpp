@@ -24,6 +24,7 @@
 #include "loading_indicator.h"
 #include "main_frame.h"
 #include "modal_answer.h"
+#include "packet_export_dlg.h"
 #include "packet_export_thread.h"
 #include "platform/c_number.h"
 #include "platform/ui_call.h"
@@ -65,7 +66,7 @@ TEST_F(ExportRoad, ExportWaveformFromTheMenuWritesTheFileWithTheViewsScale)
     auto answer = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
         static_cast<QRadioButton*>(e.Control(CWaveExportDlg::kIdYes))->click();  // with the header
         e.selectNameFilter("CSV Files(*.csv)");
-        e.selectFile(QString::fromStdString(chosen));
+        velmora_test::ChooseFile(e, QString::fromStdString(chosen));
         e.accept();
     });
     ASSERT_TRUE(Trigger(ID_EXPORT_WAVEFORM));
@@ -129,9 +130,10 @@ TEST_F(ExportRoad, ACloseOrACaptureDuringAnExportStopsItFirst)
         };
         const PacketExportHooks previousHooks = SetPacketExportHooks(hooks);
         const std::string chosen = Folder() + "/during" + (c.close ? "Close" : "Run");
+        const size_t boxesBefore = Boxes().size();
         auto dialog = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
             e.selectNameFilter("CSV Files(*.csv)");
-            e.selectFile(QString::fromStdString(chosen));
+            velmora_test::ChooseFile(e, QString::fromStdString(chosen));
             e.accept();
         });
         bool done = false, stoppedFirst = false;
@@ -146,6 +148,11 @@ TEST_F(ExportRoad, ACloseOrACaptureDuringAnExportStopsItFirst)
         });
         ASSERT_TRUE(Trigger(ID_EXPORT_WAVEFORM));
         SetPacketExportHooks(previousHooks);
+        // The export asked nothing and refused nothing (a close asks only about saving).
+        const std::vector<std::string> boxes = Boxes();
+        for (size_t i = boxesBefore; i < boxes.size(); ++i)
+            if (!c.close || boxes[i].find("save") == std::string::npos)
+                ADD_FAILURE() << "message: " << boxes[i];
         EXPECT_TRUE(done);
         EXPECT_FALSE(std::filesystem::exists(chosen + ".csv"));  // stopped unfinished: removed
         if (c.close) {
@@ -162,6 +169,34 @@ TEST_F(ExportRoad, ACloseOrACaptureDuringAnExportStopsItFirst)
     ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
     plat::WaitPumping([&] { return next->IsRunning() || next->GetDoc().IsCaptureThreadAlive(); }, 2000);
     EXPECT_TRUE(WaitIdle(*next));
+}
+
+// "Pop up an export file automatically" on a desktop with no program for the file: the file is
+// written and a message says that nothing could open it.
+TEST_F(ExportRoad, AnExportFileNothingOpensIsReported)
+{
+    std::vector<std::string> asked;
+    const ExportFileOpener previous = SetExportFileOpener([&asked](const std::string& path) {
+        asked.push_back(path);
+        return false;
+    });
+    CFrameDocument* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunSingle());
+    const std::string chosen = Folder() + "/unopened";
+    auto answer = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
+        e.selectNameFilter("CSV Files(*.csv)");
+        velmora_test::ChooseFile(e, QString::fromStdString(chosen));
+        e.accept();
+    });
+    ASSERT_TRUE(Trigger(ID_EXPORT_WAVEFORM));
+    const std::string csv = chosen + ".csv";
+    EXPECT_TRUE(std::filesystem::exists(csv));
+    const std::string said = kExportViewerMissingText + csv;
+    EXPECT_TRUE(plat::WaitPumping([&] { return !Boxes().empty(); }, 5000));
+    SetExportFileOpener(previous);
+    EXPECT_EQ(asked, std::vector<std::string>{csv});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{said});
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(FileFolders, DialogsStartInTheDocumentsFolderAndOpenStartsWhereTheProject
     std::filesystem::create_directories(projects);
     const std::string path = projects + "/first.qvs";
     EXPECT_EQ(StartFolderOf<CSaveProjectDialog>(kFileSaveAs, [&](CSaveProjectDialog& dlg) {
-                  dlg.selectFile(QString::fromStdString(path));
+                  velmora_test::ChooseFile(dlg, QString::fromStdString(path));
                   static_cast<QDialog&>(dlg).accept();
               }),
               Documents());

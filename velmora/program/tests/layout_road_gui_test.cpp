@@ -74,7 +74,7 @@ const CheckedCommand kCheckedCommands[] = {
     {33116, "Color Setting", true},       {33216, "DSO-stacked Settings", true},
     {33030, "Export Waveform", true},     {33135, "Export Packet List", true},
     {32961, "Debug Parameters", true},    {32970, "Debug Ram Data", true},
-    {33080, "Pulse Width Trigger Module", false}, {33158, "Data Contrast", false},
+    {33080, "Pulse Width Trigger Module", true},  {33158, "Data Contrast", false},
     {32799, "Find Data Value", false},    {33164, "Find Pulse Width", false},
     {33161, "Memory Analyzer", false},    {33126, "Bus Packet List", false},
     {33088, "Statistics Window", false},

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QKeySequence>
 #include <QTest>
 
 #include <map>
@@ -22,6 +23,7 @@
 #include "main_frame.h"
 #include "main_toolbars.h"
 #include "modal_answer.h"
+#include "platform/ui_call.h"
 #include "model_options_image.h"
 #include "select_bar_pair_dialog.h"
 #include "signal_tree.h"
@@ -313,6 +315,43 @@ TEST_F(ListWindowRoad, ARenamedRowsColumnTakesTheNewNamesWidth)
     Key(Qt::Key_Down);
     QApplication::processEvents();
     EXPECT_EQ(View().Columns()[static_cast<size_t>(column)].width, wanted);
+}
+
+// During a repetitive run the frame's moving keys (Down, Up, PageDown, PageUp, End, Home) step
+// no bar and scroll no listing; after the run Down works again.
+TEST_F(ListWindowRoad, TheMovingKeysStepNoBarDuringARun)
+{
+    CFrameDocument* doc = ActiveDocument();
+    View().setFocus();
+    Key(Qt::Key_B);  // bar B becomes the bar the Up and Down keys step
+    Key(Qt::Key_PageDown);
+    QApplication::processEvents();
+    const double barB = Doc().GetBars().GetBarPosition(2);
+    const int first = View().GetFirstSample();
+    ASSERT_GT(first, 0);
+
+    ASSERT_TRUE(Trigger(ID_REPETITIVE_RUN));
+    ASSERT_TRUE(plat::WaitPumping([&] { return doc->IsRunning(); }, 5000));
+    for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Key(key);
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().GetBars().GetBarPosition(2), barB);
+        EXPECT_EQ(View().GetFirstSample(), first);
+    }
+    ASSERT_TRUE(Trigger(ID_STOP));
+    ASSERT_TRUE(WaitIdle(*doc));
+
+    // After the run Down steps bar B again, or scrolls the listing when the bar is at its end.
+    View().setFocus();
+    Key(Qt::Key_B);
+    QApplication::processEvents();
+    const double before = Doc().GetBars().GetBarPosition(2);
+    const int firstBefore = View().GetFirstSample();
+    Key(Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_TRUE(Doc().GetBars().GetBarPosition(2) != before || View().GetFirstSample() != firstBefore)
+        << "Down did nothing after the run";
 }
 
 }  // namespace

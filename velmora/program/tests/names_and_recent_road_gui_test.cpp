@@ -58,7 +58,7 @@ protected:
     bool SaveAs(const std::string& path)
     {
         auto seen = velmora_test::AnswerModalOf<CSaveProjectDialog>([&](CSaveProjectDialog& dlg) {
-            dlg.selectFile(QString::fromStdString(path));
+            velmora_test::ChooseFile(dlg, QString::fromStdString(path));
             static_cast<QDialog&>(dlg).accept();
         });
         if (!Trigger(kSaveAs))
@@ -187,7 +187,7 @@ TEST_F(NamesAndRecent, SavedFilesEnterRecentFileAndTheNextStartOffersThem)
     ASSERT_TRUE(RunSingle());
     const std::string atClose = Folder() + "/at_close.qvs";
     auto save = velmora_test::AnswerModalOf<CSaveProjectDialog>([&](CSaveProjectDialog& dlg) {
-        dlg.selectFile(QString::fromStdString(atClose));
+        velmora_test::ChooseFile(dlg, QString::fromStdString(atClose));
         static_cast<QDialog&>(dlg).accept();
     });
     ASSERT_TRUE(CloseActiveDocument());  // "save the changes?" is answered Yes

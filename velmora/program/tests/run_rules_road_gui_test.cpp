@@ -7,17 +7,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QPushButton>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "dock_panels.h"
 #include "dso_stacked_dlg.h"
 #include "frame_document.h"
 #include "frame_states.h"
 #include "hwproc_sim.h"
 #include "main_frame.h"
+#include "toolbar_edits.h"
+#include "toolbar_lists.h"
+#include "doc_host.h"
 #include "modal_answer.h"
 #include "platform/ui_call.h"
 #include "sampling_setup_dlg.h"
@@ -34,6 +40,9 @@ using namespace velmora;
 constexpr unsigned kRunRoadChannelsSetup = 32773;
 constexpr unsigned kRunRoadSamplingSetup = 32798;
 constexpr unsigned kRunRoadDsoStackedSettings = 33216;
+// The trigger toolbar's page and count boxes.
+constexpr unsigned kRunRoadTriggerPageBox = 33031;
+constexpr unsigned kRunRoadTriggerCountBox = 33042;
 
 class RunRulesRoad : public ProgramRoad {
 protected:
@@ -74,10 +83,28 @@ protected:
     }
 };
 
+// Without the unit poll, which marks the settings changed at each of its ticks while no run goes
+// on: the cases below read the mark that a run or a dialog leaves.
+class RunRulesWithoutPoll : public RunRulesRoad {
+protected:
+    void SetUp() override
+    {
+        m_pollMs = FrameTimings::unitPollMs;
+        FrameTimings::unitPollMs = 3600 * 1000;
+        RunRulesRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        RunRulesRoad::TearDown();
+        FrameTimings::unitPollMs = m_pollMs;
+    }
+    int m_pollMs = 0;
+};
+
 // In the double mode the trigger position goes to the unit only when the run prepares the
 // sampling settings: a position the unit has not been given reaches it with the first run
 // after Channels Setup's OK.
-TEST_F(RunRulesRoad, TheRunAfterChannelsSetupSendsTheSamplingSettings)
+TEST_F(RunRulesWithoutPoll, TheRunAfterChannelsSetupSendsTheSamplingSettings)
 {
     CParamClass& p = Doc().GetParam();
     p.SetTriggerPageMode(false);
@@ -142,6 +169,89 @@ TEST_F(RunRulesRoad, OnlyScopeChannelsShownStillRun)
     EXPECT_TRUE(compression->isEnabled());
     hwproc::SimCaptureInfo record;
     EXPECT_TRUE(RunRecorded(record));
+}
+
+// Sampling Setup's OK refills the trigger toolbar: the page list offers no count above what the
+// new depth allows and a page count beyond it shows as 1, and the count box shows the
+// document's count.
+TEST_F(RunRulesRoad, SamplingSetupRefillsTheTriggerBoxes)
+{
+    CParamClass& p = Doc().GetParam();
+    auto* pages = Frame().findChild<QComboBox*>(QString("Box%1").arg(kRunRoadTriggerPageBox));
+    auto* counts = Frame().findChild<QComboBox*>(QString("Box%1").arg(kRunRoadTriggerCountBox));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(counts, nullptr);
+    // 40 pages fit the first depth; the count was set where the toolbar did not see it.
+    ASSERT_GE(MaxTriggerPages(p.GetRamSizeIndex(), CurrentIdentity().GetModelFamily()), 40);
+    p.SetTriggerPage(40);
+    Frame().SetTriggerPageText("40");
+    p.SetTriggerCount(3);
+    int top = -1;
+    auto sampling = velmora_test::AnswerModal<CSamplingSetupDlg>([&](CSamplingSetupDlg& dlg) {
+        top = dlg.m_ramList->count() - 1;
+        dlg.m_ramList->setCurrentIndex(top);
+        emit dlg.m_ramList->activated(top);
+        dlg.m_okButton->click();
+    });
+    ASSERT_TRUE(Trigger(kRunRoadSamplingSetup));
+    ASSERT_TRUE(sampling.Answered());
+    ASSERT_EQ(p.GetRamSizeIndex(), top);
+    const int bound = MaxTriggerPages(top, CurrentIdentity().GetModelFamily());
+    ASSERT_LT(bound, 40);
+    ASSERT_GT(pages->count(), 0);
+    for (int i = 0; i < pages->count(); ++i)
+        EXPECT_LE(pages->itemText(i).toInt(), bound) << i;
+    EXPECT_EQ(pages->count(), PageListCount(bound));
+    EXPECT_EQ(pages->currentText().toStdString(), "1");
+    EXPECT_EQ(counts->currentText().toStdString(), "3");
+}
+
+// F6 then F7 with the statistics window up: when the stop comes while the pass decodes, the
+// waveform and the listing are left without a capture, and so is the statistics window; the
+// numbers of the capture before do not stay beside an empty trace.
+TEST_F(RunRulesRoad, AStopDuringTheDecodingLeavesNoStatisticsOfTheCaptureBefore)
+{
+    CFrameDocument* doc = ActiveDocument();
+    // A deeper capture, so that its decoding takes a while.
+    auto sampling = velmora_test::AnswerModal<CSamplingSetupDlg>([&](CSamplingSetupDlg& dlg) {
+        const int top = dlg.m_ramList->count() - 1;
+        dlg.m_ramList->setCurrentIndex(top);
+        emit dlg.m_ramList->activated(top);
+        dlg.m_okButton->click();
+    });
+    ASSERT_TRUE(Trigger(kRunRoadSamplingSetup));
+    ASSERT_TRUE(sampling.Answered());
+    ASSERT_TRUE(RunSingle());
+    ASSERT_TRUE(Doc().HasWaveData());
+    ASSERT_TRUE(Trigger(ID_STATISTICS_WINDOW));
+    ASSERT_TRUE(Frame().IsStatisticsVisible());
+    auto* table = Frame().GetStatistics()->Widget()->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    // The rows that show numbers (a count in the "Full Period" column).
+    auto measured = [table] {
+        int n = 0;
+        for (int r = 0; r < table->rowCount(); ++r)
+            n += table->item(r, 2) != nullptr ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(measured(), 0);
+
+    // The stop must come while a pass decodes; the passes follow each other quickly, so a few
+    // runs are tried until one ends that way.
+    bool stoppedInDecoding = false;
+    for (int attempt = 0; attempt < 8 && !stoppedInDecoding; ++attempt) {
+        ASSERT_TRUE(RunSingle());
+        ASSERT_GT(measured(), 0);
+        ASSERT_TRUE(Trigger(ID_REPETITIVE_RUN));
+        if (!plat::WaitPumping([&] { return Doc().m_bDecoding.load(); }, 5000))
+            continue;
+        ASSERT_TRUE(Trigger(ID_STOP));
+        ASSERT_TRUE(WaitIdle(*doc));
+        QApplication::processEvents();
+        stoppedInDecoding = !Doc().HasWaveData();
+    }
+    ASSERT_TRUE(stoppedInDecoding) << "no stop came during a decoding";
+    EXPECT_EQ(measured(), 0) << "the statistics still show the capture before";
 }
 
 }  // namespace

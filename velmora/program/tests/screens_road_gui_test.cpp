@@ -165,7 +165,7 @@ const ScreenCommand kScreenCommands[] = {
     {33213, "Frequency Mode", true},      {33030, "Export Waveform", true},
     {33135, "Export Packet List", true},  {57604, "Save As", true},
     {57606, "Print Setup", true},         {32961, "Debug Parameters", true},
-    {32970, "Debug Ram Data", true},      {33080, "Pulse Width Trigger Module", false},
+    {32970, "Debug Ram Data", true},      {33080, "Pulse Width Trigger Module", true},
     {33158, "Data Contrast", false},      {32799, "Find Data Value", false},
     {33164, "Find Pulse Width", false},   {33161, "Memory Analyzer", false},
     {33126, "Bus Packet List", false},    {33088, "Statistics Window", false},

@@ -3,6 +3,9 @@
 #include "program_road.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -70,6 +73,34 @@ TEST_F(ProgramRoad, ToolbarsPageShowsTheShownToolbarsAndOkAppliesItsChecksAtOnce
     ASSERT_TRUE(Restart());
     EXPECT_FALSE(Bar(Frame(), kTrigger)->isVisible());
     EXPECT_TRUE(Bar(Frame(), kFontSize)->isVisible());
+}
+
+// A right click on the menu bar beside its menus opens the toolbar menu, as one on the dock area
+// does; its entries show and hide the toolbars.
+TEST_F(ProgramRoad, ARightClickOnTheMenuBarOpensTheToolbarMenu)
+{
+    QMenuBar* bar = Frame().menuBar();
+    ASSERT_NE(bar, nullptr);
+    ActivateFrame();
+    const QPoint at(bar->width() - 4, bar->height() / 2);
+    ASSERT_EQ(bar->actionAt(at), nullptr) << "the point lies beside the menus";
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu opened";
+    const std::string name = menu->objectName().toStdString();
+    const QList<QAction*> entries = menu->actions();
+    menu->close();
+    EXPECT_EQ(name, "ToolbarMenu");
+    ASSERT_EQ(entries.size(), kMainToolbarCount);
+    // The Trigger toolbar's entry turns it the other way (an earlier case may have hidden it).
+    const bool shown = Bar(Frame(), kTrigger)->isVisible();
+    entries[kTrigger]->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Bar(Frame(), kTrigger)->isVisible(), !shown);
+    entries[kTrigger]->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Bar(Frame(), kTrigger)->isVisible(), shown);
 }
 
 }  // namespace

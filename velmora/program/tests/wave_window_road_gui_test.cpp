@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -396,6 +397,25 @@ TEST_F(WaveWindowRoad, CaptureWindowBringsARunningToolToTheFront)
     running.waitForFinished(3000);
 }
 
+// Capture Window with the tool running but none of its windows found (a tool without any): the
+// window system's answer is not taken for a success, the command says so.
+TEST_F(WaveWindowRoad, CaptureWindowSaysSoWhenNoWindowOfTheToolCameForward)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no window system to ask (DISPLAY is not set)";
+    const QString tool = QString::fromStdString(Folder()) + "/Grabwell";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", tool));
+    QProcess running;
+    running.start(tool, {"30"});
+    ASSERT_TRUE(running.waitForStarted(3000));
+    Trigger(kFrameCmdCaptureWindow);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Find Window Error");
+    running.kill();
+    running.waitForFinished(3000);
+}
+
 // Every hook of the window's panes is served by the program.
 TEST_F(WaveWindowRoad, ThePanesOfTheProgramsWindowHaveEveryHook)
 {
@@ -504,6 +524,44 @@ TEST_F(WaveWindowRoad, APrintedPageKeepsItsBlocksApart)
         EXPECT_LT(readoutBottom, rulerTop);
 }
 
+// "Hide time of waveform" turned off on the captured channels: every span label lies where
+// neither level line of its row runs (its glyphs clear of the line by a pixel), on rows of the
+// program's own height.
+TEST_F(WaveWindowRoad, SpanLabelsStayClearOfTheirTrace)
+{
+    const bool shown = View().IsIndexModeShow();
+    ASSERT_TRUE(Trigger(ID_HIDE_TIME));
+    ASSERT_NE(View().IsIndexModeShow(), shown);
+    if (!View().IsIndexModeShow())
+        ASSERT_TRUE(Trigger(ID_HIDE_TIME));
+    const QImage img = View().Render();
+    int labelled = 0, crossed = 0;
+    for (int r = 0; r < Doc().GetViewItemCount(); ++r) {
+        const CViewItem* item = Doc().GetViewItem(r);
+        plat::PRect rc;
+        if (!item || item->IsBus() || !item->IsShown() || !View().GetRowRect(r, rc) || rc.bottom > img.height())
+            continue;
+        const QRgb line = qRgb(item->GetColor() & 0xFF, (item->GetColor() >> 8) & 0xFF, (item->GetColor() >> 16) & 0xFF);
+        for (int x = 1; x + 1 < img.width(); ++x) {
+            // A column where a level line runs (an edge column is left out: it crosses the row).
+            const bool high = img.pixel(x, rc.top + 3) == line && img.pixel(x - 1, rc.top + 3) == line &&
+                              img.pixel(x + 1, rc.top + 3) == line;
+            const bool low = img.pixel(x, rc.bottom - 3) == line && img.pixel(x - 1, rc.bottom - 3) == line &&
+                             img.pixel(x + 1, rc.bottom - 3) == line;
+            if (high == low)
+                continue;
+            for (int y = rc.top; y < rc.bottom; ++y) {
+                if (img.pixel(x, y) != qRgb(255, 255, 255))
+                    continue;
+                ++labelled;
+                crossed += high ? (y >= rc.top + 2 && y <= rc.top + 5) : (y >= rc.bottom - 4 && y <= rc.bottom - 2);
+            }
+        }
+    }
+    EXPECT_GT(labelled, 0) << "no span label on the captured rows";
+    EXPECT_EQ(crossed, 0);
+}
+
 // Two captures compared with synchronised scrolling: the compared one follows the moves and
 // the zoom of the other.
 TEST_F(WaveWindowRoad, TheComparedCaptureFollowsTheWaveformsMovesAndZoom)
@@ -529,6 +587,35 @@ TEST_F(WaveWindowRoad, TheComparedCaptureFollowsTheWaveformsMovesAndZoom)
     EXPECT_EQ(partner->GetCenterPosition(), std::trunc(moved->GetCenterPosition()));
     ASSERT_TRUE(Trigger(kFrameCmdZoomIn));
     EXPECT_EQ(second->GetDoc().GetParam().GetZoomScale(), first->GetDoc().GetParam().GetZoomScale());
+}
+
+// During a repetitive run the frame's moving keys leave the waveform alone: Down and Up select
+// no other row, Home and End do not jump to the ends of the record; after the run they do.
+TEST_F(WaveWindowRoad, TheMovingKeysMoveNothingDuringARun)
+{
+    CFrameDocument* doc = ActiveDocument();
+    const int selected = Doc().GetSelectedRow();
+    ASSERT_GE(selected, 0);
+    const double length = Doc().GetRecordLength();
+    View().setFocus();
+    ASSERT_TRUE(Trigger(ID_REPETITIVE_RUN));
+    ASSERT_TRUE(plat::WaitPumping([&] { return doc->IsRunning(); }, 5000));
+    for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Home, Qt::Key_End}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Key(key);
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().GetSelectedRow(), selected);
+        const double half = View().GetHalfScreenSamples();
+        EXPECT_GT(View().GetCenterPosition(), half + 1) << "at the start";
+        EXPECT_LT(View().GetCenterPosition(), length - half - 1) << "at the end";
+    }
+    ASSERT_TRUE(Trigger(ID_STOP));
+    ASSERT_TRUE(WaitIdle(*doc));
+
+    View().setFocus();
+    Key(Qt::Key_Home);
+    QApplication::processEvents();
+    EXPECT_LT(View().GetCenterPosition(), View().GetHalfScreenSamples() + 1) << "Home goes to the start after the run";
 }
 
 }  // namespace

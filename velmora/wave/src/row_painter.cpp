@@ -232,7 +232,10 @@ bool CRowPainter::PaintChannelRow(plat::CPainter& dc, const PRect& rc, const CVi
                 if (dataStart > s0 && dataStart < spans.SpanEnd(d.k))
                     samples -= static_cast<int>(dataStart - s0);
             }
-            DrawSpanLabel(dc, area, samples, m_p.indexMode, tm.aveCharWidth, true, false);
+            // The pixels of this span's level line (a pen is centred on its y).
+            const int pen = high ? highWidth : lowWidth;
+            DrawSpanLabel(dc, area, samples, m_p.indexMode, tm.aveCharWidth, true, false,
+                          SpanLine{y - (pen - 1) / 2, y + pen / 2, high, rc.top, rc.bottom});
         }
         const int xe = sawtooth ? d.x + d.n - std::min(q, d.budgetBefore) : d.x + d.n;
         dc.SetPen(plat::PenStyle::Solid, high ? highWidth : lowWidth, row.GetColor());
@@ -342,36 +345,41 @@ bool CRowPainter::DrawBoxText(plat::CPainter& dc, const std::string& text, plat:
 }
 
 bool CRowPainter::DrawSpanLabel(plat::CPainter& dc, const PRect& area, int samples, int mode, int wc, bool show,
-                                bool nullText)
+                                bool nullText, const SpanLine& line)
 {
     if (samples == 0 || !show)
         return true;
     std::string value, unit;
     FormatSpanValue(samples, value, unit, m_doc.ComputeSamplePeriod(), mode);
-    // A label shows only where its drawn text (in the font in use, never less than `wc` a
-    // character) fits inside the span with a gap, so neighbouring labels never run together.
-    const auto width = [&](const std::string& t) {
-        return std::max(static_cast<int>(t.size()) * wc, dc.GetTextWidth(t)) + 2;
-    };
     const int w = area.Width();
-    if (width(value) > w)
+    const auto chars = [&](const std::string& t) { return static_cast<int>(t.size()) * wc; };
+    if (chars(value) > w)
         return true;
     if (nullText) {
         value = "null";
         unit.clear();
     }
-    const bool fits = w >= width(value + unit);
-    std::string text;
-    if (unit == "us")
-        text = fits ? value + unit : value;
-    else if (fits)
-        text = value + unit;
-    else
+    // A length without its unit reads as another number: with the unit or not at all.
+    const std::string text = value + unit;
+    if (w <= chars(text))
         return true;
-    if (width(text) > w)
-        return true;
-    const int x = area.left + (w - width(text) + 2) / 2;
-    const int y = area.top + area.Height() / 2 - m_p.fontSize;
+    const int x = area.left + (w - dc.GetTextWidth(text)) / 2;
+    int y = area.top + area.Height() / 2 - m_p.fontSize;
+    if (line.top <= line.bottom) {
+        // The glyphs of digits and unit letters stand between about a quarter of the text
+        // height below its top and the baseline, four fifths down. They go in the middle of
+        // the span's room beside its line (below a high line, above a low one), one pixel
+        // clear of the line however little room there is.
+        const int h = dc.GetTextMetrics().height;
+        const int inkTop = h / 4, inkBottom = (4 * h + 4) / 5;
+        const int roomTop = line.roomBelow ? line.bottom + 2 : line.rowTop;
+        const int roomBottom = line.roomBelow ? line.rowBottom : line.top - 2;
+        y = (roomTop + roomBottom) / 2 - (inkTop + inkBottom) / 2;
+        if (line.roomBelow)
+            y = std::max(y, roomTop - inkTop);
+        else
+            y = std::min(y, roomBottom - inkBottom);
+    }
     dc.TextOut(x, y, text);
     return true;
 }

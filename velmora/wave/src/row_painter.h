@@ -15,6 +15,16 @@ namespace velmora {
 class CVelmoraDoc;
 class CViewItem;
 
+// The pixel rows of a span's level line and of its row, and on which side of the line the
+// span has its room.
+struct SpanLine {
+    int top = 0;
+    int bottom = -1;  // below top: no line
+    bool roomBelow = true;
+    int rowTop = 0;
+    int rowBottom = 0;
+};
+
 class CRowPainter {
 public:
     static constexpr int kMaxStartOffset = 9999;
@@ -35,8 +45,10 @@ public:
     // The leading stretch without valid data; may move L to its end and sets x to where rows start.
     void DrawUnknownSpan(const CViewItem* channelRow, plat::CPainter& dc, const plat::PRect& rc, double& L, double P,
                          double R, int64_t wc, int64_t& x);
-    // A span length centred in an area when it fits ("null" with nullText).
-    bool DrawSpanLabel(plat::CPainter& dc, const plat::PRect& area, int samples, int mode, int wc, bool show, bool nullText);
+    // A span length with its unit centred in an area when it fits there by its characters
+    // ("null" with nullText); the span's level line never runs through its glyphs.
+    bool DrawSpanLabel(plat::CPainter& dc, const plat::PRect& area, int samples, int mode, int wc, bool show, bool nullText,
+                       const SpanLine& line = SpanLine{});
     // Six-point value box filled with a colour, outlined with the current pen.
     bool DrawValueBox(plat::CPainter& dc, plat::COLORREF fill, int x0, int x1, int x2, int x3, int top, int middle, int bottom);
     // The field-kind-3 line.

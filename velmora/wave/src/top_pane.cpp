@@ -137,7 +137,11 @@ void CCTopPaneView::Layout()
     CheckUiThread("CCTopPaneView layout");
     m_nClientWidth = width();
     m_nClientHeight = height();
-    m_columns = LayoutTopPane(m_nClientWidth, m_nColumnSet, m_bPrinting, FirstMonitorWidth());
+    // On paper the read-outs spread over their frame, all five columns of them.
+    if (m_bPrinting && m_nPrintLayoutWidth > 0)
+        m_columns = LayoutTopPane(m_nPrintLayoutWidth, m_nColumnSet, true, 0);
+    else
+        m_columns = LayoutTopPane(m_nClientWidth, m_nColumnSet, m_bPrinting, FirstMonitorWidth());
     const int sb = m_vbar->sizeHint().width();
     m_vbar->setGeometry(width() - sb, 0, sb, height());
     m_vbar->setVisible(m_columns.scrollBar);
@@ -213,18 +217,37 @@ std::string CCTopPaneView::BoxText(int box)
     return text + " = " + FormatReadout(diff, m_nMode, true, period);
 }
 
+namespace {
+
+// The division at the centre of a view of K divisions.
+int CentreDivision(int K)
+{
+    return K == 50 ? 25 : 5 * ((K / 2) / 5);
+}
+
+}  // namespace
+
+double CCTopPaneView::ReadoutCentre(const WaveInfo& wave) const
+{
+    if (!m_bPrinting || m_bPrintCurrentView)
+        return m_dCentre;
+    const double s = wave.samplesPerTick;
+    return (m_nPrintPage - 1) * wave.divisions * s + CentreDivision(wave.divisions) * s;
+}
+
 std::string CCTopPaneView::RangeText(std::string* tooltip)
 {
     const WaveInfo wave = FindWaveView();
     const TriggerFrame f = MakeTriggerFrame();
     const double period = m_doc->ComputeSamplePeriod();
     const int K = wave.divisions;
-    const int c = K == 50 ? 25 : 5 * ((K / 2) / 5);
+    const int c = CentreDivision(K);
     const double s = wave.samplesPerTick;
     const double offset = SinglePositionOffset(f);
-    double start = m_dCentre + offset - c * s;
-    // The right end is the last sample the view shows: its divisions plus the whole ones past them.
-    double end = m_dCentre + offset + (K - c + wave.extraTicks) * s;
+    const double centre = ReadoutCentre(wave);
+    double start = centre + offset - c * s;
+    // The extra divisions at the right edge count as samples, one each.
+    double end = centre + offset + (K - c) * s + wave.extraTicks;
     auto relative = [&](int bar) {
         const double pos = m_doc->GetBars().GetBarPosition(bar);
         return f.pageMode ? pos - f.triggerPos + (f.pages - 1) * f.recordLength : pos + offset;
@@ -273,8 +296,8 @@ std::vector<TopPaneReadout> CCTopPaneView::Readouts()
     }
     out[0] = {PlainRect(0, 0), "Scale:" + scale};
     out[1] = {PlainRect(0, 1), "Total:" + FormatReadout(m_doc->GetRecordLength(), m_nMode, false, period)};
-    out[2] = {PlainRect(1, 0), "Display Pos:" + FormatReadout(m_dCentre + SinglePositionOffset(f), m_nMode, false,
-                                                              period)};
+    out[2] = {PlainRect(1, 0), "Display Pos:" + FormatReadout(ReadoutCentre(FindWaveView()) + SinglePositionOffset(f),
+                                                              m_nMode, false, period)};
     out[3] = {PlainRect(1, 1), RangeText(nullptr)};
     for (int box = 1; box <= kBoxCount; ++box) {
         out[3 + box] = {m_boxes.BoxRect(box, m_columns), BoxText(box)};
@@ -318,8 +341,15 @@ void CCTopPaneView::DrawReadouts(plat::CPainter& dc, int width)
     const int ave = dc.GetTextMetrics().aveCharWidth;
     for (int slot : {0, 1, 2, 3, 9}) {
         std::string text = texts[slot].text;
-        if (slot == 3)
+        if (slot == 3) {
             text = CutRangeText(text, ave, width, m_columns.count);
+            // On paper the range also keeps out of the next column in the printer's font.
+            if (m_bPrinting) {
+                const int room = m_columns.x[2] - m_columns.x[1] - 6;
+                while (text.size() > 4 && PrintedTextWidth(dc, text) > room)
+                    text = text.substr(0, text.size() - 4) + "...";
+            }
+        }
         dc.TextOut(texts[slot].rect.left + 3, texts[slot].rect.top + 1, text);
         if (slot == 1 && m_doc->m_bAnalyticRange) {
             const double period = m_doc->ComputeSamplePeriod();

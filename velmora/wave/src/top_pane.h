@@ -27,6 +27,17 @@ class CViewItem;
 class CWaveView;
 
 // One drawn read-out: its rectangle and text.
+// The width of a text in the current font of dc as the printer lays it out while a waveform
+// page is composed (as the screen does otherwise), in dc's units.
+int PrintedTextWidth(plat::CPainter& dc, const std::string& text);
+
+// Where a printed page's blocks stand (viewport origins, printer pixels) and the table's
+// trigger column (logical units).
+struct PrintedPagePlaces {
+    plat::PPoint readout, header, table, wave;
+    int tableColumn = 40;
+};
+
 struct TopPaneReadout {
     plat::PRect rect;
     std::string text;
@@ -104,10 +115,17 @@ public:
     static void SetViewportOrg(QPainter& painter, const CWavePrintInfo& info, int x, int y);
     // The signal table with its trigger column at x; returns its height without the scope rows.
     int DrawPrintTable(plat::CPainter& dc, int x);
+    // The trigger column for the table: x, or further right when a row name (or the heading)
+    // would reach it in the font in use.
+    int PrintTableColumn(plat::CPainter& dc, int x);
+    // A row's name as the table prints it.
+    std::string PrintRowName(const CViewItem& row) const;
     void DrawTriggerCell(plat::CPainter& dc, const plat::PRect& cell, const CViewItem& row);
     void DrawFilterCell(plat::CPainter& dc, const plat::PRect& cell, const CViewItem& row);
     // One of the six condition symbols in a rectangle with the current pen.
     static void DrawConditionSymbol(int code, plat::CPainter& dc, const plat::PRect& rc);
+    // Where the blocks of the last composed page stood.
+    const PrintedPagePlaces& LastPrintedPage() const { return m_lastPage; }
     // The pane composes a page (its layout is then at most 1000 wide).
     bool IsPrintingPage() const { return m_bPrinting; }
     int GetPrintPage() const { return m_nPrintPage; }
@@ -135,6 +153,9 @@ private:
     std::string BarName(int bar) const;
     std::string BoxText(int box);
     std::string RangeText(std::string* tooltip);
+    // The position the display read-outs are about: the view's centre, or while a page of a
+    // page-by-page job is composed, that page's centre.
+    double ReadoutCentre(const WaveInfo& wave) const;
     plat::PRect PlainRect(int column, int row) const;
     bool TriggerUsable() const;
     void DrawBox(plat::CPainter& dc, int box);
@@ -163,6 +184,10 @@ private:
     QScrollBar* m_vbar = nullptr;
     bool m_bPrinting = false;
     int m_nPrintPage = 1;
+    bool m_bPrintCurrentView = false;  // the job prints what the screen shows
+    int m_nPrintNameRoom = 0;          // the page's room for a table name (0: the whole name)
+    int m_nPrintLayoutWidth = 0;       // the read-outs' width on the page being composed
+    PrintedPagePlaces m_lastPage;
     plat::UiCallReceiver m_uiCalls;  // the document's calls from the capture thread
 };
 

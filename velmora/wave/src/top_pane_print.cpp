@@ -22,6 +22,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -39,6 +40,46 @@ constexpr unsigned kFilterId = 61787;
 constexpr unsigned kCommandFailedId = 61705;
 
 constexpr int kTableColumn = 40;
+constexpr int kTableWidth = 110;  // from the trigger column to the table's right end
+constexpr double kScreenDpi = 96;
+// A little room besides a text's measured width.
+constexpr double kPrintSlack = 1.05;
+// Between the table's right end and the waveform (room for a bar's tag at the waveform's edge),
+// and right of the waveform (room for its last ruler label), in logical units.
+constexpr int kTableGap = 10;
+constexpr int kWaveRightRoom = 18;
+
+int Slack(int width)
+{
+    return static_cast<int>(width * kPrintSlack + 0.999);
+}
+
+// The printer's painter while a page is composed (texts are measured on it).
+QPainter* g_printPainter = nullptr;
+
+}  // namespace
+
+int PrintedTextWidth(plat::CPainter& dc, const std::string& text)
+{
+    const int screen = dc.GetTextWidth(text);
+    if (!g_printPainter)
+        return screen;
+    // The printer lays glyphs out at its own resolution: measured on its painter, in the
+    // page's logical units, with the font the painter draws (the face and size in use).
+    const plat::PainterState st = dc.Save();
+    QFont font(QString::fromStdString(plat::CPainter::FaceFamily(st.face)));
+    font.setStyleHint(QFont::SansSerif, QFont::NoAntialias);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(st.fontTenths * kScreenDpi / 720.0))));
+    font.setKerning(false);
+    const QFont saved = g_printPainter->font();
+    g_printPainter->setFont(font);
+    const QRectF r = g_printPainter->boundingRect(QRectF(0, 0, 100000, 1000), Qt::AlignLeft | Qt::AlignTop,
+                                                  QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    g_printPainter->setFont(saved);
+    return std::max(screen, static_cast<int>(std::ceil(r.width())));
+}
+
+namespace {
 constexpr int kSymbolBoxWidth = 16;
 constexpr plat::COLORREF kSymbolBoxFill = plat::Rgb(186, 186, 186);
 constexpr plat::COLORREF kDontCareCross = plat::Rgb(125, 125, 125);
@@ -183,6 +224,7 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
 {
     RegisterPrintStrings();
     m_bPrinting = true;
+    m_nPrintLayoutWidth = MakeWavePrintLayout(info.device.landscape, info.device.dpiX == 600).readoutFrame.right;
     Layout();
     CWaveView* wave = FirstWaveView();
     if (wave)
@@ -193,30 +235,83 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     const std::string date = QDate::currentDate().toString(QStringLiteral(" yyyy-MM-dd")).toStdString();
     m_doc->SetPrinting(true);
     m_nPrintPage = info.currentPage;
-    const int unitsY = l.unitsY;
+    const bool currentView = info.preview ? m_doc->GetPrintSettings().range == kPrintCurrentPage
+                                          : info.printSelection;
+    m_bPrintCurrentView = currentView;
     auto pageDc = [&](plat::PPoint origin) {
         SetViewportOrg(painter, info, origin.x, origin.y);
     };
+    g_printPainter = &painter;
+    // Nothing is painted outside the sheet.
+    painter.resetTransform();
+    painter.setClipRect(QRect(0, 0, info.device.width, info.device.height));
+
+    // Fonts are sized as on the screen, 96 to the inch of logical units: the read-outs, the
+    // table and the waveform keep the proportions their boxes and columns were made for, so
+    // no text runs out of its box or into its neighbour whatever the page's scale.
+    const double fontDpi = kScreenDpi;
+    // The origins of the second set stand for a printer of 300 dots per inch; another one
+    // gets them at the same place on the sheet.
+    const PrintPageDevice& device = info.device;
+    auto place = [&](plat::PPoint p) {
+        if (dpi600 || device.dpiX <= 0 || device.dpiY <= 0)
+            return p;
+        return plat::PPoint{p.x * device.dpiX / 300, p.y * device.dpiY / 300};
+    };
+    auto pixelsX = [&](int units) { return units * device.dpiX / l.unitsX; };
+    auto pixelsY = [&](int units) { return units * device.dpiY / l.unitsY; };
+    const plat::PPoint readoutAt = place(l.readoutOrigin);
+    const plat::PPoint headerAt = place(l.headerOrigin);
+    plat::PPoint tableAt = place(l.tableOrigin);
+    plat::PPoint waveAt = place(l.waveOrigin);
+    // The table and the waveform start below the read-out block's frame.
+    const int belowReadouts = readoutAt.y + pixelsY(l.readoutFrame.bottom);
+    if (tableAt.y < belowReadouts) {
+        waveAt.y += belowReadouts - tableAt.y;
+        tableAt.y = belowReadouts;
+    }
+    // The table's columns stand right of its longest name, and the waveform right of the table.
+    int column = kTableColumn;
+    {
+        plat::CPainter dc(painter, 0, 0, fontDpi);
+        dc.SetFont("swiss", 90);
+        column = PrintTableColumn(dc, kTableColumn);
+    }
+    // The waveform keeps on the sheet; the table moves left into the margin for it, and at
+    // last its names give up their ends.
+    const int tableWidth = pixelsX(column + kTableWidth + kTableGap);
+    const int lastWaveX = device.width - pixelsX(CPrintTimeRuler::kPrintWidth + kWaveRightRoom);
+    waveAt.x = std::max(waveAt.x, std::min(tableAt.x + tableWidth, lastWaveX));
+    if (tableAt.x + tableWidth > waveAt.x)
+        tableAt.x = std::max(headerAt.x, waveAt.x - tableWidth);
+    m_nPrintNameRoom = 0;
+    if (device.dpiX > 0) {
+        const int room = (waveAt.x - tableAt.x) * l.unitsX / device.dpiX - kTableWidth - kTableGap;
+        if (room < column) {
+            column = std::max(kTableColumn, room);
+            m_nPrintNameRoom = column - 6;
+        }
+    }
+
+    m_lastPage = {readoutAt, headerAt, tableAt, waveAt, column};
 
     // 1. The read-out block in print colours.
-    pageDc(l.readoutOrigin);
+    pageDc(readoutAt);
     {
-        plat::CPainter dc(painter, 0, 0, unitsY);
+        plat::CPainter dc(painter, 0, 0, fontDpi);
         dc.SetFont("swiss", 90);
         const plat::COLORREF white = 0xFFFFFF;
         DrawRectangle(dc, l.readoutFrame, &white);
         SetDrawColors();
-        DrawReadouts(dc, std::min(width(), 1000));
+        DrawReadouts(dc, m_nPrintLayoutWidth);
     }
 
     // 2. The waveform of the page.
-    pageDc(l.waveOrigin);
+    pageDc(waveAt);
     const int dso = wave ? wave->GetDsoAreaHeight() : 0;
     if (wave) {
         const int height = std::max(wave->GetClientHeight(), CWaveView::kLabelStrip + dso + 1);
-        plat::CPainter dc(painter, CPrintTimeRuler::kPrintWidth + 4, height, unitsY);
-        const bool currentView = info.preview ? m_doc->GetPrintSettings().range == kPrintCurrentPage
-                                              : info.printSelection;
+        plat::CPainter dc(painter, CPrintTimeRuler::kPrintWidth + 4, height, fontDpi);
         if (currentView) {
             info.maxPage = info.minPage = 1;
             wave->SetPrintCurrentView(true);
@@ -230,7 +325,7 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
 
     // 3. At 600 dots per inch the page blanks out what lies right of the printed waveform.
     if (l.blank) {
-        plat::CPainter dc(painter, 0, 0, unitsY);
+        plat::CPainter dc(painter, 0, 0, fontDpi);
         dc.FillRect(l.blankRect, 0xFFFFFF);
         if (l.blankPen) {
             dc.SetPen(plat::PenStyle::Solid, 1, 0xFFFFFF);
@@ -239,18 +334,18 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     }
 
     // 4. The signal table.
-    pageDc(l.tableOrigin);
+    pageDc(tableAt);
     int h = 0;
     {
-        plat::CPainter dc(painter, 0, 0, unitsY);
+        plat::CPainter dc(painter, 0, 0, fontDpi);
         dc.SetFont("swiss", 90);
-        h = DrawPrintTable(dc, kTableColumn);
+        h = DrawPrintTable(dc, column);
     }
 
     // 5. The header: rule, title, date and page number.
-    pageDc(l.headerOrigin);
+    pageDc(headerAt);
     {
-        plat::CPainter dc(painter, 0, 0, unitsY);
+        plat::CPainter dc(painter, 0, 0, fontDpi);
         dc.SetFont("swiss", 90);
         dc.SetTextColor(0x000000);
         dc.SetBkColor(0xFFFFFF);
@@ -263,9 +358,9 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     }
 
     // 6. The frame of the waveform.
-    pageDc(l.waveOrigin);
+    pageDc(waveAt);
     {
-        plat::CPainter dc(painter, 0, 0, unitsY);
+        plat::CPainter dc(painter, 0, 0, fontDpi);
         dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
         int bottom = h;
         if (l.frameWithDso) {
@@ -282,7 +377,7 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     // 7. The usable page area framed.
     pageDc({0, 0});
     {
-        plat::CPainter dc(painter, 0, 0, unitsY);
+        plat::CPainter dc(painter, 0, 0, fontDpi);
         dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
         const int w = info.device.dpiX > 0 ? info.device.width * l.unitsX / info.device.dpiX : 0;
         const int hh = info.device.dpiY > 0 ? info.device.height * l.unitsY / info.device.dpiY : 0;
@@ -290,10 +385,15 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     }
 
     // 8. Screen colours again; a current-page print ends after this page.
+    painter.setClipping(false);
+    g_printPainter = nullptr;
+    m_nPrintNameRoom = 0;
+    m_nPrintLayoutWidth = 0;
     m_doc->SetPrinting(false);
     if (!info.preview && info.printSelection)
         info.continuePrinting = false;
     m_bPrinting = false;
+    Layout();
 }
 
 bool CCTopPaneView::PrintPages(QPrinter& printer, CWavePrintInfo& info)
@@ -337,7 +437,8 @@ bool CCTopPaneView::OnFilePrint()
     CWavePrintInfo info;
     if (!OnPreparePrinting(info, printer))
         return false;
-    return PrintPages(printer, info);
+    CPrintFileGuard file(printer);
+    return PrintPages(printer, info) && file.Commit();
 }
 
 bool CCTopPaneView::OnFilePrintPreview()
@@ -534,6 +635,31 @@ void CCTopPaneView::DrawPrintDsoRows(plat::CPainter& dc, int r)
     dc.Restore(saved);
 }
 
+std::string CCTopPaneView::PrintRowName(const CViewItem& row) const
+{
+    std::string text = "--" + plat::AnsiForDisplay(std::string(row.GetName()).substr(0, 6));
+    if (row.IsBus()) {
+        auto* bus = dynamic_cast<const CBusDataItem*>(m_doc->GetBusById(row.GetId()));
+        if (bus && bus->IsProtocolBus() && bus->HasModule())
+            text += "(" + bus->GetModuleName() + ")";
+    }
+    return text;
+}
+
+int CCTopPaneView::PrintTableColumn(plat::CPainter& dc, int x)
+{
+    RegisterPrintStrings();
+    if (!m_doc)
+        return x;
+    int right = 10 + Slack(PrintedTextWidth(dc, plat::LoadString(kBusSignalId)));
+    for (int i = 0; i < m_doc->GetViewItemCount(); ++i) {
+        const CViewItem* row = m_doc->GetViewItem(i);
+        if (row && row->IsShown())
+            right = std::max(right, (row->GetBusId() == -1 ? 10 : 20) + Slack(PrintedTextWidth(dc, PrintRowName(*row))));
+    }
+    return std::max(x, right + 6);
+}
+
 int CCTopPaneView::DrawPrintTable(plat::CPainter& dc, int x)
 {
     RegisterPrintStrings();
@@ -573,12 +699,11 @@ int CCTopPaneView::DrawPrintTable(plat::CPainter& dc, int x)
         const int y = r / 2 + n * r + dso + 21;
         if (n == 0)
             y0 = y;
-        std::string text = "--" + plat::AnsiForDisplay(std::string(row->GetName()).substr(0, 6));
-        if (row->IsBus()) {
-            auto* bus = dynamic_cast<const CBusDataItem*>(m_doc->GetBusById(row->GetId()));
-            if (bus && bus->IsProtocolBus() && bus->HasModule())
-                text += "(" + bus->GetModuleName() + ")";
-        }
+        std::string text = PrintRowName(*row);
+        // A page too narrow for the whole name prints its start.
+        const int indent = row->GetBusId() == -1 ? 10 : 20;
+        while (m_nPrintNameRoom > 0 && text.size() > 3 && indent + Slack(PrintedTextWidth(dc, text)) > m_nPrintNameRoom)
+            text.pop_back();
         const plat::PRect trigger{x, y, x + 40, y + kPictureSize};
         const plat::PRect filter{x + 40, y, x + 70, y + kPictureSize};
         if (row->GetBusId() == -1) {
@@ -602,14 +727,16 @@ int CCTopPaneView::DrawPrintTable(plat::CPainter& dc, int x)
         ++drawn;
     }
     const int rows = drawn * r;
-    dc.TextOut(x + 12, 10, plat::LoadString(kTriggerId));
-    dc.TextOut(x + 40 + 8, 10, plat::LoadString(kFilterId));
+    const std::string trigger = plat::LoadString(kTriggerId);
+    dc.TextOut(x + 12, 10, trigger);
+    // A long (translated) trigger heading pushes the filter heading on.
+    dc.TextOut(std::max(x + 40 + 8, x + 12 + Slack(PrintedTextWidth(dc, trigger)) + 4), 10, plat::LoadString(kFilterId));
     dc.MoveTo(0, 28);
-    dc.LineTo(x + 110, 28);
+    dc.LineTo(x + kTableWidth, 28);
     dc.MoveTo(0, 0);
     dc.LineTo(0, rows + dso + 28);
     dc.MoveTo(0, rows + dso + 28);
-    dc.LineTo(x + 110, rows + dso + 28);
+    dc.LineTo(x + kTableWidth, rows + dso + 28);
     return rows + 28;
 }
 

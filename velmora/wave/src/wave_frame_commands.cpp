@@ -158,23 +158,33 @@ void CWaveSplitFrame::RegisterFrameCommands()
                d->IsTriggered() && CBarList::IsTriggerBarVisible(prm, d->GetMemoryDepth());
     }));
     t.OnCommand(kFrameCmdGoToMore, [v] { v->GoToMore(); }, enable(idle));
-    const auto centre = [v](double p) {
+    // The moving keys are the view's input: during a run they do nothing, as the view's own
+    // keys and mouse do not (the key is still taken, so it reaches no other window).
+    const auto centre = [v, idle](double p) {
+        if (!idle())
+            return;
         v->SetDraggedBar(-1);
         v->SetCenterPosition(p);
         v->SyncPacketList(p);
     };
     t.OnCommand(kFrameCmdHome, [centre] { centre(0.0); });
     t.OnCommand(kFrameCmdEnd, [centre, d] { centre(d->GetRecordLength()); });
-    t.OnCommand(kFrameCmdPageDown, [v] {
+    const auto page = [v, idle](int divisions) {
+        if (!idle())
+            return;
         v->SetDraggedBar(-1);
-        v->ScrollByDivisions(CWaveView::kPageDivisions);
+        v->ScrollByDivisions(divisions);
+    };
+    t.OnCommand(kFrameCmdPageDown, [page] { page(CWaveView::kPageDivisions); });
+    t.OnCommand(kFrameCmdPageUp, [page] { page(-CWaveView::kPageDivisions); });
+    t.OnCommand(kFrameCmdDown, [v, idle] {
+        if (idle())
+            v->StepSelectedRow(1);
     });
-    t.OnCommand(kFrameCmdPageUp, [v] {
-        v->SetDraggedBar(-1);
-        v->ScrollByDivisions(-CWaveView::kPageDivisions);
+    t.OnCommand(kFrameCmdUp, [v, idle] {
+        if (idle())
+            v->StepSelectedRow(2);
     });
-    t.OnCommand(kFrameCmdDown, [v] { v->StepSelectedRow(1); });
-    t.OnCommand(kFrameCmdUp, [v] { v->StepSelectedRow(2); });
     t.OnCommand(kFrameCmdPlaceACentre, [v] { v->PlaceBarAtCentre(1); });
     t.OnCommand(kFrameCmdPlaceBCentre, [v] { v->PlaceBarAtCentre(2); });
     const auto edgeRule = enable([d] {

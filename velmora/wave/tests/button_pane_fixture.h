@@ -4,6 +4,7 @@
 #pragma once
 #include "doc_bus.h"
 #include "doc_host.h"
+#include "host_stubs.h"
 #include "temp_profile.h"
 #include "velmora_doc.h"
 
@@ -17,7 +18,7 @@ namespace panetest {
 
 using namespace velmora;
 
-class FakeHost : public IDocumentHost {
+class FakeHost : public velmora_test::WithoutProgram<> {
 public:
     const CDeviceIdentity& GetIdentity() const override { return identity; }
     const CModelOptions& GetModelOptions() const override { return options; }

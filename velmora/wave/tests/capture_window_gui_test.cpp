@@ -140,8 +140,10 @@ TEST(WaveCaptureWindow, ToolRunningUnderItsNameIsNotStartedAgain)
     CaptureFixture f;
     ASSERT_TRUE(f.frame);
     f.WriteStandIn();
-    // A tool of that name started by someone else, found in the user's processes.
-    const QString other = f.dir.filePath("GrabWOther");
+    // A tool of that name started by someone else, found in the user's processes (a name of
+    // this run's own: another run of this test at the same time starts one too).
+    const std::string name = "GrabW" + std::to_string(QCoreApplication::applicationPid());
+    const QString other = f.dir.filePath(QString::fromStdString(name));
     {
         std::ofstream s(other.toStdString());
         s << "#!/bin/sh\nwhile :; do sleep 0.1; done </dev/null >/dev/null 2>&1\n";
@@ -152,7 +154,7 @@ TEST(WaveCaptureWindow, ToolRunningUnderItsNameIsNotStartedAgain)
     running.setStandardErrorFile(QProcess::nullDevice());
     running.start(other, {});
     ASSERT_TRUE(running.waitForStarted(5000));
-    f.frame->CaptureSetup().runningElsewhere = [] { return IsUserProcessRunning({"GrabWOther"}); };
+    f.frame->CaptureSetup().runningElsewhere = [name] { return IsUserProcessRunning({name}); };
     EXPECT_EQ(f.frame->OnCaptureWindow(), CCaptureTool::kAlreadyRunning);
     EXPECT_FALSE(QFile::exists(f.dir.filePath("input.bin")));
     running.kill();

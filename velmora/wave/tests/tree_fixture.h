@@ -4,6 +4,7 @@
 // form with its tree built from the rows.
 #pragma once
 #include "button_pane_fixture.h"
+#include "host_stubs.h"
 #include "capture_host.h"
 #include "platform/message_box.h"
 #include "tree_form.h"
@@ -21,11 +22,7 @@ namespace treetest {
 
 using namespace velmora;
 
-class NoUnitCaptureHost : public ICaptureHost {
-public:
-    CIoControl* GetIoControl() override { return nullptr; }
-    void LeaveContrastList(CVelmoraDoc&) override {}
-};
+class NoUnitCaptureHost : public velmora_test::CaptureHostStub {};
 
 // Counts the hints the document sends.
 class HintLog : public CDocView {

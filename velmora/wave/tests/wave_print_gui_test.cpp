@@ -3,6 +3,7 @@
 // mapping of the view, and whole jobs with their dialog and preview, printed
 // to PDF files read back with poppler's tools.
 #include "button_pane_fixture.h"
+#include "host_stubs.h"
 #include "capture_host.h"
 #include "print_dialog_cus.h"
 #include "print_job.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,10 +116,8 @@ struct PrintFixture : panetest::PaneDocFixture {
 };
 
 // Records the LoadToolbarState call that ends a preview.
-class ToolbarHost : public ICaptureHost {
+class ToolbarHost : public velmora_test::CaptureHostStub {
 public:
-    CIoControl* GetIoControl() override { return nullptr; }
-    void LeaveContrastList(CVelmoraDoc&) override {}
     void LoadToolbarState() override { ++toolbarLoads; }
     int toolbarLoads = 0;
 };
@@ -536,11 +536,16 @@ void CheckPrintedJob(const PdfCase& pc)
     EXPECT_NE(RunTool("pdftotext", {"-f", "2", "-l", "2", file, "-"}).find("2/21"), std::string::npos);
 
     // Page 1 at 150 dots per inch: the waveform frame's left line at x = -1 and the high line of
-    // the "level" row (its top + 3) at the waveform origin of this orientation and resolution.
+    // the "level" row (its top + 3) at the waveform origin the page was given (this orientation's
+    // and resolution's, moved right of the table's names where they need the room).
     const int raster = 150;
     const QImage page = PdfPage(file, 1, raster, dir.path());
     ASSERT_FALSE(page.isNull());
-    const WavePrintLayout l = MakeWavePrintLayout(pc.landscape, pc.dpi == 600);
+    WavePrintLayout l = MakeWavePrintLayout(pc.landscape, pc.dpi == 600);
+    const PrintedPagePlaces placed = f.top.LastPrintedPage();
+    EXPECT_GE(placed.wave.x, l.waveOrigin.x);
+    EXPECT_GE(placed.wave.y, l.waveOrigin.y);  // below the read-outs' frame
+    l.waveOrigin = placed.wave;
     const double ux = static_cast<double>(pc.dpi) / l.unitsX, uy = static_cast<double>(pc.dpi) / l.unitsY;
     auto px = [&](double deviceX) { return static_cast<int>(deviceX * raster / pc.dpi); };
     const int frameX = px(l.waveOrigin.x + (-1 + 0.5) * ux);
@@ -734,4 +739,134 @@ TEST(WavePrintJob, TheWindowsCommandsPrintThroughItsTopPane)
 
     delete frame;
     SetCaptureHost(previous);
+}
+
+namespace {
+
+// One word of a page as pdftotext -bbox gives it (points).
+struct PdfWord {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+
+struct PdfPageWords {
+    double width = 0, height = 0;
+    std::vector<PdfWord> words;
+};
+
+// The words of every page of a PDF file.
+std::vector<PdfPageWords> PdfWords(const QString& file)
+{
+    std::vector<PdfPageWords> pages;
+    const std::string html = RunTool("pdftotext", {"-bbox", file, "-"});
+    auto number = [](const std::string& s, size_t from, const char* key) {
+        const size_t at = s.find(std::string(key) + "=\"", from);
+        return at == std::string::npos ? 0.0 : std::stod(s.substr(at + std::strlen(key) + 2));
+    };
+    size_t at = 0;
+    while ((at = html.find('<', at)) != std::string::npos) {
+        if (html.compare(at, 6, "<page ") == 0) {
+            pages.push_back({number(html, at, "width"), number(html, at, "height"), {}});
+        } else if (html.compare(at, 6, "<word ") == 0 && !pages.empty()) {
+            const size_t open = html.find('>', at), close = html.find("</word>", at);
+            PdfWord w{number(html, at, "xMin"), number(html, at, "yMin"), number(html, at, "xMax"),
+                      number(html, at, "yMax"), html.substr(open + 1, close - open - 1)};
+            pages.back().words.push_back(w);
+        }
+        ++at;
+    }
+    return pages;
+}
+
+}  // namespace
+
+// Every page of a job reads its own place: "Display Pos" is the page's centre and "Display
+// Range" its first and last sample (50 divisions of 10 samples a page), not the screen's.
+TEST(WavePrintJob, EachPageReadsItsOwnPlace)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    for (const PdfCase& pc : {PdfCase{true, 600}, PdfCase{false, 1200}}) {
+        SCOPED_TRACE(std::string(pc.landscape ? "landscape " : "portrait ") + std::to_string(pc.dpi));
+        HookReset reset;
+        QTemporaryDir dir;
+        PrintFixture f;
+        f.AddUsualRows();
+        f.MakeViews(800, 340);
+        f.top.SetIndexMode(2);
+        // The screen shows samples 3000 to 3500.
+        f.wave->SetCenterPosition(3250);
+        const QString file = dir.path() + "/wave.pdf";
+        AnswerDialogs({file, pc.dpi, pc.landscape, true, nullptr, nullptr});
+        ASSERT_TRUE(f.top.OnFilePrint());
+        const std::vector<PdfPageWords> pages = PdfWords(file);
+        ASSERT_EQ(pages.size(), 21u);
+        for (int page : {1, 2, 7}) {
+            SCOPED_TRACE(page);
+            std::vector<std::string> words;
+            for (const PdfWord& w : pages[static_cast<size_t>(page - 1)].words)
+                words.push_back(w.text);
+            auto has = [&](const std::string& t) { return std::find(words.begin(), words.end(), t) != words.end(); };
+            const int first = (page - 1) * 500;
+            EXPECT_TRUE(has("Pos:" + std::to_string(first + 250)));
+            EXPECT_TRUE(has("Range:" + std::to_string(first)));
+        }
+        // The screen's own read-outs are back after the job.
+        EXPECT_EQ(f.top.Readouts()[2].text, "Display Pos:3250");
+    }
+}
+
+namespace {
+
+bool Overlap(const PdfWord& a, const PdfWord& b)
+{
+    // pdftotext's boxes are a glyph cell; a quarter point of shared edge is not an overlap.
+    constexpr double e = 0.25;
+    return a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e;
+}
+
+std::string Describe(const PdfWord& w)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " (%.1f, %.1f)-(%.1f, %.1f)", w.x0, w.y0, w.x1, w.y1);
+    return "\"" + w.text + "\"" + buf;
+}
+
+}  // namespace
+
+// A decoded capture printed at 600 and 1200 dots per inch, in both orientations: every text of
+// every page lies on the sheet and clear of every other, the protocol bus's name included.
+TEST(WavePrintJob, NoTextRunsIntoAnotherAtEitherResolution)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    for (const PdfCase& pc : {PdfCase{true, 600}, PdfCase{true, 1200}, PdfCase{false, 600}, PdfCase{false, 1200}}) {
+        SCOPED_TRACE(std::string(pc.landscape ? "landscape " : "portrait ") + std::to_string(pc.dpi));
+        HookReset reset;
+        QTemporaryDir dir;
+        PrintFixture f;
+        f.AddUsualRows();
+        f.doc->SetPathName("/captures/printtitle.qvs");
+        // Bars apart from each other, as a person places them.
+        f.doc->GetBars().SetBarPosition(0, 250);
+        f.doc->GetBars().SetBarPosition(1, 120);
+        f.doc->GetBars().SetBarPosition(2, 380);
+        f.MakeViews(800, 340);
+        f.top.SetIndexMode(1);  // times: the longest texts
+        const QString file = dir.path() + "/wave.pdf";
+        AnswerDialogs({file, pc.dpi, pc.landscape, true, nullptr, nullptr});
+        ASSERT_TRUE(f.top.OnFilePrint());
+        const std::vector<PdfPageWords> pages = PdfWords(file);
+        ASSERT_EQ(pages.size(), 21u);
+        for (size_t p : {size_t{0}, size_t{1}, size_t{20}}) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            const PdfPageWords& page = pages[p];
+            for (size_t i = 0; i < page.words.size(); ++i) {
+                const PdfWord& a = page.words[i];
+                EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= page.width && a.y1 <= page.height) << Describe(a);
+                for (size_t j = i + 1; j < page.words.size(); ++j)
+                    EXPECT_FALSE(Overlap(a, page.words[j])) << Describe(a) << " and " << Describe(page.words[j]);
+            }
+        }
+    }
 }

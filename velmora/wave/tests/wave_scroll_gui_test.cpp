@@ -254,7 +254,7 @@ TEST_F(WaveScrollTest, DisplayRangeNamesTheFirstAndLastSampleShown)
         const char* text;
     } cases[] = {
         {800, "Display Range:-250 ~ 250"},   // 50 divisions of 16 pixels fill the view
-        {999, "Display Range:-250 ~ 270"},   // 50 of 19 pixels leave two more divisions at the right
+        {999, "Display Range:-250 ~ 252"},   // 50 of 19 pixels leave two more divisions, one sample each
         {1280, "Display Range:-300 ~ 340"},  // 64 divisions, centre at division 30
     };
     for (const Case& c : cases) {

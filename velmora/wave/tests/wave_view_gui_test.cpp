@@ -14,6 +14,9 @@
 
 #include <thread>
 
+#include "platform/painter.h"
+#include "platform/profile.h"
+
 using namespace velmora;
 using wavetest::MakeDoc;
 
@@ -496,4 +499,56 @@ TEST_F(WaveViewTest, AnalogBandDrawsTheUnknownStretchLikeTheBusRow)
     EXPECT_EQ(Pixel(img, 199, bandMid), 0x333333u);
     ASSERT_GT(labelPixels(busRc), 0) << "the bus row's \"Unknown\" label";
     EXPECT_EQ(labelPixels(band), labelPixels(busRc)) << "the same label over the band";
+}
+
+// Span labels on an 18-pixel row (the high line at top + 3, two pixels thick; the low line at
+// bottom - 3): drawn with their unit whenever the span is wider than their characters, never
+// without it, and never where a level line runs through them.
+TEST_F(WaveViewTest, SpanLabelsKeepTheirUnitAndClearOfTheLevelLines)
+{
+    plat::CProfile::Default()->WriteInt("AreaDataMode", "IndexMode", 1);  // times
+    // The row font's average character width, as the painter measures it.
+    QImage scratch(10, 10, QImage::Format_RGB32);
+    plat::CPainter measure(scratch);
+    measure.SetFont("Swiss", static_cast<int>(18 * 4.2));
+    const int wc = measure.GetTextMetrics().aveCharWidth;
+    ASSERT_GT(wc, 0);
+    struct Case {
+        uint32_t period;  // samples per level; one sample a microsecond
+        double zoom;      // 16 / pixels per sample
+        bool labelled;
+        const char* what;
+    } cases[] = {
+        {50, 16, true, "50us in 50 pixels"},
+        {4 * static_cast<uint32_t>(wc) + 1, 16, true, "NNus one pixel wider than its four characters"},
+        {4 * static_cast<uint32_t>(wc), 16, false, "NNus exactly as wide as its characters"},
+        {8, 8, false, "8us does not fit 16 pixels, and 8 alone would read as another number"},
+        {128, 8, true, "128us over 256 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = MakeDoc(4000, 1, c.zoom);
+        wavetest::FillClock(*doc, 0, c.period);
+        auto view = MakeView(*doc, 800, 200);
+        view->SetIndexModeShow(true);
+        view->SetCenterPosition(400 * c.zoom / 16);  // sample 0 at x = 0
+        const QImage img = view->Render();
+        const int top = 28, bottom = 46;
+        const int pixels = static_cast<int>(c.period * 16 / c.zoom);
+        int labelPixels = 0, crossed = 0;
+        for (int x = 0; x < 800; ++x) {
+            if (x % pixels <= 1 || x % pixels >= pixels - 1)
+                continue;  // the edges
+            const bool high = (x / pixels) % 2 == 0;
+            for (int y = top; y < bottom; ++y) {
+                if (Pixel(img, x, y) != 0xFFFFFFu)
+                    continue;
+                ++labelPixels;
+                const bool nearLine = high ? (y >= top + 2 && y <= top + 5) : (y >= bottom - 4 && y <= bottom - 2);
+                crossed += nearLine ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(labelPixels > 0, c.labelled) << labelPixels << " label pixels, wc " << wc;
+        EXPECT_EQ(crossed, 0) << "label pixels beside a level line";
+    }
 }

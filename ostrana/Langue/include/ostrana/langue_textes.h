@@ -138,6 +138,8 @@ inline constexpr Texts5 itemMenuAffichModeAff = {"Display Mode", "Display Mode",
 inline constexpr Texts5 itemMenuAffichModeAffVecteur = {"Vector", "Vector", "Vector", "Vector", "Vector"};
 inline constexpr Texts5 itemMenuAffichModeAffEnvelopp = {"Envelope", "Envelope", "Envelope", "Envelope", "Envelope"};
 inline constexpr Texts5 itemMenuAffichModeAffRemanence = {"Persistence", "Persistence", "Persistence", "Persistence", "Persistence"};
+inline constexpr Texts5 BulleTrigVerrouille = {"Trigger marker locked: click to move it with the mouse", "Trigger marker locked: click to move it with the mouse", "Trigger marker locked: click to move it with the mouse", "Trigger marker locked: click to move it with the mouse", "Trigger marker locked: click to move it with the mouse"};
+inline constexpr Texts5 BulleTrigLibre = {"Trigger marker free: drag it, click to lock it", "Trigger marker free: drag it, click to lock it", "Trigger marker free: drag it, click to lock it", "Trigger marker free: drag it, click to lock it", "Trigger marker free: drag it, click to lock it"};
 inline constexpr Texts5 itemMenuAffichInfosVoies = {"Vertical unit", "Vertical unit", "Vertical unit", "Vertical unit", "Vertical unit"};
 inline constexpr Texts5 itemMenuMeas = {"Measure", "Measure", "Measure", "Measure", "Measure"};
 inline constexpr Texts5 itemMenuMeasRef = {"Reference", "Reference", "Reference", "Reference", "Reference"};
@@ -607,6 +609,8 @@ inline constexpr NamedTexts kVocabulaire[] = {
     {"itemMenuAffichModeAffVecteur", &itemMenuAffichModeAffVecteur},
     {"itemMenuAffichModeAffEnvelopp", &itemMenuAffichModeAffEnvelopp},
     {"itemMenuAffichModeAffRemanence", &itemMenuAffichModeAffRemanence},
+    {"BulleTrigVerrouille", &BulleTrigVerrouille},
+    {"BulleTrigLibre", &BulleTrigLibre},
     {"itemMenuAffichInfosVoies", &itemMenuAffichInfosVoies},
     {"itemMenuMeas", &itemMenuMeas},
     {"itemMenuMeasRef", &itemMenuMeasRef},

@@ -21,9 +21,23 @@
 #include "ostrana/trace_window.h"
 #include "ostrana/wifi.h"
 #include "ostrana/zoom_s.h"
+#include "ostrana/controle_recorder.h"
+#include "ostrana/recorder_reperes.h"
 #include "platform/cvi_panel.h"
 
 namespace ostrana {
+
+// The trace windows name the scope panel's controls by number, below the panel's library;
+// the recorder panel's channel columns share the scope panel's numbers.
+static_assert(kScopeTimeBase == kCtrlBaseTemps && kScopeSensitivityFirst == kCtrlSensib &&
+              kScopeAutosetFirst == kCtrlAutosetVoie && kScopeFullAutoset == kCtrlAutoset &&
+              kScopeTrigLevel50 == kCtrlLevel50 && kScopeTrigLevel == kCtrlNiveauTrig &&
+              kScopePositionFirst == kCtrlPosition && kScopeSensitivityFFTFirst == kCtrlSensibFFT);
+static_assert(kCtrlFftSwitch == kCtrlFFT && kCtrlFftHidden == kCtrlMarqueFFT && kCtrlAcqIndicator == kCtrlIndicateur &&
+              kCtrlVdivFirst == kCtrlSensib);
+static_assert(kRecVoie == kCtrlVoie && kRecSonde == kCtrlSonde && kRecSensib == kCtrlSensib &&
+              kRecCouplage == kCtrlCouplage && kRecPosition == kCtrlPosition && kRecBande == kCtrlBande);
+static_assert(kChuteOffset == kRecPosition && kChuteNiveau1 == kRecNiveau1 && kChuteNiveau2 == kRecNiveau2);
 
 void BindScopeState(bool withWindowFlags)
 {
@@ -103,8 +117,7 @@ int OuvrirControleScope()
         int width = 0;
         cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
         cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_WIDTH, width);
-        cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT,
-                               AfficheTraceFFT ? kMainHeightWithFft : kMainHeightWithoutFft);
+        cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT, HauteurFenetrePrincipale());
     }
     return panel;
 }

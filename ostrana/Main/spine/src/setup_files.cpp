@@ -1,4 +1,5 @@
 #include "ostrana/setup_files.h"
+#include "platform/safe_file.h"
 
 #include "ostrana/config_scope.h"
 #include "ostrana/panels.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -95,7 +97,7 @@ void ChargeConfig()
     if (LangueAppli < 0 || LangueAppli > 4)
         LangueAppli = 0;
     if (done != 1) {
-        // First run: the language, the driver, then the settings are written.
+        // First run: the language, then the settings are written.
         int language = cvi::LoadPanel(0, kPanelLangue);
         if (language > 0) {
             FenPrinc[kPanelLangue] = language;
@@ -111,21 +113,12 @@ void ChargeConfig()
                 }
             }
         }
-        Message(MsgInformation, DisConnectUSBMsg);
+        // The USB driver installation has no counterpart here (udev rules give the access,
+        // README), so neither has its step: unplugging the instrument, the installation's wait
+        // and plugging it in again.
         cvi::SetWaitCursor(1);
         MAJ_FichierAide();
-        int driver = cvi::LoadPanel(0, kPanelDriver);
-        if (driver > 0) {
-            FenPrinc[kPanelDriver] = driver;
-            ChangeLanguePanelDriver(driver, kDriverText);
-            cvi::InstallPopup(driver);
-            // The installers have no counterpart here: udev rules give the access (README).
-            cvi::ProcessSystemEvents();
-            cvi::DiscardPanel(driver);
-            FenPrinc[kPanelDriver] = 0;
-        }
         cvi::SetWaitCursor(0);
-        Message(MsgInformation, ConnectUSBMsg);
         if (language > 0) {
             cvi::DiscardPanel(language);
             FenPrinc[kPanelLangue] = 0;
@@ -147,11 +140,10 @@ void ChargeConfig()
 
 void SauveConfig()
 {
-    std::ofstream out{DataPath("setup.7up"), std::ios::binary | std::ios::trunc};
-    if (!out)
-        return;
+    std::ostringstream out;
     out << "1\r\n" << LangueAppli << "\r\n" << NomFichierScope << "\r\n" << RepertoireExcel << "\r\n"
         << PathVelmora << "\r\n";
+    plat::WriteFileSafely(DataPath("setup.7up"), out.str());
 }
 
 // --- the per-instrument ".ini" ----------------------------------------------------------
@@ -261,18 +253,14 @@ int LireSetupAveugle(const std::string& path, int defaultsOnly)
 void SauverSetupAveugle(const std::string& path)
 {
     {
-        std::ofstream out{path, std::ios::binary | std::ios::trunc};
-        if (!out) {
+        plat::CSafeFile out(path);
+        const bool written = out.Open() && out.Write(kIniHeader, std::strlen(kIniHeader)) &&
+                             out.Write(&Setup, sizeof Setup) && out.Write(PtRef, sizeof PtRef) &&
+                             out.Write(UnitRef, sizeof UnitRef) && out.Write(PtRefFFT, sizeof PtRefFFT) &&
+                             out.Write(UnitRefFFT, sizeof UnitRefFFT) &&
+                             out.Write(kIniTrailer, std::strlen(kIniTrailer)) && out.Commit();
+        if (!written)
             Message(TitreErreurFichier5, MsgErreurCreationFichierSetup);
-        } else {
-            out.write(kIniHeader, std::strlen(kIniHeader));
-            out.write(reinterpret_cast<const char*>(&Setup), sizeof Setup);
-            out.write(reinterpret_cast<const char*>(PtRef), sizeof PtRef);
-            out.write(reinterpret_cast<const char*>(UnitRef), sizeof UnitRef);
-            out.write(reinterpret_cast<const char*>(PtRefFFT), sizeof PtRefFFT);
-            out.write(reinterpret_cast<const char*>(UnitRefFFT), sizeof UnitRefFFT);
-            out.write(kIniTrailer, std::strlen(kIniTrailer));
-        }
     }
     for (int ch = 0; ch < 4; ++ch) {
         if (data[MathActive[ch]])

@@ -3,6 +3,7 @@
 #include "spine_fixture.h"
 
 #include "ostrana/controle_scope.h"
+#include "ostrana/menu_scope.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_files.h"
@@ -104,9 +105,11 @@ TEST_F(LiveDisplay, TheFftWindowFollowsItsSwitchAcrossStopsAndStarts)
 
     Parts().LancerAffichageTrace(0);
     EXPECT_GT(FenPrinc[kWinTraceFFT], 0) << "the display's start opens it again";
+    EXPECT_EQ(MainHeight(), kMainHeightWithFft);
     cvi::OperateSetValue(scope, kCtrlFftSwitch, 0);
     EXPECT_EQ(FenPrinc[kWinTraceFFT], 0);
     EXPECT_EQ(ostrana::Setup.FFTOuverte, 0);
+    EXPECT_EQ(MainHeight(), kMainHeightWithoutFft) << "unticked, the main window is its own height again";
     Parts().FermerAffichageTrace(0);
     Parts().LancerAffichageTrace(0);
     EXPECT_EQ(FenPrinc[kWinTraceFFT], 0) << "switched off, it stays closed";
@@ -217,6 +220,97 @@ TEST_F(LiveDisplay, RunStopAndSingleFreezeAndReleaseThePicture)
     ToutFermer(0);
 }
 
+// CH1's plot point i in divisions above its centre (position 0).
+double Ch1Divisions(const std::vector<std::int32_t>& points, int i) { return (524288.0 - points[std::size_t(i)]) / 32768.0; }
+
+// Rising crossings of half a division down on CH1's picture: one a period of its sine.
+int Ch1Periods(const std::vector<std::int32_t>& points)
+{
+    int n = 0;
+    for (int i = 1; i < int(points.size()); ++i)
+        n += Ch1Divisions(points, i - 1) < -0.5 && Ch1Divisions(points, i) >= -0.5;
+    return n;
+}
+
+// The box's CH1 (1 kHz, 2 divisions peak at 50 mV/div) as the running program shows it: triggered
+// at the middle of the screen on the level and slope chosen, the same phase frame after frame,
+// and as many periods on the screen as the time base chosen holds.
+TEST_F(LiveDisplay, TheTraceIsTriggeredAndItsPeriodFollowsTheTimeBase)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    cvi::OperateCommit(scope, kCtrlRunStop);
+    ASSERT_TRUE(WaitFor([] { return data[ArretAcquisition] == 0; }));
+    ASSERT_EQ(int(data[SourceTrigger]), 0);
+    ASSERT_EQ(int(data[NiveauTrigger[0]]), 0);
+    for (int slope : {+1, -1}) {
+        cvi::OperateCommit(scope, slope > 0 ? kCtrlFrontMontant : kCtrlFrontDescendant);
+        ASSERT_EQ(int(data[PenteTrigger[0]]), slope > 0 ? 0 : 1);
+        // Twenty new pictures once the slope has reached the box.
+        std::vector<std::int32_t> last;
+        ASSERT_TRUE(WaitFor([&] {
+            last = Ch1Points();
+            return slope * (Ch1Divisions(last, 260) - Ch1Divisions(last, 240)) > 0.4;
+        })) << "slope " << slope;
+        for (int frame = 0; frame < 20; ++frame) {
+            ASSERT_TRUE(WaitFor([&] { return Ch1Points() != last; })) << "frame " << frame;
+            last = Ch1Points();
+            EXPECT_NEAR(Ch1Divisions(last, 250), 0.0, 0.05) << "slope " << slope << " frame " << frame;
+            EXPECT_GT(slope * (Ch1Divisions(last, 260) - Ch1Divisions(last, 240)), 0.4) << "slope " << slope;
+            EXPECT_NEAR(Ch1Divisions(last, 125), slope * -2.0, 0.05) << "slope " << slope << ": a quarter period before";
+        }
+    }
+    struct Base {
+        int index;  // of the time-base ring
+        int periods;
+    } const bases[] = {{17, 5}, {18, 10}, {15, 1}, {16, 2}};
+    for (const Base& b : bases) {
+        cvi::OperateSetValue(scope, kCtrlBaseTemps, b.index);
+        ASSERT_EQ(int(data[BaseDeTemps]), b.index);
+        EXPECT_TRUE(WaitFor([&] { return Ch1Periods(Ch1Points()) == b.periods; }))
+            << "time base " << b.index << ": " << Ch1Periods(Ch1Points()) << " periods";
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// Autoset with the box answering it: CH1 overflowing at 20 mV/div comes back on the screen, with
+// the time base and trigger the box chose shown on the panel. A horizontal autoset's time base
+// then stays through a vertical autoset of CH1.
+TEST_F(LiveDisplay, AutosetsLeaveTheSignalOnTheScreen)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    cvi::OperateSetValue(scope, kCtrlSensib, 3);      // 20 mV/div: 5 divisions peak
+    cvi::OperateSetValue(scope, kCtrlBaseTemps, 20);  // 5 ms/div
+    cvi::OperateCommit(scope, kCtrlRunStop);
+    ASSERT_TRUE(WaitFor([] { return data[ArretAcquisition] == 0; }));
+    ASSERT_TRUE(WaitFor([] { return Ch1Periods(Ch1Points()) > 10; }));
+    cvi::OperateCommit(scope, kCtrlAutoset);
+    EXPECT_EQ(int(data[Sensibilite[0]]), 4);
+    EXPECT_EQ(int(data[BaseDeTemps]), 16);
+    EXPECT_EQ(Value(kPanelScope, kCtrlSensib), 4);
+    EXPECT_EQ(Value(kPanelScope, kCtrlBaseTemps), 16);
+    EXPECT_TRUE(WaitFor([] {
+        const std::vector<std::int32_t> p = Ch1Points();
+        const auto [lo, hi] = std::minmax_element(p.begin(), p.end());
+        return *lo > 524288 - 3 * 32768 && *hi < 524288 + 3 * 32768 && Ch1Periods(p) == 2;
+    })) << "the sine within three divisions, two periods on the screen";
+
+    cvi::OperateSetValue(scope, kCtrlBaseTemps, 18);  // 1 ms/div
+    cvi::OperateCommit(scope, kCtrlAutosetH);
+    EXPECT_EQ(int(data[BaseDeTemps]), 16);
+    cvi::OperateCommit(scope, kCtrlAutosetVoie);  // CH1's "A"
+    EXPECT_EQ(int(data[BaseDeTemps]), 16) << "the vertical autoset keeps the time base";
+    EXPECT_EQ(Value(kPanelScope, kCtrlBaseTemps), 16);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
 // A trace saved from the box (a name with a lower-case extension) and recalled: its memory
 // column shows the time base and sensitivity it was saved with, not the box's present ones.
 TEST_F(LiveDisplay, ASavedTraceIsRecalledWithItsTimeBase)
@@ -248,6 +342,94 @@ TEST_F(LiveDisplay, ASavedTraceIsRecalledWithItsTimeBase)
     cvi::GetCtrlVal(scope, kCtrlMemBdt, shown);
     EXPECT_EQ(shown, TexteAffiche(Format_unite(TbaseRange[15], "s/div")));
     EXPECT_NE(shown.find("100"), std::string::npos) << shown;
+    ToutFermer(0);
+}
+
+// The file dialog answers the paths given, in turn.
+class NamedFiles : public cvi::IDialogs {
+public:
+    int MessageBox(const cvi::MessageBoxRequest& r) override { return r.enterButton; }
+    bool SelectFile(const cvi::FileRequest& r, std::string& path) override
+    {
+        filters.push_back(r.filter);
+        if (answers.empty())
+            return false;
+        path = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    }
+    bool SelectFolder(const std::string&, const std::string&, std::string&) override { return false; }
+    std::vector<std::string> answers, filters;
+};
+
+TEST_F(LiveDisplay, SavesWithoutAnExtensionGetTheFiltersOne)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    NamedFiles files;
+    cvi::SetDialogs(&files);
+    struct Case {
+        int item;
+        std::string typed, written;
+    } const cases[] = {
+        {MenuScope().SaveTrcVoie[0], "trace1", "trace1.TRC"},
+        {MenuScope().SaveTrcVoie[0], "trace2.TRC", "trace2.TRC"},
+        {MenuScope().SaveTxtVoie[0], "points", "points.TXT"},
+        {MenuScope().FichierSaveCfg, "setup1", "setup1.CFG"},
+    };
+    for (const Case& c : cases) {
+        files.answers = {(dir / c.typed).string()};
+        cvi::OperateMenu(MenuScope().menuBar, c.item);
+        EXPECT_TRUE(fs::exists(dir / c.written)) << c.typed;
+        EXPECT_FALSE(c.typed != c.written && fs::exists(dir / c.typed)) << c.typed;
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // The recall dialog's filter shows the saved set-up.
+    files.answers = {(dir / "setup1.CFG").string()};
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().FichierRappelCfg);
+    EXPECT_EQ(files.filters.back(), "*.CFG");
+    cvi::SetDialogs(nullptr);
+    ToutFermer(0);
+}
+
+// The scope panel's controls by the numbers the trace windows and menus call it with.
+TEST_F(LiveDisplay, TheScopePanelsControlsHaveTheirNumbers)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    auto label = [&](int control) {
+        std::string l;
+        cvi::GetCtrlAttribute(scope, control, cvi::ATTR_LABEL_TEXT, l);
+        return l;
+    };
+    auto items = [&](int control) {
+        int n = -1;
+        cvi::GetNumListItems(scope, control, n);
+        return n;
+    };
+    auto kind = [&](int control) { return cvi::GetCtrlKind(scope, control); };
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(kind(13 + n), cvi::CtrlKind::Ring) << n;                 // V/div
+        EXPECT_EQ(items(13 + n), 15) << n;
+        EXPECT_EQ(kind(23 + n), cvi::CtrlKind::Numeric) << n;              // position
+        EXPECT_EQ(label(32 + n), "A") << n;                               // autoset
+        EXPECT_EQ(kind(70 + n), cvi::CtrlKind::Ring) << n;                 // FFT scale
+        EXPECT_EQ(kind(75 + n), cvi::CtrlKind::Numeric) << n;              // FFT offset
+    }
+    struct One {
+        int control;
+        const char* label;
+    } const ones[] = {{49, "50%"}, {66, "XY"}, {89, "Autoset"}, {91, "FFT"}, {94, "CAPTURE..."}};
+    for (const One& o : ones)
+        EXPECT_EQ(label(o.control), o.label) << o.control;
+    EXPECT_EQ(items(63), 35);  // the time base
+    EXPECT_EQ(items(82), 30);  // the FFT time base
+    EXPECT_EQ(kind(51), cvi::CtrlKind::Numeric);  // the trigger level
+    // Committing them acts: V/div, time base and level reach the set-up.
+    cvi::OperateSetIndex(scope, 63, 10);
+    int value = -1;
+    cvi::GetCtrlVal(scope, 63, value);
+    EXPECT_EQ(int(data[BaseDeTemps]), value);
     ToutFermer(0);
 }
 

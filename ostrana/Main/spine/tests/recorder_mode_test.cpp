@@ -10,6 +10,8 @@
 #include "ostrana/majsoft.h"
 #include "ostrana/mesures.h"
 #include "ostrana/config_scope.h"
+#include "ostrana/calendar.h"
+#include "ostrana/affich_defaut.h"
 #include "ostrana/refresh_recorder_state.h"
 #include "ostrana/trace_r.h"
 #include "ostrana_sim.h"
@@ -21,6 +23,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -123,6 +127,65 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
     EXPECT_NE(std::find(commands.begin(), commands.end(), ":DEV:MODE REC"), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), ":DEV:MODE SCOP"), commands.end());
     EXPECT_EQ(DialCom.load(), 0);
+}
+
+// "100 faults capture" with CH1 "Greater than" 19 mV: the box captures while its 0.1 V sine is
+// above the level, and the recorder window's fault list fills while the recording runs, each
+// fault with the time it came on the clock the program gave the box (the PC's).
+TEST_F(RecorderMode, TheFaultListFillsDuringTheRunWithThePcsTimes)
+{
+    const auto began = std::chrono::steady_clock::now();
+    int listed = 0, running = 0;
+    std::uint32_t times[4] = {};
+    std::string firstRow;
+    std::vector<std::string> sent;
+    cvi::SetEventPump([&] {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+        const int panel = FenPrinc[kPanelRecorder];
+        const int window = FenPrinc[kPanelTraceR];
+        ASSERT_GT(panel, 0);
+        ASSERT_GT(window, 0);
+        cvi::OperateSetValue(panel, kRecVoie, 1);
+        cvi::OperateSetValue(panel, kRecTypeTrig, 2);  // "Greater than"
+        cvi::OperateSetValue(panel, kRecNiveau1, 19.0);  // mV at 50 mV/div
+        cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.capture100);
+        WaitFor([&] {
+            cvi::GetNumListItems(window, kDefautList, listed);
+            return listed >= 5;  // the ten-fault item and four faults
+        });
+        running = sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) { return r.running.value_or(false); }) &&
+                  data[ArretAcquisition] == 0;
+        for (int i = 0; i < 4; ++i)
+            times[i] = Defaut.HeureDefaut[i];
+        cvi::GetLabelFromIndex(window, kDefautList, listed - 2, firstRow);  // the list ends with the ten-fault item
+        sent = sim.Instrument().Commands();
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run(), 0);
+    cvi::SetEventPump(nullptr);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), ":TRIG:SEQ7:LEV1 0.019000"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), ":TRIG:SEQ7:SLOP1 POS"), sent.end());
+    ASSERT_GE(listed, 5) << "faults listed while the box records";
+    EXPECT_EQ(running, 1) << "still recording";
+    // The clock the program set at connection, and the seconds gone since.
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    ASSERT_EQ(std::sscanf(sim.Instrument().Date().c_str(), "%d,%d,%d", &y, &mo, &d), 3);
+    ASSERT_EQ(std::sscanf(sim.Instrument().Time().c_str(), "%d,%d,%d", &h, &mi, &s), 3);
+    std::uint32_t set = 0;
+    ConversionDate01011970(set, y, mo, d, h, mi, s);
+    const auto gone = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+    for (std::uint32_t t : times) {
+        EXPECT_GE(t, set);
+        EXPECT_LE(t, set + std::uint32_t(gone) + 2) << "a fault's time is when it came, not ahead of the clock";
+    }
+    char date[32];
+    std::snprintf(date, sizeof date, "%02d/%02d/%04d", mo, d, y);
+    EXPECT_NE(firstRow.find(date), std::string::npos) << firstRow;
 }
 
 // Settings saved in recorder mode: "-auto" connects the last instrument and the program opens

@@ -72,7 +72,7 @@ TEST_F(SetupFiles, GarbledSettingsAreCutToTheirBuffersAndTheLanguageHeldToFive)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(SetupFiles, FirstRunAsksTheLanguageShowsTheDriverStepAndWritesTheSettings)
+TEST_F(SetupFiles, FirstRunAsksTheLanguageAndWritesTheSettingsWithoutADriverStep)
 {
     // A file whose first line is 0 runs the sequence like a missing one.
     WriteFile(dir / "setup.7up", "0\r\n0\r\nBench\r\n\r\n\r\n");
@@ -80,7 +80,6 @@ TEST_F(SetupFiles, FirstRunAsksTheLanguageShowsTheDriverStepAndWritesTheSettings
     WriteFile(dir / "program" / "help" / "Ostrana_de.pdf", "%PDF de");
     RegisterPanels();
     std::vector<int> shown;  // the panel numbers of the top-most popup, turn by turn
-    std::string driverTitle, driverText;
     cvi::SetEventPump([&] {
         std::vector<int> popups = cvi::Popups();
         int number = 0;
@@ -90,20 +89,12 @@ TEST_F(SetupFiles, FirstRunAsksTheLanguageShowsTheDriverStepAndWritesTheSettings
         // The person picks Deutsch on the language panel.
         if (number == kPanelLangue)
             cvi::OperateCommit(FenPrinc[kPanelLangue], kLangueDeutsch);
-        if (number == kPanelDriver) {
-            cvi::GetPanelAttribute(popups.back(), cvi::ATTR_TITLE, driverTitle);
-            cvi::GetCtrlVal(popups.back(), kDriverText, driverText);
-        }
     });
     ChargeConfig();
     EXPECT_EQ(LangueAppli, 2);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "INFORMATION|You must disconnect your oscilloscope (power supply, USB and Ethernet).\r");
-    EXPECT_EQ(messages[1].rfind("INFORMATION|You can connect now your oscilloscope in USB and/or Ethernet.", 0), 0u);
-    // The language panel, then the driver panel over it; both gone at the end.
-    EXPECT_EQ(shown, (std::vector<int>{kPanelLangue, kPanelDriver}));
-    EXPECT_EQ(driverTitle, "WAIT !");
-    EXPECT_EQ(driverText, "Installation of drivers ...");
+    // No driver is installed here: no unplugging, no installation panel, no 40 s wait.
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(shown, (std::vector<int>{kPanelLangue}));
     EXPECT_TRUE(cvi::Popups().empty());
     EXPECT_EQ(FenPrinc[kPanelLangue], 0);
     EXPECT_EQ(PremConnect, 1);
@@ -305,6 +296,21 @@ TEST_F(SetupFiles, SavingSwitchesOffMathAndMissingChannelsInTheCfg)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "FILE ERROR|Cannot create '.ini' file.");
     EXPECT_TRUE(fs::exists(dir / "Dir.ini.CFG"));
+}
+
+// Links planted at the set-up's names never lead the save elsewhere: the files they name stay as
+// they were, and the set-up is written under its own names.
+TEST_F(SetupFiles, LinksAtTheSetupNamesAreReplacedNotFollowed)
+{
+    WriteFile(dir / "victim", "the victim's own file");
+    fs::create_symlink(dir / "victim", dir / "Linked.ini");
+    fs::create_symlink(dir / "victim", dir / "Linked.ini.CFG");
+    SauverSetupAveugle((dir / "Linked.ini").string());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFile(dir / "victim"), "the victim's own file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "Linked.ini")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "Linked.ini.CFG")));
+    EXPECT_EQ(ChargeConfigScope((dir / "Linked.ini.CFG").string(), 1), 1);
 }
 
 TEST_F(SetupFiles, ReferenceTracesClearByChannelOrAll)

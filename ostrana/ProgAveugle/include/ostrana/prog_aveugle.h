@@ -39,7 +39,7 @@ inline constexpr int kRecordBytes = 200002;           // 50000 samples of 4 byte
 inline constexpr int kRecordSamples = 50000;
 inline constexpr int kFileNameEntry = 300;            // one entry of a file list
 inline constexpr int kFileNameMax = 19;
-inline constexpr int kFileListExtraReads = 4;        // reads of a file list cut by a CR in a name
+inline constexpr int kFileListMaxReads = 4096;      // reads of one file list (2 MB): its end comes before
 inline constexpr std::size_t kFlashPiece = 20000;
 inline constexpr std::size_t kFlashFileHeader = 16;
 

@@ -48,17 +48,17 @@ inline constexpr int kAnalyserGraphs[4] = {2, 3, 4, 5};  // panel 33
 // They are the numbers of the scope control panel (ostrana/controleScope's ScopeControl),
 // which sits above this library: its time-base ring, sensitivity rings, channel autoset
 // buttons, full autoset, trigger level at 50 % and trigger level.
-inline constexpr int kScopeTimeBase = 54;
+inline constexpr int kScopeTimeBase = 63;
 inline constexpr int kScopeFocusFirst = 13;        // + VoieSelect: the sensitivity ring
 inline constexpr int kScopeSensitivityFirst = 13;  // + VoieSelect
-inline constexpr int kScopeAutosetFirst = 29;      // CH1 .. CH4: 29 .. 32
-inline constexpr int kScopeFullAutoset = 70;
-inline constexpr int kScopeTrigLevel50 = 60;
-inline constexpr int kScopeTrigLevel = 61;
+inline constexpr int kScopeAutosetFirst = 32;      // CH1 .. CH4: 32 .. 35
+inline constexpr int kScopeFullAutoset = 89;
+inline constexpr int kScopeTrigLevel50 = 49;
+inline constexpr int kScopeTrigLevel = 51;
 // The channel position controls of CH1-CH4 (a channel marker's drop sets them) and the FFT
 // scale rings (a reference's FFT label copies their item).
-inline constexpr int kScopePositionFirst = 21;
-inline constexpr int kScopeSensitivityFFTFirst = 33;
+inline constexpr int kScopePositionFirst = 23;
+inline constexpr int kScopeSensitivityFFTFirst = 70;
 
 // Instrument modes of the set-up database.
 inline constexpr int kModeScopeDisplay = 0;

@@ -100,6 +100,10 @@ void RegisterPanelTraceFFT();
 int CreatePanelTraceFFT();
 // Closes it (the caller holds DialCom: it sends ":ZC:FFT 0").
 int ClosePanelTraceFFT();
+// The main window's height in scope mode: taller while the FFT window is open. Opening and
+// closing the FFT window set it, whichever path closes it.
+int HauteurFenetrePrincipale();
+void MajHauteurFenetrePrincipale();
 int MajPanelTraceFFT();
 void AffichageZoomOffFFT();
 void AffichageCurseursFFT();

@@ -27,7 +27,7 @@ enum RecorderMarkerControl {
 // positions it shares with the scope panel's columns and its two trigger levels (the
 // panel's own numbers, ostrana/controle_recorder.h).
 enum RecorderDropTarget {
-    kChuteOffset = 21,
+    kChuteOffset = 23,
     kChuteNiveau1 = 41,
     kChuteNiveau2 = 45,
 };

@@ -17,6 +17,7 @@ struct RecorderPassState {
     int failures = 0;
     bool justStopped = true;      // the first good pass always takes the fault times
     bool downloadPending = false;
+    int listedFaults = -1;        // the fault count the fault list was last built with
     int rotation = 0;             // the channel drawn first
     int zoneLines[kZoneLines] = {};
     char names[kRecorderDownloadNames][300] = {};

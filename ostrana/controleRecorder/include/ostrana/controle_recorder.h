@@ -17,15 +17,15 @@ namespace ostrana {
 
 inline constexpr int kRecorderPanel = 6;
 
-// Controls of panel 6. The channel columns share the scope panel's numbers (1-28), so the
+// Controls of panel 6. The channel columns share the scope panel's numbers (1-30), so the
 // columns' refresh (MajParametresVoies) serves both panels.
 enum RecorderControl {
     kRecVoie = 1,            // 1-4 channel buttons
     kRecSonde = 5,           // 5-8
     kRecSensib = 13,         // 13-16
     kRecCouplage = 17,       // 17-20
-    kRecPosition = 21,       // 21-24
-    kRecBande = 25,          // 25-28
+    kRecPosition = 23,       // 23-26
+    kRecBande = 27,          // 27-30
     kRecNiveau1 = 41,        // 41-44 trigger level 1
     kRecNiveau2 = 45,        // 45-48 trigger level 2
     kRecTypeTrig = 49,       // 49-52 trigger type

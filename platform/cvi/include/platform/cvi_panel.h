@@ -334,8 +334,11 @@ int GenericMessagePopup(const std::string& title, const std::string& text,
                         const std::vector<std::string>& buttons, int enterButton, int escapeButton);
 // 1 yes, 0 no.
 int ConfirmPopup(const std::string& title, const std::string& text);
-// 0 cancelled, 1 an existing file chosen, 2 a new file (save mode).
+// 0 cancelled, 1 an existing file chosen, 2 a new file (save mode). A name saved without an
+// extension gets the one of the filter's first "*.ext" pattern, the one the dialog shows.
 int FileSelectPopup(const FileRequest& request, std::string& path);
+// The path with the filter's first "*.ext" extension added when its file name has none.
+std::string WithFilterExtension(const std::string& path, const std::string& filter);
 // 0 cancelled, 1 chosen.
 int DirSelectPopup(const std::string& title, const std::string& folder, std::string& path);
 

@@ -65,6 +65,9 @@ private:
     PanelView* EnsurePanel(int panel);
     void SyncPanel(int panel, PanelView& pv);
     void SyncControl(int panel, int control, PanelView& pv);
+    // Where a pop-up first shows: centred on its owner when the program gave it no place,
+    // its title bar inside the screen (the place goes back to the model).
+    void PlacePopup(int panel, QWidget* w, int& top, int& left, int height, int width);
     QWidget* MakeControl(int panel, int control, CtrlKind kind, QWidget* parent, bool inToolbar);
     void SyncMenuBar(int panel, PanelView& pv);
     void Pump();

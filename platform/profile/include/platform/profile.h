@@ -35,7 +35,8 @@ public:
 
     // The folder that holds the profile files when none is given.
     static std::string DefaultConfigDir();
-    // The process-wide profile (created on first use with the program's root).
+    // The process-wide profile (created on first use with the program's root; made anew, with the
+    // same root, when the default folder has moved since).
     static std::shared_ptr<CProfile> Default();
     // Replaces the process-wide profile (null goes back to the program's root).
     static void SetDefault(std::shared_ptr<CProfile> profile);

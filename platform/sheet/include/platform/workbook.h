@@ -69,8 +69,4 @@ bool ReadWorkbook(const std::string& path, CWorkbook& out, std::string& error);
 // On failure the path is untouched and error tells why.
 bool WriteXlsx(const std::string& path, const CWorkbook& book, std::string& error);
 
-// Moves a finished new file over the target; the target's permission bits, where it exists, go
-// with it, so rewriting a file leaves who may read and write it as it was.
-bool ReplaceWithNewFile(const std::string& newFile, const std::string& target, std::error_code& ec);
-
 }  // namespace plat

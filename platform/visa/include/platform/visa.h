@@ -120,6 +120,7 @@ typedef ViStatus (*viWrite_t)(ViSession, const ViByte*, ViUInt32, ViUInt32*);
 typedef ViStatus (*viRead_t)(ViSession, ViByte*, ViUInt32, ViUInt32*);
 typedef ViStatus (*viGetAttribute_t)(ViObject, ViAttr, void*);
 typedef ViStatus (*viFlush_t)(ViSession, ViUInt32);
+typedef ViStatus (*viClear_t)(ViSession);
 typedef ViStatus (*viSetBuf_t)(ViSession, ViUInt32, ViUInt32);
 typedef ViStatus (*viPrintf_t)(ViSession, const ViChar*, ...);
 typedef ViStatus (*viScanf_t)(ViSession, const ViChar*, ...);

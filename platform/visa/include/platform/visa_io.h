@@ -4,7 +4,13 @@
 // (visa.h); callers that link this library directly may call them as they are.
 //
 // How a session frames its messages depends on its resource:
-// - "...::INSTR" (over the remap, a TCPIP host or USBTMC): each write ends with "\n" (added
+// - "TCPIP[n]::host[::lan-device]::INSTR" over a LAN instrument's core channel: a write goes
+//   out as it is, with END on its last byte while VI_ATTR_SEND_END_EN is set; a read ends with
+//   VI_SUCCESS at END (unless VI_ATTR_SUPPRESS_END_EN), VI_SUCCESS_TERM_CHAR after the
+//   termination character when VI_ATTR_TERMCHAR_EN is set, or VI_SUCCESS_MAX_CNT at the
+//   count. The instrument's errors come back as VI_ERROR_TMO, VI_ERROR_RSRC_LOCKED,
+//   VI_ERROR_IO; a lost channel as VI_ERROR_CONN_LOST.
+// - other "...::INSTR" (over the remap's raw socket, the raw fallback or USBTMC): each write ends with "\n" (added
 //   when missing), a read ends after a "\n" (VI_SUCCESS) or at the count (VI_SUCCESS_MAX_CNT);
 //   in a reply that starts with a definite-length block ("#", n, n digits of its length) the
 //   block's bytes are data, and the "\n" after them ends it.
@@ -30,12 +36,18 @@
 namespace plat::visa {
 
 // One remap entry: resources matching the pattern (VISA expression) go to host:port, or,
-// for a serial resource, to a device path ("ASRL3::INSTR = /dev/ttyUSB0").
+// for a serial resource, to a device path ("ASRL3::INSTR = /dev/ttyUSB0"). A LAN instrument
+// may name its port mapper too ("TCPIP::127.0.0.1::INSTR = 127.0.0.1:5025, portmapper
+// 127.0.0.1:40111"): its "INSTR" resources then speak the core channel found there, and
+// host:port is the raw socket they fall back on. Without a port mapper, host:port is the
+// raw socket alone.
 struct RemapEntry {
     std::string pattern;
     std::string host;
     int port = 0;
     std::string device;
+    std::string portMapperHost;
+    int portMapperPort = 0;
 };
 
 // The remap in force: the file named by VISA_REMAP, read again by every OpenDefaultRM.
@@ -57,8 +69,14 @@ bool AppendRemapEntry(const std::string& path, const RemapEntry& entry);
 // repeat what stands before them, "[...]" a character list; letter case ignored.
 bool MatchExpression(const std::string& expr, const std::string& name);
 
-// TCP port of a "TCPIP::host::INSTR" resource that the remap does not name.
+// "TCPIP[n]::host[::lan-device]::INSTR" resources that the remap does not name speak the
+// core channel of a LAN instrument, found through the port mapper at host:111, with the
+// device "inst0" unless the name gives one. A host whose port mapper does not answer within
+// the open's time-out is tried as a raw socket at this port (our own fallback).
 inline constexpr int kDefaultInstrPort = 5025;
+inline constexpr const char* kDefaultLanDevice = "inst0";
+// How long a find waits for a TCPIP name's port mapper or socket, ms (scaled as I/O is).
+inline constexpr uint32_t kFindProbeMs = 1000;
 // Default I/O time-out of a session, ms.
 inline constexpr uint32_t kDefaultTimeoutMs = 2000;
 // Device of "ASRL<n>" when the remap names none: /dev/ttyS<n-1>.
@@ -81,6 +99,8 @@ ViStatus Write(ViSession vi, const ViByte* buf, ViUInt32 count, ViUInt32* writte
 ViStatus Read(ViSession vi, ViByte* buf, ViUInt32 count, ViUInt32* read);
 ViStatus Flush(ViSession vi, ViUInt32 mask);
 ViStatus SetBuf(ViSession vi, ViUInt32 mask, ViUInt32 size);
+// Clears the instrument (device_clear on a LAN instrument) and drops what was received.
+ViStatus Clear(ViSession vi);
 ViStatus WriteText(ViSession vi, const std::string& text);
 // Reads one reply line into text (its "\n" dropped) with the session's time-out.
 ViStatus ReadLine(ViSession vi, std::string& text);

@@ -19,3 +19,11 @@ bool ParseTimeText(const char* text, size_t maxLength, double minSeconds, double
 // An idle time already scaled to samples, as a whole count: truncated, 0 for a
 // value that is not finite or below 0, at most limit (the capture's length).
 uint32_t IdleSampleCount(double samples, uint32_t limit);
+
+// How much later than a character of `bits` bits (from its start edge, at
+// samplesPerBit nominal samples a bit) the next edge may lie through rounding
+// alone, not through a gap on the line: nothing where a bit is a whole number
+// of samples (a gap of one sample counts); else a sample for the rounding of
+// the edges to samples and what a sender's clock up to 1 % slow adds over the
+// character's bits.
+double CharacterRounding(double samplesPerBit, int bits);

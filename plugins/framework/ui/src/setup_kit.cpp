@@ -4,6 +4,8 @@
 #include "platform/help_path.h"
 
 #include <QDesktopServices>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
@@ -172,6 +174,38 @@ HelpOpener SetHelpOpener(HelpOpener opener)
 {
     std::swap(Opener(), opener);
     return opener;
+}
+
+namespace {
+
+class DialogHelp : public QObject {
+public:
+    DialogHelp(QWidget* window, std::function<void()> help) : QObject(window), m_window(window), m_help(std::move(help)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != m_window)
+            return false;
+        const bool f1 = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1;
+        if (f1 || e->type() == QEvent::WhatsThis || e->type() == QEvent::EnterWhatsThisMode) {
+            m_help();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_help;
+};
+
+} // namespace
+
+void InstallDialogHelp(QWidget* window, std::function<void()> help)
+{
+    window->setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    window->installEventFilter(new DialogHelp(window, std::move(help)));
 }
 
 bool OpenHelp(QWidget* parent, const std::string& moduleName, const std::string& path)

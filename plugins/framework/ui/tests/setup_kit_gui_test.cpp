@@ -436,6 +436,20 @@ TEST(Help, PathsByLanguageAndThePageTheyOpen)
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0].caption, "uartmod");
     EXPECT_NE(log.messages[0].text.find(folder + "/help/Eng/A/missing.htm"), std::string::npos);
+
+    // A topic that climbs out of the help folder, plainly or escaped, is refused with the same
+    // message even though the file it names is there.
+    QFile outside(dir.path() + "/outside.htm");
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    for (const char* topic : {"/../../../outside.htm", "/%2e%2e/%2E%2e/%2e%2e/outside.htm"}) {
+        log.messages.clear();
+        EXPECT_FALSE(OpenHelp(nullptr, "uartmod", HelpFilePath(folder, 0, "A.chm", topic))) << topic;
+        ASSERT_EQ(log.messages.size(), 1u) << topic;
+        EXPECT_EQ(log.messages[0].text.rfind("The help page \"", 0), 0u) << log.messages[0].text;
+        EXPECT_NE(log.messages[0].text.find("can't be found."), std::string::npos) << log.messages[0].text;
+    }
+    EXPECT_EQ(opened.size(), 1u);
     SetHelpOpener(previous);
 }
 

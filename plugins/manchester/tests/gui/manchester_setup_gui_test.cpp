@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -342,4 +343,57 @@ TEST_F(ManchesterSetup, HelpOpensFromTheModulesOwnFolder)
     ASSERT_LE(pages.size(), 1u);
     for (const std::string& p : pages)
         EXPECT_EQ(p.find("DuveZivizoderi"), std::string::npos);
+}
+
+// The dialog's groups hold the controls its form lays out in them, the format
+// group with its column heads; F1 (in the dialog or in one of its boxes) and
+// the caption's help command open the dialog's own help file.
+TEST_F(ManchesterSetup, DialogGroupsAndItsHelp)
+{
+    CSetupWizardDlg d(m);
+    d.show();
+    EXPECT_TRUE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
+    const struct {
+        const char* title;
+        std::vector<int> ids;
+        std::vector<QString> labels;
+    } groups[] = {
+        {"Pin Assignment", {17071}, {"Channel:"}},
+        {"Protocol Analyzer Format", {17039, 17040, 17041, 17042}, {"Item", "Color", "Data Format", "Data", "Parity"}},
+        {"Protocol Analyzer Property", {17032, 17036, 17057, 17072, 17037, 17038, 17034, 17029}, {"Bit Clock:"}},
+        {"Diagram", {17059}, {}},
+    };
+    const QList<QGroupBox*> boxes = d.findChildren<QGroupBox*>();
+    EXPECT_EQ(boxes.size(), 4);
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.title);
+        QGroupBox* box = nullptr;
+        for (QGroupBox* b : boxes)
+            if (b->title() == QString::fromLatin1(g.title))
+                box = b;
+        ASSERT_NE(box, nullptr);
+        for (int id : g.ids)
+            EXPECT_NE(box->findChild<QWidget*>(QString::number(id)), nullptr) << id;
+        QStringList texts;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            texts << l->text();
+        for (const QString& l : g.labels)
+            EXPECT_TRUE(texts.contains(l)) << l.toStdString();
+    }
+
+    std::vector<std::string> pages;
+    auto old = busui::SetHelpOpener([&](const std::string& p) { pages.push_back(p); });
+    messages.clear();
+    QTest::keyClick(&d, Qt::Key_F1);
+    QTest::keyClick(Child<QLineEdit>(d, 17036), Qt::Key_F1);
+    QEvent caption(QEvent::EnterWhatsThisMode);
+    QApplication::sendEvent(&d, &caption);
+    busui::SetHelpOpener(old);
+    // Each request opens the page, or (where the help set is not staged beside this program) names it.
+    std::vector<std::string> asked = pages;
+    for (const busui::SetupMessage& msg : messages)
+        asked.push_back(msg.text);
+    ASSERT_EQ(asked.size(), 3u);
+    for (const std::string& a : asked)
+        EXPECT_NE(a.find("Manchester ModuleEx/index.htm"), std::string::npos) << a;
 }

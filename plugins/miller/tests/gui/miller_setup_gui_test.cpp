@@ -6,7 +6,10 @@
 #include "setup_gui_steps.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -241,4 +244,64 @@ TEST_F(MillerSetup, DialogFormsButtonsAndResults)
               1); // the plain OK leaves the result as it started
     EXPECT_EQ(m.Setting(DataRadixEx), 4);
     EXPECT_EQ(RunModal([&] { return m.RunSetupWizard(1); }, [](QWidget& w) { w.close(); }), 2);
+}
+
+// The dialog's groups hold the controls its form lays out in them, the format
+// group with its column heads; the page keeps its colour group. F1 (in the
+// dialog or in one of its boxes) and the caption's help command open the
+// dialog's own help file.
+TEST_F(MillerSetup, DialogGroupsAndItsHelp)
+{
+    CSetupWizardDlg d(m, 0);
+    d.show();
+    EXPECT_TRUE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
+    const struct {
+        const char* title;
+        std::vector<int> ids;
+        std::vector<QString> labels;
+    } groups[] = {
+        {"Pin Assignment", {17004}, {"Channel:"}},
+        {"Protocol Analyzer Property", {17049, 17050, 17051, 17010, 17009, 17015}, {"Bit Clock:"}},
+        {"Protocol Analyzer Format", {17054, 17055, 17056, 17057, 17058, 17059, 17060, 17061},
+         {"Item", "Color", "Data Format", "Start", "Data", "Parity", "Stop"}},
+    };
+    const QList<QGroupBox*> boxes = d.findChildren<QGroupBox*>();
+    EXPECT_EQ(boxes.size(), 3);
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.title);
+        QGroupBox* box = nullptr;
+        for (QGroupBox* b : boxes)
+            if (b->title() == QString::fromLatin1(g.title))
+                box = b;
+        ASSERT_NE(box, nullptr);
+        for (int id : g.ids)
+            EXPECT_NE(box->findChild<QWidget*>(QString::number(id)), nullptr) << id;
+        QStringList texts;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            texts << l->text();
+        for (const QString& l : g.labels)
+            EXPECT_TRUE(texts.contains(l)) << l.toStdString();
+    }
+    CSettingPage page(m, "Configuration");
+    QStringList pageGroups;
+    for (QGroupBox* b : page.findChildren<QGroupBox*>())
+        pageGroups << b->title();
+    EXPECT_TRUE(pageGroups.contains("Protocol Analyzer Color"));
+    EXPECT_FALSE(pageGroups.contains("Protocol Analyzer Format"));
+
+    std::vector<std::string> pages;
+    auto old = busui::SetHelpOpener([&](const std::string& p) { pages.push_back(p); });
+    messages.clear();
+    QTest::keyClick(&d, Qt::Key_F1);
+    QTest::keyClick(d.findChild<QLineEdit*>("17051"), Qt::Key_F1);
+    QEvent caption(QEvent::EnterWhatsThisMode);
+    QApplication::sendEvent(&d, &caption);
+    busui::SetHelpOpener(old);
+    // Each request opens the page, or (where the help set is not staged beside this program) names it.
+    std::vector<std::string> asked = pages;
+    for (const busui::SetupMessage& msg : messages)
+        asked.push_back(msg.text);
+    ASSERT_EQ(asked.size(), 3u);
+    for (const std::string& a : asked)
+        EXPECT_NE(a.find("Miller ModuleEx/index.htm"), std::string::npos) << a;
 }

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -320,7 +321,13 @@ TEST_F(SegmentEditor, WizardButtonSets)
         EXPECT_TRUE(w.Button(navigation ? 1109 : 1111)->isDefault());
         EXPECT_TRUE(Child<QRadioButton>(w, 1057)->isChecked());
         EXPECT_NE(Child<QPushButton>(w, 1117), nullptr);
+        // The colour group reads as the wizard names it; the setup page keeps its own title.
+        ASSERT_NE(Child<QGroupBox>(w, 1088), nullptr);
+        EXPECT_EQ(Child<QGroupBox>(w, 1088)->title(), "Protocol Analyzer Format");
     }
+    CSEGMENTSetupPage1 page(m, "Configuration", 1056, 1057);
+    ASSERT_NE(Child<QGroupBox>(page, 1088), nullptr);
+    EXPECT_EQ(Child<QGroupBox>(page, 1088)->title(), "Protocol Analyzer Color");
 }
 
 TEST_F(SegmentEditor, WizardResultsAndWhatIsStored)

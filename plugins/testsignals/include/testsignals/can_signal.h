@@ -13,6 +13,7 @@ struct CanLine {
     double sampleRate = 1e6;  // Hz
     double bitRate = 125000;  // bit/s
     bool inverted = false;    // the line idles low (dominant is high)
+    SenderClock clock{};      // the sender's clock against bitRate
 };
 
 struct CanFrame {
@@ -54,7 +55,8 @@ public:
     void Bits(const std::vector<int>& bits);
 
     uint32_t Position() const { return Boundary(m_bit); }
-    double SamplesPerBit() const { return m_line.sampleRate / m_line.bitRate; }
+    // At the sender's rate.
+    double SamplesPerBit() const { return m_line.clock.SamplesPerBit(m_line.sampleRate, m_line.bitRate); }
     const CanLine& Line() const { return m_line; }
     SignalTrace Finish(uint32_t length) const;
     const std::vector<CanField>& Fields() const { return m_fields; }

@@ -15,6 +15,7 @@ struct DmxLine {
     double bitRate = 250e3;    // bit/s
     int parity = 2;            // 0 odd, 1 even, 2 none (two stop bits)
     bool inverted = false;     // D-: every level inverted
+    SenderClock clock{};       // the sender's clock against bitRate
 };
 
 // The UART line that carries the slots.

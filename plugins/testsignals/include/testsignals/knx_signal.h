@@ -19,8 +19,8 @@ struct KnxSent {
 
 class KnxSignal {
 public:
-    // bitRate 9600 or 19200, 8E1 on both lines.
-    KnxSignal(double sampleRate, double bitRate);
+    // bitRate 9600 or 19200, 8E1 on both lines, both sent on `clock`.
+    KnxSignal(double sampleRate, double bitRate, const SenderClock& clock = {});
 
     double Bit() const { return m_tx.SamplesPerBit(); }
     // The later end of the two lines.

@@ -11,6 +11,7 @@ namespace testsignals {
 struct LinLine {
     double sampleRate = 1e6;  // Hz
     double baud = 19200;      // bit/s
+    SenderClock clock{};      // the sender's clock against baud
 };
 
 enum class LinFieldKind { Break, SynDel, Start, SynField, Stop, Id, Parity, Data, Checksum, WakeUp };
@@ -49,7 +50,8 @@ public:
     uint32_t WakeUp(double microseconds);
 
     uint32_t Position() const;
-    double SamplesPerBit() const { return m_line.sampleRate / m_line.baud; }
+    // At the sender's rate.
+    double SamplesPerBit() const { return m_line.clock.SamplesPerBit(m_line.sampleRate, m_line.baud); }
     SignalTrace Finish(uint32_t length) const;
     const std::vector<LinField>& Fields() const { return m_fields; }
 

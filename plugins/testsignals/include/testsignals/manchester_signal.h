@@ -21,6 +21,7 @@ struct ManchesterLine {
     bool lsbFirst = false;     // the first bit of each word is its least significant
     double jitter = 0;         // each edge moved by up to this fraction of a bit, at random
     uint32_t seed = 1;
+    SenderClock clock{};       // the sender's clock against bitRate
 };
 
 // Where a generated frame's fields lie.

@@ -19,6 +19,7 @@ struct MillerLine {
     bool stopBit = true;
     double jitter = 0;        // each edge moved by up to this fraction of a bit
     uint32_t seed = 1;
+    SenderClock clock{};      // the sender's clock against bitRate
 };
 
 struct MillerFrame {

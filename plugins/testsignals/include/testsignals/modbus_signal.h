@@ -19,6 +19,7 @@ struct ModbusLine {
     int parity = 0;             // 0 odd, 1 even, 2 none
     bool twoStopBits = true;    // without parity only
     bool inverted = false;      // the line idles low
+    SenderClock clock{};        // the sender's clock against baud
 };
 
 // The UART line that carries these characters.

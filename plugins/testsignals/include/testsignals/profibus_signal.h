@@ -16,6 +16,7 @@ struct ProfibusLine {
     double baud = 500000;      // bit/s
     bool msbFirst = false;     // first data bit the most significant
     bool inverted = false;     // the line idles low
+    SenderClock clock{};       // the sender's clock against baud
 };
 
 // One generated character: its start edge and the lines changes where its

@@ -28,6 +28,31 @@ private:
     bool m_level;
 };
 
+// How a generated sender's clock lies on the capture's sample clock: its bit
+// rate off from the nominal one by `offset` (0.01: 1 % fast) and its bits
+// starting `phase` samples (0 <= phase < 1 mostly) after the nominal places.
+struct SenderClock {
+    double offset = 0;
+    double phase = 0;
+    // Samples a bit at the sender's rate.
+    double SamplesPerBit(double sampleRate, double bitRate) const { return sampleRate / (bitRate * (1 + offset)); }
+    // The first sample at or after `samples` (a time in samples from the
+    // generator's start, before the phase): where a level set then shows.
+    uint32_t Boundary(double samples) const;
+};
+
+// One case of the rate tables the decoder tests run their generators at:
+// samples a bit as the decoder is told, and the sender's clock.
+struct RateCase {
+    double samplesPerBit;
+    SenderClock clock;
+};
+// The rates every decoder must read: 3, 3.3, 4, 5.2, 7.3 and 10.67 samples a
+// bit (from 4 on for edge-coded lines when fromFour), each with a random
+// phase and a sender clock off by up to maxOffset (both sides), drawn from
+// seed so that a failure repeats.
+std::vector<RateCase> RateTable(unsigned seed, bool fromFour = false, double maxOffset = 0.01);
+
 // A capture of several channels and a record length.
 struct SignalTrace {
     uint32_t length = 0;                         // samples

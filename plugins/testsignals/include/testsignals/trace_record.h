@@ -81,8 +81,12 @@ std::string HostileDecodes(std::mt19937_64& rng, int rounds, const RandomTraceSh
                            uint32_t maxPosition,
                            const std::function<std::string(const std::vector<Rec>&, const SignalTrace&)>& extra = {});
 
-// Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal.
-std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want);
+// Where two record lists first part ("record i of n/m: got ... want ..."); empty when they are equal,
+// positions to within slack samples.
+std::string FirstDifference(const std::vector<Rec>& got, const std::vector<Rec>& want, uint32_t slack = 0);
+
+// The kinds and values of records, in order (what a decoder read, wherever it placed it).
+std::vector<std::pair<int16_t, int64_t>> KindsAndValues(const std::vector<Rec>& records);
 
 // The four kind lists (binary, decimal, hexadecimal, ASCII) a module's radix
 // slot (50, or 65 when extended) leaves in host lists of `room` entries each.

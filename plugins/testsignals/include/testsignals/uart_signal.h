@@ -17,6 +17,9 @@ struct UartLine {
     double stopBits = 1;       // 1, 1.5 or 2
     bool lsbFirst = true;
     bool inverted = false;     // the line idles low
+    // The sender's clock against baud; its phase is where the start edge fell
+    // between the sample before it and its own sample (0: on the sample).
+    SenderClock clock{};
 };
 
 // What a decoder must find, in line order.
@@ -48,7 +51,7 @@ public:
     // Current sample (end of what was generated).
     uint32_t Position() const { return m_pos; }
     // Samples per bit.
-    double SamplesPerBit() const { return m_line.sampleRate / m_line.baud; }
+    double SamplesPerBit() const { return m_line.clock.SamplesPerBit(m_line.sampleRate, m_line.baud); }
     const UartLine& Line() const { return m_line; }
     // Ends the line at `length` (at least the current position) and gives the trace.
     SignalTrace Finish(uint32_t length) const;

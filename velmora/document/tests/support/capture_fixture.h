@@ -5,6 +5,7 @@
 #include "capture_host.h"
 #include "doc_host.h"
 #include "handshake_wave_view.h"
+#include "host_stubs.h"
 #include "known_model_host.h"
 #include "param_tables.h"
 #include "velmora_doc.h"
@@ -25,7 +26,7 @@ namespace capture_test {
 
 using namespace velmora;
 
-class RecordingCaptureHost : public ICaptureHost {
+class RecordingCaptureHost : public velmora_test::CaptureHostStub {
 public:
     CIoControl* GetIoControl() override { return io; }
     bool IsContrastIdle() const override { return contrastIdle; }
@@ -47,6 +48,7 @@ public:
     void RefreshZoomDisplay(CVelmoraDoc&) override { ++zoomRefreshes; }
     void RefreshDelayDisplay(CVelmoraDoc&) override { ++delayRefreshes; }
     void SyncPartnerView(CVelmoraDoc&) override { ++partnerSyncs; }
+    void UpdateStatistics(CVelmoraDoc*) override { ++statisticsUpdates; }
     void LeaveContrastList(CVelmoraDoc&) override { ++contrastLeaves; }
 
     // The codes seen so far.
@@ -67,6 +69,7 @@ public:
     std::atomic<int> zoomRefreshes{0};
     std::atomic<int> delayRefreshes{0};
     std::atomic<int> partnerSyncs{0};
+    std::atomic<int> statisticsUpdates{0};
     std::atomic<int> contrastLeaves{0};
 };
 

@@ -2,11 +2,12 @@
 // parameter tables' model source read from a device identity.
 #pragma once
 #include "doc_host.h"
+#include "host_stubs.h"
 #include "param_tables.h"
 
 namespace velmora_test {
 
-class KnownModelHost : public velmora::IDocumentHost {
+class KnownModelHost : public WithoutProgram<> {
 public:
     KnownModelHost() { identity.SetModelId(velmora::kKnownModelId); }
     const velmora::CDeviceIdentity& GetIdentity() const override { return identity; }

@@ -14,7 +14,7 @@ namespace velmora_test {
 inline void ClearSimulatorEnvironment()
 {
     for (const char* v : {"VELMORA_SIM_UNITS", "VELMORA_SIM_SEED", "VELMORA_SIM_FAST_FORWARD", "VELMORA_SIM_POLL_US",
-                          "VELMORA_SIM_FAIL", "VELMORA_SIM_CONFIG"})
+                          "VELMORA_SIM_FAIL", "VELMORA_SIM_TRIGGER_MODULE", "VELMORA_SIM_CONFIG"})
         unsetenv(v);
 }
 

@@ -48,9 +48,14 @@ struct MakerCase {
     const char* mode;   // the connection radio's text
     const char* ip;     // the address typed for TCP/IP ("" none)
     bool varies;        // its simulated signal moves by several levels across the view
+    bool lan = false;   // TCP/IP: the scope answers as a LAN instrument (port mapper, core
+                        // channel), else on its raw socket only
 };
 
-void PrintTo(const MakerCase& c, std::ostream* os) { *os << c.entry << " over " << c.mode; }
+void PrintTo(const MakerCase& c, std::ostream* os)
+{
+    *os << c.entry << " over " << c.mode << (*c.ip ? (c.lan ? " (core channel)" : " (raw socket)") : "");
+}
 
 class DsoMakersRoad : public velmora_road::ProgramRoad, public ::testing::WithParamInterface<MakerCase> {
 protected:
@@ -59,13 +64,18 @@ protected:
         m_remap = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/velmora-makers-road-" +
                   std::to_string(::getpid());
         std::remove(m_remap.c_str());
+        // The TCP/IP scope answers as a LAN instrument, as dso-sim's does, unless the case
+        // reaches it on its raw socket.
+        const bool lan = !::testing::UnitTest::GetInstance()->current_test_info()->value_param() || GetParam().lan;
         for (const char* maker : {"tektronix", "agilent", "bkprecision"}) {
-            dsosim::MakerProfile p =
-                std::string(maker) == "tektronix" ? dsosim::TektronixSine(2500) : dsosim::Profile(maker);
-            if (std::string(maker) == "tektronix")
+            const bool tek = std::string(maker) == "tektronix";
+            dsosim::MakerProfile p = tek ? dsosim::TektronixSine(2500) : dsosim::Profile(maker);
+            if (tek)
                 p.resource = "TCPIP::127.0.0.1::INSTR";  // the one USB scope is the BK Precision
             auto sim = std::make_unique<dsosim::CDsoSim>(p);
             ASSERT_TRUE(sim->Start());
+            if (tek && lan)
+                ASSERT_TRUE(sim->StartLan());
             ASSERT_TRUE(sim->WriteRemap(m_remap));
             m_sims.push_back(std::move(sim));
         }
@@ -185,6 +195,13 @@ TEST_P(DsoMakersRoad, ConnectsCapturesAndShowsItsTraceInTheScopeBand)
     for (size_t i = before; i < boxes.size(); ++i)
         EXPECT_EQ(boxes[i].find("appear problem"), std::string::npos) << boxes[i];
     EXPECT_TRUE(doc->GetDsoHost().IsChannelValid(0));
+    if (*c.ip) {
+        // The road went the way the case names: links over the core channel, or none.
+        if (c.lan)
+            EXPECT_GE(m_sims[0]->LanLinksCreated(), 1);
+        else
+            EXPECT_EQ(m_sims[0]->LanLinksCreated(), 0);
+    }
     CWaveView* view = WaveViewOf(doc);
     ASSERT_NE(view, nullptr);
     int pixels = 0, rows = 0;
@@ -204,7 +221,7 @@ TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndDrawsIt)
 {
     CFrameDocument* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(ConnectMaker({"Tektronix", "TCP/IP", "127.0.0.1", true}, true));
+    ASSERT_TRUE(ConnectMaker({"Tektronix", "TCP/IP", "127.0.0.1", true, true}, true));
     ASSERT_EQ(doc->GetViewItemCount(), 0) << "the other channels are deleted";
     ASSERT_TRUE(doc->GetDsoHost().HasVisibleChannel());
     ASSERT_TRUE(RunSingle()) << "the run is not refused";
@@ -230,7 +247,8 @@ TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndDrawsIt)
 
 // The makers the dialog offers, with the connection a person chooses for each.
 const MakerCase kMakers[] = {
-    {"Tektronix", "TCP/IP", "127.0.0.1", true},
+    {"Tektronix", "TCP/IP", "127.0.0.1", true, true},
+    {"Tektronix", "TCP/IP", "127.0.0.1", true, false},
     {"Tessaro", "USB", "", true},
     {"PicoScope", "USB", "", true},
     {"Agilent", "USB", "", false},
@@ -244,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(Offered, DsoMakersRoad, ::testing::ValuesIn(kMakers),
                              for (const char* p = info.param.entry; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p)))
                                      name += *p;
+                             if (*info.param.ip)
+                                 name += info.param.lan ? "LanInstrument" : "RawSocket";
                              return name;
                          });
 

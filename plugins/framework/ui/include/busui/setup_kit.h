@@ -98,6 +98,9 @@ HelpOpener SetHelpOpener(F recorder)
 // Opens the page of path (a Chinese page missing: the English one, "%20" read as a space); a
 // missing page, or no program to show it, gives one message box naming it. True when opened.
 bool OpenHelp(QWidget* parent, const std::string& moduleName, const std::string& path);
+// Gives a window the help of a setup dialog: F1 (pressed anywhere in it) and
+// the caption's help command (the What's This mode) run help.
+void InstallDialogHelp(QWidget* window, std::function<void()> help);
 
 // ---------------------------------------------------------------- colour button
 

@@ -44,7 +44,7 @@ const SweptCommand kSweptCommands[] = {
     {32810, "Bus Trigger Setup", true},
     {32857, "Channel Trigger Setup", true},
     {32897, "Trigger Property", true},
-    {33080, "Pulse Width Trigger Module", false},
+    {33080, "Pulse Width Trigger Module", true},  // its warning, then the module's dialog
     {33120, "Noise Filter", true},
     {33172, "Bus Width Filter", true},
     {33158, "Data Contrast", false},

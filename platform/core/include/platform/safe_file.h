@@ -1,0 +1,76 @@
+// Writing a file so that nothing another user plants can steer it: the data go into a new file
+// beside the target, created for this process alone under a name no one can guess, and that file
+// replaces the target only once it is complete. A link found at the target is replaced, never
+// written through; a reader sees the old file or the new one, never half of it.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+class CSafeFile {
+public:
+    enum LinkRule {
+        kReplaceLink,   // a link at the target is replaced by the new file
+        kFollowOwnLink  // a link of this user is followed to the file it names (a project kept
+                        // behind a link of the user's own); a link of anyone else is replaced
+    };
+    explicit CSafeFile(std::string target, LinkRule rule = kReplaceLink);
+    // A file not committed is removed.
+    ~CSafeFile();
+    CSafeFile(const CSafeFile&) = delete;
+    CSafeFile& operator=(const CSafeFile&) = delete;
+
+    // Creates the new file; false (errno in Error) when it cannot be made.
+    bool Open();
+    bool IsOpen() const { return m_fd >= 0; }
+    // The new file's descriptor and a buffered stream on it (owned by this object; -1 / null
+    // until Open).
+    int Descriptor() const { return m_fd; }
+    std::FILE* Stream();
+    // Appends bytes; false once any write has failed.
+    bool Write(const void* data, size_t size);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    // Writes the data out to the disk, gives the file its permission bits (those of the file it
+    // replaces, else a new file's under the process's mask) and renames it over the target.
+    // False, the target as it was, when any step fails.
+    bool Commit();
+    // Removes the new file; the target stays as it was.
+    void Abandon();
+    // The system's error number of the step that failed (0 while none has).
+    int Error() const { return m_error; }
+    const std::string& Target() const { return m_target; }
+    // The file the commit replaces (the target, or what an own link of it names).
+    const std::string& Destination() const { return m_destination; }
+    const std::string& TemporaryPath() const { return m_temp; }
+    // A name for code that opens files by name only (a library, a printer): it reaches the new
+    // file itself through its descriptor, whatever is done to the names in the folder; the new
+    // file's name where the system offers no such entry.
+    std::string WritePath() const;
+
+private:
+    bool Fail(int error);
+    std::string m_target;
+    std::string m_destination;
+    std::string m_temp;
+    LinkRule m_rule;
+    int m_fd = -1;
+    std::FILE* m_stream = nullptr;
+    int m_error = 0;
+    bool m_writeFailed = false;
+};
+
+// The whole of data as the file at path, through a CSafeFile; false (target unchanged) on failure.
+bool WriteFileSafely(const std::string& path, std::string_view data, CSafeFile::LinkRule rule = CSafeFile::kReplaceLink);
+
+// The process's file mode mask, read without changing it.
+mode_t CurrentUmask();
+
+// The temporary name a CSafeFile of target uses: a dot, the file name, a dot and six random
+// characters (the prefix up to the random part).
+std::string SafeFileTemporaryPrefix(const std::string& fileName);
+
+}  // namespace plat

@@ -1,0 +1,227 @@
+#include "platform/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace plat {
+
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+constexpr mode_t kNewFileMode = 0666;
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What the target's own links lead to; the first path that is no link of this user.
+std::string FollowOwnLinks(const std::string& target)
+{
+    std::string p = target;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
+            return p;
+        std::string next(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+        const ssize_t n = ::readlink(p.c_str(), next.data(), next.size());
+        if (n <= 0 || static_cast<size_t>(n) >= next.size())
+            return p;
+        next.resize(static_cast<size_t>(n));
+        p = next.front() == '/' ? next : (p.find('/') == std::string::npos ? next : FolderOf(p) + "/" + next);
+    }
+    return p;
+}
+
+}  // namespace
+
+mode_t CurrentUmask()
+{
+    // Read from the process's status: setting the mask, even for a moment, would change the
+    // files other threads create meanwhile.
+    std::FILE* f = std::fopen("/proc/self/status", "re");
+    if (!f)
+        return 022;
+    mode_t mask = 022;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "Umask:", 6) != 0)
+            continue;
+        const char* p = line + 6;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        unsigned value = 0;
+        const char* end = p;
+        while (*end >= '0' && *end <= '7')
+            value = value * 8 + static_cast<unsigned>(*end++ - '0');
+        if (end != p)
+            mask = static_cast<mode_t>(value & 0777);
+        break;
+    }
+    std::fclose(f);
+    return mask;
+}
+
+std::string SafeFileTemporaryPrefix(const std::string& fileName)
+{
+    return "." + fileName + ".";
+}
+
+CSafeFile::CSafeFile(std::string target, LinkRule rule) : m_target(std::move(target)), m_rule(rule) {}
+
+CSafeFile::~CSafeFile()
+{
+    Abandon();
+}
+
+bool CSafeFile::Fail(int error)
+{
+    m_error = error ? error : EIO;
+    return false;
+}
+
+bool CSafeFile::Open()
+{
+    Abandon();
+    m_error = 0;
+    m_writeFailed = false;
+    if (m_target.empty() || m_target.back() == '/')
+        return Fail(EINVAL);
+    m_destination = m_rule == kFollowOwnLink ? FollowOwnLinks(m_target) : m_target;
+    std::string pattern = FolderOf(m_destination) + "/" + SafeFileTemporaryPrefix(NameOf(m_destination)) + "XXXXXX";
+    // mkostemp creates the file with O_EXCL (never through a link) and mode 0600.
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail(errno);
+    m_fd = fd;
+    m_temp = std::move(pattern);
+    return true;
+}
+
+std::FILE* CSafeFile::Stream()
+{
+    if (!m_stream && m_fd >= 0) {
+        m_stream = ::fdopen(m_fd, "wb");
+        if (!m_stream)
+            Fail(errno);
+    }
+    return m_stream;
+}
+
+std::string CSafeFile::WritePath() const
+{
+    if (m_fd < 0)
+        return std::string();
+    const std::string own = "/proc/self/fd/" + std::to_string(m_fd);
+    struct stat viaName {}, viaDescriptor {};
+    if (::stat(own.c_str(), &viaName) == 0 && ::fstat(m_fd, &viaDescriptor) == 0 &&
+        viaName.st_ino == viaDescriptor.st_ino && viaName.st_dev == viaDescriptor.st_dev)
+        return own;
+    return m_temp;
+}
+
+bool CSafeFile::Write(const void* data, size_t size)
+{
+    if (m_fd < 0 || m_writeFailed)
+        return false;
+    if (size == 0)
+        return true;
+    if (m_stream) {
+        errno = 0;
+        if (std::fwrite(data, 1, size, m_stream) != size) {
+            m_writeFailed = true;
+            return Fail(errno);
+        }
+        return true;
+    }
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_writeFailed = true;
+            return Fail(n < 0 ? errno : ENOSPC);
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CSafeFile::Commit()
+{
+    if (m_fd < 0)
+        return m_error ? false : Fail(EBADF);
+    bool ok = !m_writeFailed;
+    if (ok && m_stream) {
+        errno = 0;
+        if (std::fflush(m_stream) != 0 || std::ferror(m_stream))
+            ok = Fail(errno);
+    }
+    if (ok && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        ok = Fail(errno);
+    if (ok) {
+        // The bits of the file it replaces (who may read and write it, never set-id bits), else
+        // a new file's.
+        struct stat st {};
+        const mode_t mode = ::lstat(m_destination.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                                ? (st.st_mode & 0777)
+                                : (kNewFileMode & ~CurrentUmask());
+        if (::fchmod(m_fd, mode) != 0)
+            ok = Fail(errno);
+    }
+    const int closed = m_stream ? std::fclose(m_stream) : ::close(m_fd);
+    if (closed != 0 && ok)
+        ok = Fail(errno);
+    m_stream = nullptr;
+    m_fd = -1;
+    if (ok && ::rename(m_temp.c_str(), m_destination.c_str()) != 0)
+        ok = Fail(errno);
+    if (!ok)
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+    return ok;
+}
+
+void CSafeFile::Abandon()
+{
+    if (m_stream)
+        std::fclose(m_stream);
+    else if (m_fd >= 0)
+        ::close(m_fd);
+    m_stream = nullptr;
+    if (m_fd >= 0 && !m_temp.empty())
+        ::unlink(m_temp.c_str());
+    m_fd = -1;
+    m_temp.clear();
+}
+
+bool WriteFileSafely(const std::string& path, std::string_view data, CSafeFile::LinkRule rule)
+{
+    CSafeFile file(path, rule);
+    if (!file.Open() || !file.Write(data) || !file.Commit()) {
+        const int error = file.Error();
+        file.Abandon();
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,219 @@
+// The safe writer and the user's runtime folder, over a scratch folder: what another user plants
+// there (a link at the target, a folder of the same name) never steers a write or a lock.
+#include "platform/safe_file.h"
+#include "platform/user_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kOtherUser = 65534;  // a user id that is not ours (when running as root)
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+mode_t ModeOf(const fs::path& p)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+class SafeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "safe_file_test_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir;
+};
+
+// A new file follows the mask, a replaced one keeps its bits (never set-id ones); the data
+// appear only at the commit, under the target's name, and no temporary file stays.
+TEST_F(SafeFileTest, TheFileAppearsWholeAtTheCommitWithItsMode)
+{
+    const fs::path target = dir / "out.txt";
+    const mode_t oldMask = ::umask(027);
+    {
+        plat::CSafeFile file(target.string());
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("first"));
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(ModeOf(file.TemporaryPath()), 0600u);  // nobody else may open it meanwhile
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(Read(target), "first");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    ::umask(oldMask);
+
+    ASSERT_EQ(::chmod(target.c_str(), 04604), 0);
+    {
+        plat::CSafeFile file(target.string());
+        ASSERT_TRUE(file.Open());
+        ASSERT_NE(file.Stream(), nullptr);
+        std::fputs("second", file.Stream());
+        EXPECT_EQ(Read(target), "first");
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(Read(target), "second");
+    EXPECT_EQ(ModeOf(target), 0604u);
+
+    // Written by name (as a library does) through the write path: the same new file.
+    {
+        plat::CSafeFile file(target.string());
+        ASSERT_TRUE(file.Open());
+        std::ofstream(file.WritePath(), std::ios::binary) << "by name";
+        EXPECT_EQ(Read(target), "second");
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(Read(target), "by name");
+
+    // Left uncommitted (or abandoned): the target stays as it was and the new file goes.
+    {
+        plat::CSafeFile file(target.string());
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("third"));
+    }
+    EXPECT_EQ(Read(target), "by name");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+
+    // A target that cannot be replaced (a folder): false, nothing left behind.
+    fs::create_directory(dir / "folder");
+    EXPECT_FALSE(plat::WriteFileSafely((dir / "folder").string(), "x"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "out.txt"}));
+    EXPECT_FALSE(plat::WriteFileSafely((dir / "missing" / "x.txt").string(), "x"));
+}
+
+// A link at the target is replaced, the file it names untouched; the project rule follows a link
+// of this user's own but replaces one another user planted.
+TEST_F(SafeFileTest, ALinkAtTheTargetIsReplacedNotFollowed)
+{
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "victim";
+    fs::create_symlink(victim, dir / "planted.txt");
+    ASSERT_TRUE(plat::WriteFileSafely((dir / "planted.txt").string(), "export"));
+    EXPECT_EQ(Read(victim), "victim");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "planted.txt")));
+    EXPECT_EQ(Read(dir / "planted.txt"), "export");
+
+    fs::create_symlink("victim.txt", dir / "own.txt");
+    ASSERT_TRUE(plat::WriteFileSafely((dir / "own.txt").string(), "project", plat::CSafeFile::kFollowOwnLink));
+    EXPECT_TRUE(fs::is_symlink(dir / "own.txt"));
+    EXPECT_EQ(Read(victim), "project");
+
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to be made";
+    }
+    fs::create_symlink("victim.txt", dir / "foreign.txt");
+    ASSERT_EQ(::lchown((dir / "foreign.txt").c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_TRUE(plat::WriteFileSafely((dir / "foreign.txt").string(), "save", plat::CSafeFile::kFollowOwnLink));
+    EXPECT_EQ(Read(victim), "project");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "foreign.txt")));
+    EXPECT_EQ(Read(dir / "foreign.txt"), "save");
+}
+
+class RuntimeFolderTest : public SafeFileTest {
+protected:
+    void SetUp() override
+    {
+        SafeFileTest::SetUp();
+        for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+            saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+        ::setenv("TMPDIR", dir.c_str(), 1);
+        perUser = (dir / ("velmora-runtime-" + std::to_string(::geteuid()))).string();
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        SafeFileTest::TearDown();
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    std::string perUser;
+};
+
+// The runtime folder is used only when it is this user's own and closed (0700); otherwise the
+// per-user folder is made and checked, and one that fails (a link, someone else's, open to others)
+// is refused with a reason, never used.
+TEST_F(RuntimeFolderTest, OnlyAFolderOfThisUserClosedToOthersIsUsed)
+{
+    std::string error;
+    const fs::path runtime = dir / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(plat::UserRuntimeFolder("velmora-runtime", error), runtime.string());
+    EXPECT_EQ(error, "");
+
+    // Open to others: not the runtime folder; the per-user folder is made closed.
+    fs::permissions(runtime, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    const mode_t oldMask = ::umask(0);
+    EXPECT_EQ(plat::UserRuntimeFolder("velmora-runtime", error), perUser);
+    ::umask(oldMask);
+    EXPECT_EQ(ModeOf(perUser), 0700u);
+    EXPECT_EQ(plat::UserRuntimeFolder("velmora-runtime", error), perUser);  // found again by the next one
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(plat::UserRuntimeFolder("velmora-runtime", error), perUser);
+
+    // The per-user folder open to others, or a link to a closed folder: refused.
+    fs::permissions(perUser, fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec, fs::perm_options::add);
+    EXPECT_EQ(plat::UserRuntimeFolder("velmora-runtime", error), "");
+    EXPECT_NE(error.find(perUser), std::string::npos) << error;
+    fs::remove(perUser);
+    fs::create_directory_symlink(runtime, perUser);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    error.clear();
+    EXPECT_EQ(plat::UserRuntimeFolder("velmora-runtime", error), "");
+    EXPECT_NE(error, "");
+    fs::remove(perUser);
+
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a folder of another user needs root to be made";
+    }
+    // Planted by another user, closed as it should be: still not ours.
+    ASSERT_EQ(::mkdir(perUser.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(perUser.c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_EQ(plat::UserRuntimeFolder("velmora-runtime", error), "");
+    ::setenv("XDG_RUNTIME_DIR", perUser.c_str(), 1);
+    EXPECT_EQ(plat::UserRuntimeFolder("velmora-runtime", error), "");
+    EXPECT_NE(error, "");
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The client side of a LAN instrument's core channel: the port mapper's GETPORT, then
+// create_link, device_write, device_read, device_clear and destroy_link, each one ONC RPC
+// call on the channel's TCP stream.
+#include "platform/onc_rpc.h"
+#include "visa_transport.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <chrono>
+
+namespace plat::visa {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace plat::rpc;
+
+// What a reply may wait beyond the instrument's own I/O time-out: the instrument answers a
+// time-out of its own with error 15, which is worth more than ours.
+constexpr int kReplyMarginMs = 1000;
+// The wait for destroy_link when a session closes.
+constexpr int kDestroyWaitMs = 1000;
+
+int Left(Clock::time_point deadline, bool infinite)
+{
+    if (infinite)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline, bool infinite)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, Left(deadline, infinite)) != 1)
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// One call on a stream: sends it and waits for the reply of the same xid. VI_ERROR_TMO
+// without one within waitMs (-1: no limit), VI_ERROR_CONN_LOST when the peer went away,
+// VI_ERROR_IO for a refused call or a reply that makes no sense.
+ViStatus CallOn(int fd, CRecordReader& records, uint32_t xid, uint32_t program, uint32_t version,
+                uint32_t procedure, const std::string& args, int waitMs, std::string& results)
+{
+    const bool infinite = waitMs < 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : waitMs);
+    CXdrWriter w;
+    WriteCallHeader(w, xid, program, version, procedure);
+    if (!SendAll(fd, RecordOf(w.Bytes() + args), deadline, infinite))
+        return VI_ERROR_CONN_LOST;
+    while (true) {
+        std::string message;
+        while (records.Next(message)) {
+            CXdrReader r(message);
+            // A late reply to an earlier call that timed out is passed over.
+            if (r.U32() != xid)
+                continue;
+            CXdrReader reply(message);
+            const ReplyState state = ReadReplyHeader(reply, xid);
+            if (state != ReplyState::Success)
+                return VI_ERROR_IO;
+            results = message.substr(reply.Position());
+            return VI_SUCCESS;
+        }
+        if (records.Bad())
+            return VI_ERROR_IO;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, Left(deadline, infinite));
+        if (ready == 0)
+            return VI_ERROR_TMO;
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return VI_ERROR_IO;
+        }
+        char chunk[65536];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0)
+            records.Add(chunk, size_t(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return VI_ERROR_CONN_LOST;
+    }
+}
+
+} // namespace
+
+ViStatus Vxi11Status(uint32_t error)
+{
+    switch (error) {
+    case kErrNone: return VI_SUCCESS;
+    case kErrIoTimeout: return VI_ERROR_TMO;
+    case kErrLocked:
+    case kErrNoLock: return VI_ERROR_RSRC_LOCKED;
+    case kErrNotAccessible: return VI_ERROR_RSRC_NFOUND;
+    case kErrInvalidLink: return VI_ERROR_CONN_LOST;
+    case kErrNotSupported: return VI_ERROR_NSUP_OPER;
+    default: return VI_ERROR_IO;
+    }
+}
+
+CVxi11Link::~CVxi11Link()
+{
+    std::string results;
+    CXdrWriter w;
+    w.U32(m_link);
+    Call(kDestroyLink, w.Bytes(), kDestroyWaitMs, results);
+    ::close(m_fd);
+}
+
+ViStatus CVxi11Link::Call(uint32_t procedure, const std::string& args, int waitMs, std::string& results)
+{
+    return CallOn(m_fd, m_records, m_xid++, kCoreProgram, kCoreVersion, procedure, args, waitMs, results);
+}
+
+namespace {
+
+int ReplyWait(int ioMs) { return ioMs < 0 ? -1 : ioMs + kReplyMarginMs; }
+uint32_t Wire(int ms) { return ms < 0 ? 0xFFFFFFFFu : uint32_t(ms); }
+
+} // namespace
+
+ViStatus CVxi11Link::Write(const std::string& bytes, bool end, int ioMs, int lockMs)
+{
+    const uint32_t piece = m_maxRecv ? m_maxRecv : uint32_t(bytes.size() ? bytes.size() : 1);
+    size_t at = 0;
+    do {
+        const size_t n = std::min<size_t>(piece, bytes.size() - at);
+        const bool last = at + n == bytes.size();
+        CXdrWriter w;
+        w.U32(m_link).U32(Wire(ioMs)).U32(Wire(lockMs)).U32(kFlagWaitLock | (last && end ? uint32_t(kFlagEnd) : 0u));
+        w.Opaque(bytes.substr(at, n));
+        std::string results;
+        if (const ViStatus s = Call(kDeviceWrite, w.Bytes(), ReplyWait(ioMs), results); s != VI_SUCCESS)
+            return s;
+        CXdrReader r(results);
+        const uint32_t error = r.U32();
+        const uint32_t size = r.U32();
+        if (!r.Ok())
+            return VI_ERROR_IO;
+        if (error != kErrNone)
+            return Vxi11Status(error);
+        if (size > n || (size == 0 && n > 0))
+            return VI_ERROR_IO;
+        at += size;
+    } while (at < bytes.size());
+    return VI_SUCCESS;
+}
+
+ViStatus CVxi11Link::ReadPiece(std::string& into, uint32_t request, int termChar, int ioMs, int lockMs,
+                               uint32_t& reason)
+{
+    reason = 0;
+    CXdrWriter w;
+    w.U32(m_link).U32(request).U32(Wire(ioMs)).U32(Wire(lockMs));
+    w.U32(kFlagWaitLock | (termChar >= 0 ? uint32_t(kFlagTermCharSet) : 0u)).U32(termChar >= 0 ? uint32_t(termChar) : 0);
+    std::string results;
+    if (const ViStatus s = Call(kDeviceRead, w.Bytes(), ReplyWait(ioMs), results); s != VI_SUCCESS)
+        return s;
+    CXdrReader r(results);
+    const uint32_t error = r.U32();
+    reason = r.U32();
+    const std::string data = r.Opaque();
+    if (!r.Ok())
+        return VI_ERROR_IO;
+    into += data;
+    return Vxi11Status(error);
+}
+
+ViStatus CVxi11Link::Clear(int ioMs, int lockMs)
+{
+    CXdrWriter w;
+    w.U32(m_link).U32(kFlagWaitLock).U32(Wire(lockMs)).U32(Wire(ioMs));
+    std::string results;
+    if (const ViStatus s = Call(kDeviceClear, w.Bytes(), ReplyWait(ioMs), results); s != VI_SUCCESS)
+        return s;
+    CXdrReader r(results);
+    const uint32_t error = r.U32();
+    return r.Ok() ? Vxi11Status(error) : VI_ERROR_IO;
+}
+
+int Vxi11CorePort(const std::string& host, int portMapperPort, int timeoutMs)
+{
+    const bool infinite = timeoutMs < 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeoutMs);
+    const int fd = ConnectTcp(host, portMapperPort, timeoutMs);
+    if (fd < 0)
+        return 0;
+    CXdrWriter w;
+    w.U32(kCoreProgram).U32(kCoreVersion).U32(kProtocolTcp).U32(0);
+    CRecordReader records;
+    std::string results;
+    const ViStatus s = CallOn(fd, records, 1, kPortMapperProgram, kPortMapperVersion, kPortMapperGetPort, w.Bytes(),
+                              Left(deadline, infinite), results);
+    ::close(fd);
+    CXdrReader r(results);
+    const uint32_t port = s == VI_SUCCESS ? r.U32() : 0;
+    return r.Ok() && port <= 65535 ? int(port) : 0;
+}
+
+Vxi11Open OpenVxi11(const std::string& host, int portMapperPort, const std::string& device, bool lock,
+                    int timeoutMs, std::unique_ptr<CVxi11Link>& link, ViStatus& status)
+{
+    const bool infinite = timeoutMs < 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeoutMs);
+    status = VI_ERROR_RSRC_NFOUND;
+    // The port mapper: where the core channel listens.
+    const int corePort = Vxi11CorePort(host, portMapperPort, Left(deadline, infinite));
+    if (corePort == 0)
+        return Vxi11Open::NoPortMapper;  // no instrument registered there either
+    const int fd = ConnectTcp(host, corePort, Left(deadline, infinite));
+    if (fd < 0)
+        return Vxi11Open::Failed;
+    // create_link: client id, lock, lock time-out, device name.
+    CXdrWriter w;
+    w.I32(int32_t(::getpid() & 0x7FFFFFFF)).Bool(lock).U32(Wire(Left(deadline, infinite))).Opaque(device);
+    CRecordReader records;
+    std::string results;
+    const ViStatus s =
+        CallOn(fd, records, 1, kCoreProgram, kCoreVersion, kCreateLink, w.Bytes(), Left(deadline, infinite), results);
+    CXdrReader r(results);
+    const uint32_t error = r.U32();
+    const uint32_t id = r.U32();
+    r.U32();  // the abort channel's port: not used
+    const uint32_t maxRecv = r.U32();
+    if (s != VI_SUCCESS || !r.Ok() || error != kErrNone) {
+        ::close(fd);
+        status = s != VI_SUCCESS ? (s == VI_ERROR_TMO ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND)
+                                 : (r.Ok() ? Vxi11Status(error) : VI_ERROR_IO);
+        if (status == VI_ERROR_IO || status == VI_ERROR_CONN_LOST)
+            status = VI_ERROR_RSRC_NFOUND;
+        return Vxi11Open::Failed;
+    }
+    link = std::make_unique<CVxi11Link>(fd, id, maxRecv);
+    // The next call's xid follows create_link's.
+    status = VI_SUCCESS;
+    return Vxi11Open::Linked;
+}
+
+} // namespace plat::visa
