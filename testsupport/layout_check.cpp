@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFocusFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QRubberBand>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QSplitterHandle>
 #include <QStatusBar>
@@ -544,6 +546,23 @@ std::vector<std::string> CheckLayout(QWidget& window, const std::string& windowN
     Checker checker(window, windowName, allowed);
     checker.Run();
     return std::move(checker.faults);
+}
+
+std::vector<std::string> CheckOnScreen(const QWidget& window, const std::string& windowName)
+{
+    const QWidget& w = *window.window();
+    const QRect frame = w.frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = w.screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (available.contains(frame))
+        return {};
+    return {windowName + ": leaves the screen's available area " +
+            QStringLiteral("(%1,%2 %3x%4): the window with its frame lies at %5,%6 %7x%8")
+                .arg(available.x()).arg(available.y()).arg(available.width()).arg(available.height())
+                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                .toStdString()};
 }
 
 void ExpectNoLayoutFaults(const std::vector<std::string>& faults)

@@ -42,6 +42,11 @@ struct LayoutAllowances {
 std::vector<std::string> CheckLayout(QWidget& window, const std::string& windowName,
                                      const LayoutAllowances& allowed = {});
 
+// Checks that the window `window` (as it is shown now) lies wholly inside the available area
+// of its screen, its frame and title bar included: one line "<windowName>: leaves the screen's
+// available area ..." when it does not, none when it does.
+std::vector<std::string> CheckOnScreen(const QWidget& window, const std::string& windowName);
+
 // The same, recorded as one GoogleTest failure that lists every fault.
 void ExpectWholeLayout(QWidget& window, const std::string& windowName, const LayoutAllowances& allowed = {});
 

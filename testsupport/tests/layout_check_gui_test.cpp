@@ -2,7 +2,10 @@
 // must leave alone.
 #include "layout_check.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -138,6 +141,40 @@ TEST(LayoutCheck, ChecksEveryPageOfATabWidgetAndTurnsBackToTheShownOne)
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_TRUE(Lists(faults, "Sheet: third \"A heading"));
     EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+TEST(LayoutCheck, FindsAWindowThatLeavesTheScreensAvailableArea)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect at;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"inside", QRect(available.topLeft() + QPoint(10, 10), QSize(200, 100)), false},
+        {"filling the area", available, false},
+        {"past the right edge", QRect(available.right() - 100, available.top() + 10, 300, 100), true},
+        {"past the bottom", QRect(available.left() + 10, available.bottom() - 50, 200, 100), true},
+        {"above the top", QRect(available.left() + 10, available.top() - 20, 200, 100), true},
+        {"larger than the area", QRect(available.topLeft(), available.size() + QSize(1, 0)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The window is placed so that its frame covers the case's rectangle.
+        QWidget window;
+        window.setGeometry(c.at);
+        window.show();
+        QApplication::processEvents();
+        const QRect g = window.geometry(), f = window.frameGeometry();
+        window.setGeometry(c.at.adjusted(g.left() - f.left(), g.top() - f.top(), g.right() - f.right(),
+                                         g.bottom() - f.bottom()));
+        QApplication::processEvents();
+        const std::vector<std::string> faults = velmora_test::CheckOnScreen(window, "Dialog");
+        EXPECT_EQ(!faults.empty(), c.leaves) << (faults.empty() ? std::string("no fault") : faults.front());
+        if (c.leaves && !faults.empty())
+            EXPECT_EQ(faults.front().rfind("Dialog: leaves the screen's available area", 0), 0u) << faults.front();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "modal_run.h"
 #include "platform/string_table.h"
+#include "screen_place.h"
 #include "select_bar_pair_dialog.h"
 #include "velmora_doc.h"
 
@@ -75,8 +76,9 @@ void CSelectBarDlg::OnInitDialog()
         m_list->addItem(QString::fromStdString(e.name));
     m_list->setCurrentRow(-1);
     m_list->clearSelection();
+    // At the given point with the template's size and 20 pixels more height, inside the screen.
     if (!m_place && m_left > 0 && m_top > 0)
-        setGeometry(m_left, m_top, width(), height() + 20);
+        PlaceWindowAt(*this, QPoint(m_left, m_top), sizeHint() + QSize(0, 20));
 }
 
 int CSelectBarDlg::exec()

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "screen_place.h"
 #include "velmora_doc.h"
 
 namespace velmora {
@@ -43,8 +44,9 @@ void CSelectBarPairDlg::OnInitDialog()
     }
     m_firstList->setCurrentIndex(m_firstList->count() > 0 ? 0 : -1);
     FillPairs();
+    // At the given point with the template's size and 20 pixels more height, inside the screen.
     if (!m_panelMode)
-        setGeometry(m_left, m_top, width(), height() + 20);
+        PlaceWindowAt(*this, QPoint(m_left, m_top), sizeHint() + QSize(0, 20));
 }
 
 void CSelectBarPairDlg::FillPairs()

@@ -3,6 +3,7 @@
 // dialog's preview and the program's hooks.
 #include "velmora_doc.h"
 
+#include "capture_host.h"
 #include "doc_host.h"
 #include "platform/file.h"
 #include "platform/message_box.h"
@@ -249,7 +250,7 @@ bool CVelmoraDoc::OnFileSave(const SaveDialogRunner& runDialog)
     TakeDialogTexts(*this, dlg);
     if (!OnSaveDocument(path))
         return false;
-    SetPathName(path);
+    TakeSavedPath(path);
     return true;
 }
 
@@ -274,8 +275,17 @@ bool CVelmoraDoc::OnFileSaveAs(const SaveDialogRunner& runDialog)
     TakeDialogTexts(*this, dlg);
     if (!OnSaveDocument(path))
         return false;
-    SetPathName(path);
+    TakeSavedPath(path);
     return true;
+}
+
+void CVelmoraDoc::TakeSavedPath(const std::string& path)
+{
+    SetPathName(path);
+    // Whichever window or question saved it (Save, Save As, the question at Close or Exit), a
+    // file saved under a new name is offered again by the File menu's Recent File.
+    if (ICaptureHost* host = GetCaptureHost())
+        host->AddRecentFile(path);
 }
 
 // ---------------------------------------------------------------- preview

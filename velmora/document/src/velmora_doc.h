@@ -637,6 +637,8 @@ public:
     bool OnFileSave(const SaveDialogRunner& runDialog);
     // The Save As command: always through the dialog.
     bool OnFileSaveAs(const SaveDialogRunner& runDialog);
+    // The path a save by the save dialog gave the document, entered in the recent-file list.
+    void TakeSavedPath(const std::string& path);
     // True once after a load whose capture waits for its replay decode; the caller then starts
     // the Single Run, after the document's windows exist.
     bool TakePendingReplay();

@@ -1,4 +1,6 @@
 #include "main_frame.h"
+
+#include <algorithm>
 #include "select_bar_dialog.h"
 #include "tree_form.h"
 
@@ -7,6 +9,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -156,11 +160,22 @@ bool CMainFrame::RunTriggerModuleWarning(const std::string& text, bool& dontShow
     return yes;
 }
 
-QRect RestoredWindowRect(int left, int top, int width, int height)
+QRect FirstStartWindowRect(const QRect& available)
+{
+    const QSize size(available.width() * 85 / 100, available.height() * 85 / 100);
+    return QRect(available.left() + (available.width() - size.width()) / 2,
+                 available.top() + (available.height() - size.height()) / 2, size.width(), size.height());
+}
+
+QRect RestoredWindowRect(int left, int top, int width, int height, const QRect& available)
 {
     if (left < -10 || top < -10 || width < 100 || height < 100)
-        return kDefaultWindowRect;
-    return QRect(left, top, width, height);
+        return FirstStartWindowRect(available);
+    const int w = std::min(width, available.width());
+    const int h = std::min(height, available.height());
+    const int x = std::clamp(left, available.left(), available.left() + available.width() - w);
+    const int y = std::clamp(top, available.top(), available.top() + available.height() - h);
+    return QRect(x, y, w, h);
 }
 
 // Timer 1's view of the frame, the active document and the unit.
@@ -235,6 +250,7 @@ bool CMainFrame::Create(const std::string& title)
     setWindowTitle(QString::fromStdString(title));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName("MdiClient");
+    m_mdi->setMinimumHeight(kUsableDocumentHeight);
     setCentralWidget(m_mdi);
     RegisterCommands();
     RegisterToolbarCommands();
@@ -828,16 +844,27 @@ bool CMainFrame::AskActiveDocumentToClose()
 
 void CMainFrame::RestoreWindowPlacement()
 {
+    // No placement yet (a first start) counts as one a minimised window leaves behind.
+    constexpr int kNone = -32000;
     const plat::CProfile& p = *m_setup.profile;
-    const QRect r = RestoredWindowRect(p.GetInt(kWindowSizeSection, "Left", 0), p.GetInt(kWindowSizeSection, "Top", 0),
-                                       p.GetInt(kWindowSizeSection, "Width", 800),
-                                       p.GetInt(kWindowSizeSection, "Height", 600));
-    setGeometry(r);
+    const int left = p.GetInt(kWindowSizeSection, "Left", kNone), top = p.GetInt(kWindowSizeSection, "Top", kNone);
+    const int width = p.GetInt(kWindowSizeSection, "Width", 0), height = p.GetInt(kWindowSizeSection, "Height", 0);
+    // The screen the saved window was on, else the main one.
+    QScreen* screen = QGuiApplication::screenAt(QRect(left, top, std::max(width, 1), std::max(height, 1)).center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QRect r = RestoredWindowRect(left, top, width, height, available);
+    // The corner is the frame's own (its title bar on the screen), the size the window's.
+    resize(r.size());
+    move(r.topLeft());
 }
 
 void CMainFrame::SaveWindowPlacement()
 {
-    const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    // The frame's top-left corner and the window's size, as the next start puts them back.
+    const QPoint frameOffset = pos() - geometry().topLeft();
+    const QRect r = isMaximized() || isMinimized() ? normalGeometry().translated(frameOffset) : QRect(pos(), size());
     plat::CProfile& p = *m_setup.profile;
     p.WriteInt(kWindowSizeSection, "Left", r.left());
     p.WriteInt(kWindowSizeSection, "Top", r.top());

@@ -108,11 +108,20 @@ inline constexpr int kPane2Width = 60;
 inline constexpr int kPane3Width = 80;
 inline constexpr int kProgressExtraWidth = 283;
 
-// Profile section and keys of the window placement, and its fallback.
+// The least height the document windows and each docked panel keep when several panels are
+// docked together: a listing's header band and column heads with a few rows, a panel's caption
+// with a few lines.
+inline constexpr int kUsableDocumentHeight = 160;
+inline constexpr int kUsablePanelHeight = 80;
+
+// Profile section and keys of the window placement: the frame's top-left corner (title bar
+// included) and the size of its window.
 inline constexpr const char* kWindowSizeSection = "Window Size";
-inline constexpr QRect kDefaultWindowRect{0, 0, 800, 600};
-// The saved rectangle, or the fallback for one that a minimised window leaves behind.
-QRect RestoredWindowRect(int left, int top, int width, int height);
+// The first start's rectangle: most of the screen's available area, centred in it.
+QRect FirstStartWindowRect(const QRect& available);
+// The saved rectangle kept inside the available area (moved in, and made smaller when it does
+// not fit), or the first start's for none or one that a minimised window leaves behind.
+QRect RestoredWindowRect(int left, int top, int width, int height, const QRect& available);
 
 // An item of a menu the program gives the frame (the language menu).
 struct FrameMenuItem {

@@ -3,6 +3,8 @@
 // waveform views ask of it.
 #include <QDockWidget>
 
+#include <algorithm>
+
 #include "cool_bar.h"
 #include "dock_panels.h"
 #include "frame_strings.h"
@@ -34,6 +36,7 @@ void CMainFrame::CreatePacketList()
     dock->setObjectName("PacketListBar");
     dock->Create(QString::fromStdString(plat::LoadString(kIdsPacketListBarTitle)), this, QSize(800, 200), true, 123);
     auto* list = new CPacketListDlg(dock);
+    list->setMinimumHeight(std::max(list->minimumHeight(), kUsablePanelHeight));
     dock->SetPanel(list);
     addDockWidget(Qt::BottomDockWidgetArea, dock, Qt::Vertical);  // the whole width, bars one above another
     dock->hide();

@@ -10,6 +10,8 @@
 #include "dock_panels.h"
 #include "frame_strings.h"
 #include "main_frame.h"
+
+#include <algorithm>
 #include "memory_analyzer_dlg.h"
 #include "model_options.h"
 #include "platform/string_table.h"
@@ -92,6 +94,7 @@ void CMainFrame::CreateStatistics()
     IStatisticsPanel* panel = m_setup.makeStatisticsPanel ? m_setup.makeStatisticsPanel(bar) : nullptr;
     if (!panel)
         panel = new CStatisticsDlg(bar);
+    panel->Widget()->setMinimumHeight(std::max(panel->Widget()->minimumHeight(), kUsablePanelHeight));
     bar->SetPanel(panel->Widget());
     addDockWidget(Qt::BottomDockWidgetArea, bar, Qt::Vertical);  // the whole width, bars one above another
     bar->hide();
@@ -196,6 +199,7 @@ void CMainFrame::CreateMemoryAnalyzer()
         m_setup.makeMemoryAnalyzerPanel ? m_setup.makeMemoryAnalyzerPanel(bar, *m_panels->host) : nullptr;
     if (!panel)
         panel = new CMemoryAnalyzerDlg(bar, m_panels->host.get());
+    panel->Widget()->setMinimumHeight(std::max(panel->Widget()->minimumHeight(), kUsablePanelHeight));
     bar->SetPanel(panel->Widget());
     addDockWidget(Qt::BottomDockWidgetArea, bar, Qt::Vertical);  // the whole width, bars one above another
     bar->hide();

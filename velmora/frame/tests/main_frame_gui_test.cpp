@@ -208,25 +208,33 @@ TEST_F(MainFrameTest, WindowPlacementRoundTrips)
 {
     struct Case {
         int left, top, width, height;
+        QRect available;
         QRect expected;
     };
+    const QRect wide(0, 0, 1600, 1000), small(0, 0, 1024, 768), belowPanel(0, 30, 1600, 970);
     const Case cases[] = {
-        {40, 30, 900, 700, QRect(40, 30, 900, 700)},
-        {-32000, -32000, 160, 28, kDefaultWindowRect},  // left behind by a minimised window
-        {0, 0, 99, 600, kDefaultWindowRect},
-        {-10, -10, 100, 100, QRect(-10, -10, 100, 100)},
+        {40, 30, 900, 700, wide, QRect(40, 30, 900, 700)},
+        {-32000, -32000, 160, 28, wide, QRect(120, 75, 1360, 850)},  // left behind by a minimised window
+        {-32000, -32000, 160, 28, small, QRect(77, 58, 870, 652)},
+        {0, 0, 99, 600, belowPanel, QRect(120, 103, 1360, 824)},
+        {-10, -10, 100, 100, wide, QRect(0, 0, 100, 100)},            // the title bar back on the screen
+        {0, 0, 800, 600, belowPanel, QRect(0, 30, 800, 600)},          // not under the panel
+        {1385, 600, 640, 500, small, QRect(384, 268, 640, 500)},       // moved in from the right and bottom
+        {0, 0, 1920, 1200, small, small},                              // made to fit
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RestoredWindowRect(c.left, c.top, c.width, c.height), c.expected);
+        EXPECT_EQ(RestoredWindowRect(c.left, c.top, c.width, c.height, c.available), c.expected)
+            << c.left << "," << c.top << " " << c.width << "x" << c.height;
 
     m_profile->WriteInt(kWindowSizeSection, "Left", 40);
     m_profile->WriteInt(kWindowSizeSection, "Top", 30);
-    m_profile->WriteInt(kWindowSizeSection, "Width", 900);
-    m_profile->WriteInt(kWindowSizeSection, "Height", 700);
+    m_profile->WriteInt(kWindowSizeSection, "Width", 700);
+    m_profile->WriteInt(kWindowSizeSection, "Height", 500);
     CMainFrame& f = MakeFrame();
-    EXPECT_EQ(f.geometry().size(), QSize(900, 700));
-    f.setGeometry(60, 50, 1000, 720);
+    EXPECT_EQ(f.geometry().size(), QSize(700, 500));
+    EXPECT_EQ(f.pos(), QPoint(40, 30));
+    f.setGeometry(60, 50, 720, 520);
     ASSERT_TRUE(f.close());
-    EXPECT_EQ(m_profile->GetInt(kWindowSizeSection, "Width", 0), 1000);
-    EXPECT_EQ(m_profile->GetInt(kWindowSizeSection, "Height", 0), 720);
+    EXPECT_EQ(m_profile->GetInt(kWindowSizeSection, "Width", 0), 720);
+    EXPECT_EQ(m_profile->GetInt(kWindowSizeSection, "Height", 0), 520);
 }

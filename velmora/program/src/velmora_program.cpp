@@ -173,6 +173,10 @@ public:
     bool StartProcess(const CRestartCommand& command) override { return m_setup.startProcess && m_setup.startProcess(command); }
     void TerminateProcess(int exitCode) override
     {
+        // The process ends without closing its window (a language restart): the window's place
+        // and size are kept as a close keeps them.
+        if (m_frame && m_frame->isVisible())
+            m_frame->SaveWindowPlacement();
         if (m_setup.terminate)
             m_setup.terminate(exitCode);
         else

@@ -1,7 +1,7 @@
 // The layout check over Velmora's windows in each of its languages: the main window with its
 // panes and bars, every dialog its menus open, the listing window, Bus Property and every
-// decoder's setup sheet. Each shows its whole texts at its default size, and no two of its
-// controls overlap unless listed below.
+// decoder's setup sheet. Each shows its whole texts at its default size, opens inside the
+// screen, and no two of its controls overlap unless listed below.
 #include "program_road.h"
 
 #include <QAction>
@@ -99,6 +99,10 @@ protected:
     {
         for (std::string& f : velmora_test::CheckLayout(w, Name(window), VelmoraAllowances()))
             m_faults.push_back(std::move(f));
+        // A window of its own opens wholly inside the screen.
+        if (w.isWindow())
+            for (std::string& f : velmora_test::CheckOnScreen(w, Name(window)))
+                m_faults.push_back(std::move(f));
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 #include "bus_value_text.h"
 #include "doc_bus_binding.h"
 #include "modal_run.h"
+#include "platform/string_table.h"
 #include "param_class.h"
 #include "velmora_doc.h"
 #include "view_item.h"
@@ -42,6 +43,14 @@ void SetEditText(QLineEdit* edit, const std::string& text, bool& showing)
 {
     showing = true;
     edit->setText(QString::fromLatin1(text.c_str()));
+    showing = false;
+}
+
+// A row's name (the language's ANSI bytes) as the dialog shows it.
+void SetNameText(QLineEdit* edit, const std::string& name, bool& showing)
+{
+    showing = true;
+    edit->setText(QString::fromStdString(plat::AnsiForDisplay(name)));
     showing = false;
 }
 
@@ -197,7 +206,7 @@ bool CBusTriggerSetupDlg::OnInitDialog()
     m_busRow = SelectedBusRow(m_doc, m_busItem);
     if (!m_busRow)
         return false;
-    SetEditText(m_name, m_busRow->GetName(), m_showing);
+    SetNameText(m_name, m_busRow->GetName(), m_showing);
     m_nBase = m_doc->GetValueFormat();
     if (m_nBase == kFormatAscii)
         m_nBase = kFormatDecimal;
@@ -417,7 +426,7 @@ bool CBusFilterDlg::OnInitDialog()
     m_row = SelectedBusRow(m_doc, m_bus);
     if (!m_row)
         return false;
-    SetEditText(m_name, m_row->GetName(), m_showing);
+    SetNameText(m_name, m_row->GetName(), m_showing);
     m_nFilterMode = m_bus->GetFilterMode();
     m_nValue = m_bus->GetFilterValue();
     m_nFormat = m_bus->GetFilterFormat();

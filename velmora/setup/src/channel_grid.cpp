@@ -129,7 +129,7 @@ void Paint(plat::CPainter& dc, const CSignalLines& lines, const CVelmoraDoc* doc
         const int y0 = kFirstLineY + kLineHeight * r;
         const PRect cell{kLeft + 2, y0 + 2, kLeft + kNameWidth - 2, y0 + kLineHeight - 2};
         dc.FillRect(cell, 0xFFFFFF);
-        Text(dc, cell.left + 5, cell.top, e->GetName().substr(0, 10), 100);
+        Text(dc, cell.left + 5, cell.top, plat::AnsiForDisplay(e->GetName().substr(0, 10)), 100);
     }
     // 5. condition rows
     Rectangle(dc, {100, 58, kRight, 76}, kHeaderColor);

@@ -245,7 +245,8 @@ bool CSignalPage::CommitNameEdit()
     if (m_editLine < 0 || m_lines.GetEntryCount() == 0)
         return false;
     if (CSignalEntry* e = m_lines.GetEntry(m_editLine))
-        e->SetName(m_edit->text().left(1023).toStdString());
+        // The name is kept as the language's ANSI bytes, as every row name of the document.
+        e->SetName(plat::AnsiFromDisplay(m_edit->text().toStdString()).substr(0, 1023));
     m_editLine = -1;
     update();
     return true;
@@ -259,7 +260,7 @@ void CSignalPage::OpenEditor(int line)
     m_edit->Show(&cell, 1);
     m_edit->setFocus();
     if (const CSignalEntry* e = m_lines.GetEntry(line))
-        m_edit->SetText(QString::fromStdString(e->GetName()));
+        m_edit->SetText(QString::fromStdString(plat::AnsiForDisplay(e->GetName())));
 }
 
 bool CSignalPage::eventFilter(QObject* watched, QEvent* event)

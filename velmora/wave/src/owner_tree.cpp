@@ -16,23 +16,14 @@
 
 namespace velmora {
 
-namespace {
-
-plat::TextCodepage Codepage()
-{
-    return plat::CodepageForLanguage(plat::StringTable::Instance().GetLanguage());
-}
-
-}  // namespace
-
 QString COwnerTreeCtrl::ToDisplay(const std::string& ansi)
 {
-    return QString::fromStdString(plat::AnsiToUtf8(ansi, Codepage()));
+    return QString::fromStdString(plat::AnsiForDisplay(ansi));
 }
 
 std::string COwnerTreeCtrl::FromDisplay(const QString& text)
 {
-    return plat::Utf8ToAnsi(text.toStdString(), Codepage());
+    return plat::AnsiFromDisplay(text.toStdString());
 }
 
 COwnerTreeCtrl::COwnerTreeCtrl(QWidget* parent) : QWidget(parent)

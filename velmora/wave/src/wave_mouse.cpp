@@ -2,6 +2,7 @@
 // box and the hand, the wheel, tooltips, the Delete key and the keyboard
 // services that the frame's panes share.
 #include "channel_spans.h"
+#include "platform/string_table.h"
 #include "platform/profile.h"
 #include "wave_format.h"
 #include "wave_view.h"
@@ -1066,6 +1067,8 @@ void CWaveView::UpdateTooltip(int i, int x, int y)
         return value + unit;
     };
     const auto px = [this](double pos) { return Trunc(PositionToPixel(pos)); };
+    // The tip is shown text: the row's name in the language's code page, as the tree shows it.
+    const std::string name = row ? plat::AnsiForDisplay(row->GetName()) : std::string();
     std::string text;
     int left = 0, right = 0;
     int insert = -1;
@@ -1090,7 +1093,7 @@ void CWaveView::UpdateTooltip(int i, int x, int y)
                 value = MakeBusFieldText(*bus, k, bus->GetValue(k), bus->GetKind(k), m_nValueFormat,
                                          m_doc->GetChildChannelCount(row)).text;
         }
-        text = std::string(row->GetName()) + " = " + value + "\n" + row->GetName() + "[Time] = " + timeText(width);
+        text = name + " = " + value + "\n" + name + "[Time] = " + timeText(width);
         std::string extra;
         if (GetSerialNumberText(row->GetId(), a, extra) || GetSequenceNumberText(row->GetId(), a, extra))
             text += extra;
@@ -1103,8 +1106,7 @@ void CWaveView::UpdateTooltip(int i, int x, int y)
             left = 0;
         bool high = false;
         CChannelSpans(*m_doc, row->GetDataChannel()).LevelAt(a, high);
-        text = std::string(row->GetName()) + " = " + (high ? "1" : "0") + "\n" + row->GetName() + "[Time] = " +
-               timeText(width);
+        text = name + " = " + (high ? "1" : "0") + "\n" + name + "[Time] = " + timeText(width);
     }
     if (m_doc->HasUnknowSamples() && a < m_doc->GetUnknowSize()) {
         text = "Unknown";

@@ -119,7 +119,7 @@ void CBusDataColorDlg::Initialise()
     m_filled = true;
     for (unsigned id = kIdsConditionEqual; id <= kIdsConditionNotInRange; ++id)
         m_condition->addItem(QString::fromStdString(plat::LoadString(id)));
-    m_name->setText(QString::fromLatin1(busRow->GetName()));
+    m_name->setText(QString::fromStdString(plat::AnsiForDisplay(busRow->GetName())));
     m_bits = m_doc->GetChildChannelCount(busRow);
     m_format = ColorRuleFormat(m_doc->GetValueFormat());
     m_signed = m_doc->GetValueFormat() == 5 && m_bits > 1;

@@ -131,8 +131,15 @@ bool ProgramRoad::StartProgram()
     setup.programFolder = VELMORA_BIN_DIR;
     setup.programPath = std::string(VELMORA_BIN_DIR) + "/velmora";
     // A restart or an exit of the program is a failure of the test, not of its process.
-    setup.terminate = [](int code) { ADD_FAILURE() << "the program asked to end the process with " << code; };
-    setup.startProcess = [](const CRestartCommand&) {
+    setup.terminate = [this](int code) {
+        if (m_terminate)
+            m_terminate(code);
+        else
+            ADD_FAILURE() << "the program asked to end the process with " << code;
+    };
+    setup.startProcess = [this](const CRestartCommand& command) {
+        if (m_startProcess)
+            return m_startProcess(command.program);
         ADD_FAILURE() << "the program asked to start another program";
         return false;
     };

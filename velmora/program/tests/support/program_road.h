@@ -132,6 +132,10 @@ protected:
 
     // Answers a message box (default: IDOK for MB_OK boxes, the first button otherwise).
     std::function<int(const plat::MessageBoxRequest&)> m_answerBox;
+    // What the program's end of the process and start of another program do (the language
+    // restart); unset, each is a failure of the test.
+    std::function<void(int)> m_terminate;
+    std::function<bool(const std::string& program)> m_startProcess;
 
     // ---- the waveform window's panes as a person uses them
     velmora::CWaveView* WaveViewOf(const velmora::CFrameDocument* doc = nullptr) const;
