@@ -65,11 +65,21 @@ TEST_F(LinkRecovery, TheBoxRestartedOnItsPortsGetsTheSetUpAndTheDisplayGoesOn)
     // The box run and a time base chosen on the panel before the loss.
     cvi::OperateCommit(scope, kCtrlRunStop);
     ASSERT_TRUE(WaitFor([] { return data[ArretAcquisition] == 0; }));
+    // One that a box started afresh does not have (the panel's own may be anywhere on the ring).
     int index = 0;
     cvi::GetCtrlIndex(scope, kCtrlBaseTemps, index);
-    cvi::SetCtrlIndex(scope, kCtrlBaseTemps, index + 3);
-    cvi::CallCtrlCallback(scope, kCtrlBaseTemps, cvi::EVENT_COMMIT);
+    const int fresh = [] {
+        COstranaSim unstarted;
+        return BoxTimeBase(unstarted);
+    }();
+    for (int step : {3, 4}) {
+        cvi::SetCtrlIndex(scope, kCtrlBaseTemps, index + step);
+        cvi::CallCtrlCallback(scope, kCtrlBaseTemps, cvi::EVENT_COMMIT);
+        if (int(data[BaseDeTemps]) != fresh)
+            break;
+    }
     const int timeBase = data[BaseDeTemps];
+    ASSERT_NE(timeBase, fresh);
     ASSERT_TRUE(WaitFor([&] { return BoxTimeBase(*box) == timeBase; }));
 
     box.reset();  // killed
