@@ -423,6 +423,46 @@ TEST_F(LiveDisplay, SavesWithoutAnExtensionGetTheFiltersOne)
     ToutFermer(0);
 }
 
+// A set-up recalled from a file with MATH3 on: the box takes its formula with the set-up, and
+// the display draws CH3's place as CH1 plus CH2 (each around its own position).
+TEST_F(LiveDisplay, ARecalledSetUpsMath3DrawsItsFormula)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    cvi::OperateSetValue(scope, kCtrlVoie + 1, 1);
+    const fs::path file = dir / "math.CFG";
+    const ConfigScope live = data;
+    data[MathActive[2]] = 1;
+    data[VoieActive[2]] = 1;
+    std::strcpy(data[FonctionMath[2]], "ch1+ch2");
+    SauveConfigScope(file.string());
+    data = live;
+    NamedFiles files;
+    cvi::SetDialogs(&files);
+    files.answers = {file.string()};
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().FichierRappelCfg);
+    cvi::SetDialogs(nullptr);
+    EXPECT_EQ(std::string(data[FonctionMath[2]]), "ch1+ch2");
+    EXPECT_EQ(int(data[MathActive[2]]), 1);
+    const auto sum = [] {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        double centre[3];
+        for (int c = 0; c < 3; ++c)
+            centre[c] = 524288.0 - DataTrace.PosVoie[c] * 32768.0 / 22.0;
+        double worst = 0;
+        for (int i = 0; i < kPlotPoints; ++i)
+            worst = std::max(worst, std::abs(Pt[2][i] - (centre[2] - ((centre[0] - Pt[0][i]) + (centre[1] - Pt[1][i])))));
+        const auto [lo, hi] = std::minmax_element(Pt[2], Pt[2] + kPlotPoints);
+        return std::make_pair(worst, *hi - *lo);
+    };
+    EXPECT_TRUE(WaitFor([&] { return sum().first <= 4 && sum().second > 2 * 32768; }))
+        << "worst " << sum().first << ", span " << sum().second;
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
 // The scope panel's controls by the numbers the trace windows and menus call it with.
 TEST_F(LiveDisplay, TheScopePanelsControlsHaveTheirNumbers)
 {
