@@ -1,4 +1,5 @@
 #include "ostrana_sim.h"
+#include "ostrana_sim_math.h"
 
 #include "ostrana/trace_files.h"
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -55,6 +57,62 @@ void WriteAll(int fd, const std::string& bytes)
             return;
         sent += size_t(n);
     }
+}
+
+// "CALC:MATH<n> (<formula>)" and "CALC:MATH<n>:DEL": channel n shows the formula's result in
+// place of its input (and is switched on), or its input again. A formula the box cannot
+// read changes nothing and leaves an error. Nothing when c is none of them.
+std::optional<std::string> MathAnswer(const std::string& command, SimulatedSetup& setup)
+{
+    const std::string c = !command.empty() && command[0] == ':' ? command.substr(1) : command;
+    if (!StartsWith(c, "CALC:MATH") || c.size() < 11 || c[9] < '1' || c[9] > '4')
+        return std::nullopt;
+    const int n = c[9] - '1';
+    const std::string rest = c.substr(10);
+    if (rest == ":DEL") {
+        setup.EditRecord([n](ostrana::ConfigScope& s) {
+            s[ostrana::MathActive[n]] = 0;
+            return 0;
+        });
+        return std::string();
+    }
+    const std::string formula = rest.size() >= 3 && rest[0] == ' ' && rest[1] == '(' && rest.back() == ')'
+                                    ? rest.substr(2, rest.size() - 3)
+                                    : std::string();
+    if (formula.size() > 99 || !CMathFormula::Parse(formula)) {
+        setup.lastError = "-102,\"Syntax error\"";
+        return std::string();
+    }
+    setup.EditRecord([&](ostrana::ConfigScope& s) {
+        char(&text)[100] = s[ostrana::FonctionMath[n]];
+        std::memset(text, 0, sizeof text);
+        std::memcpy(text, formula.data(), formula.size());
+        s[ostrana::MathActive[n]] = 1;
+        s[ostrana::MemoireAffichee[n]] = 0;
+        s[ostrana::VoieActive[n]] = 1;
+        return 0;
+    });
+    return std::string();
+}
+
+// After ":MMEM:LOAD:TRAC TRACE<n>" took a trace file, channel n shows it at the position it was
+// stored at (and is switched on).
+void RecalledIntoChannel(const std::string& command, const SimulatedStore& store, SimulatedSetup& setup)
+{
+    const std::string c = !command.empty() && command[0] == ':' ? command.substr(1) : command;
+    if (!StartsWith(c, "MMEM:LOAD:TRAC TRACE") || c.size() < 21 || !store.pendingError.empty())
+        return;
+    const int n = c[20] - '1';
+    if (n < 0 || n > 3 || store.loadedTrace[n].size() != 200034)
+        return;
+    const auto position = std::int16_t(std::trunc(RecordedPosition(store.loadedTrace[n])));
+    setup.EditRecord([n, position](ostrana::ConfigScope& s) {
+        s[ostrana::MemoireAffichee[n]] = 1;
+        s[ostrana::Decadrage[n]] = position;  // where it was stored
+        s[ostrana::MathActive[n]] = 0;
+        s[ostrana::VoieActive[n]] = 1;
+        return 0;
+    });
 }
 
 } // namespace
@@ -125,6 +183,8 @@ std::string CInstrument::Answer(const std::string& c)
             t.probe = s[ostrana::Sonde[ch]];
             t.position = std::int16_t(s[ostrana::Decadrage[ch]]);
             t.divisions = SignalDivisions(s, ch);
+            m_store.formula[ch] = MathFormulaOf(s, ch);
+            m_store.memory[ch] = s[ostrana::MemoireAffichee[ch]] != 0;
             // A recording spans its duration; a scope record the ten divisions of its time base.
             const int duration = std::min<int>(s[ostrana::IndexDureeEnregistrement], ostrana::kTbaseRangeRecorderSize - 1);
             t.sampleSeconds = (m_setup.mode == "REC" ? ostrana::TbaseRangeRecorder[duration]
@@ -132,8 +192,12 @@ std::string CInstrument::Answer(const std::string& c)
                               50000.0;
         }
     }
-    if (auto answer = m_store.Answer(c))
+    if (auto answer = MathAnswer(c, m_setup))
         return *answer;
+    if (auto answer = m_store.Answer(c)) {
+        RecalledIntoChannel(c, m_store, m_setup);
+        return *answer;
+    }
     if (auto answer = m_setup.Answer(c))
         return *answer;
     if (c == "*IDN?" || c == "ZC:IDN?")
@@ -182,7 +246,7 @@ std::string CInstrument::NextCurveFrame()
     const bool stopped = s[ostrana::ArretAcquisition] != 0;
     bool acquired = false;
     std::string frame = ScopeCurveFrame(m_setup.record, m_curve.fftSamples, stopped ? m_curve.frames : m_curve.frames++,
-                                        &m_curve.last, &acquired);
+                                        &m_curve.last, &acquired, m_store.loadedTrace);
     // In single mode a run is this one acquisition: the box stops after it.
     if (m_setup.single && !stopped && acquired) {
         s[ostrana::ArretAcquisition] = 1;

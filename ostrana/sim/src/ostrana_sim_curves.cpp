@@ -1,4 +1,5 @@
 #include "ostrana_sim_curves.h"
+#include "ostrana_sim_math.h"
 #include "ostrana_sim_mesures.h"
 
 #include "ostrana/config_scope.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace ostranasim {
 
@@ -74,7 +76,7 @@ Acquisition Acquire(const ostrana::ConfigScope& s, unsigned frameIndex)
     return a;
 }
 
-std::uint32_t SignalSample(const ostrana::ConfigScope& s, int ch, int i, int n, const Acquisition& a)
+double SignalCounts(const ostrana::ConfigScope& s, int ch, int i, int n, const Acquisition& a)
 {
     using namespace ostrana;
     // The trigger point sits at screen point -PositionTrigger / 100 of 500.
@@ -82,10 +84,61 @@ std::uint32_t SignalSample(const ostrana::ConfigScope& s, int ch, int i, int n, 
     const double t = a.instant + (i - trigger) * 10.0 * TimeBaseSeconds(s[BaseDeTemps]) / n;
     const double noise = kNoiseDivisions * (2 * Hash01(a.seed * 4u + std::uint32_t(ch), std::uint32_t(i)) - 1);
     const double divisions = kSignalPeakVolts * std::sin(2 * M_PI * SignalHertz(ch) * t) / VoltsPerDivision(s, ch) + noise;
-    const double v = 524288.0 - s[Decadrage[ch]] * 32768.0 / 22.0 - 32768.0 * divisions;
+    return 32768.0 * divisions;
+}
+
+std::uint32_t CountsWord(double position, double counts)
+{
+    if (!std::isfinite(counts))
+        return 0xABC00000u;
+    const double v = 524288.0 - position * 32768.0 / 22.0 - counts;
     const double clipped = std::fmin(std::fmax(v, 1.0), 1048575.0);
     // The upper 12 bits carry nothing the display uses.
     return 0xABC00000u | std::uint32_t(clipped);
+}
+
+std::uint32_t SignalSample(const ostrana::ConfigScope& s, int ch, int i, int n, const Acquisition& a)
+{
+    return CountsWord(std::int16_t(s[ostrana::Decadrage[ch]]), SignalCounts(s, ch, i, n, a));
+}
+
+std::string MathFormulaOf(const ostrana::ConfigScope& s, int ch)
+{
+    using namespace ostrana;
+    if (s[MathActive[ch]] == 0)
+        return std::string();
+    const char(&text)[100] = s[FonctionMath[ch]];
+    return std::string(text, strnlen(text, sizeof text));
+}
+
+double RecordedPosition(const std::string& file)
+{
+    if (file.size() < 20)
+        return 0;
+    // A big-endian double at byte 12 of the header.
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k)
+        bits = bits << 8 | std::uint8_t(file[12 + std::size_t(k)]);
+    double recorded = 0;
+    std::memcpy(&recorded, &bits, sizeof recorded);
+    return std::isfinite(recorded) ? std::clamp(recorded, -32768.0, 32767.0) : 0.0;
+}
+
+std::uint32_t RecalledSample(const std::string& file, double position, int i, int n)
+{
+    constexpr std::size_t kHeader = 34, kSamples = 50000;
+    if (file.size() != kHeader + 4 * kSamples || n <= 0)
+        return 0;
+    const auto* b = reinterpret_cast<const std::uint8_t*>(file.data());
+    const double recorded = RecordedPosition(file);
+    const std::size_t at = kHeader + 4 * (std::size_t(i) * kSamples / std::size_t(n));
+    const std::uint32_t x = (std::uint32_t(b[at + 1]) & 0x0F) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    if (x == 0)
+        return 0xABC00000u;  // no sample there
+    // A record grows upwards; the display's scale grows downwards. The trace moves with the
+    // channel's position from where it was recorded.
+    const double v = double(0x100000 - x) - (position - recorded) * 32768.0 / 22.0;
+    return 0xABC00000u | std::uint32_t(std::fmin(std::fmax(v, 1.0), 1048575.0));
 }
 
 void PutWord(std::string& out, std::uint32_t w)
@@ -117,7 +170,7 @@ std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frame
 }
 
 std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bool fftSamples, unsigned frameIndex,
-                            Acquisition* last, bool* acquired)
+                            Acquisition* last, bool* acquired, const std::string* recalled)
 {
     using namespace ostrana;
     ConfigScope s;
@@ -165,10 +218,26 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
         }
         frame += image;
     } else {
-        for (int ch = 0; ch < 4; ++ch)
-            if (mask & (1u << ch))
-                for (int i = 0; i < points; ++i)
+        for (int ch = 0; ch < 4; ++ch) {
+            if (!(mask & (1u << ch)))
+                continue;
+            const double position = std::int16_t(s[Decadrage[ch]]);
+            const std::optional<CMathFormula> formula = CMathFormula::Parse(MathFormulaOf(s, ch));
+            const bool memory = !formula && s[MemoireAffichee[ch]] != 0 && recalled &&
+                                RecalledSample(recalled[ch], position, 0, points) != 0;
+            for (int i = 0; i < points; ++i) {
+                if (formula) {
+                    double inputs[4];
+                    for (int c = 0; c < 4; ++c)
+                        inputs[c] = SignalCounts(s, c, i, points, a);
+                    PutWord(frame, CountsWord(position, formula->Evaluate(inputs, double(i) * 50000.0 / points)));
+                } else if (memory) {
+                    PutWord(frame, RecalledSample(recalled[ch], position, i, points));
+                } else {
                     PutWord(frame, SignalSample(s, ch, i, points, a));
+                }
+            }
+        }
     }
     if (measures)
         frame += MeasureBlock(s, a);

@@ -34,6 +34,15 @@ Acquisition Acquire(const ostrana::ConfigScope& setup, unsigned frameIndex);
 // The sample word (low 20 bits) of channel ch at point i of a screen of n points of the set-up
 // (time base, trigger position, channel position, V/div and probe) in an acquisition.
 std::uint32_t SignalSample(const ostrana::ConfigScope& setup, int ch, int i, int n, const Acquisition& a);
+// The same point as counts of the sample scale above the channel's position (32768 a division,
+// not clipped to the screen): what the math channels compute on.
+double SignalCounts(const ostrana::ConfigScope& setup, int ch, int i, int n, const Acquisition& a);
+// The formula a channel of the set-up shows in place of its input ("" for none), from its math
+// switch and formula text.
+std::string MathFormulaOf(const ostrana::ConfigScope& setup, int ch);
+// The sample word of a point drawn counts above a channel position (1/22 division), clipped to
+// the scale; a value that is not finite is a gap (0).
+std::uint32_t CountsWord(double position, double counts);
 
 struct CurveState {
     bool fftSamples = false;   // ":ZC:FFT 1": 2500-word blocks
@@ -45,9 +54,17 @@ struct CurveState {
 
 // The scope frame of a set-up record (wire order), the frameIndex-th of the display. last
 // keeps the box's last acquisition: it is shown again while none is taken. acquired (when
-// given) tells whether this frame took one.
+// given) tells whether this frame took one. A channel whose set-up shows a math function draws
+// it from the inputs of the same acquisition; one that shows a recalled trace draws recalled[ch]
+// (a ".TRC" file's bytes, when given) at the channel's position.
 std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bool fftSamples,
-                            unsigned frameIndex, Acquisition* last = nullptr, bool* acquired = nullptr);
+                            unsigned frameIndex, Acquisition* last = nullptr, bool* acquired = nullptr,
+                            const std::string* recalled = nullptr);
+// The display word of point i of n of a recalled ".TRC" file drawn at position (1/22 division);
+// 0 when the file is no trace file.
+std::uint32_t RecalledSample(const std::string& file, double position, int i, int n);
+// The channel position (1/22 division) a ".TRC" file was stored at, from its header.
+double RecordedPosition(const std::string& file);
 // "#", the digit count, the length, the payload and "\n\r".
 std::string DefiniteBlock(const std::string& payload);
 // The sample word of channel ch at point i of n, its sine of 1 + ch periods over the screen drawn

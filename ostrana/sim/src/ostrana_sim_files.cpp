@@ -1,5 +1,6 @@
 #include "ostrana_sim_files.h"
 #include "ostrana_sim_curves.h"
+#include "ostrana_sim_math.h"
 
 #include <cctype>
 #include <cmath>
@@ -78,13 +79,49 @@ std::string Extension(const std::string& name)
 
 } // namespace
 
-std::uint32_t SimulatedStore::Sample(int channel, int i, const TraceSetup& setup)
+double SimulatedStore::SampleCounts(int channel, int i, const TraceSetup& setup)
 {
     const double phase = setup.sampleSeconds > 0 ? 2 * M_PI * SignalHertz(channel) * i * setup.sampleSeconds
                                                  : 2 * M_PI * (channel + 1) * i / 50000.0;
-    const double v = 0x80000 + setup.position * 32768.0 / 22.0 + 32768.0 * setup.divisions * std::sin(phase);
-    const std::uint32_t value = std::uint32_t(std::lround(std::fmin(std::fmax(v, 1.0), 1048575.0)));
-    return (0xA00u | std::uint32_t(channel)) << 20 | (value & 0xFFFFF);
+    return 32768.0 * setup.divisions * std::sin(phase);
+}
+
+namespace {
+
+// A record word of channel c: counts above position (1/22 division), clipped; a value that is
+// not finite is no sample (0 in the low 20 bits).
+std::uint32_t RecordWord(int channel, double position, double counts)
+{
+    const std::uint32_t high = (0xA00u | std::uint32_t(channel)) << 20;
+    if (!std::isfinite(counts))
+        return high;
+    const double v = 0x80000 + position * 32768.0 / 22.0 + counts;
+    return high | (std::uint32_t(std::lround(std::fmin(std::fmax(v, 1.0), 1048575.0))) & 0xFFFFF);
+}
+
+} // namespace
+
+std::uint32_t SimulatedStore::Sample(int channel, int i, const TraceSetup& setup)
+{
+    return RecordWord(channel, setup.position, SampleCounts(channel, i, setup));
+}
+
+std::string SimulatedStore::ChannelRecord(int channel) const
+{
+    const TraceSetup& own = traces[channel];
+    if (const auto f = CMathFormula::Parse(formula[channel])) {
+        std::string b(200000, '\0');
+        for (int i = 0; i < 50000; ++i) {
+            double inputs[4];
+            for (int c = 0; c < 4; ++c)
+                inputs[c] = SampleCounts(c, i, traces[c]);
+            Put(b, 4 * std::size_t(i), RecordWord(channel, own.position, f->Evaluate(inputs, i)), 4);
+        }
+        return b;
+    }
+    if (memory[channel] && loadedTrace[channel].size() == 200034)
+        return loadedTrace[channel].substr(34);
+    return Record(channel, own);
 }
 
 std::string SimulatedStore::Record(int channel, const TraceSetup& setup)
@@ -176,7 +213,7 @@ std::optional<std::string> SimulatedStore::Answer(const std::string& command)
             for (char& ch : ext)
                 ch = char(std::toupper(static_cast<unsigned char>(ch)));
             if (ext == ".TRC")
-                files[name] = TraceFile(n, traces[n]);
+                files[name] = TraceFile(n, traces[n]).substr(0, 34) + ChannelRecord(n);
             else if (ext == ".PER")
                 files[name] = PersistenceFile(n, traces[n]);
             else if (ext == ".REC")
@@ -232,7 +269,7 @@ std::optional<std::string> SimulatedStore::Answer(const std::string& command)
     if (StartsWith(c, "TRAC? INT")) {
         if (c.size() != 10 || c[9] < '1' || c[9] > '4')
             return fail(kBadCommand);
-        return Block(Record(c[9] - '1', traces[c[9] - '1']), cutBlocksAt);
+        return Block(ChannelRecord(c[9] - '1'), cutBlocksAt);
     }
     if (c == "ZC:CAL:RAZS") {
         flashErased = true;

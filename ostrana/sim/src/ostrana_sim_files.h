@@ -36,13 +36,22 @@ struct SimulatedStore {
     // The answer to one command, or nothing when the command is not one of these.
     std::optional<std::string> Answer(const std::string& command);
 
-    // The set-up of each channel as the box has it now (the instrument refreshes it).
+    // The set-up of each channel as the box has it now (the instrument refreshes it): its
+    // input, the formula it shows in place of it ("" for none), or the trace recalled into it.
     TraceSetup traces[4];
+    std::string formula[4];
+    bool memory[4] = {};
+
+    // The 200000 data bytes of channel c's record as the box shows the channel: its math
+    // function of the inputs' records, the trace loaded into it, or its input.
+    std::string ChannelRecord(int channel) const;
 
     // Sample i of channel c (0-3): the live display's sine of c + 1 periods over the record,
     // as high as on screen, around mid-scale moved by the channel's position; never 0 in
     // its low 20 bits, with bits in the upper 12 that carry nothing.
     static std::uint32_t Sample(int channel, int i, const TraceSetup& setup = {});
+    // The same sample as counts above the channel's position, not clipped.
+    static double SampleCounts(int channel, int i, const TraceSetup& setup = {});
     // The 200000 data bytes of a channel record.
     static std::string Record(int channel, const TraceSetup& setup = {});
     // The files a store makes: ".TRC" (200034 bytes), ".PER" (44044), ".REC" (804136); the

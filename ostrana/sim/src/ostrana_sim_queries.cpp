@@ -106,6 +106,8 @@ std::optional<std::string> KnobAnswer(const std::string& c, std::array<std::uint
         if (ch < 0 || !Number(c, 17, v))
             return std::string();
         s[VoieActive[ch]] = v != 0 ? 1 : 0;
+        if (v == 0)
+            s[MemoireAffichee[ch]] = 0;  // a recalled trace goes with its channel
     } else if (StartsWith(c, ":TRIG:LEV ")) {
         const int source = s[SourceTrigger];
         if (source > 3 || !Number(c, 10, v))

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -385,3 +387,152 @@ TEST(SimKnobs, MemoryAndStoredTracesAreTheLiveSignalOnTheSetUp)
 }
 
 } // namespace
+
+namespace {
+
+// The curve blocks of a scope frame (500 words each, to 20 bits), by channel: an empty block
+// for a channel outside the frame's mask.
+std::array<std::vector<int>, 4> Blocks(const std::string& frame)
+{
+    std::array<std::vector<int>, 4> blocks;
+    std::size_t at = 0;
+    unsigned mask = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::size_t comma = frame.find(',', at);
+        if (comma == std::string::npos)
+            return blocks;
+        if (i == 5)
+            mask = unsigned(std::strtoul(frame.c_str() + at, nullptr, 16));
+        at = comma + 1;
+    }
+    for (int ch = 0; ch < 4; ++ch) {
+        if (!(mask & (1u << ch)))
+            continue;
+        for (int i = 0; i < 500 && at + 4 <= frame.size(); ++i, at += 4)
+            blocks[std::size_t(ch)].push_back(int((std::uint8_t(frame[at + 1]) & 0x0F) << 16 |
+                                                  std::uint8_t(frame[at + 2]) << 8 | std::uint8_t(frame[at + 3])));
+    }
+    return blocks;
+}
+
+// The largest distance between a math channel's points and the formula worked out on the
+// input blocks of the same frame (all at position 0: counts above the centre).
+double WorstPoint(const std::vector<int>& math, const std::vector<int>& ch1, const std::vector<int>& ch2,
+                  const std::function<double(double, double, int)>& formula)
+{
+    double worst = 1e9;
+    if (math.size() != 500 || ch1.size() != 500 || ch2.size() != 500)
+        return worst;
+    worst = 0;
+    for (int i = 0; i < 500; ++i) {
+        const double want = 524288.0 - formula(524288.0 - ch1[std::size_t(i)], 524288.0 - ch2[std::size_t(i)], i * 100);
+        worst = std::max(worst, std::abs(math[std::size_t(i)] - want));
+    }
+    return worst;
+}
+
+} // namespace
+
+// "CALC:MATH<n> (formula)" makes channel n show the formula's result on the inputs' samples
+// (in counts of the scale: 32768 a division), in the live frames and in its record; ":DEL"
+// brings the input back, and a formula the box cannot read changes nothing.
+TEST(SimMath, AMathChannelShowsItsFormulaOfTheInputs)
+{
+    struct Case {
+        const char* formula;
+        std::function<double(double, double, int)> value;  // of CH1, CH2 (counts) and t (point)
+    } const cases[] = {
+        {"ch1-ch2", [](double a, double b, int) { return a - b; }},
+        {"ch1 + ch2", [](double a, double b, int) { return a + b; }},
+        {"2*-ch1", [](double a, double, int) { return -2 * a; }},
+        {"(ch1*ch2)/divv(1)", [](double a, double b, int) { return a * b / 32768.0; }},
+        {"sqrt(ch2*ch2)-divv(0.5)", [](double, double b, int) { return std::abs(b) - 16384.0; }},
+        {"divv(sin(2*pi*t/divh(2)))", [](double, double, int t) { return 32768.0 * std::sin(2 * M_PI * t / 10000.0); }},
+        {"ch1-ch2*ch2/divv(1)", [](double a, double b, int) { return a - b * b / 32768.0; }},  // "*" and "/" before "-"
+    };
+    for (const Case& c : cases) {
+        CInstrument box;
+        box.Feed(":DISP:TRAC:STAT1 1\r:DISP:TRAC:STAT2 1\r");
+        EXPECT_EQ(box.Feed(std::string("CALC:MATH3 (") + c.formula + ")\r*OPC?\r"), "1\n\r") << c.formula;
+        const ostrana::ConfigScope r = BoxSetUp(box);
+        EXPECT_EQ(int(r[ostrana::MathActive[2]]), 1) << c.formula;
+        EXPECT_EQ(int(r[ostrana::VoieActive[2]]), 1) << c.formula;
+        EXPECT_EQ(std::string(r[ostrana::FonctionMath[2]]), c.formula);
+        for (int frame = 0; frame < 3; ++frame) {
+            const auto b = Blocks(box.CurveFrame());
+            EXPECT_LT(WorstPoint(b[2], b[0], b[1], c.value), 5) << c.formula << ", frame " << frame;
+        }
+        // The record: the same formula on the inputs' records (which grow upwards).
+        const std::vector<int> w1 = RecordWords(box.Feed("TRAC? INT1\r"));
+        const std::vector<int> w2 = RecordWords(box.Feed("TRAC? INT2\r"));
+        const std::vector<int> w3 = RecordWords(box.Feed("TRAC? INT3\r"));
+        ASSERT_EQ(w3.size(), 50000u);
+        double worst = 0;
+        for (int i = 0; i < 50000; i += 7)
+            worst = std::max(worst, std::abs(w3[std::size_t(i)] - 0x80000 -
+                                             c.value(w1[std::size_t(i)] - 0x80000, w2[std::size_t(i)] - 0x80000, i)));
+        EXPECT_LT(worst, 5) << c.formula;
+    }
+    CInstrument box;
+    box.Feed(":DISP:TRAC:STAT1 1\r:DISP:TRAC:STAT2 1\rCALC:MATH3 (ch1-ch2)\r*OPC?\r");
+    const auto difference = [](double a, double b, int) { return a - b; };
+    for (const char* refused : {"CALC:MATH3 (ch1+)\r", "CALC:MATH3 (ch5)\r", "CALC:MATH3 ch1\r"}) {
+        box.Feed(refused);
+        EXPECT_EQ(std::string(BoxSetUp(box)[ostrana::FonctionMath[2]]), "ch1-ch2") << refused;
+        EXPECT_NE(box.Feed("SYST:ERR?\r").rfind("0,", 0), 0u) << refused;
+        const auto b = Blocks(box.CurveFrame());
+        EXPECT_LT(WorstPoint(b[2], b[0], b[1], difference), 5) << refused;
+    }
+    box.Feed("CALC:MATH3:DEL\r*OPC?\r");
+    EXPECT_EQ(int(BoxSetUp(box)[ostrana::MathActive[2]]), 0);
+    const auto b = Blocks(box.CurveFrame());
+    EXPECT_GT(WorstPoint(b[2], b[0], b[1], difference), 10000) << "CH3's own input again";
+    const auto [lo, hi] = std::minmax_element(b[2].begin(), b[2].end());
+    EXPECT_NEAR(*hi - *lo, 2 * 2 * 32768, 0.05 * 4 * 32768) << "CH3's sine of 2 divisions";
+}
+
+// A trace loaded into a channel (":MMEM:LOAD:TRAC TRACE<n>") is drawn there, turned to the
+// display's scale and moved with the channel's position from the one it was stored at; its
+// record is the stored one. Switching the channel off drops it: on again, it is the input.
+TEST(SimMath, ARecalledTraceIsDrawnInItsChannel)
+{
+    CInstrument box;
+    box.Feed(":ZC:VOLT1:RANG:PTP 3\r:VOLT1:RANG:OFFS 0.020000\r:MMEM:STOR:TRAC INT1,\"A.TRC\"\r");
+    const std::string file = box.WithStore([](SimulatedStore& s) { return s.files["A.TRC"]; });
+    ASSERT_EQ(file.size(), 200034u);
+    std::vector<int> stored;
+    for (int i = 0; i < 50000; ++i) {
+        const std::size_t at = 34 + 4 * std::size_t(i);
+        stored.push_back(int((std::uint8_t(file[at + 1]) & 0x0F) << 16 | std::uint8_t(file[at + 2]) << 8 |
+                             std::uint8_t(file[at + 3])));
+    }
+    box.Feed(":DISP:TRAC:STAT4 0\r:MMEM:LOAD:TRAC TRACE4,\"A.TRC\"\r*wai\rsyst:err?\r");
+    const ostrana::ConfigScope r = BoxSetUp(box);
+    EXPECT_EQ(int(r[ostrana::VoieActive[3]]), 1);
+    EXPECT_EQ(int(r[ostrana::MemoireAffichee[3]]), 1);
+    EXPECT_EQ(RecordWords(box.Feed("TRAC? INT4\r")), stored);
+    // Shown at the position it was stored at (one division up), then two divisions up: CH4 at
+    // 50 mV/div, 44 codes.
+    struct Case {
+        const char* command;
+        double shift;  // in divisions, upwards
+    } const cases[] = {{"", 0.0}, {":VOLT4:RANG:OFFS 0.100000\r", 1.0}};
+    for (const Case& c : cases) {
+        box.Feed(c.command);
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto b = Blocks(box.CurveFrame());
+            ASSERT_EQ(b[3].size(), 500u) << c.command;
+            int worst = 0;
+            for (int i = 0; i < 500; ++i)
+                worst = std::max(worst, std::abs(b[3][std::size_t(i)] -
+                                                 int(0x100000 - stored[std::size_t(i) * 100] - c.shift * 32768)));
+            EXPECT_LE(worst, 1) << c.command;
+        }
+    }
+    box.Feed(":DISP:TRAC:STAT4 0\r:DISP:TRAC:STAT4 1\r");
+    EXPECT_EQ(int(BoxSetUp(box)[ostrana::MemoireAffichee[3]]), 0);
+    const auto b = Blocks(box.CurveFrame());
+    ASSERT_EQ(b[3].size(), 500u);
+    EXPECT_NE(b[3][0], int(0x100000 - stored[0] - 32768));
+    EXPECT_NE(RecordWords(box.Feed("TRAC? INT4\r")), stored);
+}

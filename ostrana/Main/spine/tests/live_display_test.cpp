@@ -337,6 +337,46 @@ TEST_F(LiveDisplay, ASavedTraceIsRecalledWithItsTimeBase)
     ToutFermer(0);
 }
 
+// A trace saved from CH1 and recalled into MEM4 is drawn in CH4's place: its points are the
+// saved record's, one in a hundred, on the display's scale, whatever the live signals do.
+TEST_F(LiveDisplay, ATraceRecalledIntoMem4IsDrawn)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    EditBox([](ConfigScope& r) { r[ArretAcquisition] = 0; });
+    cvi::OperateSetValue(scope, kCtrlSensib, 3);  // 20 mV/div: five divisions high
+    const fs::path file = dir / "saved.TRC";
+    SauvegardeTraceTRCPER(file.string(), 0);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    const std::string bytes = ReadFile(file);
+    ASSERT_EQ(bytes.size(), 200034u);
+    std::vector<std::int32_t> want;
+    for (int i = 0; i < kPlotPoints; ++i) {
+        const std::size_t at = 34 + 4 * 100 * std::size_t(i);
+        want.push_back(0x100000 - ((std::uint8_t(bytes[at + 1]) & 0x0F) << 16 | std::uint8_t(bytes[at + 2]) << 8 |
+                                   std::uint8_t(bytes[at + 3])));
+    }
+    RappelTraceTRCPER(file.string(), 3);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    Parts().MAJ_controleScope();
+    EXPECT_EQ(int(data[MemoireAffichee[3]]), 1);
+    const auto shown = [] {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        return std::make_pair(DataTrace.VoieActive[3],
+                              std::vector<std::int32_t>(Pt[3], Pt[3] + kPlotPoints));
+    };
+    EXPECT_TRUE(WaitFor([&] { return shown().first == 1 && shown().second == want; }))
+        << "MEM4 shown " << shown().first << ", first point " << shown().second[0] << " for " << want[0];
+    // It stays while the live signals move.
+    for (int pass = 0; pass < 3; ++pass) {
+        const auto before = Ch1Points();
+        ASSERT_TRUE(WaitFor([&] { return Ch1Points() != before; }));
+        EXPECT_EQ(shown().second, want);
+    }
+    ToutFermer(0);
+}
+
 // The file dialog answers the paths given, in turn.
 class NamedFiles : public cvi::IDialogs {
 public:
@@ -380,6 +420,46 @@ TEST_F(LiveDisplay, SavesWithoutAnExtensionGetTheFiltersOne)
     cvi::OperateMenu(MenuScope().menuBar, MenuScope().FichierRappelCfg);
     EXPECT_EQ(files.filters.back(), "*.CFG");
     cvi::SetDialogs(nullptr);
+    ToutFermer(0);
+}
+
+// A set-up recalled from a file with MATH3 on: the box takes its formula with the set-up, and
+// the display draws CH3's place as CH1 plus CH2 (each around its own position).
+TEST_F(LiveDisplay, ARecalledSetUpsMath3DrawsItsFormula)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    cvi::OperateSetValue(scope, kCtrlVoie + 1, 1);
+    const fs::path file = dir / "math.CFG";
+    const ConfigScope live = data;
+    data[MathActive[2]] = 1;
+    data[VoieActive[2]] = 1;
+    std::strcpy(data[FonctionMath[2]], "ch1+ch2");
+    SauveConfigScope(file.string());
+    data = live;
+    NamedFiles files;
+    cvi::SetDialogs(&files);
+    files.answers = {file.string()};
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().FichierRappelCfg);
+    cvi::SetDialogs(nullptr);
+    EXPECT_EQ(std::string(data[FonctionMath[2]]), "ch1+ch2");
+    EXPECT_EQ(int(data[MathActive[2]]), 1);
+    const auto sum = [] {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        double centre[3];
+        for (int c = 0; c < 3; ++c)
+            centre[c] = 524288.0 - DataTrace.PosVoie[c] * 32768.0 / 22.0;
+        double worst = 0;
+        for (int i = 0; i < kPlotPoints; ++i)
+            worst = std::max(worst, std::abs(Pt[2][i] - (centre[2] - ((centre[0] - Pt[0][i]) + (centre[1] - Pt[1][i])))));
+        const auto [lo, hi] = std::minmax_element(Pt[2], Pt[2] + kPlotPoints);
+        return std::make_pair(worst, *hi - *lo);
+    };
+    EXPECT_TRUE(WaitFor([&] { return sum().first <= 4 && sum().second > 2 * 32768; }))
+        << "worst " << sum().first << ", span " << sum().second;
+    EXPECT_TRUE(messages.empty()) << messages.front();
     ToutFermer(0);
 }
 
