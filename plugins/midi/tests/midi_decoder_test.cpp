@@ -57,6 +57,23 @@ protected:
 
     // The text of record i.
     std::string TextOf(int i) { return m.Texts().GetText(static_cast<int>(m.MainStore().GetBusCByAry(i))); }
+    // Each byte as the records give it, with its place: status bytes by their text, data bytes
+    // by value; an error record fails the case.
+    std::vector<std::pair<uint32_t, int>> DecodedBytes()
+    {
+        std::vector<std::pair<uint32_t, int>> got;
+        const CBusDataArray& st = m.MainStore();
+        for (int i = 0; i < st.GetAryCount(); ++i) {
+            const int k = st.GetBusFlagByAry(i);
+            if (k >= kind::NoteOff && k <= kind::SystemExclusive)
+                got.emplace_back(st.GetBusPosByAry(i), std::stoi(TextOf(i).substr(2), nullptr, 16));
+            else if (k == P || k == V)
+                got.emplace_back(st.GetBusPosByAry(i), static_cast<int>(st.GetBusDataByAry(i)));
+            else if (k == ERR)
+                ADD_FAILURE() << "Error record at " << st.GetBusPosByAry(i);
+        }
+        return got;
+    }
 
     MidiModule& m = MidiModule::Instance();
     std::unique_ptr<testsignals::TraceRecord> bus;
@@ -270,18 +287,8 @@ TEST_F(MidiDecode, FractionalBitTimesReadEveryByteWhereItStarts)
         const testsignals::MidiStream line =
             testsignals::MidiStreamAt(c.samplesPerBit * 31250.0, c.phase, bytes, {});
         Run(line.trace);
-        // each byte as the records give it: status bytes by their text, data bytes by value
-        std::vector<std::pair<uint32_t, int>> got, want;
-        const CBusDataArray& st = m.MainStore();
-        for (int i = 0; i < st.GetAryCount(); ++i) {
-            const int k = st.GetBusFlagByAry(i);
-            if (k >= kind::NoteOff && k <= kind::SystemExclusive)
-                got.emplace_back(st.GetBusPosByAry(i), std::stoi(TextOf(i).substr(2), nullptr, 16));
-            else if (k == P || k == V)
-                got.emplace_back(st.GetBusPosByAry(i), static_cast<int>(st.GetBusDataByAry(i)));
-            else if (k == ERR)
-                ADD_FAILURE() << "Error record at " << st.GetBusPosByAry(i);
-        }
+        const std::vector<std::pair<uint32_t, int>> got = DecodedBytes();
+        std::vector<std::pair<uint32_t, int>> want;
         for (size_t i = 0; i < bytes.size(); ++i)
             want.emplace_back(line.starts[i], bytes[i]);
         EXPECT_EQ(got, want);
@@ -412,17 +419,8 @@ TEST_F(MidiDecode, EveryByteAtLowRatesWithTheSendersClockOff)
         const std::vector<uint32_t> starts = testsignals::MidiBytes(g, bytes);
         g.Idle(40);
         Run(g.Finish(g.Position()));
-        std::vector<std::pair<uint32_t, int>> got, want;
-        const CBusDataArray& st = m.MainStore();
-        for (int i = 0; i < st.GetAryCount(); ++i) {
-            const int k = st.GetBusFlagByAry(i);
-            if (k >= kind::NoteOff && k <= kind::SystemExclusive)
-                got.emplace_back(st.GetBusPosByAry(i), std::stoi(TextOf(i).substr(2), nullptr, 16));
-            else if (k == P || k == V)
-                got.emplace_back(st.GetBusPosByAry(i), static_cast<int>(st.GetBusDataByAry(i)));
-            else if (k == ERR)
-                ADD_FAILURE() << "Error record at " << st.GetBusPosByAry(i);
-        }
+        const std::vector<std::pair<uint32_t, int>> got = DecodedBytes();
+        std::vector<std::pair<uint32_t, int>> want;
         for (size_t i = 0; i < bytes.size(); ++i)
             want.emplace_back(starts[i], bytes[i]);
         EXPECT_EQ(got, want);
