@@ -252,6 +252,10 @@ int LireSetupAveugle(const std::string& path, int defaultsOnly)
 
 void SauverSetupAveugle(const std::string& path)
 {
+    // No instrument chosen yet (the program closed from the new-instrument panel): it has no
+    // files, and a ".CFG" would land in whatever folder the program was started from.
+    if (path.empty())
+        return;
     {
         plat::CSafeFile out(path);
         const bool written = out.Open() && out.Write(kIniHeader, std::strlen(kIniHeader)) &&

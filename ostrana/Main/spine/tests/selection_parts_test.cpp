@@ -209,7 +209,10 @@ TEST_F(ProgramSelection, TheNewInstrumentPanelsHelpOpensTheStagedGuide)
     EXPECT_EQ(opened, (std::vector<std::string>(2, "file://" + guide)));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(MsgAucunLecteurAide[0] + guide), std::string::npos) << messages[0];
+    // Closed before an instrument was chosen: no instrument files, none in the working folder.
     ToutFermer(0);
+    EXPECT_FALSE(fs::exists(".CFG"));
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 } // namespace
