@@ -982,15 +982,17 @@ void Action(int panel, int control)
     case kCtrlFreqFFT: {
         if (!Fft())
             return;
+        // Read before the zoom is switched off: its repaint puts the old scale back in the ring.
+        const int v = CtrlValueInt(panel, control);
         {
             DialComHold hold;
             ZoomH(s, 0, 100.0f);
             P().AffichageZoomOff();
-            const int v = CtrlValueInt(panel, control);
             data[BaseDeTempsAcquisition] = static_cast<std::uint16_t>(v);
             data[BaseDeTemps] = static_cast<std::uint16_t>(v);
             TimeBase(s, v);
         }
+        cvi::SetCtrlVal(panel, control, v);
         cvi::SetCtrlVal(panel, kCtrlBaseTemps, static_cast<int>(data[BaseDeTemps]));
         P().ValeurCurseursFFT();
         P().AffichageZoomOffFFT();

@@ -56,6 +56,13 @@ protected:
         cvi::GetCtrlAttribute(FenPrinc[panel], control, attr, v);
         return v;
     }
+    // The box's own time base index, as its set-up holds it.
+    int BoxTimeBase()
+    {
+        int index = -1;
+        EditBox([&](ConfigScope& r) { index = r[BaseDeTempsAcquisition]; });
+        return index;
+    }
     int MainHeight()
     {
         int h = 0;
@@ -105,6 +112,32 @@ TEST_F(LiveDisplay, TheFftWindowFollowsItsSwitchAcrossStopsAndStarts)
     Parts().FermerAffichageTrace(0);
     Parts().LancerAffichageTrace(0);
     EXPECT_EQ(FenPrinc[kWinTraceFFT], 0) << "switched off, it stays closed";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// The FFT scale ring in the running program: the scale picked is sent to the box as its time
+// base, and the ring and the PC's set-up keep it.
+TEST_F(LiveDisplay, TheFftScalePickedReachesTheBoxAndStays)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlFftSwitch, 1);
+    ASSERT_GT(FenPrinc[kWinTraceFFT], 0);
+    struct Pick {
+        int index;
+        const char* command;
+    };
+    for (const Pick pick : {Pick{23, ":DISP:TRAC:X:PDIV 50E-3"}, Pick{10, ":DISP:TRAC:X:PDIV 2E-6"}}) {
+        cvi::OperateSetValue(scope, kCtrlFreqFFT, pick.index);
+        EXPECT_TRUE(WaitFor([&] { return sim.CommandPort().Transcript().find(pick.command) != std::string::npos; }))
+            << pick.command;
+        // The box holds the pick, so its set-up read back gives the same scale again.
+        EXPECT_EQ(BoxTimeBase(), pick.index) << pick.command;
+        EXPECT_EQ(Value(kPanelScope, kCtrlFreqFFT), pick.index) << pick.command;
+        EXPECT_EQ(int(data[BaseDeTempsAcquisition]), pick.index) << pick.command;
+    }
     EXPECT_TRUE(messages.empty()) << messages.front();
     ToutFermer(0);
 }
