@@ -178,7 +178,9 @@ void SetupDefaults()
     w[3] = {520, 25, 360, 440};
     w[4] = {390, 5, 464, 440};
     w[5].top = 440, w[5].left = 450;
-    w[6].top = 440, w[6].left = 40;
+    // The measurement panel (190 wide, 390 high) at the screen's right edge, above the trace
+    // window it describes.
+    w[6].top = 30, w[6].left = std::max(0, LargMonitor - 190 - 20);
 }
 
 // The ".ini" contents after its marker, or empty when the file is not one.

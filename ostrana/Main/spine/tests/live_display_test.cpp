@@ -4,6 +4,7 @@
 
 #include "ostrana/controle_scope.h"
 #include "ostrana/menu_scope.h"
+#include "ostrana/mesures.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_files.h"
@@ -138,6 +139,45 @@ TEST_F(LiveDisplay, TheFftScalePickedReachesTheBoxAndStays)
         EXPECT_EQ(Value(kPanelScope, kCtrlFreqFFT), pick.index) << pick.command;
         EXPECT_EQ(int(data[BaseDeTempsAcquisition]), pick.index) << pick.command;
     }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// The measurement panel opened from the Measure menu shows beside the trace window it describes,
+// not over it, and on the screen.
+TEST_F(LiveDisplay, TheMeasurementPanelOpensBesideTheTraceWindow)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    ASSERT_GT(FenPrinc[kWinTrace], 0);
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().MeasAuto);
+    const int measures = FenPrinc[kPanelMesures];
+    ASSERT_GT(measures, 0);
+    struct Rect {
+        int top, left, height, width;
+    };
+    auto rect = [](int panel) {
+        Rect r{};
+        cvi::GetPanelAttribute(panel, cvi::ATTR_TOP, r.top);
+        cvi::GetPanelAttribute(panel, cvi::ATTR_LEFT, r.left);
+        cvi::GetPanelAttribute(panel, cvi::ATTR_HEIGHT, r.height);
+        cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, r.width);
+        return r;
+    };
+    auto apart = [](const Rect& a, const Rect& b) {
+        return a.top + a.height <= b.top || b.top + b.height <= a.top || a.left + a.width <= b.left ||
+               b.left + b.width <= a.left;
+    };
+    const Rect m = rect(measures);
+    for (const int window : {int(kWinTrace), int(kPanelMain)}) {
+        const Rect t = rect(FenPrinc[window]);
+        EXPECT_TRUE(apart(m, t)) << "measurements at " << m.top << "," << m.left << " " << m.height << "x" << m.width
+                                 << ", window " << window << " at " << t.top << "," << t.left << " " << t.height
+                                 << "x" << t.width;
+    }
+    EXPECT_GE(m.left, 0);
+    EXPECT_GE(m.top, 20);
+    EXPECT_LE(m.left + m.width, LargMonitor);
+    EXPECT_LE(m.top + m.height, HautMonitor);
     EXPECT_TRUE(messages.empty()) << messages.front();
     ToutFermer(0);
 }

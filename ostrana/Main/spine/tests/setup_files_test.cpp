@@ -254,7 +254,8 @@ TEST_F(SetupFiles, AMissingIniGivesTheDefaultsAndTheFlagSkipsTheFile)
     EXPECT_EQ(ostrana::Setup.Fenetres[1].top, 490);
     EXPECT_EQ(ostrana::Setup.Fenetres[1].left, 5);
     EXPECT_EQ(ostrana::Setup.Fenetres[4].height, 464);
-    EXPECT_EQ(ostrana::Setup.Fenetres[6].left, 40);
+    EXPECT_EQ(ostrana::Setup.Fenetres[6].left, LargMonitor - 210);
+    EXPECT_EQ(ostrana::Setup.Fenetres[6].top, 30);
     // What the defaults keep.
     EXPECT_EQ(ostrana::Setup.OctetsIP[0], 10);
     EXPECT_STREQ(ostrana::Setup.NumeroSerie, "SN9");
