@@ -179,6 +179,11 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
         EXPECT_TRUE(trace && trace->isVisible()) << Name("the trace window") << " did not show";
         if (c.mode == Mode::recorder)
             ShowRecorderTexts(FenPrinc[window], FenPrinc[kRecorderPanel]);
+        if (c.mode == Mode::scope) {
+            // The third channel as a math function: its switch names it "MATH3".
+            data[MathActive[2]] = 1;
+            MajParametresVoies(FenPrinc[kPanelScope]);
+        }
         view.Sync();
         CheckShownWindows("");
         // The program's other panels, each loaded and shown on its own.
