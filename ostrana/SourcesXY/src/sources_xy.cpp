@@ -35,8 +35,9 @@ void Build(int p)
     for (int n = 0; n < 4; ++n)
         for (int row = 0; row < 2; ++row) {
             const int c = (row ? kSrcY : kSrcX) + n;
-            cvi::NewCtrl(p, cvi::CtrlKind::Toggle, c, "CH" + std::to_string(n + 1), 10 + 34 * row, 30 + 64 * n);
-            cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 60);
+            // Wide enough for a math channel's "MATH3", with a gap to the next.
+            cvi::NewCtrl(p, cvi::CtrlKind::Toggle, c, "CH" + std::to_string(n + 1), 10 + 34 * row, 30 + 66 * n);
+            cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 62);
             cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 26);
             cvi::InstallCtrlCallback(p, c, "Source_XY");
         }

@@ -166,8 +166,10 @@ void BuildTrace(int p)
     Text(p, kTraceTimeBase, 335, 180, 90, 14);
     cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kTraceCursorFrame, "", 2, 2);
     Hide(p, kTraceCursorFrame);
+    // The cursor read-outs one under another, above the channels' read-outs (from 62 down).
+    int row = 0;
     for (int c : {kTraceX1, kTraceX2, kTraceDX, kTraceInvDX}) {
-        Text(p, c, 4, 4, 110, 12);
+        Text(p, c, 4 + 14 * row++, 4, 110, 12);
         Hide(p, c);
     }
     cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kTracePhaseFrame, "", 300, 2);

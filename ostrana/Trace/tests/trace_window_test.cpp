@@ -81,6 +81,28 @@ TEST_F(ScopeWindowTest, OpensAtTheSavedPlaceWithTopAndLeftClamped)
     }
 }
 
+// The cursor read-out column at the window's left: X1, X2, dX and 1/dX one under another, above
+// the first channel's read-outs, none over another.
+TEST_F(ScopeWindowTest, TheCursorReadOutsStandOneUnderAnother)
+{
+    geometry[2] = 420;
+    geometry[3] = 640;
+    const int p = Open();
+    struct Box {
+        int control, top, left, height, width;
+    };
+    std::vector<Box> boxes;
+    for (int c : {int(kTraceX1), int(kTraceX2), int(kTraceDX), int(kTraceInvDX), kTraceChannelReadouts[0][1]})
+        boxes.push_back({c, Attr(p, c, ATTR_TOP), Attr(p, c, ATTR_LEFT), Attr(p, c, cvi::ATTR_HEIGHT),
+                         Attr(p, c, cvi::ATTR_WIDTH)});
+    for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+        EXPECT_GE(boxes[i + 1].top, boxes[i].top + boxes[i].height)
+            << "control " << boxes[i + 1].control << " under control " << boxes[i].control;
+        EXPECT_EQ(boxes[i + 1].left, boxes[i].left) << "one column";
+    }
+    cvi::DiscardPanel(p);
+}
+
 TEST_F(ScopeWindowTest, ForcedZoomBelowTimeBaseFiveInScopeModeOnly)
 {
     struct Case {

@@ -176,7 +176,7 @@ void BuildPanel(int panel)
         cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPosition + n, "", 150 + 3 * kLabel, x); // labelled by unit
         cvi::SetCtrlAttribute(panel, kCtrlPosition + n, cvi::ATTR_PRECISION, 2);
         cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlBande + n, "", 180 + 3 * kLabel, x);
-        cvi::NewCtrl(panel, CtrlKind::Command, kCtrlAutosetVoie + n, "A", 30, x + 60);
+        cvi::NewCtrl(panel, CtrlKind::Command, kCtrlAutosetVoie + n, "A", 30, x + 64);
         cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensibFFT + n, "", 210 + 3 * kLabel, x);
         cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPositionFFT + n, "", 240 + 3 * kLabel, x);
         cvi::SetCtrlAttribute(panel, kCtrlPositionFFT + n, cvi::ATTR_PRECISION, 2);
@@ -186,9 +186,10 @@ void BuildPanel(int panel)
         for (int id : {kCtrlSonde, kCtrlSensib, kCtrlCouplage, kCtrlPosition, kCtrlBande, kCtrlSensibFFT,
                        kCtrlPositionFFT, kCtrlMemBdt, kCtrlMemFFT, kCtrlMemNom})
             cvi::SetCtrlAttribute(panel, id + n, cvi::ATTR_WIDTH, kColumnWidth);
-        // The channel's switch and its autoset button share the column's first row.
-        cvi::SetCtrlAttribute(panel, kCtrlVoie + n, cvi::ATTR_WIDTH, 55);
-        cvi::SetCtrlAttribute(panel, kCtrlAutosetVoie + n, cvi::ATTR_WIDTH, 30);
+        // The channel's switch (wide enough for "MATH3") and its autoset button share the
+        // column's first row.
+        cvi::SetCtrlAttribute(panel, kCtrlVoie + n, cvi::ATTR_WIDTH, 62);
+        cvi::SetCtrlAttribute(panel, kCtrlAutosetVoie + n, cvi::ATTR_WIDTH, 29);
     }
     struct Simple {
         int id;
@@ -982,15 +983,17 @@ void Action(int panel, int control)
     case kCtrlFreqFFT: {
         if (!Fft())
             return;
+        // Read before the zoom is switched off: its repaint puts the old scale back in the ring.
+        const int v = CtrlValueInt(panel, control);
         {
             DialComHold hold;
             ZoomH(s, 0, 100.0f);
             P().AffichageZoomOff();
-            const int v = CtrlValueInt(panel, control);
             data[BaseDeTempsAcquisition] = static_cast<std::uint16_t>(v);
             data[BaseDeTemps] = static_cast<std::uint16_t>(v);
             TimeBase(s, v);
         }
+        cvi::SetCtrlVal(panel, control, v);
         cvi::SetCtrlVal(panel, kCtrlBaseTemps, static_cast<int>(data[BaseDeTemps]));
         P().ValeurCurseursFFT();
         P().AffichageZoomOffFFT();

@@ -168,13 +168,19 @@ void SetupDefaults()
     Fenetre (&w)[7] = Setup.Fenetres;
     w[0].top = 30, w[0].left = 5;
     // The trace and FFT windows below the main window (its tallest mode panel ends above 490),
-    // so that at their first places they cover none of its controls.
-    w[1] = {490, 5, 380, 540};
-    w[2] = {490, 555, 380, 540};
+    // so that at their first places they cover none of its controls; side by side, they share
+    // the screen's width and the height left below it, and are never smaller than 540 x 380.
+    constexpr int kBelowMain = 490, kSide = 5, kGap = 10, kFrameBottom = 40;
+    const int width = std::max(540, (LargMonitor - 2 * kSide - kGap) / 2);
+    const int height = std::max(380, HautMonitor - kBelowMain - kFrameBottom);
+    w[1] = {kBelowMain, kSide, height, width};
+    w[2] = {kBelowMain, kSide + width + kGap, height, width};
     w[3] = {520, 25, 360, 440};
     w[4] = {390, 5, 464, 440};
     w[5].top = 440, w[5].left = 450;
-    w[6].top = 440, w[6].left = 40;
+    // The measurement panel (190 wide, 390 high) at the screen's right edge, above the trace
+    // window it describes.
+    w[6].top = 30, w[6].left = std::max(0, LargMonitor - 190 - 20);
 }
 
 // The ".ini" contents after its marker, or empty when the file is not one.

@@ -11,6 +11,7 @@
 #include "ostrana/controle_recorder.h"
 #include "ostrana/langue.h"
 #include "ostrana/menu_scope.h"
+#include "ostrana/sources_xy.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_r.h"
 #include "ostrana_sim.h"
@@ -179,6 +180,11 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
         EXPECT_TRUE(trace && trace->isVisible()) << Name("the trace window") << " did not show";
         if (c.mode == Mode::recorder)
             ShowRecorderTexts(FenPrinc[window], FenPrinc[kRecorderPanel]);
+        if (c.mode == Mode::scope) {
+            // The third channel as a math function: its switch names it "MATH3".
+            data[MathActive[2]] = 1;
+            MajParametresVoies(FenPrinc[kPanelScope]);
+        }
         view.Sync();
         CheckShownWindows("");
         // The program's other panels, each loaded and shown on its own.
@@ -186,6 +192,8 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             const int panel = cvi::LoadPanel(0, resource);
             if (panel <= 0)
                 continue;
+            if (resource == kPanelSrcXY)
+                ChangeLanguePanelSrc_XY(panel);  // its buttons take the scope panel's channel names
             cvi::DisplayPanel(panel);
             view.Sync();
             if (QWidget* w = view.PanelWidget(panel)) {

@@ -4,6 +4,7 @@
 
 #include "ostrana/controle_scope.h"
 #include "ostrana/menu_scope.h"
+#include "ostrana/mesures.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_files.h"
@@ -56,6 +57,13 @@ protected:
         cvi::GetCtrlAttribute(FenPrinc[panel], control, attr, v);
         return v;
     }
+    // The box's own time base index, as its set-up holds it.
+    int BoxTimeBase()
+    {
+        int index = -1;
+        EditBox([&](ConfigScope& r) { index = r[BaseDeTempsAcquisition]; });
+        return index;
+    }
     int MainHeight()
     {
         int h = 0;
@@ -105,6 +113,71 @@ TEST_F(LiveDisplay, TheFftWindowFollowsItsSwitchAcrossStopsAndStarts)
     Parts().FermerAffichageTrace(0);
     Parts().LancerAffichageTrace(0);
     EXPECT_EQ(FenPrinc[kWinTraceFFT], 0) << "switched off, it stays closed";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// The FFT scale ring in the running program: the scale picked is sent to the box as its time
+// base, and the ring and the PC's set-up keep it.
+TEST_F(LiveDisplay, TheFftScalePickedReachesTheBoxAndStays)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlFftSwitch, 1);
+    ASSERT_GT(FenPrinc[kWinTraceFFT], 0);
+    struct Pick {
+        int index;
+        const char* command;
+    };
+    for (const Pick pick : {Pick{23, ":DISP:TRAC:X:PDIV 50E-3"}, Pick{10, ":DISP:TRAC:X:PDIV 2E-6"}}) {
+        cvi::OperateSetValue(scope, kCtrlFreqFFT, pick.index);
+        EXPECT_TRUE(WaitFor([&] { return sim.CommandPort().Transcript().find(pick.command) != std::string::npos; }))
+            << pick.command;
+        // The box holds the pick, so its set-up read back gives the same scale again.
+        EXPECT_EQ(BoxTimeBase(), pick.index) << pick.command;
+        EXPECT_EQ(Value(kPanelScope, kCtrlFreqFFT), pick.index) << pick.command;
+        EXPECT_EQ(int(data[BaseDeTempsAcquisition]), pick.index) << pick.command;
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// The measurement panel opened from the Measure menu shows beside the trace window it describes,
+// not over it, and on the screen.
+TEST_F(LiveDisplay, TheMeasurementPanelOpensBesideTheTraceWindow)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    ASSERT_GT(FenPrinc[kWinTrace], 0);
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().MeasAuto);
+    const int measures = FenPrinc[kPanelMesures];
+    ASSERT_GT(measures, 0);
+    struct Rect {
+        int top, left, height, width;
+    };
+    auto rect = [](int panel) {
+        Rect r{};
+        cvi::GetPanelAttribute(panel, cvi::ATTR_TOP, r.top);
+        cvi::GetPanelAttribute(panel, cvi::ATTR_LEFT, r.left);
+        cvi::GetPanelAttribute(panel, cvi::ATTR_HEIGHT, r.height);
+        cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, r.width);
+        return r;
+    };
+    auto apart = [](const Rect& a, const Rect& b) {
+        return a.top + a.height <= b.top || b.top + b.height <= a.top || a.left + a.width <= b.left ||
+               b.left + b.width <= a.left;
+    };
+    const Rect m = rect(measures);
+    for (const int window : {int(kWinTrace), int(kPanelMain)}) {
+        const Rect t = rect(FenPrinc[window]);
+        EXPECT_TRUE(apart(m, t)) << "measurements at " << m.top << "," << m.left << " " << m.height << "x" << m.width
+                                 << ", window " << window << " at " << t.top << "," << t.left << " " << t.height
+                                 << "x" << t.width;
+    }
+    EXPECT_GE(m.left, 0);
+    EXPECT_GE(m.top, 20);
+    EXPECT_LE(m.left + m.width, LargMonitor);
+    EXPECT_LE(m.top + m.height, HautMonitor);
     EXPECT_TRUE(messages.empty()) << messages.front();
     ToutFermer(0);
 }

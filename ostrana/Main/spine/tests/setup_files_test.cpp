@@ -254,7 +254,8 @@ TEST_F(SetupFiles, AMissingIniGivesTheDefaultsAndTheFlagSkipsTheFile)
     EXPECT_EQ(ostrana::Setup.Fenetres[1].top, 490);
     EXPECT_EQ(ostrana::Setup.Fenetres[1].left, 5);
     EXPECT_EQ(ostrana::Setup.Fenetres[4].height, 464);
-    EXPECT_EQ(ostrana::Setup.Fenetres[6].left, 40);
+    EXPECT_EQ(ostrana::Setup.Fenetres[6].left, LargMonitor - 210);
+    EXPECT_EQ(ostrana::Setup.Fenetres[6].top, 30);
     // What the defaults keep.
     EXPECT_EQ(ostrana::Setup.OctetsIP[0], 10);
     EXPECT_STREQ(ostrana::Setup.NumeroSerie, "SN9");
@@ -268,6 +269,40 @@ TEST_F(SetupFiles, AMissingIniGivesTheDefaultsAndTheFlagSkipsTheFile)
     messages.clear();
     LireSetupAveugle((dir / "None.ini").string(), 1);
     EXPECT_TRUE(messages.empty());
+}
+
+// The first places of the live trace and FFT windows: side by side below the main window, they
+// share the screen's width and the height left below it, and keep a least size on small screens.
+TEST_F(SetupFiles, TheDefaultTraceWindowsFillTheScreenBelowTheMainWindow)
+{
+    struct Screen {
+        int width, height;
+        int traceWidth, traceHeight;
+    } const screens[] = {
+        {1600, 1000, 790, 470},
+        {1920, 1080, 950, 550},
+        {1024, 768, 540, 380},
+    };
+    for (const Screen& sc : screens) {
+        LargMonitor = sc.width;
+        HautMonitor = sc.height;
+        LireSetupAveugle((dir / "None.ini").string(), 1);
+        const Fenetre trace = ostrana::Setup.Fenetres[1], fft = ostrana::Setup.Fenetres[2];
+        const std::string at = std::to_string(sc.width) + "x" + std::to_string(sc.height);
+        EXPECT_EQ(trace.width, sc.traceWidth) << at;
+        EXPECT_EQ(trace.height, sc.traceHeight) << at;
+        EXPECT_EQ(trace.top, 490) << at;
+        EXPECT_EQ(fft.top, trace.top) << at;
+        EXPECT_EQ(fft.width, trace.width) << at;
+        EXPECT_EQ(fft.height, trace.height) << at;
+        EXPECT_GT(fft.left, trace.left + trace.width) << at << ": the FFT window beside the trace window";
+        if (sc.width >= 2 * 540 + 20) {
+            EXPECT_LE(fft.left + fft.width, sc.width) << at;
+            EXPECT_LE(trace.top + trace.height, sc.height - 20) << at;
+        }
+    }
+    LargMonitor = 1920;
+    HautMonitor = 1080;
 }
 
 TEST_F(SetupFiles, SavingSwitchesOffMathAndMissingChannelsInTheCfg)
