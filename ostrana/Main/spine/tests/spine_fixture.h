@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,18 +24,25 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace spine_test {
 
 namespace fs = std::filesystem;
 
-// Waits (bounded, five seconds) until the condition holds.
+// Waits (bounded, five seconds on the steady clock) until the condition holds. The bound is a
+// time, not a count of naps: a signal cuts a nap short, and a process whose children come and
+// go gets many.
 inline bool WaitFor(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 500 && !condition(); ++i)
-        usleep(10000);
-    return condition();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // A window titled "COMMUNICATION ERROR" (the lost link's message) is on screen.
