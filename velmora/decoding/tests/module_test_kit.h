@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -26,6 +27,8 @@ class ModuleSlotsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The field-kind table as the case finds it: settings and decodes write into it.
+        m_items.assign(m.Items(), m.Items() + m.GetPacketItemCount());
         i.SetHostIdentity(0x5A5A, 0x1234);
         ASSERT_TRUE(BusIsTrue(i.InitBusModule(&i, kBusHostGeneration)));
         RecordedMessages().clear();
@@ -33,6 +36,7 @@ protected:
     void TearDown() override
     {
         RestoreSettings();
+        std::copy(m_items.begin(), m_items.end(), m.Items());
         m.ListPage().Reset();
         m.Signals().RemoveAll();
     }
@@ -40,6 +44,7 @@ protected:
 
     M& m = M::Instance();
     BusModuleInterface& i = m.Interface();
+    std::vector<PacketItemRecord> m_items;
 };
 
 // One row of a served field-kind table as GetPacketItemEx gives it (shown flag 1).
