@@ -26,10 +26,13 @@ constexpr BusStringEntry kStrings[] = {
     {96, "Data Discrepancy"}, // no translations: English for every language
 };
 
-class PlainModule : public BusModuleStorage<3, 24>, public BusModuleOf<PlainModule> {
+// One module per tag: a case that needs a module no other case has touched takes a tag of its own.
+template <int Tag>
+class PlainModuleOf : public BusModuleStorage<3, 24>, public BusModuleOf<PlainModuleOf<Tag>> {
 public:
-    PlainModule()
-        : BusModuleOf({&kIdentity, "BUS MODULE V4.00.00", image.items, 2, settingsBlock, &kCodec, kStrings}, image.table)
+    PlainModuleOf()
+        : BusModuleOf<PlainModuleOf<Tag>>(
+              {&kIdentity, "BUS MODULE V4.00.00", image.items, 2, settingsBlock, &kCodec, kStrings}, image.table)
     {
         FillPacketItems(kRows, image.items);
     }
@@ -39,9 +42,10 @@ protected:
     void DecodeRecord(CBPOParamters&) override
     {
         ++decodes;
-        AddBusRecord(5, 0x42, 4000, 1);
+        this->AddBusRecord(5, 0x42, 4000, 1);
     }
 };
+using PlainModule = PlainModuleOf<0>;
 
 testsignals::SignalTrace TwoChannels()
 {
@@ -102,7 +106,8 @@ TEST(BusModuleLayout, PacketItemRecordFromBytes)
 
 TEST(BusModuleBase, TableAndCommonSlots)
 {
-    PlainModule& m = PlainModule::Instance();
+    // A module of its own: the other cases give theirs a host identity, in any order.
+    PlainModuleOf<1>& m = PlainModuleOf<1>::Instance();
     BusModuleTable& t = m.Table();
     ASSERT_NE(t.GetInterface, nullptr);
     BusModuleInterface* i = t.GetInterface();
