@@ -18,6 +18,9 @@
 #include <QString>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,6 +53,9 @@ protected:
         DataTrace = DataTraceRecord{};
         LangueAppli = 0;
         Recorder_Default_Capture = 0;
+        // No faults of a recording an earlier case drew: the read-out stays the plain elapsed time.
+        std::fill(std::begin(ListeDefauts), std::end(ListeDefauts), 0u);
+        ZoomDefaut = CurrentDefault = 0;
         // One folder per test process: CTest runs this fixture's tests side by side.
         folder = fs::path(::testing::TempDir()) /
                  ("ostrana_recorder_view_" + std::to_string(::getpid()) + "_" +
