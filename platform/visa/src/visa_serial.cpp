@@ -98,15 +98,8 @@ public:
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         while (true) {
-            pollfd p{m_fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, PollWaitMs(deadline, timeoutMs < 0));
-            if (ready == 0)
-                return VI_ERROR_TMO;
-            if (ready < 0) {
-                if (errno == EINTR)
-                    continue;
-                return VI_ERROR_IO;
-            }
+            if (const ViStatus ready = WaitReadable(m_fd, deadline, timeoutMs < 0); ready != VI_SUCCESS)
+                return ready;
             char chunk[4096];
             const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
             if (n > 0) {

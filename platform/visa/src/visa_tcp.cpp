@@ -40,15 +40,8 @@ public:
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         while (true) {
-            pollfd p{m_fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, PollWaitMs(deadline, timeoutMs < 0));
-            if (ready == 0)
-                return VI_ERROR_TMO;
-            if (ready < 0) {
-                if (errno == EINTR)
-                    continue;
-                return VI_ERROR_IO;
-            }
+            if (const ViStatus ready = WaitReadable(m_fd, deadline, timeoutMs < 0); ready != VI_SUCCESS)
+                return ready;
             char chunk[4096];
             const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
             if (n > 0) {
@@ -75,6 +68,20 @@ int PollWaitMs(Clock::time_point deadline, bool infinite)
         return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? int(left) : 0;
+}
+
+ViStatus WaitReadable(int fd, Clock::time_point deadline, bool infinite)
+{
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, PollWaitMs(deadline, infinite));
+        if (ready > 0)
+            return VI_SUCCESS;
+        if (ready == 0)
+            return VI_ERROR_TMO;
+        if (errno != EINTR)
+            return VI_ERROR_IO;
+    }
 }
 
 int PutAll(int fd, const std::string& bytes, Clock::time_point deadline, bool infinite,

@@ -15,6 +15,9 @@ namespace plat::visa {
 
 // The wait that poll takes until deadline: what is left of it in ms, -1 when there is no limit.
 int PollWaitMs(std::chrono::steady_clock::time_point deadline, bool infinite);
+// Waits until fd has bytes to read or the deadline comes (a signal's interruption is waited out):
+// VI_SUCCESS, VI_ERROR_TMO, or VI_ERROR_IO when the wait itself failed.
+ViStatus WaitReadable(int fd, std::chrono::steady_clock::time_point deadline, bool infinite);
 // Puts every byte through put (a send or a write on fd), waiting for fd to take more until the
 // deadline. 0 when all went, ETIMEDOUT when the deadline came first, else the errno that ended it.
 int PutAll(int fd, const std::string& bytes, std::chrono::steady_clock::time_point deadline, bool infinite,

@@ -63,15 +63,8 @@ ViStatus CallOn(int fd, CRecordReader& records, uint32_t xid, uint32_t program, 
         }
         if (records.Bad())
             return VI_ERROR_IO;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, PollWaitMs(deadline, infinite));
-        if (ready == 0)
-            return VI_ERROR_TMO;
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            return VI_ERROR_IO;
-        }
+        if (const ViStatus ready = WaitReadable(fd, deadline, infinite); ready != VI_SUCCESS)
+            return ready;
         char chunk[65536];
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n > 0)
