@@ -14,6 +14,16 @@ add_library(velmora_gui_test_main STATIC ${VELMORA_TEST_SUPPORT_DIR}/gui_test_ma
 target_include_directories(velmora_gui_test_main PUBLIC ${VELMORA_TEST_SUPPORT_DIR})
 target_link_libraries(velmora_gui_test_main PUBLIC Qt6::Widgets GTest::gtest)
 
+# The stand-in that tests start under the outside tools' names (testsupport/tool_names.h).
+add_executable(velmora_tool_standin ${VELMORA_TEST_SUPPORT_DIR}/tool_standin.cpp)
+
+# velmora_uses_tool_standin(<program> <files...>): those test files of the program start it.
+function(velmora_uses_tool_standin program)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES COMPILE_DEFINITIONS VELMORA_TOOL_STANDIN="$<TARGET_FILE:velmora_tool_standin>")
+  add_dependencies(${program} velmora_tool_standin)
+endfunction()
+
 # velmora_own_unit(<files...>)
 # Test files that compile on their own, outside their program's batches: each
 # defines helpers under a name that another file of the same program uses too.

@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <memory>
 #include <string>
@@ -18,6 +16,7 @@
 
 #include "aux_programs.h"
 #include "platform/message_box.h"
+#include "tool_names.h"
 #include "velmora_app.h"
 
 using namespace velmora;
@@ -80,12 +79,6 @@ protected:
     }
     void SetUp() override
     {
-        // The tools are found among every process of the machine by name, so test programs
-        // that run at the same time take turns: one holds the lock while its stand-ins run.
-        lockFd = ::open(QDir::temp().filePath("velmora_aux_programs_test.lock").toLocal8Bit().constData(),
-                        O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-        ASSERT_GE(lockFd, 0);
-        ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
         ASSERT_TRUE(dir.isValid());
         host.folder = dir.filePath("bin").toStdString();
         QDir().mkpath(dir.filePath("bin"));
@@ -101,15 +94,13 @@ protected:
             p->kill();
             p->waitForFinished(2000);
         }
-        if (lockFd >= 0)
-            ::close(lockFd);
     }
     // Starts a copy of a small program under the given file name; gives its id.
     int64_t StartTool(const QString& name)
     {
         const QString path = dir.filePath(name);
         if (!QFile::exists(path))
-            QFile::copy("/bin/sleep", path);
+            QFile::copy(QString::fromStdString(velmora_test::ToolStandIn()), path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         auto p = std::make_unique<QProcess>();
         p->start(path, {"30"});
@@ -124,7 +115,9 @@ protected:
     ProcessHost host;
     std::vector<std::string> messages;
     std::vector<std::unique_ptr<QProcess>> tools;
-    int lockFd = -1;
+    // The tools are found among every process of the machine by name: cases of test programs
+    // running at the same time that start them take turns.
+    velmora_test::ToolNamesTurn turn;
 };
 
 }  // namespace
@@ -247,7 +240,7 @@ TEST_F(AuxProgramsTest, ToolsOfOtherUsersAndOtherNamesAreLeftAlone)
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
         const QString path = dir.filePath("Grabwell.exe");
-        ASSERT_TRUE(QFile::copy("/bin/sleep", path));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(velmora_test::ToolStandIn()), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
         auto other = std::make_unique<QProcess>();
         other->setChildProcessModifier([] {

@@ -34,6 +34,7 @@
 #include "main_toolbars.h"
 #include "frame_contrast.h"
 #include "modal_answer.h"
+#include "tool_names.h"
 #include "platform/ui_call.h"
 #include "select_bar_dialog.h"
 #include "select_bar_pair_dialog.h"
@@ -380,8 +381,9 @@ TEST_F(WaveWindowRoad, EscAsksTheExportToStop)
 // one starts.
 TEST_F(WaveWindowRoad, CaptureWindowBringsARunningToolToTheFront)
 {
+    const velmora_test::ToolNamesTurn turn;
     const QString tool = QString::fromStdString(Folder()) + "/Grabwell";
-    ASSERT_TRUE(QFile::copy("/bin/sleep", tool));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(velmora_test::ToolStandIn()), tool));
     QProcess running;
     running.start(tool, {"30"});
     ASSERT_TRUE(running.waitForStarted(3000));
@@ -403,8 +405,9 @@ TEST_F(WaveWindowRoad, CaptureWindowSaysSoWhenNoWindowOfTheToolCameForward)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "no window system to ask (DISPLAY is not set)";
+    const velmora_test::ToolNamesTurn turn;
     const QString tool = QString::fromStdString(Folder()) + "/Grabwell";
-    ASSERT_TRUE(QFile::copy("/bin/sleep", tool));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(velmora_test::ToolStandIn()), tool));
     QProcess running;
     running.start(tool, {"30"});
     ASSERT_TRUE(running.waitForStarted(3000));
