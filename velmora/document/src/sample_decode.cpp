@@ -255,8 +255,9 @@ bool CVelmoraDoc::RunSplitPass(std::vector<SplitPiece>& pieces, uint32_t reports
 {
     const size_t total = pieces.size();
     uint32_t sent = 0;
+    // A burst of reports (the walk ran ahead of its watcher) ends at a stop asked during it.
     auto sendUpTo = [&](uint64_t due) {
-        for (; sent < due; ++sent)
+        for (; sent < due && !StopDuringDecode(); ++sent)
             SendProgress(m_bRunning ? kProgressStep : kProgressIdle);
     };
     // the step reports follow both walks, half the pass each
