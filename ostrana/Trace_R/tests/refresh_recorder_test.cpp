@@ -362,7 +362,9 @@ TEST_F(RecorderTask, NetworkFailureReopensTheCurveSession)
     LancerAffichageTrace(1);
     ASSERT_TRUE(WaitUntil([&] { return windows.Count("EffacerMessage") >= 1; }));
     EXPECT_GE(windows.Count("AfficherMessage 35 COMMUNICATION ERROR No dialog with the scope!\n"), 1);
-    EXPECT_GT(sim.CurvePort().Connections(), connections);
+    // The box counts a connection once its listener has taken it, which may come after the
+    // program's connect returned.
+    EXPECT_TRUE(WaitUntil([&] { return sim.CurvePort().Connections() > connections; }));
     EXPECT_EQ(EnvelopePlot(0), 0) << "a failed pass draws nothing";
     sim.Instrument().ScriptCurve("");
     ASSERT_TRUE(WaitUntil([&] { return EnvelopePlot(0) != 0; }));
