@@ -20,9 +20,13 @@
 #include "platform/cvi_view.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -103,6 +107,40 @@ std::string ModeName(Mode m)
     return m == Mode::scope ? "scope" : m == Mode::recorder ? "recorder" : "analyser";
 }
 
+// A ring's entry is drawn from 1 px inside the ring's text field and clipped at the field's edge:
+// the entry shown needs its width plus that pixel ("No triggering" lost its last "g" where the
+// field was exactly as wide as the text).
+void ExpectRingsShowTheirEntries(QWidget& window, const std::string& name,
+                                 const velmora_test::LayoutAllowances& allowed)
+{
+    // The allowances' patterns: "*" any characters, "[...]" one of those listed.
+    auto like = [](const char* pattern, const QString& text) {
+        QString re;
+        for (const QChar c : QString::fromUtf8(pattern))
+            re += c == QLatin1Char('*') ? QStringLiteral(".*")
+                  : c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('-') ? QString(c)
+                                                                                            : QRegularExpression::escape(c);
+        return QRegularExpression(QRegularExpression::anchoredPattern(re)).match(text).hasMatch();
+    };
+    for (QComboBox* ring : window.findChildren<QComboBox*>()) {
+        if (!ring->isVisibleTo(&window) || ring->isEditable() || ring->currentText().isEmpty())
+            continue;
+        bool mayBeCut = false;  // a ring whose cut the allowances explain
+        for (const velmora_test::ClipAllowance& a : allowed.clips)
+            mayBeCut = mayBeCut || (like(a.window, QString::fromStdString(name)) && like(a.control, ring->currentText()));
+        if (mayBeCut)
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(ring);
+        opt.currentText = ring->currentText();
+        const QRect field = ring->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, ring);
+        const int need = 1 + ring->fontMetrics().horizontalAdvance(ring->currentText());
+        EXPECT_LE(need, field.width()) << name << ": the ring \"" << ring->currentText().toStdString()
+                                       << "\" (" << velmora_test::ControlName(*ring).toStdString() << ") needs " << need
+                                       << " px of its text field, has " << field.width();
+    }
+}
+
 // The FFT window as the scope panel's switch opens it, then zoomed (its scroll bar and zoom
 // buttons along the foot), then with the cursors on (their read-out column and the peak-search
 // buttons); closed again at the end.
@@ -119,6 +157,7 @@ void CheckFftWindow(cvi::View& view, const std::string& name, const velmora_test
         QApplication::processEvents();
         if (QWidget* w = view.PanelWidget(fft)) {
             velmora_test::ExpectWholeLayout(*w, name + ", " + w->windowTitle().toStdString() + when, allowed);
+            ExpectRingsShowTheirEntries(*w, name + when, allowed);
         }
         // The texts at the graph's foot lie on the graph (allowed above) but below its plot
         // area, which would cover them.
@@ -186,6 +225,7 @@ protected:
                 windows.push_back(w);
         for (QWidget* w : windows) {
             velmora_test::ExpectWholeLayout(*w, Name(when + w->windowTitle().toStdString()), OstranaAllowances());
+            ExpectRingsShowTheirEntries(*w, Name(when + w->windowTitle().toStdString()), OstranaAllowances());
         }
         for (size_t i = 0; i < windows.size(); ++i)
             for (size_t j = i + 1; j < windows.size(); ++j) {
