@@ -569,24 +569,39 @@ int RefVoie(int panel, int control, int event, void*, int eventData1, int)
 {
     if (event != cvi::EVENT_DROPPED)
         return 0;
-    const int k = control - kCtrlMarkerFirst;
+    // A marker, or the number drawn with it: dropping the number drops its marker with it.
+    int k = control - kCtrlMarkerFirst;
+    const int* label = std::find(std::begin(kTraceMarkerLabels), std::end(kTraceMarkerLabels), control);
+    const bool byLabel = label != std::end(kTraceMarkerLabels);
+    if (byLabel)
+        k = int(label - std::begin(kTraceMarkerLabels));
     if (k < 0 || k > 3)
         return 0;
+    const int marker = kCtrlMarkerFirst + k;
     double value = 0;
     {
         std::lock_guard<std::mutex> lock(TraceModelMutex());
         if (Window() != panel)
             return 0;
         const int h = PlotHeight(panel);
-        int top = eventData1;
+        // The number sits 9 px above its marker, or 3 px below it while the marker is pinned at the top.
+        const int labelOffset = DataTrace.PosVoie[k] > 88 ? -3 : 9;
+        int top = byLabel ? eventData1 + labelOffset : eventData1;
+        if (byLabel) {
+            cvi::SetCtrlAttribute(panel, marker, cvi::ATTR_TOP, top);
+            cvi::SetCtrlAttribute(panel, marker, cvi::ATTR_LEFT, DataTrace.GaucheGraphe);
+            cvi::SetCtrlAttribute(panel, control, cvi::ATTR_LEFT, DataTrace.GaucheGraphe + 1);
+        }
         if (top > h + 7) {
             top = h + 7;
-            cvi::SetCtrlAttribute(panel, control, cvi::ATTR_TOP, top);
+            cvi::SetCtrlAttribute(panel, marker, cvi::ATTR_TOP, top);
             cvi::SetCtrlAttribute(panel, kTraceMarkerLabels[k], cvi::ATTR_TOP, top - 9);
         }
         if (top < 7) {
             top = 7;
-            cvi::SetCtrlAttribute(panel, control, cvi::ATTR_TOP, top);
+            cvi::SetCtrlAttribute(panel, marker, cvi::ATTR_TOP, top);
+            if (byLabel)
+                cvi::SetCtrlAttribute(panel, control, cvi::ATTR_TOP, top - labelOffset);
         }
         const double divisions = h >= 8 ? double(h + 7 - top) / (h / 8.0) - 4 : 0;
         double v = VoltsParDivision(k);

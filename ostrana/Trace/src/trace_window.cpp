@@ -142,6 +142,11 @@ void BuildTrace(int p)
         Text(p, kTraceMarkerLabels[ch], 50 + 20 * ch, 2, 10, 10);
         cvi::SetCtrlVal(p, kTraceMarkerLabels[ch], names[ch]);
         cvi::SetCtrlAttribute(p, kTraceMarkerLabels[ch], cvi::ATTR_TEXT_COLOR, CouleurTrace[ch]);
+        // The number is what a person sees and takes hold of (the bar under it is 4 px high and
+        // partly past the window's edge): it drags its marker too.
+        cvi::SetCtrlAttribute(p, kTraceMarkerLabels[ch], cvi::ATTR_DRAGGABLE, 1);
+        cvi::InstallCtrlCallback(p, kTraceMarkerLabels[ch], "RefVoie");
+        cvi::SetCtrlAttribute(p, kTraceMarkerLabels[ch], cvi::ATTR_TOOLTIP, std::string("CH") + names[ch]);
         Hide(p, kCtrlMarkerFirst + ch);
         Hide(p, kTraceMarkerLabels[ch]);
         Text(p, kTraceRefLabels[ch], 340, 25, 160, 12);

@@ -111,7 +111,8 @@ void CreateScrollBar(int p)
     cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_TOP, d.HauteurGrapheFFT - 5);
     cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_LEFT, d.GaucheGraphe + 10);
     cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_WIDTH, d.LargeurGrapheFFT);
-    cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_HEIGHT, 16);
+    // 15 px high: it ends right above the zoom buttons (at H - 23), which it would cover by a row.
+    cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_HEIGHT, 15);
     cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_BACK_COLOR, 0xB0B0B0);
     cvi::SetCtrlAttribute(p, kFftCtrlScrollBar, cvi::ATTR_MIN_VALUE, 0.0);
     Show(p, kFftCtrlScrollBar, true);
@@ -356,12 +357,15 @@ void AjustImpl(int p, int event, int eventData1)
     };
     const int mid = (W + L - 24) / 2;
     place(kFftCtrlPhase, W - 120, H - 7 - bande);
-    place(kFftCtrlStart, L + 7, -1);
+    // "0Hz" on the Hz/div's line: below the plot area, and above the scroll bar while zoomed.
+    place(kFftCtrlStart, L + 7, H - 10 - bande);
+    place(kFftCtrlPeakNear, 4, H - 23);
+    place(kFftCtrlPeakSpan, 64, H - 23);
     place(kFftCtrlZoomOn, mid, H - 23);
     place(kFftCtrlZoomOff, mid, H - 23);
     place(kFftCtrlZoomIn, mid - 25, H - 23);
     place(kFftCtrlZoomOut, mid + 25, H - 23);
-    place(kFftCtrlHzDiv, L + (d.LargeurGrapheFFT - 70) / 2, H - 9 - bande);
+    place(kFftCtrlHzDiv, L + (d.LargeurGrapheFFT - 70) / 2, H - 10 - bande);
     place(kFftRefLabels[0], L + 10, H - 23);
     place(kFftRefLabels[1], L + 10, H - 13);
     place(kFftRefLabels[2], L + d.LargeurGrapheFFT / 2 + 48, H - 23);
@@ -517,12 +521,15 @@ void ControleImpl(int p, int control, int restore)
 }
 
 // --- panel 34 built in code ------------------------------------------------------------
-void NewText(int p, int c, int top, int left, int width = 120)
+void NewText(int p, int c, int top, int left, int width = 120, int height = 12)
 {
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, c, "", top, left);
     cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, width);
-    cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 12);
+    cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, height);
 }
+
+// The cursor read-outs: one line each, 14 px apart, each as high as its line ("µ" included).
+inline constexpr int kReadoutLine = 14;
 
 void BuildTraceFFT(int p)
 {
@@ -538,7 +545,9 @@ void BuildTraceFFT(int p)
     cvi::SetGraphAttribute(p, kFftCtrlGraph, cvi::ATTR_MARGIN_LEFT, 16);
     cvi::SetGraphAttribute(p, kFftCtrlGraph, cvi::ATTR_MARGIN_RIGHT, 17);
     cvi::SetGraphAttribute(p, kFftCtrlGraph, cvi::ATTR_MARGIN_TOP, 9);
-    cvi::SetGraphAttribute(p, kFftCtrlGraph, cvi::ATTR_MARGIN_BOTTOM, 9);
+    // The foot of the graph holds the "0Hz" and Hz/div line (12 px from H - 10 - B, the graph
+    // ending at H + 3 - B): the plot area ends above it so that it is not drawn under the plot.
+    cvi::SetGraphAttribute(p, kFftCtrlGraph, cvi::ATTR_MARGIN_BOTTOM, 13);
     cvi::SetGraphAttribute(p, kFftCtrlGraph, cvi::ATTR_PLOT_BGCOLOR, 0x000000);
     cvi::SetGraphAttribute(p, kFftCtrlGraph, cvi::ATTR_GRAPH_BGCOLOR, 0xE0E0E0);
     cvi::SetGraphAttribute(p, kFftCtrlGraph, cvi::ATTR_GRID_COLOR, 0x606060);
@@ -546,10 +555,13 @@ void BuildTraceFFT(int p)
     cvi::SetGraphAttribute(p, kFftCtrlGraph, cvi::ATTR_YDIVISIONS, 8);
     cvi::InstallCtrlCallback(p, kFftCtrlGraph, "ReglageFFT");
 
+    // The foot's texts end above the zoom buttons (H - 23) and, while zoomed, above the scroll bar
+    // (H - 38): the Hz/div and "0Hz" line (12 px, the "/" reaching below the baseline) at
+    // H - 10 - B, the state (10 px, capitals) at H - 7 - B.
     NewText(p, kFftCtrlHzDiv, 345, 250, 90);
     NewText(p, kFftCtrlStart, 345, 8, 30);
     Text(p, kFftCtrlStart, "0Hz");
-    NewText(p, kFftCtrlPhase, 345, 440, 90);
+    NewText(p, kFftCtrlPhase, 345, 440, 90, 10);
     const struct { int id; const char* text; } buttons[] = {
         {kFftCtrlZoomOn, "Zoom"}, {kFftCtrlZoomIn, "+"}, {kFftCtrlZoomOut, "-"}, {kFftCtrlZoomOff, "x"}};
     for (const auto& bt : buttons) {
@@ -577,18 +589,28 @@ void BuildTraceFFT(int p)
         cvi::SetCtrlAttribute(p, kFftMarkers[n], cvi::ATTR_DRAGGABLE, 1);
         NewText(p, kFftMarkerLabels[n], 50 + 20 * n, 1, 12);
         cvi::SetCtrlVal(p, kFftMarkerLabels[n], names[n]);
+        // Each channel's group: its frame round its name and three read-outs.
         cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kFftChannelReadouts[n][0], "", 80 + 70 * n, 2);
+        cvi::SetCtrlAttribute(p, kFftChannelReadouts[n][0], cvi::ATTR_WIDTH, 124);
+        cvi::SetCtrlAttribute(p, kFftChannelReadouts[n][0], cvi::ATTR_HEIGHT, 4 * kReadoutLine + 4);
         for (int k = 1; k < 5; ++k)
-            NewText(p, kFftChannelReadouts[n][k], 82 + 70 * n + 14 * (k - 1), 4, 120);
+            NewText(p, kFftChannelReadouts[n][k], 82 + 70 * n + kReadoutLine * (k - 1), 4, 120, kReadoutLine);
     }
     cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kFftCtrlReadoutFrame, "", 2, 2);
+    cvi::SetCtrlAttribute(p, kFftCtrlReadoutFrame, cvi::ATTR_WIDTH, 124);
+    cvi::SetCtrlAttribute(p, kFftCtrlReadoutFrame, cvi::ATTR_HEIGHT, 4 * kReadoutLine + 6);
     const int readouts[] = {kFftCtrlX1, kFftCtrlX2, kFftCtrlDX, kFftCtrlInvDX};
     for (int i = 0; i < 4; ++i)
-        NewText(p, readouts[i], 6 + 14 * i, 4, 120);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kFftCtrlPeakNear, "Peak", 370, 4);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kFftCtrlPeakSpan, "Max", 370, 64);
-    for (int c : {kFftCtrlPeakNear, kFftCtrlPeakSpan})
+        NewText(p, readouts[i], 6 + kReadoutLine * i, 4, 120, kReadoutLine);
+    // The peak searches side by side at the foot of the read-out column; the resize keeps them
+    // there, on the zoom buttons' row.
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kFftCtrlPeakNear, "Peak", 362, 4);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kFftCtrlPeakSpan, "Max", 362, 64);
+    for (int c : {kFftCtrlPeakNear, kFftCtrlPeakSpan}) {
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 56);
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 20);
         cvi::InstallCtrlCallback(p, c, "ReglageFFT");
+    }
     // The search window shows while the button is pressed and goes when it loses the focus.
     cvi::SetCtrlAttribute(p, kFftCtrlPeakNear, cvi::ATTR_CLICK_EVENTS, 1);
     for (int c : {int(kFftCtrlReadoutFrame), int(kFftCtrlX1), int(kFftCtrlX2), int(kFftCtrlDX), int(kFftCtrlInvDX),

@@ -324,8 +324,9 @@ void BuildPanel(int panel)
     cvi::SetPanelAttribute(panel, cvi::ATTR_WIDTH, 1000);
     // Each row leaves room for the label it shows above it (kLabel: the probe, coupling,
     // position, level and type rows, whose labels are set by language or unit), the columns
-    // room for the widest entry of the trigger type list.
-    constexpr int kLabel = 17, kRow = 25, kColumn = 106, kWidth = 104;
+    // room for the widest entry of the trigger type list ("No triggering": its width, the pixel
+    // the ring's field starts its text in, and a little spare).
+    constexpr int kLabel = 17, kRow = 25, kColumn = 110, kWidth = 108;
     const int rowVoie = 30, rowSonde = rowVoie + kRow + kLabel, rowSensib = rowSonde + kRow,
               rowCouplage = rowSensib + kRow + kLabel, rowPosition = rowCouplage + kRow + kLabel,
               rowBande = rowPosition + kRow, rowTitreDecl = rowBande + kRow,

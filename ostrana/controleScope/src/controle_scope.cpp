@@ -178,11 +178,14 @@ void BuildPanel(int panel)
         cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlBande + n, "", 180 + 3 * kLabel, x);
         cvi::NewCtrl(panel, CtrlKind::Command, kCtrlAutosetVoie + n, "A", 30, x + 64);
         cvi::NewCtrl(panel, CtrlKind::Ring, kCtrlSensibFFT + n, "", 210 + 3 * kLabel, x);
-        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPositionFFT + n, "", 240 + 3 * kLabel, x);
+        // The FFT offset shows its unit ("dB", "mV") above it, clear of the FFT scale ring (22 px
+        // high) above; the recalled trace's texts follow it down to the panel's foot.
+        constexpr int kFftRowsShift = 9;
+        cvi::NewCtrl(panel, CtrlKind::Numeric, kCtrlPositionFFT + n, "", 240 + 3 * kLabel + kFftRowsShift, x);
         cvi::SetCtrlAttribute(panel, kCtrlPositionFFT + n, cvi::ATTR_PRECISION, 2);
-        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemBdt + n, "", 270 + 3 * kLabel, x);
-        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemFFT + n, "", 285 + 3 * kLabel, x);
-        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemNom + n, "", 300 + 3 * kLabel, x);
+        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemBdt + n, "", 270 + 3 * kLabel + kFftRowsShift, x);
+        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemFFT + n, "", 285 + 3 * kLabel + kFftRowsShift, x);
+        cvi::NewCtrl(panel, CtrlKind::TextMsg, kCtrlMemNom + n, "", 300 + 3 * kLabel + kFftRowsShift, x);
         for (int id : {kCtrlSonde, kCtrlSensib, kCtrlCouplage, kCtrlPosition, kCtrlBande, kCtrlSensibFFT,
                        kCtrlPositionFFT, kCtrlMemBdt, kCtrlMemFFT, kCtrlMemNom})
             cvi::SetCtrlAttribute(panel, id + n, cvi::ATTR_WIDTH, kColumnWidth);

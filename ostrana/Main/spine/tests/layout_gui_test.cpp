@@ -13,14 +13,20 @@
 #include "ostrana/menu_scope.h"
 #include "ostrana/sources_xy.h"
 #include "ostrana/trace.h"
+#include "ostrana/trace_fft.h"
 #include "ostrana/trace_r.h"
 #include "ostrana_sim.h"
+#include "platform/cvi_graph.h"
 #include "platform/cvi_view.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -80,6 +86,7 @@ const velmora_test::LayoutAllowances& OstranaAllowances()
             {"*panel 36 *", "control 10", "the same, the XY graph"},
             {"*Trace*", "control 4[89]", "the cursors' markers at the graph's left edge until the cursors are set"},
             {"*Trace*", "control 5[56]", "the same, the recorder trace's cursors"},
+            {"*FFT Trace*", "control 3[6-9]", "the FFT channel markers at the graph's left edge while the cursors are off"},
             {"*panel 39 *", "T", "the trigger marker over the overview's top edge, where the trigger is"},
         },
     };
@@ -98,6 +105,89 @@ struct LayoutCase {
 std::string ModeName(Mode m)
 {
     return m == Mode::scope ? "scope" : m == Mode::recorder ? "recorder" : "analyser";
+}
+
+// A ring's entry is drawn from 1 px inside the ring's text field and clipped at the field's edge:
+// the entry shown needs its width plus that pixel ("No triggering" lost its last "g" where the
+// field was exactly as wide as the text).
+void ExpectRingsShowTheirEntries(QWidget& window, const std::string& name,
+                                 const velmora_test::LayoutAllowances& allowed)
+{
+    // The allowances' patterns: "*" any characters, "[...]" one of those listed.
+    auto like = [](const char* pattern, const QString& text) {
+        QString re;
+        for (const QChar c : QString::fromUtf8(pattern))
+            re += c == QLatin1Char('*') ? QStringLiteral(".*")
+                  : c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('-') ? QString(c)
+                                                                                            : QRegularExpression::escape(c);
+        return QRegularExpression(QRegularExpression::anchoredPattern(re)).match(text).hasMatch();
+    };
+    for (QComboBox* ring : window.findChildren<QComboBox*>()) {
+        if (!ring->isVisibleTo(&window) || ring->isEditable() || ring->currentText().isEmpty())
+            continue;
+        bool mayBeCut = false;  // a ring whose cut the allowances explain
+        for (const velmora_test::ClipAllowance& a : allowed.clips)
+            mayBeCut = mayBeCut || (like(a.window, QString::fromStdString(name)) && like(a.control, ring->currentText()));
+        if (mayBeCut)
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(ring);
+        opt.currentText = ring->currentText();
+        const QRect field = ring->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, ring);
+        const int need = 1 + ring->fontMetrics().horizontalAdvance(ring->currentText());
+        EXPECT_LE(need, field.width()) << name << ": the ring \"" << ring->currentText().toStdString()
+                                       << "\" (" << velmora_test::ControlName(*ring).toStdString() << ") needs " << need
+                                       << " px of its text field, has " << field.width();
+    }
+}
+
+// The FFT window as the scope panel's switch opens it, then zoomed (its scroll bar and zoom
+// buttons along the foot), then with the cursors on (their read-out column and the peak-search
+// buttons); closed again at the end.
+void CheckFftWindow(cvi::View& view, const std::string& name, const velmora_test::LayoutAllowances& allowed)
+{
+    const int scope = FenPrinc[kPanelScope];
+    cvi::OperateSetValue(scope, kCtrlFftSwitch, 1);
+    const int fft = FenPrinc[kWinTraceFFT];
+    EXPECT_GT(fft, 0) << name << ": the FFT window did not open";
+    if (fft <= 0)
+        return;
+    auto check = [&](const std::string& when) {
+        view.Sync();
+        QApplication::processEvents();
+        if (QWidget* w = view.PanelWidget(fft)) {
+            velmora_test::ExpectWholeLayout(*w, name + ", " + w->windowTitle().toStdString() + when, allowed);
+            ExpectRingsShowTheirEntries(*w, name + when, allowed);
+        }
+        // The texts at the graph's foot lie on the graph (allowed above) but below its plot
+        // area, which would cover them.
+        int top = 0, marginTop = 0, plot = 0;
+        cvi::GetCtrlAttribute(fft, kFftCtrlGraph, cvi::ATTR_TOP, top);
+        cvi::GetGraphAttribute(fft, kFftCtrlGraph, cvi::ATTR_MARGIN_TOP, marginTop);
+        cvi::GetGraphAttribute(fft, kFftCtrlGraph, cvi::ATTR_PLOT_AREA_HEIGHT, plot);
+        for (int text : {int(kFftCtrlStart), int(kFftCtrlHzDiv)}) {
+            int at = 0;
+            cvi::GetCtrlAttribute(fft, text, cvi::ATTR_TOP, at);
+            EXPECT_GE(at, top + marginTop + plot)
+                << name << when << ": control " << text << " lies under the plot area (which ends at "
+                << top + marginTop + plot << ")";
+        }
+    };
+    check("");
+    // The scope panel with the FFT's rows (their scales and offsets, labelled by unit).
+    if (QWidget* main = view.PanelWidget(FenPrinc[kPanelMain]))
+        velmora_test::ExpectWholeLayout(*main, name + ", " + main->windowTitle().toStdString(), allowed);
+    cvi::OperateCommit(fft, kFftCtrlZoomOn);
+    check(" zoomed");
+    const auto cursors = data[ModeCurseurs];
+    data[ModeCurseurs] = std::uint16_t(cursors | 1);  // the cursors following the reference channel
+    AffichageCurseursFFT();
+    check(" zoomed, with its cursors");
+    data[ModeCurseurs] = cursors;
+    cvi::OperateCommit(fft, kFftCtrlZoomOff);
+    AffichageCurseursFFT();
+    cvi::OperateSetValue(scope, kCtrlFftSwitch, 0);
+    view.Sync();
 }
 
 // The panels that commands of the program load on their own (not the mode's windows, nor the
@@ -133,8 +223,10 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->windowType() != Qt::ToolTip)
                 windows.push_back(w);
-        for (QWidget* w : windows)
+        for (QWidget* w : windows) {
             velmora_test::ExpectWholeLayout(*w, Name(when + w->windowTitle().toStdString()), OstranaAllowances());
+            ExpectRingsShowTheirEntries(*w, Name(when + w->windowTitle().toStdString()), OstranaAllowances());
+        }
         for (size_t i = 0; i < windows.size(); ++i)
             for (size_t j = i + 1; j < windows.size(); ++j) {
                 const QRect common = windows[i]->frameGeometry().intersected(windows[j]->frameGeometry());
@@ -184,6 +276,7 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             // The third channel as a math function: its switch names it "MATH3".
             data[MathActive[2]] = 1;
             MajParametresVoies(FenPrinc[kPanelScope]);
+            CheckFftWindow(view, Name("FFT"), OstranaAllowances());
         }
         view.Sync();
         CheckShownWindows("");
