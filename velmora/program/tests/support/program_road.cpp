@@ -398,16 +398,25 @@ bool ProgramRoad::RunSingle()
     Key(Qt::Key_F5);
     // The run starts from the key; then the capture, its decoding and the redraw end.
     // The unit's record of the capture, taken while the run goes on (the next arming clears it).
+    // A run that started shows as the document running, or as the unit armed anew (a short run
+    // may have armed and finished between two looks).
     m_lastCapture = hwproc::SimCaptureInfo();
-    auto watchUnit = [this] {
+    const hwproc::SimCaptureInfo before = hwproc::SimGetCaptureInfo(0);
+    bool armed = false;
+    auto watchUnit = [&] {
         const hwproc::SimCaptureInfo info = hwproc::SimGetCaptureInfo(0);
+        if (info.armed && (!before.armed || info.armTimeNs != before.armTimeNs))
+            armed = true;
         if (info.complete)
             m_lastCapture = info;
     };
-    plat::WaitPumping([&] {
-        watchUnit();
-        return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive();
-    }, 2000);
+    // A loaded machine may take a while to start the run: the key's run is waited for, so the
+    // case never goes on with a run that starts under it later.
+    if (!plat::WaitPumping([&] {
+            watchUnit();
+            return armed || doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive();
+        }, kRoadRunTimeoutMs))
+        return false;
     if (!plat::WaitPumping([&] {
             watchUnit();
             return !doc->IsRunning() && !doc->GetDoc().IsCaptureThreadAlive();
