@@ -85,7 +85,8 @@ void BuildPanel(int p)
 {
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Export to EXCEL..."));
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 260);
-    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 420);
+    // The buttons of the right column end 10 px inside the panel's edge, as the fields start.
+    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 430);
     cvi::NewCtrl(p, cvi::CtrlKind::String, kExFolder, "Working Directory", 20, 10);
     cvi::SetCtrlAttribute(p, kExFolder, cvi::ATTR_WIDTH, 300);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExBrowse, "Browse...", 36, 320);
@@ -102,7 +103,7 @@ void BuildPanel(int p)
     cvi::SetCtrlAttribute(p, kExProgress, cvi::ATTR_INDICATOR, 1);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kExStatus, "", 180, 90);
     cvi::SetCtrlAttribute(p, kExStatus, cvi::ATTR_WIDTH, 230);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kExStop, "Stop", 176, 330);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kExStop, "Stop", 176, 320);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExLaunch, "Launch Excel", 220, 10);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExExport, "Export", 220, 150);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExCancel, "Cancel", 220, 290);
