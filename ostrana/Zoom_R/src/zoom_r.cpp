@@ -450,6 +450,7 @@ int CreatePanelZoomR()
     Fen()[kPanelInfoZoomRecorder] = info > 0 ? info : 0;
     if (info > 0 && g_env.FenetreInfo)
         cvi::SetPanelPos(info, g_env.FenetreInfo[0], g_env.FenetreInfo[1]);
+    PlaceInfoBesideZoom(info, p);
     cvi::SetGraphAttribute(p, kZRGraph, cvi::ATTR_YDIVISIONS, 8);
     cvi::SetGraphAttribute(p, kZRGraph, cvi::ATTR_XDIVISIONS, 10);
     z.DebutZoom = 0;

@@ -10,6 +10,7 @@
 #include "ostrana/zoom_s.h"
 #include "platform/cvi_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -209,6 +210,13 @@ int CreatePanelExcel()
         if (p <= 0)
             return 0;
         Fen()[kPanelExportExcel] = p;
+        // Shown as a window of its own (not a pop-up): it first opens in the middle of the
+        // screen, its title bar inside it.
+        int screenHeight = 0, screenWidth = 0, height = 0, width = 0;
+        cvi::GetMonitorSize(0, screenHeight, screenWidth);
+        cvi::GetPanelAttribute(p, cvi::ATTR_HEIGHT, height);
+        cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, width);
+        cvi::SetPanelPos(p, std::max(30, (screenHeight - height) / 2), std::max(0, (screenWidth - width) / 2));
     }
     cvi::SetCtrlVal(p, kExFolder, std::string(Rep()));
     ChangeLanguePanelExcel(p);
