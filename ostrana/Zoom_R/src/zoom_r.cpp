@@ -210,8 +210,8 @@ void BuildInfoZR(int p)
     // Four channel columns side by side, each as wide as its longest entry ("No triggering"),
     // the durations below them with their captions above, the buttons at the foot.
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, kRowDurations + 74);
-    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 520);
-    constexpr int kColumn = 106, kColumnWidth = 104;
+    constexpr int kColumn = 116, kColumnWidth = 114;  // "No triggering" whole in the wider fonts too
+    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 90 + 3 * kColumn + kColumnWidth + 8);
     for (int k = 0; k < 4; ++k) {
         const int left = 90 + kColumn * k;
         cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kInfoChannel + k, "CH" + std::to_string(k + 1), kRowChannel, left);
