@@ -73,23 +73,25 @@ void Write(ViSession s, const char* text)
 void BuildWifi(int p)
 {
     using K = cvi::CtrlKind;
-    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 430);
-    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 520);
+    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 424);
+    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 532);
     struct C {
         int id;
         K kind;
         const char* label;
         int top, left;
     } controls[] = {
-        {kWifiTitre1, K::TextMsg, "", 10, 20},         {kWifiNom, K::String, "SSID", 40, 150},
-        {kWifiTest, K::Command, "", 40, 380},          {kWifiMode0, K::Toggle, "Infrastructure", 75, 150},
-        {kWifiMode1, K::Toggle, "Ad hoc", 75, 300},    {kWifiTitre2, K::TextMsg, "", 115, 20},
-        {kWifiSecurite, K::Ring, "Security", 145, 150}, {kWifiOption, K::Toggle, "Option", 145, 380},
-        {kWifiChiffrement, K::Ring, "Encryption", 180, 150}, {kWifiNumeroCle, K::Ring, "Key", 180, 380},
-        {kWifiCleAscii, K::String, "ASCII key", 215, 150}, {kWifiCleHex, K::String, "Hexadecimal key", 250, 150},
-        {kWifiPassphrase, K::String, "Passphrase", 285, 150}, {kWifiAdresse, K::TextMsg, "", 325, 20},
-        {kWifiDefaut, K::Command, "", 380, 20},        {kWifiProgrammer, K::Command, "", 380, 140},
-        {kWifiActiver, K::Command, "", 380, 260},      {kWifiQuitter, K::Command, "", 380, 400},
+        // A field's or list's name stands above it: each such row leaves its height (17 px)
+        // free above the row.
+        {kWifiTitre1, K::TextMsg, "", 8, 20},          {kWifiNom, K::String, "SSID", 50, 150},
+        {kWifiTest, K::Command, "", 50, 380},          {kWifiMode0, K::Toggle, "Infrastructure", 82, 150},
+        {kWifiMode1, K::Toggle, "Ad hoc", 82, 300},    {kWifiTitre2, K::TextMsg, "", 112, 20},
+        {kWifiSecurite, K::Ring, "Security", 154, 150}, {kWifiOption, K::Toggle, "Option", 154, 380},
+        {kWifiChiffrement, K::Ring, "Encryption", 196, 150}, {kWifiNumeroCle, K::Ring, "Key", 196, 380},
+        {kWifiCleAscii, K::String, "ASCII key", 238, 150}, {kWifiCleHex, K::String, "Hexadecimal key", 280, 150},
+        {kWifiPassphrase, K::String, "Passphrase", 322, 150}, {kWifiAdresse, K::TextMsg, "", 354, 20},
+        {kWifiDefaut, K::Command, "", 390, 20},        {kWifiProgrammer, K::Command, "", 390, 140},
+        {kWifiActiver, K::Command, "", 390, 260},      {kWifiQuitter, K::Command, "", 390, 400},
     };
     for (const C& c : controls) {
         cvi::NewCtrl(p, c.kind, c.id, c.label, c.top, c.left);
@@ -103,8 +105,8 @@ void BuildWifi(int p)
     for (int c : {kWifiMode0, kWifiSecurite, kWifiChiffrement})
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 140);
     cvi::SetCtrlAttribute(p, kWifiNom, cvi::ATTR_WIDTH, 195);
-    cvi::SetCtrlAttribute(p, kWifiTest, cvi::ATTR_WIDTH, 160);
-    cvi::SetCtrlAttribute(p, kWifiTest, cvi::ATTR_LEFT, 352);
+    cvi::SetCtrlAttribute(p, kWifiTest, cvi::ATTR_WIDTH, 174);  // the French "Test du Point d'Accès (SSID)"
+    cvi::SetCtrlAttribute(p, kWifiTest, cvi::ATTR_LEFT, 350);
     cvi::InsertListItem(p, kWifiSecurite, -1, "None", 0);
     cvi::InsertListItem(p, kWifiSecurite, -1, "WEP", 1);
     for (int k = 1; k <= 4; ++k)
@@ -129,7 +131,7 @@ void BuildNiveau(int p)
             column += std::string(k ? "\n" : "") + (k >= kNombreBarres - 1 - i ? "\u2588\u2588" : "");
         cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, c, "", 40, 250 + 20 * i);
         cvi::SetCtrlVal(p, c, column);
-        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 18);
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 20);  // the two blocks' whole width
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 120);
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_TEXT_COLOR, kCouleurBarreEteinte);
     }

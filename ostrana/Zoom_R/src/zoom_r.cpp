@@ -171,11 +171,19 @@ struct Caption {
     int control, top, left;
     const Texts5* text;
 };
+// The rows of the channel columns. The position and the two levels carry the recorder panel's
+// unit as their label above them, so the row over each leaves that label's height free.
+enum InfoRow {
+    kRowChannel = 5, kRowProbe = 30, kRowVdiv = 55, kRowCoupling = 80, kRowPosition = 122, kRowBandwidth = 147,
+    kRowTrigger = 172, kRowLevel1 = 197, kRowLevel2 = 239, kRowTrigType = 264, kRowDurations = 292,
+};
 const Caption kInfoCaptions[] = {
-    {60, 5, 4, &itemMenuVert},        {61, 30, 4, &CtrlLabelSonde},     {62, 80, 4, &CtrlLabelCouplage},
-    {63, 105, 4, &CtrlLabelPosition}, {64, 155, 4, &CtrlLabelDeclenchement}, {65, 180, 4, &CtrlLabelNiveau1},
-    {66, 205, 4, &CtrlLabelNiveau2},  {67, 230, 4, &CtrlLabelType},     {68, 258, 90, &CtrlLabelTBase},
-    {69, 258, 260, &CtrlLabelIntervaleAcq}, {70, 258, 4, &itemMenuHoriz},
+    {60, kRowChannel, 4, &itemMenuVert},          {61, kRowProbe, 4, &CtrlLabelSonde},
+    {62, kRowCoupling, 4, &CtrlLabelCouplage},    {63, kRowPosition, 4, &CtrlLabelPosition},
+    {64, kRowTrigger, 4, &CtrlLabelDeclenchement}, {65, kRowLevel1, 4, &CtrlLabelNiveau1},
+    {66, kRowLevel2, 4, &CtrlLabelNiveau2},       {67, kRowTrigType, 4, &CtrlLabelType},
+    {68, kRowDurations, 90, &CtrlLabelTBase},     {69, kRowDurations, 260, &CtrlLabelIntervaleAcq},
+    {70, kRowDurations, 4, &itemMenuHoriz},
 };
 
 // The recording-time and sampling-interval lists as the recorder panel words them, in the
@@ -201,20 +209,20 @@ void BuildInfoZR(int p)
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Capture: Recorder Control"));
     // Four channel columns side by side, each as wide as its longest entry ("No triggering"),
     // the durations below them with their captions above, the buttons at the foot.
-    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 332);
-    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 520);
-    constexpr int kColumn = 106, kColumnWidth = 104;
+    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, kRowDurations + 74);
+    constexpr int kColumn = 116, kColumnWidth = 114;  // "No triggering" whole in the wider fonts too
+    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 90 + 3 * kColumn + kColumnWidth + 8);
     for (int k = 0; k < 4; ++k) {
         const int left = 90 + kColumn * k;
-        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kInfoChannel + k, "CH" + std::to_string(k + 1), 5, left);
-        cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoProbe + k, "", 30, left);
-        cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoVdiv + k, "", 55, left);
-        cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoCoupling + k, "", 80, left);
-        cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoPosition + k, "", 105, left);
-        cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoBandwidth + k, "", 130, left);
-        cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoLevel1 + k, "", 180, left);
-        cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoLevel2 + k, "", 205, left);
-        cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoTrigType + k, "", 230, left);
+        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kInfoChannel + k, "CH" + std::to_string(k + 1), kRowChannel, left);
+        cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoProbe + k, "", kRowProbe, left);
+        cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoVdiv + k, "", kRowVdiv, left);
+        cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoCoupling + k, "", kRowCoupling, left);
+        cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoPosition + k, "", kRowPosition, left);
+        cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoBandwidth + k, "", kRowBandwidth, left);
+        cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoLevel1 + k, "", kRowLevel1, left);
+        cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kInfoLevel2 + k, "", kRowLevel2, left);
+        cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoTrigType + k, "", kRowTrigType, left);
         for (int c : {kInfoPosition + k, kInfoLevel1 + k, kInfoLevel2 + k}) {
             cvi::SetCtrlAttribute(p, c, cvi::ATTR_MIN_VALUE, -1e9);
             cvi::SetCtrlAttribute(p, c, cvi::ATTR_MAX_VALUE, 1e9);
@@ -235,8 +243,8 @@ void BuildInfoZR(int p)
             if (cvi::CtrlExists(p, c))
                 cvi::SetCtrlAttribute(p, c, cvi::ATTR_INDICATOR, 1);
     }
-    cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoRecTime, "", 274, 90);
-    cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoInterval, "", 274, 260);
+    cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoRecTime, "", kRowDurations + 16, 90);
+    cvi::NewCtrl(p, cvi::CtrlKind::Ring, kInfoInterval, "", kRowDurations + 16, 260);
     cvi::SetCtrlAttribute(p, kInfoRecTime, cvi::ATTR_WIDTH, 160);
     cvi::SetCtrlAttribute(p, kInfoInterval, cvi::ATTR_WIDTH, 160);
     FillDurationLists(p);
@@ -247,8 +255,8 @@ void BuildInfoZR(int p)
         cvi::SetCtrlVal(p, c.control, std::string((*c.text)[0]));
     }
     // Print and export, as on the scope zoom window's information panel.
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, "Print", 302, 90);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, "Excel", 302, 260);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, "Print", kRowDurations + 44, 90);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, "Excel", kRowDurations + 44, 260);
     for (int c : {int(kZiPrint), int(kZiExport)})
         cvi::InstallCtrlCallback(p, c, "OptionsZoom");
 }
@@ -442,6 +450,7 @@ int CreatePanelZoomR()
     Fen()[kPanelInfoZoomRecorder] = info > 0 ? info : 0;
     if (info > 0 && g_env.FenetreInfo)
         cvi::SetPanelPos(info, g_env.FenetreInfo[0], g_env.FenetreInfo[1]);
+    PlaceInfoBesideZoom(info, p);
     cvi::SetGraphAttribute(p, kZRGraph, cvi::ATTR_YDIVISIONS, 8);
     cvi::SetGraphAttribute(p, kZRGraph, cvi::ATTR_XDIVISIONS, 10);
     z.DebutZoom = 0;

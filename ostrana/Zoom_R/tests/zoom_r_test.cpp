@@ -153,8 +153,9 @@ TEST_F(ZoomRTest, OpensAtTheSavedPlacesAndSavesThemBack)
 {
     zoomRect[0] = 10;
     zoomRect[1] = -5;
-    infoRect[0] = 5;
-    infoRect[1] = -3;
+    // A saved information panel place clear of the window and inside the screen is kept.
+    infoRect[0] = 600;
+    infoRect[1] = 700;
     const int p = Open();
     ASSERT_GT(p, 0);
     int top = 0, left = 0, width = 0;
@@ -168,8 +169,8 @@ TEST_F(ZoomRTest, OpensAtTheSavedPlacesAndSavesThemBack)
     ASSERT_GT(info, 0);
     cvi::GetPanelAttribute(info, cvi::ATTR_TOP, top);
     cvi::GetPanelAttribute(info, cvi::ATTR_LEFT, left);
-    EXPECT_EQ(top, 5);
-    EXPECT_EQ(left, -3);
+    EXPECT_EQ(top, 600);
+    EXPECT_EQ(left, 700);
     std::string title;
     cvi::GetPanelAttribute(p, cvi::ATTR_TITLE, title);
     EXPECT_EQ(title, "- BOX - Capture: Recorder Trace");
@@ -182,7 +183,7 @@ TEST_F(ZoomRTest, OpensAtTheSavedPlacesAndSavesThemBack)
     EXPECT_FALSE(cvi::PanelExists(info));
     EXPECT_EQ(zoomRect[0], 140);
     EXPECT_EQ(zoomRect[1], 33);
-    EXPECT_EQ(infoRect[0], 5);
+    EXPECT_EQ(infoRect[0], 600);
 }
 
 TEST_F(ZoomRTest, InformationPanelMirrorsTheRecorderPanel)

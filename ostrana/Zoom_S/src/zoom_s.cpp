@@ -24,6 +24,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ostrana {
 
@@ -504,6 +505,89 @@ int AjustTraceZS(int panel, int event, void*, int eventData1, int)
 }
 
 // --- opening and closing ---------------------------------------------------------------
+namespace {
+
+// A window's place with its frame: the title bar above its top, a border round the rest.
+struct Frame {
+    int top, left, height, width;
+};
+constexpr int kTitleBar = 30, kBorder = 4, kGap = 6;
+
+Frame FrameOf(int panel, int top, int left)
+{
+    int height = 0, width = 0;
+    cvi::GetPanelAttribute(panel, cvi::ATTR_HEIGHT, height);
+    cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
+    return {top - kTitleBar, left - kBorder, height + kTitleBar + kBorder, width + 2 * kBorder};
+}
+
+Frame FrameOf(int panel)
+{
+    int top = 0, left = 0;
+    cvi::GetPanelAttribute(panel, cvi::ATTR_TOP, top);
+    cvi::GetPanelAttribute(panel, cvi::ATTR_LEFT, left);
+    return FrameOf(panel, top, left);
+}
+
+bool Apart(const Frame& a, const Frame& b)
+{
+    return a.top + a.height <= b.top || b.top + b.height <= a.top || a.left + a.width <= b.left ||
+           b.left + b.width <= a.left;
+}
+
+} // namespace
+
+void PlaceInfoBesideZoom(int info, int zoom)
+{
+    if (info <= 0 || zoom <= 0)
+        return;
+    int screenHeight = 0, screenWidth = 0;
+    cvi::GetMonitorSize(0, screenHeight, screenWidth);
+    int top = 0, left = 0, height = 0, width = 0;
+    cvi::GetPanelAttribute(info, cvi::ATTR_TOP, top);
+    cvi::GetPanelAttribute(info, cvi::ATTR_LEFT, left);
+    cvi::GetPanelAttribute(info, cvi::ATTR_HEIGHT, height);
+    cvi::GetPanelAttribute(info, cvi::ATTR_WIDTH, width);
+    const Frame z = FrameOf(zoom);
+    // The other windows shown: the main window and the trace windows.
+    std::vector<Frame> others;
+    for (int number : {kWinMain, kWinTrace, kWinTraceA, kWinTraceFFT, kWinTraceR, kWinTraceXY}) {
+        const int panel = Fen()[number];
+        int visible = 0;
+        if (panel > 0 && panel != zoom && cvi::GetPanelAttribute(panel, cvi::ATTR_VISIBLE, visible) == 0 && visible)
+            others.push_back(FrameOf(panel));
+    }
+    // Its saved place, then beside the zoom window (right, left), then right of the main
+    // window; each moved into the screen, title bar included.
+    struct Place {
+        int top, left;
+    };
+    std::vector<Place> places{{top, left},
+                              {z.top + kTitleBar, z.left + z.width + kGap + kBorder},
+                              {z.top + kTitleBar, z.left - kGap - width - kBorder}};
+    if (Fen()[kWinMain] > 0) {
+        const Frame m = FrameOf(Fen()[kWinMain]);
+        places.push_back({m.top + kTitleBar, m.left + m.width + kGap + kBorder});
+    }
+    for (Place& p : places) {
+        p.top = std::max(kTitleBar, std::min(p.top, screenHeight - height - kBorder));
+        p.left = std::max(kBorder, std::min(p.left, screenWidth - width - kBorder));
+    }
+    // The first place clear of the zoom window and, where the screen has room, of the others.
+    for (const bool clearOfAll : {true, false})
+        for (const Place& p : places) {
+            const Frame f = FrameOf(info, p.top, p.left);
+            bool clear = Apart(f, z);
+            for (const Frame& o : others)
+                clear = clear && (!clearOfAll || Apart(f, o));
+            if (clear) {
+                cvi::SetPanelPos(info, p.top, p.left);
+                return;
+            }
+        }
+    cvi::SetPanelPos(info, places.front().top, places.front().left);
+}
+
 int CreatePanelZoomS()
 {
     if (const int p = PanelZoomS())
@@ -551,6 +635,7 @@ int CreatePanelZoomS()
         Fen()[kWinZoomInfoS] = info;
         if (const std::int32_t* g = g_env.FenetreInfoZoom)
             cvi::SetPanelPos(info, std::max(g[0], 0), std::max(g[1], 0));
+        PlaceInfoBesideZoom(info, p);
         const char* const couplings[] = {"AC", "DC", "GND"};
         const char* const sources[] = {"CH1", "CH2", "CH3", "CH4", "LINE", "EXT"};
         const Texts5* const modes[] = {&CtrlItemTModeAuto, &CtrlItemTModeDecl, &CtrlItemTModeMono};

@@ -114,48 +114,65 @@ void BuildZoomS(int p)
 
 void BuildInfoZS(int p)
 {
+    // The labels the mirror copies from the scope panel (the position's and level's unit, the
+    // time base's, the trigger mode's and type's names) sit above their controls: every row
+    // whose controls carry one leaves a label's height above it. The columns are as wide as
+    // the longest texts the scope panel gives them ("MATH3", "50.0mV", the languages' "None").
+    constexpr int kLabel = 17, kRow = 24;
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Capture"));
-    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 330);
-    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 336);
+    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 414);
     cvi::SetPanelAttribute(p, cvi::ATTR_BACK_COLOR, kBack);
     auto indicator = [p](cvi::CtrlKind kind, int c, const std::string& label, int top, int left, int width) {
         cvi::NewCtrl(p, kind, c, label, top, left);
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, width);
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_INDICATOR, 1);
     };
+    enum { kVoieX = 4, kSondeX = 68, kSensibX = 126, kCouplageX = 202, kPositionX = 260, kBandeX = 332 };
     NewText(p, 40, 4, 4, 120, TexteAffiche(Texte(itemMenuVert)));
-    NewText(p, 7, 22, 4, 70, TexteAffiche(Texte(CtrlLabelSonde)));
-    NewText(p, 17, 22, 156, 70, TexteAffiche(Texte(CtrlLabelCouplage)));
-    NewText(p, 22, 22, 226, 70, TexteAffiche(Texte(CtrlLabelPosition)));
-    // The channel buttons as wide as their "CHn" with the toggle's frame; the columns after them.
+    NewText(p, 7, 20, kSondeX, 56, TexteAffiche(Texte(CtrlLabelSonde)));
+    NewText(p, 17, 20, kCouplageX, 56, TexteAffiche(Texte(CtrlLabelCouplage)));
+    NewText(p, 22, 20, kPositionX, 70, TexteAffiche(Texte(CtrlLabelPosition)));
+    // A channel's row, its position's unit above it, and under it the recalled trace's time
+    // base and file name (shown only for a memory trace) beside the next row's unit.
+    constexpr int kFirstRow = 20 + 14 + kLabel + 1, kRowPitch = kRow + kLabel + 1;
     for (int c = 0; c < 4; ++c) {
-        const int top = 38 + 40 * c;
-        indicator(cvi::CtrlKind::Toggle, kZiVoie + c, "CH" + std::to_string(c + 1), top, 4, 46);
-        indicator(cvi::CtrlKind::Numeric, kZiSonde + c, "", top, 52, 50);
-        indicator(cvi::CtrlKind::Ring, kZiSensib + c, "", top, 104, 50);
-        indicator(cvi::CtrlKind::Ring, kZiCouplage + c, "", top, 156, 50);
-        indicator(cvi::CtrlKind::Numeric, kZiPosition + c, "", top, 226, 50);
-        indicator(cvi::CtrlKind::Ring, kZiBande + c, "", top, 278, 54);
-        NewText(p, kZiMemTexts[c][0], top + 18, 52, 100);
-        NewText(p, kZiMemTexts[c][1], top + 18, 156, 170);
+        const int top = kFirstRow + kRowPitch * c;
+        indicator(cvi::CtrlKind::Toggle, kZiVoie + c, "CH" + std::to_string(c + 1), top, kVoieX, 62);
+        indicator(cvi::CtrlKind::Numeric, kZiSonde + c, "", top, kSondeX, 56);
+        indicator(cvi::CtrlKind::Ring, kZiSensib + c, "", top, kSensibX, 74);
+        indicator(cvi::CtrlKind::Ring, kZiCouplage + c, "", top, kCouplageX, 56);
+        indicator(cvi::CtrlKind::Numeric, kZiPosition + c, "", top, kPositionX, 70);
+        indicator(cvi::CtrlKind::Ring, kZiBande + c, "", top, kBandeX, 78);
+        NewText(p, kZiMemTexts[c][0], top + kRow + 1, kSondeX, 70);
+        NewText(p, kZiMemTexts[c][1], top + kRow + 1, kSondeX + 72, kPositionX - kSondeX - 74);
         Show(p, kZiMemTexts[c][0], false);
         Show(p, kZiMemTexts[c][1], false);
     }
-    NewText(p, 42, 200, 4, 120, TexteAffiche(Texte(itemMenuHoriz)));
-    indicator(cvi::CtrlKind::Ring, kZiBaseTemps, "", 216, 4, 80);
-    indicator(cvi::CtrlKind::Numeric, kZiHorizontal, "", 216, 90, 80);
-    NewText(p, 45, 240, 4, 120, TexteAffiche(Texte(itemMenuDecl)));
-    indicator(cvi::CtrlKind::Ring, kZiModeTrig, "", 256, 4, 60);
-    indicator(cvi::CtrlKind::Ring, kZiTypeTrig, "", 256, 66, 60);
-    NewText(p, 48, 240, 130, 60, TexteAffiche(Texte(CtrlLabelTSrc)));
-    indicator(cvi::CtrlKind::Ring, kZiSourceTrig, "", 256, 130, 54);
-    // The slopes.
-    indicator(cvi::CtrlKind::Toggle, kZiTrigValue1, "", 280, 4, 60);
-    indicator(cvi::CtrlKind::Toggle, kZiTrigValue2, "", 280, 66, 60);
-    NewText(p, kZiNiveauCaption, 240, 190, 60, TexteAffiche(Texte(CtrlLabelTLvl)));
-    indicator(cvi::CtrlKind::Numeric, kZiNiveauTrig, "", 256, 190, 70);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, TexteAffiche(Texte(PanelPrintTitle)), 300, 130);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, TexteAffiche(Texte(BoutonExcel)), 300, 232);
+    const int horizontal = kFirstRow + kRowPitch * 3 + kRow + 8;
+    NewText(p, 42, horizontal, 4, 120, TexteAffiche(Texte(itemMenuHoriz)));
+    const int timeBase = horizontal + 14 + kLabel + 1;
+    indicator(cvi::CtrlKind::Ring, kZiBaseTemps, "", timeBase, 4, 110);
+    indicator(cvi::CtrlKind::Numeric, kZiHorizontal, "", timeBase, 120, 80);
+    // The trigger: its caption and the level's above the row of labels, then the settings.
+    const int trigger = timeBase + kRow + 8;
+    NewText(p, 45, trigger, 4, 120, TexteAffiche(Texte(itemMenuDecl)));
+    NewText(p, kZiNiveauCaption, trigger, 262, 80, TexteAffiche(Texte(CtrlLabelTLvl)));
+    const int settings = trigger + 14 + kLabel + 1;
+    indicator(cvi::CtrlKind::Ring, kZiModeTrig, "", settings, 4, 90);
+    indicator(cvi::CtrlKind::Ring, kZiTypeTrig, "", settings, 96, 100);
+    NewText(p, 48, settings - 15, 198, 62, TexteAffiche(Texte(CtrlLabelTSrc)));  // on the labels' line
+    indicator(cvi::CtrlKind::Ring, kZiSourceTrig, "", settings, 198, 62);
+    indicator(cvi::CtrlKind::Numeric, kZiNiveauTrig, "", settings, 262, 80);
+    // The slopes, then the buttons.
+    const int slopes = settings + kRow + 6;
+    indicator(cvi::CtrlKind::Toggle, kZiTrigValue1, "", slopes, 4, 100);
+    indicator(cvi::CtrlKind::Toggle, kZiTrigValue2, "", slopes, 106, 100);
+    const int buttons = slopes + kRow + 8;
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiPrint, TexteAffiche(Texte(PanelPrintTitle)), buttons, 170);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kZiExport, TexteAffiche(Texte(BoutonExcel)), buttons, 290);
+    for (int c : {int(kZiPrint), int(kZiExport)})
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 118);
+    cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, buttons + kRow + 8);
     cvi::InstallCtrlCallback(p, kZiPrint, "OptionsZoom");
     cvi::InstallCtrlCallback(p, kZiExport, "OptionsZoom");
 }

@@ -10,6 +10,7 @@
 #include "ostrana/zoom_s.h"
 #include "platform/cvi_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -85,7 +86,8 @@ void BuildPanel(int p)
 {
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Export to EXCEL..."));
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 260);
-    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 420);
+    // The buttons of the right column end 10 px inside the panel's edge, as the fields start.
+    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 430);
     cvi::NewCtrl(p, cvi::CtrlKind::String, kExFolder, "Working Directory", 20, 10);
     cvi::SetCtrlAttribute(p, kExFolder, cvi::ATTR_WIDTH, 300);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExBrowse, "Browse...", 36, 320);
@@ -102,7 +104,7 @@ void BuildPanel(int p)
     cvi::SetCtrlAttribute(p, kExProgress, cvi::ATTR_INDICATOR, 1);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kExStatus, "", 180, 90);
     cvi::SetCtrlAttribute(p, kExStatus, cvi::ATTR_WIDTH, 230);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kExStop, "Stop", 176, 330);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kExStop, "Stop", 176, 320);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExLaunch, "Launch Excel", 220, 10);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExExport, "Export", 220, 150);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kExCancel, "Cancel", 220, 290);
@@ -208,6 +210,13 @@ int CreatePanelExcel()
         if (p <= 0)
             return 0;
         Fen()[kPanelExportExcel] = p;
+        // Shown as a window of its own (not a pop-up): it first opens in the middle of the
+        // screen, its title bar inside it.
+        int screenHeight = 0, screenWidth = 0, height = 0, width = 0;
+        cvi::GetMonitorSize(0, screenHeight, screenWidth);
+        cvi::GetPanelAttribute(p, cvi::ATTR_HEIGHT, height);
+        cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, width);
+        cvi::SetPanelPos(p, std::max(30, (screenHeight - height) / 2), std::max(0, (screenWidth - width) / 2));
     }
     cvi::SetCtrlVal(p, kExFolder, std::string(Rep()));
     ChangeLanguePanelExcel(p);

@@ -442,12 +442,19 @@ void View::Sync()
     }
     if (dialogUp) {
         modal->raise();
+        m_activated = 0;
     } else if (!popups.empty() && m_panels.count(popups.back())) {
         m_panels[popups.back()]->window->activateWindow();
+        m_activated = 0;
     } else if (int active = GetActivePanel(); active && m_panels.count(active)) {
+        // The panel the program made active comes up once, and again whenever none of the
+        // program's windows has the input (a pop-up closed): a window the person brings up
+        // later keeps the input through the repaints.
         QWidget* w = m_panels[active]->window->window();
-        if (w->isVisible())
+        if (w->isVisible() && (active != m_activated || !QApplication::activeWindow())) {
             w->activateWindow();
+            m_activated = active;
+        }
     }
     bool wait = GetWaitCursor() != 0;
     if (wait != m_cursorShown) {

@@ -277,6 +277,29 @@ TEST_F(PanelView, AMessageOverAPopupStaysOnTopThroughTheRepaints)
     RemovePopup(0);
 }
 
+TEST_F(PanelView, AWindowThePersonBringsUpKeepsTheInputThroughTheRepaints)
+{
+    int main = NewPanel(0, "Main", 40, 40, 300, 400);
+    NewCtrl(main, CtrlKind::TextMsg, 1, "", 10, 10);
+    int capture = NewPanel(0, "Capture", 80, 300, 200, 300);
+    DisplayPanel(main);
+    DisplayPanel(capture);
+    SetActivePanel(main);
+    view->Sync();
+    QWidget* mw = view->PanelWidget(main);
+    QWidget* cw = view->PanelWidget(capture);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
+    // The person clicks the other window; the program goes on repainting the main one.
+    cw->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(cw));
+    for (int i = 0; i < 3; ++i) {
+        SetCtrlVal(main, 1, "repaint " + std::to_string(i));
+        view->Sync();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::activeWindow(), cw) << "the main window took the input back";
+}
+
 TEST_F(PanelView, MessageBoxesAnswerEnterAndEscapeByTheirBindings)
 {
     struct Case {

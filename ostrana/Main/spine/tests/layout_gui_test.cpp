@@ -9,12 +9,17 @@
 #include "modal_answer.h"
 #include "ostrana/affich_defaut.h"
 #include "ostrana/controle_recorder.h"
+#include "ostrana/controle_scope.h"
+#include "ostrana/excel.h"
 #include "ostrana/langue.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/sources_xy.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_r.h"
+#include "ostrana/wifi.h"
+#include "ostrana/zoom_r.h"
+#include "ostrana/zoom_s.h"
 #include "ostrana_sim.h"
 #include "platform/cvi_graph.h"
 #include "platform/cvi_view.h"
@@ -88,6 +93,7 @@ const velmora_test::LayoutAllowances& OstranaAllowances()
             {"*Trace*", "control 5[56]", "the same, the recorder trace's cursors"},
             {"*FFT Trace*", "control 3[6-9]", "the FFT channel markers at the graph's left edge while the cursors are off"},
             {"*panel 39 *", "T", "the trigger marker over the overview's top edge, where the trigger is"},
+            {"*Export to EXCEL*", "class:QLineEdit", "the working folder's field scrolls along a path longer than it"},
         },
     };
     return allowed;
@@ -216,6 +222,42 @@ protected:
             cvi::SetCtrlAttribute(trace, c, cvi::ATTR_VISIBLE, 1);
     }
 
+    // The capture as the mode panel's CAPTURE button opens it: the zoom window's information
+    // panel with the settings of the moment (their labels too) and the export panel that its
+    // button shows; then both closed again.
+    void CheckCapture(cvi::View& view)
+    {
+        const bool scope = GetParam().mode == Mode::scope;
+        if (scope)
+            cvi::OperateCommit(FenPrinc[kPanelScope], kCtrlCapture);
+        else
+            cvi::OperateCommit(FenPrinc[kRecorderPanel], kRecCapture);
+        const int zoom = FenPrinc[scope ? kWinZoomS : kPanelZoomR];
+        const int info = FenPrinc[scope ? kWinZoomInfoS : kPanelZoomInfoR];
+        EXPECT_GT(zoom, 0) << Name("the capture window") << " did not open";
+        EXPECT_GT(info, 0) << Name("the capture information panel") << " did not open";
+        if (info <= 0)
+            return;
+        view.Sync();
+        if (QWidget* w = view.PanelWidget(info))
+            velmora_test::ExpectWholeLayout(*w, Name("capture, " + w->windowTitle().toStdString()), OstranaAllowances());
+        cvi::OperateCommit(info, kZiExport);
+        const int excel = FenPrinc[kPanelExcel];
+        EXPECT_GT(excel, 0) << Name("the export panel") << " did not open";
+        view.Sync();
+        if (QWidget* w = excel > 0 ? view.PanelWidget(excel) : nullptr)
+            velmora_test::ExpectWholeLayout(*w, Name("capture, " + w->windowTitle().toStdString()), OstranaAllowances());
+        if (excel > 0) {
+            cvi::DiscardPanel(excel);
+            FenPrinc[kPanelExcel] = 0;
+        }
+        if (scope)
+            ClosePanelZoomS();
+        else
+            ClosePanelZoomR();
+        view.Sync();
+    }
+
     // Every shown top-level window: its own layout, then the windows that cover one another.
     void CheckShownWindows(const std::string& when)
     {
@@ -280,13 +322,22 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
         }
         view.Sync();
         CheckShownWindows("");
-        // The program's other panels, each loaded and shown on its own.
+        if (c.mode != Mode::analyser)
+            CheckCapture(view);
+        // The program's other panels, each loaded and shown on its own. The export and Wi-Fi
+        // panels are registered by their commands: here first.
+        RegisterPanelExcel();
+        RegisterPanelsWifi();
         for (int resource : kOtherPanels) {
             const int panel = cvi::LoadPanel(0, resource);
+            if (resource == kPanelExcel || resource == kPanelWifi)
+                EXPECT_GT(panel, 0) << Name("panel " + std::to_string(resource)) << " did not load";
             if (panel <= 0)
                 continue;
             if (resource == kPanelSrcXY)
                 ChangeLanguePanelSrc_XY(panel);  // its buttons take the scope panel's channel names
+            if (resource == kPanelWifi)
+                ChangeLanguePanelWifi(panel);  // its titles and buttons are the language's
             cvi::DisplayPanel(panel);
             view.Sync();
             if (QWidget* w = view.PanelWidget(panel)) {

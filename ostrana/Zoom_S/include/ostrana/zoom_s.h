@@ -133,6 +133,11 @@ int ClosePanelZoomS();
 // The window's title and the information panel's, in the current language.
 void ChangeLanguePanelZoomS(int panel);
 void ChangeLanguePanelInfo_ZS(int panel);
+// Where a zoom window's information panel opens: at its saved place unless the panel would
+// cover the zoom window, leave the screen (title bar included) or, while the screen has room
+// elsewhere, cover the main or a trace window; else beside the zoom window or right of the
+// main window, inside the screen. Shared by the recorder's zoom window.
+void PlaceInfoBesideZoom(int info, int zoom);
 // The open window's handle, or 0.
 int PanelZoomS();
 int PanelInfoZS();

@@ -77,6 +77,7 @@ private:
     std::atomic<bool> m_scheduled{false};
     bool m_syncing = false;
     bool m_cursorShown = false;
+    int m_activated = 0;  // the model's active panel whose window was last brought up
 };
 
 } // namespace cvi
