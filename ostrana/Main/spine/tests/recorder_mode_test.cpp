@@ -77,13 +77,15 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
         WaitFor([&] { return clock.DelaysOf(0.2) >= 5 && EnvelopePlot(0) != 0; });
         passes = int(clock.DelaysOf(0.2));
         plots = int(cvi::GraphPlots(recorderWindow, kTraceRGraph).size());
-        // Stopped: half a second more every pass.
+        // Stopped: half a second more every pass (counted from here: the mode's set-up and
+        // run commands wait half a second too).
+        const std::size_t waitsBefore = clock.DelaysOf(0.5);
         sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) {
             r.running = false;
             return 0;
         });
-        WaitFor([&] { return clock.DelaysOf(0.5) >= 2; });
-        stoppedWaits = clock.DelaysOf(0.5);
+        WaitFor([&] { return clock.DelaysOf(0.5) >= waitsBefore + 2; });
+        stoppedWaits = clock.DelaysOf(0.5) - waitsBefore;
         cvi::GetCtrlVal(recorderWindow, kTraceRPhase, phase);
         // The recorder's own Instrument menu goes back to the scope.
         cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.instScope);
