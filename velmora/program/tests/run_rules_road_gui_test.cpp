@@ -68,8 +68,11 @@ protected:
         CFrameDocument* doc = ActiveDocument();
         bool ran = doc && Trigger(ID_SINGLE_RUN);
         if (ran) {
-            plat::WaitPumping([&] { return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive(); }, 2000);
-            ran = WaitIdle(*doc);
+            // Started (on a loaded machine that may take a while), then ended.
+            ran = plat::WaitPumping([&] {
+                std::lock_guard<std::mutex> hold(lock);
+                return last.armed || doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive();
+            }, kRoadRunTimeoutMs) && WaitIdle(*doc);
         }
         done = true;
         watch.join();
@@ -83,22 +86,27 @@ protected:
     }
 };
 
-// Without the unit poll, which marks the settings changed at each of its ticks while no run goes
-// on: the cases below read the mark that a run or a dialog leaves.
+// Without the frame's timers (the unit poll, and the version tip's, which ticks until the tip
+// shows), which mark the settings changed at each tick while no run goes on: the cases below
+// read the mark that a run or a dialog leaves.
 class RunRulesWithoutPoll : public RunRulesRoad {
 protected:
     void SetUp() override
     {
         m_pollMs = FrameTimings::unitPollMs;
+        m_tipMs = FrameTimings::versionTipMs;
         FrameTimings::unitPollMs = 3600 * 1000;
+        FrameTimings::versionTipMs = 3600 * 1000;
         RunRulesRoad::SetUp();
     }
     void TearDown() override
     {
         RunRulesRoad::TearDown();
         FrameTimings::unitPollMs = m_pollMs;
+        FrameTimings::versionTipMs = m_tipMs;
     }
     int m_pollMs = 0;
+    int m_tipMs = 0;
 };
 
 // In the double mode the trigger position goes to the unit only when the run prepares the
