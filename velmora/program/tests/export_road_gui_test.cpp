@@ -51,9 +51,7 @@ TEST_F(ExportRoad, ExportWaveformFromTheMenuWritesTheFileWithTheViewsScale)
     CFrameDocument* doc = ActiveDocument();
     ASSERT_NE(doc, nullptr);
     CVelmoraDoc& d = doc->GetDoc();
-    ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
-    plat::WaitPumping([&] { return doc->IsRunning() || d.IsCaptureThreadAlive(); }, 2000);
-    ASSERT_TRUE(WaitIdle(*doc));
+    ASSERT_TRUE(SingleRunFromMenu(*doc));
     ASSERT_TRUE(d.HasWaveData());
     // The view's zoom sets the document's time per pixel, which the header's scale shows.
     ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
@@ -114,9 +112,7 @@ TEST_F(ExportRoad, ACloseOrACaptureDuringAnExportStopsItFirst)
         CFrameDocument* doc = ActiveDocument() ? ActiveDocument() : NewDocument();
         ASSERT_NE(doc, nullptr);
         CVelmoraDoc& d = doc->GetDoc();
-        ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
-        plat::WaitPumping([&] { return doc->IsRunning() || d.IsCaptureThreadAlive(); }, 2000);
-        ASSERT_TRUE(WaitIdle(*doc));
+        ASSERT_TRUE(SingleRunFromMenu(*doc));
         const int documents = Frame().GetDocumentCount();
         // The first write waits until the export is asked to stop.
         std::atomic<bool> writing{false};
@@ -166,9 +162,7 @@ TEST_F(ExportRoad, ACloseOrACaptureDuringAnExportStopsItFirst)
     // The program goes on: a new document runs a capture.
     CFrameDocument* next = NewDocument();
     ASSERT_NE(next, nullptr);
-    ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
-    plat::WaitPumping([&] { return next->IsRunning() || next->GetDoc().IsCaptureThreadAlive(); }, 2000);
-    EXPECT_TRUE(WaitIdle(*next));
+    EXPECT_TRUE(SingleRunFromMenu(*next));
 }
 
 // "Pop up an export file automatically" on a desktop with no program for the file: the file is

@@ -66,14 +66,7 @@ protected:
         });
         // Run > Single Run from the menu.
         CFrameDocument* doc = ActiveDocument();
-        bool ran = doc && Trigger(ID_SINGLE_RUN);
-        if (ran) {
-            // Started (on a loaded machine that may take a while), then ended.
-            ran = plat::WaitPumping([&] {
-                std::lock_guard<std::mutex> hold(lock);
-                return last.armed || doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive();
-            }, kRoadRunTimeoutMs) && WaitIdle(*doc);
-        }
+        const bool ran = doc && SingleRunFromMenu(*doc);
         done = true;
         watch.join();
         record = last;

@@ -85,13 +85,7 @@ protected:
     bool RunOnce()
     {
         CFrameDocument* doc = ActiveDocument();
-        if (!doc || !Trigger(ID_SINGLE_RUN))
-            return false;
-        plat::WaitPumping([&] { return doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive(); }, 2000);
-        if (!WaitIdle(*doc))
-            return false;
-        QApplication::processEvents();
-        return true;
+        return doc && SingleRunFromMenu(*doc);
     }
     CWaveView& View() { return *WaveViewOf(); }
     void SelectRow(int row)

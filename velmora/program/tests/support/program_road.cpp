@@ -395,11 +395,22 @@ bool ProgramRoad::RunSingle()
     ActivateFrame();
     if (w && w->WaveView())
         w->WaveView()->setFocus();
-    Key(Qt::Key_F5);
-    // The run starts from the key; then the capture, its decoding and the redraw end.
-    // The unit's record of the capture, taken while the run goes on (the next arming clears it).
+    return AskedRunEnds(*doc, [this] {
+        Key(Qt::Key_F5);
+        return true;
+    });
+}
+
+bool ProgramRoad::SingleRunFromMenu(CFrameDocument& doc)
+{
+    return AskedRunEnds(doc, [this] { return Trigger(ID_SINGLE_RUN); });
+}
+
+bool ProgramRoad::AskedRunEnds(CFrameDocument& doc, const std::function<bool()>& ask)
+{
     // A run that started shows as the document running, or as the unit armed anew (a short run
-    // may have armed and finished between two looks).
+    // may have armed and finished between two looks). The unit's record of the capture is
+    // taken while the run goes on (the next arming clears it).
     m_lastCapture = hwproc::SimCaptureInfo();
     const hwproc::SimCaptureInfo before = hwproc::SimGetCaptureInfo(0);
     bool armed = false;
@@ -410,16 +421,18 @@ bool ProgramRoad::RunSingle()
         if (info.complete)
             m_lastCapture = info;
     };
-    // A loaded machine may take a while to start the run: the key's run is waited for, so the
+    if (!ask())
+        return false;
+    // A loaded machine may take a while to start the run: the asked run is waited for, so the
     // case never goes on with a run that starts under it later.
     if (!plat::WaitPumping([&] {
             watchUnit();
-            return armed || doc->IsRunning() || doc->GetDoc().IsCaptureThreadAlive();
+            return armed || doc.IsRunning() || doc.GetDoc().IsCaptureThreadAlive();
         }, kRoadRunTimeoutMs))
         return false;
     if (!plat::WaitPumping([&] {
             watchUnit();
-            return !doc->IsRunning() && !doc->GetDoc().IsCaptureThreadAlive();
+            return !doc.IsRunning() && !doc.GetDoc().IsCaptureThreadAlive();
         }, kRoadRunTimeoutMs))
         return false;
     QApplication::processEvents();

@@ -116,6 +116,11 @@ protected:
     // ---- runs ----
     // F5 in the active window; waits until the capture and its decoding are over.
     bool RunSingle();
+    // Run > Single Run from the menu; waits as RunSingle does.
+    bool SingleRunFromMenu(velmora::CFrameDocument& doc);
+    // Asks for a run (`ask` false: it could not) and waits until that run has started and its
+    // capture and decoding are over; false when none started or it did not end in time.
+    bool AskedRunEnds(velmora::CFrameDocument& doc, const std::function<bool()>& ask);
     bool WaitIdle(velmora::CFrameDocument& doc, int timeoutMs = kRoadRunTimeoutMs);
     // What the simulated unit recorded of the last capture RunSingle made (complete false: none).
     const hwproc::SimCaptureInfo& LastCapture() const { return m_lastCapture; }
