@@ -8,10 +8,13 @@
 #include "layout_check.h"
 #include "modal_answer.h"
 #include "ostrana/affich_defaut.h"
+#include "ostrana/config_net.h"
 #include "ostrana/controle_recorder.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/excel.h"
+#include "ostrana/impression.h"
 #include "ostrana/langue.h"
+#include "ostrana/majsoft.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/sources_xy.h"
 #include "ostrana/trace.h"
@@ -94,6 +97,7 @@ const velmora_test::LayoutAllowances& OstranaAllowances()
             {"*FFT Trace*", "control 3[6-9]", "the FFT channel markers at the graph's left edge while the cursors are off"},
             {"*panel 39 *", "T", "the trigger marker over the overview's top edge, where the trigger is"},
             {"*Export to EXCEL*", "class:QLineEdit", "the working folder's field scrolls along a path longer than it"},
+            {"*panel 12 *", "class:QLineEdit", "the upgrade file's field scrolls along a path longer than it"},
         },
     };
     return allowed;
@@ -326,11 +330,17 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             CheckCapture(view);
         // The program's other panels, each loaded and shown on its own. The export and Wi-Fi
         // panels are registered by their commands: here first.
+        // The firmware, print and network panels are filled by their commands' own loaders (the
+        // support link placed after its text, the printers listed, the addresses shown).
         RegisterPanelExcel();
         RegisterPanelsWifi();
         for (int resource : kOtherPanels) {
-            const int panel = cvi::LoadPanel(0, resource);
-            if (resource == kPanelExcel || resource == kPanelWifi)
+            const int panel = resource == kPanelMAJ     ? CreatePanelMAJ()
+                              : resource == kPanelPrint ? CreatePanelPrint()
+                              : resource == kPanelNet   ? CreatePanelNet()
+                                                        : cvi::LoadPanel(0, resource);
+            if (resource == kPanelExcel || resource == kPanelWifi || resource == kPanelMAJ ||
+                resource == kPanelPrint || resource == kPanelNet)
                 EXPECT_GT(panel, 0) << Name("panel " + std::to_string(resource)) << " did not load";
             if (panel <= 0)
                 continue;
@@ -347,6 +357,8 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
                                                 OstranaAllowances());
             }
             cvi::DiscardPanel(panel);
+            if (FenPrinc[resource] == panel)
+                FenPrinc[resource] = 0;
             view.Sync();
         }
         spine_test::AnswerExitQuestion();
