@@ -243,8 +243,15 @@ protected:
         if (info <= 0)
             return;
         view.Sync();
-        if (QWidget* w = view.PanelWidget(info))
-            velmora_test::ExpectWholeLayout(*w, Name("capture, " + w->windowTitle().toStdString()), OstranaAllowances());
+        // Named by their numbers as well, so that the allowances of the zoom windows hold here.
+        const int numbers[2] = {scope ? int(kWinZoomS) : int(kPanelZoomR), scope ? int(kWinZoomInfoS) : int(kPanelZoomInfoR)};
+        for (int i = 0; i < 2; ++i)
+            if (QWidget* w = FenPrinc[numbers[i]] > 0 ? view.PanelWidget(FenPrinc[numbers[i]]) : nullptr)
+                velmora_test::ExpectWholeLayout(*w, Name("capture, panel " + std::to_string(numbers[i]) + " \"" +
+                                                         w->windowTitle().toStdString() + "\""),
+                                                OstranaAllowances());
+        if (scope)
+            ExpectClearOfTheZoomGraphs(zoom);
         cvi::OperateCommit(info, kZiExport);
         const int excel = FenPrinc[kPanelExcel];
         EXPECT_GT(excel, 0) << Name("the export panel") << " did not open";
@@ -260,6 +267,28 @@ protected:
         else
             ClosePanelZoomR();
         view.Sync();
+    }
+
+    // The scope zoom window's graphs carry markers and read-outs (allowed above), but the
+    // channels' check boxes, the scroll buttons left of the memory graph and the s/div line
+    // between the graphs lie clear of both.
+    void ExpectClearOfTheZoomGraphs(int zoom)
+    {
+        auto rect = [zoom](int c) {
+            int top = 0, left = 0, height = 0, width = 0;
+            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_TOP, top);
+            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_LEFT, left);
+            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_HEIGHT, height);
+            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_WIDTH, width);
+            return QRect(left, top, width, height);
+        };
+        const QRect memory = rect(kZsGraphMem), graph = rect(kZsGraphZoom);
+        for (int c : {kZsCheck[0], kZsCheck[1], kZsCheck[2], kZsCheck[3], int(kZsCoarseLeft), int(kZsFineLeft)})
+            EXPECT_FALSE(rect(c).intersects(memory) || rect(c).intersects(graph))
+                << Name("the scope zoom window") << ": control " << c << " lies on a graph";
+        EXPECT_FALSE(rect(kZsBdtMem).intersects(graph))
+            << Name("the scope zoom window") << ": the s/div line lies under the zoom graph's top by "
+            << rect(kZsBdtMem).intersected(graph).height() << " px";
     }
 
     // Every shown top-level window: its own layout, then the windows that cover one another.
