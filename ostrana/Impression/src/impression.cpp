@@ -59,7 +59,7 @@ void BuildPanel(int p)
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Print"));
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 300);
     cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 440);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrTextWindows, "", 10, 10);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrTextWindows, "", 8, 10);
     cvi::SetCtrlAttribute(p, kPrTextWindows, cvi::ATTR_WIDTH, 260);
     static const char* const labels[5] = {"Control panel", "Waveform panel", "XY graph", "FFT graph",
                                           "Automatic measurements"};
@@ -70,10 +70,10 @@ void BuildPanel(int p)
         if (k >= 2)
             cvi::SetCtrlAttribute(p, kPrChoice1 + k, cvi::ATTR_DIMMED, 1);
     }
-    // The orientation switch: on is portrait (the text above), off landscape (below).
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrPortrait, "", 40, 290);
+    // The orientation switch: on is portrait (the text right above), off landscape (right below).
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrPortrait, "", 36, 290);
     cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kPrOrientation, "", 60, 300);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrLandscape, "", 80, 290);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrLandscape, "", 84, 290);
     for (int c : {int(kPrPortrait), int(kPrLandscape)})
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 120);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kPrTextPrinter, "", 156, 10);

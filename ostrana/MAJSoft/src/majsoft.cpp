@@ -396,7 +396,7 @@ void BuildPanelMAJ(int p)
     cvi::NewCtrl(p, cvi::CtrlKind::String, kMajFichier, "", 30, 20);
     cvi::SetCtrlAttribute(p, kMajFichier, cvi::ATTR_WIDTH, 330);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kMajParcourir, "", 28, 360);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kMajEstimation, "", 62, 20);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kMajEstimation, "", 60, 20);
     cvi::SetCtrlAttribute(p, kMajEstimation, cvi::ATTR_WIDTH, 420);
     for (int i = 0; i < 4; ++i) {
         cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kMajLed1 + i, "", 84 + 24 * i, 20);
@@ -409,6 +409,7 @@ void BuildPanelMAJ(int p)
     cvi::SetCtrlAttribute(p, kMajBarre, cvi::ATTR_WIDTH, 330);
     cvi::SetCtrlAttribute(p, kMajBarre, cvi::ATTR_MIN_VALUE, 0.0);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kMajChrono, "00:00", 222, 370);
+    cvi::SetCtrlAttribute(p, kMajChrono, cvi::ATTR_WIDTH, 70);
     cvi::NewCtrl(p, cvi::CtrlKind::Timer, kMajTimer, "", 0, 0);
     cvi::SetCtrlAttribute(p, kMajTimer, cvi::ATTR_INTERVAL, kMajTimerInterval);
     cvi::SetCtrlAttribute(p, kMajTimer, cvi::ATTR_ENABLED, 0);
@@ -425,12 +426,8 @@ void BuildPanelMAJ(int p)
 
 void RegisterPanelMAJ()
 {
-    static const bool done = [] {
-        cvi::RegisterPanelResource(kPanelMAJ, BuildPanelMAJ);
-        cvi::BindCtrlCallback("UpgradeAppareil", UpgradeAppareil);
-        return true;
-    }();
-    (void)done;
+    cvi::RegisterPanelResource(kPanelMAJ, BuildPanelMAJ);
+    cvi::BindCtrlCallback("UpgradeAppareil", UpgradeAppareil);
 }
 
 int CreatePanelMAJ()
@@ -442,8 +439,11 @@ int CreatePanelMAJ()
     MajParts().FenPrinc[kPanelMAJ] = p;
     ChangeLanguePanelMAJ(p);
     int left = 0;
+    const int width = LargeurTexte(Texte(TrouverMAJ));
     cvi::GetCtrlAttribute(p, kMajTrouver, cvi::ATTR_LEFT, left);
-    cvi::SetCtrlAttribute(p, kMajSite, cvi::ATTR_LEFT, left + LargeurTexte(Texte(TrouverMAJ)) + kMajSiteGap);
+    // The text's box as wide as the text, with 2 px for a glyph's ink rounded past its advance.
+    cvi::SetCtrlAttribute(p, kMajTrouver, cvi::ATTR_WIDTH, width + 2);
+    cvi::SetCtrlAttribute(p, kMajSite, cvi::ATTR_LEFT, left + width + kMajSiteGap);
     cvi::SetCtrlVal(p, kMajFichier, MajParts().DernierFichier());
     cvi::SetCtrlVal(p, kMajChrono, std::string("00:00"));
     return p;

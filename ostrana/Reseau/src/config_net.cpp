@@ -83,7 +83,8 @@ void BuildNet(int p)
     cvi::SetCtrlAttribute(p, kNetAdressesPC, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kNetAdressesPC, cvi::ATTR_WIDTH, 380);
     cvi::SetCtrlAttribute(p, kNetAdressesPC, cvi::ATTR_HEIGHT, 45);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, kNetOK, "OK", 260, 220);
+    // OK ends 10 px before the close button.
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, kNetOK, "OK", 260, 200);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kNetFermer, "__Cancel", 260, 310);
     for (int c : {kNetAvance, kNetOK, kNetFermer})
         cvi::InstallCtrlCallback(p, c, "ConfigNet");

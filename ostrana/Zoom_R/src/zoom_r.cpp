@@ -132,6 +132,8 @@ void BuildZoomR(int p)
     cvi::SetCtrlAttribute(p, kZRCapture, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kZRCapture, cvi::ATTR_MAX_VALUE, 100.0);
     cvi::SetCtrlAttribute(p, kZRCapture, cvi::ATTR_WIDTH, 40);
+    // It sits on the start and end texts' line under the zoom graph: the 17 px to the foot.
+    cvi::SetCtrlAttribute(p, kZRCapture, cvi::ATTR_HEIGHT, 17);
     // The read-out column: labels on the left, dates, day counts and times beside them.
     cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kZRReadoutFrame, "", 83, 1);
     cvi::SetCtrlAttribute(p, kZRReadoutFrame, cvi::ATTR_WIDTH, 127);

@@ -440,7 +440,9 @@ void zs::LayoutZS(int p)
     for (int c : {int(kZsZoomIn), int(kZsZoomOut), int(kZsWhole)})
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_LEFT, right + 24);
 
-    const int under = int(z.HauteurGrapheMem) + 4;
+    // The s/div line under the memory graph: its 14 px end at the zoom graph's top, the first
+    // row on the memory graph's empty bottom margin (4 px lower it lay under the zoom graph).
+    const int under = z.HautGrapheZoom - 14;
     Place(p, kZsBdtMem, under, (W - 100) / 2);
     const int m[4] = {1, 3, 7, 9};
     for (int k = 0; k < 4; ++k)

@@ -88,7 +88,8 @@ void AffichageTracesZS()
     // Trigger position: at sample -RetardTrigZoom.
     const int t = -z.RetardTrigZoom;
     const int wm = int(z.LargeurGrapheMem), wz = int(z.LargeurGrapheZoom);
-    Place(p, kZsTrigPosMem, z.HautGrapheMem - 3,
+    // 3 px above the memory graph, but no higher than the window's top.
+    Place(p, kZsTrigPosMem, std::max(z.HautGrapheMem - 3, 0),
           z.GaucheGrapheMem + 3 + int(std::int64_t(t) * (wm - 26) / kZsSamples) + 1);
     int left;
     if (t > z.FinZoom) {

@@ -51,6 +51,14 @@ void Graph(int p, int c, int top, int left, int height, int width, int marginX, 
     cvi::InstallCtrlCallback(p, c, callback);
 }
 
+// A frame round a group of the cursor read-out column: its four lines of 14 px, 120 px wide
+// from 4 px in, within the column's width and the pitch of the groups.
+void Enclose(int p, int c)
+{
+    cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, kZsCursorWidth);
+    cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 58);
+}
+
 } // namespace
 
 void BuildZoomS(int p)
@@ -70,15 +78,21 @@ void BuildZoomS(int p)
     cvi::SetGraphAttribute(p, kZsGraphMem, cvi::ATTR_GRID_COLOR, 0xC8C8C8);
     Graph(p, kZsGraphZoom, 81, 0, 345, 414, 13, 10, "ReglageZS");
 
-    NewButton(p, kZsCoarseLeft, "<<", 4, 2, "ControleZoomS");
-    NewButton(p, kZsFineLeft, "<", 36, 2, "ControleZoomS");
-    NewButton(p, kZsCoarseRight, ">>", 4, 362, "ControleZoomS");
+    // Left of the memory graph: the left scroll buttons, narrow, then the channels' check boxes.
+    NewButton(p, kZsCoarseLeft, "\u00AB", 4, 0, "ControleZoomS");  // a guillemet: "<<" needs a wider button
+    NewButton(p, kZsFineLeft, "<", 36, 0, "ControleZoomS");
+    for (int c : {int(kZsCoarseLeft), int(kZsFineLeft)})
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 16);
+    NewButton(p, kZsCoarseRight, "\u00BB", 4, 362, "ControleZoomS");
     NewButton(p, kZsFineRight, ">", 36, 362, "ControleZoomS");
     NewButton(p, kZsZoomIn, "+", 0, 387, "ControleZoomS");
     NewButton(p, kZsZoomOut, "-", 24, 387, "ControleZoomS");
     NewButton(p, kZsWhole, "[ ]", 48, 387, "ControleZoomS");
     for (int k = 0; k < 4; ++k) {
-        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kZsCheck[k], std::to_string(k + 1), 17 * k, 25);
+        // Wide enough for the box and "M".
+        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kZsCheck[k], std::to_string(k + 1), 17 * k, 16);
+        cvi::SetCtrlAttribute(p, kZsCheck[k], cvi::ATTR_WIDTH, 31);
+        cvi::SetCtrlAttribute(p, kZsCheck[k], cvi::ATTR_HEIGHT, 17);
         cvi::InstallCtrlCallback(p, kZsCheck[k], "ControleZoomS");
         NewText(p, kZsInfo[k], 89, 15, 180);
         NewText(p, kZsMemBdt[k], 72, 60, 70);
@@ -86,6 +100,7 @@ void BuildZoomS(int p)
         NewText(p, kZsMarkerMem[k], 30, 49, 10, std::to_string(k + 1));
         NewText(p, kZsMarkerZoom[k], 250, 0, 10, std::to_string(k + 1));
         cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kZsGroupFrame[k], "", 145 + 60 * k, 0);
+        Enclose(p, kZsGroupFrame[k]);
         NewText(p, kZsGroupTitle[k], 145 + 60 * k, 4, 60, "CH" + std::to_string(k + 1));
         const char* const y[3] = {"Y1 = ...", "Y2 = ...", "dY = ..."};
         for (int i = 0; i < 3; ++i)
@@ -99,6 +114,7 @@ void BuildZoomS(int p)
     NewText(p, kZsTrigLevelMem, 30, 344, 12, "<"); // the whole "<"
     NewText(p, kZsTrigLevelZoom, 250, 398, 12, "<");
     cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kZsReadoutFrame, "", 83, 0);
+    Enclose(p, kZsReadoutFrame);
     NewText(p, kZsX1, 83, 4, 120, "X1 = ");
     NewText(p, kZsX2, 97, 4, 120, "X2 = ");
     NewText(p, kZsDX, 111, 4, 120, "dX = ");

@@ -8,10 +8,13 @@
 #include "layout_check.h"
 #include "modal_answer.h"
 #include "ostrana/affich_defaut.h"
+#include "ostrana/config_net.h"
 #include "ostrana/controle_recorder.h"
 #include "ostrana/controle_scope.h"
 #include "ostrana/excel.h"
+#include "ostrana/impression.h"
 #include "ostrana/langue.h"
+#include "ostrana/majsoft.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/sources_xy.h"
 #include "ostrana/trace.h"
@@ -94,6 +97,7 @@ const velmora_test::LayoutAllowances& OstranaAllowances()
             {"*FFT Trace*", "control 3[6-9]", "the FFT channel markers at the graph's left edge while the cursors are off"},
             {"*panel 39 *", "T", "the trigger marker over the overview's top edge, where the trigger is"},
             {"*Export to EXCEL*", "class:QLineEdit", "the working folder's field scrolls along a path longer than it"},
+            {"*panel 12 *", "class:QLineEdit", "the upgrade file's field scrolls along a path longer than it"},
         },
     };
     return allowed;
@@ -239,8 +243,15 @@ protected:
         if (info <= 0)
             return;
         view.Sync();
-        if (QWidget* w = view.PanelWidget(info))
-            velmora_test::ExpectWholeLayout(*w, Name("capture, " + w->windowTitle().toStdString()), OstranaAllowances());
+        // Named by their numbers as well, so that the allowances of the zoom windows hold here.
+        const int numbers[2] = {scope ? int(kWinZoomS) : int(kPanelZoomR), scope ? int(kWinZoomInfoS) : int(kPanelZoomInfoR)};
+        for (int i = 0; i < 2; ++i)
+            if (QWidget* w = FenPrinc[numbers[i]] > 0 ? view.PanelWidget(FenPrinc[numbers[i]]) : nullptr)
+                velmora_test::ExpectWholeLayout(*w, Name("capture, panel " + std::to_string(numbers[i]) + " \"" +
+                                                         w->windowTitle().toStdString() + "\""),
+                                                OstranaAllowances());
+        if (scope)
+            ExpectClearOfTheZoomGraphs(zoom);
         cvi::OperateCommit(info, kZiExport);
         const int excel = FenPrinc[kPanelExcel];
         EXPECT_GT(excel, 0) << Name("the export panel") << " did not open";
@@ -256,6 +267,28 @@ protected:
         else
             ClosePanelZoomR();
         view.Sync();
+    }
+
+    // The scope zoom window's graphs carry markers and read-outs (allowed above), but the
+    // channels' check boxes, the scroll buttons left of the memory graph and the s/div line
+    // between the graphs lie clear of both.
+    void ExpectClearOfTheZoomGraphs(int zoom)
+    {
+        auto rect = [zoom](int c) {
+            int top = 0, left = 0, height = 0, width = 0;
+            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_TOP, top);
+            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_LEFT, left);
+            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_HEIGHT, height);
+            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_WIDTH, width);
+            return QRect(left, top, width, height);
+        };
+        const QRect memory = rect(kZsGraphMem), graph = rect(kZsGraphZoom);
+        for (int c : {kZsCheck[0], kZsCheck[1], kZsCheck[2], kZsCheck[3], int(kZsCoarseLeft), int(kZsFineLeft)})
+            EXPECT_FALSE(rect(c).intersects(memory) || rect(c).intersects(graph))
+                << Name("the scope zoom window") << ": control " << c << " lies on a graph";
+        EXPECT_FALSE(rect(kZsBdtMem).intersects(graph))
+            << Name("the scope zoom window") << ": the s/div line lies under the zoom graph's top by "
+            << rect(kZsBdtMem).intersected(graph).height() << " px";
     }
 
     // Every shown top-level window: its own layout, then the windows that cover one another.
@@ -326,11 +359,17 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             CheckCapture(view);
         // The program's other panels, each loaded and shown on its own. The export and Wi-Fi
         // panels are registered by their commands: here first.
+        // The firmware, print and network panels are filled by their commands' own loaders (the
+        // support link placed after its text, the printers listed, the addresses shown).
         RegisterPanelExcel();
         RegisterPanelsWifi();
         for (int resource : kOtherPanels) {
-            const int panel = cvi::LoadPanel(0, resource);
-            if (resource == kPanelExcel || resource == kPanelWifi)
+            const int panel = resource == kPanelMAJ     ? CreatePanelMAJ()
+                              : resource == kPanelPrint ? CreatePanelPrint()
+                              : resource == kPanelNet   ? CreatePanelNet()
+                                                        : cvi::LoadPanel(0, resource);
+            if (resource == kPanelExcel || resource == kPanelWifi || resource == kPanelMAJ ||
+                resource == kPanelPrint || resource == kPanelNet)
                 EXPECT_GT(panel, 0) << Name("panel " + std::to_string(resource)) << " did not load";
             if (panel <= 0)
                 continue;
@@ -347,6 +386,8 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
                                                 OstranaAllowances());
             }
             cvi::DiscardPanel(panel);
+            if (FenPrinc[resource] == panel)
+                FenPrinc[resource] = 0;
             view.Sync();
         }
         spine_test::AnswerExitQuestion();
