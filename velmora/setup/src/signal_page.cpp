@@ -340,6 +340,10 @@ void CSignalPage::mouseReleaseEvent(QMouseEvent* e)
 
 void CSignalPage::accept()
 {
+    // OK taken while a name is typed (its shortcut, or Enter outside the editor) keeps the
+    // name: the editor's loss of the focus may come only after the page has closed.
+    if (m_edit->IsShown())
+        CommitNameEdit();
     if (m_lines.FindOversizedLine() >= 0) {
         plat::MessageBox(plat::LoadString(kIdsBusTooWide), plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
         return;

@@ -373,6 +373,34 @@ TEST_F(SignalPageTest, NameEditorCommitsOnEnterAndOnAPressOnAnotherLine)
     EXPECT_FALSE(page.NameEdit()->isVisible());
 }
 
+// OK taken while the editor still has the focus (and its loss of the focus comes late, or
+// never) keeps the typed name.
+TEST_F(SignalPageTest, OkWhileANameIsTypedKeepsTheName)
+{
+    CSignalPage page;
+    page.SetDocument(m_doc.get());
+    page.Initialise();
+    page.OnDeleteAll();
+    page.OnAdd();
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    Drag(&page, QPoint(40, cg::kFirstLineY + 8), {});
+    ASSERT_EQ(page.EditedLine(), 0);
+    ASSERT_TRUE(page.NameEdit()->hasFocus());
+    page.NameEdit()->selectAll();
+    QTest::keyClicks(page.NameEdit(), "SDA");
+    // The window system's focus change has not reached the editor yet.
+    struct NoFocusOut : QObject {
+        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::FocusOut; }
+    } late;
+    page.NameEdit()->installEventFilter(&late);
+    page.accept();
+    page.NameEdit()->removeEventFilter(&late);
+    EXPECT_EQ(page.result(), QDialog::Accepted);
+    EXPECT_EQ(page.GetEntry(0)->GetName(), "SDA");
+}
+
 TEST_F(SignalPageTest, GridPixelsCountRowAndPortHeader)
 {
     CSignalPage page;
