@@ -3,6 +3,7 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
+#include "closed_port.h"
 #include "ostrana_sim_network.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
@@ -132,11 +133,8 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(box.Start({"127.0.0.1", "127.0.0.2"}));
         ASSERT_TRUE(curve.Start(0, false, nullptr));
-        // An address nobody answers at: a port that was free a moment ago.
-        ostranasim::CLoopbackPort closed;
-        ASSERT_TRUE(closed.Start(0, false, nullptr));
+        // An address nobody answers at.
         const int closedPort = closed.Port();
-        closed.Stop();
         const std::string c = std::to_string(curve.Port());
         std::ofstream(remap) << "timeout-scale = 0.1\n"
                              << "TCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" << box.PortOf("127.0.0.1") << "\n"
@@ -248,6 +246,7 @@ protected:
     fs::path remap;
     ostranasim::CAddressedBox box;
     ostranasim::CLoopbackPort curve;
+    velmora_test::ClosedPort closed;
     BoxClock clock{box};
     cvi::ScopedClock scoped{clock};
     Dialogs dialogs;
