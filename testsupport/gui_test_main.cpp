@@ -4,8 +4,10 @@
 #include "test_sandbox.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <gtest/gtest.h>
 #include <clocale>
+#include <filesystem>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +19,13 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        // Qt's own settings (what its file dialogs keep: the sidebar's width, the history, the
+        // view) go to the case's profile too: QSettings fixes its user folder at its first use,
+        // so every later case would read what an earlier case's dialogs left.
+        sandbox.OnEnterCase([](const std::filesystem::path& profile) {
+            for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+                QSettings::setPath(f, QSettings::UserScope, QString::fromStdString(profile.string()));
+        });
         ::testing::InitGoogleTest(&argc, argv);
         // The case's folders go after the guard has closed what the case left open.
         sandbox.InstallCaseFolders();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -57,6 +58,16 @@ public:
         ::setenv("TMPDIR", (m_case / "t").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_case / "c").c_str(), 1);
         ::setenv("VELMORA_CONFIG_DIR", (m_case / "c").c_str(), 1);
+        if (m_onEnterCase)
+            m_onEnterCase(m_case / "c");
+    }
+    // Called with the profile folder of each case from now on (and of the current one now), for
+    // what keeps its own copy of where the profile is.
+    void OnEnterCase(std::function<void(const std::filesystem::path& profile)> f)
+    {
+        m_onEnterCase = std::move(f);
+        if (m_onEnterCase && !m_case.empty())
+            m_onEnterCase(m_case / "c");
     }
     void LeaveCase()
     {
@@ -84,6 +95,7 @@ private:
     std::filesystem::path m_root;
     std::filesystem::path m_case;
     int m_cases = 0;
+    std::function<void(const std::filesystem::path&)> m_onEnterCase;
 };
 
 } // namespace velmora_test

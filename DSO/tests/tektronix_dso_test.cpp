@@ -3,6 +3,7 @@
 // one capture in the host's order with its exact commands, the curve in
 // millivolts, the page's commands by family, and the bad replies (silent scope,
 // short curve, non-numbers, a dropped connection, a slow TCP reply).
+#include "closed_port.h"
 #include "scope_fixture.h"
 
 #include "tektronix_dso.h"
@@ -147,13 +148,9 @@ TEST_F(TektronixTest, TheAutoScanOfASilentSubnetTakesSecondsAndStopsAtTheFirstSc
     ASSERT_EQ(::listen(silent, 512), 0);
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
     const int silentPort = ntohs(a.sin_port);
-    // A port where nothing listens: one the system gave out and took back.
-    const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    a.sin_port = 0;
-    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ::getsockname(closed, reinterpret_cast<sockaddr*>(&a), &len);
-    const int closedPort = ntohs(a.sin_port);
-    ::close(closed);
+    // A port where nothing listens.
+    const velmora_test::ClosedPort closed;
+    const int closedPort = closed.Port();
 
     m_sim = std::make_unique<dsosim::CDsoSim>(dsosim::TektronixModel("TDS 2024"));
     ASSERT_TRUE(m_sim->Start());
@@ -209,7 +206,9 @@ TEST_F(TektronixTest, TheAutoScanOfASilentSubnetTakesSecondsAndStopsAtTheFirstSc
 TEST_F(TektronixTest, AFoundScopeThatDoesNotOpenIsMessage7)
 {
     StartSim("TDS 2024");
+    const int port = m_sim->Port();
     m_sim->Stop();  // listed by the search, but nothing answers at its port any more
+    const velmora_test::ClosedPort gone(port);
     EXPECT_FALSE(m_tek->Open());
     EXPECT_EQ(m_boxes, std::vector<std::string>{"Failed to  open the USBTMC Device."});
     EXPECT_FALSE(Oscilloscopeparamdata().m_bConnected);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bkprecision_dso.h"
+#include "closed_port.h"
 #include "dso_settings.h"
 #include "dso_sim.h"
 #include "fake_visa.h"
@@ -90,7 +91,9 @@ TEST_F(VisaInstrumentTest, AMissingInstrumentEndsInTheModulesMessage)
     CVisaInstrument v;
     ASSERT_TRUE(v.LoadLibrary("visa32"));
     EXPECT_FALSE(v.Open({"GPIB?*INSTR"}, 50)) << "nothing of that kind in the remap";
+    const int port = m_sim.Port();
     m_sim.Stop();
+    const velmora_test::ClosedPort gone(port);
     EXPECT_FALSE(v.Open({"USB0::?*INSTR"}, 50)) << "named in the remap, but nobody answers";
     EXPECT_EQ(m_boxes, (std::vector<std::string>{kNotFound, kUsbtmcFailed}));
     EXPECT_FALSE(v.IsOpen());

@@ -4,6 +4,7 @@
 // on loopback.
 #include <gtest/gtest.h>
 
+#include "closed_port.h"
 #include "dso_sim.h"
 #include "platform/onc_rpc.h"
 #include "platform/visa_io.h"
@@ -57,13 +58,6 @@ private:
     int m_fd = -1;
     int m_port = 0;
 };
-
-// A loopback port where nothing listens (one the system gave out and took back).
-int ClosedPort()
-{
-    CSilentListener taken;
-    return taken.Port();
-}
 
 dsosim::MakerProfile LanScope()
 {
@@ -209,7 +203,9 @@ TEST_F(VisaLanTest, ARefusedLinkOrAMissingInstrumentIsNotFound)
     EXPECT_EQ(Open(m_rm, "TCPIP0::127.0.0.1::inst1::INSTR", VI_NO_LOCK, 2000, &vi), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(m_tek.LanLinksCreated(), 0);
     // With everything gone, neither the core channel nor the raw socket answers.
+    const int port = m_tek.Port(), portMapper = m_tek.PortMapperPort();
     m_tek.Stop();
+    const velmora_test::ClosedPort gone(port), mapperGone(portMapper);
     EXPECT_EQ(Open(m_rm, "TCPIP::127.0.0.1::INSTR", VI_NO_LOCK, 2000, &vi), VI_ERROR_RSRC_NFOUND);
 }
 
@@ -218,13 +214,14 @@ TEST_F(VisaLanTest, ARefusedLinkOrAMissingInstrumentIsNotFound)
 TEST_F(VisaLanTest, WithoutAPortMapperAnInstrFallsBackToTheRawSocket)
 {
     CSilentListener silent;
+    const velmora_test::ClosedPort closed;
     struct Case {
         const char* what;
         int portMapperPort;
         int atLeastMs;  // the open waits this long for the port mapper first
     } cases[] = {
         {"silent", silent.Port(), 250},
-        {"refused", ClosedPort(), 0},
+        {"refused", closed.Port(), 0},
     };
     for (const Case& c : cases) {
         UseRemap(RawLine() + ", portmapper 127.0.0.1:" + std::to_string(c.portMapperPort) + "\n");
@@ -248,7 +245,8 @@ TEST_F(VisaLanTest, WithoutAPortMapperAnInstrFallsBackToTheRawSocket)
 // A name the remap reaches through a pattern (names it lists as they are are always found).
 TEST_F(VisaLanTest, AFindListsAnInstrumentWhosePortMapperOrSocketAnswers)
 {
-    const int nothing = ClosedPort();
+    const velmora_test::ClosedPort closed;
+    const int nothing = closed.Port();
     const std::string scope = std::to_string(m_tek.Port()), mapper = std::to_string(m_tek.PortMapperPort()),
                       none = std::to_string(nothing);
     struct Case {
@@ -373,7 +371,8 @@ TEST(VisaLanWire, CallsAndRepliesAreTheProtocolsWords)
                     coreCalls);
     });
     const fs::path remap = fs::temp_directory_path() / ("visa_lan_wire_" + std::to_string(getpid()) + ".remap");
-    std::ofstream(remap) << "TCPIP::127.0.0.1::INSTR = 127.0.0.1:" << ClosedPort() << ", portmapper 127.0.0.1:"
+    const velmora_test::ClosedPort closed;
+    std::ofstream(remap) << "TCPIP::127.0.0.1::INSTR = 127.0.0.1:" << closed.Port() << ", portmapper 127.0.0.1:"
                          << portMapper.Port() << "\n";
     setenv(kRemapVariable, remap.c_str(), 1);
     ViSession rm = 0, vi = 0;

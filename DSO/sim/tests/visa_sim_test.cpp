@@ -5,6 +5,7 @@
 // and silent, short, chunked, late, garbled and dropped replies.
 #include <gtest/gtest.h>
 
+#include "closed_port.h"
 #include "dso_sim.h"
 #include "platform/visa_io.h"
 #include "platform/visa_library.h"
@@ -254,7 +255,9 @@ TEST_F(VisaSimTest, ADroppedConnectionIsLostAndAClosedSessionIsInvalid)
 TEST_F(VisaSimTest, AMissingInstrumentIsNotFound)
 {
     const std::string resource = m_tek.Resource();
+    const int port = m_tek.Port();
     m_tek.Stop();
+    const velmora_test::ClosedPort gone(port);
     ViSession vi = 0;
     EXPECT_EQ(V().viOpen(m_rm, resource.c_str(), 0, 5000, &vi), VI_ERROR_RSRC_NFOUND);
     EXPECT_EQ(V().viOpen(m_rm, "USB0::0x9999::0x1::X::INSTR", 0, 5000, &vi), VI_ERROR_RSRC_NFOUND);

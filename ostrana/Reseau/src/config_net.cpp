@@ -9,8 +9,10 @@
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace ostrana {
@@ -21,7 +23,8 @@ std::function<bool(std::string&, AdressesPC&)> ListerAdressesPC = RechercheAddIP
 
 namespace {
 
-InstrumentLink g_ownLink;
+// Built again in place by ResetHote, so it stays where those who keep its address look.
+std::optional<InstrumentLink> g_ownLink{std::in_place};
 int g_ownFenPrinc[50] = {};
 char g_ownMac[18] = "";
 std::uint8_t g_ownIP[4] = {};
@@ -198,8 +201,15 @@ HotePanneaux& Hote()
 
 void ResetHote()
 {
+    // The records come back empty: panel handles, addresses and link state a run left would
+    // otherwise pass for those of the next one.
+    g_ownLink.emplace();
+    std::fill(std::begin(g_ownFenPrinc), std::end(g_ownFenPrinc), 0);
+    std::fill(std::begin(g_ownMac), std::end(g_ownMac), '\0');
+    std::fill(std::begin(g_ownIP), std::end(g_ownIP), std::uint8_t{0});
+    g_ownTache = 0;
     g_hote = HotePanneaux{};
-    g_hote.link = &g_ownLink;
+    g_hote.link = &*g_ownLink;
     g_hote.FenPrinc = g_ownFenPrinc;
     g_hote.AdresseMAC = g_ownMac;
     g_hote.OctetsIP = g_ownIP;

@@ -3,6 +3,7 @@
 #include "ostrana/commandes.h"
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
+#include "closed_port.h"
 #include "ostrana_sim_network.h"
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
@@ -57,6 +58,33 @@ TEST(NetAddresses, CompatibleWithAPCAddressInEitherOrder)
     EXPECT_EQ(CompatibleAvecPC(other, mask, pc), 1);
 }
 
+// What one run of the panels left in the host's own records is gone after a reset, and the
+// link is still found where it was.
+TEST(NetHost, ResetEmptiesTheHostsOwnRecords)
+{
+    ResetHote();
+    HotePanneaux& h = Hote();
+    InstrumentLink* const link = h.link;
+    h.FenPrinc[kPanelNet] = 7;
+    std::strcpy(h.AdresseMAC, "00-0A-95-9D-68-16");
+    h.OctetsIP[0] = 192;
+    *h.TacheTraceActivee = 1;
+    link->session = 42;
+    link->DialUSB = 1;
+    std::strcpy(link->RessourceName[0], "TCPIP0::127.0.0.1::23::SOCKET");
+    std::strcpy(link->records.identity->Modele, "OX7104");
+    ResetHote();
+    EXPECT_EQ(h.link, link);
+    EXPECT_EQ(h.FenPrinc[kPanelNet], 0);
+    EXPECT_STREQ(h.AdresseMAC, "");
+    EXPECT_EQ(h.OctetsIP[0], 0);
+    EXPECT_EQ(h.TacheTraceActivee->load(), 0);
+    EXPECT_EQ(link->session, 0u);
+    EXPECT_EQ(link->DialUSB, 0);
+    EXPECT_STREQ(link->RessourceName[0], "");
+    EXPECT_STREQ(link->records.identity->Modele, "NONAME");
+}
+
 class Dialogs : public cvi::IDialogs {
 public:
     int MessageBox(const cvi::MessageBoxRequest& r) override
@@ -105,11 +133,8 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(box.Start({"127.0.0.1", "127.0.0.2"}));
         ASSERT_TRUE(curve.Start(0, false, nullptr));
-        // An address nobody answers at: a port that was free a moment ago.
-        ostranasim::CLoopbackPort closed;
-        ASSERT_TRUE(closed.Start(0, false, nullptr));
+        // An address nobody answers at.
         const int closedPort = closed.Port();
-        closed.Stop();
         const std::string c = std::to_string(curve.Port());
         std::ofstream(remap) << "timeout-scale = 0.1\n"
                              << "TCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" << box.PortOf("127.0.0.1") << "\n"
@@ -221,6 +246,7 @@ protected:
     fs::path remap;
     ostranasim::CAddressedBox box;
     ostranasim::CLoopbackPort curve;
+    velmora_test::ClosedPort closed;
     BoxClock clock{box};
     cvi::ScopedClock scoped{clock};
     Dialogs dialogs;

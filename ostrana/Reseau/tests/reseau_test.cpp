@@ -1,6 +1,7 @@
 #include "ostrana/reseau.h"
 
 #include "ostrana/langue.h"
+#include "closed_port.h"
 #include "ostrana_sim.h"
 #include "ostrana_sim_discovery.h"
 #include "platform/cvi_net.h"
@@ -242,7 +243,9 @@ TEST_F(ReseauSimTest, RawUsbDiscoveryAsksZcIdn)
 {
     ostranasim::CUsbRawDevice device(sim.Instrument());
     plat::visa::SetUsbRawBackend(&device);
+    const int discoveryPort = udp.Port();
     udp.Stop();
+    const velmora_test::ClosedPort silent(discoveryPort, SOCK_DGRAM);
     recherche.ListePing();
     ASSERT_EQ(recherche.usb.size(), 1u);
     EXPECT_EQ(recherche.usb[0].texte, "DQV105x4, v2.07/2014-02-27/HW3, 12345");
@@ -282,7 +285,9 @@ TEST_F(ReseauSimTest, ABridgeTakesTheInstrumentsSerialNumberOnce)
     fake->ponts.push_back({0x10C4, 0xEA60, "0001", bridge.Device()});
     CPontsFaux& ponts = *fake;
     recherche.ponts = std::move(fake);
+    const int discoveryPort = udp.Port();
     udp.Stop();
+    const velmora_test::ClosedPort silent(discoveryPort, SOCK_DGRAM);
     recherche.ListePing();
     ASSERT_EQ(recherche.usb.size(), 1u);
     EXPECT_EQ(recherche.usb[0].texte, "DQV105x4, v2.07/2014-02-27/HW3, 12345");
@@ -304,7 +309,9 @@ TEST_F(ReseauSimTest, ByIdFolderFindsTheBridge)
     fs::create_symlink(bridge.Device(), folder / "usb-Silicon_Labs_CP2102_Bridge_0001-if00-port0");
     fs::create_symlink("/dev/null", folder / "pci-not-a-bridge");
     recherche.ponts = std::make_unique<CPontsParId>(folder.string());
+    const int discoveryPort = udp.Port();
     udp.Stop();
+    const velmora_test::ClosedPort silent(discoveryPort, SOCK_DGRAM);
     recherche.ListePing();
     ASSERT_EQ(recherche.usb.size(), 1u);
     EXPECT_EQ(recherche.usb[0].valeur, 0);

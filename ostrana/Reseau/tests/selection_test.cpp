@@ -2,6 +2,7 @@
 
 #include "ostrana/config_scope.h"
 #include "ostrana/langue.h"
+#include "closed_port.h"
 #include "ostrana_sim.h"
 #include "ostrana_sim_discovery.h"
 #include "platform/cvi_net.h"
@@ -348,7 +349,9 @@ TEST_F(SelectionTest, FailedConnectionsKeepThePanel)
     EXPECT_EQ(dialogs.shown[0], "FILE ERROR / Cannot open the file.");
     // Nothing answers at the port.
     cvi::SetCtrlVal(p, sel::NOM, std::string("Box"));
+    const int commandPort = sim.CommandPort().Port(), curvePort = sim.CurvePort().Port();
     sim.Stop();
+    const velmora_test::ClosedPort commandGone(commandPort), curveGone(curvePort);
     cvi::OperateCommit(p, sel::CONNECTER);
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].rfind("COMMUNICATION ERROR / The attempt to connect to the oscilloscope failed:", 0), 0u);

@@ -3,6 +3,7 @@
 #pragma once
 #include "ostrana/config_scope.h"
 #include "ostrana/dialcom.h"
+#include "ostrana/langue.h"
 #include "ostrana/trace.h"
 #include "ostrana/trace_windows_standin.h"
 
@@ -43,6 +44,9 @@ protected:
         env.FenetreTrace = traceRect;
         env.LangueAppli = &language;
         SetTraceEnvironment(env);
+        // The program's own language, which the dated texts of the recorder read, is the one
+        // it starts in, whatever a case before chose.
+        LangueAppli = 0;
     }
     void TearDown() override
     {

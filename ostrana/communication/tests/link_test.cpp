@@ -1,6 +1,7 @@
 // The instrument link against the simulated box: the opening sequence byte for byte on each
 // link kind, what it fills, its failures, and the recoveries.
 #include "ostrana/communication.h"
+#include "closed_port.h"
 
 #include "ostrana_sim.h"
 #include "platform/cvi_time.h"
@@ -442,10 +443,8 @@ TEST_F(LinkTest, ThreeFailedCurveOpensEndTheLinkAsFailed)
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start(0, -1));  // nothing on the curve port
     UseNetwork(sim);
-    ostranasim::CLoopbackPort closed;
-    ASSERT_TRUE(closed.Start(0, false, nullptr));
+    const velmora_test::ClosedPort closed;
     link.settings.curvePort = closed.Port();
-    closed.Stop();  // a port where nobody listens now
 
     EXPECT_EQ(Connect(), -1);
     EXPECT_EQ(clock.DelaysOf(kRetryPause), 3u) << "a pause after each failed attempt";
@@ -579,7 +578,9 @@ TEST_F(LinkTest, ScrutationHttpReopensTheCurveChannel)
     EXPECT_EQ(tmo, 3000u);
 
     // With the curve port gone it stays closed; CnxHttp is not changed.
+    const int curvePort = sim.CurvePort().Port();
     sim.CurvePort().Stop();
+    const velmora_test::ClosedPort gone(curvePort);
     link.ScrutationHTTP();
     EXPECT_EQ(link.HTTP_session, 0u);
     EXPECT_EQ(link.CnxHttp, 1);

@@ -27,17 +27,21 @@ public:
 
     ViStatus Send(const std::string& bytes, int timeoutMs) override
     {
+        if (m_lost)
+            return VI_ERROR_CONN_LOST;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         const int error = PutAll(m_fd, bytes, deadline, timeoutMs < 0, SendNoSignal);
         if (error == 0)
             return VI_SUCCESS;
         if (error == ETIMEDOUT)
             return VI_ERROR_TMO;
-        return error == EPIPE || error == ECONNRESET ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
+        return error == EPIPE || error == ECONNRESET ? Lost() : VI_ERROR_IO;
     }
 
     ViStatus Receive(std::string& into, int timeoutMs) override
     {
+        if (m_lost)
+            return VI_ERROR_CONN_LOST;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         while (true) {
             if (const ViStatus ready = WaitReadable(m_fd, deadline, timeoutMs < 0); ready != VI_SUCCESS)
@@ -49,15 +53,25 @@ public:
                 return VI_SUCCESS;
             }
             if (n == 0)
-                return VI_ERROR_CONN_LOST;
+                return Lost();
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
-            return errno == ECONNRESET ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
+            return errno == ECONNRESET ? Lost() : VI_ERROR_IO;
         }
     }
 
 private:
+    // Once the peer has closed the connection, every later call fails at once. A write after
+    // its close still goes out, and only the peer's reset, which may come at any time later,
+    // makes a write fail: without this, whether a call after a drop failed would depend on when.
+    ViStatus Lost()
+    {
+        m_lost = true;
+        return VI_ERROR_CONN_LOST;
+    }
+
     int m_fd;
+    bool m_lost = false;
 };
 
 } // namespace

@@ -82,6 +82,8 @@ public:
         }
         return got;
     }
+    // Closes the peer's sending side only: it still takes what comes.
+    void EndSending() { ::shutdown(m_fd, SHUT_WR); }
     void Hang()
     {
         if (m_fd >= 0)
@@ -272,6 +274,24 @@ TEST_F(VisaLinksTest, CompletionCodes)
     // Peer closed.
     peer.Hang();
     EXPECT_EQ(ReadOf(vi, 100).first, VI_ERROR_CONN_LOST);
+    Close(vi);
+}
+
+// Once a read has found the peer's close, the session's writes and reads fail at once,
+// whatever the peer does after (here it still takes bytes, as a socket closed an instant ago
+// does until its reset comes).
+TEST_F(VisaLinksTest, APeersCloseFailsEveryLaterCallOfTheSession)
+{
+    CPeer peer;
+    const ViSession vi = OpenOn(peer.Resource());
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_EQ(WriteOf(vi, "*IDN?\n"), VI_SUCCESS);
+    EXPECT_EQ(peer.Received(6), "*IDN?\n");
+    peer.EndSending();
+    EXPECT_EQ(ReadOf(vi, 100).first, VI_ERROR_CONN_LOST);
+    EXPECT_EQ(WriteOf(vi, "*IDN?\n"), VI_ERROR_CONN_LOST);
+    EXPECT_EQ(ReadOf(vi, 100).first, VI_ERROR_CONN_LOST) << "not the time-out";
+    peer.Hang();
     Close(vi);
 }
 

@@ -22,11 +22,17 @@
 // settings are put back to their defaults afterwards. A fixture that adds
 // to SetUp or TearDown calls these first; one whose module keeps more than
 // its settings block (a ResetSettings of its own) overrides RestoreSettings.
+// Each case starts on the field-kind table the module had before the first
+// case of the program: a decode of another test's bus (random settings in the
+// hostile ones) writes its colours and sizes into it.
 template <class M>
 class ModuleSlotsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        (void)s_initialItems;
+        const std::vector<PacketItemRecord>& initial = InitialItems();
+        std::copy(initial.begin(), initial.end(), m.Items());
         // The field-kind table as the case finds it: settings and decodes write into it.
         m_items.assign(m.Items(), m.Items() + m.GetPacketItemCount());
         i.SetHostIdentity(0x5A5A, 0x1234);
@@ -45,6 +51,26 @@ protected:
     M& m = M::Instance();
     BusModuleInterface& i = m.Interface();
     std::vector<PacketItemRecord> m_items;
+
+private:
+    static std::vector<PacketItemRecord>& InitialItems()
+    {
+        static std::vector<PacketItemRecord> items;
+        return items;
+    }
+    // Taken once the program runs, before its first case.
+    class InitialItemsTaken : public ::testing::Environment {
+    public:
+        void SetUp() override
+        {
+            if (!InitialItems().empty())
+                return;
+            M& module = M::Instance();
+            InitialItems().assign(module.Items(), module.Items() + module.GetPacketItemCount());
+        }
+    };
+    static inline ::testing::Environment* const s_initialItems =
+        ::testing::AddGlobalTestEnvironment(new InitialItemsTaken);
 };
 
 // One row of a served field-kind table as GetPacketItemEx gives it (shown flag 1).

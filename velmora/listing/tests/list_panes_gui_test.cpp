@@ -600,16 +600,22 @@ TEST_F(ListPanes, DoubleClickInTheExpandBoxTogglesTheBus)
     ASSERT_TRUE(bus->IsBus());
     ASSERT_FALSE(bus->IsExpanded());
     const QPoint box(view->ColumnLeft(k) + 9, 29);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    // A double click ends with its button released (QTest's double click alone leaves it held
+    // for every later mouse event of the process).
+    auto doubleClick = [&](QPoint at) {
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    doubleClick(box);
     EXPECT_TRUE(bus->IsExpanded());
     EXPECT_GT(view->Columns()[k].width, CListDataView::kMinColumnWidth);
     EXPECT_TRUE(doc->GetViewItem(view->GetColumnRowIndex(k) + 1)->IsShown());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    doubleClick(box);
     EXPECT_FALSE(bus->IsExpanded());
     EXPECT_EQ(view->Columns()[k].width, CListDataView::kMinColumnWidth);
     EXPECT_FALSE(doc->GetViewItem(view->GetColumnRowIndex(k) + 1)->IsShown());
     // Outside the box nothing toggles.
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(view->ColumnLeft(k) + 9, 45));
+    doubleClick(QPoint(view->ColumnLeft(k) + 9, 45));
     EXPECT_FALSE(bus->IsExpanded());
 }
 

@@ -382,7 +382,12 @@ TEST_F(DecodingRoad, FindTakesADecodedByteAsTheTraceShowsIt)
         std::string typed;  // letters go with Shift held, as a person types capitals
     };
     const std::vector<Typing> cases = {
-        {"double click", [&] { QTest::mouseDClick(min, Qt::LeftButton, {}, min->rect().center()); }, hex},
+        {"double click",
+         [&] {
+             QTest::mouseDClick(min, Qt::LeftButton, {}, min->rect().center());
+             QTest::mouseRelease(min, Qt::LeftButton, {}, min->rect().center());
+         },
+         hex},
         {"Ctrl+A", [&] { QTest::keyClick(min, Qt::Key_A, Qt::ControlModifier); }, "0X" + std::string(hex)},
     };
     for (const Typing& t : cases) {

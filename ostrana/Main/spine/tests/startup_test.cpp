@@ -11,6 +11,7 @@
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_window.h"
 #include "ostrana/trace_files.h"
+#include "closed_port.h"
 #include "ostrana_sim.h"
 
 #include <utime.h>
@@ -314,12 +315,9 @@ TEST_F(Startup, IpTheAnalyserModeShowsItsPanelAndWindowAndGoesBackToTheScope)
 TEST_F(Startup, IpFailuresEndAfterTheirMessage)
 {
     // Nothing listens on the address.
-    {
-        ostranasim::COstranaSim sim;
-        ASSERT_TRUE(sim.Start());
-        RemapToBox(sim);
-        sim.Stop();
-    }
+    const velmora_test::ClosedPort command, curve;
+    WriteFile(remap, "timeout-scale = 0.1\nTCPIP0::127.0.0.1::23::SOCKET = 127.0.0.1:" + std::to_string(command.Port()) +
+                         "\nTCPIP0::127.0.0.1::80::SOCKET = 127.0.0.1:" + std::to_string(curve.Port()) + "\n");
     EXPECT_EQ(Run({"-ip", "127.0.0.1"}), 1);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().rfind("COMMUNICATION ERROR|The attempt to connect to the oscilloscope failed:", 0), 0u);

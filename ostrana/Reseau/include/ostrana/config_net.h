@@ -35,7 +35,7 @@ struct HotePanneaux {
     std::function<void()> TestPing;
 };
 HotePanneaux& Hote();
-// Puts the host's own records and do-nothing members back.
+// Puts the host's own records, emptied, and do-nothing members back.
 void ResetHote();
 class CSelection;
 // Points the host at the selection panel: its link, panel table and `Setup`, its panel,

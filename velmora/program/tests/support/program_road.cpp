@@ -516,8 +516,11 @@ void ProgramRoad::ClickWave(QPoint at, Qt::MouseButton button)
 void ProgramRoad::DoubleClickWave(QPoint at)
 {
     if (CWaveView* view = WaveViewOf()) {
+        // Press, release, the second press, its release: QTest's double click alone leaves the
+        // button held for every later mouse event of the process.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 }
 
