@@ -155,15 +155,19 @@ TEST_F(RecorderMode, TheFaultListFillsDuringTheRunWithThePcsTimes)
         cvi::OperateSetValue(panel, kRecTypeTrig, 2);  // "Greater than"
         cvi::OperateSetValue(panel, kRecNiveau1, 19.0);  // mV at 50 mV/div
         cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.capture100);
+        // The ten-fault item and four faults; the list ends with the ten-fault item. Both are
+        // read in one look, as the display's pass may be refilling the list in between.
         WaitFor([&] {
             cvi::GetNumListItems(window, kDefautList, listed);
-            return listed >= 5;  // the ten-fault item and four faults
+            firstRow.clear();
+            if (listed >= 5)
+                cvi::GetLabelFromIndex(window, kDefautList, listed - 2, firstRow);
+            return listed >= 5 && !firstRow.empty();
         });
         running = sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) { return r.running.value_or(false); }) &&
                   data[ArretAcquisition] == 0;
         for (int i = 0; i < 4; ++i)
             times[i] = Defaut.HeureDefaut[i];
-        cvi::GetLabelFromIndex(window, kDefautList, listed - 2, firstRow);  // the list ends with the ten-fault item
         sent = sim.Instrument().Commands();
         ToutFermer(0);
         cvi::QuitUserInterface(0);
