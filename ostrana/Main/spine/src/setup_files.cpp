@@ -167,14 +167,18 @@ void SetupDefaults()
     data[VoieActive[1]] = 1;
     Fenetre (&w)[7] = Setup.Fenetres;
     w[0].top = 30, w[0].left = 5;
-    // The trace and FFT windows below the main window (its tallest mode panel ends above 490),
-    // so that at their first places they cover none of its controls; side by side, they share
-    // the screen's width and the height left below it, and are never smaller than 540 x 380.
-    constexpr int kBelowMain = 490, kSide = 5, kGap = 10, kFrameBottom = 40;
-    const int width = std::max(540, (LargMonitor - 2 * kSide - kGap) / 2);
-    const int height = std::max(380, HautMonitor - kBelowMain - kFrameBottom);
-    w[1] = {kBelowMain, kSide, height, width};
-    w[2] = {kBelowMain, kSide + width + kGap, height, width};
+    // The trace and FFT windows below the main window, so that at their first places they cover
+    // none of its controls: where the screen has room, below it at its tallest (grown for the
+    // FFT rows), so that ticking FFT covers no title bar either; else below its tallest mode
+    // panel. Side by side, they share the screen's width and the height left below it, and are
+    // never smaller than 540 x 380.
+    constexpr int kBelowMain = 490, kBelowMainWithFft = 555, kSide = 5, kGap = 10, kFrameBottom = 40;
+    constexpr int kLeastWidth = 540, kLeastHeight = 380;
+    const int below = std::clamp(HautMonitor - kFrameBottom - kLeastHeight, kBelowMain, kBelowMainWithFft);
+    const int width = std::max(kLeastWidth, (LargMonitor - 2 * kSide - kGap) / 2);
+    const int height = std::max(kLeastHeight, HautMonitor - below - kFrameBottom);
+    w[1] = {below, kSide, height, width};
+    w[2] = {below, kSide + width + kGap, height, width};
     w[3] = {520, 25, 360, 440};
     w[4] = {390, 5, 464, 440};
     w[5].top = 440, w[5].left = 450;

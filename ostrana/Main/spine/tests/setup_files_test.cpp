@@ -251,7 +251,7 @@ TEST_F(SetupFiles, AMissingIniGivesTheDefaultsAndTheFlagSkipsTheFile)
     EXPECT_EQ(std::string(ostrana::Setup.RepFonction), dir.string() + "/FCT");
     EXPECT_EQ(std::string(ostrana::Setup.RepTrace), dir.string());
     EXPECT_EQ(ostrana::Setup.LiaisonUSB, 0);
-    EXPECT_EQ(ostrana::Setup.Fenetres[1].top, 490);
+    EXPECT_EQ(ostrana::Setup.Fenetres[1].top, 555);  // below the main window with the FFT rows (1920 x 1080)
     EXPECT_EQ(ostrana::Setup.Fenetres[1].left, 5);
     EXPECT_EQ(ostrana::Setup.Fenetres[4].height, 464);
     EXPECT_EQ(ostrana::Setup.Fenetres[6].left, LargMonitor - 210);
@@ -275,13 +275,16 @@ TEST_F(SetupFiles, AMissingIniGivesTheDefaultsAndTheFlagSkipsTheFile)
 // share the screen's width and the height left below it, and keep a least size on small screens.
 TEST_F(SetupFiles, TheDefaultTraceWindowsFillTheScreenBelowTheMainWindow)
 {
+    // Where the screen has room, below the main window grown for the FFT rows (it ends above
+    // 555 then); else below its tallest mode panel.
     struct Screen {
         int width, height;
-        int traceWidth, traceHeight;
+        int traceTop, traceWidth, traceHeight;
     } const screens[] = {
-        {1600, 1000, 790, 470},
-        {1920, 1080, 950, 550},
-        {1024, 768, 540, 380},
+        {1600, 1000, 555, 790, 405},
+        {1920, 1080, 555, 950, 485},
+        {1280, 960, 540, 630, 380},
+        {1024, 768, 490, 540, 380},
     };
     for (const Screen& sc : screens) {
         LargMonitor = sc.width;
@@ -291,7 +294,7 @@ TEST_F(SetupFiles, TheDefaultTraceWindowsFillTheScreenBelowTheMainWindow)
         const std::string at = std::to_string(sc.width) + "x" + std::to_string(sc.height);
         EXPECT_EQ(trace.width, sc.traceWidth) << at;
         EXPECT_EQ(trace.height, sc.traceHeight) << at;
-        EXPECT_EQ(trace.top, 490) << at;
+        EXPECT_EQ(trace.top, sc.traceTop) << at;
         EXPECT_EQ(fft.top, trace.top) << at;
         EXPECT_EQ(fft.width, trace.width) << at;
         EXPECT_EQ(fft.height, trace.height) << at;
