@@ -64,6 +64,20 @@ protected:
         cvi::ResetGraphs();
         ScopePanelTest::TearDown();
     }
+    // The trace window with CH1 alone at 1 V/div, no offset; the window's panel (0: none).
+    int ChannelOneTrace()
+    {
+        data[VoieActive[0]] = 1;
+        data[Sensibilite[0]] = 8;  // 1 V/div
+        data[Sonde[0]] = 1;
+        data[Decadrage[0]] = 0;
+        data[ModeAppareil] = 0;
+        data[BaseDeTemps] = data[BaseDeTempsAcquisition] = 18;
+        Build();
+        const int p = CreatePanelTrace();
+        DataTrace.MasqueVoies = 0x1;
+        return p;
+    }
     // The offset the box last heard for CH1, or NaN.
     double BoxOffset()
     {
@@ -84,16 +98,8 @@ protected:
 
 TEST_F(ScopeToolsView, DraggingTheChannelOneMarkerMovesTheChannel)
 {
-    data[VoieActive[0]] = 1;
-    data[Sensibilite[0]] = 8;  // 1 V/div
-    data[Sonde[0]] = 1;
-    data[Decadrage[0]] = 0;
-    data[ModeAppareil] = 0;
-    data[BaseDeTemps] = data[BaseDeTempsAcquisition] = 18;
-    Build();
-    const int p = CreatePanelTrace();
+    const int p = ChannelOneTrace();
     ASSERT_GT(p, 0);
-    DataTrace.MasqueVoies = 0x1;
     AfficheRepere();
     view->Sync();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->PanelWidget(p)));
@@ -137,15 +143,8 @@ TEST_F(ScopeToolsView, DraggingTheChannelOneMarkerMovesTheChannel)
 // the window puts it (the widget under that point), as a person's does, and moves the channel.
 TEST_F(ScopeToolsView, TheMarkerMovesTheChannelFromWhereverAPersonTakesHoldOfIt)
 {
-    data[VoieActive[0]] = 1;
-    data[Sensibilite[0]] = 8;  // 1 V/div
-    data[Sonde[0]] = 1;
-    data[ModeAppareil] = 0;
-    data[BaseDeTemps] = data[BaseDeTempsAcquisition] = 18;
-    Build();
-    const int p = CreatePanelTrace();
+    const int p = ChannelOneTrace();
     ASSERT_GT(p, 0);
-    DataTrace.MasqueVoies = 0x1;
     view->Sync();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->PanelWidget(p)));
     int h = 0;
