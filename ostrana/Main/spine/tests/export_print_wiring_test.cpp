@@ -27,6 +27,22 @@ namespace {
 
 using ExportPrintWiring = SpineTest;
 
+// Tools > Export to EXCEL... (it captures and opens the zoom window first): the export panel,
+// 0 when none came.
+int OpenTheExport()
+{
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().UtilExcel);
+    return FenPrinc[kPanelExcel];
+}
+
+// Launch and Export on the export panel: the message it ends with.
+void RunTheExport(int excel, std::string& message)
+{
+    cvi::OperateCommit(excel, kExLaunch);
+    cvi::OperateCommit(excel, kExExport);
+    cvi::GetCtrlVal(excel, kExMessage, message);
+}
+
 TEST_F(ExportPrintWiring, TheRecorderZoomWindowExportsAWorkbookAndOpensThePrintPanel)
 {
     WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n" + dir.string() + "\r\n\r\n");
@@ -105,15 +121,12 @@ TEST_F(ExportPrintWiring, TheScopeToolsMenuCapturesAndExportsTheZoomedSpan)
         if (started)
             return;
         started = true;
-        cvi::OperateMenu(MenuScope().menuBar, MenuScope().UtilExcel);
+        excel = OpenTheExport();
         zoom = PanelZoomS();
-        excel = FenPrinc[kPanelExcel];
         if (excel > 0) {
             first = Zoom_S.DebutZoom;
             last = Zoom_S.FinZoom;
-            cvi::OperateCommit(excel, kExLaunch);
-            cvi::OperateCommit(excel, kExExport);
-            cvi::GetCtrlVal(excel, kExMessage, message);
+            RunTheExport(excel, message);
         }
         ToutFermer(0);
         cvi::QuitUserInterface(0);
@@ -206,13 +219,9 @@ TEST_F(ExportPrintWiring, AFormulaTypedIntoMath3IsDrawnAndExported)
             const auto [worst, span] = difference();
             return worst <= 4 && span > 2 * 32768;
         });
-        cvi::OperateMenu(MenuScope().menuBar, MenuScope().UtilExcel);
-        excel = FenPrinc[kPanelExcel];
-        if (excel > 0) {
-            cvi::OperateCommit(excel, kExLaunch);
-            cvi::OperateCommit(excel, kExExport);
-            cvi::GetCtrlVal(excel, kExMessage, message);
-        }
+        excel = OpenTheExport();
+        if (excel > 0)
+            RunTheExport(excel, message);
         ToutFermer(0);
         cvi::QuitUserInterface(0);
     });

@@ -34,21 +34,13 @@ using namespace spine_test;
 
 namespace {
 
-class RecorderMode : public SpineTest {
+class RecorderMode : public SpineBoxTest {
 protected:
-    void SetUp() override
-    {
-        SpineTest::SetUp();
-        WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n\r\n\r\n");
-        ASSERT_TRUE(sim.Start());
-        RemapToBox(sim);
-    }
     int Run()
     {
         const char* argv[] = {"ostrana", "-ip", "127.0.0.1"};
         return OstranaMain(3, argv);
     }
-    ostranasim::COstranaSim sim;
 };
 
 TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
