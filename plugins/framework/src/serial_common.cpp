@@ -3,7 +3,6 @@
 
 #include "busmodule/time_text.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,19 +21,13 @@ std::string FormatFrequencyText(double hz)
         hz *= 0.001;
         ++divisions;
     }
-    char buffer[64];
-    plat::SnprintfC(buffer, sizeof buffer, "%0.3f", hz);
-    std::string t = buffer;
+    // Any length: a fixed buffer would cut the digits of a large value. "%f"
+    // writes a digit before the point, so a leading point never shows.
+    std::string t = plat::FormatC("%0.3f", hz);
     if (t.find('.') != std::string::npos) {
-        while (!t.empty() && t.back() == '0')
-            t.pop_back();
-        if (!t.empty() && t.back() == '.')
-            t.pop_back();
+        const size_t last = t.find_last_not_of('0');
+        t.resize(t[last] == '.' ? last : last + 1);
     }
-    while (t.size() > 1 && t[0] == '0' && t[1] != '.')
-        t.erase(0, 1);
-    if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '-'))
-        t.insert(0, "0");
     return t + kFrequencyUnits[divisions];
 }
 

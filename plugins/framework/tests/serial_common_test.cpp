@@ -16,6 +16,10 @@ TEST(SerialTexts, FrequencyTextWithUnit)
     };
     for (const auto& [hz, text] : cases)
         EXPECT_EQ(FormatFrequencyText(hz), text) << hz;
+    // A value of 65 digits keeps them all (a fixed buffer cut it to 63).
+    const std::string large = FormatFrequencyText(1e73);
+    EXPECT_EQ(large.size(), 65u + 3) << large;
+    EXPECT_EQ(large.substr(large.size() - 3), "GHz");
 }
 
 TEST(SerialTexts, TimeTextsByUnitSuffix)
@@ -64,8 +68,9 @@ TEST(SerialTexts, TimeTextsNeverRefused)
         double s = -1;
         const bool inRange = c.number * c.factor >= -1.0 && c.number * c.factor <= 1.0;
         EXPECT_EQ(ParseTimeText(c.text, 50, -1.0, 1.0, &s), inRange);
-        if (inRange)
+        if (inRange) {
             EXPECT_EQ(s, c.number * c.factor);
+        }
     }
 }
 
