@@ -578,10 +578,10 @@ std::vector<Rec> FromStartAt(const std::vector<Rec>& r, uint32_t pos, uint32_t s
 } // namespace
 
 // A fully loaded bus (three bits between frames) read at low and fractional
-// rates, the sender's clock up to 1 % off and at any phase: every field of
-// every frame, each record within a sample of the field's start (a quarter
-// bit above seven samples a bit, where the grid may drift by that much
-// between two edges to dominant).
+// rates, the sender's clock 1 % slow and 1 % fast and at any phase: every
+// field of every frame, each record within a sample and the clock's drift
+// over ten bits of the field's start (a quarter bit above seven samples a
+// bit, where the grid may drift by that much between two edges to dominant).
 TEST_F(CanDecode, EveryFrameAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
@@ -600,7 +600,10 @@ TEST_F(CanDecode, EveryFrameAtLowRatesWithTheSendersClockOff)
             AppendFrame(g, from, f, {}, want);
             g.Idle(3);
         }
-        const uint32_t slack = std::max<uint32_t>(1, static_cast<uint32_t>(rc.samplesPerBit / 4));
+        // A record lies on the bit grid of the last resynchronising edge, which
+        // can lie ten bits back: a sample of rounding and the clock's drift since.
+        const double drift = 10 * rc.samplesPerBit * std::fabs(rc.clock.offset);
+        const uint32_t slack = static_cast<uint32_t>(std::max(1 + std::ceil(drift), rc.samplesPerBit / 4));
         EXPECT_EQ(testsignals::FirstDifference(Run(g.Finish(g.Position() + 20)), want, slack), "");
     }
 }

@@ -339,17 +339,14 @@ TEST_F(DmxDecode, HostileInputEndsWithinTheLimit)
     }
 }
 
-// Packets read at low and fractional rates, the sender's clock up to 1 % off
-// and at any phase, with and without parity: every field as sent, in order,
-// and no mark between slots sent back to back. Where a bit is a whole number
-// of samples a mark of one sample counts, so there the sender is fast or on
-// time, not slow.
+// Packets read at low and fractional rates, the sender's clock 2 % slow and
+// 2 % fast (what a transmitter may be off) and at any phase, with and without
+// parity: every field as sent, in order, and no mark between slots sent back
+// to back.
 TEST_F(DmxDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (testsignals::RateCase rc : testsignals::RateTable(143)) {
-        if (rc.samplesPerBit == std::round(rc.samplesPerBit))
-            rc.clock.offset = std::fabs(rc.clock.offset);
+    for (const testsignals::RateCase& rc : testsignals::RateTable(143, false, 0.02)) {
         for (const int parity : {2, 1}) {
             SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                               << ", phase " << rc.clock.phase << ", parity " << parity);
@@ -370,6 +367,39 @@ TEST_F(DmxDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
             want.push_back({e2.breakEdge, UK, 0});
             AddPacket(want, e2, line, 0xCC, {0x42, 0x17}, MT, UK);
             EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))), testsignals::KindsAndValues(want));
+        }
+    }
+}
+
+// At the sampling rates offered for 250 kbit/s, whole-number bit times among
+// them, 24 slots sent back to back by a transmitter on time or up to 2 % slow
+// or fast leave no mark between slots, and slots a bit apart leave one each.
+TEST_F(DmxDecode, BackToBackSlotsAtTheSamplingRatesForSlowAndFastSenders)
+{
+    std::mt19937 rng(145);
+    std::vector<uint8_t> data(24);
+    for (uint8_t& d : data)
+        d = static_cast<uint8_t>(rng());
+    for (const double rate : {1e6, 2e6, 2.5e6, 10e6, 3.3e6}) {
+        for (const double offset : {0.0, -0.001, 0.001, -0.005, 0.005, -0.01, 0.01, -0.02, 0.02}) {
+            for (const double phase : {0.0, 0.5, 0.9}) {
+                const DmxLine line{rate, 250e3, 2, false, {offset, phase}};
+                SCOPED_TRACE(::testing::Message() << rate << " Hz, clock " << offset << ", phase " << phase);
+                m.ResetSettings();
+                DmxSignal g(line);
+                g.IdleBits(10);
+                const DmxPacketEdges e1 = g.Packet(0x00, data, 22, 3, 0);
+                g.IdleBits(5);
+                const DmxPacketEdges e2 = g.Packet(0x00, {0x42, 0x17, 0x99}, 22, 3, 1);
+                g.IdleBits(20);
+                Configure(line);
+                std::vector<Rec> want = {{0, UK, 0}};
+                AddPacket(want, e1, line, 0x00, data, UK, MT);
+                want.push_back({e2.breakEdge, UK, 0});
+                AddPacket(want, e2, line, 0x00, {0x42, 0x17, 0x99}, MT, UK);
+                EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))),
+                          testsignals::KindsAndValues(want));
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "busmodule/time_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -49,9 +50,24 @@ uint32_t IdleSampleCount(double samples, uint32_t limit)
     return samples >= static_cast<double>(limit) ? limit : static_cast<uint32_t>(samples);
 }
 
-double CharacterRounding(double samplesPerBit, int bits)
+double CharacterSlack(double samplesPerBit, int bits, double clockAllowance)
 {
-    if (std::fabs(samplesPerBit - std::round(samplesPerBit)) < 1e-9)
-        return 0.0;
-    return 1.0 + 0.01 * bits * samplesPerBit;
+    // A clock slow by a part of its rate stretches each bit by a / (1 - a).
+    return bits * samplesPerBit * clockAllowance / (1.0 - clockAllowance) + 1.0;
+}
+
+int64_t BitSampleOffset(double samplesPerBit, int bit, double samplePoint, double clockAllowance)
+{
+    // Far past any capture (a bit time from a damaged block), yet room to add a position to.
+    constexpr double kFar = 4.0e18;
+    const double at = std::trunc((bit + samplePoint) * samplesPerBit);
+    if (!(at < kFar && at > -kFar))
+        return at < 0 ? -static_cast<int64_t>(kFar) : static_cast<int64_t>(kFar);
+    // The bit starts at most this late (a slow sender) and ends at least this
+    // early (a fast one, its start edge a sample late).
+    const double first = std::ceil(bit * samplesPerBit / (1.0 - clockAllowance) - 1e-9);
+    const double last = std::floor((bit + 1) * samplesPerBit / (1.0 + clockAllowance) + 1e-9) - 1.0;
+    if (first > last)
+        return static_cast<int64_t>(at);
+    return static_cast<int64_t>(std::clamp(at, first, last));
 }

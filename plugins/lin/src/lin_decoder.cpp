@@ -19,6 +19,8 @@ namespace linmod {
 
 namespace {
 
+constexpr double kSenderClock = 0.02;  // a slave's bit rate may lie 2 % off the master's
+
 int64_t Trunc(double v)
 {
     if (!(v > -9e18 && v < 9e18))
@@ -62,30 +64,36 @@ private:
     uint32_t Pos(int i) const { return m_ch.GetPosByAryIndex(i); }
     int Idx(int64_t p) { return m_line.Interval(p); }
     int Level(int64_t p) { return m_line.RawLevel(p); }
-    // Bits are sampled from the byte's start edge on the exact bit time (field
-    // positions truncated on the way would move the sample point by a sample
-    // each, which at a few samples a bit leaves the bit).
-    int64_t Sample(double b, int n) { return Trunc(n * T() + b + m_sp * T()); }
-    // The exact start of bit n (the start bit is 0) of the byte that starts at s.
-    double BitOf(int64_t s, int n) { return static_cast<double>(s) + n * T(); }
+    // Bit n of the byte whose start edge is s (the start bit is 0), read from
+    // that edge on the exact bit time (field positions truncated on the way
+    // would move the sample point by a sample each, which at a few samples a
+    // bit leaves the bit), at the sample point held to what a slave off the
+    // bit time still sends there.
+    int64_t Sample(int64_t s, int n)
+    {
+        if (m_offsetsFor != T()) {
+            m_offsetsFor = T();
+            for (int k = 0; k < kSampledBits; ++k)
+                m_offsets[k] = BitSampleOffset(m_offsetsFor, k, m_sp, kSenderClock);
+        }
+        return s + m_offsets[n];
+    }
     int64_t OneBitOn(int64_t x) { return Trunc(static_cast<double>(x) + T()); }
     void Add(int64_t p, int16_t k, int64_t data) { m_m.AddKindRecord(p, k, data); }
     void Mark(int64_t p, int16_t k) { Add(p, k, k); }
     bool LastIs(int16_t k) const { return m_store.MatchLastFlag(k); }
     // Whether the line stays recessive for more than the stop bit that starts at
     // stop (its exact place, not truncated): the next edge lies more than a bit
-    // time on, plus the rounding the positions carry. A nominal bit time of a
-    // whole number of samples carries none (a gap of one sample is a space).
-    // Otherwise each edge sits up to one sample after the line changed, and
-    // the bit time is off: a nominal one by the sender's clock (up to 1 %, a
-    // tenth of a bit over a byte's ten bits), one measured from the sync
-    // field by up to an eighth of a sample a bit (ten bits from the start bit
-    // to the next edge), whole or not.
+    // time on, plus what a sender's clock off the bit time and the sample grid
+    // account for over the byte's ten bits. A slave's clock may lie 2 % off the
+    // master's, so 2 % whether the bit time is the nominal one or measured
+    // from the sync field; a measured one also carries up to an eighth of a
+    // sample a bit from the sync edges' rounding.
     bool Idle(double stop, int64_t next)
     {
         const double t = T();
-        const double rounding = m_useBaud ? CharacterRounding(t, 10) : 1.0 + 10.0 / 8.0;
-        return static_cast<double>(next) - stop > t + rounding;
+        const double slack = CharacterSlack(t, 10, kSenderClock) + (m_useBaud ? 0.0 : 10.0 / 8.0);
+        return static_cast<double>(next) - stop > t + slack;
     }
     // The exact start of the stop bit of the byte whose start bit begins at s.
     double StopOf(int64_t s) { return static_cast<double>(s) + 9 * T(); }
@@ -97,12 +105,13 @@ private:
             v |= bits[k] << (m_msbFirst ? n - 1 - k : k);
         return v;
     }
-    // Reads up to n bits of a field at b; stops after a bit whose sample lies at or past the end.
-    int ReadBits(double b, int n, int* bits)
+    // Reads up to n bits of a field from bit `first` of the byte at s; stops
+    // after a bit whose sample lies at or past the end.
+    int ReadBits(int64_t s, int first, int n, int* bits)
     {
         int got = 0;
         for (int k = 0; k < n; ++k) {
-            const int64_t at = Sample(b, k);
+            const int64_t at = Sample(s, first + k);
             bits[got++] = Level(at);
             if (at >= m_end)
                 break;
@@ -140,6 +149,9 @@ private:
     bool m_useBaud, m_msbFirst, m_lengthFromId, m_includesId;
     int32_t m_w1 = 0, m_w2 = 0, m_g1 = 0, m_g2 = 0, m_g3 = 0;
     HeaderTracker m_tracker;
+    static constexpr int kSampledBits = 10;  // start, eight data bits, stop
+    int64_t m_offsets[kSampledBits] = {};
+    double m_offsetsFor = -1;  // the bit time m_offsets hold
 };
 
 bool LinRun::IsBreakAt(int i) const
@@ -211,7 +223,7 @@ int64_t LinRun::Sync(int i)
     j = i + 11;
     m_tracker.Set(HeaderTracker::SyncStart, p2);
     int bits[8];
-    const int got = ReadBits(p3, 8, bits);
+    const int got = ReadBits(p3, 0, 8, bits);
     int value = 0;
     for (int k = 0; k < got; ++k)
         value |= bits[k] << k;
@@ -241,12 +253,12 @@ int64_t LinRun::Sync(int i)
 int64_t LinRun::ParseFrame(int64_t s)
 {
     const int k = Idx(s);
-    if (Level(Trunc(static_cast<double>(s) + m_sp * T())) != 0)
+    if (Level(Sample(s, 0)) != 0)
         return Fail(k, s);
     Mark(s, kind::Start);
     const int64_t b = OneBitOn(s);
     int bits[8];
-    if (ReadBits(BitOf(s, 1), 6, bits) < 6)
+    if (ReadBits(s, 1, 6, bits) < 6)
         return s;
     int idMsb = 0;
     for (int n = 0; n < 6; ++n)
@@ -257,10 +269,10 @@ int64_t LinRun::ParseFrame(int64_t s)
         m_m.pidValue = shown;
 
     const int64_t p0 = Trunc(static_cast<double>(b) + 6 * T());
-    const int64_t first = Sample(BitOf(s, 7), 0);
+    const int64_t first = Sample(s, 7);
     if (first > m_end)
         return first;
-    const int par0 = Level(first), par1 = Level(Sample(BitOf(s, 7), 1));
+    const int par0 = Level(first), par1 = Level(Sample(s, 8));
     if (m_includesId)
         m_m.pidValue = m_msbFirst ? shown * 4 + 2 * par0 + par1 : shown + 64 * par0 + 128 * par1;
     if (!CheckIdParity(idMsb, par0 + 2 * par1))
@@ -268,7 +280,7 @@ int64_t LinRun::ParseFrame(int64_t s)
     Mark(p0, kind::Parity);
 
     const int64_t st = Trunc(static_cast<double>(p0) + 2 * T());
-    const int64_t stopSample = Sample(BitOf(s, 9), 0);
+    const int64_t stopSample = Sample(s, 9);
     if (Level(stopSample) == 0) {
         Mark(st, kind::Error);
         return st;
@@ -296,16 +308,16 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
         if (k < 0 || k >= m_count || st >= m_end)
             break;
         const int64_t s = Pos(k);
-        if (Level(Trunc(static_cast<double>(s) + m_sp * T())) != 0)
+        if (Level(Sample(s, 0)) != 0)
             return Fail(k, s);
         Mark(s, kind::Start);
         const int64_t d = OneBitOn(s);
-        if (ReadBits(BitOf(s, 1), 8, bits) < 8)
+        if (ReadBits(s, 1, 8, bits) < 8)
             return unchanged;
         Add(d, kind::Data, Shown(bits, 8));
         --left;
         st = Trunc(static_cast<double>(d) + 8 * T());
-        const int64_t stopSample = Sample(BitOf(s, 9), 0);
+        const int64_t stopSample = Sample(s, 9);
         if (Level(stopSample) == 0)
             return Fail(Idx(st), st);
         Mark(st, kind::Stop);
@@ -319,14 +331,14 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
 
     // The checksum byte.
     const int64_t s = Pos(k);
-    if (Level(Trunc(static_cast<double>(s) + m_sp * T())) != 0)
+    if (Level(Sample(s, 0)) != 0)
         return Fail(k, s);
     Mark(s, kind::Start);
     const int64_t d = OneBitOn(s);
     int raw = 0, got = 0;
     if (d < m_end) {
         for (int b = 0; b < 8; ++b)
-            bits[b] = Level(Sample(BitOf(s, 1), b));
+            bits[b] = Level(Sample(s, 1 + b));
         got = 8;
         for (int b = 0; b < 8; ++b)
             raw |= bits[b] << b;
@@ -335,7 +347,7 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
         return Fail(Idx(d), d);
     Add(d, kind::Checksum, Shown(bits, 8));
     st = Trunc(static_cast<double>(d) + 8 * T());
-    const int64_t stopSample = Sample(BitOf(s, 9), 0);
+    const int64_t stopSample = Sample(s, 9);
     if (Level(stopSample) == 0)
         return Fail(Idx(st), st);
     Mark(st, kind::Stop);
@@ -382,19 +394,19 @@ int64_t LinRun::ToBreak(int64_t pn, int64_t unchanged)
             ended = true;
             break;
         }
-        if (Level(Trunc(static_cast<double>(at) + m_sp * T())) != 0) {
+        if (Level(Sample(at, 0)) != 0) {
             ++k;
             continue;
         }
         Mark(at, kind::Start);
         const int64_t d = OneBitOn(at);
-        if (ReadBits(BitOf(at, 1), 8, bits) < 8)
+        if (ReadBits(at, 1, 8, bits) < 8)
             break;
         lastData = m_store.GetAryCount();
         Add(d, kind::Data, Shown(bits, 8));
         ++j;
         const int64_t st = Trunc(static_cast<double>(d) + 8 * T());
-        const int64_t stopSample = Sample(BitOf(at, 9), 0);
+        const int64_t stopSample = Sample(at, 9);
         if (Level(stopSample) == 0)
             return Fail(Idx(st), st);
         Mark(st, kind::Stop);

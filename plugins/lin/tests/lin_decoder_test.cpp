@@ -111,6 +111,14 @@ void AppendFields(const LinSignal& g, size_t from, const Expect& e, std::vector<
     }
 }
 
+// How far a record the decoder places on the nominal bit time from a byte's
+// start edge may lie from where a sender `offset` off put the field: two
+// truncations, what the clock adds over the ten bits, and a quarter bit.
+uint32_t NominalPlaceSlack(double samplesPerBit, double offset)
+{
+    return static_cast<uint32_t>(std::max(2 + std::ceil(10 * samplesPerBit * std::fabs(offset)), samplesPerBit / 4));
+}
+
 // Records other than idle marks.
 std::vector<Rec> Marked(const std::vector<Rec>& r)
 {
@@ -255,23 +263,26 @@ TEST_F(LinDecode, FrameTable)
     }
 }
 
-// A space is any edge more than one bit time after a stop bit's start: at ten samples a bit,
-// one recessive sample more than the stop bit gives the 3007 record one bit after each stop
-// bit but the checksum's; back-to-back bytes give none.
-TEST_F(LinDecode, SpacesOfOneSampleAtTenSamplesABit)
+// A space is an edge later than a stop bit's end by more than a sender 2 %
+// slow and the sample grid account for (at ten samples a bit, three samples
+// over a byte): four recessive samples more than the stop bit give the 3007
+// record one bit after each stop bit but the checksum's; two more, or
+// back-to-back bytes, give none.
+TEST_F(LinDecode, SpacesJustBeyondASlowSendersReachAtTenSamplesABit)
 {
     constexpr uint32_t kBit = 10;
-    for (const double space : {0.1, 0.0}) {
+    for (const double space : {0.4, 0.2, 0.0}) {
         SCOPED_TRACE(space);
         Defaults();
         LinSignal g({1e5, 10000});
         g.Idle(20);
         g.Frame({0x0A, {0x12, 0x34}, false, 13, space});
         g.Idle(30);
+        const bool spaced = space > 0.3;
         std::vector<Rec> want;
         const auto& f = g.Fields();
         for (size_t i = 0; i + 1 < f.size(); ++i)
-            if (f[i].kind == LinFieldKind::Stop && f[i + 1].kind != LinFieldKind::WakeUp && space > 0 &&
+            if (f[i].kind == LinFieldKind::Stop && f[i + 1].kind != LinFieldKind::WakeUp && spaced &&
                 !(i >= 1 && f[i - 1].kind == LinFieldKind::Checksum))
                 want.push_back({f[i].position + kBit, kind::Space, 3007});
         std::vector<Rec> got;
@@ -279,7 +290,7 @@ TEST_F(LinDecode, SpacesOfOneSampleAtTenSamplesABit)
             if (r.kind == kind::Space)
                 got.push_back(r);
         EXPECT_TRUE(SameRecords(got, want));
-        EXPECT_EQ(got.size(), space > 0 ? 4u : 0u);  // after SYNC, the identifier and the two data bytes
+        EXPECT_EQ(got.size(), spaced ? 4u : 0u);  // after SYNC, the identifier and the two data bytes
     }
 }
 
@@ -311,15 +322,12 @@ TEST_F(LinDecode, BackToBackBytesAtFractionalBitTimesGiveNoSpace)
 }
 
 // Every field of frames sent at low and fractional rates, the sender's clock
-// up to 1 % off and at any phase, the bit time from the baud rate. Where that
-// is a whole number of samples a gap of one sample is a space, so there the
-// sender is fast or on time, not slow.
+// 2 % slow and 2 % fast (what a slave may be off the master) and at any
+// phase, the bit time from the baud rate.
 TEST_F(LinDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (testsignals::RateCase rc : testsignals::RateTable(139)) {
-        if (rc.samplesPerBit == std::round(rc.samplesPerBit))
-            rc.clock.offset = std::fabs(rc.clock.offset);
+    for (const testsignals::RateCase& rc : testsignals::RateTable(139, false, 0.02)) {
         SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                           << ", phase " << rc.clock.phase);
         Defaults();
@@ -335,9 +343,41 @@ TEST_F(LinDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
         }
         std::vector<Rec> want;
         AppendFields(g, 0, {.bit = rc.samplesPerBit}, want);
-        // Stop bits sit where two truncations put them: up to two samples early.
-        const uint32_t slack = std::max<uint32_t>(2, static_cast<uint32_t>(rc.samplesPerBit / 4));
-        EXPECT_EQ(testsignals::FirstDifference(Marked(Run(g.Finish(g.Position()))), Marked(want), slack), "");
+        EXPECT_EQ(testsignals::FirstDifference(Marked(Run(g.Finish(g.Position()))), Marked(want),
+                                               NominalPlaceSlack(rc.samplesPerBit, rc.clock.offset)),
+                  "");
+    }
+}
+
+// Two frames whose bytes follow each other with no space, at the common
+// rates and sampling rates (whole-number bit times among them), from a sender
+// on time or up to 2 % slow or fast: every field, and no space record.
+TEST_F(LinDecode, BackToBackBytesAtTheCommonRatesForSlowAndFastSenders)
+{
+    for (const double baud : {10000.0, 19200.0, 20000.0}) {
+        for (const double rate : {200e3, 1e6, 10e6}) {
+            for (const double offset : {0.0, -0.001, 0.001, -0.005, 0.005, -0.01, 0.01, -0.02, 0.02}) {
+                for (const double phase : {0.0, 0.5, 0.9}) {
+                    const LinLine line{rate, baud, {offset, phase}};
+                    SCOPED_TRACE(::testing::Message() << baud << " baud at " << rate << " Hz, clock " << offset
+                                                      << ", phase " << phase);
+                    Defaults();
+                    m.SetSetting(BaudRate, static_cast<int64_t>(baud));
+                    LinSignal g(line);
+                    g.Idle(20);
+                    g.Frame({0x0A, {0x12, 0x34}});
+                    g.Idle(20);
+                    g.Frame({0x0B, {0xA5, 0x5A}});
+                    g.Idle(20);
+                    const double bit = rate / baud;
+                    std::vector<Rec> want;
+                    AppendFields(g, 0, {.bit = bit}, want);
+                    EXPECT_EQ(testsignals::FirstDifference(Marked(Run(g.Finish(g.Position()))), Marked(want),
+                                                           NominalPlaceSlack(bit, offset)),
+                              "");
+                }
+            }
+        }
     }
 }
 

@@ -181,8 +181,9 @@ TEST_F(ManchesterDecode, FramesOverTheEncoder)
         }
         // the line itself carries the bits the encoder meant
         const std::vector<int> sent = g.FrameBits(c.values, c.wrongParity);
-        if (c.jitter == 0)
+        if (c.jitter == 0) {
             EXPECT_EQ(ReferenceBits(t, frames[0], g.SamplesPerBit(), line.risingIsZero), sent);
+        }
         EXPECT_EQ(m.Items()[1].bits, std::min(c.length, 8));
     }
 }
@@ -266,8 +267,9 @@ TEST_F(ManchesterDecode, ChannelRangeAndTheStartAfterThePreviousEnd)
         const auto got = Run(t);
         uint32_t lastEnd = 0;
         for (const Rec& r : got) {
-            if (r.kind == PS)
+            if (r.kind == PS) {
                 EXPECT_GE(r.pos, lastEnd);
+            }
             if (r.kind == IDLE)
                 lastEnd = std::max(lastEnd, r.pos);
         }
@@ -318,8 +320,9 @@ TEST_F(ManchesterDecode, HostileSettingsAndLines)
         const auto got = Run(good);
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.front(), (Rec{1, IDLE, 1}));
-        if (std::string(d.name).find("length") == std::string::npos)
+        if (std::string(d.name).find("length") == std::string::npos) {
             EXPECT_EQ(got, want);
+        }
     }
 
     // Random transition lists at random settings.
@@ -343,12 +346,13 @@ TEST_F(ManchesterDecode, HostileSettingsAndLines)
 }
 
 // Frames read at the rate table's rates from four samples a bit, the sender's
-// clock up to 1 % off and at any phase, with and without parity: every field
+// clock 2 % slow and 2 % fast (on time at four samples a bit, where a half
+// bit is two samples) and at any phase, with and without parity: every field
 // as sent, in order.
 TEST_F(ManchesterDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (const testsignals::RateCase& rc : testsignals::RateTable(147, true)) {
+    for (const testsignals::RateCase& rc : testsignals::RateTable(147, true, 0.02)) {
         for (const int parity : {0, 2}) {
             SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                               << ", phase " << rc.clock.phase << ", parity " << parity);
@@ -371,5 +375,6 @@ TEST_F(ManchesterDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
         }
     }
 }
+
 
 

@@ -279,13 +279,14 @@ TEST_F(MillerDecode, HostileSettingsAndLines)
 }
 
 // Frames read at low and fractional rates (from four samples a bit), the
-// sender's clock up to 1 % off and at any phase, with either start bit: every
+// sender's clock 2 % slow and 2 % fast (on time at four samples a bit, where
+// a half bit is two samples) and at any phase, with either start bit: every
 // field as sent, each within a sample of its cell (a quarter bit from eight
 // samples a bit).
 TEST_F(MillerDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (const testsignals::RateCase& rc : testsignals::RateTable(141, true)) {
+    for (const testsignals::RateCase& rc : testsignals::RateTable(141, true, 0.02)) {
         for (const int startBit : {1, 0}) {
             SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                               << ", phase " << rc.clock.phase << ", start bit " << startBit);

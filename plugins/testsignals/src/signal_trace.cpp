@@ -17,14 +17,24 @@ std::vector<RateCase> RateTable(unsigned seed, bool fromFour, double maxOffset)
 {
     static constexpr double kRates[] = {3, 3.3, 4, 5.2, 7.3, 10.67};
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> phase(0.0, 1.0), offset(-maxOffset, maxOffset);
+    std::uniform_real_distribution<double> phase(0.0, 1.0);
     std::vector<RateCase> out;
     for (double r : kRates) {
         if (fromFour && r < 4)
             continue;
-        // The largest offset, to one side or the other, every other rate.
-        const double o = out.size() % 2 == 0 ? (out.size() % 4 == 0 ? maxOffset : -maxOffset) : offset(rng);
-        out.push_back({r, {o, phase(rng)}});
+        // At four samples a bit a half bit is two samples: the edges of a
+        // sender off the rate, each rounded to a sample, put a mid-cell edge
+        // and a cell boundary on the same sample at some phases, which no
+        // reading of the edges can tell apart. There an edge-coded line's
+        // sender is on time (at any phase); slow and fast above.
+        if (fromFour && r == 4) {
+            out.push_back({r, {0.0, phase(rng)}});
+            out.push_back({r, {0.0, phase(rng)}});
+            continue;
+        }
+        // A sender as slow and one as fast as the bus allows, at every rate.
+        for (const double o : {-maxOffset, maxOffset})
+            out.push_back({r, {o, phase(rng)}});
     }
     return out;
 }

@@ -20,10 +20,19 @@ bool ParseTimeText(const char* text, size_t maxLength, double minSeconds, double
 // value that is not finite or below 0, at most limit (the capture's length).
 uint32_t IdleSampleCount(double samples, uint32_t limit);
 
-// How much later than a character of `bits` bits (from its start edge, at
-// samplesPerBit nominal samples a bit) the next edge may lie through rounding
-// alone, not through a gap on the line: nothing where a bit is a whole number
-// of samples (a gap of one sample counts); else a sample for the rounding of
-// the edges to samples and what a sender's clock up to 1 % slow adds over the
-// character's bits.
-double CharacterRounding(double samplesPerBit, int bits);
+// How much later than the exact end of a character of `bits` bits (from its
+// start edge, at samplesPerBit nominal samples a bit) the next edge may lie
+// without a gap on the line: what a sender's clock `clockAllowance` slow
+// (0.02: 2 %) adds over the character's bits, plus a sample for the rounding
+// of the two edges to the sample grid, at whole-number and fractional bit
+// times alike.
+double CharacterSlack(double samplesPerBit, int bits, double clockAllowance);
+
+// Where to read bit `bit` (the start bit is 0) of a character: samples after
+// its start edge, at the sample point (0.6: 60 % into the bit) of a bit of
+// samplesPerBit nominal samples, truncated. Where the rate allows, held to
+// the samples that lie inside that bit for every sender up to
+// clockAllowance slow or fast (the start edge up to a sample late by its
+// rounding), so a late or early sample point still reads those senders at a
+// few samples a bit; where no sample does, the sample point's own.
+int64_t BitSampleOffset(double samplesPerBit, int bit, double samplePoint, double clockAllowance);
