@@ -6,10 +6,13 @@
 //
 // The bit time is taken as the exact number of samples it lasts (a truncated
 // one would drift a sample a bit off the sender), and lengths between edges
-// allow a sample either way for the edges' rounding to samples. A middle edge
-// lies less than three quarters of a bit after its cell's start (at half a
-// bit, give or take the tolerance), a boundary edge more than that: below a
-// few samples a bit the tolerance alone cannot tell the two apart.
+// allow a sample either way for the edges' rounding to samples. An edge up to
+// the shortest bit (the bit time less the tolerance) after its cell's start
+// is a middle edge, a later one a boundary edge. Where a bit is so few
+// samples that a boundary edge could fall that soon (a sender 2 % fast, the
+// edge rounded a sample early, the cell's start found half a bit in whole
+// samples after a middle edge), middle edges end short of three quarters of
+// a bit instead: there the tolerance alone cannot tell the two apart.
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +22,8 @@
 namespace millermod {
 
 namespace {
+
+constexpr double kSenderClock = 0.02;  // how far off its bit rate a sender may be
 
 class MillerWalk {
 public:
@@ -36,9 +41,17 @@ public:
         hi = 1 + Y;
         shortest = eBits * lo;
         longest = eBits * hi;
-        Emid = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(0.75 * eBits)) - 1);
-        Ehi = static_cast<int64_t>(longest + 1);
         half = static_cast<int64_t>(std::llround(eBits * 0.5));
+        // A cell's start is found from a middle edge and half a bit in whole
+        // samples: a boundary edge lies a bit after it, less a sender's clock
+        // fast, a sample for the edge's rounding and what the whole half bit
+        // is off the exact one.
+        const double earliestBoundary =
+            eBits / (1 + kSenderClock) - 1 - std::fabs(static_cast<double>(half) - eBits * 0.5);
+        const int64_t partWindow = static_cast<int64_t>(shortest);
+        Emid = partWindow < earliestBoundary ? partWindow
+                                              : std::max<int64_t>(1, static_cast<int64_t>(std::ceil(0.75 * eBits)) - 1);
+        Ehi = static_cast<int64_t>(longest + 1);
         length = static_cast<int>(kCodec.IntOrDefault(m.Settings(), DataLength));
         startBit = static_cast<int>(kCodec.IntOrDefault(m.Settings(), StartBit));
         stopOption = m.Setting(StopOption);

@@ -3,6 +3,7 @@
 // check, the decode range and hostile input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -197,6 +198,43 @@ TEST_F(MillerDecode, LevelLengthsAtTenPercent)
             data = data || (r.kind >= 4000 && r.kind <= 4007) || r.kind == kind::Error;
         // 1.25 is neither 1, 1.5 nor 2 bits: the frame is dropped; 1.4 reads as 1.5
         EXPECT_EQ(data, bits == 1.4) << testsignals::FirstDifference(got, {});
+    }
+}
+
+// An edge in the stop bit's cell up to the shortest bit (the bit time less
+// the tolerance) after its start makes it an Error, a later one leaves it a
+// Stop; at few samples a bit an edge a boundary edge could be is a Stop.
+TEST_F(MillerDecode, StopBitEdgeAgainstTheShortestBit)
+{
+    const struct {
+        double samplesPerBit, tolerance, edge;  // the edge in bits after the stop cell's start
+        int16_t want;
+    } cases[] = {
+        {100, 0.1, 0.8, kind::Error}, {100, 0.1, 0.89, kind::Error}, {100, 0.1, 0.92, kind::Stop},
+        {100, 0.05, 0.9, kind::Error}, {100, 0.15, 0.8, kind::Error}, {100, 0.15, 0.88, kind::Stop},
+        {20, 0.1, 0.85, kind::Error},  {8, 0.1, 0.5, kind::Error},    {4, 0.1, 0.5, kind::Error},
+        {4, 0.1, 0.75, kind::Stop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.samplesPerBit << " samples a bit, tolerance " << c.tolerance
+                                          << ", edge at " << c.edge);
+        testsignals::MillerLine line;
+        line.sampleRate = c.samplesPerBit * line.bitRate;
+        line.parity = 2;
+        line.stopBit = false;  // the stop cell is drawn below
+        Configure(line, c.tolerance);
+        m.SetSetting(StopOption, 0);
+        testsignals::MillerSignal g(line);
+        g.IdleBits(5);
+        const auto f = g.Frame({0x55});  // its last bit is a 1: no boundary edge before the stop cell
+        g.IdleBits(c.edge);
+        g.EdgeAt(0);
+        g.IdleBits(5);
+        const auto got = Run(g.Finish(g.Position()));
+        const auto at = std::find_if(got.begin(), got.end(), [&](const Rec& r) { return r.pos + 1 >= f.end; });
+        ASSERT_NE(at, got.end());
+        EXPECT_EQ(at->kind, c.want) << testsignals::FirstDifference(got, {});
+        EXPECT_LE(at->pos, f.end + 1);
     }
 }
 
