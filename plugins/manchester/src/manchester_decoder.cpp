@@ -172,16 +172,18 @@ private:
             if (f < S0 + bit) {
                 const int64_t U1 = f == S0 ? Pos(u + 2) - Pos(u + 1) : Pos(u + 1) - Pos(u);
                 const int64_t U2 = f == S0 ? Pos(u + 3) - Pos(u + 1) : Pos(u + 2) - Pos(u);
+                // The first length within the tolerance of the bit time (one
+                // bit, or two half bits) becomes the bit time. One less than a
+                // sample off is the bit time's own rounding to samples: the
+                // bit time keeps its fraction then.
                 for (int64_t U : {U1, U2}) {
-                    const double Ud = static_cast<double>(U), hd = static_cast<double>(bit);
-                    // A length a sample off the bit time is its rounding: the
-                    // bit time stays (the more exact of the two).
-                    if (std::llabs(U - bit) <= 1 && Ud * (1 - Y) < hd && hd <= Ud * (1 + Y))
-                        break;
-                    if (Ud * (1 - Y) < hd && hd <= Ud * (1 + Y)) {
-                        bit = U;
-                        h = static_cast<double>(U);
-                        offsets();
+                    const double Ud = static_cast<double>(U);
+                    if (Ud * (1 - Y) < h && h <= Ud * (1 + Y)) {
+                        if (std::fabs(Ud - h) >= 1) {
+                            bit = U;
+                            h = Ud;
+                            offsets();
+                        }
                         break;
                     }
                 }

@@ -378,3 +378,36 @@ TEST_F(ManchesterDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 
 
 
+// Two devices on one line whose bit times differ by about 6 % (a DALI line
+// thinned to 25.25 samples a bit: one device 2.5 % fast, the other 8.5 %, the
+// edges a few hundredths of a bit off at random): each frame measures its own
+// bit time from its first cell, even one sample off what the other device's
+// frame before it left, so every frame of either decodes.
+TEST_F(ManchesterDecode, TwoDevicesWhoseBitTimesDifferOnOneLine)
+{
+    std::mt19937 rng(145);
+    for (const double phase : {0.0, 0.3, 0.6, 0.9}) {
+        for (const int parity : {0, 2}) {
+            SCOPED_TRACE(::testing::Message() << "phase " << phase << ", parity " << parity);
+            Reset();
+            testsignals::ManchesterLine line;
+            line.bitRate = 1200;
+            line.sampleRate = 25.25 * line.bitRate;
+            line.dataLength = 16;
+            line.parity = parity;
+            line.clock = {0, phase};
+            line.jitter = 0.03;
+            Configure(line);
+            testsignals::ManchesterSignal g(line);
+            g.IdleBits(5);
+            std::vector<Rec> want = {{1, IDLE, 1}};
+            for (const double sender : {0.025, 0.085, 0.085, 0.025, 0.025, 0.085, 0.025}) {
+                g.Sender(sender);
+                const std::vector<uint32_t> values = {static_cast<uint32_t>(rng() & 0xFF), static_cast<uint32_t>(rng() & 0xFF)};
+                Expect(want, line, g.Frame(values), values);
+                g.IdleBits(4);
+            }
+            EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position() + 10))), testsignals::KindsAndValues(want));
+        }
+    }
+}

@@ -16,6 +16,12 @@ ManchesterSignal::ManchesterSignal(const ManchesterLine& line)
 {
 }
 
+void ManchesterSignal::Sender(double offset)
+{
+    m_line.clock.offset = offset;
+    m_T = m_line.clock.SamplesPerBit(m_line.sampleRate, m_line.bitRate);
+}
+
 void ManchesterSignal::IdleBits(double bits)
 {
     m_pos += bits * m_T;

@@ -38,6 +38,9 @@ public:
 
     // The line rests for a number of bit times.
     void IdleBits(double bits);
+    // What follows comes from another sender on the same line, its clock
+    // `offset` off the bit rate (another device's frames).
+    void Sender(double offset);
     // One frame of dataLength bits taken from values (words of up to eight
     // bits, the last one the remainder), parity as set (wrongParity flips the
     // bit); cutAfter >= 0 stops the line after that many cells.
