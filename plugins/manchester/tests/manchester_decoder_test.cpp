@@ -352,7 +352,7 @@ TEST_F(ManchesterDecode, HostileSettingsAndLines)
 TEST_F(ManchesterDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (const testsignals::RateCase& rc : testsignals::RateTable(147, true, 0.02)) {
+    for (const testsignals::RateCase& rc : testsignals::RateTable(147, true, 0.02, true)) {
         for (const int parity : {0, 2}) {
             SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                               << ", phase " << rc.clock.phase << ", parity " << parity);

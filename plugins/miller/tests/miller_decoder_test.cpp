@@ -324,7 +324,7 @@ TEST_F(MillerDecode, HostileSettingsAndLines)
 TEST_F(MillerDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (const testsignals::RateCase& rc : testsignals::RateTable(141, true, 0.02)) {
+    for (const testsignals::RateCase& rc : testsignals::RateTable(141, true, 0.02, true)) {
         for (const int startBit : {1, 0}) {
             SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                               << ", phase " << rc.clock.phase << ", start bit " << startBit);

@@ -13,7 +13,7 @@ uint32_t SenderClock::Boundary(double samples) const
     return static_cast<uint32_t>(std::ceil(samples + phase - 1e-9));
 }
 
-std::vector<RateCase> RateTable(unsigned seed, bool fromFour, double maxOffset)
+std::vector<RateCase> RateTable(unsigned seed, bool fromFour, double maxOffset, bool halfBitEdges)
 {
     static constexpr double kRates[] = {3, 3.3, 4, 5.2, 7.3, 10.67};
     std::mt19937 rng(seed);
@@ -25,9 +25,9 @@ std::vector<RateCase> RateTable(unsigned seed, bool fromFour, double maxOffset)
         // At four samples a bit a half bit is two samples: the edges of a
         // sender off the rate, each rounded to a sample, put a mid-cell edge
         // and a cell boundary on the same sample at some phases, which no
-        // reading of the edges can tell apart. There an edge-coded line's
-        // sender is on time (at any phase); slow and fast above.
-        if (fromFour && r == 4) {
+        // reading of the edges can tell apart. There such a line's sender is
+        // on time (at any phase); slow and fast above.
+        if (halfBitEdges && r == 4) {
             out.push_back({r, {0.0, phase(rng)}});
             out.push_back({r, {0.0, phase(rng)}});
             continue;

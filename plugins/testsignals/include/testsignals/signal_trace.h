@@ -49,10 +49,11 @@ struct RateCase {
 };
 // The rates every decoder must read: 3, 3.3, 4, 5.2, 7.3 and 10.67 samples a
 // bit (from 4 on for edge-coded lines when fromFour), each twice: a sender
-// maxOffset slow and one maxOffset fast (an edge-coded line's at 4 samples a
-// bit on time, twice), each at a random phase drawn from seed so that a
-// failure repeats.
-std::vector<RateCase> RateTable(unsigned seed, bool fromFour = false, double maxOffset = 0.01);
+// maxOffset slow and one maxOffset fast, each at a random phase drawn from
+// seed so that a failure repeats. With halfBitEdges (a line code with edges
+// half a bit apart) both senders at 4 samples a bit are on time.
+std::vector<RateCase> RateTable(unsigned seed, bool fromFour = false, double maxOffset = 0.01,
+                                bool halfBitEdges = false);
 
 // A capture of several channels and a record length.
 struct SignalTrace {
