@@ -135,8 +135,10 @@ private:
     }
 
     // Follows one frame from s; the transition the main loop continues after.
-    // Positions and the bit length are whole samples here, so every window
-    // test is an integer compare against offsets taken once per bit length.
+    // Positions are whole samples here, so every window test is an integer
+    // compare against offsets taken once per bit length (from its exact
+    // value: at 4.5 samples a bit a whole one of 5 lets the next cell's
+    // mid-cell edge pass for its start).
     int Frame(const Start& st, int64_t W, int wIndex)
     {
         const int64_t S0 = std::max<int64_t>(std::max<int64_t>(st.s0, w), 0);
@@ -152,7 +154,7 @@ private:
         // of the edges to samples (a few samples a bit leave less than the
         // tolerance), short of the neighbouring edges' places.
         auto offsets = [&] {
-            const double b = static_cast<double>(bit);
+            const double b = h;
             const double midMargin = MidMargin(b);
             gOff = static_cast<int64_t>(std::floor(b / 2 - midMargin));
             fOff = static_cast<int64_t>(std::floor(b / 2 + midMargin));

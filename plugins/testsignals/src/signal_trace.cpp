@@ -15,7 +15,7 @@ uint32_t SenderClock::Boundary(double samples) const
 
 std::vector<RateCase> RateTable(unsigned seed, bool fromFour, double maxOffset, bool halfBitEdges)
 {
-    static constexpr double kRates[] = {3, 3.3, 4, 5.2, 7.3, 10.67};
+    static constexpr double kRates[] = {3, 3.3, 4, 4.5, 5.2, 7.3, 10.67, 25.25, 50};
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> phase(0.0, 1.0);
     std::vector<RateCase> out;

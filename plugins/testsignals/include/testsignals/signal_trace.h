@@ -47,10 +47,10 @@ struct RateCase {
     double samplesPerBit;
     SenderClock clock;
 };
-// The rates every decoder must read: 3, 3.3, 4, 5.2, 7.3 and 10.67 samples a
-// bit (from 4 on for edge-coded lines when fromFour), each twice: a sender
-// maxOffset slow and one maxOffset fast, each at a random phase drawn from
-// seed so that a failure repeats. With halfBitEdges (a line code with edges
+// The rates every decoder must read: 3, 3.3, 4, 4.5, 5.2, 7.3, 10.67, 25.25
+// and 50 samples a bit (from 4 on for edge-coded lines when fromFour), each
+// twice: a sender maxOffset slow and one maxOffset fast, each at a random
+// phase drawn from seed so that a failure repeats. With halfBitEdges (a line code with edges
 // half a bit apart) both senders at 4 samples a bit are on time.
 std::vector<RateCase> RateTable(unsigned seed, bool fromFour = false, double maxOffset = 0.01,
                                 bool halfBitEdges = false);
