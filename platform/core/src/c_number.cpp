@@ -2,7 +2,9 @@
 // setlocale: the process locale stays what the program chose.
 #include "platform/c_number.h"
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -85,6 +87,45 @@ float StrtofC(const char* text, char** end)
     if (locale_t c = CLocale())
         return strtof_l(text, end, c);
     return std::strtof(text, end);
+}
+
+bool ParseTypedDecimal(std::string_view text, double& value)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    std::string number;
+    bool mark = false, digits = false, exponent = false, exponentDigits = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            (exponent ? exponentDigits : digits) = true;
+            number += c;
+        } else if ((c == '+' || c == '-') && (i == 0 || (exponent && number.back() == 'e'))) {
+            if (c == '-' || exponent)
+                number += c;  // from_chars takes no "+" in front
+        } else if ((c == '.' || c == ',') && !mark && !exponent) {
+            mark = true;
+            number += '.';
+        } else if ((c == 'e' || c == 'E') && digits && !exponent) {
+            exponent = true;
+            number += 'e';
+        } else {
+            return false;
+        }
+    }
+    if (!digits || (exponent && !exponentDigits))
+        return false;
+    double v = 0;
+    const char* first = number.data();
+    const char* last = first + number.size();
+    const auto [end, error] = std::from_chars(first, last, v);
+    if (error != std::errc() || end != last || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }
 
 int VsscanfC(const char* text, const char* format, va_list args)

@@ -8,6 +8,7 @@
 #include "platform/cvi_graph_view.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_tab.h"
+#include "platform/c_number.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -107,6 +108,42 @@ constexpr double kWidestRange = 1e15;  // what a spin box shows of an open range
 constexpr const char* kTypingProperty = "cviTyping";  // a number field holds typed, uncommitted text
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A number field: it shows its value with "." whatever the desktop's locale, and a person may
+// type "," as the decimal mark (a German keyboard's), which it shows as ".". Text that holds
+// no one number (a second mark, "." and "," together) cannot be typed; never is a "," read as
+// a group separator, which would make "12,5" 125.
+class NumberField : public QDoubleSpinBox {
+public:
+    explicit NumberField(QWidget* parent) : QDoubleSpinBox(parent)
+    {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+        setLocale(c);
+    }
+
+    QValidator::State validate(QString& input, int& pos) const override
+    {
+        const qsizetype commas = input.count(QLatin1Char(','));
+        if (commas > 1 || (commas == 1 && input.contains(QLatin1Char('.'))))
+            return QValidator::Invalid;
+        input.replace(QLatin1Char(','), QLatin1Char('.'));
+        return QDoubleSpinBox::validate(input, pos);
+    }
+
+    double valueFromText(const QString& text) const override
+    {
+        QString number = text;
+        if (!prefix().isEmpty() && number.startsWith(prefix()))
+            number.remove(0, prefix().size());
+        if (!suffix().isEmpty() && number.endsWith(suffix()))
+            number.chop(suffix().size());
+        double v = 0;
+        if (!plat::ParseTypedDecimal(number.trimmed().toStdString(), v))
+            return value();
+        return v;
+    }
+};
 
 // A menu text as Qt shows it: "&" is a character of the text, "__x" marks the key x.
 QString MenuText(const std::string& s)
@@ -584,9 +621,7 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
         return b;
     }
     case CtrlKind::Numeric: {
-        auto* s = new QDoubleSpinBox(parent);
-        // Values show and are typed with "." whatever the desktop's locale.
-        s->setLocale(QLocale::c());
+        auto* s = new NumberField(parent);
         s->setKeyboardTracking(false);
         // While a person types into the field, the model's repaints leave its text alone; the
         // value goes to the model when it is committed: Enter, leaving the field or an arrow step.

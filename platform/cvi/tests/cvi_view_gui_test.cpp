@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -138,6 +139,50 @@ TEST_F(PanelView, ControlsShowTheModelAndClicksComeBackAsEvents)
     DiscardPanel(p);
     QApplication::processEvents();
     EXPECT_FALSE(view->PanelWidget(p));
+}
+
+TEST_F(PanelView, ANumberFieldTakesACommaAsTheDecimalMarkAndShowsAPoint)
+{
+    // Under a German desktop a person types "," for the decimal mark; the field never reads
+    // it as a group separator ("12,5" as 125), and it shows the value with ".".
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    int p = NewPanel(0, "Trigger", 40, 30, 120, 300);
+    NewCtrl(p, CtrlKind::Numeric, 6, "Level (mV)", 40, 150);
+    SetCtrlAttribute(p, 6, ATTR_PRECISION, 2);
+    SetCtrlAttribute(p, 6, ATTR_MIN_VALUE, -1000.0);
+    SetCtrlAttribute(p, 6, ATTR_MAX_VALUE, 1000.0);
+    SetCtrlVal(p, 6, 1.0);
+    InstallCtrlCallback(p, 6, "Record");
+    DisplayPanel(p);
+    view->Sync();
+    auto* field = qobject_cast<QDoubleSpinBox*>(view->CtrlWidget(p, 6));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "1.00");
+    const struct {
+        const char* typed;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {"12,5", 12.5, "12.50"},
+        {"12.5", 12.5, "12.50"},
+        {"-0,25", -0.25, "-0.25"},
+        {"1,2,3", 1.23, "1.23"},    // the second mark is refused as it is typed
+        {"1.2,3", 1.23, "1.23"},
+        {"1 000", 1000, "1000.00"},  // no group separator, of either kind
+    };
+    for (const auto& c : cases) {
+        SetCtrlVal(p, 6, 1.0);
+        view->Sync();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        double v = 0;
+        GetCtrlVal(p, 6, v);
+        EXPECT_DOUBLE_EQ(v, c.value) << c.typed;
+        EXPECT_EQ(field->text().toStdString(), c.shown) << c.typed;
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(PanelView, MenuBarAndToolbarFollowTheModel)

@@ -195,6 +195,55 @@ TEST_F(TypedValues, ArrowStepsOfTheTriggerLevelEachReachTheBox)
     EXPECT_EQ(sends, 3);
 }
 
+TEST_F(TypedValues, ATriggerLevelTypedWithADecimalCommaIsThatLevel)
+{
+    // A German keyboard's "12,5" is the level typed as "12.5": the same value in the field, the
+    // same code at the box, and the field shows it with ".".
+    struct Typed {
+        QString shown;
+        double model = 0;
+        int code = 0;
+    };
+    auto typeInto = [&](const char* text, Typed& out) {
+        return std::vector<std::function<bool()>>{
+            [this] {
+                QDoubleSpinBox* f = Field(kCtrlNiveauTrig);
+                if (!f)
+                    return false;
+                f->setFocus();
+                f->selectAll();
+                return true;
+            },
+            [this, text] {
+                QTest::keyClicks(Field(kCtrlNiveauTrig), text);
+                QTest::keyClick(Field(kCtrlNiveauTrig), Qt::Key_Return);
+                return true;
+            },
+            Pause(),
+            Pause(),
+            [this, &out] {
+                out.shown = Field(kCtrlNiveauTrig)->text();
+                cvi::GetCtrlVal(FenPrinc[kPanelScope], kCtrlNiveauTrig, out.model);
+                out.code = data[NiveauTrigger[data[SourceTrigger]]];
+                return true;
+            },
+        };
+    };
+    Typed point, between, comma;
+    std::vector<std::function<bool()>> steps = typeInto("12.5", point);
+    for (auto& step : typeInto("0", between))  // another level between the two
+        steps.push_back(step);
+    for (auto& step : typeInto("12,5", comma))
+        steps.push_back(step);
+    RunSteps(steps);
+    EXPECT_DOUBLE_EQ(point.model, 12.5);
+    EXPECT_DOUBLE_EQ(comma.model, 12.5);
+    EXPECT_EQ(comma.shown.toStdString(), point.shown.toStdString());
+    EXPECT_TRUE(comma.shown.contains('.')) << comma.shown.toStdString();
+    EXPECT_EQ(comma.code, point.code);
+    EXPECT_NE(comma.code, 0);
+}
+
 TEST_F(TypedValues, FormulaTypedIntoMath3ReachesTheBox)
 {
     QString shownWhileTyping;

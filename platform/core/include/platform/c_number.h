@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -20,6 +21,13 @@ double StrtodC(const char* text, char** end = nullptr);
 float StrtofC(const char* text, char** end = nullptr);
 inline double AtofC(const char* text) { return StrtodC(text, nullptr); }
 inline double AtofC(const std::string& text) { return StrtodC(text.c_str(), nullptr); }
+
+// A decimal number as a person types it into a field: an optional sign, digits with "." or ","
+// as the decimal mark (one mark at most), an optional exponent ("1e-3", "2,5E3"), spaces
+// around it. Anything else (a mark twice, "." and "," together as in "1,234.5", letters, a
+// value that is not finite) is false and leaves value alone: a typed "12,5" is 12.5 or
+// refused, never 125.
+bool ParseTypedDecimal(std::string_view text, double& value);
 
 // sscanf with the "C" locale's number forms.
 int SscanfC(const char* text, const char* format, ...) __attribute__((format(scanf, 2, 3)));
