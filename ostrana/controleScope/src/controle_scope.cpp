@@ -998,6 +998,9 @@ void Action(int panel, int control)
         }
         cvi::SetCtrlVal(panel, control, v);
         cvi::SetCtrlVal(panel, kCtrlBaseTemps, static_cast<int>(data[BaseDeTemps]));
+        // The scale moved the time base: the trace window's s/div text and its cursors follow,
+        // as after the time-base ring.
+        P().MajPanelTrace();
         P().ValeurCurseursFFT();
         P().AffichageZoomOffFFT();
         return;

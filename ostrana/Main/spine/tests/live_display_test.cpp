@@ -8,6 +8,7 @@
 #include "ostrana/trace.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_files.h"
+#include "ostrana/trace_window.h"
 #include "ostrana_sim.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ TEST_F(LiveDisplay, TheFftWindowFollowsItsSwitchAcrossStopsAndStarts)
 }
 
 // The FFT scale ring in the running program: the scale picked is sent to the box as its time
-// base, and the ring and the PC's set-up keep it.
+// base, the ring and the PC's set-up keep it, and the trace window's s/div text follows it.
 TEST_F(LiveDisplay, TheFftScalePickedReachesTheBoxAndStays)
 {
     ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
@@ -138,6 +139,14 @@ TEST_F(LiveDisplay, TheFftScalePickedReachesTheBoxAndStays)
         EXPECT_EQ(BoxTimeBase(), pick.index) << pick.command;
         EXPECT_EQ(Value(kPanelScope, kCtrlFreqFFT), pick.index) << pick.command;
         EXPECT_EQ(int(data[BaseDeTempsAcquisition]), pick.index) << pick.command;
+        // The trace window's s/div text is the time-base ring's, which shows the pick too.
+        int ring = -1;
+        std::string item, shown;
+        cvi::GetCtrlIndex(scope, kCtrlBaseTemps, ring);
+        cvi::GetLabelFromIndex(scope, kCtrlBaseTemps, ring, item);
+        cvi::GetCtrlVal(FenPrinc[kWinTrace], kTraceTimeBase, shown);
+        EXPECT_EQ(Value(kPanelScope, kCtrlBaseTemps), pick.index) << pick.command;
+        EXPECT_EQ(shown, item + "/div") << pick.command;
     }
     EXPECT_TRUE(messages.empty()) << messages.front();
     ToutFermer(0);
