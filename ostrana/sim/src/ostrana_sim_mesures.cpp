@@ -24,11 +24,37 @@ constexpr int kPoints = 500;
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-void Put(std::string& block, int field, const char* format, double value)
+// A text into its field, cut to leave the field's closing zero.
+void Put(std::string& block, int field, const std::string& text)
 {
-    char text[16];
-    plat::SnprintfC(text, sizeof text, format, value);
-    std::strncpy(&block[std::size_t(kFields[field][0])], text, std::size_t(kFields[field][1] - 1));
+    const std::size_t room = std::size_t(kFields[field][1] - 1);
+    std::memcpy(&block[std::size_t(kFields[field][0])], text.data(), std::min(text.size(), room));
+}
+
+// A measured value as the box writes it: three figures behind an SI prefix and the unit
+// ("290\xB5s", "-100mV", "1.00kHz"; the micro sign is the Windows-1252 byte the program reads),
+// zero with none ("0.00V").
+std::string Measured(double value, const std::string& unit)
+{
+    static const struct {
+        double below, scale;
+        const char* prefix;
+    } kPrefixes[] = {{1e-6, 1e9, "n"}, {1e-3, 1e6, "\xB5"}, {1, 1e3, "m"}, {1e3, 1, ""}, {1e6, 1e-3, "k"}};
+    const double a = std::fabs(value);
+    double y = value;
+    const char* prefix = "M";
+    if (a == 0 || !std::isfinite(value)) {
+        y = 0, prefix = "";
+    } else {
+        y = value * 1e-6;
+        for (const auto& p : kPrefixes)
+            if (a < p.below) {
+                y = value * p.scale, prefix = p.prefix;
+                break;
+            }
+    }
+    const char* format = std::fabs(y) < 10 ? "%.2f%s%s" : std::fabs(y) < 100 ? "%.1f%s%s" : "%.0f%s%s";
+    return plat::FormatC(format, y, prefix, unit.c_str());
 }
 
 } // namespace
@@ -74,25 +100,30 @@ std::string MeasureBlock(const ostrana::ConfigScope& s, const Acquisition& a)
     }
     const double average = sum / kPoints;
     const double period = 1 / SignalHertz(int(ref));
-    Put(block, 0, "%.3fV", lo);
-    Put(block, 1, "%.3fV", hi);
-    Put(block, 2, "%.3fV", hi - lo);
-    Put(block, 3, "%.3fV", lo);
-    Put(block, 4, "%.3fV", hi);
-    Put(block, 5, "%.3fV", hi - lo);
-    Put(block, 6, "%.3fV", std::sqrt(squares / kPoints));
-    Put(block, 7, "%.3fV", average);
-    Put(block, 8, "%.1f%%", 0.0);
-    Put(block, 9, "%.1f%%", 0.0);
-    Put(block, 10, "%.3gVs", sum * period / kPoints);
-    Put(block, 11, "%.3gs", 0.29 * period);
-    Put(block, 12, "%.3gs", 0.29 * period);
-    Put(block, 13, "%.3gs", period / 2);
-    Put(block, 14, "%.3gs", period / 2);
-    Put(block, 15, "%.3gs", period);
-    Put(block, 16, "%.4gHz", 1 / period);
-    Put(block, 17, "%.1f%%", 50.0);
-    Put(block, 18, "%.0f", std::floor(10 * TimeBaseSeconds(s[BaseDeTemps]) / period));
+    // The channel's unit as the set-up names it ("V" when none is named).
+    const char(&named)[4] = s[UniteVoie[ref]];
+    std::string unit(named, strnlen(named, sizeof named));
+    if (unit.empty())
+        unit = "V";
+    Put(block, 0, Measured(lo, unit));
+    Put(block, 1, Measured(hi, unit));
+    Put(block, 2, Measured(hi - lo, unit));
+    Put(block, 3, Measured(lo, unit));
+    Put(block, 4, Measured(hi, unit));
+    Put(block, 5, Measured(hi - lo, unit));
+    Put(block, 6, Measured(std::sqrt(squares / kPoints), unit));
+    Put(block, 7, Measured(average, unit));
+    Put(block, 8, "0.0%");
+    Put(block, 9, "0.0%");
+    Put(block, 10, Measured(sum * period / kPoints, unit + "s"));
+    Put(block, 11, Measured(0.29 * period, "s"));
+    Put(block, 12, Measured(0.29 * period, "s"));
+    Put(block, 13, Measured(period / 2, "s"));
+    Put(block, 14, Measured(period / 2, "s"));
+    Put(block, 15, Measured(period, "s"));
+    Put(block, 16, Measured(1 / period, "Hz"));
+    Put(block, 17, "50.0%");
+    Put(block, 18, plat::FormatC("%.0f", std::floor(10 * TimeBaseSeconds(s[BaseDeTemps]) / period)));
     return block;
 }
 

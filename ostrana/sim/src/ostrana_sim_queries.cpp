@@ -450,6 +450,13 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
         if (c.size() == 18 && c[17] == '?')
             return label[ch] + kEnd;
         label[ch] = Quoted(c);
+        // The channel's unit is the set-up's too: the measurements are written in it.
+        EditRecord([&](ostrana::ConfigScope& r) {
+            char(&unit)[4] = r[ostrana::UniteVoie[ch]];
+            std::memset(unit, 0, sizeof unit);
+            std::memcpy(unit, label[ch].data(), std::min(label[ch].size(), sizeof unit - 1));
+            return 0;
+        });
         return std::string();
     }
     if (c == "SYST:ERR?") {

@@ -50,4 +50,41 @@ TEST(SimMesures, CommandsSwitchTheBlockAndPickItsReference)
         << "the checksum follows the changes";
 }
 
+// The texts are written as the read-outs beside them are: an SI prefix and the channel's unit,
+// which follows the unit the program names for the channel ("A" for a current probe).
+TEST(SimMesures, TextsCarryAPrefixAndTheChannelsUnit)
+{
+    SimulatedSetup box;
+    box.Answer(":MEAS:AUTO 1");
+    box.Answer(":DISP:CURS:REF INT1");
+    const std::size_t plain = 284;
+    auto text = [&](int offset) {
+        const std::string frame = ScopeCurveFrame(box.record, false, 0);
+        return std::string(frame.c_str() + (frame.size() - plain) + offset);
+    };
+    const struct {
+        int offset;
+        const char* label;
+        const char* text;  // as the 1 kHz sine of CH1 gives it
+    } times[] = {
+        {148, "Trise", "290\xB5s"}, {158, "Tfall", "290\xB5s"}, {168, "W+", "500\xB5s"},
+        {188, "T", "1.00ms"},       {198, "F", "1.00kHz"},
+    };
+    for (const auto& t : times)
+        EXPECT_EQ(text(t.offset), t.text) << t.label;
+    for (const char* unit : {"V", "A"}) {
+        if (std::string(unit) == "A")
+            EXPECT_EQ(box.Answer(":DISP:TRAC:Y:LAB1 \"A\""), std::string());
+        for (int offset : {2, 16, 30, 44, 58, 72, 86}) {
+            const std::string v = text(offset);
+            ASSERT_GE(v.size(), 3u) << offset;
+            EXPECT_EQ(v.back(), unit[0]) << offset << ": " << v;
+            EXPECT_EQ(v.find('e'), std::string::npos) << offset << ": " << v;
+        }
+        EXPECT_EQ(text(16), std::string("100m") + unit) << "Vmax, the sine's 0.1 peak";
+        const std::string sum = text(134);
+        EXPECT_EQ(sum.substr(sum.size() - 2), std::string(unit) + "s") << sum;
+    }
+}
+
 } // namespace
