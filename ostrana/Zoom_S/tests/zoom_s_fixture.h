@@ -149,10 +149,12 @@ protected:
         cvi::GetGraphCursor(Zs(), graph, c, x, y);
         return y;
     }
-    // What the box sends for sample i of channel k, as stored.
-    static std::int32_t Stored(int k, int i)
+    // What the box sends for sample i of channel k, as stored: its acquisition on the set-up it has.
+    std::int32_t Stored(int k, int i)
     {
-        const std::uint32_t low = ostranasim::SimulatedStore::Sample(k, i) & 0xFFFFF;
+        const std::uint32_t low = sim.Instrument().WithStore([&](ostranasim::SimulatedStore& s) {
+            return ostranasim::SimulatedStore::Sample(k, i, s.traces[k]);
+        }) & 0xFFFFF;
         return std::int32_t(0x100000 - low);
     }
 

@@ -185,11 +185,18 @@ std::string CInstrument::Answer(const std::string& c)
             t.divisions = SignalDivisions(s, ch);
             m_store.formula[ch] = MathFormulaOf(s, ch);
             m_store.memory[ch] = s[ostrana::MemoireAffichee[ch]] != 0;
-            // A recording spans its duration; a scope record the ten divisions of its time base.
-            const int duration = std::min<int>(s[ostrana::IndexDureeEnregistrement], ostrana::kTbaseRangeRecorderSize - 1);
-            t.sampleSeconds = (m_setup.mode == "REC" ? ostrana::TbaseRangeRecorder[duration]
-                                                     : 10 * TimeBaseSeconds(s[ostrana::BaseDeTemps])) /
-                              50000.0;
+            // A scope record is the ten divisions of the time base of the acquisition on screen,
+            // its trigger where the screen has it. A recording is what the recorder display
+            // shows over its duration: the sine of 1 + channel periods, as far on as its last frame.
+            if (m_setup.mode == "REC") {
+                t.sampleSeconds = 0;
+                t.phase = 0.1 * (m_recorder.frames > 0 ? m_recorder.frames - 1 : 0);
+            } else {
+                t.sampleSeconds = 10 * TimeBaseSeconds(s[ostrana::BaseDeTemps]) / kRecordPoints;
+                t.triggerPoint = -double(s[ostrana::PositionTrigger]) / 100.0 * kRecordPoints / 500.0;
+                t.instant = m_curve.last.instant;
+                t.seed = m_curve.last.seed;
+            }
         }
     }
     if (auto answer = MathAnswer(c, m_setup))

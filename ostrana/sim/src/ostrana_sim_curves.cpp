@@ -76,15 +76,20 @@ Acquisition Acquire(const ostrana::ConfigScope& s, unsigned frameIndex)
     return a;
 }
 
+double SignalCountsAt(int ch, double seconds, double divisions, unsigned seed, int k)
+{
+    const double noise = kNoiseDivisions * (2 * Hash01(seed * 4u + std::uint32_t(ch), std::uint32_t(k)) - 1);
+    return 32768.0 * (divisions * std::sin(2 * M_PI * SignalHertz(ch) * seconds) + noise);
+}
+
 double SignalCounts(const ostrana::ConfigScope& s, int ch, int i, int n, const Acquisition& a)
 {
     using namespace ostrana;
     // The trigger point sits at screen point -PositionTrigger / 100 of 500.
     const double trigger = -double(s[PositionTrigger]) / 100.0 * n / 500.0;
     const double t = a.instant + (i - trigger) * 10.0 * TimeBaseSeconds(s[BaseDeTemps]) / n;
-    const double noise = kNoiseDivisions * (2 * Hash01(a.seed * 4u + std::uint32_t(ch), std::uint32_t(i)) - 1);
-    const double divisions = kSignalPeakVolts * std::sin(2 * M_PI * SignalHertz(ch) * t) / VoltsPerDivision(s, ch) + noise;
-    return 32768.0 * divisions;
+    const int k = n > 0 ? int(std::int64_t(i) * kRecordPoints / n) : i;
+    return SignalCountsAt(ch, t, kSignalPeakVolts / VoltsPerDivision(s, ch), a.seed, k);
 }
 
 std::uint32_t CountsWord(double position, double counts)

@@ -37,6 +37,11 @@ std::uint32_t SignalSample(const ostrana::ConfigScope& setup, int ch, int i, int
 // The same point as counts of the sample scale above the channel's position (32768 a division,
 // not clipped to the screen): what the math channels compute on.
 double SignalCounts(const ostrana::ConfigScope& setup, int ch, int i, int n, const Acquisition& a);
+// Channel ch's input at a time of the box's time axis, divisions high (peak), as counts, with the
+// noise of an acquisition's seed at point k of a 50000-point record: the screen's point i of n
+// is the record's point i x 50000 / n, noise and all, so a stored record equals the screen.
+double SignalCountsAt(int ch, double seconds, double divisions, unsigned seed, int k);
+inline constexpr int kRecordPoints = 50000;
 // The formula a channel of the set-up shows in place of its input ("" for none), from its math
 // switch and formula text.
 std::string MathFormulaOf(const ostrana::ConfigScope& setup, int ch);

@@ -81,9 +81,10 @@ std::string Extension(const std::string& name)
 
 double SimulatedStore::SampleCounts(int channel, int i, const TraceSetup& setup)
 {
-    const double phase = setup.sampleSeconds > 0 ? 2 * M_PI * SignalHertz(channel) * i * setup.sampleSeconds
-                                                 : 2 * M_PI * (channel + 1) * i / 50000.0;
-    return 32768.0 * setup.divisions * std::sin(phase);
+    if (setup.sampleSeconds > 0)
+        return SignalCountsAt(channel, setup.instant + (i - setup.triggerPoint) * setup.sampleSeconds, setup.divisions,
+                              setup.seed, i);
+    return 32768.0 * setup.divisions * std::sin(2 * M_PI * (channel + 1) * i / double(kRecordPoints) + setup.phase);
 }
 
 namespace {

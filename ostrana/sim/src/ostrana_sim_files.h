@@ -19,8 +19,14 @@ struct TraceSetup {
     double position = 0;            // in 1/22 division
     double divisions = 2.0;         // the sine's peak on screen (the live display's)
     // Seconds between two samples of the 50000 of a record: the input signal sampled so; 0 draws
-    // 1 + channel periods over the record.
+    // 1 + channel periods over the record (the recorder's display), moved on by phase.
     double sampleSeconds = 0;
+    double phase = 0;  // radians
+    // The acquisition the box shows: the record point of its trigger, the instant of the
+    // trigger on the box's time axis and the seed of its noise.
+    double triggerPoint = 0;
+    double instant = 0;
+    unsigned seed = 0;
 };
 
 struct SimulatedStore {
@@ -46,9 +52,10 @@ struct SimulatedStore {
     // function of the inputs' records, the trace loaded into it, or its input.
     std::string ChannelRecord(int channel) const;
 
-    // Sample i of channel c (0-3): the live display's sine of c + 1 periods over the record,
-    // as high as on screen, around mid-scale moved by the channel's position; never 0 in
-    // its low 20 bits, with bits in the upper 12 that carry nothing.
+    // Sample i of channel c (0-3): the input as the live display shows it in the acquisition of
+    // the set-up (or the recorder display's sine of c + 1 periods over the record), as high as
+    // on screen, around mid-scale moved by the channel's position; never 0 in its low 20 bits,
+    // with bits in the upper 12 that carry nothing.
     static std::uint32_t Sample(int channel, int i, const TraceSetup& setup = {});
     // The same sample as counts above the channel's position, not clipped.
     static double SampleCounts(int channel, int i, const TraceSetup& setup = {});

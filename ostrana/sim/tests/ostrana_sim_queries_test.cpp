@@ -358,8 +358,9 @@ TEST(SimKnobs, MemoryAndStoredTracesAreTheLiveSignalOnTheSetUp)
     const std::vector<int> words = RecordWords(box.Feed("TRAC? INT1\r"));
     ASSERT_EQ(words.size(), 50000u);
     const auto [lo, hi] = std::minmax_element(words.begin(), words.end());
-    EXPECT_NEAR(*hi - *lo, 2 * 5 * 32768, 4);
-    EXPECT_NEAR((*hi + *lo) / 2, 0x80000 + 32768, 4);
+    // With the acquisition's noise, as on screen.
+    EXPECT_NEAR(*hi - *lo, 2 * 5 * 32768, 2 * kNoiseDivisions * 32768 + 4);
+    EXPECT_NEAR((*hi + *lo) / 2, 0x80000 + 32768, kNoiseDivisions * 32768 + 4);
     // Stored under a name with a lower-case extension.
     box.Feed(":MMEM:STOR:TRAC INT1,\"TEMP_FILE.trc\"\r");
     const std::string file = box.WithStore([](SimulatedStore& s) { return s.files["TEMP_FILE.trc"]; });
@@ -535,4 +536,61 @@ TEST(SimMath, ARecalledTraceIsDrawnInItsChannel)
     ASSERT_EQ(b[3].size(), 500u);
     EXPECT_NE(b[3][0], int(0x100000 - stored[0] - 32768));
     EXPECT_NE(RecordWords(box.Feed("TRAC? INT4\r")), stored);
+}
+
+// What the box gives as its memory, stores and recalls is the acquisition on its screen:
+// point i of the frame is point 100 i of the record, noise and all, the trigger (CH1 rising
+// through 0 V) where the screen has it; the box running on, the next store is the next picture.
+TEST(SimKnobs, MemoryStoredAndRecalledTracesAreTheAcquisitionOnScreen)
+{
+    using namespace ostrana;
+    CInstrument box;
+    box.WithSetup([](SimulatedSetup& s) {
+        return s.EditRecord([](ConfigScope& c) {
+            c[VoieActive[0]] = 1;
+            c[VoieActive[1]] = 0;
+            c[SourceTrigger] = 0;
+            c[NiveauTrigger[0]] = 0;
+            c[PenteTrigger[0]] = 0;
+            c[PositionTrigger] = -10000;  // two divisions: screen point 100, record point 10000
+            c[BaseDeTemps] = 15;          // 100 us/div: a period of CH1 is ten divisions
+            return 0;
+        });
+    });
+    auto worstAgainst = [](const std::vector<int>& screen, const std::vector<int>& record) {
+        int worst = 1 << 20;
+        if (screen.size() != 500 || record.size() != 50000)
+            return worst;
+        worst = 0;
+        for (int i = 0; i < 500; ++i)
+            worst = std::max(worst, std::abs(screen[std::size_t(i)] - (0x100000 - record[std::size_t(i) * 100])));
+        return worst;
+    };
+    for (int picture = 0; picture < 2; ++picture) {
+        const std::vector<int> screen = Blocks(box.CurveFrame())[0];
+        ASSERT_EQ(screen.size(), 500u);
+        // Upwards through the middle at the trigger: the display's scale grows downwards.
+        EXPECT_GT(screen[90], 524288 + 5000);
+        EXPECT_LT(screen[110], 524288 - 5000);
+        const std::vector<int> memory = RecordWords(box.Feed("TRAC? INT1\r"));
+        EXPECT_LE(worstAgainst(screen, memory), 1) << "memory, picture " << picture;
+        ASSERT_EQ(memory.size(), 50000u);
+        EXPECT_LT(memory[9000], 0x80000 - 5000);
+        EXPECT_GT(memory[11000], 0x80000 + 5000);
+
+        const std::string name = "P" + std::to_string(picture) + ".TRC";
+        box.Feed(":MMEM:STOR:TRAC INT1,\"" + name + "\"\r");
+        const std::string file = box.WithStore([&](SimulatedStore& s) { return s.files[name]; });
+        ASSERT_EQ(file.size(), 200034u);
+        std::vector<int> stored;
+        for (std::size_t at = 34; at + 4 <= file.size(); at += 4)
+            stored.push_back(int((std::uint8_t(file[at + 1]) & 0x0F) << 16 | std::uint8_t(file[at + 2]) << 8 |
+                                 std::uint8_t(file[at + 3])));
+        EXPECT_LE(worstAgainst(screen, stored), 1) << name;
+
+        // Recalled into CH2, it is drawn as it was on screen.
+        box.Feed(":MMEM:LOAD:TRAC TRACE2,\"" + name + "\"\r");
+        EXPECT_LE(worstAgainst(Blocks(box.CurveFrame())[1], stored), 1) << name << " recalled";
+        box.Feed(":DISP:TRAC:STAT2 0\r");
+    }
 }

@@ -184,8 +184,10 @@ TEST_F(SimRecorder, FaultsComeAtTheThresholdOnTheBoxsClock)
 }
 
 // Each channel's envelope is drawn on its own V/div (CH1 at 20 mV/div five divisions peak, CH4 at
-// 50 mV/div two), and a channel record spans the recording's duration: at 2 s a 1 kHz sine makes
-// 25 samples a period, so any 500 samples of it swing from peak to peak.
+// 50 mV/div two), and a channel record is what the display shows over the recording's
+// duration: the record's sample under each column lies in that column's band, and the record
+// swings through the sine as the display does (once over the record for CH1), not through a
+// faster one.
 TEST_F(SimRecorder, EnvelopesAndRecordsFollowTheChannelsAndTheDuration)
 {
     box.Feed(":ZC:VOLT1:RANG:PTP 3\r:SWE:TIME 2\r:INIT:CONT:NAME REC,ON\r");
@@ -207,14 +209,21 @@ TEST_F(SimRecorder, EnvelopesAndRecordsFollowTheChannelsAndTheDuration)
     const std::string answer = box.Feed("TRAC? INT1\r");
     const std::size_t at = answer.find("200000");
     ASSERT_NE(at, std::string::npos);
-    for (std::size_t from : {0u, 20000u, 49000u}) {
-        std::uint32_t lo = 0xFFFFF, hi = 0;
-        for (std::size_t i = from; i < from + 500; ++i) {
-            const std::uint32_t v = WordAt(answer, at + 6 + 4 * i) & 0xFFFFF;
-            lo = std::min(lo, v), hi = std::max(hi, v);
-        }
-        EXPECT_GT(double(hi - lo) / 32768.0, 9.5) << "samples from " << from;
+    int outside = 0, turns = 0;
+    bool above = false;
+    for (int j = 0; j < 250; ++j) {
+        const std::uint32_t lo = WordAt(f, h.end + 8 * std::size_t(j)) & 0xFFFFF;
+        const std::uint32_t hi = WordAt(f, h.end + 8 * std::size_t(j) + 4) & 0xFFFFF;
+        const std::uint32_t shown = 0x100000 - (WordAt(answer, at + 6 + 4 * 200 * std::size_t(j)) & 0xFFFFF);
+        outside += shown < lo || shown > hi;
     }
+    for (std::size_t i = 0; i < 50000; i += 50) {
+        const bool now = (WordAt(answer, at + 6 + 4 * i) & 0xFFFFF) > 0x80000;
+        turns += i > 0 && now != above;
+        above = now;
+    }
+    EXPECT_EQ(outside, 0) << "record samples outside their column's band";
+    EXPECT_LE(turns, 3) << "one period of CH1 over the record crosses the middle twice";
 }
 
 TEST_F(SimRecorder, DelayedStartWaitsThenRecords)
