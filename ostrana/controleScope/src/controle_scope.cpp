@@ -14,6 +14,7 @@
 #include "platform/cvi_panel.h"
 #include "platform/cvi_time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -522,13 +523,13 @@ void MAJ_controleScope()
     Visible(panel, kCtrlMarqueSPO, mode == kModeSPO);
     MajParametresVoies(panel);
     const bool fft = Fft();
-    if (fft) {
-        if (data[BaseDeTempsAcquisition] < 5) {
-            data[BaseDeTempsAcquisition] = 5;
-            data[BaseDeTemps] = 5;
-        }
-        cvi::SetCtrlVal(panel, kCtrlFreqFFT, static_cast<int>(data[BaseDeTempsAcquisition]));
+    if (fft && data[BaseDeTempsAcquisition] < 5) {
+        data[BaseDeTempsAcquisition] = 5;
+        data[BaseDeTemps] = 5;
     }
+    // The FFT scale ring shows the time base's scale with the FFT off too (the fastest time bases,
+    // zooms into 50 ns/div, have its first): what switching the FFT on would show.
+    cvi::SetCtrlVal(panel, kCtrlFreqFFT, std::max(5, static_cast<int>(data[BaseDeTempsAcquisition])));
     cvi::SetCtrlVal(panel, kCtrlBaseTemps, static_cast<int>(data[BaseDeTempsAcquisition]));
     cvi::SetCtrlVal(panel, kCtrlFFT, fft ? 1 : 0);
     cvi::SetCtrlVal(panel, kCtrlPosTrig, 10.0 * -static_cast<double>(data[PositionTrigger]) / 50000);
@@ -663,10 +664,9 @@ void ActionBaseTemps(int panel)
     }
     ZoomTraceSiBesoin();
     P().MajPanelTrace();
-    if (Fft()) {
-        cvi::SetCtrlVal(panel, kCtrlFreqFFT, static_cast<int>(data[BaseDeTemps]));
+    cvi::SetCtrlVal(panel, kCtrlFreqFFT, std::max(5, static_cast<int>(data[BaseDeTempsAcquisition])));
+    if (Fft())
         P().AffichageZoomOffFFT();
-    }
 }
 
 void ActionAutoset()
@@ -1039,10 +1039,9 @@ void Action(int panel, int control)
         P().MajPanelTraceFFT();
         if (Xy())
             P().ValeurCurseursXY();
-        if (Fft()) {
-            cvi::SetCtrlVal(panel, kCtrlFreqFFT, static_cast<int>(data[BaseDeTemps]));
+        cvi::SetCtrlVal(panel, kCtrlFreqFFT, std::max(5, static_cast<int>(data[BaseDeTempsAcquisition])));
+        if (Fft())
             P().AffichageZoomOffFFT();
-        }
         cvi::SetWaitCursor(0);
         return;
     }

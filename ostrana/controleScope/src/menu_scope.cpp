@@ -314,6 +314,8 @@ void DimModesAffichage(bool dimmed)
 {
     DimItem(g_items.AffichModeAffVecteur, dimmed);
     DimItem(g_items.AffichModeAffEnvelopp, dimmed);
+    // The FFT takes its samples one by one: no min/max acquisition while it is open.
+    DimItem(g_items.HorizMinMax, dimmed);
 }
 
 namespace {
@@ -398,6 +400,7 @@ void MajMenuScope()
             Check(m.HorizMoyValeur[i], data[Moyennage] == i);
     }
     Check(m.HorizMinMax, data[MinMax] == 1);
+    DimItem(m.HorizMinMax, Fft());
     // Display.
     Check(m.AffichGraticul, data[Graticule] != 0);
     Check(m.AffichInfosVoies, *M().InfosVoies != 0);

@@ -266,15 +266,17 @@ TEST_F(ScopeMenuTest, PersistenceKeepsTheDisplayModeAndVectorSwitchesItOff)
     EXPECT_EQ(Sent().size(), 4u);  // one display-mode command per item
 }
 
-TEST_F(ScopeMenuTest, FftWindowDimsVectorAndEnvelope)
+TEST_F(ScopeMenuTest, FftWindowDimsVectorEnvelopeAndMinMax)
 {
     fftFlag = 1;
     Build();
     EXPECT_TRUE(Dimmed(I().AffichModeAffVecteur));
     EXPECT_TRUE(Dimmed(I().AffichModeAffEnvelopp));
+    EXPECT_TRUE(Dimmed(I().HorizMinMax));
     DimModesAffichage(false);
     EXPECT_FALSE(Dimmed(I().AffichModeAffVecteur));
     EXPECT_FALSE(Dimmed(I().AffichModeAffEnvelopp));
+    EXPECT_FALSE(Dimmed(I().HorizMinMax));
 }
 
 // --- Tools and Help ---------------------------------------------------------------------------

@@ -152,6 +152,44 @@ TEST_F(LiveDisplay, TheFftScalePickedReachesTheBoxAndStays)
     ToutFermer(0);
 }
 
+// With the FFT off the FFT scale ring shows the scale of the time base picked (the one the FFT
+// would open at), not its first item; while the FFT is on, the Horizontal menu's "Min/Max
+// Acquisition" is dimmed, and undimmed once it is off.
+TEST_F(LiveDisplay, TheFftScaleRingFollowsTheTimeBaseAndTheFftDimsMinMax)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    auto ringText = [&] {
+        int index = -1;
+        std::string label;
+        cvi::GetCtrlIndex(scope, kCtrlFreqFFT, index);
+        cvi::GetLabelFromIndex(scope, kCtrlFreqFFT, index, label);
+        return label;
+    };
+    auto minMaxDimmed = [] {
+        int v = -1;
+        cvi::GetMenuBarAttribute(MenuScope().menuBar, MenuScope().HorizMinMax, cvi::ATTR_DIMMED, v);
+        return v;
+    };
+    EXPECT_EQ(minMaxDimmed(), 0);
+    for (int index : {23, 18}) {
+        cvi::OperateSetValue(scope, kCtrlBaseTemps, index);
+        EXPECT_EQ(Value(kPanelScope, kCtrlFreqFFT), index);
+        EXPECT_NE(ringText(), "250MHz") << index;
+    }
+    const std::string offText = ringText();
+    cvi::OperateSetValue(scope, kCtrlFftSwitch, 1);
+    ASSERT_GT(FenPrinc[kWinTraceFFT], 0);
+    EXPECT_EQ(ringText(), offText) << "switched on, it keeps the scale it showed";
+    EXPECT_EQ(minMaxDimmed(), 1);
+    cvi::OperateSetValue(scope, kCtrlFftSwitch, 0);
+    EXPECT_EQ(FenPrinc[kWinTraceFFT], 0);
+    EXPECT_EQ(minMaxDimmed(), 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
 // The measurement panel opened from the Measure menu shows beside the trace window it describes,
 // not over it, and on the screen.
 TEST_F(LiveDisplay, TheMeasurementPanelOpensBesideTheTraceWindow)

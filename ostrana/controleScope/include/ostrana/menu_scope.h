@@ -4,7 +4,7 @@
 //
 // Item numbers are given out by the panel model as the bar is built; MenuScope() holds them
 // for the bar that is loaded (0 while none is). Other windows use them: the FFT window
-// undims "Vector" and "Envelope" while it is open (DimModesAffichage).
+// dims "Vector", "Envelope" and "Min/Max Acquisition" while it is open (DimModesAffichage).
 #pragma once
 #include <cstdint>
 
@@ -44,7 +44,8 @@ const MenuScopeItems& MenuScope();
 // The item of a text-table role ("itemMenuAide", "itemMenuInstScope" ...), 0 for none.
 int ItemMenuScope(const char* role);
 
-// "Vector" and "Envelope" dimmed (the FFT window open) or not.
+// "Vector", "Envelope" and the Horizontal menu's "Min/Max Acquisition" dimmed (the FFT window
+// open) or not.
 void DimModesAffichage(bool dimmed);
 
 // The eight menu callbacks.
