@@ -110,6 +110,12 @@ void SetButtonsDimmed(int dimmed)
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_DIMMED, dimmed);
 }
 
+// "In progress ..." stands beside the bar only while an upgrade runs.
+void ShowProgress(bool running)
+{
+    cvi::SetCtrlAttribute(Panel(), kMajProgression, cvi::ATTR_VISIBLE, running ? 1 : 0);
+}
+
 void SetBar(int value, int percent)
 {
     const int p = Panel();
@@ -173,6 +179,7 @@ void Demarrer()
     RunStop(MajParts().session(), 1);
     MajParts().FermerAffichageTrace(MajParts().ModeAppareil());  // clears DialCom
     SetButtonsDimmed(1);
+    ShowProgress(true);
     chrono = 0;
     cvi::SetCtrlAttribute(p, kMajTimer, cvi::ATTR_ENABLED, 0);
     cvi::SetCtrlAttribute(p, kMajTimer, cvi::ATTR_ENABLED, 1);
@@ -225,6 +232,7 @@ int EchecTexte(const std::string& text)
         SetButtonsDimmed(0);
         SetLamps(0);
         SetBar(0, 0);
+        ShowProgress(false);
         cvi::MessagePopup(Texte(MsgErreur), text);
     });
     return 0;
@@ -404,6 +412,7 @@ void BuildPanelMAJ(int p)
         cvi::SetCtrlAttribute(p, kMajLed1 + i, cvi::ATTR_WIDTH, 300);
     }
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, kMajProgression, "", 180, 20);
+    cvi::SetCtrlAttribute(p, kMajProgression, cvi::ATTR_VISIBLE, 0);  // idle
     cvi::NewCtrl(p, cvi::CtrlKind::Numeric, kMajBarre, "0 %", 222, 20);
     cvi::SetCtrlAttribute(p, kMajBarre, cvi::ATTR_INDICATOR, 1);
     cvi::SetCtrlAttribute(p, kMajBarre, cvi::ATTR_WIDTH, 330);

@@ -153,6 +153,12 @@ protected:
         cvi::GetCtrlVal(MajParts().FenPrinc[kPanelMAJ], control, t);
         return t;
     }
+    bool Visible(int control) const
+    {
+        int v = 0;
+        cvi::GetCtrlAttribute(MajParts().FenPrinc[kPanelMAJ], control, cvi::ATTR_VISIBLE, v);
+        return v != 0;
+    }
     std::string Label(int control) const
     {
         std::string t;
@@ -293,7 +299,9 @@ TEST_F(MajSoftTest, UpgradeRunsTheFourStepsAndReconnects)
     const int p = OpenPanel(file);
     std::string lampsAtGate;
     onGate = [&] { lampsAtGate = "gate"; };
+    EXPECT_FALSE(Visible(kMajProgression)) << "idle, nothing is in progress";
     Press(kMajDemarrer);
+    EXPECT_TRUE(Visible(kMajProgression));
     ASSERT_NE(poolHandleMAJ, 0);
     EXPECT_EQ(DialCom.load(), 0);
     ASSERT_FALSE(calls.empty());
@@ -438,10 +446,11 @@ TEST_F(MajSoftTest, FailureResetsLampsBarAndButtonsBeforeItsMessage)
         cvi::GetCtrlVal(p, kMajLed1, lamp);
         std::string label;
         cvi::GetCtrlAttribute(p, kMajBarre, cvi::ATTR_LABEL_TEXT, label);
-        seen.push_back(std::to_string(dimmed) + " " + std::to_string(lamp) + " " + label);
+        seen.push_back(std::to_string(dimmed) + " " + std::to_string(lamp) + " " + label + " " +
+                       (Visible(kMajProgression) ? "in progress" : "idle"));
     });
     Tick();
-    EXPECT_EQ(seen, (std::vector<std::string>{"0 0 0 %"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 0 0 % idle"}));
 }
 
 TEST_F(MajSoftTest, PanelTextsBrowseCancelAndSupportLink)
