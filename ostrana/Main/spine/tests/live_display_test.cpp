@@ -10,8 +10,10 @@
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_window.h"
 #include "ostrana_sim.h"
+#include "platform/cvi_graph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -186,6 +188,53 @@ TEST_F(LiveDisplay, TheFftScaleRingFollowsTheTimeBaseAndTheFftDimsMinMax)
     cvi::OperateSetValue(scope, kCtrlFftSwitch, 0);
     EXPECT_EQ(FenPrinc[kWinTraceFFT], 0);
     EXPECT_EQ(minMaxDimmed(), 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// The FFT window's peak search on the box's spectrum (CH1's 1 kHz sine, FFT scale 625 Hz/div:
+// 5 Hz a bin, the line at bin 200): "Peak" takes the largest line within a fortieth of the span
+// (31 bins, 156 Hz) around the active cursor, "Max" the largest of the span. From 900 Hz Peak
+// lands on the line; from 625 Hz, where cursor 1 first stands, the line is beyond its window.
+TEST_F(LiveDisplay, TheFftPeakSearchesFindTheLine)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlFftSwitch, 1);
+    const int fft = FenPrinc[kWinTraceFFT];
+    ASSERT_GT(fft, 0);
+    cvi::OperateSetValue(scope, kCtrlFreqFFT, 22);  // 625 Hz/div
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().MeasManu);  // cursor measurements, tracking CH1
+    auto x1 = [&] {
+        std::string t;
+        cvi::GetCtrlVal(fft, kFftCtrlX1, t);
+        return t;
+    };
+    auto cursorAt = [&](double bin) {  // dragged there, as a person does
+        cvi::OperateDragCursor(fft, kFftCtrlGraph, 1, bin, 524288, false);
+        cvi::OperateDragCursor(fft, kFftCtrlGraph, 1, bin, 524288, true);
+    };
+    auto press = [&](int button) {
+        cvi::CallCtrlCallback(fft, button, cvi::EVENT_LEFT_CLICK);
+        cvi::CallCtrlCallback(fft, button, cvi::EVENT_COMMIT);
+    };
+    // Frames of the new scale have come: the line stands out of the floor.
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        return std::uint32_t(SignalFFT[0][200]) > std::uint32_t(SignalFFT[0][150]) + 100000;
+    }));
+    cursorAt(180);
+    press(kFftCtrlPeakNear);
+    EXPECT_EQ(x1(), "X1 = 1.00kHz") << "Peak from 900 Hz";
+    cursorAt(125);
+    press(kFftCtrlPeakNear);
+    EXPECT_NE(x1(), "X1 = 1.00kHz") << "Peak from 625 Hz keeps to its window";
+    double x = 0, y = 0;
+    cvi::GetGraphCursor(fft, kFftCtrlGraph, 1, x, y);
+    EXPECT_LE(std::abs(x - 125), 32) << x;
+    press(kFftCtrlPeakSpan);
+    EXPECT_EQ(x1(), "X1 = 1.00kHz") << "Max";
     EXPECT_TRUE(messages.empty()) << messages.front();
     ToutFermer(0);
 }
