@@ -103,8 +103,9 @@ TEST(ExitQuestionWindow, EachButtonLeadsWhereItSays)
         EXPECT_EQ(calls, c.calls);
         EXPECT_TRUE(cvi::PanelExists(fen[4]));
         // Cancel leaves the main window on the screen.
-        if (c.code == 99 && c.calls.empty())
+        if (c.code == 99 && c.calls.empty()) {
             EXPECT_TRUE(visibleAfter);
+        }
         ResetAide();
     }
     cvi::ResetModel();

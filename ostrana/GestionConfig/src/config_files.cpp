@@ -23,7 +23,9 @@ struct File {
     }
 };
 
-void CopyNetworkText(char (&to)[16], const char (&from)[16]) { std::strncpy(to, from, sizeof to); }
+// A network field (an address, a mask) kept as the set-up has it, all its 16 bytes: its
+// readers take it as a text of at most 16 characters.
+void CopyNetworkText(char (&to)[16], const char (&from)[16]) { std::memcpy(to, from, sizeof to); }
 
 } // namespace
 

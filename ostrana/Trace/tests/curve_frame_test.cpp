@@ -405,15 +405,20 @@ TEST(CurveFrame, RandomlyChangedFramesStayInBounds)
             ASSERT_LE(f.length, int(frame.size()));
             const int words = f.NbPointsTrame;
             ASSERT_LE(words, kMaxScopeWords);
-            for (int ch = 0; ch < 4; ++ch)
-                if (f.block[ch] >= 0)
+            for (int ch = 0; ch < 4; ++ch) {
+                if (f.block[ch] >= 0) {
                     ASSERT_LE(f.block[ch] + 4 * words, f.length);
-            if (f.image >= 0)
+                }
+            }
+            if (f.image >= 0) {
                 ASSERT_LE(f.image + kImageFrameBytes, f.length);
-            if (f.faults >= 0)
+            }
+            if (f.faults >= 0) {
                 ASSERT_LE(f.faults + 4 * f.NbTemps, f.length);
-            if (f.measures >= 0)
+            }
+            if (f.measures >= 0) {
                 ASSERT_LE(f.measures + kMeasureBlockBytes, f.length);
+            }
         }
     }
     EXPECT_GT(good, 0) << "some changes keep a frame whole";

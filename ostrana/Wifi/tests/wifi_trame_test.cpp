@@ -212,9 +212,11 @@ TEST(WifiRecords, Record9IsClearedBeforeANewKey)
     EcrireRecord9(r, 0, "0A1B2C3D4E");
     const std::uint8_t key[] = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E};
     EXPECT_EQ(std::memcmp(r + 7, key, 5), 0);
-    for (int i = 0; i < kTailleRecordWifi; ++i)
-        if (i < 7 || i >= 12)
+    for (int i = 0; i < kTailleRecordWifi; ++i) {
+        if (i < 7 || i >= 12) {
             EXPECT_EQ(r[i], 0) << "byte " << i << " of the older passphrase is gone";
+        }
+    }
 }
 
 TEST(WifiRecords, KeyFields)

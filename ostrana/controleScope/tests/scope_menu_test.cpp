@@ -27,8 +27,9 @@ TEST_F(ScopeMenuTest, TraceFilesNeedANetworkLinkThatIsNotWifi)
         SCOPED_TRACE(c.usb ? "USB" : c.wifi ? "Wi-Fi" : "Ethernet");
         EXPECT_EQ(dialogs.files.size(), c.allowed ? 3u : 0u);
         EXPECT_EQ(messages.size(), c.allowed ? 0u : 3u);
-        if (!c.allowed)
+        if (!c.allowed) {
             EXPECT_EQ(messages[0], "WARNING !|Function only possible if ETHERNET link is running");
+        }
         cvi::DiscardPanel(panel);
     }
 }

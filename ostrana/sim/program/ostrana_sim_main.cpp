@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <fstream>
 #include <string>
 
@@ -118,10 +119,18 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (!remap.empty()) {
         // The program's own resources, by the instrument address it is given.
-        plat::visa::AppendRemapEntry(remap, {"TCPIP0::" + ip + "::23::SOCKET", "127.0.0.1", sim.CommandPort().Port(), ""});
-        plat::visa::AppendRemapEntry(remap, {"TCPIP0::" + ip + "::80::SOCKET", "127.0.0.1", sim.CurvePort().Port(), ""});
+        auto entry = [](std::string pattern, std::string host, int port, std::string device) {
+            plat::visa::RemapEntry e;
+            e.pattern = std::move(pattern);
+            e.host = std::move(host);
+            e.port = port;
+            e.device = std::move(device);
+            return e;
+        };
+        plat::visa::AppendRemapEntry(remap, entry("TCPIP0::" + ip + "::23::SOCKET", "127.0.0.1", sim.CommandPort().Port(), ""));
+        plat::visa::AppendRemapEntry(remap, entry("TCPIP0::" + ip + "::80::SOCKET", "127.0.0.1", sim.CurvePort().Port(), ""));
         if (serial)
-            plat::visa::AppendRemapEntry(remap, {"ASRL1::INSTR", "", 0, bridge.Device()});
+            plat::visa::AppendRemapEntry(remap, entry("ASRL1::INSTR", "", 0, bridge.Device()));
     }
 
     std::signal(SIGTERM, OnSignal);

@@ -73,8 +73,9 @@ TEST(SimMesures, TextsCarryAPrefixAndTheChannelsUnit)
     for (const auto& t : times)
         EXPECT_EQ(text(t.offset), t.text) << t.label;
     for (const char* unit : {"V", "A"}) {
-        if (std::string(unit) == "A")
+        if (std::string(unit) == "A") {
             EXPECT_EQ(box.Answer(":DISP:TRAC:Y:LAB1 \"A\""), std::string());
+        }
         for (int offset : {2, 16, 30, 44, 58, 72, 86}) {
             const std::string v = text(offset);
             ASSERT_GE(v.size(), 3u) << offset;

@@ -243,8 +243,9 @@ TEST(SimKnobs, TheTraceIsTriggeredAndSampledAtTheTimeBase)
         for (int f = 0; f < 20; ++f) {
             const ScopePicture p = Picture(box.CurveFrame());
             same = same && p.ch1 == first.ch1;
-            if (c.waits)
+            if (c.waits) {
                 EXPECT_EQ(p.state, 4) << c.settings;
+            }
             if (c.slope != 0) {
                 EXPECT_NEAR(Divisions(p, 250), c.levelDivisions, 0.05) << c.settings << " frame " << f;
                 EXPECT_GT(c.slope * (Divisions(p, 254) - Divisions(p, 246)), 0.1) << c.settings;

@@ -35,9 +35,12 @@ static_assert(kScopeTimeBase == kCtrlBaseTemps && kScopeSensitivityFirst == kCtr
               kScopePositionFirst == kCtrlPosition && kScopeSensitivityFFTFirst == kCtrlSensibFFT);
 static_assert(kCtrlFftSwitch == kCtrlFFT && kCtrlFftHidden == kCtrlMarqueFFT && kCtrlAcqIndicator == kCtrlIndicateur &&
               kCtrlVdivFirst == kCtrlSensib);
-static_assert(kRecVoie == kCtrlVoie && kRecSonde == kCtrlSonde && kRecSensib == kCtrlSensib &&
-              kRecCouplage == kCtrlCouplage && kRecPosition == kCtrlPosition && kRecBande == kCtrlBande);
-static_assert(kChuteOffset == kRecPosition && kChuteNiveau1 == kRecNiveau1 && kChuteNiveau2 == kRecNiveau2);
+// (The recorder's numbers are of other enumerations: compared as numbers.)
+static_assert(int(kRecVoie) == int(kCtrlVoie) && int(kRecSonde) == int(kCtrlSonde) &&
+              int(kRecSensib) == int(kCtrlSensib) && int(kRecCouplage) == int(kCtrlCouplage) &&
+              int(kRecPosition) == int(kCtrlPosition) && int(kRecBande) == int(kCtrlBande));
+static_assert(int(kChuteOffset) == int(kRecPosition) && int(kChuteNiveau1) == int(kRecNiveau1) &&
+              int(kChuteNiveau2) == int(kRecNiveau2));
 
 void BindScopeState(bool withWindowFlags)
 {

@@ -26,8 +26,9 @@ CSelection& Selection()
 
 void Copy(char (&target)[kPathSize], const char* text)
 {
-    std::strncpy(target, text, kPathSize - 1);
-    target[kPathSize - 1] = '\0';
+    const std::size_t n = strnlen(text, kPathSize - 1);
+    std::memcpy(target, text, n);
+    target[n] = '\0';
 }
 
 } // namespace

@@ -335,7 +335,10 @@ bool ConnectDirect(const char* address)
     }
     OptionIP = 1;
     BindConnectedState();
-    std::snprintf(NomDuScope, sizeof NomDuScope, "%s %s", Setup.Modele, NomFichierScope);
+    // The model, a blank and the instrument's name; a name too long for the field is cut (it
+    // is only shown).
+    if (std::snprintf(NomDuScope, sizeof NomDuScope, "%s %s", Setup.Modele, NomFichierScope) >= int(sizeof NomDuScope))
+        NomDuScope[sizeof NomDuScope - 1] = '\0';
     GetMacAdresse(Link.session, Setup.AdresseMAC);
     GetPasserelleReseau(Link.session, data[Passerelle]);
     GetMasqueReseau(Link.session, data[MasqueSousReseau]);

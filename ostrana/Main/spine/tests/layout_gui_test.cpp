@@ -369,8 +369,9 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
                               : resource == kPanelNet   ? CreatePanelNet()
                                                         : cvi::LoadPanel(0, resource);
             if (resource == kPanelExcel || resource == kPanelWifi || resource == kPanelMAJ ||
-                resource == kPanelPrint || resource == kPanelNet)
+                resource == kPanelPrint || resource == kPanelNet) {
                 EXPECT_GT(panel, 0) << Name("panel " + std::to_string(resource)) << " did not load";
+            }
             if (panel <= 0)
                 continue;
             if (resource == kPanelSrcXY)

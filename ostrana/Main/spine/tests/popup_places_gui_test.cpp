@@ -87,7 +87,7 @@ TEST_F(PopupPlaces, PopupsOpenInsideTheScreenCentredOnTheMainWindow)
             mainGeometry = main->geometry();
             screen = main->screen()->availableGeometry();
             titleBar = main->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, main);
-            opened.push_back({cases[next].name});
+            opened.push_back(Opened{cases[next].name, false, QRect()});
             cases[next].open();
             waiting = true;
             return;
