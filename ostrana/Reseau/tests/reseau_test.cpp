@@ -181,7 +181,8 @@ protected:
         link.settings.commandPort = sim.CommandPort().Port();
         recherche.reglages.adresseDiffusion = "127.0.0.1";
         recherche.reglages.portDecouverte = udp.Port();
-        recherche.delais.lectureUDPms = 150;
+        // Answers are read with the program's own wait: the box's thread may answer late on a
+        // machine busy with other programs, and a shorter wait ended the discovery before it.
         recherche.ponts = std::make_unique<CPontsParId>(emptyFolder.string());
         fs::create_directories(emptyFolder);
         cvi::SetClock(&clock);

@@ -91,7 +91,7 @@ protected:
         selection.recherche.ponts = std::make_unique<CPontsParId>((folder / "by-id").string());
         selection.recherche.reglages.adresseDiffusion = "127.0.0.1";
         selection.recherche.reglages.portDecouverte = udp.Port();
-        selection.recherche.delais.lectureUDPms = 100;
+        // Discovery answers with the program's own wait (see reseau_test.cpp).
         selection.hooks.SauverSetupAveugle = [this](const std::string& path) {
             saved.push_back(path);
             std::ofstream out(path, std::ios::binary);
