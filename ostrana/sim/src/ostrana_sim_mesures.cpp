@@ -102,9 +102,8 @@ std::string MeasureBlock(const ostrana::ConfigScope& s, const Acquisition& a)
     const double period = 1 / SignalHertz(int(ref));
     // The channel's unit as the set-up names it ("V" when none is named).
     const char(&named)[4] = s[UniteVoie[ref]];
-    std::string unit(named, strnlen(named, sizeof named));
-    if (unit.empty())
-        unit = "V";
+    const std::size_t length = strnlen(named, sizeof named);
+    const std::string unit = length > 0 ? std::string(named, length) : std::string(1, 'V');
     Put(block, 0, Measured(lo, unit));
     Put(block, 1, Measured(hi, unit));
     Put(block, 2, Measured(hi - lo, unit));

@@ -11,6 +11,7 @@
 #include "ostrana/trace_window.h"
 #include "ostrana_sim.h"
 #include "platform/cvi_graph.h"
+#include "platform/ui_call.h"
 
 #include <algorithm>
 #include <cmath>
@@ -543,6 +544,67 @@ TEST_F(LiveDisplay, ATraceRecalledIntoMem4IsDrawn)
         ASSERT_TRUE(WaitFor([&] { return Ch1Points() != before; }));
         EXPECT_EQ(shown().second, want);
     }
+    ToutFermer(0);
+}
+
+// What is saved, captured and recalled is the picture on the screen: with the box stopped on
+// CH1 rising through 0 V, point i of the live curve is point 100 i of the saved ".TRC" and of
+// the capture's memory, and the saved trace recalled into MEM2 draws the same points.
+TEST_F(LiveDisplay, SavedCapturedAndRecalledTracesAreThePictureOnTheScreen)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    EditBox([](ConfigScope& r) {
+        r[ArretAcquisition] = 0;
+        r[SourceTrigger] = 0;
+        r[NiveauTrigger[0]] = 0;
+        r[PenteTrigger[0]] = 0;
+    });
+    cvi::OperateSetValue(scope, kCtrlSensib, 3);  // 20 mV/div: five divisions high
+    const std::vector<std::int32_t> running = Ch1Points();
+    ASSERT_TRUE(WaitFor([&] { return Ch1Points() != running; }));
+    // Stopped, the box shows its last picture again and again.
+    EditBox([](ConfigScope& r) { r[ArretAcquisition] = 1; });
+    std::vector<std::int32_t> screen;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::int32_t> a = Ch1Points();
+        plat::WaitPumping([] { return false; }, 150);
+        screen = Ch1Points();
+        return a == screen;
+    }));
+    auto worst = [](const std::vector<std::int32_t>& shown, const std::vector<std::int32_t>& record) {
+        std::int32_t w = 1 << 20;
+        if (shown.size() != std::size_t(kPlotPoints) || record.size() < std::size_t(100 * (kPlotPoints - 1) + 1))
+            return w;
+        w = 0;
+        for (int i = 0; i < kPlotPoints; ++i)
+            w = std::max(w, std::abs(shown[std::size_t(i)] - record[std::size_t(i) * 100]));
+        return w;
+    };
+    const fs::path file = dir / "screen.TRC";
+    SauvegardeTraceTRCPER(file.string(), 0);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    const std::string bytes = ReadFile(file);
+    ASSERT_EQ(bytes.size(), 200034u);
+    std::vector<std::int32_t> saved;
+    for (std::size_t at = 34; at + 4 <= bytes.size(); at += 4)
+        saved.push_back(0x100000 - ((std::uint8_t(bytes[at + 1]) & 0x0F) << 16 | std::uint8_t(bytes[at + 2]) << 8 |
+                                    std::uint8_t(bytes[at + 3])));
+    EXPECT_LE(worst(screen, saved), 1) << "saved";
+    // The capture (the scope panel's button) reads the box's memory of the same acquisition.
+    cvi::OperateCommit(scope, kCtrlCapture);
+    ASSERT_GT(FenPrinc[kPanelZoomS], 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_LE(worst(screen, std::vector<std::int32_t>(Signal[0], Signal[0] + kSamplesPerTrace)), 1) << "captured";
+    RappelTraceTRCPER(file.string(), 1);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    Parts().MAJ_controleScope();
+    const auto mem2 = [] {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        return std::vector<std::int32_t>(Pt[1], Pt[1] + kPlotPoints);
+    };
+    EXPECT_TRUE(WaitFor([&] { return worst(mem2(), saved) <= 1; })) << "recalled into MEM2";
     ToutFermer(0);
 }
 
