@@ -3,6 +3,7 @@
 #include "spine_fixture.h"
 
 #include "ostrana/controle_scope.h"
+#include "ostrana/echelle_vert.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/mesures.h"
 #include "ostrana/trace.h"
@@ -275,6 +276,37 @@ TEST_F(LiveDisplay, TheMeasurementPanelOpensBesideTheTraceWindow)
     EXPECT_GE(m.top, 20);
     EXPECT_LE(m.left + m.width, LargMonitor);
     EXPECT_LE(m.top + m.height, HautMonitor);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// The automatic measurements read as the read-outs beside them do: times with an SI prefix
+// ("Trise=" of CH1's 1 kHz sine, 290 µs), and the channel's unit once CH1's vertical scale
+// is named "A".
+TEST_F(LiveDisplay, TheMeasurementsCarryAPrefixAndTheChannelsUnit)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    EditBox([](ConfigScope& r) { r[ArretAcquisition] = 0; });
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().MeasAuto);
+    const int measures = FenPrinc[kPanelMesures];
+    ASSERT_GT(measures, 0);
+    auto value = [&](int field) {
+        std::string t;
+        cvi::GetCtrlVal(measures, kMesValeur + field, t);
+        return t;
+    };
+    constexpr int kTrise = 11, kVmax = 1, kFrequency = 16;
+    EXPECT_TRUE(WaitFor([&] { return value(kTrise) == "290µs"; })) << value(kTrise);
+    EXPECT_EQ(value(kFrequency), "1.00kHz");
+    EXPECT_EQ(value(kVmax).back(), 'V') << value(kVmax);
+
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().VertEchelle[0]);
+    const int scale = FenPrinc[kPanelEchelleVert];
+    ASSERT_GT(scale, 0);
+    cvi::OperateSetValue(scale, kEchelleVertUnite, std::string("A"));
+    cvi::OperateCommit(scale, kEchelleVertOK);
+    EXPECT_TRUE(WaitFor([&] { return !value(kVmax).empty() && value(kVmax).back() == 'A'; })) << value(kVmax);
+    EXPECT_EQ(value(kTrise), "290µs");
     EXPECT_TRUE(messages.empty()) << messages.front();
     ToutFermer(0);
 }
