@@ -481,9 +481,12 @@ void ReloadPanelZoomR()
         z.Niveau1Voie[k] = data[NiveauTrigger[k]];
         z.Niveau2Voie[k] = data[NiveauTrigger2[k]];
         z.TypeTrigVoie[k] = data[TypeTriggerRec[k]];
-        z.CalibreVoie[k] = dataTrace[k].IndexSensibilite;
-        z.SondeVoie[k] = dataTrace[k].CoefSonde;
-        std::memcpy(z.UniteVoie[k], dataTrace[k].Unite, 3);
+        // The channel's scale as the recorder window has it (the live one, or a recalled
+        // recording's), not the header of a scope trace last recalled.
+        const EchelleVoie& scale = ScopeState().dataTrace[k];
+        z.CalibreVoie[k] = scale.IndexSensibilite;
+        z.SondeVoie[k] = scale.CoefSonde;
+        std::memcpy(z.UniteVoie[k], scale.Unite, 3);
         z.UniteVoie[k][3] = 0;
     }
     z.RecFichier = data[MemoireAffichee[0]];

@@ -1,6 +1,7 @@
 // The recorder zoom window shown offscreen: what a person sees of both graphs, the frame,
 // the texts and a one-sample spike in 50000 points.
 #include "ostrana/config_scope.h"
+#include "ostrana/controle_scope.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/trace_r.h"
 #include "ostrana/trace_state.h"
@@ -56,9 +57,9 @@ protected:
             data[VoieActive[k]] = 0;
         data[IndexDureeEnregistrement] = 1;
         data[MemoireAffichee[0]] = 0;
-        dataTrace[0] = EnteteTrace{};
-        dataTrace[0].IndexSensibilite = 8;
-        dataTrace[0].CoefSonde = 1;
+        ScopeState().dataTrace[0] = EchelleVoie{};
+        ScopeState().dataTrace[0].IndexSensibilite = 8;
+        ScopeState().dataTrace[0].CoefSonde = 1;
         std::fill(Signal[0], Signal[0] + kZRSamples, kZRCentre);
         ListeDefauts[0] = 86400;
         ZoomREnvironment e;

@@ -52,10 +52,9 @@ protected:
             data[VoieActive[k]] = 1;
             data[MemoireAffichee[k]] = 0;
             DataTrace.VoieActive[k] = 1;
-            dataTrace[k] = EnteteTrace{};
-            dataTrace[k].IndexSensibilite = 8;
-            dataTrace[k].CoefSonde = 1;
-            dataTrace[k].Unite[0] = 'V';
+            ScopeState().dataTrace[k] = EchelleVoie{};
+            ScopeState().dataTrace[k].IndexSensibilite = 8;
+            ScopeState().dataTrace[k].CoefSonde = 1;
             for (int i = 0; i < kZRSamples; ++i)
                 Signal[k][i] = 500000 + (i % 1000) * 10;
         }

@@ -14,6 +14,8 @@
 #include "ostrana/affich_defaut.h"
 #include "ostrana/refresh_recorder_state.h"
 #include "ostrana/trace_r.h"
+#include "ostrana/trace_files.h"
+#include "ostrana/zoom_r.h"
 #include "ostrana_sim.h"
 #include "ostrana_sim_discovery.h"
 #include "ostrana/selection.h"
@@ -121,6 +123,56 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
     EXPECT_NE(std::find(commands.begin(), commands.end(), ":DEV:MODE REC"), commands.end());
     EXPECT_NE(std::find(commands.begin(), commands.end(), ":DEV:MODE SCOP"), commands.end());
     EXPECT_EQ(DialCom.load(), 0);
+}
+
+// The recorder's capture of a recording in the program: its record is what the recorder
+// window showed (CH1's sine once over the recording, not the 1 kHz input sampled over two
+// seconds), and its cursor read-outs are in the channel's volts.
+TEST_F(RecorderMode, TheCaptureShowsTheRecordingInTheChannelsUnit)
+{
+    int zoom = 0, crossings = -1;
+    std::string y1, y2;
+    cvi::SetEventPump([&] {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+        sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) {
+            r.running = true;
+            return 0;
+        });
+        WaitFor([&] { return clock.DelaysOf(0.2) >= 5 && EnvelopePlot(0) != 0; });
+        sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) {
+            r.running = false;
+            return 0;
+        });
+        // Cursor measurements on, from the recorder's Measure menu.
+        if ((data[ModeCurseurs] & 1) == 0)
+            cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.mesManu);
+        cvi::OperateCommit(FenPrinc[kPanelRecorder], kRecCapture);
+        zoom = FenPrinc[kPanelZoomR];
+        if (zoom > 0) {
+            cvi::GetCtrlVal(zoom, kZRGroups[0][2], y1);
+            cvi::GetCtrlVal(zoom, kZRGroups[0][3], y2);
+            crossings = 0;
+            for (int i = 50; i < kSamplesPerTrace; i += 50)
+                crossings += (Signal[0][i] > 0x80000) != (Signal[0][i - 50] > 0x80000);
+        }
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run(), 0);
+    cvi::SetEventPump(nullptr);
+    ASSERT_GT(zoom, 0);
+    EXPECT_GE(crossings, 1);
+    EXPECT_LE(crossings, 3) << "CH1's sine once over the record";
+    for (const std::string& y : {y1, y2}) {
+        ASSERT_GT(y.size(), 6u) << y;
+        EXPECT_EQ(y.back(), 'V') << y;
+        EXPECT_EQ(y.find("0.00n"), std::string::npos) << y;
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // "100 faults capture" with CH1 "Greater than" 19 mV: the box captures while its 0.1 V sine is
