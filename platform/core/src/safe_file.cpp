@@ -95,27 +95,65 @@ bool CSafeFile::Fail(int error)
     return false;
 }
 
+// True when the running user may write the file at path (its effective ids, as an open would).
+static bool MayWrite(const std::string& path)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 bool CSafeFile::Open()
 {
     Abandon();
     m_error = 0;
     m_writeFailed = false;
+    m_inPlace = false;
+    m_wroteThrough = false;
     if (m_target.empty() || m_target.back() == '/')
         return Fail(EINVAL);
     m_destination = m_rule == kFollowOwnLink ? FollowOwnLinks(m_target) : m_target;
+    // A file the user may not write is not replaced either (a link is replaced, never followed).
+    struct stat old {};
+    const bool exists = ::lstat(m_destination.c_str(), &old) == 0;
+    if (exists && S_ISREG(old.st_mode) && !MayWrite(m_destination))
+        return Fail(errno);
     std::string pattern = FolderOf(m_destination) + "/" + SafeFileTemporaryPrefix(NameOf(m_destination)) + "XXXXXX";
     // mkostemp creates the file with O_EXCL (never through a link) and mode 0600.
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Fail(errno);
+    if (fd < 0) {
+        const int error = errno;
+        // A folder that takes no new file: the user's own writable file in it is written in place.
+        if ((error == EACCES || error == EPERM) && exists && S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
+            return OpenInPlace(old) || Fail(error);
+        return Fail(error);
+    }
     m_fd = fd;
     m_temp = std::move(pattern);
+    return true;
+}
+
+bool CSafeFile::OpenInPlace(const struct stat& old)
+{
+    const int fd = ::open(m_destination.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat now {};
+    // Still the file that was checked (no link or other file put there meanwhile).
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != old.st_ino || now.st_dev != old.st_dev ||
+        now.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EACCES;
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_fd = fd;
+    m_inPlace = true;
     return true;
 }
 
 std::FILE* CSafeFile::Stream()
 {
     if (!m_stream && m_fd >= 0) {
+        m_wroteThrough = true;
         m_stream = ::fdopen(m_fd, "wb");
         if (!m_stream)
             Fail(errno);
@@ -139,6 +177,7 @@ bool CSafeFile::Write(const void* data, size_t size)
 {
     if (m_fd < 0 || m_writeFailed)
         return false;
+    m_wroteThrough = true;
     if (size == 0)
         return true;
     if (m_stream) {
@@ -174,16 +213,24 @@ bool CSafeFile::Commit()
         if (std::fflush(m_stream) != 0 || std::ferror(m_stream))
             ok = Fail(errno);
     }
+    if (ok && m_inPlace && m_wroteThrough) {
+        // What the file held past the new data goes (the new data were written from its start).
+        const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+        if (end < 0 || ::ftruncate(m_fd, end) != 0)
+            ok = Fail(errno);
+    }
     if (ok && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
         ok = Fail(errno);
-    if (ok) {
-        // The bits of the file it replaces (who may read and write it, never set-id bits), else
-        // a new file's.
+    if (ok && !m_inPlace) {
+        // The bits of the file it replaces when that is the user's own (who may read and write
+        // it, never set-id bits), else a new file's; a file the user may not write (made so
+        // since the open) is not replaced.
         struct stat st {};
-        const mode_t mode = ::lstat(m_destination.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-                                ? (st.st_mode & 0777)
-                                : (kNewFileMode & ~CurrentUmask());
-        if (::fchmod(m_fd, mode) != 0)
+        const bool old = ::lstat(m_destination.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (old && !MayWrite(m_destination))
+            ok = Fail(errno);
+        const mode_t mode = old && st.st_uid == ::geteuid() ? (st.st_mode & 0777) : (kNewFileMode & ~CurrentUmask());
+        if (ok && ::fchmod(m_fd, mode) != 0)
             ok = Fail(errno);
     }
     const int closed = m_stream ? std::fclose(m_stream) : ::close(m_fd);
@@ -191,11 +238,12 @@ bool CSafeFile::Commit()
         ok = Fail(errno);
     m_stream = nullptr;
     m_fd = -1;
-    if (ok && ::rename(m_temp.c_str(), m_destination.c_str()) != 0)
+    if (ok && !m_inPlace && ::rename(m_temp.c_str(), m_destination.c_str()) != 0)
         ok = Fail(errno);
-    if (!ok)
+    if (!ok && !m_inPlace)
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    m_inPlace = false;
     return ok;
 }
 
@@ -210,6 +258,7 @@ void CSafeFile::Abandon()
         ::unlink(m_temp.c_str());
     m_fd = -1;
     m_temp.clear();
+    m_inPlace = false;
 }
 
 bool WriteFileSafely(const std::string& path, std::string_view data, CSafeFile::LinkRule rule)

@@ -2,6 +2,7 @@
 // there (a link at the target, a folder of the same name) never steers a write or a lock.
 #include "platform/safe_file.h"
 #include "platform/user_folder.h"
+#include "ordinary_user.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <optional>
 #include <filesystem>
@@ -144,6 +148,87 @@ TEST_F(SafeFileTest, ALinkAtTheTargetIsReplacedNotFollowed)
     EXPECT_EQ(Read(victim), "project");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "foreign.txt")));
     EXPECT_EQ(Read(dir / "foreign.txt"), "save");
+}
+
+// Run as an ordinary user: a file the user may not write is refused and stays as it was; the
+// user's own writable file in a folder that takes no new file is written in place; a new file
+// takes the old one's bits only when the old one was the user's own.
+TEST_F(SafeFileTest, WhatTheUserMayNotWriteIsRefused)
+{
+    enum Owner { kNone, kOwn, kForeign };
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        Owner owner;
+        mode_t fileMode;
+        bool written;
+        bool inPlace;
+        mode_t modeAfter;
+    };
+    const Case cases[] = {
+        {"read-only file", 0755, kOwn, 0444, false, false, 0444},
+        {"read-only file, closed folder", 0555, kOwn, 0444, false, false, 0444},
+        {"writable file, closed folder", 0555, kOwn, 0640, true, true, 0640},
+        {"new file, closed folder", 0555, kNone, 0, false, false, 0},
+        {"own file, open folder", 0755, kOwn, 0604, true, false, 0604},
+        {"another user's open file", 0777, kForeign, 0666, true, false, 0644},
+    };
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    const std::string old = "the older contents, longer than the new";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner == kForeign && ::geteuid() != 0) {
+            std::printf("not run, %s: a file of another user needs root to be made\n", c.name);
+            continue;
+        }
+        const fs::path folder = dir / c.name;
+        const fs::path target = folder / "project.qvs";
+        ASSERT_TRUE(fs::create_directory(folder));
+        if (c.owner != kNone) {
+            std::ofstream(target, std::ios::binary) << old;
+            ASSERT_EQ(::chmod(target.c_str(), c.fileMode), 0);
+        }
+        if (c.owner != kForeign) {
+            ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(folder.string()));
+            if (c.owner == kOwn)
+                ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(target.string()));
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        struct stat before {};
+        const bool existed = ::stat(target.c_str(), &before) == 0;
+        bool ok = false;
+        bool inPlace = false;
+        int error = 0;
+        {
+            const mode_t oldMask = ::umask(022);
+            velmora_test::CAsOrdinaryUser user;
+            ASSERT_TRUE(user.Ok());
+            plat::CSafeFile file(target.string());
+            ok = file.Open() && file.Write("new") && (inPlace = file.InPlace(), file.Commit());
+            error = file.Error();
+            ::umask(oldMask);
+        }
+        EXPECT_EQ(ok, c.written) << std::strerror(error);
+        EXPECT_EQ(inPlace, c.inPlace);
+        if (!c.written && existed)
+            EXPECT_EQ(error, EACCES) << std::strerror(error);
+        struct stat after {};
+        const bool exists = ::stat(target.c_str(), &after) == 0;
+        EXPECT_EQ(exists, c.written || existed);
+        if (exists) {
+            EXPECT_EQ(Read(target), c.written ? "new" : old);
+            EXPECT_EQ(after.st_mode & 07777, c.modeAfter);
+            if (c.written)
+                EXPECT_EQ(after.st_uid, c.inPlace || c.owner != kForeign ? before.st_uid : velmora_test::OrdinaryUserId());
+            if (!c.written || c.inPlace)
+                EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, exists ? std::vector<std::string>{"project.qvs"} : std::vector<std::string>{});
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    }
 }
 
 class RuntimeFolderTest : public SafeFileTest {

@@ -3,6 +3,7 @@
 // the pre-open checks, the preview, a zlib stream of another producer, and
 // damaged files.
 #include "project_file_test_util.h"
+#include "ordinary_user.h"
 
 #include "capture_host.h"
 #include "handshake_wave_view.h"
@@ -862,6 +863,64 @@ TEST_F(ProjectFileTest, SaveReplacesALinkOfAnotherUser)
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PathOf("planted.qvs"))));
     CVelmoraDoc back;
     EXPECT_TRUE(back.OnOpenDocument(PathOf("planted.qvs")));
+}
+
+// Saved by an ordinary user: a read-only project is not replaced (the save's message, the
+// document still modified, the file as it was); the user's own writable project in a folder that
+// takes no new file is saved in place.
+TEST_F(ProjectFileTest, SaveRefusesAReadOnlyProjectAndWritesInPlaceInAClosedFolder)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        mode_t fileMode;
+        mode_t folderMode;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"read-only project", 0444, 0755, false},
+        {"read-only project in a closed folder", 0444, 0555, false},
+        {"writable project in a closed folder", 0644, 0555, true},
+    };
+    ASSERT_EQ(chmod(m_dir.c_str(), 0711), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = m_dir / c.name;
+        fs::create_directory(folder);
+        const std::string path = (folder / "run.qvs").string();
+        WriteFile(path, {1, 2, 3});
+        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(folder.string()));
+        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(path));
+        ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        CVelmoraDoc doc;
+        MakeCapture(doc);
+        doc.SetModifiedFlag(true);
+        m_boxes.clear();
+        bool saved = false;
+        {
+            velmora_test::CAsOrdinaryUser user;
+            ASSERT_TRUE(user.Ok());
+            saved = doc.OnSaveDocument(path);
+        }
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(doc.IsModified(), !c.saved);
+        EXPECT_EQ(m_boxes, c.saved ? std::vector<std::string>{} : std::vector<std::string>{kSaveFailedText});
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+        if (c.saved) {
+            CVelmoraDoc back;
+            EXPECT_TRUE(back.OnOpenDocument(path));
+        } else {
+            EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{1, 2, 3}));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    }
 }
 
 // A replaced file keeps who may read and write it, never its set-user or set-group id bit; a new

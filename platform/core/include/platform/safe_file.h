@@ -1,8 +1,11 @@
 // Writing a file so that nothing another user plants can steer it: the data go into a new file
 // beside the target, created for this process alone under a name no one can guess, and that file
 // replaces the target only once it is complete. A link found at the target is replaced, never
-// written through; a reader sees the old file or the new one, never half of it.
+// written through; a reader sees the old file or the new one, never half of it. A file the user
+// may not write is refused (EACCES), as opening it would be; where the folder takes no new file,
+// the user's own writable file there is written in place (then the data replace it as they go).
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -24,7 +27,8 @@ public:
     CSafeFile(const CSafeFile&) = delete;
     CSafeFile& operator=(const CSafeFile&) = delete;
 
-    // Creates the new file; false (errno in Error) when it cannot be made.
+    // Creates the new file (or opens the file to be written in place); false (errno in Error)
+    // when it cannot be made or the target may not be written.
     bool Open();
     bool IsOpen() const { return m_fd >= 0; }
     // The new file's descriptor and a buffered stream on it (owned by this object; -1 / null
@@ -35,7 +39,8 @@ public:
     bool Write(const void* data, size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
     // Writes the data out to the disk, gives the file its permission bits (those of the file it
-    // replaces, else a new file's under the process's mask) and renames it over the target.
+    // replaces when that is the user's own, else a new file's under the process's mask) and
+    // renames it over the target.
     // False, the target as it was, when any step fails.
     bool Commit();
     // Removes the new file; the target stays as it was.
@@ -43,6 +48,8 @@ public:
     // The system's error number of the step that failed (0 while none has).
     int Error() const { return m_error; }
     const std::string& Target() const { return m_target; }
+    // True when the target itself is being written (its folder takes no new file).
+    bool InPlace() const { return m_inPlace; }
     // The file the commit replaces (the target, or what an own link of it names).
     const std::string& Destination() const { return m_destination; }
     const std::string& TemporaryPath() const { return m_temp; }
@@ -53,6 +60,7 @@ public:
 
 private:
     bool Fail(int error);
+    bool OpenInPlace(const struct stat& old);
     std::string m_target;
     std::string m_destination;
     std::string m_temp;
@@ -61,6 +69,8 @@ private:
     std::FILE* m_stream = nullptr;
     int m_error = 0;
     bool m_writeFailed = false;
+    bool m_inPlace = false;
+    bool m_wroteThrough = false;  // data came through Write or Stream (not only by name)
 };
 
 // The whole of data as the file at path, through a CSafeFile; false (target unchanged) on failure.

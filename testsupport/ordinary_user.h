@@ -1,0 +1,71 @@
+// Permission bits stop no write of root's, and CI runs the tests as root: a case about a
+// read-only file or a closed folder runs the writer under an ordinary user. As root, the scope
+// below runs the whole process as user and group 65534 (its effective ids, its groups; the real
+// and saved ids stay root's, so the end of the scope takes them back); run as any other user, the
+// test already is an ordinary user and the scope changes nothing. A fork is not used: the writers
+// under test run in Qt programs with threads, whose locks a forked child could find held.
+#pragma once
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora_test {
+
+inline constexpr uid_t kOtherUserId = 65534;  // "nobody": a user id that is not the test's own
+
+class CAsOrdinaryUser {
+public:
+    CAsOrdinaryUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        const int n = ::getgroups(0, nullptr);
+        m_groups.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (n > 0 && ::getgroups(n, m_groups.data()) != n)
+            m_groups.clear();
+        const gid_t other = kOtherUserId;
+        if (::setgroups(1, &other) != 0 || ::setresgid(-1, other, -1) != 0 || ::setresuid(-1, kOtherUserId, -1) != 0) {
+            Restore();
+            return;
+        }
+        m_switched = true;
+    }
+    ~CAsOrdinaryUser() { Restore(); }
+    CAsOrdinaryUser(const CAsOrdinaryUser&) = delete;
+    CAsOrdinaryUser& operator=(const CAsOrdinaryUser&) = delete;
+
+    // True when the process now runs as an ordinary user (switched, or never root).
+    bool Ok() const { return m_switched || m_wasOrdinary; }
+
+private:
+    void Restore()
+    {
+        if (::geteuid() != 0 && !m_wasOrdinary) {
+            (void)::setresuid(-1, 0, -1);
+            (void)::setresgid(-1, 0, -1);
+            (void)::setgroups(m_groups.size(), m_groups.data());
+        }
+        m_switched = false;
+    }
+    bool m_wasOrdinary = ::geteuid() != 0;
+    bool m_switched = false;
+    std::vector<gid_t> m_groups;
+};
+
+// The user id the scope above runs as.
+inline uid_t OrdinaryUserId()
+{
+    return ::geteuid() == 0 ? kOtherUserId : ::geteuid();
+}
+
+// Gives a file or folder the test made to the ordinary user (nothing to do unless root).
+inline bool GiveToOrdinaryUser(const std::string& path)
+{
+    return ::geteuid() != 0 || ::lchown(path.c_str(), kOtherUserId, kOtherUserId) == 0;
+}
+
+}  // namespace velmora_test
