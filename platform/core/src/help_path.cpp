@@ -103,7 +103,8 @@ std::string EnglishPath(const std::string& path)
 }
 
 // True when a ".." of path climbs above the help folder (the last "help" before the first "..")
-// it starts in: the page would lie outside the help tree.
+// it starts in: the page would lie outside the help tree. Judges the text only (a topic's
+// escapes decoded); the file found is judged by LiesOutsideHelp.
 bool ClimbsOutOfHelp(const std::string& path)
 {
     std::vector<std::string> parts;
@@ -134,6 +135,42 @@ bool ClimbsOutOfHelp(const std::string& path)
     return false;
 }
 
+// True when the existing page lies outside its help folder once every "..", "." and link is
+// resolved. The help folder is the last "help" folder of the page's path before anything that
+// could lead elsewhere (a "." or "..", or a link below a "help" folder); a path without one is
+// the program's own and is not judged.
+bool LiesOutsideHelp(const std::string& page)
+{
+    const fs::path asked(page);
+    fs::path walked;
+    fs::path help;
+    bool inHelp = false;
+    for (const fs::path& part : asked) {
+        const std::string name = part.string();
+        if (name == "." || name == "..")
+            break;
+        walked /= part;
+        std::error_code ec;
+        if (inHelp && fs::is_symlink(fs::symlink_status(walked, ec)))
+            break;
+        if (SameIgnoringCase(name, "help")) {
+            help = walked;
+            inHelp = true;
+        }
+    }
+    if (help.empty())
+        return false;
+    std::error_code ec;
+    const fs::path realHelp = fs::canonical(help, ec);
+    if (ec)
+        return true;
+    const fs::path realPage = fs::canonical(asked, ec);
+    if (ec)
+        return true;
+    const std::string folder = realHelp.string() + (realHelp.string().ends_with('/') ? "" : "/");
+    return !realPage.string().starts_with(folder);
+}
+
 }  // namespace
 
 std::string DecodeHelpTopic(const std::string& topic)
@@ -159,9 +196,13 @@ std::string ResolveHelpPage(const std::string& path)
     // A topic may climb out of the help tree with "..", written plainly or as "%2e%2e".
     if (ClimbsOutOfHelp(path) || ClimbsOutOfHelp(DecodeHelpTopic(path)))
         return {};
-    if (std::string page = FindPage(path); !page.empty())
-        return page;
-    return FindPage(EnglishPath(path));
+    std::string page = FindPage(path);
+    if (page.empty())
+        page = FindPage(EnglishPath(path));
+    // A link in the tree (a page's or a folder's) may still lead out of it.
+    if (!page.empty() && LiesOutsideHelp(page))
+        return {};
+    return page;
 }
 
 }  // namespace plat

@@ -92,4 +92,39 @@ TEST_F(HelpPath, ATopicLeadingOutOfTheHelpFolderFindsNothing)
     }
 }
 
+// Links inside the help tree are judged by where they lead: a page or a folder linked to a place
+// outside it finds nothing (also where the outside place has a "help" folder of its own, and in
+// the English fallback); a link that stays inside the tree still finds its page.
+TEST_F(HelpPath, ALinkInTheTreeLeadingOutFindsNothing)
+{
+    std::ofstream(root / "secret.txt") << "not help";
+    fs::create_directories(root / "outside/help");
+    std::ofstream(root / "outside/help/page.htm") << "not help either";
+    fs::create_symlink(root / "secret.txt", root / "help/Eng/Velmora/out.htm");
+    fs::create_symlink("../../../secret.txt", root / "help/Eng/Velmora/relative.htm");
+    fs::create_directory_symlink(root / "outside", root / "help/Eng/Velmora/Out Part");
+    fs::create_directory_symlink(root, root / "help/Eng/Velmora/Up");
+    fs::create_symlink("index.htm", root / "help/Eng/Velmora/alias.htm");
+    fs::create_directory_symlink("Intro Part", root / "help/Eng/Velmora/Intro");
+    struct Case {
+        const char* asked;
+        const char* found;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"help/Eng/Velmora/out.htm", ""},
+        {"help/Eng/Velmora/relative.htm", ""},
+        {"help/Si/Velmora/out.htm", ""},
+        {"help/Eng/Velmora/OUT.HTM", ""},
+        {"help/Eng/Velmora/Out Part/help/page.htm", ""},
+        {"help/Eng/Velmora/Up/secret.txt", ""},
+        {"help/Eng/Velmora/Up/help/Ostrana_gb.pdf", "help/Eng/Velmora/Up/help/Ostrana_gb.pdf"},
+        {"help/Eng/Velmora/alias.htm", "help/Eng/Velmora/alias.htm"},
+        {"help/Eng/Velmora/Intro/Bus List.htm", "help/Eng/Velmora/Intro/Bus List.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(plat::ResolveHelpPage(At(c.asked)), *c.found ? At(c.found) : std::string());
+    }
+}
+
 }  // namespace
