@@ -8,8 +8,10 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "named_lock.h"
@@ -78,16 +80,57 @@ std::string CLogicWinAppEx::InstanceSocketFolder()
     return folder;
 }
 
+namespace {
+
+constexpr size_t kMaxSocketFileName = 64;
+
+std::string SocketFileName(const std::string& name)
+{
+    std::string safe = name.substr(0, kMaxSocketFileName);
+    for (char& c : safe)
+        if (c == '/' || c == '\\')
+            c = '_';
+    return safe + ".sock";
+}
+
+}  // namespace
+
 std::string CLogicWinAppEx::InstanceSocketPath(const std::string& name)
 {
     const std::string folder = InstanceSocketFolder();
     if (folder.empty())
         return std::string();
-    std::string safe = name;
-    for (char& c : safe)
-        if (c == '/' || c == '\\')
-            c = '_';
-    return folder + "/" + safe + ".sock";
+    return folder + "/" + SocketFileName(name);
+}
+
+std::string CLogicWinAppEx::InstanceSocketName(const std::string& name, int& folder)
+{
+    folder = -1;
+    const std::string path = InstanceSocketFolder();
+    if (path.empty())
+        return std::string();
+    // The folder's own path may be longer than a socket address takes (a long TMPDIR): the
+    // name goes through this process's descriptor of the folder, checked once more as opened.
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return std::string();
+    }
+    const std::string viaFolder = "/proc/self/fd/" + std::to_string(fd);
+    std::string socketName;
+    struct stat seen{};
+    if (::stat(viaFolder.c_str(), &seen) == 0 && seen.st_ino == st.st_ino && seen.st_dev == st.st_dev)
+        socketName = viaFolder + "/" + SocketFileName(name);
+    else
+        socketName = path + "/" + SocketFileName(name);
+    if (socketName.size() >= sizeof(sockaddr_un::sun_path)) {
+        ::close(fd);
+        return std::string();
+    }
+    folder = fd;
+    return socketName;
 }
 
 bool CLogicWinAppEx::EnforceSingleInstance(const std::string& name, const CCommandLineInfo& commandLine)
@@ -97,9 +140,10 @@ bool CLogicWinAppEx::EnforceSingleInstance(const std::string& name, const CComma
     if (CreateInstanceMutex(name)) {
         if (commandLine.shellCommand == ShellCommand::fileNew || commandLine.shellCommand == ShellCommand::fileOpen) {
             // The running instance works in a folder of its own: the name it gets is absolute.
-            PostToInstances(commandLine.shellCommand == ShellCommand::fileOpen ? AbsoluteFileName(commandLine.fileName)
-                                                                               : std::string());
-            return false;
+            // One that cannot be reached leaves the request to this start.
+            return !PostToInstances(commandLine.shellCommand == ShellCommand::fileOpen
+                                        ? AbsoluteFileName(commandLine.fileName)
+                                        : std::string());
         }
     }
     return true;
@@ -122,7 +166,7 @@ bool CLogicWinAppEx::CreateInstanceMutex(const std::string& name)
         }
     }
     if (!m_server) {
-        const std::string path = InstanceSocketPath(name);
+        const std::string path = InstanceSocketName(name, m_socketFolder);
         if (!path.empty()) {
             m_server = new QLocalServer(this);
             m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -133,6 +177,10 @@ bool CLogicWinAppEx::CreateInstanceMutex(const std::string& name)
                 m_server = nullptr;
             }
         }
+        if (!m_server && m_socketFolder >= 0) {
+            ::close(m_socketFolder);
+            m_socketFolder = -1;
+        }
     }
     return false;
 }
@@ -141,9 +189,14 @@ bool CLogicWinAppEx::PostToInstances(const std::string& fileName)
 {
     if (fileName.size() > kMaxHandOverBytes)
         return false;
-    const std::string path = InstanceSocketPath(m_name.empty() ? kInstanceName : m_name);
+    int folder = -1;
+    const std::string path = InstanceSocketName(m_name.empty() ? kInstanceName : m_name, folder);
     if (path.empty())
         return false;
+    struct FolderCloser {
+        int fd;
+        ~FolderCloser() { ::close(fd); }
+    } closer{folder};
     QLocalSocket socket;
     QElapsedTimer timer;
     timer.start();
@@ -210,6 +263,10 @@ void CLogicWinAppEx::CloseInstanceMutex()
         m_server->close();
         delete m_server;
         m_server = nullptr;
+    }
+    if (m_socketFolder >= 0) {
+        ::close(m_socketFolder);
+        m_socketFolder = -1;
     }
     m_mutex.reset();
 }

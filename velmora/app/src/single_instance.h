@@ -35,7 +35,8 @@ public:
     ~CLogicWinAppEx() override;
 
     // True when this instance may go on; a second instance asked to open or start
-    // hands the request to the first and gets false.
+    // hands the request to the first and gets false. A hand-over that does not reach the first
+    // instance lets this one go on with its own request.
     bool EnforceSingleInstance(const std::string& name, const CCommandLineInfo& commandLine);
     // Takes the instance lock and starts listening; true when another instance holds it.
     bool CreateInstanceMutex(const std::string& name);
@@ -56,6 +57,11 @@ public:
     static std::string InstanceSocketFolder();
     // The socket path of an instance name (empty when there is no safe folder).
     static std::string InstanceSocketPath(const std::string& name);
+    // The socket of an instance name as a name that always fits a local socket's address: the
+    // socket in the user's folder reached through folder, a descriptor of that folder opened
+    // here (to be closed by the caller once the name is no longer used). Empty (folder -1) when
+    // there is no safe folder, or no name of it fits.
+    static std::string InstanceSocketName(const std::string& name, int& folder);
 
 private:
     void OnNewConnection();
@@ -65,6 +71,7 @@ private:
     std::string m_name;
     std::unique_ptr<CNamedLock> m_mutex;
     QLocalServer* m_server = nullptr;
+    int m_socketFolder = -1;  // the listener's socket folder (its name goes through it)
     RequestHandler m_handler;
 };
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -196,6 +197,51 @@ TEST_F(SingleInstanceTest, ALockFolderOthersCouldHoldIsRefused)
         GTEST_SKIP() << "a folder of another user needs root to be made";
 }
 
+// The hand-over works whatever the length of the folder it meets in: here the per-user folder
+// below a TMPDIR of 120 characters without XDG_RUNTIME_DIR, whose socket path passes the 108 bytes
+// a socket address takes. A first instance that does not answer (its lock held, no listener)
+// leaves the file to the second start, which goes on with it.
+TEST_F(SingleInstanceTest, AHandOverReachesTheFirstWhateverTheFolderPath)
+{
+    std::vector<std::pair<std::string, const char*>> saved;
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+        saved.emplace_back(qgetenv(name).toStdString(), name);
+    std::string base = dir.path().toStdString();
+    while (base.size() < 120)
+        base += "/" + std::string(std::min<size_t>(30, std::max<size_t>(120 - base.size(), 2) - 1), 'd');
+    ASSERT_GE(base.size(), 120u);
+    std::filesystem::create_directories(base);
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(base));
+    SetNamedLockFolder(std::string());
+    const plat::MessageBoxHandler previous = plat::SetMessageBoxHandler([](const plat::MessageBoxRequest&) {
+        ADD_FAILURE() << "no message expected";
+        return plat::IDOK;
+    });
+    ASSERT_GT(CLogicWinAppEx::InstanceSocketPath(kInstanceName).size(), 108u);
+    {
+        CLogicWinAppEx first("Vexora Logic Analyzer");
+        std::vector<std::string> requests;
+        first.SetRequestHandler([&](const std::string& f) { requests.push_back(f); });
+        ASSERT_TRUE(first.EnforceSingleInstance(kInstanceName, CCommandLineInfo()));
+        CLogicWinAppEx second("Vexora Logic Analyzer");
+        EXPECT_FALSE(second.EnforceSingleInstance(kInstanceName, Open("/data/e.qvs")));
+        ASSERT_TRUE(WaitFor([&] { return requests.size() == 1; }));
+        EXPECT_EQ(requests[0], "/data/e.qvs");
+    }
+    {
+        CNamedLock silent(kInstanceName);
+        ASSERT_TRUE(silent.IsHeld());
+        CLogicWinAppEx second("Vexora Logic Analyzer");
+        EXPECT_TRUE(second.EnforceSingleInstance(kInstanceName, Open("/data/f.qvs")));
+        EXPECT_FALSE(second.HoldsInstanceMutex());
+    }
+    plat::SetMessageBoxHandler(previous);
+    for (const auto& [value, name] : saved)
+        value.empty() ? qunsetenv(name) : qputenv(name, QByteArray::fromStdString(value));
+    SetNamedLockFolder(dir.path().toStdString());
+}
+
 TEST_F(SingleInstanceTest, OversizedOrGarbledRequestsAreDropped)
 {
     CLogicWinAppEx first("Vexora Logic Analyzer");
@@ -204,27 +250,32 @@ TEST_F(SingleInstanceTest, OversizedOrGarbledRequestsAreDropped)
     ASSERT_TRUE(first.EnforceSingleInstance(kInstanceName, CCommandLineInfo()));
 
     // A length far above the limit: the connection is cut, nothing is opened.
+    int folder = -1;
+    const QString socketName = QString::fromStdString(CLogicWinAppEx::InstanceSocketName(kInstanceName, folder));
+    ASSERT_GE(folder, 0);
     QLocalSocket raw;
-    raw.connectToServer(QString::fromStdString(CLogicWinAppEx::InstanceSocketPath(kInstanceName)));
+    raw.connectToServer(socketName);
     ASSERT_TRUE(raw.waitForConnected(1000));
     raw.write(QByteArray("\xFF\xFF\xFF\x7F" "abc", 7));
     raw.waitForBytesWritten(1000);
     WaitFor([&] { return raw.state() == QLocalSocket::UnconnectedState; });
     EXPECT_EQ(raw.state(), QLocalSocket::UnconnectedState);
 
-    // A name longer than the limit is not sent at all.
+    // A name longer than the limit is not sent at all: the start goes on with it (and says the
+    // file cannot be opened).
     CLogicWinAppEx second("Vexora Logic Analyzer");
-    EXPECT_FALSE(second.EnforceSingleInstance(kInstanceName, Open(std::string(kMaxHandOverBytes + 1, 'a'))));
+    EXPECT_TRUE(second.EnforceSingleInstance(kInstanceName, Open(std::string(kMaxHandOverBytes + 1, 'a'))));
     QCoreApplication::processEvents();
     EXPECT_TRUE(requests.empty());
 
     // A request cut short before its end opens nothing either.
     QLocalSocket partial;
-    partial.connectToServer(QString::fromStdString(CLogicWinAppEx::InstanceSocketPath(kInstanceName)));
+    partial.connectToServer(socketName);
     ASSERT_TRUE(partial.waitForConnected(1000));
     partial.write(QByteArray("\x0A\x00\x00\x00" "abc", 7));
     partial.waitForBytesWritten(1000);
     partial.disconnectFromServer();
     WaitFor([] { return false; });
     EXPECT_TRUE(requests.empty());
+    ::close(folder);
 }
