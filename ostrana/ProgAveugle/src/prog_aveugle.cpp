@@ -296,9 +296,8 @@ int RecevoirFichier(ViSession s, const std::string& path, int temporary)
     plat::CSafeFile file(path);
     const bool opened = file.Open();
     if (!opened || !file.Write(buffer.data(), std::size_t(h.length)) || !file.Commit()) {
-        // The file the instrument sent could not be kept: nothing stays under its name.
-        if (opened)
-            std::remove(path.c_str());
+        // The file the instrument sent could not be kept: an older file of that name stays as
+        // it was (the new file goes with the writer).
         cvi::MessagePopup(Texte(TitreErreurFichier), Texte(MsgErreurCreationFichier));
         return kPcFileNotWritten;
     }

@@ -18,9 +18,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "ordinary_user.h"
 
 using namespace ostrana;
 namespace fs = std::filesystem;
@@ -269,6 +275,50 @@ TEST_F(TransferTest, BrokenFetchesWriteNoPcFileAndLeaveTheLinkInStep)
     EXPECT_EQ(Run([&](ViSession v) { return RecevoirFichier(v, (dir / "no" / "A.TRC").string(), 0); }),
               kPcFileNotWritten);
     EXPECT_EQ(messages, (std::vector<std::string>{"FILE ERROR / Cannot create the file."}));
+}
+
+// A fetched file that cannot be written beside an older PC file of the same name: the message,
+// and the older file stays as it was, whether it may not be written (read-only, the fetch run by
+// an ordinary user) or the write fails on the way (the file size limit of the process).
+TEST_F(TransferTest, AFetchThatCannotBeWrittenKeepsTheOlderPcFile)
+{
+    const std::string older = "the older trace";
+    PutOnInstrument("A.TRC", Bytes(200034, 5));
+    const fs::path pc = dir / "A.TRC";
+    std::ofstream(pc, std::ios::binary) << older;
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(dir.string()));
+    ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(pc.string()));
+    ASSERT_EQ(::chmod(pc.c_str(), 0444), 0);
+    {
+        velmora_test::CAsOrdinaryUser user;
+        ASSERT_TRUE(user.Ok());
+        EXPECT_EQ(Run([&](ViSession v) { return RecevoirFichier(v, pc.string(), 0); }), kPcFileNotWritten);
+    }
+    EXPECT_EQ(ReadPc(pc), older);
+    EXPECT_EQ(messages, (std::vector<std::string>{"FILE ERROR / Cannot create the file."}));
+
+    ASSERT_EQ(::chmod(pc.c_str(), 0644), 0);
+    messages.clear();
+    rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = Run([&](ViSession v) { return RecevoirFichier(v, pc.string(), 0); });
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, kPcFileNotWritten);
+    ASSERT_TRUE(fs::exists(pc));
+    EXPECT_EQ(ReadPc(pc), older);
+    EXPECT_EQ(messages, (std::vector<std::string>{"FILE ERROR / Cannot create the file."}));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A.TRC", "remap"}));
+    ExpectLinkInStep();
 }
 
 TEST_F(TransferTest, NamesThatWouldBreakAQuotedCommandAreNeverSent)
