@@ -82,7 +82,10 @@ int QtPrintLayer::Print(const PrintReport& report, const std::string& printerNam
     if (!m_outputFile.empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         pdf = std::make_unique<plat::CSafeFile>(m_outputFile);
-        printer.setOutputFileName(QString::fromStdString(pdf->Open() ? pdf->WritePath() : m_outputFile));
+        // Never the name itself where that file cannot be made: a link there would be followed.
+        if (!pdf->Open())
+            return kCannotPrint;
+        printer.setOutputFileName(QString::fromStdString(pdf->WritePath()));
     } else {
         const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
         if (printerName.empty() || info.isNull())

@@ -24,7 +24,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "ordinary_user.h"
 
 namespace ostrana {
 namespace {
@@ -190,6 +193,54 @@ TEST(QtPrintLayerFiles, APrintIntoALinkReplacesTheLink)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"report.pdf", "victim.txt"}));  // no new file left
     fs::remove_all(folder);
+}
+
+// Printed by an ordinary user into a PDF that cannot be replaced: a link in a folder of another
+// user's (which takes no new file from this user) and a read-only PDF of the user's own. The print
+// fails with its message before anything is written: the file behind the link and the read-only
+// PDF stay as they were.
+TEST(QtPrintLayerFiles, APrintThatCannotReplaceItsFileWritesNothing)
+{
+    const fs::path base = fs::temp_directory_path() / ("ostrana_print_refused_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    const fs::path own = base / "own";
+    const fs::path foreign = base / "foreign";
+    fs::create_directories(own);
+    fs::create_directories(foreign);
+    const fs::path victim = own / "victim.txt";
+    const fs::path readOnly = own / "old.pdf";
+    std::ofstream(victim) << "the user's own file";
+    std::ofstream(readOnly) << "an older report";
+    fs::create_symlink(victim, foreign / "report.pdf");
+    for (const fs::path& p : {own, victim, readOnly})
+        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(p.string()));
+    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    // Another user's folder (run as root), or one closed to this user: no new file goes in.
+    ASSERT_EQ(::chmod(foreign.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
+    QtPrintLayer layer;
+    PrintReport report;
+    report.NewLine();
+    int throughLink = 0;
+    int overReadOnly = 0;
+    {
+        velmora_test::CAsOrdinaryUser user;
+        ASSERT_TRUE(user.Ok());
+        throughLink = layer.PrintToFile(report, (foreign / "report.pdf").string());
+        overReadOnly = layer.PrintToFile(report, readOnly.string());
+    }
+    EXPECT_EQ(layer.ErrorString(throughLink), "The page could not be printed");
+    EXPECT_EQ(layer.ErrorString(overReadOnly), "The page could not be printed");
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read(victim), "the user's own file");
+    EXPECT_EQ(read(readOnly), "an older report");
+    EXPECT_TRUE(fs::is_symlink(foreign / "report.pdf"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(own), fs::directory_iterator()), 2);
+    fs::permissions(foreign, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(base);
 }
 
 } // namespace

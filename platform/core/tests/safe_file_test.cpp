@@ -190,8 +190,9 @@ TEST_F(SafeFileTest, WhatTheUserMayNotWriteIsRefused)
         }
         if (c.owner != kForeign) {
             ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(folder.string()));
-            if (c.owner == kOwn)
+            if (c.owner == kOwn) {
                 ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(target.string()));
+            }
         }
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         struct stat before {};
@@ -210,18 +211,21 @@ TEST_F(SafeFileTest, WhatTheUserMayNotWriteIsRefused)
         }
         EXPECT_EQ(ok, c.written) << std::strerror(error);
         EXPECT_EQ(inPlace, c.inPlace);
-        if (!c.written && existed)
+        if (!c.written && existed) {
             EXPECT_EQ(error, EACCES) << std::strerror(error);
+        }
         struct stat after {};
         const bool exists = ::stat(target.c_str(), &after) == 0;
         EXPECT_EQ(exists, c.written || existed);
         if (exists) {
             EXPECT_EQ(Read(target), c.written ? "new" : old);
             EXPECT_EQ(after.st_mode & 07777, c.modeAfter);
-            if (c.written)
+            if (c.written) {
                 EXPECT_EQ(after.st_uid, c.inPlace || c.owner != kForeign ? before.st_uid : velmora_test::OrdinaryUserId());
-            if (!c.written || c.inPlace)
+            }
+            if (!c.written || c.inPlace) {
                 EXPECT_EQ(after.st_ino, before.st_ino);
+            }
         }
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder))

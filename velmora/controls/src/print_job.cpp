@@ -1,6 +1,8 @@
 #include "print_job.h"
 
+#include "platform/message_box.h"
 #include "platform/safe_file.h"
+#include "platform/string_table.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -11,9 +13,33 @@
 #include <QPrinter>
 #include <QTransform>
 
+#include <algorithm>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace velmora {
+
+namespace {
+
+constexpr unsigned kCommandFailedId = 61705;
+// A name no file can be made under (a path below a device): the printer fails to open it and
+// writes nothing, where the chosen name could reach through a link.
+constexpr const char* kUnwritableName = "/dev/null/print";
+
+void ReportPrintFileFailed()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static const plat::StringEntry entry{kCommandFailedId, "Command failed.", nullptr, nullptr};
+        const std::vector<unsigned> known = plat::StringTable::Instance().RegisteredIds();
+        if (std::find(known.begin(), known.end(), kCommandFailedId) == known.end())
+            plat::StringTable::Instance().Register(&entry, 1);
+    });
+    plat::MessageBox(plat::LoadString(kCommandFailedId), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+}
+
+}  // namespace
 
 CPrintFileGuard::CPrintFileGuard(QPrinter& printer) : m_printer(printer)
 {
@@ -21,8 +47,12 @@ CPrintFileGuard::CPrintFileGuard(QPrinter& printer) : m_printer(printer)
         return;
     m_name = printer.outputFileName();
     auto file = std::make_unique<plat::CSafeFile>(m_name.toStdString());
-    if (!file->Open())
-        return;  // the printer then fails to open the file as it would have
+    if (!file->Open()) {
+        // Never the chosen name itself: the print fails, writes nothing and says so.
+        m_failed = true;
+        printer.setOutputFileName(QString::fromLatin1(kUnwritableName));
+        return;
+    }
     printer.setOutputFileName(QString::fromStdString(file->WritePath()));
     m_file = std::move(file);
 }
@@ -30,19 +60,26 @@ CPrintFileGuard::CPrintFileGuard(QPrinter& printer) : m_printer(printer)
 CPrintFileGuard::~CPrintFileGuard()
 {
     Restore();
+    if (m_failed && !m_reported)
+        ReportPrintFileFailed();
 }
 
 void CPrintFileGuard::Restore()
 {
-    if (m_file)
+    if (m_file || m_failed)
         m_printer.setOutputFileName(m_name);
 }
 
 bool CPrintFileGuard::Commit()
 {
     Restore();
-    const bool ok = !m_file || m_file->Commit();
+    bool ok = !m_failed && (!m_file || m_file->Commit());
     m_file.reset();
+    if (!ok && !m_reported) {
+        m_failed = true;
+        m_reported = true;
+        ReportPrintFileFailed();
+    }
     return ok;
 }
 

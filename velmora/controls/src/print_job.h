@@ -23,14 +23,17 @@ namespace velmora {
 
 // A print into a file goes into a new file beside it, which takes the file's name only once
 // the print has ended well (never through a link someone put there); a printer without a file
-// is left alone. The printer keeps the chosen name for its settings.
+// is left alone. The printer keeps the chosen name for its settings. Where that file cannot be
+// made (a file the user may not write, a folder closed to the user) the print writes nothing
+// and fails with "Command failed.", as does a commit that fails.
 class CPrintFileGuard {
 public:
     explicit CPrintFileGuard(QPrinter& printer);
     ~CPrintFileGuard();
     CPrintFileGuard(const CPrintFileGuard&) = delete;
     CPrintFileGuard& operator=(const CPrintFileGuard&) = delete;
-    // After the painter has ended: the file takes its name; false when it could not.
+    // After the painter has ended: the file takes its name; false (and the message) when it
+    // could not.
     bool Commit();
 
 private:
@@ -38,6 +41,8 @@ private:
     QPrinter& m_printer;
     QString m_name;
     std::unique_ptr<plat::CSafeFile> m_file;
+    bool m_failed = false;    // the file could not be made: the printer was given no name to write
+    bool m_reported = false;  // the failure's message was shown
 };
 
 // Runs a print dialog; true on OK. A test's hook answers in its place when set.
