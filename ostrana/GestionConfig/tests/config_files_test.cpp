@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ordinary_user.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -186,6 +191,52 @@ TEST_F(ConfigFileTest, UncreatableFileIsReported)
     SauveConfigScope((dir / "no-such-folder" / "x.CFG").string());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "FILE ERROR / Cannot create configuration file '*.cfg'.");
+}
+
+// Saved by an ordinary user: a read-only set-up file is not replaced (the message, the file as it
+// was); the user's own writable file in a folder that takes no new file is written in place.
+TEST_F(ConfigFileTest, AReadOnlySetUpIsRefusedAndAClosedFolderWrittenInPlace)
+{
+    struct Case {
+        const char* name;
+        mode_t fileMode;
+        mode_t folderMode;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"read-only file", 0444, 0755, false},
+        {"writable file in a closed folder", 0644, 0555, true},
+    };
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    const std::vector<std::uint8_t> older = {1, 2, 3, 4};
+    data = Sample();
+    SauveConfigScope(Path("reference.CFG"));
+    ASSERT_EQ(ReadAll(Path("reference.CFG")).size(), 1642u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / c.name;
+        fs::create_directory(folder);
+        const std::string path = (folder / "scope.CFG").string();
+        WriteAll(path, older);
+        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(folder.string()));
+        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(path));
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        messages.clear();
+        {
+            velmora_test::CAsOrdinaryUser user;
+            ASSERT_TRUE(user.Ok());
+            SauveConfigScope(path);
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        if (c.saved) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(ReadAll(path), ReadAll(Path("reference.CFG")));
+        } else {
+            EXPECT_EQ(messages, std::vector<std::string>{"FILE ERROR / Cannot create configuration file '*.cfg'."});
+            EXPECT_EQ(ReadAll(path), older);
+        }
+    }
 }
 
 } // namespace

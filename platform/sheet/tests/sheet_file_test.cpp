@@ -5,16 +5,20 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ordinary_user.h"
 #include "platform/sheet_file.h"
 #include "platform/workbook.h"
 
@@ -323,6 +327,44 @@ TEST_F(SheetFileTest, RewritingAFileKeepsItsPermissionBits)
             << name;
         CSheetFile back(path, "TestSheet", false);
         EXPECT_EQ(back.GetTotalRows(), 2) << name;
+    }
+}
+
+// A commit by an ordinary user over a read-only text file or workbook of the user's own: the
+// sheet's failure text, and the file stays as it was.
+TEST_F(SheetFileTest, AReadOnlyFileIsNotReplacedByACommit)
+{
+    ASSERT_EQ(::chmod(dir.path().toStdString().c_str(), 0755), 0);
+    ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(dir.path().toStdString()));
+    struct Case {
+        const char* name;
+        std::string error;
+    };
+    // The system's reason is in the language of the process.
+    const std::string denied = std::strerror(EACCES);
+    for (const Case& c : {Case{"locked.csv", "Error writing file\n"},
+                          Case{"locked.xlsx", "The workbook locked.xlsx cannot be written (" + denied + ")."}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        {
+            CSheetFile f(path, "TestSheet", false);
+            ASSERT_TRUE(f.AddHeaderRow({"a", "b"})) << f.GetLastError();
+        }
+        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(path));
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const std::string before = Slurp(path);
+        bool added = true;
+        std::string error;
+        {
+            velmora_test::CAsOrdinaryUser user;
+            ASSERT_TRUE(user.Ok());
+            CSheetFile f(path, "TestSheet", false);
+            added = f.AddRow({"1", "2"}, 2);
+            error = f.GetLastError();
+        }
+        EXPECT_FALSE(added);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(Slurp(path), before);
     }
 }
 

@@ -2,6 +2,7 @@
 // the job's own rows, the failures, and the size stamp.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -9,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ordinary_user.h"
 #include "packet_export_thread.h"
 #include "platform/message_box.h"
 
@@ -165,6 +168,30 @@ TEST_F(PartsFixture, FailuresAreReportedAndNothingIsCalledWritten)
     EXPECT_EQ(messages[0],
               "It needs to create the new catalog for Export. The twice catalog  has existed, please reselect!");
     EXPECT_TRUE(fs::is_empty(dir / "twice"));
+}
+
+// Exported by an ordinary user over a read-only file of the user's: the export's message, and
+// the file stays as it was.
+TEST_F(PartsFixture, AReadOnlyFileIsNotReplaced)
+{
+    const fs::path target = dir / "kept.csv";
+    std::ofstream(target) << "an older list";
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(dir.string()));
+    ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(target.string()));
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    auto job = Job(target.string(), 5, 1, 5, 100);
+    bool exported = true;
+    {
+        velmora_test::CAsOrdinaryUser user;
+        ASSERT_TRUE(user.Ok());
+        exported = RunPacketExport(*job);
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "an older list");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 // A disk that fills up: the export ends with the low-disk message, nothing stays under the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,12 +12,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
+#include "ordinary_user.h"
 #include "wave_export_fixture.h"
 #include "wave_export_thread.h"
 
@@ -273,6 +276,32 @@ TEST_F(WaveParts, RefusalsWriteNothing)
     EXPECT_FALSE(RunWaveExport(job));
     EXPECT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
     EXPECT_TRUE(opened.empty());
+}
+
+// Exported by an ordinary user over a read-only file of the user's (after "replace it?" Yes): the
+// export's message, and the file stays as it was.
+TEST_F(WaveParts, AReadOnlyFileIsNotReplaced)
+{
+    const fs::path target = dir / "kept.txt";
+    std::ofstream(target) << "an older table";
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(dir.string()));
+    ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(target.string()));
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    WaveExportJob job = Job("kept.txt", true);
+    job.request.linesPerFile = 60000;
+    bool exported = true;
+    {
+        velmora_test::CAsOrdinaryUser user;
+        ASSERT_TRUE(user.Ok());
+        exported = RunWaveExport(job);
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "an older table");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(WaveParts, AStampThatFailsIsReportedAndTheFileStillOpens)
