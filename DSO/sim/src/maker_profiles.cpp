@@ -153,6 +153,31 @@ std::string BKPrecisionWaveform(const std::vector<unsigned char>& points)
     return header + std::string(points.begin(), points.end());
 }
 
+std::vector<MakerProfile> RunProfiles(const std::vector<std::string>& makers)
+{
+    std::vector<MakerProfile> out;
+    for (const std::string& m : makers.empty() ? ProfileNames() : makers) {
+        if (m == "tektronix") {
+            MakerProfile usb = TektronixSine(2500);
+            usb.library = "visa32";
+            out.push_back(usb);
+            MakerProfile lan = TektronixSine(2500);
+            lan.resource = "TCPIP::127.0.0.1::INSTR";
+            out.push_back(lan);
+            continue;
+        }
+        MakerProfile p = Profile(m);
+        if (p.resource.empty())
+            return {};
+        if (m == "bkprecision")
+            p.library = "Visa32BK";
+        else if (m == "rigol")
+            p.resource = "TCPIP::127.0.0.2::INSTR";
+        out.push_back(p);
+    }
+    return out;
+}
+
 std::vector<std::string> ProfileNames()
 {
     std::vector<std::string> names;
