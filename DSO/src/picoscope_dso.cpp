@@ -61,31 +61,6 @@ bool Bind(void* library, const char* name, F& fn)
     return fn != nullptr;
 }
 
-// The unit library's file on the library search path (LD_LIBRARY_PATH, then the system's
-// library folders), or "" where there is none. Looked up as a file, not by name through the
-// loader, which would hand back any copy of that name already loaded from elsewhere.
-std::string FindOnLibraryPath(const char* name)
-{
-    std::vector<std::string> folders;
-    if (const char* env = std::getenv("LD_LIBRARY_PATH")) {
-        std::string list = env;
-        for (size_t at = 0; at <= list.size();) {
-            const size_t end = std::min(list.find(':', at), list.size());
-            if (end > at)
-                folders.push_back(list.substr(at, end - at));
-            at = end + 1;
-        }
-    }
-    for (const char* f : {"/usr/local/lib", "/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib", "/lib"})
-        folders.emplace_back(f);
-    for (const std::string& folder : folders) {
-        const std::string path = folder + "/" + name;
-        if (::access(path.c_str(), R_OK) == 0)
-            return path;
-    }
-    return std::string();
-}
-
 } // namespace
 
 CPicoScopeDSO& PicoScopeDriver()
@@ -111,15 +86,16 @@ void CPicoScopeDSO::PicoDataReady(int16_t, PICO_STATUS, uint32_t, int16_t, void*
 bool CPicoScopeDSO::LoadPicoLibrary()
 {
     if (!m_hLibrary) {
-        // The program's folder first, then the system's library search path (where the unit's
-        // own installation, or a simulated unit's library, puts it).
-        const std::string path = S().ProgramFolder() + "/" + kPicoLibraryName;
-        m_hLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // One copy in the process: the one already loaded (by this driver or anyone else), else
+        // the program's folder, else the loader's own search by name (LD_LIBRARY_PATH, the
+        // folders the loader is told of, where the unit's own installation puts it).
+        m_hLibrary = dlopen(kPicoLibraryName, RTLD_NOW | RTLD_NOLOAD);
         if (!m_hLibrary) {
-            const std::string found = FindOnLibraryPath(kPicoLibraryName);
-            if (!found.empty())
-                m_hLibrary = dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
+            const std::string path = S().ProgramFolder() + "/" + kPicoLibraryName;
+            m_hLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         }
+        if (!m_hLibrary)
+            m_hLibrary = dlopen(kPicoLibraryName, RTLD_NOW | RTLD_LOCAL);
         if (!m_hLibrary)
             return false;
         Calls& c = m_calls;

@@ -198,7 +198,13 @@ bool IdentifyModel(const plat::visa::VisaCalls& v, ViSession session, std::strin
     status = VisaRead(v, session, reply, 255);
     if (status < 0)
         return false;
-    model = CommaField(reply, 1);
+    // A reply that names no model (fewer than two commas, or nothing between them) is no
+    // instrument this driver can work with: a connect to it would report success and then
+    // fail at every capture.
+    const std::string named = CommaField(reply, 1);
+    if (named.empty())
+        return false;
+    model = named;
     return true;
 }
 

@@ -58,7 +58,7 @@ bool QueryThousandths(const NumberQuery& query, const std::string& command, doub
 bool QueryChannelOffset(const NumberQuery& query, const std::string& offsetCommand, const std::string& scaleCommand,
                         int* mv);
 // Asks "*IDN?" and gives its model (the second comma field); false when the write or the read
-// failed. status: the last call's.
+// failed or the reply names no model (model then as it was). status: the last call's.
 bool IdentifyModel(const plat::visa::VisaCalls& calls, ViSession session, std::string& model, ViStatus& status);
 
 // Writes command as it is on session through the bound library's calls; -1 without a session.

@@ -1,7 +1,9 @@
 // The PicoScope driver against the stand-in unit library staged in the program's
 // folder: connect and identity, the capture arithmetic in single precision, the
 // trigger calls as the library logs them, one arming with its notifications from
-// the library's thread (on time, late, twice or never), and the read-out.
+// the library's thread (on time, late, twice or never), and the read-out; and, in processes
+// of their own, where the library is found: nowhere, or only through a folder the loader is
+// told of, and then in one copy.
 #include "scope_fixture.h"
 
 #include "dso_dispatch.h"
@@ -9,14 +11,22 @@
 #include "ps3000a_fake.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace dso;
@@ -37,13 +47,21 @@ protected:
         ScopeFixture::TearDown();
     }
 
-    // Puts the stand-in library where the driver looks and binds its controls.
+    // Puts the stand-in library where the driver looks and binds its controls. The process
+    // keeps one copy: once an earlier case loaded it, the driver takes that one, and so do
+    // the controls, which put the unit back as the library starts.
     void StageLibrary()
     {
-        const fs::path path = m_dir / kPicoLibraryName;
-        fs::copy_file(PS3000A_FAKE_LIBRARY, path);
-        void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* lib = dlopen(kPicoLibraryName, RTLD_NOW | RTLD_NOLOAD);
+        if (!lib) {
+            const fs::path path = m_dir / kPicoLibraryName;
+            fs::copy_file(PS3000A_FAKE_LIBRARY, path);
+            lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
         ASSERT_NE(lib, nullptr) << dlerror();
+        const auto reset = reinterpret_cast<PsFakeResetFn>(dlsym(lib, "PsFakeReset"));
+        ASSERT_NE(reset, nullptr);
+        reset();
         m_setStatus = reinterpret_cast<PsFakeSetStatusFn>(dlsym(lib, "PsFakeSetStatus"));
         m_setCallbacks = reinterpret_cast<PsFakeSetCallbacksFn>(dlsym(lib, "PsFakeSetCallbacks"));
         m_setFirstTimebase = reinterpret_cast<PsFakeSetFirstTimebaseFn>(dlsym(lib, "PsFakeSetFirstTimebase"));
@@ -119,10 +137,8 @@ TEST_F(PicoScopeTest, ConnectsAndTakesTheVariantTextFollowedByABlank)
 
 TEST_F(PicoScopeTest, ConnectFailures)
 {
-    // No library beside the program: no message at all.
-    EXPECT_FALSE(m_pico->Open());
-    EXPECT_TRUE(m_boxes.empty());
-
+    // (Without any library the connect fails with no message at all: a process of its own
+    // shows it, below.)
     // A unit the library cannot open: message 4, model and flag as they were.
     StageLibrary();
     m_setStatus("OpenUnit", 3);
@@ -428,11 +444,7 @@ TEST_F(PicoScopeTest, TheModuleConnectsBrandTwoThroughItsDriver)
 {
     const DsoFunctionTable& t = DsoModule()->functions;
     Oscilloscopeparamdata().m_nBrand = kPicoScope;
-    // No library beside the program: Connect fails without a message.
-    EXPECT_EQ(t.ConnectScope(0), 0);
-    EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(t.IsScopeConnected(), 0);
-
     StageLibrary();
     ASSERT_EQ(t.ConnectScope(0), 1);
     EXPECT_EQ(m_boxes, std::vector<std::string>{kConnected});
@@ -450,6 +462,115 @@ TEST_F(PicoScopeTest, TheModuleConnectsBrandTwoThroughItsDriver)
     EXPECT_NEAR(trigger, 100000.0, 1e-6);
     EXPECT_EQ(t.CloseScope(), 1);
     EXPECT_EQ(t.IsScopeConnected(), 0);
+}
+
+// The test program's own library folder, which the loader searches for what it opens by name
+// (DT_RUNPATH "$ORIGIN/loader-folder", given at link time): the folders a unit's installation
+// registers with the loader are reached the same way, by name. The build tree has no such
+// folder; a copy of the program in a folder of its own gets one.
+constexpr const char* kLoaderFolder = "loader-folder";
+constexpr const char* kChildRole = "DSO_PICO_LOADER_ROLE";
+
+// The loaded objects named like the unit library, by path.
+std::vector<std::string> LoadedPicoLibraries()
+{
+    std::vector<std::string> found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() >= std::strlen(kPicoLibraryName) &&
+                name.compare(name.size() - std::strlen(kPicoLibraryName), std::string::npos, kPicoLibraryName) == 0)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+// Runs this case again as a copy of this program in folder, without LD_LIBRARY_PATH, in the
+// given role; its exit code (-1 when it did not end within a minute) and its output.
+int RunChild(const fs::path& folder, const std::string& role, std::string& output)
+{
+    const fs::path program = folder / "dso_core_tests";
+    if (!fs::exists(program))
+        fs::copy_file("/proc/self/exe", program);
+    const fs::path log = folder / (role + ".log");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0 && std::strncmp(*e, kChildRole, std::strlen(kChildRole)) != 0)
+            env.emplace_back(*e);
+    env.push_back(std::string(kChildRole) + "=" + role);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string filter = std::string("--gtest_filter=") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = program.string();
+    char* argv[] = {name.data(), const_cast<char*>(filter.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(log);
+    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Without the library anywhere, the connect fails with no message. With the library only in
+// a folder the loader searches (none of the folders a file search would look in), it is
+// found by name, and it stays one copy: a second driver and a copy beside the program still
+// use the one loaded.
+TEST_F(PicoScopeTest, TheLibraryComesFromTheLoadersOwnSearchInOneCopy)
+{
+    const char* role = std::getenv(kChildRole);
+    if (!role) {
+        const fs::path folder = m_dir / "program";
+        fs::create_directories(folder);
+        std::string output;
+        EXPECT_EQ(RunChild(folder, "nowhere", output), 0) << output;
+        fs::create_directories(folder / kLoaderFolder);
+        fs::copy_file(PS3000A_FAKE_LIBRARY, folder / kLoaderFolder / kPicoLibraryName);
+        EXPECT_EQ(RunChild(folder, "loader", output), 0) << output;
+        return;
+    }
+    ASSERT_TRUE(LoadedPicoLibraries().empty());
+    const DsoFunctionTable& t = DsoModule()->functions;
+    Oscilloscopeparamdata().m_nBrand = kPicoScope;
+    if (std::string(role) == "nowhere") {
+        EXPECT_EQ(t.ConnectScope(0), 0);
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(t.IsScopeConnected(), 0);
+        EXPECT_TRUE(LoadedPicoLibraries().empty());
+        return;
+    }
+    ASSERT_EQ(t.ConnectScope(0), 1);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{kConnected});
+    const fs::path own = fs::canonical("/proc/self/exe").parent_path() / kLoaderFolder / kPicoLibraryName;
+    EXPECT_EQ(LoadedPicoLibraries(), std::vector<std::string>{own.string()});
+    EXPECT_EQ(t.CloseScope(), 1);
+    // A copy beside the program now, and a second driver: still the one copy.
+    fs::copy_file(PS3000A_FAKE_LIBRARY, m_dir / kPicoLibraryName);
+    CPicoScopeDSO second;
+    EXPECT_TRUE(second.Open());
+    EXPECT_EQ(LoadedPicoLibraries(), std::vector<std::string>{own.string()});
+    second.Close();
 }
 
 TEST_F(PicoScopeTest, NoUnitNoArming)

@@ -244,21 +244,31 @@ TEST_F(TektronixTest, ASecondOpenClosesSilentlyAndTheNextOneSucceeds)
     EXPECT_EQ(m_boxes, std::vector<std::string>{kConnected});
 }
 
-TEST_F(TektronixTest, IdentityRepliesGiveTheirModelText)
+// The model is the identity's second comma field. A reply that names none (another maker's
+// scope on the same bus answers "2542B;BK000001;V1.02") is refused as a failed identity:
+// message 19, not connected, nothing left open; the next connect starts afresh.
+TEST_F(TektronixTest, IdentityRepliesGiveTheirModelTextOrAreRefused)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"TEKTRONIX,TDS 3034,C1,FV:v1", "TDS 3034"},
-        {"TEKTRONIX,TDS6604", ""},
-        {"TEKTRONIX", ""},
-        {",,", ""},
+        {"TEKTRONIX,TDS 2002B,C2", "TDS 2002B"},
+        {"TEKTRONIX,TDS6604", nullptr},
+        {"TEKTRONIX", nullptr},
+        {",,", nullptr},
+        {"2542B;BK000001;V1.02", nullptr},
     };
     StartSim("TDS 2024");
     for (const auto& [reply, model] : cases) {
         SCOPED_TRACE(reply);
         m_sim->SetReply("*IDN?", reply);
+        Oscilloscopeparamdata().m_strModel = "None";
         ASSERT_TRUE(m_tek->Open());
-        ASSERT_TRUE(m_tek->Identify());
-        EXPECT_EQ(Oscilloscopeparamdata().m_strModel, model);
+        m_boxes.clear();
+        Oscilloscopeparamdata().m_bConnected = true;
+        EXPECT_EQ(m_tek->Identify(), model != nullptr);
+        EXPECT_EQ(Oscilloscopeparamdata().m_strModel, model ? model : "None");
+        EXPECT_EQ(Oscilloscopeparamdata().m_bConnected, model != nullptr);
+        EXPECT_EQ(m_boxes, model ? std::vector<std::string>{} : std::vector<std::string>{kModelIncorrect});
         m_tek->Close();
     }
 }

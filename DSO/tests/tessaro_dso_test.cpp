@@ -187,8 +187,9 @@ TEST_F(TessaroTest, IdentityTakesTheSecondFieldAndRejectsUnusableReplies)
         EXPECT_EQ(Oscilloscopeparamdata().m_strModel, c.model);
         EXPECT_EQ(bool(Oscilloscopeparamdata().m_bConnected), c.ok);
         EXPECT_EQ(m_boxes, (c.ok ? Strings{kConnected} : Strings{kConnected, kModelIncorrect}));
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(Oscilloscopeparamdata().m_bSamplingType, c.model == "WQX-3102");
+        }
         m_dso->Close();
     }
 }

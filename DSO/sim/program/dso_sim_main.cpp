@@ -1,7 +1,8 @@
 // dso-sim: simulated oscilloscopes on loopback ports until stopped (Ctrl+C).
 //   dso-sim --remap FILE [--maker NAME]... [--port N] [--tessaro IDENTITY]...
 // Each maker's instrument gets a port of its own (from N upwards, or free high ports); its
-// resource goes into the VISA remap FILE, so a program with VISA_REMAP=FILE reaches it. The
+// resource goes into the VISA remap FILE, so a program with VISA_REMAP=FILE reaches it (the
+// instruments are dsosim::RunProfiles: the Tektronix over USB and TCP/IP alike). The
 // scopes on TCP/IP answer as LAN instruments as well: a port mapper of their own and the core
 // channel on free high ports, the port mapper written into the remap line after the raw
 // socket ("TCPIP::127.0.0.1::INSTR = 127.0.0.1:N, portmapper 127.0.0.1:M").
@@ -51,27 +52,17 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (makers.empty())
-        makers = dsosim::ProfileNames();
+    const std::vector<dsosim::MakerProfile> profiles = dsosim::RunProfiles(makers);
+    if (profiles.empty()) {
+        std::fprintf(stderr, "dso-sim: unknown maker\n");
+        return 2;
+    }
     std::vector<std::unique_ptr<dsosim::CDsoSim>> sims;
-    for (const std::string& m : makers) {
-        // The Tektronix sends a record of 2500 points (its profile's own has three).
-        dsosim::MakerProfile p = m == "tektronix" ? dsosim::TektronixSine(2500) : dsosim::Profile(m);
-        // A VISA search for "USB0::?*INSTR" claims the first USB instrument of any maker, as
-        // with real scopes: the BK Precision (USB only) is the one USB scope here, the
-        // Tektronix answers in TCP/IP mode at 127.0.0.1 and the Rigol at 127.0.0.2.
-        if (m == "tektronix")
-            p.resource = "TCPIP::127.0.0.1::INSTR";
-        else if (m == "rigol")
-            p.resource = "TCPIP::127.0.0.2::INSTR";
-        if (p.resource.empty()) {
-            std::fprintf(stderr, "dso-sim: unknown maker %s\n", m.c_str());
-            return 2;
-        }
+    for (const dsosim::MakerProfile& p : profiles) {
         auto sim = std::make_unique<dsosim::CDsoSim>(p);
-        const bool lan = p.resource.rfind("TCPIP", 0) == 0;
+        const bool lan = dsosim::IsLan(p);
         if (!sim->Start(port ? port++ : 0) || (lan && !sim->StartLan())) {
-            std::fprintf(stderr, "dso-sim: cannot listen for %s\n", m.c_str());
+            std::fprintf(stderr, "dso-sim: cannot listen for %s\n", p.maker.c_str());
             return 1;
         }
         if (!remap.empty() && !sim->WriteRemap(remap)) {

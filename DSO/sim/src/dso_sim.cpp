@@ -102,6 +102,8 @@ bool CDsoSim::WriteRemap(const std::string& path) const
     f << m_profile.resource << " = 127.0.0.1:" << m_port;
     if (m_portMapperPort)
         f << ", portmapper 127.0.0.1:" << m_portMapperPort;
+    if (!m_profile.library.empty())
+        f << ", library " << m_profile.library;
     f << '\n';
     return bool(f);
 }

@@ -31,6 +31,7 @@ struct MakerProfile {
     std::string maker;
     std::string resource;
     std::map<std::string, std::string> replies;  // reply texts without their "\n"
+    std::string library;  // the one VISA library that reaches it (remap "library"); empty: every one
 };
 
 // The built-in profiles by maker name ("tektronix", "agilent", "bkprecision", "rigol");
@@ -43,6 +44,14 @@ MakerProfile TektronixModel(const std::string& model);
 // division) with a period of 500 points, as "CURV?" sends it in ASCII.
 MakerProfile TektronixSine(int points);
 std::vector<std::string> ProfileNames();
+// The instruments dso-sim serves for the named makers (every maker when none is named), so
+// that each maker's page connects in every mode it offers: the Tektronix over USB through the
+// VISA library "visa32" (the BK Precision, the other USB scope, through its own "Visa32BK")
+// and at TCP/IP 127.0.0.1 (LAN), the Agilent on GPIB, the Rigol at TCP/IP 127.0.0.2 (LAN).
+// The Tektronix sends a record of 2500 points. An unknown maker gives an empty list.
+std::vector<MakerProfile> RunProfiles(const std::vector<std::string>& makers);
+// Whether dso-sim serves the profile as a LAN instrument (core channel) too.
+inline bool IsLan(const MakerProfile& p) { return p.resource.rfind("TCPIP", 0) == 0; }
 // A definite-length block: "#", the number of length digits, the length, then the bytes.
 std::string DefiniteBlock(const std::string& bytes);
 // The agilent profile's waveform reply: a block of the values in volts, comma-separated, with

@@ -42,7 +42,8 @@ const std::vector<MakerProfile>& Profiles()
           {"DATa:STOP?", "3"},
           {"CH1:SCAle?", "1.0E0"},
           {"CH1:POSition?", "0.0E0"},
-          {"CURV?", "25,-25,0"}}},
+          {"CURV?", "25,-25,0"}},
+         ""},
         {"agilent", "GPIB0::7::INSTR",
          {{"*IDN?", "AGILENT TECHNOLOGIES,DSO6012A,MY00000007,05.10"},
           {"TIMebase:SCALe?", "1.00000E-03"},
@@ -59,7 +60,8 @@ const std::vector<MakerProfile>& Profiles()
           {":CHANnel1:SCAle?", "1.00000E+00"},
           {":CHANnel2:SCAle?", "5.00000E-01"},
           {":ACQuire:SRATe?", "2.00000E+09"},
-          {":WAVeform:DATA?", AgilentWaveform(AgilentRamp())}}},
+          {":WAVeform:DATA?", AgilentWaveform(AgilentRamp())}},
+         ""},
         {"bkprecision", "USB0::0xF4EC::0xEE3A::BK000001::INSTR",
          {{"*IDN?", "2542B;BK000001;V1.02"},
           {"TIMebase:SCALe?", "1.000000e-03"},
@@ -80,10 +82,12 @@ const std::vector<MakerProfile>& Profiles()
           {"WAVeform:DATA?", BKPrecisionWaveform(BKTriangle())},
           {"WAVeform:YREFerence?", "128"},
           {"WAVeform:YINCrement?", "0.04"},
-          {"WAVeform:YORigin?", "0"}}},
+          {"WAVeform:YORigin?", "0"}},
+         ""},
         {"rigol", "USB0::0x1AB1::0x0588::DS1A000001::INSTR",
          {{"*IDN?", "RIGOL TECHNOLOGIES,DS1052E,DS1A000001,00.04.02"},
-          {":TIMebase:SCALe?", "1.000e-03"}}},
+          {":TIMebase:SCALe?", "1.000e-03"}},
+         ""},
     };
     return profiles;
 }
@@ -151,6 +155,31 @@ std::string BKPrecisionWaveform(const std::vector<unsigned char>& points)
     char header[16];
     std::snprintf(header, sizeof header, "#8%08zu", points.size());
     return header + std::string(points.begin(), points.end());
+}
+
+std::vector<MakerProfile> RunProfiles(const std::vector<std::string>& makers)
+{
+    std::vector<MakerProfile> out;
+    for (const std::string& m : makers.empty() ? ProfileNames() : makers) {
+        if (m == "tektronix") {
+            MakerProfile usb = TektronixSine(2500);
+            usb.library = "visa32";
+            out.push_back(usb);
+            MakerProfile lan = TektronixSine(2500);
+            lan.resource = "TCPIP::127.0.0.1::INSTR";
+            out.push_back(lan);
+            continue;
+        }
+        MakerProfile p = Profile(m);
+        if (p.resource.empty())
+            return {};
+        if (m == "bkprecision")
+            p.library = "Visa32BK";
+        else if (m == "rigol")
+            p.resource = "TCPIP::127.0.0.2::INSTR";
+        out.push_back(p);
+    }
+    return out;
 }
 
 std::vector<std::string> ProfileNames()

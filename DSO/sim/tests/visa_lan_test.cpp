@@ -413,3 +413,202 @@ TEST(VisaLanWire, CallsAndRepliesAreTheProtocolsWords)
 }
 
 }  // namespace
+
+namespace {
+
+// A LAN instrument on loopback that answers every call until the one it was told to spoil:
+// that one it answers with a flood that never ends (replies to other calls, or empty
+// fragments without the last-fragment bit), or, for device_write, a byte at a time and late.
+enum class Spoil { OtherXid, EmptyFragments, SlowPieces };
+
+class CSpoilingInstrument {
+public:
+    CSpoilingInstrument(uint32_t procedure, Spoil spoil, int pieceDelayMs)
+        : m_procedure(procedure), m_spoil(spoil), m_pieceDelayMs(pieceDelayMs), m_thread([this] { Run(); })
+    {
+    }
+    ~CSpoilingInstrument() { m_thread.join(); }
+    int PortMapperPort() const { return m_portMapper.Port(); }
+
+private:
+    static int Accept(int listener)
+    {
+        pollfd p{listener, POLLIN, 0};
+        return ::poll(&p, 1, 5000) == 1 ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    }
+    // The next record's message; empty when the client went away or stayed silent.
+    static std::string ReadCall(int fd)
+    {
+        std::string buffer;
+        auto need = [&] {
+            if (buffer.size() < 4)
+                return size_t(4);
+            return 4 + size_t(uint32_t(uint8_t(buffer[1])) << 16 | uint32_t(uint8_t(buffer[2])) << 8 |
+                              uint32_t(uint8_t(buffer[3])));
+        };
+        while (buffer.size() < need()) {
+            pollfd q{fd, POLLIN, 0};
+            char chunk[4096];
+            if (::poll(&q, 1, 5000) != 1)
+                return {};
+            const ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, need() - buffer.size()), 0);
+            if (n <= 0)
+                return {};
+            buffer.append(chunk, size_t(n));
+        }
+        return buffer.substr(4);
+    }
+    static void Reply(int fd, uint32_t xid, std::initializer_list<uint32_t> results, const std::string& tail = {})
+    {
+        plat::rpc::CXdrWriter w;
+        plat::rpc::WriteReplyHeader(w, xid, plat::rpc::kSuccess);
+        for (uint32_t v : results)
+            w.U32(v);
+        const std::string bytes = plat::rpc::RecordOf(w.Bytes() + tail);
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    // Sends the flood until the client's next call arrives (its destroy_link, or the close of
+    // the connection), at most 5 s.
+    void Flood(int fd, uint32_t xid) const
+    {
+        std::string chunk;
+        if (m_spoil == Spoil::OtherXid) {
+            plat::rpc::CXdrWriter w;
+            plat::rpc::WriteReplyHeader(w, xid + 1000, plat::rpc::kSuccess);
+            w.U32(0).U32(0);
+            const std::string record = plat::rpc::RecordOf(w.Bytes());
+            while (chunk.size() < 65536)
+                chunk += record;
+        } else {
+            chunk.assign(65536, '\0');  // marks of empty fragments, none of them the last
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN | POLLOUT, 0};
+            if (::poll(&p, 1, 100) < 0 || (p.revents & (POLLIN | POLLERR | POLLHUP)))
+                return;
+            if ((p.revents & POLLOUT) && ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                errno != EAGAIN)
+                return;
+        }
+    }
+    void Run()
+    {
+        using namespace plat::rpc;
+        const int mapper = Accept(m_portMapper.Fd());
+        if (mapper < 0)
+            return;
+        std::string call = ReadCall(mapper);
+        CXdrReader r(call);
+        if (m_procedure == kPortMapperGetPort) {
+            Flood(mapper, r.U32());
+            ::close(mapper);
+            return;
+        }
+        Reply(mapper, r.U32(), {uint32_t(m_core.Port())});
+        ::close(mapper);
+        const int fd = Accept(m_core.Fd());
+        for (call = fd < 0 ? std::string() : ReadCall(fd); !call.empty(); call = ReadCall(fd)) {
+            CXdrReader c(call);
+            CallHeader h;
+            if (!ReadCallHeader(c, h))
+                break;
+            if (h.procedure == m_procedure && m_spoil != Spoil::SlowPieces) {
+                Flood(fd, h.xid);
+                break;
+            }
+            switch (h.procedure) {
+            case kCreateLink:  // link 1, no abort channel, receive size 1 byte when the writes go slowly
+                Reply(fd, h.xid, {kErrNone, 1, 0, m_spoil == Spoil::SlowPieces ? 1u : 1024u});
+                break;
+            case kDeviceWrite: {
+                c.U32(), c.U32(), c.U32(), c.U32();
+                const std::string bytes = c.Opaque();
+                if (m_spoil == Spoil::SlowPieces)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(m_pieceDelayMs));
+                Reply(fd, h.xid, {kErrNone, uint32_t(bytes.size())});
+                break;
+            }
+            case kDeviceRead: Reply(fd, h.xid, {kErrNone, kReasonEnd}, CXdrWriter().Opaque("ok\n").Bytes()); break;
+            default: Reply(fd, h.xid, {kErrNone}); break;
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    CSilentListener m_portMapper, m_core;
+    uint32_t m_procedure;
+    Spoil m_spoil;
+    int m_pieceDelayMs;
+    std::thread m_thread;
+};
+
+// A call's time-out holds whatever the instrument sends meanwhile: every open, write and read
+// comes back within its time-out and a little more, with the time-out's code.
+TEST(VisaLanDeadline, EveryCallEndsInItsTimeOutWhatEverThePeerKeepsSending)
+{
+    using namespace plat::rpc;
+    constexpr int kTmoMs = 300;
+    constexpr auto kSlack = std::chrono::milliseconds(100);
+    enum Step { OpenStep, WriteStep, ReadStep };
+    const struct Case {
+        const char* what;
+        uint32_t procedure;
+        Spoil spoil;
+        Step step;
+        ViStatus status;
+    } cases[] = {
+        {"port mapper floods other xids", kPortMapperGetPort, Spoil::OtherXid, OpenStep, VI_ERROR_RSRC_NFOUND},
+        {"port mapper floods empty fragments", kPortMapperGetPort, Spoil::EmptyFragments, OpenStep,
+         VI_ERROR_RSRC_NFOUND},
+        {"create_link floods other xids", kCreateLink, Spoil::OtherXid, OpenStep, VI_ERROR_TMO},
+        {"create_link floods empty fragments", kCreateLink, Spoil::EmptyFragments, OpenStep, VI_ERROR_TMO},
+        {"device_write floods other xids", kDeviceWrite, Spoil::OtherXid, WriteStep, VI_ERROR_TMO},
+        {"device_write floods empty fragments", kDeviceWrite, Spoil::EmptyFragments, WriteStep, VI_ERROR_TMO},
+        {"device_write takes a byte at a time, late", kDeviceWrite, Spoil::SlowPieces, WriteStep, VI_ERROR_TMO},
+        {"device_read floods other xids", kDeviceRead, Spoil::OtherXid, ReadStep, VI_ERROR_TMO},
+        {"device_read floods empty fragments", kDeviceRead, Spoil::EmptyFragments, ReadStep, VI_ERROR_TMO},
+    };
+    const fs::path remap = fs::temp_directory_path() / ("visa_lan_deadline_" + std::to_string(getpid()) + ".remap");
+    const velmora_test::ClosedPort closed;  // no raw socket behind the instrument
+    for (const Case& c : cases) {
+        // Each piece of the slow write comes two thirds of the time-out after the one before.
+        CSpoilingInstrument peer(c.procedure, c.spoil, kTmoMs * 2 / 3);
+        std::ofstream(remap) << "TCPIP::127.0.0.1::INSTR = 127.0.0.1:" << closed.Port() << ", portmapper 127.0.0.1:"
+                             << peer.PortMapperPort() << "\n";
+        setenv(kRemapVariable, remap.c_str(), 1);
+        ViSession rm = 0, vi = 0;
+        ASSERT_EQ(OpenDefaultRM(&rm), VI_SUCCESS);
+        auto start = std::chrono::steady_clock::now();
+        const ViStatus opened = Open(rm, "TCPIP::127.0.0.1::INSTR", VI_NO_LOCK, kTmoMs, &vi);
+        ViStatus status = opened;
+        if (c.step != OpenStep) {
+            ASSERT_EQ(opened, VI_SUCCESS) << c.what;
+            ASSERT_EQ(SetAttribute(vi, VI_ATTR_TMO_VALUE, kTmoMs), VI_SUCCESS);
+            ViUInt32 n = 0;
+            const std::string command = "*IDN?\n";
+            if (c.step == ReadStep) {
+                ASSERT_EQ(Write(vi, reinterpret_cast<const ViByte*>(command.data()), ViUInt32(command.size()), &n),
+                          VI_SUCCESS)
+                    << c.what;
+            }
+            char reply[64];
+            start = std::chrono::steady_clock::now();
+            status = c.step == WriteStep
+                         ? Write(vi, reinterpret_cast<const ViByte*>(command.data()), ViUInt32(command.size()), &n)
+                         : Read(vi, reinterpret_cast<ViByte*>(reply), sizeof reply, &n);
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_LE(took, std::chrono::milliseconds(kTmoMs) + kSlack)
+            << c.what << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        if (vi)
+            Close(vi);
+        Close(rm);
+    }
+    unsetenv(kRemapVariable);
+    fs::remove(remap);
+}
+
+}  // namespace

@@ -214,7 +214,11 @@ TEST_F(VisaSimTest, RepliesThatGoWrongEndInTheirOwnCodes)
 // The remap's time-out scale shortens a driver's own time-out (2000 ms here) for tests.
 TEST_F(VisaSimTest, TheRemapsTimeOutScaleAppliesToEverySession)
 {
-    ASSERT_TRUE(plat::visa::AppendRemapEntry(m_remap.string(), {"TCPIP::unused::INSTR", "127.0.0.1", 1}));
+    plat::visa::RemapEntry unused;
+    unused.pattern = "TCPIP::unused::INSTR";
+    unused.host = "127.0.0.1";
+    unused.port = 1;
+    ASSERT_TRUE(plat::visa::AppendRemapEntry(m_remap.string(), unused));
     { std::ofstream(m_remap, std::ios::app) << "timeout-scale = 0.025\n"; }
     ViSession rm = 0;
     ASSERT_EQ(V().viOpenDefaultRM(&rm), VI_SUCCESS);

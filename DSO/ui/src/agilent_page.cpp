@@ -142,6 +142,17 @@ void CAgilentPage::FillFields()
     m_level->SetMode(4);
     m_time1->SetMode(3);
     m_time2->SetMode(3);
+    RefuseDecimalMarks(m_delay, kMsgRangeStackingDelay, "0");
+    RefuseDecimalMarks(m_position, kMsgRange0To100, "50");
+    // The pulse times' ranges follow the qualifier, as OK checks them.
+    m_time1->SetDecimalMarkRefusal([this] {
+        const bool within = m_qualifier->currentIndex() == 2;
+        ShowRefusal(m_time1, within ? kMsgRange10To999e7 : kMsgRange2To1e10, within ? "10" : "2");
+    });
+    m_time2->SetDecimalMarkRefusal([this] {
+        const bool within = m_qualifier->currentIndex() == 2;
+        ShowRefusal(m_time2, within ? kMsgRange30To1e10 : kMsgRange2To1e10, within ? "30" : "2");
+    });
     m_bSampling = a.m_bUseSampling;
     m_bDelay = a.m_bUseStackingDelay;
     m_bPosition = a.m_bUseTriggerPosition;

@@ -220,6 +220,8 @@ void CBKPrecisionPage::InitControls()
 {
     m_delay->SetMode(1);
     m_position->SetMode(2);
+    RefuseDecimalMarks(m_delay, kMsgRangeStackingDelay, "0");
+    RefuseDecimalMarks(m_position, kMsgRange0To100, "50");
     m_level->SetMode(3);
     m_width->SetMode(4);
     m_base1->SetMode(6);

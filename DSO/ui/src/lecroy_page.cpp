@@ -93,6 +93,8 @@ CLeCroyPage::CLeCroyPage(QWidget* dialog, int language) : CDsoPage(dialog, langu
     m_delay->SetMode(2);
     m_position->SetMode(3);
     m_level->SetMode(4);
+    RefuseDecimalMarks(m_delay, kMsgDelayRange, "0");
+    RefuseDecimalMarks(m_position, kMsgPositionRange, "50");
     m_channel = static_cast<QComboBox*>(m_controls[kChannel]);
     m_edge = static_cast<QComboBox*>(m_controls[kEdge]);
     m_frequencyBox = box(kFrequencyBox);

@@ -1,5 +1,6 @@
 #include "num_edit.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QString>
 
@@ -70,7 +71,70 @@ bool Passes(unsigned allow, const QKeyEvent& event)
     return Allowed(allow, ch);
 }
 
+// What a typed decimal mark becomes in a field that takes allow.
+enum class Mark { AsTyped, Point, Refused };
+Mark DecimalMark(unsigned allow, const QKeyEvent& event)
+{
+    const int ch = NumEditTypedChar(event);
+    if ((ch != ',' && ch != '.') || (allow & kAll))
+        return Mark::AsTyped;  // a field that takes every character takes them as they are
+    if (allow & kPoint)
+        return ch == ',' ? Mark::Point : Mark::AsTyped;
+    return (allow & kDigits) ? Mark::Refused : Mark::AsTyped;
+}
+
+// The key press after the decimal-mark rule; false when it is done with (taken as a point,
+// or refused).
+bool TakeDecimalMark(unsigned allow, QKeyEvent* event, const DecimalMarkRefusal& refuse,
+                     const std::function<void(QKeyEvent*)>& type)
+{
+    switch (DecimalMark(allow, *event)) {
+    case Mark::AsTyped: return true;
+    case Mark::Point: {
+        QKeyEvent point(event->type(), Qt::Key_Period, event->modifiers(), QStringLiteral("."));
+        type(&point);
+        break;
+    }
+    case Mark::Refused:
+        if (refuse)
+            refuse();
+        else
+            QApplication::beep();
+        break;
+    }
+    event->accept();
+    return false;
+}
+
 } // namespace
+
+namespace {
+
+class CCommaAsPoint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (NumEditTypedChar(*key) != ',')
+            return false;
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."));
+        QCoreApplication::sendEvent(watched, &point);
+        return true;
+    }
+};
+
+} // namespace
+
+void TakeCommaAsPoint(QLineEdit* edit)
+{
+    if (edit)
+        edit->installEventFilter(new CCommaAsPoint(edit));
+}
 
 int NumEditTypedChar(const QKeyEvent& event)
 {
@@ -103,6 +167,8 @@ bool CNumEdit::Accepts(int mode, int ch)
 
 void CNumEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (!TakeDecimalMark(NumEditAllow(m_nMode), event, m_refuse, [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); }))
+        return;
     if (Passes(NumEditAllow(m_nMode), *event))
         QLineEdit::keyPressEvent(event);
     else
@@ -118,6 +184,9 @@ bool CNumEditEx::Accepts(int mode, int ch)
 
 void CNumEditEx::keyPressEvent(QKeyEvent* event)
 {
+    if (!TakeDecimalMark(NumEditExAllow(m_nMode), event, m_refuse,
+                         [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); }))
+        return;
     if (Passes(NumEditExAllow(m_nMode), *event))
         QLineEdit::keyPressEvent(event);
     else

@@ -59,6 +59,8 @@ COwonPage::COwonPage(QWidget* dialog, int language) : CDsoPage(dialog, language)
     // The fields filter what is typed from the start, also when the page opens disconnected.
     m_delay->SetMode(2);
     m_position->SetMode(3);
+    RefuseDecimalMarks(m_delay, kMsgDelayRange, "0");
+    RefuseDecimalMarks(m_position, kMsgPositionRange, "0");
     if (S().m_bConnected)
         LoadFromSettings();
     else

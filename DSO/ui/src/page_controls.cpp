@@ -97,6 +97,15 @@ bool RefuseOutOfRange(QLineEdit* edit, double low, double high, int message, con
     return true;
 }
 
+void ShowRefusal(QLineEdit* edit, int message, const char* reset)
+{
+    Oscilloscopeparamdata().ShowMessage(message);
+    if (reset)
+        edit->setText(QString::fromLatin1(reset));
+    edit->selectAll();
+    edit->setFocus();
+}
+
 bool RefuseField(QLineEdit* edit, int message, const QString& reset)
 {
     Oscilloscopeparamdata().ShowMessage(message);

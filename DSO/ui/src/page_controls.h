@@ -4,6 +4,7 @@
 // that puts the field back in front of the user; and the exchange of the
 // pages' check boxes and radio rows with their flags.
 #pragma once
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <map>
 
@@ -60,6 +62,21 @@ int FieldAtoi(const QLineEdit* edit);
 bool RefuseOutOfRange(QLineEdit* edit, double low, double high, int message, const char* reset = nullptr);
 // A refusal: the module's message, then reset put back in the field (PutBack); false.
 bool RefuseField(QLineEdit* edit, int message, const QString& reset);
+// The module's message, then reset (none: the text kept) in the field, all selected, focus on it.
+void ShowRefusal(QLineEdit* edit, int message, const char* reset);
+// A field of whole numbers that refuses a typed decimal mark with the message its page's
+// range check shows, then reset put in (none: its text kept), all of it selected and the focus
+// on it. message() is read when the mark is typed (a page whose ranges change with the model).
+template <class Edit>
+void RefuseDecimalMarks(Edit* edit, std::function<int()> message, const char* reset = nullptr)
+{
+    edit->SetDecimalMarkRefusal([edit, message, reset] { ShowRefusal(edit, message(), reset); });
+}
+template <class Edit>
+void RefuseDecimalMarks(Edit* edit, int message, const char* reset = nullptr)
+{
+    RefuseDecimalMarks(edit, std::function<int()>([message] { return message; }), reset);
+}
 
 // A module message (the record's table, AddMessages) in the record's language.
 QString Message(int id);

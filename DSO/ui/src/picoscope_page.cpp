@@ -1,6 +1,7 @@
 #include "picoscope_page.h"
 
 #include "dso_settings.h"
+#include "num_edit.h"
 #include "page_controls.h"
 #include "picoscope_dso.h"
 
@@ -340,6 +341,9 @@ CPicoScopePage::CPicoScopePage(QWidget* dialog, int language) : CDsoPage(dialog,
     m_delay = edit(kDelay);
     m_model = edit(kModel);
     m_model->setEnabled(false);
+    // The decimal numbers take a typed "," as "." (the whole numbers' checks refuse one).
+    for (QLineEdit* e : {m_time1, m_time2, m_hysteresis->lineEdit(), m_level->lineEdit(), m_sampleNumber->lineEdit()})
+        TakeCommaAsPoint(e);
     m_activate = static_cast<QCheckBox*>(m_controls[kActivate]);
     m_edgeRadio = static_cast<QRadioButton*>(m_controls[kEdge]);
     m_pulseRadio = static_cast<QRadioButton*>(m_controls[kPulse]);

@@ -1,6 +1,7 @@
 #include "rigol_page.h"
 
 #include "dso_settings.h"
+#include "num_edit.h"
 #include "page_controls.h"
 #include "rigol_dso.h"
 
@@ -123,6 +124,8 @@ CRigolPage::CRigolPage(QWidget* dialog, int language) : CDsoPage(dialog, languag
     m_frequency = edit(kFrequency);
     m_delay = edit(kDelay);
     m_level = edit(kLevel);
+    for (QLineEdit* e : {m_frequency, m_level, m_time1, m_time2})
+        TakeCommaAsPoint(e);  // decimal numbers: a typed "," is "."
     m_condition = list(kCondition);
     m_option = list(kOption);
     m_source = list(kSource);

@@ -164,6 +164,7 @@ void CTektronixPage::ShowSamplingFrequency()
 void CTektronixPage::ShowStackingDelay()
 {
     m_delay->SetMode(2);
+    RefuseDecimalMarks(m_delay, kMsgDelayRange);
     m_bDelay = T().m_bStackingDelayEnabled;
     m_delay->setEnabled(m_bDelay != 0);
     m_delay->setText(QString::number(T().m_nStackingDelay));
@@ -172,6 +173,7 @@ void CTektronixPage::ShowStackingDelay()
 void CTektronixPage::ShowTriggerPosition()
 {
     m_position->SetMode(3);
+    RefuseDecimalMarks(m_position, kMsgPositionRange);
     m_bPosition = T().m_bTriggerPositionEnabled;
     m_position->setEnabled(m_bPosition != 0);
     m_position->setText(QString::number(T().m_nTriggerPosition));

@@ -139,11 +139,14 @@ void CTessaroPage::ShowValues()
     m_frequency->setText(QString::asprintf("%0.02f", t.m_dSamplingFrequency));
 
     m_delay->SetMode(2);
+    RefuseDecimalMarks(m_delay, [] { return (CTessaroDSO::IsWqx3() ? kWqx3Ranges : kOtherRanges).delay.message; });
     m_bDelay = t.m_bStackingDelayUsed;
     m_delay->setEnabled(m_bDelay != 0);
     m_delay->setText(QString::number(t.m_nStackingDelay));
 
     m_position->SetMode(3);
+    RefuseDecimalMarks(m_position,
+                       [] { return (CTessaroDSO::IsWqx3() ? kWqx3Ranges : kOtherRanges).position.message; });
     m_bPosition = t.m_bTriggerPositionUsed;
     m_position->setEnabled(m_bPosition != 0);
     m_position->setText(QString::number(t.m_nTriggerPosition));

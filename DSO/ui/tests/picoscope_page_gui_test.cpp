@@ -141,6 +141,31 @@ TEST_F(PicoScopePageTest, TriggerLevelListsByRange)
     EXPECT_EQ(Entries(*page, P::kLevel), P::TriggerLevelEntries(7));
 }
 
+// The decimal fields take a typed "," as their point: "2,5" is 2.5 in the hysteresis, the
+// pulse time and the trigger level; the whole numbers' checks refuse one with their message.
+TEST_F(PicoScopePageTest, ATypedDecimalCommaIsThePoint)
+{
+    auto page = ConnectedPage();
+    Click(*page, P::kActivate);
+    Click(*page, P::kPulse);
+    const auto type = [&](int id, const char* keys) {
+        QWidget* w = page->Control(id);
+        QLineEdit* e = qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->lineEdit() : static_cast<QLineEdit*>(w);
+        e->clear();
+        QTest::keyClicks(e, QString::fromLatin1(keys));
+    };
+    type(P::kHysteresis, "2,5%");
+    EXPECT_EQ(Text(*page, P::kHysteresis), "2.5%");
+    type(P::kTime1, "1,5us");
+    EXPECT_EQ(Text(*page, P::kTime1), "1.5us");
+    type(P::kLevel, "0,5v");
+    EXPECT_EQ(Text(*page, P::kLevel), "0.5v");
+    type(P::kDelay, "12,5");
+    m_boxes.clear();
+    EXPECT_FALSE(page->Apply());
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"Please enter a value between -1000000 and 1000000!"});
+}
+
 TEST_F(PicoScopePageTest, RangesOffAndPulseChangeTheTriggerControls)
 {
     auto page = ConnectedPage();

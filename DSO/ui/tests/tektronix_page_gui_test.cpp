@@ -204,6 +204,53 @@ TEST_F(TektronixPageTest, OkStoresTheTickedValuesAndSendsThem)
     EXPECT_EQ(Text(*page, P::kLevel), "-1.50");
 }
 
+// A decimal comma as a German keyboard types it: the decimal fields take it as their point
+// and show "."; the fields of whole numbers refuse it (and the point) with their own range
+// message at once: "12,5" is never 125.
+TEST_F(TektronixPageTest, ATypedDecimalCommaIsThePointOrRefused)
+{
+    Connect("TDS 1002");
+    const struct Case {
+        int box, field;
+        const char* keys;
+        const char* shown;    // taken: what the field shows
+        const char* message;  // refused: the message
+    } cases[] = {
+        {P::kChannelBox, P::kLevel, "-1,5", "-1.5", nullptr},
+        {P::kFrequencyBox, P::kFrequency, "12,5", "12.5", nullptr},
+        {P::kPulse, P::kWidth, "40,5", "40.5", nullptr},
+        {P::kPositionBox, P::kPosition, "12,5", nullptr, "Please enter a number between 0 and 100."},
+        {P::kPositionBox, P::kPosition, "12.5", nullptr, "Please enter a number between 0 and 100."},
+        {P::kDelayBox, P::kDelay, "-12,5", nullptr, "Please enter a number between -1000000 and 1000000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("field ") + std::to_string(c.field) + " keys " + c.keys);
+        auto page = ConnectedPage();
+        if (c.box == P::kPulse) {
+            Click(*page, P::kActivate);
+            Click(*page, P::kPulse);
+        } else {
+            Click(*page, c.box);
+        }
+        m_boxes.clear();
+        Type(*page, c.field, QString::fromLatin1(c.keys));
+        if (c.message) {
+            EXPECT_EQ(m_boxes, std::vector<std::string>{c.message});
+            QString runTogether = QString::fromLatin1(c.keys);
+            runTogether.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+            EXPECT_NE(Text(*page, c.field), runTogether);
+            continue;
+        }
+        EXPECT_EQ(Text(*page, c.field).toStdString(), c.shown);
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_TRUE(page->Apply());
+        EXPECT_TRUE(m_boxes.empty());
+    }
+    const TektronixSettings& t = Oscilloscopeparamdata().m_tektronixSettings;
+    EXPECT_DOUBLE_EQ(t.m_dTriggerLevel, -1.5);
+    EXPECT_DOUBLE_EQ(t.m_dPulseWidth, 40.5);
+}
+
 TEST_F(TektronixPageTest, Tds6PulseSendsItsLimitsInsteadOfTheWidth)
 {
     Connect("TDS6604");

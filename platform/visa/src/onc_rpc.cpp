@@ -95,20 +95,31 @@ std::string RecordOf(const std::string& message)
     return w.Bytes() + message;
 }
 
+void CRecordReader::Add(const char* data, size_t n)
+{
+    // What was taken goes once per arrival, not once per fragment: a stream of many small
+    // fragments costs what its bytes cost.
+    if (m_at) {
+        m_buffer.erase(0, m_at);
+        m_at = 0;
+    }
+    m_buffer.append(data, n);
+}
+
 bool CRecordReader::Next(std::string& message, size_t maxRecord)
 {
-    while (!m_bad && m_buffer.size() >= 4) {
-        const auto b = [&](size_t i) { return uint32_t(static_cast<unsigned char>(m_buffer[i])); };
+    while (!m_bad && m_buffer.size() - m_at >= 4) {
+        const auto b = [&](size_t i) { return uint32_t(static_cast<unsigned char>(m_buffer[m_at + i])); };
         const uint32_t mark = b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
         const size_t length = mark & 0x7FFFFFFFu;
         if (length > maxRecord || m_record.size() + length > maxRecord) {
             m_bad = true;
             return false;
         }
-        if (m_buffer.size() < 4 + length)
+        if (m_buffer.size() - m_at < 4 + length)
             return false;
-        m_record.append(m_buffer, 4, length);
-        m_buffer.erase(0, 4 + length);
+        m_record.append(m_buffer, m_at + 4, length);
+        m_at += 4 + length;
         if (mark & 0x80000000u) {
             message.swap(m_record);
             m_record.clear();

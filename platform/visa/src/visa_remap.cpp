@@ -207,18 +207,28 @@ Remap ParseRemap(const std::string& text)
             r.entries.push_back(e);
             continue;
         }
-        std::string address = value;
-        if (const size_t comma = value.find(','); comma != std::string::npos) {
-            const std::string rest = Trim(value.substr(comma + 1));
-            const std::string word = "portmapper";
-            if (rest.compare(0, word.size(), word) != 0 ||
-                !HostPort(Trim(rest.substr(word.size())), e.portMapperHost, e.portMapperPort))
-                continue;
-            address = Trim(value.substr(0, comma));
+        // The address, then options after commas: "portmapper host:port", "library name".
+        std::vector<std::string> parts;
+        for (size_t at = 0; at <= value.size();) {
+            const size_t comma = std::min(value.find(',', at), value.size());
+            parts.push_back(Trim(value.substr(at, comma - at)));
+            at = comma + 1;
         }
-        if (!HostPort(address, e.host, e.port))
-            continue;
-        r.entries.push_back(e);
+        bool good = HostPort(parts[0], e.host, e.port);
+        for (size_t i = 1; good && i < parts.size(); ++i) {
+            const std::string& option = parts[i];
+            const size_t blank = option.find(' ');
+            const std::string word = option.substr(0, blank);
+            const std::string arg = blank == std::string::npos ? std::string() : Trim(option.substr(blank));
+            if (word == "portmapper")
+                good = HostPort(arg, e.portMapperHost, e.portMapperPort);
+            else if (word == "library")
+                good = !(e.library = arg).empty();
+            else
+                good = false;
+        }
+        if (good)
+            r.entries.push_back(e);
     }
     return r;
 }
@@ -236,14 +246,25 @@ Remap ReadRemapFile(const std::string& path)
 bool AppendRemapEntry(const std::string& path, const RemapEntry& entry)
 {
     std::ofstream f(path, std::ios::app);
-    if (!entry.device.empty())
+    if (!entry.device.empty()) {
         f << entry.pattern << " = " << entry.device << '\n';
-    else if (entry.portMapperPort)
-        f << entry.pattern << " = " << entry.host << ':' << entry.port << ", portmapper " << entry.portMapperHost << ':'
-          << entry.portMapperPort << '\n';
-    else
-        f << entry.pattern << " = " << entry.host << ':' << entry.port << '\n';
+        return bool(f);
+    }
+    f << entry.pattern << " = " << entry.host << ':' << entry.port;
+    if (entry.portMapperPort)
+        f << ", portmapper " << entry.portMapperHost << ':' << entry.portMapperPort;
+    if (!entry.library.empty())
+        f << ", library " << entry.library;
+    f << '\n';
     return bool(f);
+}
+
+Remap SeenBy(Remap remap, const std::string& library)
+{
+    remap.entries.erase(std::remove_if(remap.entries.begin(), remap.entries.end(),
+                                       [&](const RemapEntry& e) { return !e.library.empty() && e.library != library; }),
+                        remap.entries.end());
+    return remap;
 }
 
 OwnAddressProvider SetOwnAddressProvider(OwnAddressProvider provider)

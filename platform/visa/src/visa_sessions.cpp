@@ -5,6 +5,8 @@
 #include "platform/visa_io.h"
 #include "visa_transport.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -302,6 +304,20 @@ std::string SerialDevice(const Remap& remap, const std::string& name)
     return DefaultSerialDevice(int(n));
 }
 
+// The file name (without ".so") of the library or program this code was linked into: the
+// VISA library's name that remap entries may belong to.
+std::string OwnLibraryName()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&OwnLibraryName), &info) || !info.dli_fname)
+        return {};
+    std::string name = info.dli_fname;
+    name = name.substr(name.rfind('/') + 1);
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+        name.resize(name.size() - 3);
+    return name;
+}
+
 int RemainingMs(Clock::time_point deadline, bool infinite)
 {
     if (infinite)
@@ -320,7 +336,7 @@ ViStatus OpenDefaultRM(ViSession* vi)
     auto o = std::make_shared<Object>();
     o->kind = Object::ResourceManager;
     if (const char* path = std::getenv(kRemapVariable); path && *path)
-        o->remap = ReadRemapFile(path);
+        o->remap = SeenBy(ReadRemapFile(path), OwnLibraryName());
     *vi = Add(std::move(o));
     return VI_SUCCESS;
 }

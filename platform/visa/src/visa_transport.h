@@ -37,17 +37,19 @@ public:
     CVxi11Link(const CVxi11Link&) = delete;
     CVxi11Link& operator=(const CVxi11Link&) = delete;
     // device_write of bytes in pieces of at most the instrument's receive size, END on the
-    // last one when end is set.
+    // last one when end is set; ioMs is the time-out of the whole write.
     ViStatus Write(const std::string& bytes, bool end, int ioMs, int lockMs);
     // One device_read of at most request bytes, appended to into; termChar < 0: none. reason:
-    // the read's reasons (END, the termination character, the count).
+    // the read's reasons (END, the termination character, the count). ioMs: what is left of
+    // the read's time-out.
     ViStatus ReadPiece(std::string& into, uint32_t request, int termChar, int ioMs, int lockMs, uint32_t& reason);
     // device_clear.
     ViStatus Clear(int ioMs, int lockMs);
 
 private:
-    // One call and its reply's results; VI_ERROR_TMO without a reply within waitMs.
-    ViStatus Call(uint32_t procedure, const std::string& args, int waitMs, std::string& results);
+    // One call and its reply's results; VI_ERROR_TMO without a reply by replyBy.
+    ViStatus Call(uint32_t procedure, const std::string& args, std::chrono::steady_clock::time_point replyBy,
+                  bool infinite, std::string& results);
 
     int m_fd;
     uint32_t m_link;

@@ -19,9 +19,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace plat::rpc;
 
-// What a reply may wait beyond the instrument's own I/O time-out: the instrument answers a
-// time-out of its own with error 15, which is worth more than ours.
-constexpr int kReplyMarginMs = 1000;
+// What a reply may wait beyond the call's own deadline: the instrument answers a time-out of
+// its own (what is left of the call's, sent with it) with error 15 and what it has read by
+// then, which is worth more than ours; it needs only the time to travel.
+constexpr int kReplyMarginMs = 50;
 // The wait for destroy_link when a session closes.
 constexpr int kDestroyWaitMs = 1000;
 
@@ -35,14 +36,17 @@ bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline, bool 
     return PutAll(fd, bytes, deadline, infinite, SendNoSignal) == 0;
 }
 
-// One call on a stream: sends it and waits for the reply of the same xid. VI_ERROR_TMO
-// without one within waitMs (-1: no limit), VI_ERROR_CONN_LOST when the peer went away,
-// VI_ERROR_IO for a refused call or a reply that makes no sense.
+Clock::time_point After(int ms) { return Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms); }
+
+// One call on a stream: sends it and waits for the reply of the same xid until deadline
+// (infinite: no limit). The deadline is checked before every receive, so a peer that keeps
+// sending (replies to other calls, empty fragments) holds the call no longer. VI_ERROR_TMO
+// without the reply by then, VI_ERROR_CONN_LOST when the peer went away, VI_ERROR_IO for a
+// refused call or a reply that makes no sense.
 ViStatus CallOn(int fd, CRecordReader& records, uint32_t xid, uint32_t program, uint32_t version,
-                uint32_t procedure, const std::string& args, int waitMs, std::string& results)
+                uint32_t procedure, const std::string& args, Clock::time_point deadline, bool infinite,
+                std::string& results)
 {
-    const bool infinite = waitMs < 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : waitMs);
     CXdrWriter w;
     WriteCallHeader(w, xid, program, version, procedure);
     if (!SendAll(fd, RecordOf(w.Bytes() + args), deadline, infinite))
@@ -63,6 +67,8 @@ ViStatus CallOn(int fd, CRecordReader& records, uint32_t xid, uint32_t program, 
         }
         if (records.Bad())
             return VI_ERROR_IO;
+        if (!infinite && Clock::now() >= deadline)
+            return VI_ERROR_TMO;
         if (const ViStatus ready = WaitReadable(fd, deadline, infinite); ready != VI_SUCCESS)
             return ready;
         char chunk[65536];
@@ -95,34 +101,45 @@ CVxi11Link::~CVxi11Link()
     std::string results;
     CXdrWriter w;
     w.U32(m_link);
-    Call(kDestroyLink, w.Bytes(), kDestroyWaitMs, results);
+    Call(kDestroyLink, w.Bytes(), After(kDestroyWaitMs), false, results);
     ::close(m_fd);
 }
 
-ViStatus CVxi11Link::Call(uint32_t procedure, const std::string& args, int waitMs, std::string& results)
+ViStatus CVxi11Link::Call(uint32_t procedure, const std::string& args, Clock::time_point replyBy, bool infinite,
+                          std::string& results)
 {
-    return CallOn(m_fd, m_records, m_xid++, kCoreProgram, kCoreVersion, procedure, args, waitMs, results);
+    return CallOn(m_fd, m_records, m_xid++, kCoreProgram, kCoreVersion, procedure, args, replyBy, infinite, results);
 }
 
 namespace {
 
-int ReplyWait(int ioMs) { return ioMs < 0 ? -1 : ioMs + kReplyMarginMs; }
 uint32_t Wire(int ms) { return ms < 0 ? 0xFFFFFFFFu : uint32_t(ms); }
+// The lock time-out of a call with ioMs left of its time-out: never beyond that.
+int LockWait(int lockMs, int ioMs) { return ioMs < 0 ? lockMs : lockMs < 0 ? ioMs : std::min(lockMs, ioMs); }
 
 } // namespace
 
 ViStatus CVxi11Link::Write(const std::string& bytes, bool end, int ioMs, int lockMs)
 {
+    // One time-out for the whole write: each piece gets what is left of it.
+    const bool infinite = ioMs < 0;
+    const Clock::time_point deadline = After(ioMs);
     const uint32_t piece = m_maxRecv ? m_maxRecv : uint32_t(bytes.size() ? bytes.size() : 1);
     size_t at = 0;
     do {
+        const int left = PollWaitMs(deadline, infinite);
+        if (at && left == 0)
+            return VI_ERROR_TMO;
         const size_t n = std::min<size_t>(piece, bytes.size() - at);
         const bool last = at + n == bytes.size();
         CXdrWriter w;
-        w.U32(m_link).U32(Wire(ioMs)).U32(Wire(lockMs)).U32(kFlagWaitLock | (last && end ? uint32_t(kFlagEnd) : 0u));
+        w.U32(m_link).U32(Wire(left)).U32(Wire(LockWait(lockMs, left)));
+        w.U32(kFlagWaitLock | (last && end ? uint32_t(kFlagEnd) : 0u));
         w.Opaque(bytes.substr(at, n));
         std::string results;
-        if (const ViStatus s = Call(kDeviceWrite, w.Bytes(), ReplyWait(ioMs), results); s != VI_SUCCESS)
+        if (const ViStatus s = Call(kDeviceWrite, w.Bytes(), deadline + std::chrono::milliseconds(kReplyMarginMs),
+                                    infinite, results);
+            s != VI_SUCCESS)
             return s;
         CXdrReader r(results);
         const uint32_t error = r.U32();
@@ -143,10 +160,13 @@ ViStatus CVxi11Link::ReadPiece(std::string& into, uint32_t request, int termChar
 {
     reason = 0;
     CXdrWriter w;
-    w.U32(m_link).U32(request).U32(Wire(ioMs)).U32(Wire(lockMs));
+    const Clock::time_point deadline = After(ioMs);
+    w.U32(m_link).U32(request).U32(Wire(ioMs)).U32(Wire(LockWait(lockMs, ioMs)));
     w.U32(kFlagWaitLock | (termChar >= 0 ? uint32_t(kFlagTermCharSet) : 0u)).U32(termChar >= 0 ? uint32_t(termChar) : 0);
     std::string results;
-    if (const ViStatus s = Call(kDeviceRead, w.Bytes(), ReplyWait(ioMs), results); s != VI_SUCCESS)
+    if (const ViStatus s =
+            Call(kDeviceRead, w.Bytes(), deadline + std::chrono::milliseconds(kReplyMarginMs), ioMs < 0, results);
+        s != VI_SUCCESS)
         return s;
     CXdrReader r(results);
     const uint32_t error = r.U32();
@@ -161,20 +181,23 @@ ViStatus CVxi11Link::ReadPiece(std::string& into, uint32_t request, int termChar
 ViStatus CVxi11Link::Clear(int ioMs, int lockMs)
 {
     CXdrWriter w;
-    w.U32(m_link).U32(kFlagWaitLock).U32(Wire(lockMs)).U32(Wire(ioMs));
+    const Clock::time_point deadline = After(ioMs);
+    w.U32(m_link).U32(kFlagWaitLock).U32(Wire(LockWait(lockMs, ioMs))).U32(Wire(ioMs));
     std::string results;
-    if (const ViStatus s = Call(kDeviceClear, w.Bytes(), ReplyWait(ioMs), results); s != VI_SUCCESS)
+    if (const ViStatus s =
+            Call(kDeviceClear, w.Bytes(), deadline + std::chrono::milliseconds(kReplyMarginMs), ioMs < 0, results);
+        s != VI_SUCCESS)
         return s;
     CXdrReader r(results);
     const uint32_t error = r.U32();
     return r.Ok() ? Vxi11Status(error) : VI_ERROR_IO;
 }
 
-int Vxi11CorePort(const std::string& host, int portMapperPort, int timeoutMs)
+namespace {
+
+int CorePortBy(const std::string& host, int portMapperPort, Clock::time_point deadline, bool infinite)
 {
-    const bool infinite = timeoutMs < 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeoutMs);
-    const int fd = ConnectTcp(host, portMapperPort, timeoutMs);
+    const int fd = ConnectTcp(host, portMapperPort, PollWaitMs(deadline, infinite));
     if (fd < 0)
         return 0;
     CXdrWriter w;
@@ -182,21 +205,29 @@ int Vxi11CorePort(const std::string& host, int portMapperPort, int timeoutMs)
     CRecordReader records;
     std::string results;
     const ViStatus s = CallOn(fd, records, 1, kPortMapperProgram, kPortMapperVersion, kPortMapperGetPort, w.Bytes(),
-                              PollWaitMs(deadline, infinite), results);
+                              deadline, infinite, results);
     ::close(fd);
     CXdrReader r(results);
     const uint32_t port = s == VI_SUCCESS ? r.U32() : 0;
     return r.Ok() && port <= 65535 ? int(port) : 0;
 }
 
+} // namespace
+
+int Vxi11CorePort(const std::string& host, int portMapperPort, int timeoutMs)
+{
+    return CorePortBy(host, portMapperPort, After(timeoutMs), timeoutMs < 0);
+}
+
 Vxi11Open OpenVxi11(const std::string& host, int portMapperPort, const std::string& device, bool lock,
                     int timeoutMs, std::unique_ptr<CVxi11Link>& link, ViStatus& status)
 {
+    // One deadline for the port mapper, the connection and create_link.
     const bool infinite = timeoutMs < 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : timeoutMs);
+    const Clock::time_point deadline = After(timeoutMs);
     status = VI_ERROR_RSRC_NFOUND;
     // The port mapper: where the core channel listens.
-    const int corePort = Vxi11CorePort(host, portMapperPort, PollWaitMs(deadline, infinite));
+    const int corePort = CorePortBy(host, portMapperPort, deadline, infinite);
     if (corePort == 0)
         return Vxi11Open::NoPortMapper;  // no instrument registered there either
     const int fd = ConnectTcp(host, corePort, PollWaitMs(deadline, infinite));
@@ -208,7 +239,7 @@ Vxi11Open OpenVxi11(const std::string& host, int portMapperPort, const std::stri
     CRecordReader records;
     std::string results;
     const ViStatus s =
-        CallOn(fd, records, 1, kCoreProgram, kCoreVersion, kCreateLink, w.Bytes(), PollWaitMs(deadline, infinite), results);
+        CallOn(fd, records, 1, kCoreProgram, kCoreVersion, kCreateLink, w.Bytes(), deadline, infinite, results);
     CXdrReader r(results);
     const uint32_t error = r.U32();
     const uint32_t id = r.U32();

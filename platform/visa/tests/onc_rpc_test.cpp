@@ -1,6 +1,6 @@
-// The RPC codec on what a peer may send: records in several fragments, records too large,
-// items cut short or claiming more bytes than there are, and reply headers that are no
-// accepted reply.
+// The RPC codec on what a peer may send: records in several fragments (a million empty ones
+// too), records too large, items cut short or claiming more bytes than there are, and reply
+// headers that are no accepted reply.
 #include <gtest/gtest.h>
 
 #include "platform/onc_rpc.h"
@@ -38,6 +38,28 @@ TEST(OncRpc, RecordsComeWholeFromFragmentsAndOversizedOnesSpoilTheStream)
     r.Add(huge.data(), huge.size());
     EXPECT_FALSE(r.Next(message, 1000));
     EXPECT_TRUE(r.Bad());
+}
+
+// A peer may send a record as any number of fragments, empty ones too: each is taken where it
+// stands, so a million of them cost what their bytes cost (the reader that moved the rest of
+// its buffer for each one took minutes here), and the record and the next one come whole.
+TEST(OncRpc, AMillionEmptyFragmentsAreTakenInOnePass)
+{
+    constexpr size_t kEmpty = 1000000;
+    std::string stream(4 * kEmpty, '\0');
+    stream += Words({3}) + "abc" + std::string(4 * kEmpty, '\0') + Words({0x80000002u}) + "de";
+    const std::string next = Words({0x80000001u}) + "f";
+    CRecordReader r;
+    r.Add(stream.data(), stream.size());
+    r.Add(next.data(), 2);  // the next record's first bytes
+    std::string message;
+    ASSERT_TRUE(r.Next(message));
+    EXPECT_EQ(message, "abcde");
+    EXPECT_FALSE(r.Next(message));
+    r.Add(next.data() + 2, next.size() - 2);
+    ASSERT_TRUE(r.Next(message));
+    EXPECT_EQ(message, "f");
+    EXPECT_FALSE(r.Bad());
 }
 
 TEST(OncRpc, ItemsCutShortOrTooLongFailTheReader)

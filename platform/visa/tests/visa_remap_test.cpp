@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace plat::visa;
@@ -64,6 +65,42 @@ TEST(VisaRemap, ALanInstrumentsLineNamesItsPortMapper)
     EXPECT_EQ(again.entries[0].portMapperPort, 40111);
     EXPECT_EQ(again.entries[0].port, 4000);
     EXPECT_EQ(again.entries[1].portMapperPort, 0);
+}
+
+// An entry may belong to one VISA library: only the library of that file name reaches it,
+// and the entries without one every library does. Written back as read.
+TEST(VisaRemap, AnEntryOfOneLibraryIsSeenByThatLibraryAlone)
+{
+    const Remap r = ParseRemap("USB0::0x0699::1::INSTR = 127.0.0.1:4000, library visa32\n"
+                               "TCPIP::127.0.0.1::INSTR = 127.0.0.1:4001, portmapper 127.0.0.1:40111, library visa32\n"
+                               "USB0::0xF4EC::2::INSTR = 127.0.0.1:4002, library Visa32BK\n"
+                               "GPIB0::7::INSTR = 127.0.0.1:4003\n"
+                               "USB0::3::INSTR = 127.0.0.1:4004, library\n"
+                               "USB0::4::INSTR = 127.0.0.1:4005, colour blue\n");
+    ASSERT_EQ(r.entries.size(), 4u);
+    EXPECT_EQ(r.entries[1].portMapperPort, 40111);
+    EXPECT_EQ(r.entries[1].library, "visa32");
+    const auto patterns = [](const Remap& m) {
+        std::vector<std::string> out;
+        for (const RemapEntry& e : m.entries)
+            out.push_back(e.pattern);
+        return out;
+    };
+    EXPECT_EQ(patterns(SeenBy(r, "visa32")),
+              (std::vector<std::string>{"USB0::0x0699::1::INSTR", "TCPIP::127.0.0.1::INSTR", "GPIB0::7::INSTR"}));
+    EXPECT_EQ(patterns(SeenBy(r, "Visa32BK")), (std::vector<std::string>{"USB0::0xF4EC::2::INSTR", "GPIB0::7::INSTR"}));
+    EXPECT_EQ(patterns(SeenBy(r, "platform_visa_tests")), (std::vector<std::string>{"GPIB0::7::INSTR"}));
+    const std::string path = ::testing::TempDir() + "visa_remap_library_" + std::to_string(getpid());
+    std::remove(path.c_str());
+    for (const RemapEntry& e : r.entries)
+        ASSERT_TRUE(AppendRemapEntry(path, e));
+    const Remap again = ReadRemapFile(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(patterns(again), patterns(r));
+    ASSERT_EQ(again.entries.size(), 4u);
+    EXPECT_EQ(again.entries[1].library, "visa32");
+    EXPECT_EQ(again.entries[1].portMapperPort, 40111);
+    EXPECT_EQ(again.entries[3].library, "");
 }
 
 TEST(VisaRemap, ExpressionsMatchAsTheDriversUseThem)

@@ -198,8 +198,16 @@ bool CCharSetEdit::Accepts(QChar c) const
 
 void CCharSetEdit::OnChar(QChar c, QKeyEvent* e)
 {
-    if (Accepts(c))
+    if (Accepts(c)) {
         PassOn(e);
+        return;
+    }
+    // A decimal comma as a German keyboard types it: the point of a number field that takes
+    // one (a time "12,5us" is 12.5us), shown as ".".
+    if (c == QLatin1Char(',') && !m_accepted.isEmpty() && Accepts(QLatin1Char('.'))) {
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
+        PassOn(&point);
+    }
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "input_strings.h"
 
+#include <QKeyEvent>
+
 #include <cstdlib>
 #include "platform/c_number.h"
 
@@ -16,6 +18,12 @@ void CVoltageEdit::OnChar(QChar c, QKeyEvent* e)
 {
     if (c.unicode() > 127)
         return;
+    if (c == QLatin1Char(',')) {
+        // A decimal comma as a German keyboard types it: the point, shown as ".".
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
+        OnChar(QLatin1Char('.'), &point);
+        return;
+    }
     const bool backspace = c == QChar(8);
     if (!(IsAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('.') || backspace))
         return;

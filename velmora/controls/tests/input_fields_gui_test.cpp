@@ -179,6 +179,8 @@ TEST(InputFields, EachFieldPassesItsCharactersAndRefusesItsBadValues)
         {"voltage -5.5 passes", voltage, "", false, "-5.5", "-5.5", 0, false},
         {"voltage 7 refused", voltage, "", false, "7", "1.5", kIdsVoltageRange, true},
         {"voltage second point swallowed", voltage, "", false, "1..5", "1.5", 0, false},
+        {"voltage decimal comma is the point", voltage, "", false, "-1,5", "-1.5", 0, false},
+        {"voltage comma after a point swallowed", voltage, "", false, "1.,5", "1.5", 0, false},
         {"voltage length limit 3", voltage, "1.5", false, "2", "1.5", 0, false},
         {"voltage limit 4 after a minus", voltage, "-1.", false, "5", "-1.5", 0, false},
         {"voltage letters and a second minus swallowed", voltage, "", false, "-a-1", "-1", 0, false},
@@ -192,6 +194,8 @@ TEST(InputFields, EachFieldPassesItsCharactersAndRefusesItsBadValues)
         {"alnum swallows Ctrl+C", [] { return new CAlnumEdit; }, "ab", true, "\x03", "ab", 0, true},
         {"time value letters and length 14", [] { return new CTimeValueEdit; }, "", false, "12.5usXq1234567890123",
          "12.5us12345678", 0, false},
+        {"time value decimal comma is the point", [] { return new CTimeValueEdit; }, "", false, "12,5us", "12.5us", 0,
+         false},
         {"digits: 9 at most", [] { return new CDigitsEdit; }, "", false, "12a34567890", "123456789", 0, false},
     };
     for (const Case& c : cases) {

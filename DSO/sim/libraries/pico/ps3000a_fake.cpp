@@ -151,6 +151,22 @@ __attribute__((visibility("default"))) void PsFakeClearLog()
     s.log.clear();
 }
 
+__attribute__((visibility("default"))) void PsFakeReset()
+{
+    State& s = St();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.log.clear();
+    s.statuses.clear();
+    s.callbackMode = 0;
+    s.delayMs = 1;
+    s.firstTimebase = 0;
+    s.open = false;
+    s.buffers[0] = s.buffers[1] = nullptr;
+    s.lengths[0] = s.lengths[1] = 0;
+    ++s.generation;  // nothing pending reaches the next user
+    s.tasks.clear();
+}
+
 PICO_STATUS ps3000aOpenUnit(int16_t* handle, int8_t*)
 {
     State& s = St();

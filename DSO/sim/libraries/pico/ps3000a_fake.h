@@ -1,5 +1,6 @@
 // The stand-in PicoScope 3000A unit library's controls, beside its unit entry
-// points: tests reach them with dlsym on the same library the driver loaded.
+// points: tests reach them with dlsym on the same library the driver loaded (one copy in a
+// process: the driver takes the copy already loaded).
 // Every unit call is logged as one line ("RunBlock 1253 1253 7 1 0").
 #pragma once
 #include <cmath>
@@ -15,6 +16,9 @@ typedef void (*PsFakeSetFirstTimebaseFn)(int64_t first);
 // The log so far, lines ended by "\n", copied into out (size bytes); gives its full length.
 typedef int (*PsFakeLogFn)(char* out, int size);
 typedef void (*PsFakeClearLogFn)();
+// Back to a unit as the library starts: no scripted status, notifications once after 1 ms,
+// every timebase taken, the unit closed, the log empty, nothing pending.
+typedef void (*PsFakeResetFn)();
 }
 
 namespace psfake {

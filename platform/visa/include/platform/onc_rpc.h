@@ -108,7 +108,7 @@ std::string RecordOf(const std::string& message);
 class CRecordReader {
 public:
     // Adds received bytes.
-    void Add(const char* data, size_t n) { m_buffer.append(data, n); }
+    void Add(const char* data, size_t n);
     // Takes the next whole record into message; false while it has not all arrived. A
     // fragment longer than maxRecord makes the stream bad (Bad()).
     bool Next(std::string& message, size_t maxRecord = 64u << 20);
@@ -116,6 +116,7 @@ public:
 
 private:
     std::string m_buffer;
+    size_t m_at = 0;       // where the first fragment not yet taken starts in m_buffer
     std::string m_record;  // fragments of the record under way
     bool m_bad = false;
 };

@@ -40,7 +40,9 @@ namespace plat::visa {
 // may name its port mapper too ("TCPIP::127.0.0.1::INSTR = 127.0.0.1:5025, portmapper
 // 127.0.0.1:40111"): its "INSTR" resources then speak the core channel found there, and
 // host:port is the raw socket they fall back on. Without a port mapper, host:port is the
-// raw socket alone.
+// raw socket alone. An entry may belong to one VISA library ("..., library Visa32BK"): only
+// the library of that file name (without ".so") reaches it, as a maker's own VISA library
+// reaches that maker's instruments; an entry without one is there for every library.
 struct RemapEntry {
     std::string pattern;
     std::string host;
@@ -48,6 +50,7 @@ struct RemapEntry {
     std::string device;
     std::string portMapperHost;
     int portMapperPort = 0;
+    std::string library;
 };
 
 // The remap in force: the file named by VISA_REMAP, read again by every OpenDefaultRM.
@@ -64,6 +67,8 @@ Remap ReadRemapFile(const std::string& path);
 Remap ParseRemap(const std::string& text);
 // Appends "pattern = host:port" to a remap file (simulators announce their resources so).
 bool AppendRemapEntry(const std::string& path, const RemapEntry& entry);
+// The entries the VISA library of that name reaches: its own and those of every library.
+Remap SeenBy(Remap remap, const std::string& library);
 
 // True when the resource name matches the VISA expression: '?' any one character, '*' and '+'
 // repeat what stands before them, "[...]" a character list; letter case ignored.

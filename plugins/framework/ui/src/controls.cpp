@@ -261,6 +261,16 @@ bool CKeyFilterEdit::AllowChar(QChar) const
     return true;
 }
 
+void CKeyFilterEdit::DecimalMarkRefused()
+{
+    QApplication::beep();
+}
+
+void CModuleBaudRateEdit::DecimalMarkRefused()
+{
+    Refuse(m_message ? m_message() : std::string(), m_default);
+}
+
 void CKeyFilterEdit::Refuse(const std::string& message, const QString& resetText)
 {
     m_putBack = true;
@@ -322,8 +332,18 @@ void CKeyFilterEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QChar c = backspace ? QChar(0x08) : typed[0];
-    if (!AllowChar(c))
+    if (!AllowChar(c)) {
+        // A decimal mark as any keyboard types it: "," is the point of an edit that takes one;
+        // an edit of whole numbers refuses either mark in its own way, never running the
+        // digits around it together unnoticed.
+        if (c == QLatin1Char(',') && AllowChar(QLatin1Char('.'))) {
+            QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
+            keyPressEvent(&point);
+        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && AllowChar(QLatin1Char('0'))) {
+            DecimalMarkRefused();
+        }
         return;
+    }
     if (m_holdToWidth && !backspace) {
         QString next = text();
         next.replace(selectionStart() < 0 ? cursorPosition() : selectionStart(), selectedText().size(), c);

@@ -68,6 +68,11 @@ void CRangeDigitsEdit::CheckText()
         Refuse(m_module.LoadStringById(m_messageId), QString::fromLatin1(m_reset));
 }
 
+void CRangeDigitsEdit::DecimalMarkRefused()
+{
+    Refuse(m_module.LoadStringById(m_messageId), QString::fromLatin1(m_reset));
+}
+
 // ---------------------------------------------------------------- lists
 
 void SelectIndex(QComboBox* list, int64_t index)

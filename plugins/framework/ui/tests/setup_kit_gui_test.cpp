@@ -395,6 +395,41 @@ TEST(NumericEdits, DigitEditAndTheRateEditWithItsLimit)
     EXPECT_EQ(CModuleBaudRateEdit::ValueOf(QString()), 0);
 }
 
+// A decimal comma as a German keyboard types it: an edit that takes a point takes "," as
+// one (and shows "."); an edit of whole numbers with a range message refuses either mark with
+// it and puts its text back, so "12,5" never becomes 125.
+namespace {
+class CPointEdit : public CKeyFilterEdit {
+protected:
+    bool AllowChar(QChar c) const override
+    {
+        return c == QChar(0x08) || c.isDigit() || (c == QLatin1Char('.') && !text().contains(c));
+    }
+};
+} // namespace
+
+TEST(NumericEdits, ATypedDecimalCommaIsThePointOrRefused)
+{
+    CPointEdit point;
+    QTest::keyClicks(&point, "12,5");
+    EXPECT_EQ(point.text(), QStringLiteral("12.5"));
+    QTest::keyClicks(&point, ",7");  // a second mark is refused like a second point
+    EXPECT_EQ(point.text(), QStringLiteral("12.57"));
+
+    MessageLog log;
+    for (const char* keys : {"12,5", "12.5"}) {
+        SCOPED_TRACE(keys);
+        CModuleBaudRateEdit rate(10000000, QStringLiteral("125000"),
+                                 [] { return std::string("Please enter a number between 1 and 10000000."); });
+        QTest::keyClicks(&rate, QString::fromLatin1(keys).left(3));
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_EQ(log.messages[0].text, "Please enter a number between 1 and 10000000.");
+        EXPECT_EQ(rate.text(), QStringLiteral("125000"));
+        EXPECT_EQ(rate.selectedText(), QStringLiteral("125000"));
+        log.messages.clear();
+    }
+}
+
 TEST(Help, PathsByLanguageAndThePageTheyOpen)
 {
     struct Case {

@@ -213,8 +213,11 @@ TEST_F(LinSetup, BaudEditKeys)
     };
     const Case cases[] = {
         {"1000000", "0", "10000000", false}, {"1000000", "1", "19200", true}, {"10000000", "0", "19200", true},
-        {"5", "\b", "19200", true},          {"19200", "x.", "19200", false}, {"", "0", "0", false},
+        {"5", "\b", "19200", true},          {"19200", "x", "19200", false},  {"", "0", "0", false},
         {"9", "9", "99", false},
+        // A decimal mark in the rate, as either keyboard types it: the range message, never
+        // "12,5" run together into 125.
+        {"12", ",", "19200", true},         {"12", ".", "19200", true},
     };
     for (const Case& c : cases) {
         CLINSetupSheet sheet(m);

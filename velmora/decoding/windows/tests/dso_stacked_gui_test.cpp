@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <dlfcn.h>
 
@@ -132,6 +133,28 @@ TEST_F(DsoStackedDlgTest, HeightsOutside30To400AreRefusedAndTheLaterBoxHasTheFoc
         EXPECT_EQ(d.focusWidget(), d.HeightBox(c.focus));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(d.HeightBox(i)->text(), "80") << i;   // the refused ones back at the channel's height
+    }
+}
+
+// A height typed with a decimal mark, as either keyboard types it: the heights' message at the
+// mark, the field selected; "12,5" never becomes 125.
+TEST_F(DsoStackedDlgTest, ATypedDecimalMarkInAHeightIsRefusedWithItsMessage)
+{
+    for (const char* keys : {"12,5", "12.5"}) {
+        SCOPED_TRACE(keys);
+        m_boxes.clear();
+        CDsoStackedDlg d;
+        ASSERT_TRUE(d.SetDocument(m_doc.get()));
+        d.show();
+        QLineEdit* height = d.HeightBox(0);
+        height->clear();
+        height->setFocus();
+        QTest::keyClicks(height, QString::fromLatin1(keys).left(3));
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, "Please enter the number from 30 to 400.");
+        EXPECT_EQ(height->selectedText(), "12");
+        QTest::keyClicks(height, "5");
+        EXPECT_NE(height->text(), "125");
     }
 }
 

@@ -67,18 +67,19 @@ protected:
         // The TCP/IP scope answers as a LAN instrument, as dso-sim's does, unless the case
         // reaches it on its raw socket.
         const bool lan = !::testing::UnitTest::GetInstance()->current_test_info()->value_param() || GetParam().lan;
-        for (const char* maker : {"tektronix", "agilent", "bkprecision"}) {
-            const bool tek = std::string(maker) == "tektronix";
-            dsosim::MakerProfile p = tek ? dsosim::TektronixSine(2500) : dsosim::Profile(maker);
-            if (tek)
-                p.resource = "TCPIP::127.0.0.1::INSTR";  // the one USB scope is the BK Precision
+        // The scopes as dso-sim serves them: the Tektronix over USB and TCP/IP.
+        for (const dsosim::MakerProfile& p : dsosim::RunProfiles({"tektronix", "agilent", "bkprecision"})) {
             auto sim = std::make_unique<dsosim::CDsoSim>(p);
             ASSERT_TRUE(sim->Start());
-            if (tek && lan)
-                ASSERT_TRUE(sim->StartLan());
+            if (dsosim::IsLan(p)) {
+                m_tcpIpScope = sim.get();
+                if (lan)
+                    ASSERT_TRUE(sim->StartLan());
+            }
             ASSERT_TRUE(sim->WriteRemap(m_remap));
             m_sims.push_back(std::move(sim));
         }
+        ASSERT_NE(m_tcpIpScope, nullptr);
         m_tessaro = std::make_unique<dsosim::CTessaroSim>("TESSARO,WQX-3102,TS0001,2.1");
         m_tessaro->SetMemory(1, dsosim::SineCounts(25000, 1000, 50));
         ASSERT_TRUE(m_tessaro->Start());
@@ -175,6 +176,7 @@ protected:
 
     std::string m_remap;
     std::vector<std::unique_ptr<dsosim::CDsoSim>> m_sims;
+    dsosim::CDsoSim* m_tcpIpScope = nullptr;  // the Tektronix at TCP/IP 127.0.0.1
     std::unique_ptr<dsosim::CTessaroSim> m_tessaro;
 };
 
@@ -198,9 +200,9 @@ TEST_P(DsoMakersRoad, ConnectsCapturesAndShowsItsTraceInTheScopeBand)
     if (*c.ip) {
         // The road went the way the case names: links over the core channel, or none.
         if (c.lan)
-            EXPECT_GE(m_sims[0]->LanLinksCreated(), 1);
+            EXPECT_GE(m_tcpIpScope->LanLinksCreated(), 1);
         else
-            EXPECT_EQ(m_sims[0]->LanLinksCreated(), 0);
+            EXPECT_EQ(m_tcpIpScope->LanLinksCreated(), 0);
     }
     CWaveView* view = WaveViewOf(doc);
     ASSERT_NE(view, nullptr);
@@ -247,6 +249,8 @@ TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndDrawsIt)
 
 // The makers the dialog offers, with the connection a person chooses for each.
 const MakerCase kMakers[] = {
+    {"Tektronix", "USB", "", true},
+    {"Tektronix", "AUTO", "", true},
     {"Tektronix", "TCP/IP", "127.0.0.1", true, true},
     {"Tektronix", "TCP/IP", "127.0.0.1", true, false},
     {"Tessaro", "USB", "", true},
@@ -264,6 +268,8 @@ INSTANTIATE_TEST_SUITE_P(Offered, DsoMakersRoad, ::testing::ValuesIn(kMakers),
                                      name += *p;
                              if (*info.param.ip)
                                  name += info.param.lan ? "LanInstrument" : "RawSocket";
+                             else if (std::string(info.param.mode) != "USB")
+                                 name += info.param.mode;  // the other modes of a maker with several
                              return name;
                          });
 

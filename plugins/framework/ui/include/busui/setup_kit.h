@@ -216,6 +216,9 @@ protected:
     virtual void CheckText() {}
     // Runs when a name edit refused a character that would not fit its width.
     virtual void WidthFull() {}
+    // Runs when an edit of whole numbers refused a typed "," or "." (an edit that takes "."
+    // takes a typed "," as "."): a beep, or the edit's range message where it has one.
+    virtual void DecimalMarkRefused();
     // Shows the message, puts back the text, takes the focus and selects it all.
     void Refuse(const std::string& message, const QString& resetText);
     std::string moduleName_;
@@ -282,6 +285,7 @@ public:
 protected:
     bool AllowChar(QChar c) const override;
     void CheckText() override;
+    void DecimalMarkRefused() override;  // the range message, the default text put back
 
 private:
     int64_t m_limit;

@@ -91,6 +91,7 @@ public:
 protected:
     bool AllowChar(QChar c) const override;
     void CheckText() override;
+    void DecimalMarkRefused() override;  // the module's message, the reset text put back
 
 private:
     const BusModule& m_module;
