@@ -3,10 +3,14 @@
 // SC they make up. The frame check sequence is shown, not checked.
 //
 // The sync search visits the channel's transitions in turn; each test is two
-// interval look-ups. Characters are sampled at computed bit centres: the bit
-// positions advance by the integer bit time plus a fractional accumulator,
-// and between characters the position is pulled back onto the next start
-// edge when that edge lies within half a bit before it. Positions are 64-bit,
+// interval look-ups. Each bit of a character is read at its centre counted
+// from the start edge, held to the samples a sender 2 % off puts inside it;
+// the bit positions recorded advance by the integer bit time plus a
+// fractional accumulator, and between characters the position is pulled
+// back onto the next start edge when that edge lies within half a bit
+// before it, or on to it when it lies no later than a slow sender's clock
+// and the sample grid put the end of a character sent back to back with the
+// last one. Positions are 64-bit,
 // so a gap or a character end computed past the 32-bit sample range stays
 // beyond the limit instead of wrapping round to a false sync.
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include <limits>
 
 #include "busmodule/channel_cursor.h"
+#include "busmodule/serial_common.h"
 #include "profibus_module.h"
 
 namespace profibus {
@@ -33,6 +38,11 @@ int64_t Trunc(double v)
     return static_cast<int64_t>(std::trunc(v));
 }
 
+// Characters of a telegram follow without idle; a station's clock may lie
+// off the nominal rate, taken here as 2 % (more than a station may drift).
+constexpr double kSenderClock = 0.02;
+constexpr int kCharacterBits = 11;  // start, eight data bits, parity, stop
+
 constexpr uint32_t kSd1 = 0x10, kSd2 = 0x68, kSd3 = 0xA2, kSd4 = 0xDC, kSc = 0xE5, kEd = 0x16;
 
 class ProfibusRun {
@@ -43,6 +53,8 @@ public:
           m_half(0.5 * bitTime), m_inversion(static_cast<uint8_t>(m.Setting(Inverted))),
           m_msbFirst(m.Setting(BitOrder) != 0)
     {
+        for (int k = 1; k < kCharacterBits; ++k)
+            m_sampleAt[k] = std::min(BitSampleOffset(bitTime, k, 0.5, kSenderClock), kFar);
     }
 
     void Run(int64_t s0);
@@ -57,7 +69,7 @@ private:
 
     bool IsSyncGap(int64_t p, int selector);
     bool ReadCharacter(int64_t& p, ProfibusCharacter& c);
-    void SnapToEdge(int64_t& p);
+    void SnapToEdge(int64_t& p, int64_t start);
 
     // ---- records
     void Add(int64_t p, int16_t k, int64_t value) { m_m.AddKindRecord(p, k, value); }
@@ -108,6 +120,8 @@ private:
     int64_t m_limit;  // L
     int64_t m_end;    // E
     double m_bit, m_whole, m_frac, m_half;
+    // Where bit k of a character is read, samples after its start edge.
+    int64_t m_sampleAt[kCharacterBits] = {};
     uint8_t m_inversion;
     bool m_msbFirst;
 };
@@ -166,38 +180,55 @@ bool ProfibusRun::ReadCharacter(int64_t& p, ProfibusCharacter& c)
         acc -= 1;
     }
     c.dataPos = static_cast<uint32_t>(p);
-    auto bitAt = [&](int64_t at) {
-        const int level = m_line.RawLevel(Trunc(static_cast<double>(at) + m_half));
+    // Each bit read at its middle, held to what a sender off by its clock
+    // allowance puts there (the record positions keep the bit grid).
+    const int64_t s = c.start;
+    auto bitAt = [&](int k) {
+        const int level = m_line.RawLevel(s + m_sampleAt[k]);
         return v == 0 ? level : 1 - level;
     };
     uint32_t value = 0;
     int ones = 0;
     for (int i = 0; i < 8; ++i) {
-        const int bit = bitAt(p);
+        const int bit = bitAt(1 + i);
         value += static_cast<uint32_t>(bit) << (m_msbFirst ? 7 - i : i);
         ones += bit;
         step();
     }
     c.value = value;
     c.parityPos = static_cast<uint32_t>(p);
-    ones += bitAt(p);
+    ones += bitAt(9);
     c.parityOk = ones % 2 == 0 ? 1 : 0;
     p = Advance(p);
     c.stopPos = static_cast<uint32_t>(p);
-    const int stop = m_line.RawLevel(Trunc(static_cast<double>(p) + m_half));
-    if (stop != (v == 0 ? 1 : 0)) {
+    // The stop bit at the idle level.
+    if (bitAt(10) != 1) {
         p = p0;
         return false;
     }
     return true;
 }
 
-void ProfibusRun::SnapToEdge(int64_t& p)
+// p: the computed end of the character whose start edge lies at start. Only
+// a start edge is snapped to: at a few samples a bit a slow sender's stop bit
+// can begin less than half a bit before the computed end.
+void ProfibusRun::SnapToEdge(int64_t& p, int64_t start)
 {
+    const int startEdge = m_inversion == 0 ? 1 : 0;
     const int64_t x = Trunc((static_cast<double>(p) - m_whole) + m_half);
     const int64_t e = PosOf(Index(p));
-    if (e > x)
+    if (e > x && m_line.EdgeType(e) == startEdge) {
         p = e;
+        return;
+    }
+    // A start edge later than the computed end, yet no later than the exact
+    // end of eleven bits of a slow sender (rounded to the grid): the next
+    // character follows without idle.
+    const int64_t next = NextTransition(p);
+    const double late = static_cast<double>(next) - (static_cast<double>(start) + kCharacterBits * m_bit);
+    if (next > p && late <= CharacterSlack(m_bit, kCharacterBits, kSenderClock) &&
+        m_line.EdgeType(next) == startEdge)
+        p = next;
 }
 
 void ProfibusRun::Record(const ProfibusCharacter& c, int16_t field, int16_t second, int64_t& p)
@@ -214,7 +245,7 @@ void ProfibusRun::Record(const ProfibusCharacter& c, int16_t field, int16_t seco
         Mark(c.parityPos, kind::Error);
     Mark(c.stopPos, kind::Stop);
     p = Advance(c.stopPos);
-    SnapToEdge(p);
+    SnapToEdge(p, c.start);
     if (LastIs(kind::Sync))
         Mark(p, kind::FormatError);
     Add(p, kind::Unknown, 1);

@@ -3,6 +3,7 @@
 // packet rules, the bit-time measurement, and hostile input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -261,20 +262,28 @@ TEST_F(ProfibusDecode, TelegramsAndTheirRules)
 TEST_F(ProfibusDecode, StartEdgesBeforeAndAfterTheComputedEnd)
 {
     // A line 2 % fast puts each start edge 4 samples before the computed end:
-    // it is pulled back onto the edge and the telegram stays one packet. A
-    // line 2 % slow starts each character after it: every character opens a
-    // packet of its own, behind the Unknown record.
+    // it is pulled back onto the edge. A line 2 % slow puts it 4 samples
+    // after: within a slow sender's clock, so the next character follows
+    // without idle too. Either way the telegram stays one packet. An idle
+    // between characters longer than that (a bit, or a third of one) leaves
+    // the Unknown record in place and every character opens a packet of its
+    // own; a fifth of a bit is within the allowance.
     const struct {
         double lineBaud;
+        double idleBits;  // between characters
         int packets;
         int unknowns;
-    } cases[] = {{510000, 1, 2}, {490000, 6, 7}};
+    } cases[] = {{510000, 0, 1, 2}, {490000, 0, 1, 2}, {500000, 1, 6, 7}, {500000, 0.3, 6, 7},
+                 {500000, 0.2, 1, 2}, {490000, 0.3, 6, 7}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.lineBaud);
+        SCOPED_TRACE(::testing::Message() << c.lineBaud << " bit/s, idle " << c.idleBits);
         m.SetSetting(BaudRate, 500000);
         ProfibusSignal g({10e6, c.lineBaud, false, false});
         g.IdleBits(40);
-        g.Telegram(testsignals::ProfibusSd1(0x02, 0x01, 0x49));
+        for (const uint8_t v : testsignals::ProfibusSd1(0x02, 0x01, 0x49)) {
+            g.Character(v);
+            g.IdleBits(c.idleBits);
+        }
         const std::vector<Rec> got = Run(g.Finish(g.Position() + 5 * kBit));
         std::vector<int64_t> values;
         int packets = 0, unknowns = 0;
@@ -507,14 +516,13 @@ TEST_F(ProfibusDecode, RandomBlocksOverRealTraffic)
 }
 
 // Telegrams of every start delimiter read at the rate table's low and
-// fractional rates, the sender's clock up to 1 % off and at any phase: every
-// field as sent, in order.
-TEST_F(ProfibusDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
+// fractional rates, the sender's clock 2 % slow and 2 % fast and at any
+// phase: the whole records (each character in its telegram's packet, the
+// Syncs, the Unknowns behind the characters, an SC a gap later in a packet of
+// its own), each within a sample and the clock's drift over a character.
+TEST_F(ProfibusDecode, EveryRecordAtLowRatesWithTheSendersClockOff)
 {
-    const std::vector<std::pair<int16_t, int64_t>> want = {
-        {SD3, 0xA2}, {DA, 9}, {SA, 10}, {FC, 0x5C}, {D, 1}, {D, 2}, {D, 3}, {D, 4}, {D, 5}, {D, 6}, {D, 7}, {D, 8},
-        {FCS, 0x93}, {ED, 0x16}};
-    for (const testsignals::RateCase& rc : testsignals::RateTable(146)) {
+    for (const testsignals::RateCase& rc : testsignals::RateTable(146, false, 0.02)) {
         SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                           << ", phase " << rc.clock.phase);
         m.ResetSettings();
@@ -523,14 +531,24 @@ TEST_F(ProfibusDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
         g.IdleBits(40);
         g.Telegram(testsignals::ProfibusSd3(0x09, 0x0A, 0x5C, {1, 2, 3, 4, 5, 6, 7, 8}));
         g.IdleBits(40);
-        g.Telegram(testsignals::ProfibusSd3(0x09, 0x0A, 0x5C, {1, 2, 3, 4, 5, 6, 7, 8}));
-        const std::vector<Rec> got = Run(g.Finish(g.Position() + 50));
-        std::vector<std::pair<int16_t, int64_t>> fields;
-        for (const Rec& r : got)
-            if (r.kind >= 4000)
-                fields.emplace_back(r.kind, r.value);
-        std::vector<std::pair<int16_t, int64_t>> twice = want;
-        twice.insert(twice.end(), want.begin(), want.end());
-        EXPECT_EQ(fields, twice);
+        g.Telegram(testsignals::ProfibusSd2(0x05, 0x06, 0x6C, {0xAA, 0x55}));
+        g.IdleBits(40);
+        g.Telegram(testsignals::ProfibusSd1(0x02, 0x01, 0x49));
+        g.IdleBits(12);
+        g.Telegram(testsignals::ProfibusSc());
+        const auto& s = g.Sent();
+        const uint32_t bit = static_cast<uint32_t>(rc.samplesPerBit);
+        Want w;
+        w.Sync(1);
+        Telegram(w, s, 0, kSd3Fields);
+        w.Unknown(s[13].stopPos + bit).Sync(s[13].stopPos + bit);
+        Telegram(w, s, 14, {SD2, LE, LER, SD2, DA, SA, FC, D, D, FCS, ED});
+        w.Unknown(s[24].stopPos + bit).Sync(s[24].stopPos + bit);
+        Telegram(w, s, 25, kSd1Fields);
+        w.Unknown(s[30].stopPos + bit).Char(s[31], SC, 0, true).Unknown(s[31].stopPos + bit);
+        const double drift = 11 * rc.samplesPerBit * std::fabs(rc.clock.offset);
+        EXPECT_EQ(testsignals::FirstDifference(Run(g.Finish(g.Position() + 50)), w.r,
+                                               static_cast<uint32_t>(2 + std::ceil(drift))),
+                  "");
     }
 }
