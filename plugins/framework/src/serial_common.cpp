@@ -56,7 +56,7 @@ double CharacterSlack(double samplesPerBit, int bits, double clockAllowance)
     return bits * samplesPerBit * clockAllowance / (1.0 - clockAllowance) + 1.0;
 }
 
-int64_t BitSampleOffset(double samplesPerBit, int bit, double samplePoint, double clockAllowance)
+int64_t BitSampleOffset(double samplesPerBit, int64_t bit, double samplePoint, double clockAllowance)
 {
     // Far past any capture (a bit time from a damaged block), yet room to add a position to.
     constexpr double kFar = 4.0e18;
@@ -70,4 +70,11 @@ int64_t BitSampleOffset(double samplesPerBit, int bit, double samplePoint, doubl
     if (first > last)
         return static_cast<int64_t>(at);
     return static_cast<int64_t>(std::clamp(at, first, last));
+}
+
+BitSampleOffsets::BitSampleOffsets(double samplesPerBit, double samplePoint, double clockAllowance)
+    : m_samplesPerBit(samplesPerBit), m_samplePoint(samplePoint), m_clockAllowance(clockAllowance)
+{
+    for (int k = 0; k < kBits; ++k)
+        m_offsets[k] = BitSampleOffset(samplesPerBit, k, samplePoint, clockAllowance);
 }

@@ -71,11 +71,8 @@ private:
     // bit time still sends there.
     int64_t Sample(int64_t s, int n)
     {
-        if (m_offsetsFor != T()) {
-            m_offsetsFor = T();
-            for (int k = 0; k < kSampledBits; ++k)
-                m_offsets[k] = BitSampleOffset(m_offsetsFor, k, m_sp, kSenderClock);
-        }
+        if (m_offsets.SamplesPerBit() != T())
+            m_offsets = BitSampleOffsets(T(), m_sp, kSenderClock);
         return s + m_offsets[n];
     }
     int64_t OneBitOn(int64_t x) { return Trunc(static_cast<double>(x) + T()); }
@@ -149,9 +146,7 @@ private:
     bool m_useBaud, m_msbFirst, m_lengthFromId, m_includesId;
     int32_t m_w1 = 0, m_w2 = 0, m_g1 = 0, m_g2 = 0, m_g3 = 0;
     HeaderTracker m_tracker;
-    static constexpr int kSampledBits = 10;  // start, eight data bits, stop
-    int64_t m_offsets[kSampledBits] = {};
-    double m_offsetsFor = -1;  // the bit time m_offsets hold
+    BitSampleOffsets m_offsets{-1, 0, kSenderClock};  // for the bit time it holds
 };
 
 bool LinRun::IsBreakAt(int i) const

@@ -51,10 +51,8 @@ public:
         : m_m(m), m_store(m.MainStore()), m_ch(ch), m_line(ch, false), m_limit(limit), m_end(limit),
           m_bit(bitTime), m_whole(std::trunc(bitTime)), m_frac(bitTime - std::trunc(bitTime)),
           m_half(0.5 * bitTime), m_inversion(static_cast<uint8_t>(m.Setting(Inverted))),
-          m_msbFirst(m.Setting(BitOrder) != 0)
+          m_msbFirst(m.Setting(BitOrder) != 0), m_sampleAt(bitTime, 0.5, kSenderClock)
     {
-        for (int k = 1; k < kCharacterBits; ++k)
-            m_sampleAt[k] = std::min(BitSampleOffset(bitTime, k, 0.5, kSenderClock), kFar);
     }
 
     void Run(int64_t s0);
@@ -120,10 +118,10 @@ private:
     int64_t m_limit;  // L
     int64_t m_end;    // E
     double m_bit, m_whole, m_frac, m_half;
-    // Where bit k of a character is read, samples after its start edge.
-    int64_t m_sampleAt[kCharacterBits] = {};
     uint8_t m_inversion;
     bool m_msbFirst;
+    // Where bit k of a character is read, samples after its start edge.
+    BitSampleOffsets m_sampleAt;
 };
 
 bool ProfibusRun::IsSyncGap(int64_t p, int selector)

@@ -35,4 +35,23 @@ double CharacterSlack(double samplesPerBit, int bits, double clockAllowance);
 // clockAllowance slow or fast (the start edge up to a sample late by its
 // rounding), so a late or early sample point still reads those senders at a
 // few samples a bit; where no sample does, the sample point's own.
-int64_t BitSampleOffset(double samplesPerBit, int bit, double samplePoint, double clockAllowance);
+int64_t BitSampleOffset(double samplesPerBit, int64_t bit, double samplePoint, double clockAllowance);
+
+// BitSampleOffset for bits 0 .. kBits - 1 of one bit time, worked out once
+// (a decoder reads them for every character); a later bit is worked out when
+// asked for.
+class BitSampleOffsets {
+public:
+    static constexpr int kBits = 16;
+    BitSampleOffsets(double samplesPerBit, double samplePoint, double clockAllowance);
+    int64_t operator[](int64_t bit) const
+    {
+        return bit >= 0 && bit < kBits ? m_offsets[bit]
+                                       : BitSampleOffset(m_samplesPerBit, bit, m_samplePoint, m_clockAllowance);
+    }
+    double SamplesPerBit() const { return m_samplesPerBit; }
+
+private:
+    double m_samplesPerBit, m_samplePoint, m_clockAllowance;
+    int64_t m_offsets[kBits];
+};
