@@ -5,6 +5,7 @@
 // sampling rate over the bit rate (or the measured bit length). After a
 // parity bit the stop bit is one bit on from the parity bit's truncated
 // position and sampling point.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@ namespace {
 constexpr int kMessageBaudTooHigh = 41;
 // Beyond this rate one bit at the lowest baud rate outlasts any record: positions would leave 64 bits.
 constexpr double kMaxSampleRate = 4294967296.0;
+// A transmitter's bit rate may lie this far off the receiver's (2 %).
+constexpr double kSenderClock = 0.02;
 
 int64_t Trunc(double v) { return static_cast<int64_t>(std::trunc(v)); }
 
@@ -163,6 +166,17 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
     const int64_t parity = m.Setting(Parity);
     const bool lsbFirst = m.Setting(BitOrder) != 0;
     auto at = [&](int64_t s, double x) { return Trunc(static_cast<double>(s) + x * spb); };
+    // Bit k (the start bit is 0) is read at the sample point from the start
+    // edge, held to the samples a transmitter off by its clock allowance puts
+    // inside that bit.
+    const BitSampleOffsets sampleAt(spb, sp, kSenderClock);
+    // How late after a character's start edge the next one may come and
+    // still follow it without idle: the character's exact end, plus what a
+    // slow transmitter and the sample grid add over its bits.
+    const double characterBits = 1.0 + static_cast<double>(dataBits) + (parity != 0 ? 1.0 : 0.0) + stopLength;
+    const double backToBack =
+        characterBits * spb +
+        CharacterSlack(spb, static_cast<int>(std::min(std::ceil(characterBits), 1e6)), kSenderClock);
 
     // 6. Scan from candidate edge to candidate edge.
     bool armed = true;
@@ -191,7 +205,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
 
         // 7. One character at start edge st.
         const int64_t st = p;
-        const int64_t startPoint = at(st, sp);
+        const int64_t startPoint = st + sampleAt[0];
         if (line.Level(startPoint) == 0 && line.Interval(st) == line.Interval(startPoint)) {
             if (!packets)
                 mark(st, kind::PacketStart);
@@ -200,13 +214,13 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
         }
         const int64_t d = at(st, 1);
         int64_t q = d;
-        int64_t x = at(st, 1 + sp);
+        int64_t x = st + sampleAt[1];
         int ones = 0;
         if (store.MatchLastFlag(kind::Start)) {
             uint64_t value = 0;
             int64_t n = 0;
             for (int64_t i = 0; i < dataBits; ++i) {
-                const int64_t pt = at(st, 1.0 + static_cast<double>(i) + sp);
+                const int64_t pt = st + sampleAt[1 + i];
                 if (pt >= end)
                     break;
                 const int bit = line.Level(pt);
@@ -222,7 +236,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
                 add(d, kind::Data, static_cast<int64_t>(value));
             else
                 mark(d, kind::Unknown);
-            x = at(st, static_cast<double>(n + 1) + sp);
+            x = st + sampleAt[n + 1];
             if (x > end)
                 return true;
             q = at(st, static_cast<double>(n + 1));
@@ -234,7 +248,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
                 parityKind = ok ? (parity == 1 ? kind::OddParity : kind::EvenParity)
                                 : (b == 1 ? kind::Error0 : kind::Error1);
                 mark(q, parityKind);
-                x = at(x, 1);
+                x = st + sampleAt[n + 2];
                 q = at(q, 1);
             }
         }
@@ -250,6 +264,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
 
         // 8. Resume.
         int64_t frameEnd, a;
+        const double latest = validStop ? static_cast<double>(st) + backToBack : 0.0;
         if (validStop || (levelOk && parity == 0 && !store.MatchLastFlag(kind::Data))) {
             frameEnd = Trunc(static_cast<double>(q) + stopLength * spb);
             resume = frameEnd;
@@ -263,7 +278,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
             a = st;
         line.SeekEdge(a);
         if (line.HasEdge()) {
-            if (line.Edge() > frameEnd) {
+            if (line.Edge() > frameEnd && static_cast<double>(line.Edge()) > latest) {
                 mark(frameEnd, kind::Unknown);
                 armed = false;
             }

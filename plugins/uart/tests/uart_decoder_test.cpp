@@ -634,12 +634,13 @@ TEST_F(UartDecode, SamplingRateBeyondAnyRecordIsRefusedAndTheBlockKept)
 } // namespace
 
 // Characters back to back and apart, read at low and fractional rates, the
-// sender's clock up to 1 % off and at any phase: every character as sent,
-// its records where the decoder places them from each start edge.
+// sender's clock 2 % slow and 2 % fast and at any phase: every character as
+// sent, its records where the decoder places them from each start edge, and
+// no idle between characters sent back to back.
 TEST_F(UartDecode, EveryCharacterAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (const testsignals::RateCase& rc : testsignals::RateTable(142)) {
+    for (const testsignals::RateCase& rc : testsignals::RateTable(142, false, 0.02)) {
         for (const int parity : {0, 2}) {
             SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                               << ", phase " << rc.clock.phase << ", parity " << parity);
@@ -659,6 +660,12 @@ TEST_F(UartDecode, EveryCharacterAtLowRatesWithTheSendersClockOff)
             EXPECT_EQ(testsignals::FirstDifference(
                           FieldRecords(), uart_expect::Expected(gen.Fields(), parity, 8, rc.samplesPerBit)),
                       "");
+            // A packet a character.
+            EXPECT_EQ(CountKind(kind::PacketStart), 24);
+            EXPECT_EQ(CountKind(kind::PacketEnd), 24);
+            // Unknown only where the line idles: two at the decode start, one
+            // behind each of the first five groups, one where the line ends.
+            EXPECT_EQ(CountKind(kind::Unknown), 8);
         }
     }
 }
