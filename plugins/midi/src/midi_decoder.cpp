@@ -3,15 +3,17 @@
 // system and real-time messages they form, each status byte with its text.
 //
 // T is the fixed bit time in samples. A byte's start bit begins at S; bit k
-// is sampled at trunc(S + offset + k T), each position worked out from S so
-// that a bit time of a fractional number of samples does not drift along the
-// byte. C4 = round(S + 5T) lies between data bits 3 and 4 (the channel
+// is sampled at the sample point f into it, S + trunc((k + f) T), each
+// position worked out from S so that a bit time of a fractional number of
+// samples does not drift along the byte, and held to the samples a sender
+// off by its clock allowance puts inside the bit. C4 = round(S + 5T) lies between data bits 3 and 4 (the channel
 // nibble), E = round(S + 10T) ends the stop bit.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "busmodule/channel_cursor.h"
+#include "busmodule/serial_common.h"
 #include "busmodule/time_text.h"
 #include "midi_module.h"
 
@@ -20,6 +22,8 @@ namespace midimod {
 namespace {
 
 constexpr double kSamplePoints[] = {0.5, 0.6, 0.7, 0.8, 0.9};
+// A sender's bit rate may lie this far off the nominal 31.25 kbit/s (2 %).
+constexpr double kSenderClock = 0.02;
 constexpr int kTextColumn = 50; // column A of a message record with its text
 
 int64_t Round(double v) { return TruncPosition(std::round(v)); }
@@ -40,9 +44,9 @@ struct ControlStatus {
 
 class MidiDecoder {
 public:
-    MidiDecoder(MidiModule& m, const CBPOSubItem& ch, double bitTime, int64_t offset, int64_t end)
-        : m_m(m), m_store(m.MainStore()), m_line(ch, false), m_colour(m), m_t(bitTime), m_offset(offset),
-          m_end(end)
+    MidiDecoder(MidiModule& m, const CBPOSubItem& ch, double bitTime, double samplePoint, int64_t end)
+        : m_m(m), m_store(m.MainStore()), m_line(ch, false), m_colour(m), m_t(bitTime),
+          m_sampleAt(bitTime, samplePoint, kSenderClock), m_end(end)
     {
     }
 
@@ -114,7 +118,7 @@ private:
                 r.e = At(a + 1);
                 return r;
             }
-            if (m_line.EdgeType(pa) != 0 || m_line.RawLevel(pa + m_offset) != 1) {
+            if (m_line.EdgeType(pa) != 0 || m_line.RawLevel(pa + m_sampleAt[0]) != 1) {
                 // Not a start bit: a short interval is skipped by a bit.
                 if (static_cast<double>(At(a + 1) - pa) < m_t)
                     a = std::max(a + 1, m_line.Interval(TruncPosition(static_cast<double>(pa) + m_t)));
@@ -126,13 +130,12 @@ private:
             r.found = true;
             r.s = pa;
             int index = a;
-            const double first = static_cast<double>(pa + m_offset);
             int value = 0;
             bool framing = false;
             for (int k = 1; k <= 9; ++k) {
                 // from S each time: adding T to a truncated position loses
                 // up to a sample per bit
-                const int64_t position = TruncPosition(first + k * m_t);
+                const int64_t position = pa + m_sampleAt[k];
                 const double nominalEnd = s + (k + 1) * m_t;
                 const int level = m_line.RawLevel(position);
                 if (k <= 8 && level == 0)
@@ -292,7 +295,7 @@ private:
     ChannelCursor m_line;
     KindColours m_colour;
     double m_t;
-    int64_t m_offset;
+    BitSampleOffsets m_sampleAt;  // bit k is read at S + m_sampleAt[k]
     int64_t m_end;
 
     // Message state.
@@ -339,13 +342,12 @@ bool DecodeMidi(MidiModule& m, const CBPOParamters& record)
         return true;
     const int64_t point = m.Setting(SamplePoint);
     const double f = point >= 0 && point < 5 ? kSamplePoints[point] : 0.0;
-    const int64_t offset = TruncPosition(f * t);
 
     // 3. Scan from the interval holding the start to the one before Dp's.
     const int64_t dp = record.m_nRangeEnd;
     const int first = ch->GetAryIndexByPos(ChannelCursor::Clamp(start));
     const int last = ch->GetAryIndexByPos(ChannelCursor::Clamp(dp)) - 1;
-    MidiDecoder(m, *ch, t, offset, dp).Run(first, last, start);
+    MidiDecoder(m, *ch, t, f, dp).Run(first, last, start);
     return true;
 }
 

@@ -396,8 +396,9 @@ TEST_F(MidiDecode, HostileInputEndsWithinTheLimit)
 }
 
 // Note On messages and real-time bytes read at the rate table's low and
-// fractional rates, the sender's clock up to 1 % off and at any phase: every
-// byte as sent, where it starts, and no error.
+// fractional rates, the sender's clock 2 % slow and 2 % fast and at any
+// phase: every byte as sent, where it starts, no error, and every record as
+// from a sender on time.
 TEST_F(MidiDecode, EveryByteAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
@@ -408,21 +409,29 @@ TEST_F(MidiDecode, EveryByteAtLowRatesWithTheSendersClockOff)
         if (rng() % 4 == 0)
             bytes.push_back(0xF8);
     }
-    for (const testsignals::RateCase& rc : testsignals::RateTable(144)) {
+    for (const testsignals::RateCase& rc : testsignals::RateTable(144, false, 0.02)) {
         SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                           << ", phase " << rc.clock.phase);
         m.ResetSettings();
-        testsignals::UartLine l = testsignals::MidiUartLine(rc.samplesPerBit * 31250.0);
-        l.clock = rc.clock;
-        testsignals::UartSignal g(l);
-        g.Idle(40);
-        const std::vector<uint32_t> starts = testsignals::MidiBytes(g, bytes);
-        g.Idle(40);
-        Run(g.Finish(g.Position()));
+        std::vector<uint32_t> starts;
+        auto line = [&](const testsignals::SenderClock& clock) {
+            testsignals::UartLine l = testsignals::MidiUartLine(rc.samplesPerBit * 31250.0);
+            l.clock = clock;
+            testsignals::UartSignal g(l);
+            g.Idle(40);
+            starts = testsignals::MidiBytes(g, bytes);
+            g.Idle(40);
+            return g.Finish(g.Position());
+        };
+        const std::vector<Rec> onTime = Run(line({0, rc.clock.phase}));
+        const std::vector<Rec> all = Run(line(rc.clock));
         const std::vector<std::pair<uint32_t, int>> got = DecodedBytes();
         std::vector<std::pair<uint32_t, int>> want;
         for (size_t i = 0; i < bytes.size(); ++i)
             want.emplace_back(starts[i], bytes[i]);
         EXPECT_EQ(got, want);
+        // Every record, boundaries and Unknowns included, as a sender on time
+        // at that phase gives them.
+        EXPECT_EQ(testsignals::KindsAndValues(all), testsignals::KindsAndValues(onTime));
     }
 }
