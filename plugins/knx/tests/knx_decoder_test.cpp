@@ -444,8 +444,8 @@ TEST_F(KnxDecode, AnswersAbortsAndTheProbe)
 
 // Telegrams on the Tx line at the bus's pace, a host's telegram on Rx with
 // its echo and confirmation, read at low and fractional rates (from four
-// samples a bit), the sender's clock up to 1 % off and at any phase: every
-// field as sent.
+// samples a bit), the sender's clock 2 % slow and 2 % fast and at any phase:
+// every field as sent, and every record as from a sender on time.
 TEST_F(KnxDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     const std::vector<uint8_t> std1 = testsignals::KnxStandardTelegram(0xBC, 0x1101, 0x0A01, 0x00, {0x81}, 0x60);
@@ -462,12 +462,10 @@ TEST_F(KnxDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
     want.insert(want.end(), host.begin(), host.end());
     want.insert(want.end(), want.begin(), want.begin() + 9);
     want.push_back({4018, 0x8B});
-    std::vector<testsignals::RateCase> rates = testsignals::RateTable(140, true);
+    std::vector<testsignals::RateCase> rates = testsignals::RateTable(140, true, 0.02);
     rates.push_back({5.2, {-0.01, 0.25}});  // 9600 bit/s at 50 kHz from a slow sender
-    for (const testsignals::RateCase& rc : rates) {
-        SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
-                                          << ", phase " << rc.clock.phase);
-        KnxSignal g(rc.samplesPerBit * 9600, 9600, rc.clock);
+    auto line = [&](const testsignals::RateCase& rc, const testsignals::SenderClock& clock) {
+        KnxSignal g(rc.samplesPerBit * 9600, 9600, clock);
         g.IdleBits(60);
         g.TxTelegram(std1);
         g.IdleBits(60);
@@ -478,6 +476,15 @@ TEST_F(KnxDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
         g.TxTelegram(std1);
         g.TxIdle(12);
         g.Tx(0x8B);
-        EXPECT_EQ(Fields(Run(g.Finish())), want);
+        return g.Finish();
+    };
+    for (const testsignals::RateCase& rc : rates) {
+        SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
+                                          << ", phase " << rc.clock.phase);
+        const std::vector<Rec> got = Run(line(rc, rc.clock));
+        EXPECT_EQ(Fields(got), want);
+        // Every record, starts, ends and Unknowns included, as a sender on
+        // time at that phase gives them.
+        EXPECT_EQ(testsignals::KindsAndValues(got), testsignals::KindsAndValues(Run(line(rc, {0, rc.clock.phase}))));
     }
 }
