@@ -1603,10 +1603,8 @@ int RunUserInterface()
     auto pump = Pump();
     if (!pump)
         return -1;
-    {
-        Lock lock(M().mutex);
-        M().quit = false;
-    }
+    // A quit asked before the loop started (from a window's own loop on the way here, as the
+    // selection panel's Exit under a message box of the start) ends it at its first turn.
     for (;;) {
         {
             Lock lock(M().mutex);

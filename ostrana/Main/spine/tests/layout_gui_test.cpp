@@ -18,13 +18,16 @@
 #include "ostrana/menu_scope.h"
 #include "ostrana/sources_xy.h"
 #include "ostrana/trace.h"
+#include "ostrana/selection.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_r.h"
 #include "ostrana/wifi.h"
 #include "ostrana/zoom_r.h"
 #include "ostrana/zoom_s.h"
 #include "ostrana_sim.h"
+#include "ostrana_sim_discovery.h"
 #include "platform/cvi_graph.h"
+#include "platform/cvi_net.h"
 #include "platform/cvi_view.h"
 
 #include <QApplication>
@@ -35,9 +38,11 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -149,6 +154,23 @@ void ExpectRingsShowTheirEntries(QWidget& window, const std::string& name,
                                        << "\" (" << velmora_test::ControlName(*ring).toStdString() << ") needs " << need
                                        << " px of its text field, has " << field.width();
     }
+}
+
+// A window's title shows whole in its title bar: a window manager draws the system menu and the
+// minimise, maximise and close buttons beside it, each a square of the title bar's height with a
+// few pixels between, and shortens a longer title ("Language" read "Lan... ge" on a window 160 px
+// wide). The style's own title bar is not a measure: it packs its buttons tighter than the
+// window managers do.
+void ExpectTitleFits(QWidget& window, const std::string& name)
+{
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    constexpr int kItems = 4, kBetween = 4, kEnds = 8;
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QString title = window.windowTitle();
+    const int need = QFontMetrics(bold).horizontalAdvance(title) + kItems * (bar + kBetween) + kEnds;
+    EXPECT_LE(need, window.width()) << name << ": the title \"" << title.toStdString() << "\" needs a window "
+                                    << need << " px wide beside the title bar's buttons, has " << window.width();
 }
 
 // The FFT window as the scope panel's switch opens it, then zoomed (its scroll bar and zoom
@@ -414,5 +436,122 @@ INSTANTIATE_TEST_SUITE_P(EveryLanguageAndMode, OstranaLayout, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<LayoutCase>& info) {
                              return std::string(kLanguageTags[info.param.language]) + "_" + ModeName(info.param.mode);
                          });
+
+// The first run on the selection road, in each language: the language panel, then the selection
+// panel with the new-instrument panel over it, which opens its help document at once. The
+// document's message opens over the new-instrument panel (it belongs to it) and keeps the input;
+// both panels show their whole texts. A person who then cancels the new instrument and exits
+// (as one could while the message lay under the panel) and confirms the message ends the
+// program: its loop does not start on after an Exit asked on the way to it.
+class OstranaFirstRun : public SpineTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        SpineTest::SetUp();
+        ASSERT_TRUE(sim.Start());
+        ASSERT_TRUE(udp.Start());
+        RemapToBox(sim);
+        // Discovery and ping on loopback only.
+        fs::create_directories(dir / "config" / "Ostrana");
+        WriteFile(dir / "config" / "Ostrana" / "ostrana.ini",
+                  "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=" + std::to_string(udp.Port()) +
+                      "\nPingAnswers=127.0.0.1\n");
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadConfig = old != nullptr;
+        oldConfig = old ? old : "";
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        cvi::SetHostAddressProvider([](std::vector<std::string>& a) {
+            a = {"127.0.0.9"};
+            return true;
+        });
+        InstallerSelection();
+    }
+    void TearDown() override
+    {
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        cvi::SetPinger(nullptr);
+        cvi::SetHostAddressProvider(nullptr);
+        SpineTest::TearDown();
+    }
+    std::string Name(const std::string& window) const
+    {
+        return "Ostrana first run, " + window + " [" + kLanguageTags[GetParam()] + "]";
+    }
+
+    ostranasim::COstranaSim sim;
+    ostranasim::CDiscoveryResponder udp{sim.Instrument()};
+    std::string oldConfig;
+    bool hadConfig = false;
+};
+
+TEST_P(OstranaFirstRun, TheHelpMessageOpensOverItsPanelAndExitEndsTheProgram)
+{
+    const int language = GetParam();
+    cvi::View view;
+    bool languageShown = false, messageShown = false, returned = false, heldAfterOk = false;
+    QWidget* owner = nullptr;
+    QWidget* expectedOwner = nullptr;
+    bool messageOnTop = false;
+    QString message;
+    // The person picks the language on the first panel.
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const int p = FenPrinc[kPanelLangue];
+        QWidget* w = p > 0 ? view.PanelWidget(p) : nullptr;
+        if (languageShown || !w || !w->isVisible())
+            return;
+        languageShown = true;
+        velmora_test::ExpectWholeLayout(*w, Name("the language panel"), OstranaAllowances());
+        ExpectTitleFits(*w, Name("the language panel"));
+        cvi::OperateCommit(p, kLangueEnglish + language);
+    });
+    watch.start();
+    velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& box) {
+        messageShown = true;
+        message = box.text();
+        view.Sync();
+        QApplication::processEvents();
+        owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+        const int added = FenPrinc[PANEL_NOUVEAU], selection = FenPrinc[PANEL_SELECTION];
+        expectedOwner = added > 0 ? view.PanelWidget(added) : nullptr;
+        messageOnTop = QApplication::activeModalWidget() == &box;
+        for (int panel : {selection, added})
+            if (QWidget* w = panel > 0 ? view.PanelWidget(panel) : nullptr) {
+                velmora_test::ExpectWholeLayout(*w, Name("panel \"" + w->windowTitle().toStdString() + "\""),
+                                                OstranaAllowances());
+                ExpectTitleFits(*w, Name("panel \"" + w->windowTitle().toStdString() + "\""));
+            }
+        // Cancel on the new-instrument panel, Exit on the selection panel, then OK.
+        if (added > 0)
+            cvi::OperateCommit(added, nouv::ANNULER);
+        if (selection > 0)
+            cvi::OperateCommit(selection, sel::QUITTER);
+        QTimer::singleShot(3000, [&] {
+            if (!returned) {
+                heldAfterOk = true;
+                cvi::QuitUserInterface(0);
+            }
+        });
+        box.buttons().front()->click();
+    });
+    EXPECT_EQ(Run({}), 0);
+    returned = true;
+    watch.stop();
+    EXPECT_TRUE(languageShown);
+    ASSERT_TRUE(messageShown) << "no message about the help document";
+    EXPECT_NE(message.indexOf("FirstConnect_"), -1) << message.toStdString();
+    EXPECT_TRUE(expectedOwner && owner == expectedOwner)
+        << Name("the help message") << " does not belong to the new-instrument panel";
+    EXPECT_TRUE(messageOnTop) << Name("the help message") << " is not the window that takes the input";
+    EXPECT_FALSE(heldAfterOk) << "the program went on without a window after Exit";
+    EXPECT_EQ(LangueAppli, language);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, OstranaFirstRun, ::testing::Range(0, kNombreLangues),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kLanguageTags[info.param]); });
 
 }  // namespace

@@ -281,7 +281,8 @@ bool IsAccessible(int panel);
 // The pump processes a person's actions once (the view installs one that runs Qt's events
 // and the timers; headless tests install one that acts as the person).
 void SetEventPump(std::function<void()> pump);
-// Runs the pump until QuitUserInterface; returns its code (-1 at once without a pump).
+// Runs the pump until QuitUserInterface (asked during the loop, or before it since the last
+// loop ended); returns its code (-1 at once without a pump).
 int RunUserInterface();
 int QuitUserInterface(int code);
 void ProcessSystemEvents();
