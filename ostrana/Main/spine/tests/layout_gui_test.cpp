@@ -18,6 +18,7 @@
 #include "ostrana/menu_scope.h"
 #include "ostrana/sources_xy.h"
 #include "ostrana/trace.h"
+#include "ostrana/scope_tools.h"
 #include "ostrana/selection.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_r.h"
@@ -313,6 +314,32 @@ protected:
             << rect(kZsBdtMem).intersected(graph).height() << " px";
     }
 
+    // The scope trace window with its cursors on, free (every channel's read-outs in its frame),
+    // then with the manual and the automatic phase measurement below them; put back after.
+    void CheckScopeCursors(cvi::View& view)
+    {
+        const auto cursors = data[ModeCurseurs];
+        const auto free = data[CurseursLibres];
+        data[CurseursLibres] = 1;
+        const struct {
+            int options;
+            const char* when;
+        } steps[] = {{0x01, "with its cursors"}, {0x01 | 0x02, "with the manual phase"}, {0x01 | 0x08, "with the automatic phase"}};
+        for (const auto& step : steps) {
+            data[ModeCurseurs] = std::uint16_t(step.options);
+            AffichageCurseurs();
+            view.Sync();
+            QApplication::processEvents();
+            if (QWidget* w = FenPrinc[kWinTrace] > 0 ? view.PanelWidget(FenPrinc[kWinTrace]) : nullptr)
+                velmora_test::ExpectWholeLayout(*w, Name(w->windowTitle().toStdString() + ", " + step.when),
+                                                OstranaAllowances());
+        }
+        data[ModeCurseurs] = cursors;
+        data[CurseursLibres] = free;
+        AffichageCurseurs();
+        view.Sync();
+    }
+
     // Every shown top-level window: its own layout, then the windows that cover one another.
     void CheckShownWindows(const std::string& when)
     {
@@ -374,6 +401,7 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             data[MathActive[2]] = 1;
             MajParametresVoies(FenPrinc[kPanelScope]);
             CheckFftWindow(view, Name("FFT"), OstranaAllowances());
+            CheckScopeCursors(view);
         }
         view.Sync();
         CheckShownWindows("");
