@@ -440,6 +440,7 @@ int CreatePanelZoomR()
             cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, g[3]);
         }
     }
+    PlaceCaptureWindow(p);
     for (int k = 0; k < 4; ++k) {
         cvi::SetCtrlAttribute(p, kZRMarkersOverview[k], cvi::ATTR_TEXT_COLOR, CouleurTrace[k]);
         cvi::SetCtrlAttribute(p, kZRMarkersZoom[k], cvi::ATTR_TEXT_COLOR, CouleurTrace[k]);

@@ -275,6 +275,8 @@ protected:
                                                 OstranaAllowances());
         if (scope)
             ExpectClearOfTheZoomGraphs(zoom);
+        // The capture and its information panel open beside the windows, over none of them.
+        ExpectWindowsApart("capture, ");
         cvi::OperateCommit(info, kZiExport);
         const int excel = FenPrinc[kPanelExcel];
         EXPECT_GT(excel, 0) << Name("the export panel") << " did not open";
@@ -340,17 +342,29 @@ protected:
         view.Sync();
     }
 
-    // Every shown top-level window: its own layout, then the windows that cover one another.
-    void CheckShownWindows(const std::string& when)
+    static std::vector<QWidget*> ShownWindows()
     {
         std::vector<QWidget*> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->windowType() != Qt::ToolTip)
                 windows.push_back(w);
-        for (QWidget* w : windows) {
+        return windows;
+    }
+
+    // Every shown top-level window: its own layout, then the windows that cover one another.
+    void CheckShownWindows(const std::string& when)
+    {
+        for (QWidget* w : ShownWindows()) {
             velmora_test::ExpectWholeLayout(*w, Name(when + w->windowTitle().toStdString()), OstranaAllowances());
             ExpectRingsShowTheirEntries(*w, Name(when + w->windowTitle().toStdString()), OstranaAllowances());
         }
+        ExpectWindowsApart(when);
+    }
+
+    // No two shown top-level windows cover one another.
+    void ExpectWindowsApart(const std::string& when)
+    {
+        const std::vector<QWidget*> windows = ShownWindows();
         for (size_t i = 0; i < windows.size(); ++i)
             for (size_t j = i + 1; j < windows.size(); ++j) {
                 const QRect common = windows[i]->frameGeometry().intersected(windows[j]->frameGeometry());
@@ -371,6 +385,8 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
     sim.Instrument().Script(":SYST:COMM:SOCK:ADDR?", "127.0.0.1\n\r");
     RemapToBox(sim);
     InstallMenuScope();
+    // A screen of 1600 x 1000, where the windows' default places leave each its own room.
+    cvi::SetMonitorSize(1000, 1600);
     cvi::View view;
     const int window = c.mode == Mode::scope ? kWinTrace : c.mode == Mode::recorder ? kWinTraceR : kWinTraceA;
     enum { kWaitMain, kWaitWindow, kDone } step = kWaitMain;

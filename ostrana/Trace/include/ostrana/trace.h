@@ -22,6 +22,7 @@ inline constexpr int kWinTraceA = 33;
 inline constexpr int kWinTraceFFT = 34;
 inline constexpr int kWinTraceR = 35;
 inline constexpr int kWinTraceXY = 36;
+inline constexpr int kWinMesures = 19;    // automatic measurement panel
 
 // Controls the display uses.
 inline constexpr int kCtrlFftSwitch = 91;       // scope control panel: FFT display switch
