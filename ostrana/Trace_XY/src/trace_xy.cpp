@@ -5,6 +5,7 @@
 #include "ostrana/controle_scope.h"
 #include "ostrana/langue.h"
 #include "ostrana/trace_files.h"
+#include "ostrana/trace.h"
 #include "ostrana/trace_state.h"
 #include "ostrana/trace_window.h"
 #include "platform/cvi_graph.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ostrana {
 
@@ -171,6 +173,34 @@ void ChangeLanguePanelTraceXY(int panel)
                            "- " + ScopeState().NomFichierScope + " - " + std::string(ostrana::Texte(PanelTraceXYTitle)));
 }
 
+// The XY window at its saved place unless it would cover the main window, a trace window or
+// the measurement panel; else beside the scope trace window (where the FFT window would be),
+// beside the main window, or at the screen's right edge.
+static void PlaceXY(int p)
+{
+    std::vector<int> others;
+    for (int number : {kWinMain, kWinTrace, kWinTraceA, kWinTraceFFT, kWinTraceR, kWinMesures})
+        if (Fen()[number] > 0)
+            others.push_back(Fen()[number]);
+    int top = 0, left = 0, height = 0, width = 0, screenHeight = 0, screenWidth = 0;
+    cvi::GetPanelAttribute(p, cvi::ATTR_TOP, top);
+    cvi::GetPanelAttribute(p, cvi::ATTR_LEFT, left);
+    cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, width);
+    cvi::GetMonitorSize(0, screenHeight, screenWidth);
+    std::vector<cvi::PanelPlace> places{{top, left}};
+    for (int number : {kWinTrace, kWinMain})
+        if (const int w = Fen()[number]; w > 0) {
+            int t = 0, l = 0, wd = 0;
+            cvi::GetPanelAttribute(w, cvi::ATTR_TOP, t);
+            cvi::GetPanelAttribute(w, cvi::ATTR_LEFT, l);
+            cvi::GetPanelAttribute(w, cvi::ATTR_WIDTH, wd);
+            places.push_back({t, l + wd + 2 * cvi::kFrameBorder + 6});
+        }
+    places.push_back({cvi::kFrameTitleBar, screenWidth});
+    places.push_back({screenHeight, screenWidth});
+    cvi::PlacePanelClear(p, places, others);
+}
+
 int CreatePanelTraceXY()
 {
     if (!Fen())
@@ -188,6 +218,7 @@ int CreatePanelTraceXY()
         if (r[3] > 0)
             cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, r[3]);
     }
+    PlaceXY(p);
     AfficheTraceXY = 1;
     ChangeLanguePanelTraceXY(p);
 

@@ -8,6 +8,7 @@
 #include "layout_check.h"
 #include "modal_answer.h"
 #include "ostrana/affich_defaut.h"
+#include "ostrana/aide.h"
 #include "ostrana/config_net.h"
 #include "ostrana/controle_recorder.h"
 #include "ostrana/controle_scope.h"
@@ -342,6 +343,35 @@ protected:
         view.Sync();
     }
 
+    // The toolbar's Shortcut Keys panel and the XY window (its sources chosen with OK) open
+    // over no other window; each is closed again.
+    void CheckHelpAndXYPlaces(cvi::View& view)
+    {
+        AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0);
+        view.Sync();
+        QApplication::processEvents();
+        QWidget* help = FenPrinc[kPanelAstuce] > 0 ? view.PanelWidget(FenPrinc[kPanelAstuce]) : nullptr;
+        EXPECT_TRUE(help && help->isVisible()) << Name("the Shortcut Keys panel") << " did not show";
+        ExpectWindowsApart("Shortcut Keys, ");
+        AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0);
+        const int scope = FenPrinc[kPanelScope];
+        cvi::SetCtrlVal(scope, kCtrlXY, 1);
+        cvi::CallCtrlCallback(scope, kCtrlXY, cvi::EVENT_COMMIT);
+        if (FenPrinc[kPanelSrcXY] > 0)
+            cvi::OperateCommit(FenPrinc[kPanelSrcXY], kSrcOK);
+        view.Sync();
+        QApplication::processEvents();
+        const int xy = FenPrinc[kWinTraceXY];
+        EXPECT_GT(xy, 0) << Name("the XY window") << " did not open";
+        if (QWidget* w = xy > 0 ? view.PanelWidget(xy) : nullptr)
+            velmora_test::ExpectWholeLayout(*w, Name("XY, panel 36 \"" + w->windowTitle().toStdString() + "\""),
+                                            OstranaAllowances());
+        ExpectWindowsApart("XY, ");
+        cvi::SetCtrlVal(scope, kCtrlXY, 0);
+        cvi::CallCtrlCallback(scope, kCtrlXY, cvi::EVENT_COMMIT);
+        view.Sync();
+    }
+
     static std::vector<QWidget*> ShownWindows()
     {
         std::vector<QWidget*> windows;
@@ -418,6 +448,7 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             MajParametresVoies(FenPrinc[kPanelScope]);
             CheckFftWindow(view, Name("FFT"), OstranaAllowances());
             CheckScopeCursors(view);
+            CheckHelpAndXYPlaces(view);
         }
         view.Sync();
         CheckShownWindows("");
