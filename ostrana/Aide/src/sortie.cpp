@@ -19,8 +19,9 @@ namespace {
 
 constexpr int kPanelMain = 4, kPanelScope = 7;
 // The windows the help panel opens clear of: the main window, the scope, analyser, FFT,
-// recorder and XY trace windows, the measurement panel.
-constexpr int kShownWindows[] = {kPanelMain, 32, 33, 34, 35, 36, 19};
+// recorder and XY trace windows, the measurement panel, the scope and recorder capture windows
+// with their information panels.
+constexpr int kShownWindows[] = {kPanelMain, 32, 33, 34, 35, 36, 19, 40, 15, 39, 14};
 constexpr int kModeRecorder = 1;
 
 int g_fenPropre[50] = {};

@@ -173,13 +173,12 @@ void ChangeLanguePanelTraceXY(int panel)
                            "- " + ScopeState().NomFichierScope + " - " + std::string(ostrana::Texte(PanelTraceXYTitle)));
 }
 
-// The XY window at its saved place unless it would cover the main window, a trace window or
-// the measurement panel; else beside the scope trace window (where the FFT window would be),
+// The XY window at its saved place unless it would cover another window; else beside the scope trace window (where the FFT window would be),
 // beside the main window, or at the screen's right edge.
 static void PlaceXY(int p)
 {
     std::vector<int> others;
-    for (int number : {kWinMain, kWinTrace, kWinTraceA, kWinTraceFFT, kWinTraceR, kWinMesures})
+    for (int number : kWindowsSideBySide)
         if (Fen()[number] > 0)
             others.push_back(Fen()[number]);
     int top = 0, left = 0, height = 0, width = 0, screenHeight = 0, screenWidth = 0;

@@ -519,12 +519,11 @@ int Frames(int panel, cvi::PanelPlace& at, int& height, int& width)
     return cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
 }
 
-// The windows a capture opens beside: the main window, the trace windows and the measurement
-// panel.
+// The windows a capture opens beside.
 std::vector<int> ShownWindows()
 {
     std::vector<int> others;
-    for (int number : {kWinMain, kWinTrace, kWinTraceA, kWinTraceFFT, kWinTraceR, kWinTraceXY, kWinMesures})
+    for (int number : kWindowsSideBySide)
         if (Fen()[number] > 0)
             others.push_back(Fen()[number]);
     return others;

@@ -1755,7 +1755,7 @@ int PlacePanelClear(int panel, const std::vector<PanelPlace>& places, const std:
     PanelPlace bestPlace;
     for (std::size_t i = 0; i < places.size(); ++i) {
         PanelPlace p = places[i];
-        p.top = std::max(0, std::min(p.top, screenHeight - height - kFrameBorder));
+        p.top = std::max(0, std::min(p.top, screenHeight - height - 2 * kFrameBorder));
         p.left = std::max(0, std::min(p.left, screenWidth - width - kFrameBorder));
         const Box f = frame(p.top, p.left, height, width);
         long long covered = 0;
