@@ -53,6 +53,7 @@ constexpr double kParDivision = 32768;
 constexpr int kPasParDivision = 22;
 constexpr int kPositionMax = 88;
 constexpr int kMarge = 8;  // plot area inside the graph
+constexpr int kPasseBord = 8;  // the graph past the window's right edge
 constexpr int kMarqueLongue = 10, kMarqueCourte = 3, kMarqueEpaisseur = 7;
 
 constexpr int kMarqueursEtLabels[] = {11, 12, 13, 14, 15, 16, 17, 18, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -101,8 +102,11 @@ void Build(int p)
     cvi::SetAxisRange(p, kXYGraphe, cvi::VAL_YAXIS, kCentre - 4 * kParDivision, kCentre + 4 * kParDivision);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_XREVERSE, 1);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_YREVERSE, 1);
-    for (cvi::GraphAttr a : {cvi::ATTR_MARGIN_LEFT, cvi::ATTR_MARGIN_TOP, cvi::ATTR_MARGIN_RIGHT, cvi::ATTR_MARGIN_BOTTOM})
+    for (cvi::GraphAttr a : {cvi::ATTR_MARGIN_LEFT, cvi::ATTR_MARGIN_TOP, cvi::ATTR_MARGIN_BOTTOM})
         cvi::SetGraphAttribute(p, kXYGraphe, a, kMarge);
+    // The graph reaches 8 px past the window's right edge (its width is the window's + 8 - its
+    // left): the plot area ends as far inside the window as it starts, its right border shown.
+    cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_MARGIN_RIGHT, kMarge + kPasseBord);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_PLOT_BGCOLOR, 0x000000);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_GRAPH_BGCOLOR, 0xE0E0E0);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_GRID_COLOR, 0x606060);

@@ -23,6 +23,7 @@
 #include "ostrana/selection.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_r.h"
+#include "ostrana/trace_xy.h"
 #include "ostrana/wifi.h"
 #include "ostrana/zoom_r.h"
 #include "ostrana/zoom_s.h"
@@ -367,6 +368,16 @@ protected:
             velmora_test::ExpectWholeLayout(*w, Name("XY, panel 36 \"" + w->windowTitle().toStdString() + "\""),
                                             OstranaAllowances());
         ExpectWindowsApart("XY, ");
+        if (xy > 0) {
+            // Its plot area ends inside the window, so that the grid's right border shows.
+            int left = 0, width = 0, margin = 0, window = 0;
+            cvi::GetCtrlAttribute(xy, kXYGraphe, cvi::ATTR_LEFT, left);
+            cvi::GetCtrlAttribute(xy, kXYGraphe, cvi::ATTR_WIDTH, width);
+            cvi::GetGraphAttribute(xy, kXYGraphe, cvi::ATTR_MARGIN_RIGHT, margin);
+            cvi::GetPanelAttribute(xy, cvi::ATTR_WIDTH, window);
+            EXPECT_LT(left + width - margin, window) << Name("the XY window") << ": the grid's right border lies past "
+                                                     << "the window's edge";
+        }
         cvi::SetCtrlVal(scope, kCtrlXY, 0);
         cvi::CallCtrlCallback(scope, kCtrlXY, cvi::EVENT_COMMIT);
         view.Sync();
