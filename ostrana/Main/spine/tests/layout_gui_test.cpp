@@ -83,8 +83,6 @@ const velmora_test::LayoutAllowances& OstranaAllowances()
             {"*panel 39 *", "control 65", "control 6[34]", "the Part's foot: the time per division 3 px over the "
                                                            "start and end times (zb - 11 over zb)"},
             {"*panel 39 *", "control 65", "control 84", "the same, over the capture number"},
-            {"*panel 39 *", "[1-4]", "control 8[0-3]", "the capture numbers show only for a fault capture, at places "
-                                                       "the zoom computes along the overview"},
             {"*Oscilloscope Trace*", "control 18", "100*s/div", "the Part's bottom strip: the acquisition mode over "
                                                                "the time base's upper edge"},
             {"*Oscilloscope Trace*", "STOP", "control 10", "the Part's bottom strip: the run state by the corner"},
@@ -237,9 +235,11 @@ protected:
     }
 
     // The recorder's texts that only a recording shows: a delayed start's date and time on its
-    // button, and a fault capture's list with a selected fault's start and end times.
+    // button, and a fault capture's list with a selected fault's start and end times, with the
+    // ten fault numbers along the graph's foot (the capture of faults, not in files).
     void ShowRecorderTexts(int trace, int panel)
     {
+        Recorder_Default_Capture = 1;
         constexpr std::uint32_t kLastSecondOf2026 = 1798761599;
         cvi::SetCtrlAttribute(panel, kRecDepartDiffere, cvi::ATTR_LABEL_TEXT, std::string("12/31/2026 - 23:59:59"));
         cvi::SetCtrlAttribute(panel, kRecDepartDiffere, cvi::ATTR_VISIBLE, 1);
