@@ -1754,9 +1754,12 @@ int PlacePanelClear(int panel, const std::vector<PanelPlace>& places, const std:
     long long bestCovered = 0;
     PanelPlace bestPlace;
     for (std::size_t i = 0; i < places.size(); ++i) {
+        // A place inside the monitor is taken as it is; another is moved in, its frame included.
         PanelPlace p = places[i];
-        p.top = std::max(0, std::min(p.top, screenHeight - height - 2 * kFrameBorder));
-        p.left = std::max(0, std::min(p.left, screenWidth - width - kFrameBorder));
+        if (p.top < 0 || p.left < 0 || p.top + height > screenHeight || p.left + width > screenWidth) {
+            p.top = std::max(kFrameTitleBar, std::min(p.top, screenHeight - height - 2 * kFrameBorder));
+            p.left = std::max(kFrameBorder, std::min(p.left, screenWidth - width - kFrameBorder));
+        }
         const Box f = frame(p.top, p.left, height, width);
         long long covered = 0;
         for (const Box& o : shown) {

@@ -307,8 +307,8 @@ struct PanelPlace {
 };
 // What a window manager draws round a panel: its title bar above the top, a border round the rest.
 inline constexpr int kFrameTitleBar = 30, kFrameBorder = 4;
-// Moves `panel` to the first of `places` (each moved into the monitor, its foot and right border
-// included) where its
+// Moves `panel` to the first of `places` (a place that leaves the monitor moved into it, its
+// frame included) where its
 // frame covers none of the shown panels of `others` nor the panels of `showing` (about to be
 // shown); without one, to the place that covers the least of them (the first of those). Returns
 // the index of the place taken, -1 without places.
