@@ -56,12 +56,28 @@ void Libelle(int panel, int control, const Texts5& t)
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_LABEL_TEXT, std::string(Texte(t)));
 }
 
+constexpr int kLargeurOctet = 50, kPasOctet = 56;
+
+// The four address bytes side by side from `left`, in a frame drawn round them from (top, left).
+void GroupeAdresse(int panel, int frame, int first, int top, int left);
+
 void Octet(int panel, int control, const std::string& label, int top, int left)
 {
     cvi::NewCtrl(panel, cvi::CtrlKind::Numeric, control, label, top, left);
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_MIN_VALUE, 0.0);
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_MAX_VALUE, 255.0);
-    cvi::SetCtrlAttribute(panel, control, cvi::ATTR_WIDTH, 44);
+    // Room for "255" beside the arrows.
+    cvi::SetCtrlAttribute(panel, control, cvi::ATTR_WIDTH, kLargeurOctet);
+}
+
+void GroupeAdresse(int panel, int frame, int first, int top, int left)
+{
+    constexpr int kMarge = 8, kHauteur = 24;
+    cvi::NewCtrl(panel, cvi::CtrlKind::Decoration, frame, "", top, left);
+    cvi::SetCtrlAttribute(panel, frame, cvi::ATTR_HEIGHT, kHauteur + 2 * kMarge);
+    cvi::SetCtrlAttribute(panel, frame, cvi::ATTR_WIDTH, 3 * kPasOctet + kLargeurOctet + 2 * kMarge);
+    for (int b = 0; b < 4; ++b)
+        Octet(panel, first + b, "", top + kMarge, left + kMarge + b * kPasOctet);
 }
 
 // A name that makes a file of the data folder: not empty, no folder part.
@@ -83,8 +99,9 @@ void ConstruireSelection(int p)
 {
     cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 520);
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 360);
-    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, sel::LIBELLE_LISTE, "", 10, 10);
+    cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, sel::LIBELLE_LISTE, "", 8, 10);
     cvi::SetCtrlAttribute(p, sel::LIBELLE_LISTE, cvi::ATTR_WIDTH, 200);
+    cvi::SetCtrlAttribute(p, sel::LIBELLE_LISTE, cvi::ATTR_HEIGHT, 20);
     cvi::NewCtrl(p, cvi::CtrlKind::ListBox, sel::LISTE, "", 30, 10);
     cvi::SetCtrlAttribute(p, sel::LISTE, cvi::ATTR_HEIGHT, 200);
     cvi::SetCtrlAttribute(p, sel::LISTE, cvi::ATTR_WIDTH, 200);
@@ -94,19 +111,18 @@ void ConstruireSelection(int p)
     cvi::SetCtrlAttribute(p, sel::SERIE, cvi::ATTR_WIDTH, 250);
     cvi::SetCtrlAttribute(p, sel::SERIE, cvi::ATTR_INDICATOR, 1);
     cvi::NewCtrl(p, cvi::CtrlKind::Toggle, sel::LIAISON, "USB", 110, 230);
-    cvi::NewCtrl(p, cvi::CtrlKind::Decoration, sel::GROUPE_RESEAU, "", 140, 230);
-    Octet(p, sel::IP1, "", 160, 240);
-    Octet(p, sel::IP2, "", 160, 290);
-    Octet(p, sel::IP3, "", 160, 340);
-    Octet(p, sel::IP4, "", 160, 390);
+    GroupeAdresse(p, sel::GROUPE_RESEAU, sel::IP1, 140, 230);
     cvi::NewCtrl(p, cvi::CtrlKind::String, sel::MAC, "", 200, 240);
     cvi::SetCtrlAttribute(p, sel::MAC, cvi::ATTR_WIDTH, 200);
     cvi::SetCtrlAttribute(p, sel::MAC, cvi::ATTR_INDICATOR, 1);
-    cvi::NewCtrl(p, cvi::CtrlKind::Numeric, sel::VOYANT_RESEAU, "Ethernet", 240, 230);
+    // The three indicators in a row: lit while the instrument answers that way.
+    cvi::NewCtrl(p, cvi::CtrlKind::Toggle, sel::VOYANT_RESEAU, "Ethernet", 240, 230);
     cvi::NewCtrl(p, cvi::CtrlKind::Toggle, sel::VOYANT_USB, "USB", 240, 320);
     cvi::NewCtrl(p, cvi::CtrlKind::Toggle, sel::VOYANT_WIFI, "WiFi", 240, 410);
-    for (int c : {sel::VOYANT_RESEAU, sel::VOYANT_USB, sel::VOYANT_WIFI})
+    for (int c : {sel::VOYANT_RESEAU, sel::VOYANT_USB, sel::VOYANT_WIFI}) {
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_INDICATOR, 1);
+        cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 80);
+    }
     cvi::NewCtrl(p, cvi::CtrlKind::Command, sel::CONNECTER, "", 300, 10);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, sel::NOUVEAU, "", 300, 110);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, sel::SUPPRIMER, "", 300, 210);
@@ -130,11 +146,7 @@ void ConstruireNouveau(int p)
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, 160);
         cvi::SetCtrlAttribute(p, c, cvi::ATTR_WIDTH, 290);
     }
-    cvi::NewCtrl(p, cvi::CtrlKind::Decoration, nouv::GROUPE_IP, "", 250, 310);
-    Octet(p, nouv::IP1, "", 270, 320);
-    Octet(p, nouv::IP2, "", 270, 370);
-    Octet(p, nouv::IP3, "", 270, 420);
-    Octet(p, nouv::IP4, "", 270, 470);
+    GroupeAdresse(p, nouv::GROUPE_IP, nouv::IP1, 250, 310);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, nouv::ADRESSE_PC, "", 250, 10);
     cvi::SetCtrlAttribute(p, nouv::ADRESSE_PC, cvi::ATTR_WIDTH, 290);
     cvi::SetCtrlAttribute(p, nouv::ADRESSE_PC, cvi::ATTR_HEIGHT, 90);
@@ -142,7 +154,8 @@ void ConstruireNouveau(int p)
     cvi::NewCtrl(p, cvi::CtrlKind::Command, nouv::OK, "OK", 370, 10);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, nouv::ANNULER, "", 370, 110);
     cvi::NewCtrl(p, cvi::CtrlKind::Command, nouv::RECHERCHER, "", 370, 210);
-    cvi::NewCtrl(p, cvi::CtrlKind::Command, nouv::AIDE, "?", 370, 560);
+    cvi::NewCtrl(p, cvi::CtrlKind::Command, nouv::AIDE, "?", 370, 570);
+    cvi::SetCtrlAttribute(p, nouv::AIDE, cvi::ATTR_WIDTH, 40);
     for (int c : {nouv::OK, nouv::ANNULER, nouv::RECHERCHER, nouv::AIDE, nouv::LISTE_USB, nouv::LISTE_RESEAU,
                   nouv::IP3, nouv::PROG_IP})
         cvi::InstallCtrlCallback(p, c, "NouveauAppareil");
@@ -155,11 +168,7 @@ void ConstruireProg(int p)
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, prog::TEXTE, "", 10, 10);
     cvi::SetCtrlAttribute(p, prog::TEXTE, cvi::ATTR_WIDTH, 400);
     cvi::SetCtrlAttribute(p, prog::TEXTE, cvi::ATTR_HEIGHT, 50);
-    cvi::NewCtrl(p, cvi::CtrlKind::Decoration, prog::GROUPE, "", 70, 10);
-    Octet(p, prog::IP1, "", 90, 20);
-    Octet(p, prog::IP2, "", 90, 70);
-    Octet(p, prog::IP3, "", 90, 120);
-    Octet(p, prog::IP4, "", 90, 170);
+    GroupeAdresse(p, prog::GROUPE, prog::IP1, 70, 10);
     cvi::NewCtrl(p, cvi::CtrlKind::TextMsg, prog::ADRESSE_PC, "", 140, 10);
     cvi::SetCtrlAttribute(p, prog::ADRESSE_PC, cvi::ATTR_WIDTH, 400);
     cvi::SetCtrlAttribute(p, prog::ADRESSE_PC, cvi::ATTR_HEIGHT, 60);

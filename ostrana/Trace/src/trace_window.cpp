@@ -108,6 +108,19 @@ void Place(int panel, int control, int top, int left)
 void Hide(int panel, int control) { cvi::SetCtrlAttribute(panel, control, cvi::ATTR_VISIBLE, 0); }
 void Show(int panel, int control, bool on) { cvi::SetCtrlAttribute(panel, control, cvi::ATTR_VISIBLE, on ? 1 : 0); }
 
+// The read-outs' column left of the graph: rows of 14 px (a "µ" fits above its line's foot),
+// framed in groups, the frames 2 px apart.
+constexpr int kReadoutsTop = 2, kRow = 14, kReadoutWidth = 110, kFramePitch = 4 * kRow + 4 + 2;
+
+// A hidden frame round `rows` read-out rows from `top`.
+void ReadoutFrame(int panel, int control, int top, int rows)
+{
+    cvi::NewCtrl(panel, cvi::CtrlKind::Decoration, control, "", top, 2);
+    cvi::SetCtrlAttribute(panel, control, cvi::ATTR_HEIGHT, rows * kRow + 4);
+    cvi::SetCtrlAttribute(panel, control, cvi::ATTR_WIDTH, kReadoutWidth + 4);
+    Hide(panel, control);
+}
+
 // The panel's builder: every control of the window with its number; the resize places them.
 void BuildTrace(int p)
 {
@@ -153,10 +166,10 @@ void BuildTrace(int p)
         Hide(p, kTraceRefLabels[ch]);
         Text(p, kTraceInfoLabels[ch], 8, 15, 180, 12);
         Hide(p, kTraceInfoLabels[ch]);
-        cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kTraceChannelReadouts[ch][0], "", 60 + 70 * ch, 2);
-        Hide(p, kTraceChannelReadouts[ch][0]);
+        ReadoutFrame(p, kTraceChannelReadouts[ch][0], kReadoutsTop + (ch + 1) * kFramePitch, 4);
         for (int k = 1; k < 5; ++k) {
-            Text(p, kTraceChannelReadouts[ch][k], 62 + 70 * ch + 14 * (k - 1), 4, 110, 12);
+            Text(p, kTraceChannelReadouts[ch][k], kReadoutsTop + (ch + 1) * kFramePitch + 2 + kRow * (k - 1), 4,
+                 kReadoutWidth, kRow);
             Hide(p, kTraceChannelReadouts[ch][k]);
         }
     }
@@ -169,19 +182,19 @@ void BuildTrace(int p)
     Text(p, kTraceAcqMode, 340, 150, 200, 12);
     Text(p, kCtrlPhaseText, 340, 320, 90, 14);
     Text(p, kTraceTimeBase, 335, 180, 90, 14);
-    cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kTraceCursorFrame, "", 2, 2);
-    Hide(p, kTraceCursorFrame);
-    // The cursor read-outs one under another, above the channels' read-outs (from 62 down).
+    // The cursor read-outs one under another, then each channel's in a frame of its own, then
+    // the phase: every frame round its rows, one under another.
+    ReadoutFrame(p, kTraceCursorFrame, kReadoutsTop, 4);
     int row = 0;
     for (int c : {kTraceX1, kTraceX2, kTraceDX, kTraceInvDX}) {
-        Text(p, c, 4 + 14 * row++, 4, 110, 12);
+        Text(p, c, kReadoutsTop + 2 + kRow * row++, 4, kReadoutWidth, kRow);
         Hide(p, c);
     }
-    cvi::NewCtrl(p, cvi::CtrlKind::Decoration, kTracePhaseFrame, "", 300, 2);
-    Hide(p, kTracePhaseFrame);
-    Text(p, kTracePhaseLabel, 302, 4, 110, 12);
+    const int phase = kReadoutsTop + 5 * kFramePitch;
+    ReadoutFrame(p, kTracePhaseFrame, phase, 2);
+    Text(p, kTracePhaseLabel, phase + 2, 4, kReadoutWidth, kRow);
     Hide(p, kTracePhaseLabel);
-    Text(p, kTracePhaseValue, 316, 4, 110, 12);
+    Text(p, kTracePhaseValue, phase + 2 + kRow, 4, kReadoutWidth, kRow);
     Hide(p, kTracePhaseValue);
     Button(p, kTraceZoom, "Zoom", 362, 200, 40);
     Button(p, kTraceZoomIn, "+", 362, 175, 22);

@@ -187,6 +187,10 @@ int CreatePanelTraceR()
     return 0;
 }
 
+// In a fault capture, the run state and the number of files: their 14 px rows end above the
+// fault numbers' row (H - 58). At H - 67 (as for a smaller font) "RUN" lay over the number 9.
+static int CaptureTextsTop(int H) { return H - 58 - 15; }
+
 TraceRLayout LayoutTraceR(int W, int H, int L, int capture, int zoomDefaut)
 {
     TraceRLayout t;
@@ -204,7 +208,8 @@ TraceRLayout LayoutTraceR(int W, int H, int L, int capture, int zoomDefaut)
         t.trigPosVisible = true;
     } else {
         t.graphHeight = H - 57;
-        t.phaseTop = H - 67;
+        // Above the fault numbers' row (from H - 58), clear of its last numbers.
+        t.phaseTop = CaptureTextsTop(H);
         t.trigPosVisible = zoomDefaut != 0;
     }
     for (int i = 0; i < kTraceRFaultLabels; ++i)
@@ -285,8 +290,8 @@ int AjustTraceR(int panel, int event, void*, int eventData1, int)
         Show(panel, kTraceRSingleFaultLabel, true);
         for (int i = 0; i < kTraceRFaultLabels; ++i)
             Place(panel, kTraceRFaultLabel1 + i, t.faultLabelLeft[i], t.faultLabelTop);
-        Place(panel, kTraceRNbFichiersLabel, L + 5, H - 67);
-        Place(panel, kTraceRNbFichiers, L + 130, H - 67);
+        Place(panel, kTraceRNbFichiersLabel, L + 5, CaptureTextsTop(H));
+        Place(panel, kTraceRNbFichiers, L + 130, CaptureTextsTop(H));
     }
     // 10-11.
     if (both)

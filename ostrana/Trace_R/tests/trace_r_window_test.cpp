@@ -62,7 +62,8 @@ TEST_F(RecorderWindow, TenFaultLayout)
     EXPECT_EQ(Attr(kTraceRGraph, cvi::ATTR_HEIGHT), 390 - 57);
     EXPECT_EQ(Attr(kTraceRGraph, cvi::ATTR_WIDTH), 448);
     EXPECT_EQ(Attr(kTraceRPhase, cvi::ATTR_LEFT), 443 - 120);
-    EXPECT_EQ(Attr(kTraceRPhase, cvi::ATTR_TOP), 390 - 67);
+    // The 14-px run state ends above the fault numbers' row (390 - 58), not on it.
+    EXPECT_EQ(Attr(kTraceRPhase, cvi::ATTR_TOP), 390 - 73);
     EXPECT_EQ(Attr(kTraceRFaultList, cvi::ATTR_TOP), 390 - 27);
     for (int i = 0; i < kTraceRFaultLabels; ++i)
         EXPECT_TRUE(Visible(kTraceRFaultLabel1 + i));

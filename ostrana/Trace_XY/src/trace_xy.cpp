@@ -5,6 +5,7 @@
 #include "ostrana/controle_scope.h"
 #include "ostrana/langue.h"
 #include "ostrana/trace_files.h"
+#include "ostrana/trace.h"
 #include "ostrana/trace_state.h"
 #include "ostrana/trace_window.h"
 #include "platform/cvi_graph.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ostrana {
 
@@ -51,6 +53,7 @@ constexpr double kParDivision = 32768;
 constexpr int kPasParDivision = 22;
 constexpr int kPositionMax = 88;
 constexpr int kMarge = 8;  // plot area inside the graph
+constexpr int kPasseBord = 8;  // the graph past the window's right edge
 constexpr int kMarqueLongue = 10, kMarqueCourte = 3, kMarqueEpaisseur = 7;
 
 constexpr int kMarqueursEtLabels[] = {11, 12, 13, 14, 15, 16, 17, 18, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -99,8 +102,11 @@ void Build(int p)
     cvi::SetAxisRange(p, kXYGraphe, cvi::VAL_YAXIS, kCentre - 4 * kParDivision, kCentre + 4 * kParDivision);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_XREVERSE, 1);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_YREVERSE, 1);
-    for (cvi::GraphAttr a : {cvi::ATTR_MARGIN_LEFT, cvi::ATTR_MARGIN_TOP, cvi::ATTR_MARGIN_RIGHT, cvi::ATTR_MARGIN_BOTTOM})
+    for (cvi::GraphAttr a : {cvi::ATTR_MARGIN_LEFT, cvi::ATTR_MARGIN_TOP, cvi::ATTR_MARGIN_BOTTOM})
         cvi::SetGraphAttribute(p, kXYGraphe, a, kMarge);
+    // The graph reaches 8 px past the window's right edge (its width is the window's + 8 - its
+    // left): the plot area ends as far inside the window as it starts, its right border shown.
+    cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_MARGIN_RIGHT, kMarge + kPasseBord);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_PLOT_BGCOLOR, 0x000000);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_GRAPH_BGCOLOR, 0xE0E0E0);
     cvi::SetGraphAttribute(p, kXYGraphe, cvi::ATTR_GRID_COLOR, 0x606060);
@@ -171,6 +177,33 @@ void ChangeLanguePanelTraceXY(int panel)
                            "- " + ScopeState().NomFichierScope + " - " + std::string(ostrana::Texte(PanelTraceXYTitle)));
 }
 
+// The XY window at its saved place unless it would cover another window; else beside the scope trace window (where the FFT window would be),
+// beside the main window, or at the screen's right edge.
+static void PlaceXY(int p)
+{
+    std::vector<int> others;
+    for (int number : kWindowsSideBySide)
+        if (Fen()[number] > 0)
+            others.push_back(Fen()[number]);
+    int top = 0, left = 0, height = 0, width = 0, screenHeight = 0, screenWidth = 0;
+    cvi::GetPanelAttribute(p, cvi::ATTR_TOP, top);
+    cvi::GetPanelAttribute(p, cvi::ATTR_LEFT, left);
+    cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, width);
+    cvi::GetMonitorSize(0, screenHeight, screenWidth);
+    std::vector<cvi::PanelPlace> places{{top, left}};
+    for (int number : {kWinTrace, kWinMain})
+        if (const int w = Fen()[number]; w > 0) {
+            int t = 0, l = 0, wd = 0;
+            cvi::GetPanelAttribute(w, cvi::ATTR_TOP, t);
+            cvi::GetPanelAttribute(w, cvi::ATTR_LEFT, l);
+            cvi::GetPanelAttribute(w, cvi::ATTR_WIDTH, wd);
+            places.push_back({t, l + wd + 2 * cvi::kFrameBorder + 6});
+        }
+    places.push_back({cvi::kFrameTitleBar, screenWidth});
+    places.push_back({screenHeight, screenWidth});
+    cvi::PlacePanelClear(p, places, others);
+}
+
 int CreatePanelTraceXY()
 {
     if (!Fen())
@@ -188,6 +221,7 @@ int CreatePanelTraceXY()
         if (r[3] > 0)
             cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, r[3]);
     }
+    PlaceXY(p);
     AfficheTraceXY = 1;
     ChangeLanguePanelTraceXY(p);
 

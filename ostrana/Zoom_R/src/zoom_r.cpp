@@ -106,9 +106,9 @@ void BuildZoomR(int p)
     }
     const char* const names[4] = {"1", "2", "3", "4"};
     for (int k = 0; k < 4; ++k) {
-        // Side by side, each as wide as its box and digit.
-        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kZRCheckBoxes[k], names[k], 70, 300 + 28 * k);
-        cvi::SetCtrlAttribute(p, kZRCheckBoxes[k], cvi::ATTR_WIDTH, 28);
+        cvi::NewCtrl(p, cvi::CtrlKind::Toggle, kZRCheckBoxes[k], names[k], kZRCheckTop,
+                     kZRCheckLeft + kZRCheckWidth * k);
+        cvi::SetCtrlAttribute(p, kZRCheckBoxes[k], cvi::ATTR_WIDTH, kZRCheckWidth);
         cvi::InstallCtrlCallback(p, kZRCheckBoxes[k], "ControleZoomR");
         NewText(p, kZRInfoTexts[k], 89, 15, 180);
         NewText(p, kZRMarkersOverview[k], 30, 36, 10, names[k]);
@@ -123,8 +123,11 @@ void BuildZoomR(int p)
     }
     NewText(p, kZRTrigOverview, -3, 110, 10, "T");
     NewText(p, kZRTrigZoom, 77, 100, 20, "T");
-    for (int i = 0; i < 10; ++i)
+    // A fault capture's numbers, shown only for one.
+    for (int i = 0; i < 10; ++i) {
         NewText(p, kZRCaptureLabels + i, 70, 60 + 30 * i, 22);
+        Show(p, kZRCaptureLabels + i, false);
+    }
     NewText(p, kZRSecDiv, 415, 152, 110);
     NewText(p, kZRStartText, 426, 10, 160);
     NewText(p, kZREndText, 426, 244, 160);
@@ -440,6 +443,7 @@ int CreatePanelZoomR()
             cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, g[3]);
         }
     }
+    PlaceCaptureWindow(p);
     for (int k = 0; k < 4; ++k) {
         cvi::SetCtrlAttribute(p, kZRMarkersOverview[k], cvi::ATTR_TEXT_COLOR, CouleurTrace[k]);
         cvi::SetCtrlAttribute(p, kZRMarkersZoom[k], cvi::ATTR_TEXT_COLOR, CouleurTrace[k]);
@@ -511,6 +515,9 @@ void ReloadPanelZoomR()
     for (int k = 0; k < 4; ++k) {
         Show(p, kZRCheckBoxes[k], z.VoieZoom[k] != 0);
         cvi::SetCtrlVal(p, kZRCheckBoxes[k], z.VoieZoom[k]);
+        const bool stacked = z.ModeDefauts != 0;
+        cvi::SetCtrlAttribute(p, kZRCheckBoxes[k], cvi::ATTR_WIDTH, stacked ? kZRCheckStackWidth : kZRCheckWidth);
+        cvi::SetCtrlAttribute(p, kZRCheckBoxes[k], cvi::ATTR_HEIGHT, stacked ? kZRCheckStackHeight : kZRCheckHeight);
     }
     if (z.PlotCadre != 0)
         cvi::DeleteGraphPlot(p, kZROverview, cvi::VAL_ALL_OBJECTS, cvi::VAL_IMMEDIATE_DRAW);

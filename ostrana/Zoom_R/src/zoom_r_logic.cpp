@@ -345,6 +345,11 @@ LayoutZR LayoutZoomR(const ZoomRRecord& z, int W, int H)
     put(kZRPageRight, kZRKeep, m - 1);
     for (int c : {kZRZoomIn, kZRZoomOut, kZRWhole})
         put(c, kZRKeep, m + 24);
+    for (int k = 0; k < 4; ++k)
+        if (z.ModeDefauts != 0)
+            put(kZRCheckBoxes[k], kZRCheckStackHeight * k, m + 23);
+        else
+            put(kZRCheckBoxes[k], kZRCheckTop, kZRCheckLeft + kZRCheckWidth * k);
     for (int i = 0; i < 10; ++i)
         put(kZRCaptureLabels + i, kZRKeep, static_cast<int>(z.GaucheGrapheMem + i * a + (a - 22) / 2 + 10));
     for (int k = 0; k < 4; ++k) {

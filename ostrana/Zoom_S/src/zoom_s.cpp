@@ -509,85 +509,82 @@ int AjustTraceZS(int panel, int event, void*, int eventData1, int)
 // --- opening and closing ---------------------------------------------------------------
 namespace {
 
-// A window's place with its frame: the title bar above its top, a border round the rest.
-struct Frame {
-    int top, left, height, width;
-};
-constexpr int kTitleBar = 30, kBorder = 4, kGap = 6;
+constexpr int kGap = 6;
 
-Frame FrameOf(int panel, int top, int left)
+int Frames(int panel, cvi::PanelPlace& at, int& height, int& width)
 {
-    int height = 0, width = 0;
+    cvi::GetPanelAttribute(panel, cvi::ATTR_TOP, at.top);
+    cvi::GetPanelAttribute(panel, cvi::ATTR_LEFT, at.left);
     cvi::GetPanelAttribute(panel, cvi::ATTR_HEIGHT, height);
-    cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
-    return {top - kTitleBar, left - kBorder, height + kTitleBar + kBorder, width + 2 * kBorder};
+    return cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
 }
 
-Frame FrameOf(int panel)
+// The windows a capture opens beside.
+std::vector<int> ShownWindows()
 {
-    int top = 0, left = 0;
-    cvi::GetPanelAttribute(panel, cvi::ATTR_TOP, top);
-    cvi::GetPanelAttribute(panel, cvi::ATTR_LEFT, left);
-    return FrameOf(panel, top, left);
+    std::vector<int> others;
+    for (int number : kWindowsSideBySide)
+        if (Fen()[number] > 0)
+            others.push_back(Fen()[number]);
+    return others;
 }
 
-bool Apart(const Frame& a, const Frame& b)
+// Right of, and left of, the window `panel` for a window `width` wide, at its top.
+void Beside(int panel, int width, std::vector<cvi::PanelPlace>& places)
 {
-    return a.top + a.height <= b.top || b.top + b.height <= a.top || a.left + a.width <= b.left ||
-           b.left + b.width <= a.left;
+    cvi::PanelPlace at;
+    int h = 0, w = 0;
+    if (panel <= 0 || Frames(panel, at, h, w) != 0)
+        return;
+    places.push_back({at.top, at.left + w + 2 * cvi::kFrameBorder + kGap});
+    places.push_back({at.top, at.left - width - 2 * cvi::kFrameBorder - kGap});
 }
 
 } // namespace
+
+void PlaceCaptureWindow(int zoom)
+{
+    if (zoom <= 0)
+        return;
+    int screenHeight = 0, screenWidth = 0;
+    cvi::GetMonitorSize(0, screenHeight, screenWidth);
+    cvi::PanelPlace saved;
+    int height = 0, width = 0;
+    Frames(zoom, saved, height, width);
+    // Its saved place; beside the trace window it captures; right of the main window; at the
+    // screen's right edge under the main window and at its top.
+    std::vector<cvi::PanelPlace> places{saved};
+    const int trace = Fen()[kWinTraceR] > 0 ? Fen()[kWinTraceR] : Fen()[kWinTrace];
+    Beside(trace, width, places);
+    const int main = Fen()[kWinMain];
+    Beside(main, width, places);
+    if (main > 0) {
+        cvi::PanelPlace at;
+        int h = 0, w = 0;
+        Frames(main, at, h, w);
+        places.push_back({at.top + h + cvi::kFrameBorder + kGap + cvi::kFrameTitleBar, screenWidth});
+    }
+    places.push_back({cvi::kFrameTitleBar, screenWidth});
+    cvi::PlacePanelClear(zoom, places, ShownWindows());
+}
 
 void PlaceInfoBesideZoom(int info, int zoom)
 {
     if (info <= 0 || zoom <= 0)
         return;
+    cvi::PanelPlace saved;
+    int height = 0, width = 0;
+    Frames(info, saved, height, width);
+    // Its saved place, then beside the zoom window (right, left), then beside the main window:
+    // the first clear of the zoom window and the others, else the one that covers the least.
+    std::vector<cvi::PanelPlace> places{saved};
+    Beside(zoom, width, places);
+    Beside(Fen()[kWinMain], width, places);
     int screenHeight = 0, screenWidth = 0;
     cvi::GetMonitorSize(0, screenHeight, screenWidth);
-    int top = 0, left = 0, height = 0, width = 0;
-    cvi::GetPanelAttribute(info, cvi::ATTR_TOP, top);
-    cvi::GetPanelAttribute(info, cvi::ATTR_LEFT, left);
-    cvi::GetPanelAttribute(info, cvi::ATTR_HEIGHT, height);
-    cvi::GetPanelAttribute(info, cvi::ATTR_WIDTH, width);
-    const Frame z = FrameOf(zoom);
-    // The other windows shown: the main window and the trace windows.
-    std::vector<Frame> others;
-    for (int number : {kWinMain, kWinTrace, kWinTraceA, kWinTraceFFT, kWinTraceR, kWinTraceXY}) {
-        const int panel = Fen()[number];
-        int visible = 0;
-        if (panel > 0 && panel != zoom && cvi::GetPanelAttribute(panel, cvi::ATTR_VISIBLE, visible) == 0 && visible)
-            others.push_back(FrameOf(panel));
-    }
-    // Its saved place, then beside the zoom window (right, left), then right of the main
-    // window; each moved into the screen, title bar included.
-    struct Place {
-        int top, left;
-    };
-    std::vector<Place> places{{top, left},
-                              {z.top + kTitleBar, z.left + z.width + kGap + kBorder},
-                              {z.top + kTitleBar, z.left - kGap - width - kBorder}};
-    if (Fen()[kWinMain] > 0) {
-        const Frame m = FrameOf(Fen()[kWinMain]);
-        places.push_back({m.top + kTitleBar, m.left + m.width + kGap + kBorder});
-    }
-    for (Place& p : places) {
-        p.top = std::max(kTitleBar, std::min(p.top, screenHeight - height - kBorder));
-        p.left = std::max(kBorder, std::min(p.left, screenWidth - width - kBorder));
-    }
-    // The first place clear of the zoom window and, where the screen has room, of the others.
-    for (const bool clearOfAll : {true, false})
-        for (const Place& p : places) {
-            const Frame f = FrameOf(info, p.top, p.left);
-            bool clear = Apart(f, z);
-            for (const Frame& o : others)
-                clear = clear && (!clearOfAll || Apart(f, o));
-            if (clear) {
-                cvi::SetPanelPos(info, p.top, p.left);
-                return;
-            }
-        }
-    cvi::SetPanelPos(info, places.front().top, places.front().left);
+    places.push_back({cvi::kFrameTitleBar, screenWidth});
+    places.push_back({screenHeight, screenWidth});
+    cvi::PlacePanelClear(info, places, ShownWindows(), {zoom});
 }
 
 int CreatePanelZoomS()
@@ -618,6 +615,7 @@ int CreatePanelZoomS()
             cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, g[3]);
         }
     }
+    PlaceCaptureWindow(p);
     for (int k = 0; k < 4; ++k) {
         cvi::SetCtrlAttribute(p, kZsMarkerMem[k], cvi::ATTR_TEXT_COLOR, CouleurTrace[k]);
         cvi::SetCtrlAttribute(p, kZsMarkerZoom[k], cvi::ATTR_TEXT_COLOR, CouleurTrace[k]);

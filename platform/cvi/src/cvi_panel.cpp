@@ -128,6 +128,7 @@ struct Model {
     int waitCursor = 0;
     int monitorHeight = 1080;
     int monitorWidth = 1920;
+    bool monitorSet = false;  // given by SetMonitorSize: the view's screen does not change it
     int lastClipboardPanel = 0;
     IDialogs* dialogs = nullptr;
     IModelObserver* observer = nullptr;
@@ -1603,10 +1604,8 @@ int RunUserInterface()
     auto pump = Pump();
     if (!pump)
         return -1;
-    {
-        Lock lock(M().mutex);
-        M().quit = false;
-    }
+    // A quit asked before the loop started (from a window's own loop on the way here, as the
+    // selection panel's Exit under a message box of the start) ends it at its first turn.
     for (;;) {
         {
             Lock lock(M().mutex);
@@ -1705,7 +1704,7 @@ int GetMonitorSize(int panel, int& height, int& width)
             return UIE_BAD_PANEL;
         height = M().monitorHeight;
         width = M().monitorWidth;
-        observer = M().observer;
+        observer = M().monitorSet ? nullptr : M().observer;
     }
     if (observer)
         observer->MonitorSize(panel, height, width);
@@ -1717,6 +1716,68 @@ void SetMonitorSize(int height, int width)
     Lock lock(M().mutex);
     M().monitorHeight = height;
     M().monitorWidth = width;
+    M().monitorSet = true;
+}
+
+int PlacePanelClear(int panel, const std::vector<PanelPlace>& places, const std::vector<int>& others,
+                    const std::vector<int>& showing)
+{
+    if (places.empty())
+        return -1;
+    int screenHeight = 0, screenWidth = 0, height = 0, width = 0;
+    GetMonitorSize(0, screenHeight, screenWidth);
+    GetPanelAttribute(panel, ATTR_HEIGHT, height);
+    GetPanelAttribute(panel, ATTR_WIDTH, width);
+    struct Box {
+        int top, left, bottom, right;  // bottom and right excluded
+    };
+    auto frame = [](int top, int left, int h, int w) {
+        return Box{top - kFrameTitleBar, left - kFrameBorder, top + h + kFrameBorder, left + w + kFrameBorder};
+    };
+    std::vector<Box> shown;
+    std::vector<int> all = others;
+    all.insert(all.end(), showing.begin(), showing.end());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const int other = all[i];
+        int visible = 0, top = 0, left = 0, h = 0, w = 0;
+        if (other <= 0 || other == panel || GetPanelAttribute(other, ATTR_VISIBLE, visible) != UIE_OK)
+            continue;
+        if (!visible && i < others.size())
+            continue;
+        GetPanelAttribute(other, ATTR_TOP, top);
+        GetPanelAttribute(other, ATTR_LEFT, left);
+        GetPanelAttribute(other, ATTR_HEIGHT, h);
+        GetPanelAttribute(other, ATTR_WIDTH, w);
+        shown.push_back(frame(top, left, h, w));
+    }
+    int best = -1;
+    long long bestCovered = 0;
+    PanelPlace bestPlace;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        // A place inside the monitor is taken as it is; another is moved in, its frame included.
+        PanelPlace p = places[i];
+        if (p.top < 0 || p.left < 0 || p.top + height > screenHeight || p.left + width > screenWidth) {
+            p.top = std::max(kFrameTitleBar, std::min(p.top, screenHeight - height - 2 * kFrameBorder));
+            p.left = std::max(kFrameBorder, std::min(p.left, screenWidth - width - kFrameBorder));
+        }
+        const Box f = frame(p.top, p.left, height, width);
+        long long covered = 0;
+        for (const Box& o : shown) {
+            const int h = std::min(f.bottom, o.bottom) - std::max(f.top, o.top);
+            const int w = std::min(f.right, o.right) - std::max(f.left, o.left);
+            if (h > 0 && w > 0)
+                covered += static_cast<long long>(h) * w;
+        }
+        if (best < 0 || covered < bestCovered) {
+            best = int(i);
+            bestCovered = covered;
+            bestPlace = p;
+        }
+        if (covered == 0)
+            break;
+    }
+    SetPanelPos(panel, bestPlace.top, bestPlace.left);
+    return best;
 }
 
 int ClipboardPutPanelImage(int panel)
@@ -1837,6 +1898,7 @@ void ResetModel()
     m.waitCursor = 0;
     m.monitorHeight = 1080;
     m.monitorWidth = 1920;
+    m.monitorSet = false;
     m.lastClipboardPanel = 0;
     m.dialogs = nullptr;
 }

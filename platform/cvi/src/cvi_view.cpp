@@ -1022,12 +1022,20 @@ bool View::MonitorSize(int panel, int& height, int& width)
 
 int View::MessageBox(const MessageBoxRequest& r)
 {
-    // The box belongs to the window on top, the top pop-up's while one is up, so that it shows
-    // over it and takes the clicks and keys.
+    // The box belongs to the window on top, the top pop-up's while one is up (else the active
+    // panel's), so that it shows over it and takes the clicks and keys. The panels the program
+    // put up just before asking are shown first: shown after the box, a modal panel would open
+    // over it and take its input.
+    if (!m_syncing && QThread::currentThread() == thread())
+        Sync();
     QWidget* owner = nullptr;
     const std::vector<int> popups = Popups();
     for (auto it = popups.rbegin(); it != popups.rend() && !owner; ++it)
         if (auto pv = m_panels.find(*it); pv != m_panels.end() && pv->second->window && pv->second->window->isVisible())
+            owner = pv->second->window->window();
+    if (!owner)
+        if (auto pv = m_panels.find(GetActivePanel()); pv != m_panels.end() && pv->second->window
+                                                       && pv->second->window->isVisible())
             owner = pv->second->window->window();
     if (!owner)
         owner = QApplication::activeWindow();

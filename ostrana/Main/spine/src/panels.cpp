@@ -81,9 +81,10 @@ void BuildLanguage(int p)
     static const char* const names[5] = {"English", "Fran\xC3\xA7" "ais", "Deutsch", "Espa\xC3\xB1ol", "Italiano"};
     cvi::SetPanelAttribute(p, cvi::ATTR_TITLE, std::string("Language"));
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 200);
-    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 160);
+    // Wide enough for its title beside a title bar's buttons; the buttons in the middle.
+    cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 240);
     for (int i = 0; i < 5; ++i) {
-        cvi::NewCtrl(p, cvi::CtrlKind::Command, kLangueEnglish + i, names[i], 15 + 35 * i, 30);
+        cvi::NewCtrl(p, cvi::CtrlKind::Command, kLangueEnglish + i, names[i], 15 + 35 * i, 70);
         cvi::SetCtrlAttribute(p, kLangueEnglish + i, cvi::ATTR_WIDTH, 100);
     }
 }

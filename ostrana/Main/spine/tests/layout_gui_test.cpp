@@ -8,6 +8,7 @@
 #include "layout_check.h"
 #include "modal_answer.h"
 #include "ostrana/affich_defaut.h"
+#include "ostrana/aide.h"
 #include "ostrana/config_net.h"
 #include "ostrana/controle_recorder.h"
 #include "ostrana/controle_scope.h"
@@ -18,13 +19,18 @@
 #include "ostrana/menu_scope.h"
 #include "ostrana/sources_xy.h"
 #include "ostrana/trace.h"
+#include "ostrana/scope_tools.h"
+#include "ostrana/selection.h"
 #include "ostrana/trace_fft.h"
 #include "ostrana/trace_r.h"
+#include "ostrana/trace_xy.h"
 #include "ostrana/wifi.h"
 #include "ostrana/zoom_r.h"
 #include "ostrana/zoom_s.h"
 #include "ostrana_sim.h"
+#include "ostrana_sim_discovery.h"
 #include "platform/cvi_graph.h"
+#include "platform/cvi_net.h"
 #include "platform/cvi_view.h"
 
 #include <QApplication>
@@ -35,9 +41,11 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -75,8 +83,6 @@ const velmora_test::LayoutAllowances& OstranaAllowances()
             {"*panel 39 *", "control 65", "control 6[34]", "the Part's foot: the time per division 3 px over the "
                                                            "start and end times (zb - 11 over zb)"},
             {"*panel 39 *", "control 65", "control 84", "the same, over the capture number"},
-            {"*panel 39 *", "[1-4]", "control 8[0-3]", "the capture numbers show only for a fault capture, at places "
-                                                       "the zoom computes along the overview"},
             {"*Oscilloscope Trace*", "control 18", "100*s/div", "the Part's bottom strip: the acquisition mode over "
                                                                "the time base's upper edge"},
             {"*Oscilloscope Trace*", "STOP", "control 10", "the Part's bottom strip: the run state by the corner"},
@@ -151,6 +157,23 @@ void ExpectRingsShowTheirEntries(QWidget& window, const std::string& name,
     }
 }
 
+// A window's title shows whole in its title bar: a window manager draws the system menu and the
+// minimise, maximise and close buttons beside it, each a square of the title bar's height with a
+// few pixels between, and shortens a longer title ("Language" read "Lan... ge" on a window 160 px
+// wide). The style's own title bar is not a measure: it packs its buttons tighter than the
+// window managers do.
+void ExpectTitleFits(QWidget& window, const std::string& name)
+{
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    constexpr int kItems = 4, kBetween = 4, kEnds = 8;
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QString title = window.windowTitle();
+    const int need = QFontMetrics(bold).horizontalAdvance(title) + kItems * (bar + kBetween) + kEnds;
+    EXPECT_LE(need, window.width()) << name << ": the title \"" << title.toStdString() << "\" needs a window "
+                                    << need << " px wide beside the title bar's buttons, has " << window.width();
+}
+
 // The FFT window as the scope panel's switch opens it, then zoomed (its scroll bar and zoom
 // buttons along the foot), then with the cursors on (their read-out column and the peak-search
 // buttons); closed again at the end.
@@ -212,9 +235,11 @@ protected:
     }
 
     // The recorder's texts that only a recording shows: a delayed start's date and time on its
-    // button, and a fault capture's list with a selected fault's start and end times.
+    // button, and a fault capture's list with a selected fault's start and end times, with the
+    // ten fault numbers along the graph's foot (the capture of faults, not in files).
     void ShowRecorderTexts(int trace, int panel)
     {
+        Recorder_Default_Capture = 1;
         constexpr std::uint32_t kLastSecondOf2026 = 1798761599;
         cvi::SetCtrlAttribute(panel, kRecDepartDiffere, cvi::ATTR_LABEL_TEXT, std::string("12/31/2026 - 23:59:59"));
         cvi::SetCtrlAttribute(panel, kRecDepartDiffere, cvi::ATTR_VISIBLE, 1);
@@ -252,6 +277,8 @@ protected:
                                                 OstranaAllowances());
         if (scope)
             ExpectClearOfTheZoomGraphs(zoom);
+        // The capture and its information panel open beside the windows, over none of them.
+        ExpectWindowsApart("capture, ");
         cvi::OperateCommit(info, kZiExport);
         const int excel = FenPrinc[kPanelExcel];
         EXPECT_GT(excel, 0) << Name("the export panel") << " did not open";
@@ -291,17 +318,94 @@ protected:
             << rect(kZsBdtMem).intersected(graph).height() << " px";
     }
 
-    // Every shown top-level window: its own layout, then the windows that cover one another.
-    void CheckShownWindows(const std::string& when)
+    // The scope trace window with its cursors on, free (every channel's read-outs in its frame),
+    // then with the manual and the automatic phase measurement below them; put back after.
+    void CheckScopeCursors(cvi::View& view)
+    {
+        const auto cursors = data[ModeCurseurs];
+        const auto free = data[CurseursLibres];
+        data[CurseursLibres] = 1;
+        const struct {
+            int options;
+            const char* when;
+        } steps[] = {{0x01, "with its cursors"}, {0x01 | 0x02, "with the manual phase"}, {0x01 | 0x08, "with the automatic phase"}};
+        for (const auto& step : steps) {
+            data[ModeCurseurs] = std::uint16_t(step.options);
+            AffichageCurseurs();
+            view.Sync();
+            QApplication::processEvents();
+            if (QWidget* w = FenPrinc[kWinTrace] > 0 ? view.PanelWidget(FenPrinc[kWinTrace]) : nullptr)
+                velmora_test::ExpectWholeLayout(*w, Name(w->windowTitle().toStdString() + ", " + step.when),
+                                                OstranaAllowances());
+        }
+        data[ModeCurseurs] = cursors;
+        data[CurseursLibres] = free;
+        AffichageCurseurs();
+        view.Sync();
+    }
+
+    // The toolbar's Shortcut Keys panel and the XY window (its sources chosen with OK) open
+    // over no other window; each is closed again.
+    void CheckHelpAndXYPlaces(cvi::View& view)
+    {
+        AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0);
+        view.Sync();
+        QApplication::processEvents();
+        QWidget* help = FenPrinc[kPanelAstuce] > 0 ? view.PanelWidget(FenPrinc[kPanelAstuce]) : nullptr;
+        EXPECT_TRUE(help && help->isVisible()) << Name("the Shortcut Keys panel") << " did not show";
+        ExpectWindowsApart("Shortcut Keys, ");
+        AstuceClavier(0, 0, cvi::EVENT_COMMIT, nullptr, 0, 0);
+        const int scope = FenPrinc[kPanelScope];
+        cvi::SetCtrlVal(scope, kCtrlXY, 1);
+        cvi::CallCtrlCallback(scope, kCtrlXY, cvi::EVENT_COMMIT);
+        if (FenPrinc[kPanelSrcXY] > 0)
+            cvi::OperateCommit(FenPrinc[kPanelSrcXY], kSrcOK);
+        view.Sync();
+        QApplication::processEvents();
+        const int xy = FenPrinc[kWinTraceXY];
+        EXPECT_GT(xy, 0) << Name("the XY window") << " did not open";
+        if (QWidget* w = xy > 0 ? view.PanelWidget(xy) : nullptr)
+            velmora_test::ExpectWholeLayout(*w, Name("XY, panel 36 \"" + w->windowTitle().toStdString() + "\""),
+                                            OstranaAllowances());
+        ExpectWindowsApart("XY, ");
+        if (xy > 0) {
+            // Its plot area ends inside the window, so that the grid's right border shows.
+            int left = 0, width = 0, margin = 0, window = 0;
+            cvi::GetCtrlAttribute(xy, kXYGraphe, cvi::ATTR_LEFT, left);
+            cvi::GetCtrlAttribute(xy, kXYGraphe, cvi::ATTR_WIDTH, width);
+            cvi::GetGraphAttribute(xy, kXYGraphe, cvi::ATTR_MARGIN_RIGHT, margin);
+            cvi::GetPanelAttribute(xy, cvi::ATTR_WIDTH, window);
+            EXPECT_LT(left + width - margin, window) << Name("the XY window") << ": the grid's right border lies past "
+                                                     << "the window's edge";
+        }
+        cvi::SetCtrlVal(scope, kCtrlXY, 0);
+        cvi::CallCtrlCallback(scope, kCtrlXY, cvi::EVENT_COMMIT);
+        view.Sync();
+    }
+
+    static std::vector<QWidget*> ShownWindows()
     {
         std::vector<QWidget*> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->windowType() != Qt::ToolTip)
                 windows.push_back(w);
-        for (QWidget* w : windows) {
+        return windows;
+    }
+
+    // Every shown top-level window: its own layout, then the windows that cover one another.
+    void CheckShownWindows(const std::string& when)
+    {
+        for (QWidget* w : ShownWindows()) {
             velmora_test::ExpectWholeLayout(*w, Name(when + w->windowTitle().toStdString()), OstranaAllowances());
             ExpectRingsShowTheirEntries(*w, Name(when + w->windowTitle().toStdString()), OstranaAllowances());
         }
+        ExpectWindowsApart(when);
+    }
+
+    // No two shown top-level windows cover one another.
+    void ExpectWindowsApart(const std::string& when)
+    {
+        const std::vector<QWidget*> windows = ShownWindows();
         for (size_t i = 0; i < windows.size(); ++i)
             for (size_t j = i + 1; j < windows.size(); ++j) {
                 const QRect common = windows[i]->frameGeometry().intersected(windows[j]->frameGeometry());
@@ -322,6 +426,8 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
     sim.Instrument().Script(":SYST:COMM:SOCK:ADDR?", "127.0.0.1\n\r");
     RemapToBox(sim);
     InstallMenuScope();
+    // A screen of 1600 x 1000, where the windows' default places leave each its own room.
+    cvi::SetMonitorSize(1000, 1600);
     cvi::View view;
     const int window = c.mode == Mode::scope ? kWinTrace : c.mode == Mode::recorder ? kWinTraceR : kWinTraceA;
     enum { kWaitMain, kWaitWindow, kDone } step = kWaitMain;
@@ -352,6 +458,8 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             data[MathActive[2]] = 1;
             MajParametresVoies(FenPrinc[kPanelScope]);
             CheckFftWindow(view, Name("FFT"), OstranaAllowances());
+            CheckScopeCursors(view);
+            CheckHelpAndXYPlaces(view);
         }
         view.Sync();
         CheckShownWindows("");
@@ -414,5 +522,122 @@ INSTANTIATE_TEST_SUITE_P(EveryLanguageAndMode, OstranaLayout, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<LayoutCase>& info) {
                              return std::string(kLanguageTags[info.param.language]) + "_" + ModeName(info.param.mode);
                          });
+
+// The first run on the selection road, in each language: the language panel, then the selection
+// panel with the new-instrument panel over it, which opens its help document at once. The
+// document's message opens over the new-instrument panel (it belongs to it) and keeps the input;
+// both panels show their whole texts. A person who then cancels the new instrument and exits
+// (as one could while the message lay under the panel) and confirms the message ends the
+// program: its loop does not start on after an Exit asked on the way to it.
+class OstranaFirstRun : public SpineTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        SpineTest::SetUp();
+        ASSERT_TRUE(sim.Start());
+        ASSERT_TRUE(udp.Start());
+        RemapToBox(sim);
+        // Discovery and ping on loopback only.
+        fs::create_directories(dir / "config" / "Ostrana");
+        WriteFile(dir / "config" / "Ostrana" / "ostrana.ini",
+                  "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=" + std::to_string(udp.Port()) +
+                      "\nPingAnswers=127.0.0.1\n");
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadConfig = old != nullptr;
+        oldConfig = old ? old : "";
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        cvi::SetHostAddressProvider([](std::vector<std::string>& a) {
+            a = {"127.0.0.9"};
+            return true;
+        });
+        InstallerSelection();
+    }
+    void TearDown() override
+    {
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        cvi::SetPinger(nullptr);
+        cvi::SetHostAddressProvider(nullptr);
+        SpineTest::TearDown();
+    }
+    std::string Name(const std::string& window) const
+    {
+        return "Ostrana first run, " + window + " [" + kLanguageTags[GetParam()] + "]";
+    }
+
+    ostranasim::COstranaSim sim;
+    ostranasim::CDiscoveryResponder udp{sim.Instrument()};
+    std::string oldConfig;
+    bool hadConfig = false;
+};
+
+TEST_P(OstranaFirstRun, TheHelpMessageOpensOverItsPanelAndExitEndsTheProgram)
+{
+    const int language = GetParam();
+    cvi::View view;
+    bool languageShown = false, messageShown = false, returned = false, heldAfterOk = false;
+    QWidget* owner = nullptr;
+    QWidget* expectedOwner = nullptr;
+    bool messageOnTop = false;
+    QString message;
+    // The person picks the language on the first panel.
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const int p = FenPrinc[kPanelLangue];
+        QWidget* w = p > 0 ? view.PanelWidget(p) : nullptr;
+        if (languageShown || !w || !w->isVisible())
+            return;
+        languageShown = true;
+        velmora_test::ExpectWholeLayout(*w, Name("the language panel"), OstranaAllowances());
+        ExpectTitleFits(*w, Name("the language panel"));
+        cvi::OperateCommit(p, kLangueEnglish + language);
+    });
+    watch.start();
+    velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& box) {
+        messageShown = true;
+        message = box.text();
+        view.Sync();
+        QApplication::processEvents();
+        owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+        const int added = FenPrinc[PANEL_NOUVEAU], selection = FenPrinc[PANEL_SELECTION];
+        expectedOwner = added > 0 ? view.PanelWidget(added) : nullptr;
+        messageOnTop = QApplication::activeModalWidget() == &box;
+        for (int panel : {selection, added})
+            if (QWidget* w = panel > 0 ? view.PanelWidget(panel) : nullptr) {
+                velmora_test::ExpectWholeLayout(*w, Name("panel \"" + w->windowTitle().toStdString() + "\""),
+                                                OstranaAllowances());
+                ExpectTitleFits(*w, Name("panel \"" + w->windowTitle().toStdString() + "\""));
+            }
+        // Cancel on the new-instrument panel, Exit on the selection panel, then OK.
+        if (added > 0)
+            cvi::OperateCommit(added, nouv::ANNULER);
+        if (selection > 0)
+            cvi::OperateCommit(selection, sel::QUITTER);
+        QTimer::singleShot(3000, [&] {
+            if (!returned) {
+                heldAfterOk = true;
+                cvi::QuitUserInterface(0);
+            }
+        });
+        box.buttons().front()->click();
+    });
+    EXPECT_EQ(Run({}), 0);
+    returned = true;
+    watch.stop();
+    EXPECT_TRUE(languageShown);
+    ASSERT_TRUE(messageShown) << "no message about the help document";
+    EXPECT_NE(message.indexOf("FirstConnect_"), -1) << message.toStdString();
+    EXPECT_TRUE(expectedOwner && owner == expectedOwner)
+        << Name("the help message") << " does not belong to the new-instrument panel";
+    EXPECT_TRUE(messageOnTop) << Name("the help message") << " is not the window that takes the input";
+    EXPECT_FALSE(heldAfterOk) << "the program went on without a window after Exit";
+    EXPECT_EQ(LangueAppli, language);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, OstranaFirstRun, ::testing::Range(0, kNombreLangues),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kLanguageTags[info.param]); });
 
 }  // namespace

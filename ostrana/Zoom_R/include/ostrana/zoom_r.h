@@ -34,6 +34,11 @@ enum ZoomRControl {
     kZRdXTime = 18, kZRdXDays = 19, kZRdX = 20, kZRInvdX = 21,
 };
 inline constexpr int kZRCheckBoxes[4] = {73, 72, 71, 66};
+// The channels' check boxes: side by side under the overview, each as wide as its box and
+// digit; in a fault capture, whose numbers take that row and which hides the zoom buttons, one
+// under another in the zoom buttons' column.
+inline constexpr int kZRCheckTop = 70, kZRCheckLeft = 300, kZRCheckWidth = 28, kZRCheckHeight = 24;
+inline constexpr int kZRCheckStackWidth = 27, kZRCheckStackHeight = 17;
 inline constexpr int kZRInfoTexts[4] = {67, 68, 69, 70};
 inline constexpr int kZRMarkersOverview[4] = {41, 42, 43, 44};
 inline constexpr int kZRMarkersZoom[4] = {45, 46, 47, 48};

@@ -281,7 +281,8 @@ bool IsAccessible(int panel);
 // The pump processes a person's actions once (the view installs one that runs Qt's events
 // and the timers; headless tests install one that acts as the person).
 void SetEventPump(std::function<void()> pump);
-// Runs the pump until QuitUserInterface; returns its code (-1 at once without a pump).
+// Runs the pump until QuitUserInterface (asked during the loop, or before it since the last
+// loop ended); returns its code (-1 at once without a pump).
 int RunUserInterface();
 int QuitUserInterface(int code);
 void ProcessSystemEvents();
@@ -296,7 +297,23 @@ int SetWaitCursor(int on);
 int GetWaitCursor();
 // The monitor showing the panel (the view's screen; headless a setting, 1080 x 1920).
 int GetMonitorSize(int panel, int& height, int& width);
+// The monitor's size from now on, the view's screen's too (a window test stands for a screen of
+// that size), until the model's reset.
 void SetMonitorSize(int height, int width);
+
+// A place for a panel, its client area's top and left.
+struct PanelPlace {
+    int top = 0, left = 0;
+};
+// What a window manager draws round a panel: its title bar above the top, a border round the rest.
+inline constexpr int kFrameTitleBar = 30, kFrameBorder = 4;
+// Moves `panel` to the first of `places` (a place that leaves the monitor moved into it, its
+// frame included) where its
+// frame covers none of the shown panels of `others` nor the panels of `showing` (about to be
+// shown); without one, to the place that covers the least of them (the first of those). Returns
+// the index of the place taken, -1 without places.
+int PlacePanelClear(int panel, const std::vector<PanelPlace>& places, const std::vector<int>& others,
+                    const std::vector<int>& showing = {});
 // Puts the panel's image on the clipboard (through the view); headless only noted.
 int ClipboardPutPanelImage(int panel);
 int LastClipboardPanel();
