@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "auto_save_setting.h"
 #include "channel_grid.h"
 #include "file_dialogs.h"
 #include "frame_document.h"
@@ -34,6 +35,8 @@
 #include "velmora_doc.h"
 #include "view_hints.h"
 #include "view_item.h"
+#include "wave_split_frame.h"
+#include "wave_view.h"
 
 namespace velmora_road {
 namespace {
@@ -207,6 +210,86 @@ TEST_F(NamesAndRecent, SavedFilesEnterRecentFileAndTheNextStartOffersThem)
     ASSERT_TRUE(plat::WaitPumping([&] { return ActiveDocument() && ActiveDocument()->GetDoc().GetPathName() == atClose; },
                                   10000))
         << "Recent File opened nothing";
+}
+
+// Auto Save on, into a folder of the case's own.
+class AutoSavedCaptures : public NamesAndRecent {
+protected:
+    void SetUp() override
+    {
+        NamesAndRecent::SetUp();
+        // "Save the changes?" of a capture that gives way to another file: No.
+        m_answerBox = [](const plat::MessageBoxRequest& r) {
+            return (r.flags & plat::MB_TYPEMASK) == plat::MB_OK ? plat::IDOK : plat::IDNO;
+        };
+    }
+    CAutoSaveSetting& EnableAutoSave()
+    {
+        CAutoSaveSetting& a = ActiveDocument()->GetDoc().GetAutoSave();
+        a.enabled = true;
+        a.folder = Folder() + "/LA Data";
+        EXPECT_TRUE(CAutoSaveSetting::CreateFolderPath(a.folder));
+        return a;
+    }
+    std::string WindowTitle() const { return WaveWindow(ActiveDocument())->windowTitle().toStdString(); }
+};
+
+// The window takes the name of the file Auto Save wrote, after a single run and at the end of a
+// repetitive run that opens its first file again.
+TEST_F(AutoSavedCaptures, TheWindowIsTitledByTheFileAutoSaveWrote)
+{
+    CAutoSaveSetting& a = EnableAutoSave();
+    ASSERT_TRUE(RunSingle());
+    const std::string first = a.folder + "/LA(1).qvc";
+    ASSERT_EQ(ActiveDocument()->GetDoc().GetPathName(), first);
+    EXPECT_EQ(WindowTitle(), "LA(1).qvc");
+    EXPECT_EQ(ActiveDocument()->GetTitle(), "LA(1).qvc");
+
+    // Two passes that write LA(2) and LA(3); the run's end opens LA(2), its first file, again.
+    a.renewalMode = kRenewOpenFirst;
+    CParamClass& p = ActiveDocument()->GetDoc().GetParam();
+    p.m_bRepetitiveStop = 1;
+    p.m_nStopByCount = 1;
+    p.m_nStopCount = 2;
+    CFrameDocument& doc = *ActiveDocument();
+    ASSERT_TRUE(AskedRunEnds(doc, [this] {
+        Key(Qt::Key_F6);
+        return true;
+    }));
+    ASSERT_TRUE(std::filesystem::exists(a.folder + "/LA(3).qvc"));
+    ASSERT_TRUE(WaitIdle(doc));
+    ASSERT_EQ(doc.GetDoc().GetPathName(), a.folder + "/LA(2).qvc");
+    EXPECT_EQ(WindowTitle(), "LA(2).qvc");
+    EXPECT_EQ(doc.GetTitle(), "LA(2).qvc");
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+// Prior File (Ctrl+PageUp) opens the capture Auto Save wrote during the run before, as File >
+// Open opens it: decoded, idle (F5 offered again) and titled by its name.
+TEST_F(AutoSavedCaptures, PriorFileOpensACaptureSavedDuringARunDecodedAndIdle)
+{
+    CAutoSaveSetting& a = EnableAutoSave();
+    ASSERT_TRUE(RunSingle());
+    ASSERT_TRUE(RunSingle());
+    CFrameDocument& doc = *ActiveDocument();
+    ASSERT_EQ(doc.GetDoc().GetPathName(), a.folder + "/LA(2).qvc");
+
+    CWaveSplitFrame* w = WaveWindow(&doc);
+    ASSERT_NE(w, nullptr);
+    w->WaveView()->setFocus();
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(doc.GetDoc().GetPathName(), a.folder + "/LA(1).qvc");
+    ASSERT_TRUE(WaitIdle(doc));
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_TRUE(doc.GetDoc().HasWaveData());
+    EXPECT_FALSE(doc.GetDoc().GetChannelAry(1).empty()) << "the counter's edges are decoded";
+    EXPECT_EQ(WindowTitle(), "LA(1).qvc");
+    EXPECT_EQ(doc.GetTitle(), "LA(1).qvc");
+    ActivateFrame();
+    Frame().UpdateCommandStates();
+    ASSERT_NE(ActionOf(ID_SINGLE_RUN), nullptr);
+    EXPECT_TRUE(ActionOf(ID_SINGLE_RUN)->isEnabled());
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
 }  // namespace
