@@ -5,6 +5,8 @@
 #include "program_road.h"
 
 #include <QAction>
+#include <QDir>
+#include <QLineEdit>
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -26,6 +28,7 @@
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "platform/ansi.h"
+#include "platform/dialog_folders.h"
 #include "platform/profile.h"
 #include "platform/ui_call.h"
 #include "recent_files.h"
@@ -289,6 +292,42 @@ TEST_F(AutoSavedCaptures, PriorFileOpensACaptureSavedDuringARunDecodedAndIdle)
     Frame().UpdateCommandStates();
     ASSERT_NE(ActionOf(ID_SINGLE_RUN), nullptr);
     EXPECT_TRUE(ActionOf(ID_SINGLE_RUN)->isEnabled());
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+// Save As of a capture Auto Save wrote proposes it as a project of its own, in the folder the
+// project dialogs start in; the name a person types takes the proposed one's place.
+TEST_F(AutoSavedCaptures, SaveAsProposesAProjectNotTheAutoSavedFile)
+{
+    CAutoSaveSetting& a = EnableAutoSave();
+    ASSERT_TRUE(RunSingle());
+    ASSERT_EQ(ActiveDocument()->GetDoc().GetPathName(), a.folder + "/LA(1).qvc");
+    // The project dialogs were last used in a folder of the case's own.
+    const std::string projectFolder = Folder() + "/Projects";
+    ASSERT_TRUE(std::filesystem::create_directories(projectFolder));
+    plat::RememberDialogFolder(kProjectFolderKind, projectFolder, true);
+    const QString projects = QString::fromStdString(plat::DialogStartFolder(kProjectFolderKind));
+    ASSERT_EQ(projects.toStdString(), projectFolder);
+    ASSERT_NE(QDir(projects).absolutePath(), QDir(QString::fromStdString(a.folder)).absolutePath());
+    QString folder, proposed;
+    auto seen = velmora_test::AnswerModalOf<CSaveProjectDialog>([&](CSaveProjectDialog& dlg) {
+        folder = dlg.directory().absolutePath();
+        auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        proposed = name->text();
+        // Typed into the name box as the dialog opened, then Enter.
+        ASSERT_TRUE(plat::WaitPumping([&] { return QApplication::focusWidget() == name; }, 5000));
+        QTest::keyClicks(name, QStringLiteral("proj2"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_TRUE(Trigger(kSaveAs));
+    ASSERT_TRUE(plat::WaitPumping([&] { return seen.Answered() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(folder, QDir(projects).absolutePath());
+    EXPECT_EQ(proposed.toStdString(), "LA(1).qvs");
+    const std::string saved = QDir(projects).filePath(QStringLiteral("proj2.qvs")).toStdString();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(ActiveDocument()->GetDoc().GetPathName(), saved);
+    EXPECT_EQ(WindowTitle(), "proj2.qvs");
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
