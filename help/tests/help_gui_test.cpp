@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <filesystem>
 #include <functional>
@@ -128,6 +130,42 @@ TEST_F(HelpRoad, TheVersionTipShowsTheStagedVersionPage)
     ASSERT_TRUE(plat::WaitPumping([this] { return Frame().GetVersionTip() != nullptr; }, 5000));
     const QString text = Frame().GetVersionTip()->Browser()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("This version of Velmora"))) << text.toStdString();
+    Frame().GetVersionTip()->reject();
+}
+
+// The version tip's "Velmora help" link, clicked: the staged page opens, and where nothing can
+// show it the program says so as every other help road does.
+TEST_F(HelpRoad, TheVersionTipsHelpLinkOpensThePageOrSaysWhyNot)
+{
+    plat::CProfile::Default()->WriteInt(kVerTipSection, kVerTipKey, 1);
+    ASSERT_TRUE(Restart());
+    ASSERT_TRUE(plat::WaitPumping([this] { return Frame().GetVersionTip() != nullptr; }, 5000));
+    QTextBrowser* browser = Frame().GetVersionTip()->Browser();
+    ASSERT_TRUE(plat::WaitPumping([&] { return browser->isVisible(); }, 5000));
+    auto clickLink = [&] {
+        const QTextCursor found = browser->document()->find(QStringLiteral("Velmora help"));
+        ASSERT_FALSE(found.isNull());
+        QTextCursor at(browser->document());
+        at.setPosition(found.selectionStart() + 2);
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, browser->cursorRect(at).center());
+    };
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "a browser" : "nothing shows the page");
+        opened.clear();
+        RecordPages(shown);
+        const size_t boxesBefore = Boxes().size();
+        clickLink();
+        ASSERT_EQ(opened.size(), 1u);
+        ExpectStagedPage(opened[0], std::string(VELMORA_BIN_DIR) + "/");
+        EXPECT_NE(opened[0].find("/Velmora/index.htm"), std::string::npos) << opened[0];
+        const std::vector<std::string> boxes = Boxes();
+        if (shown) {
+            EXPECT_EQ(boxes.size(), boxesBefore);
+        } else {
+            ASSERT_EQ(boxes.size(), boxesBefore + 1);
+            EXPECT_EQ(boxes.back(), plat::kHelpViewerMissingText + opened[0]);
+        }
+    }
     Frame().GetVersionTip()->reject();
 }
 
