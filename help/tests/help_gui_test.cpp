@@ -25,6 +25,7 @@
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "platform/help_viewer.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/ui_call.h"
 #include "testsignals/trace_record.h"
@@ -239,13 +240,22 @@ TEST_F(DecoderHelp, TheSheetAndTheDialogOpenTheirStagedPagesInEveryLanguage)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DecoderHelp, AHelpPageNothingCanShowIsSaidInAMessage)
+// The decoders' help speaks as the program's: its caption and its message.
+TEST_F(DecoderHelp, AHelpPageNothingCanShowIsSaidInTheProgramsMessage)
 {
+    std::vector<plat::MessageBoxRequest> boxes;
+    const plat::MessageBoxHandler previous = plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return plat::IDOK;
+    });
     busui::SetHelpOpener(busui::HelpOpener([](const std::string&) { return false; }));
     PressHelp([this] { m.ShowSetupSheet(); });
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "No program to show the help page \"" + std::string(VELMORA_PLUGIN_DIR) +
-                               "/help/Eng/CANBusModule/index.htm\" is available.");
+    plat::SetMessageBoxHandler(previous);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, plat::kMessageBoxCaption);
+    EXPECT_EQ(boxes[0].text,
+              plat::kHelpViewerMissingText + std::string(VELMORA_PLUGIN_DIR) + "/help/Eng/CANBusModule/index.htm");
 }
 
 }  // namespace

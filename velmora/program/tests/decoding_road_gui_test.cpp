@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -43,6 +44,8 @@
 #include "hwproc_sim.h"
 #include "main_frame.h"
 #include "modal_answer.h"
+#include "platform/help_viewer.h"
+#include "platform/message_box.h"
 #include "platform/ui_call.h"
 #include "title_tip_combo.h"
 #include "wave_view.h"
@@ -324,6 +327,50 @@ TEST_F(DecodingRoad, TheDecodersDefaultsReadTheSimulatedUnitAtTheDefaultSampling
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
+
+// Help on the UART sheet where nothing can show the page (no browser on this desktop): the
+// program's own message with its caption, naming the sheet's page.
+TEST_F(DecodingRoad, TheUartSheetsHelpSpeaksAsTheProgram)
+{
+    std::vector<std::pair<std::string, std::string>> shown;
+    auto remember = [&](const std::string& caption, const std::string& text) { shown.emplace_back(caption, text); };
+    const plat::HelpBrowser previousBrowser =
+        plat::SetHelpBrowser(plat::HelpBrowser([](const std::string&) { return false; }));
+    const RoadBus uart{"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart},
+                       [&](QDialog& s, const std::vector<std::string>&) {
+                           // The box comes from the program's message road or as a window.
+                           auto box = velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& b) {
+                               remember(b.windowTitle().toStdString(), b.text().toStdString());
+                               b.accept();
+                           });
+                           QPushButton* help = ButtonWithText(s, "Help");
+                           ASSERT_NE(help, nullptr);
+                           const size_t before = Boxes().size();
+                           help->click();
+                           plat::WaitPumping([&] { return box.Answered() || Boxes().size() > before; }, 5000);
+                           if (Boxes().size() > before)
+                               remember(plat::kMessageBoxCaption, Boxes().back());
+                           auto* baud = SheetControl<QComboBox>(s, 1009);
+                           ASSERT_NE(baud, nullptr);
+                           baud->setEditText(QString::number(SimSignalPlan::kUartBaud));
+                       }};
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith({uart}));
+    plat::SetHelpBrowser(previousBrowser);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, plat::kMessageBoxCaption);
+    // The program's wording: nothing to show the page, or (beside a test program, which has no
+    // help folder of its own) no such page.
+    const std::string& text = shown[0].second;
+    const bool noViewer = text.rfind(plat::kHelpViewerMissingText, 0) == 0;
+    const bool noPage = text.rfind(plat::kHelpPageMissingText, 0) == 0;
+    ASSERT_TRUE(noViewer || noPage) << shown[0].first << ": " << text;
+    const std::string page = text.substr(std::strlen(noViewer ? plat::kHelpViewerMissingText : plat::kHelpPageMissingText));
+    // The program's help file, at the sheet's topic for the language in use.
+    EXPECT_NE(page.find("/Velmora/"), std::string::npos) << page;
+    EXPECT_TRUE(page.ends_with("/UART Analysis/UART Analysis.htm") || page.ends_with("/Seting/SpecBus.htm")) << page;
+    if (noViewer)
+        EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+}
 
 // A decoded byte found as the trace shows it: Ctrl+F on the UART bus, its Data item, the Min
 // Value box taken whole (double click, Ctrl+A) and "4D" typed with Shift, or "0X4D" as the
