@@ -501,8 +501,11 @@ std::vector<PrintedPage> PrintedWords(const QString& file)
     return pages;
 }
 
-// File > Print of a decoded UART capture to a PDF file at 600 and 1200 dots per inch: each page
-// reads out its own place, and no text of a page runs into another or off the sheet.
+// File > Print of a decoded UART capture to a PDF file at 600 and 1200 dots per inch, on a sheet
+// without margins and on one with the printer's own (which leaves less room than the page
+// needs): each page reads out its own place, every row name prints whole (its first six
+// characters and the decoder's label), and no text of a page runs into or touches another or
+// leaves the sheet.
 TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -515,12 +518,25 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
                        }};
     ASSERT_NO_FATAL_FAILURE(NewDocumentWith({uart}));
     ASSERT_TRUE(RunSingle());
+    // The names a row prints: "--", its first six characters, the decoder's label on a bus.
+    std::vector<std::string> names;
+    const CVelmoraDoc& d = ActiveDocument()->GetDoc();
+    for (int i = 0; i < d.GetViewItemCount(); ++i) {
+        const CViewItem* row = d.GetViewItem(i);
+        std::string name = "--" + std::string(row->GetName()).substr(0, 6);
+        if (const CBusDataItem* bus = row->IsBus() ? BusOfRow(i) : nullptr; bus && bus->IsProtocolBus())
+            name += "(UART)";
+        names.push_back(name);
+    }
     struct Paper {
         int dpi;
         bool landscape;
+        bool margins;  // the printer's own margins, else none
     };
-    for (const Paper paper : {Paper{600, true}, Paper{1200, false}}) {
-        SCOPED_TRACE(std::to_string(paper.dpi) + (paper.landscape ? " landscape" : " portrait"));
+    for (const Paper paper : {Paper{600, true, false}, Paper{1200, false, false}, Paper{600, false, true},
+                              Paper{600, true, true}}) {
+        SCOPED_TRACE(std::to_string(paper.dpi) + (paper.landscape ? " landscape" : " portrait") +
+                     (paper.margins ? ", margins" : ""));
         const QString file = QString::fromStdString(Folder()) + QString("/print%1.pdf").arg(paper.dpi);
         SetPrintDialogHook([&](QPrintDialog& dlg) {
             QPrinter* p = dlg.printer();
@@ -529,7 +545,8 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
             p->setResolution(paper.dpi);
             p->setPageSize(QPageSize(QPageSize::A4));
             p->setPageOrientation(paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-            p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+            if (!paper.margins)
+                p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
             return true;
         });
         ActivateFrame();
@@ -542,18 +559,26 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
         for (size_t n = 0; n < 3; ++n) {
             SCOPED_TRACE("page " + std::to_string(n + 1));
             const PrintedPage& page = pages[n];
+            size_t rowNames = 0;
             for (size_t i = 0; i < page.words.size(); ++i) {
                 const PrintedWord& a = page.words[i];
                 if (i > 0 && page.words[i - 1].text == "Display" && a.text.rfind("Pos:", 0) == 0)
                     positions.push_back(a.text);
+                if (a.text.rfind("--", 0) == 0) {
+                    ++rowNames;
+                    EXPECT_NE(std::find(names.begin(), names.end(), a.text), names.end()) << "a cut name: " << a.text;
+                }
                 EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= page.width && a.y1 <= page.height) << a.text;
                 for (size_t j = i + 1; j < page.words.size(); ++j) {
                     const PrintedWord& b = page.words[j];
-                    constexpr double e = 0.25;
-                    EXPECT_FALSE(a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e)
+                    // Texts on one line keep a point apart (a blank's width); none overlap.
+                    constexpr double e = 0.25, apart = 1.0;
+                    const bool oneLine = a.y0 < b.y1 - e && b.y0 < a.y1 - e;
+                    EXPECT_FALSE(oneLine && a.x0 < b.x1 + apart && b.x0 < a.x1 + apart)
                         << "\"" << a.text << "\" and \"" << b.text << "\"";
                 }
             }
+            EXPECT_EQ(rowNames, names.size());
         }
         ASSERT_EQ(positions.size(), 3u);
         EXPECT_NE(positions[0], positions[1]);
