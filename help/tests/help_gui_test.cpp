@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "platform/help_viewer.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/ui_call.h"
 #include "testsignals/trace_record.h"
@@ -131,6 +134,42 @@ TEST_F(HelpRoad, TheVersionTipShowsTheStagedVersionPage)
     Frame().GetVersionTip()->reject();
 }
 
+// The version tip's "Velmora help" link, clicked: the staged page opens, and where nothing can
+// show it the program says so as every other help road does.
+TEST_F(HelpRoad, TheVersionTipsHelpLinkOpensThePageOrSaysWhyNot)
+{
+    plat::CProfile::Default()->WriteInt(kVerTipSection, kVerTipKey, 1);
+    ASSERT_TRUE(Restart());
+    ASSERT_TRUE(plat::WaitPumping([this] { return Frame().GetVersionTip() != nullptr; }, 5000));
+    QTextBrowser* browser = Frame().GetVersionTip()->Browser();
+    ASSERT_TRUE(plat::WaitPumping([&] { return browser->isVisible(); }, 5000));
+    auto clickLink = [&] {
+        const QTextCursor found = browser->document()->find(QStringLiteral("Velmora help"));
+        ASSERT_FALSE(found.isNull());
+        QTextCursor at(browser->document());
+        at.setPosition(found.selectionStart() + 2);
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, browser->cursorRect(at).center());
+    };
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "a browser" : "nothing shows the page");
+        opened.clear();
+        RecordPages(shown);
+        const size_t boxesBefore = Boxes().size();
+        clickLink();
+        ASSERT_EQ(opened.size(), 1u);
+        ExpectStagedPage(opened[0], std::string(VELMORA_BIN_DIR) + "/");
+        EXPECT_NE(opened[0].find("/Velmora/index.htm"), std::string::npos) << opened[0];
+        const std::vector<std::string> boxes = Boxes();
+        if (shown) {
+            EXPECT_EQ(boxes.size(), boxesBefore);
+        } else {
+            ASSERT_EQ(boxes.size(), boxesBefore + 1);
+            EXPECT_EQ(boxes.back(), plat::kHelpViewerMissingText + opened[0]);
+        }
+    }
+    Frame().GetVersionTip()->reject();
+}
+
 // A decoder's setup sheet and setup dialog, with the decoders' and the program's folders those
 // of the staged tree.
 class DecoderHelp : public ::testing::Test {
@@ -201,13 +240,22 @@ TEST_F(DecoderHelp, TheSheetAndTheDialogOpenTheirStagedPagesInEveryLanguage)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DecoderHelp, AHelpPageNothingCanShowIsSaidInAMessage)
+// The decoders' help speaks as the program's: its caption and its message.
+TEST_F(DecoderHelp, AHelpPageNothingCanShowIsSaidInTheProgramsMessage)
 {
+    std::vector<plat::MessageBoxRequest> boxes;
+    const plat::MessageBoxHandler previous = plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return plat::IDOK;
+    });
     busui::SetHelpOpener(busui::HelpOpener([](const std::string&) { return false; }));
     PressHelp([this] { m.ShowSetupSheet(); });
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "No program to show the help page \"" + std::string(VELMORA_PLUGIN_DIR) +
-                               "/help/Eng/CANBusModule/index.htm\" is available.");
+    plat::SetMessageBoxHandler(previous);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, plat::kMessageBoxCaption);
+    EXPECT_EQ(boxes[0].text,
+              plat::kHelpViewerMissingText + std::string(VELMORA_PLUGIN_DIR) + "/help/Eng/CANBusModule/index.htm");
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ struct SimCaptureInfo {
 
 // Unit time that one busy poll stands for, before the fast-forward factor.
 constexpr uint64_t kSimPollPeriodNs = 1000000;
-// Samples after the arming within which the trigger must come; later it never comes.
+// Samples, once the part of the record before the trigger is full, within which the trigger
+// must come; later it never comes.
 constexpr int64_t kSimTriggerSearchSamples = int64_t(1) << 21;
 // Real time a busy answer takes unless set otherwise.
 constexpr uint32_t kSimDefaultPollSleepUs = 1000;

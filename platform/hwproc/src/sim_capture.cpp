@@ -135,20 +135,38 @@ bool Capture::Matches(uint32_t p, uint32_t v) const
            (~v & mask[HWPROC_TRIG_LOW]) == mask[HWPROC_TRIG_LOW];
 }
 
+int64_t Capture::PreTriggerFilled() const
+{
+    const int64_t pre = std::max<int64_t>(triggerIndex_, 0);
+    if (pre == 0)
+        return 0;
+    // The sample the memory takes as its entry number `pre` (the form decides how many samples
+    // the entries before it cover); -1 when the memory never gets that far.
+    std::vector<Entry> first;
+    if (Forward(0, pre, 1, first) < 0 || first.empty())
+        return -1;
+    return first.front().sample;
+}
+
 void Capture::FindTrigger()
 {
+    // As a logic analyzer does, the unit fills the part of its memory before the trigger first
+    // and only then accepts a trigger.
+    const int64_t filled = PreTriggerFilled();
+    if (filled < 0)
+        return;
     const bool anyCondition =
         std::any_of(cfg_.trigger.begin(), cfg_.trigger.end(), [](uint16_t s) { return s != HWPROC_TRIG_NONE; });
     if (!anyCondition) {
-        // Without a condition the unit triggers as soon as the part before the trigger is full.
-        const int64_t idx = std::max<int64_t>(triggerIndex_, 0);
-        triggerSample_ = form_ == Form::Halves ? 2 * idx : idx;
+        // Without a condition the unit triggers as soon as that part is full.
+        triggerSample_ = filled;
         return;
     }
     const int wanted = std::max<int>(cfg_.triggerCount, 1);
     int seen = 0;
-    uint32_t prev = Levels(0);
-    for (int64_t n = 1; n <= kSimTriggerSearchSamples; ++n) {
+    const int64_t from = std::max<int64_t>(filled, 1);
+    uint32_t prev = Levels(from - 1);
+    for (int64_t n = from; n < from + kSimTriggerSearchSamples; ++n) {
         const uint32_t cur = Levels(n);
         if (Matches(prev, cur) && ++seen >= wanted) {
             triggerSample_ = n;

@@ -88,6 +88,8 @@ private:
     uint32_t Levels(int64_t n) const;
     bool Kept(uint32_t levels) const;
     bool Matches(uint32_t prev, uint32_t cur) const;
+    // Sample from which a trigger is taken: the part of the record before it is full then.
+    int64_t PreTriggerFilled() const;
     void FindTrigger();
     // Entries before sample `end` (nearest first), at most `max`; stops at the arming.
     void Backward(int64_t end, size_t max, std::vector<Entry> &out) const;

@@ -189,10 +189,11 @@ TEST_F(SimCaptureTest, StopAddressGivesTheUnknownPrefixTheHostComputes)
         bool expectUnknown;
     };
     const Case cases[] = {
-        {"early trigger, late position", 0, HWPROC_TRIG_RISING, 1, 1500, true},
+        // An edge that comes at once still waits for the part before the trigger.
+        {"early edge, late position", 0, HWPROC_TRIG_RISING, 1, 1500, false},
         {"no condition waits for the part before the trigger", 0, HWPROC_TRIG_NONE, 1, 1500, false},
         {"late trigger", 19, HWPROC_TRIG_RISING, 1, 10, false},
-        {"delay mode, trigger near the end", 0, HWPROC_TRIG_RISING, 0, 100, true},
+        {"delay mode, trigger near the end", 0, HWPROC_TRIG_RISING, 0, 100, false},
     };
     for (const Case &c : cases) {
         for (int ch = 0; ch < HWPROC_CHANNELS; ++ch)
@@ -208,6 +209,61 @@ TEST_F(SimCaptureTest, StopAddressGivesTheUnknownPrefixTheHostComputes)
         EXPECT_EQ(info.unknownEntries > 0, c.expectUnknown) << c.name;
         EXPECT_EQ(rec.TriggerNowAddress, Ram() - info.unknownEntries) << c.name;
         ExpectMemoryIsPlan(*this, info, 0, &SimTest::Word);
+    }
+}
+
+// As a logic analyzer does, the unit fills its memory before the trigger position first and only
+// then takes the trigger: the finished record holds data from its first entry on, in every form
+// the memory is stored in, and the trigger is the first one after that part was full.
+TEST_F(SimCaptureTest, ThePartBeforeTheTriggerIsFilledFirst)
+{
+    struct Case {
+        const char *name;
+        uint16_t compressionType;  // 0 none
+        bool filter;
+        int32_t mode, position;
+        int64_t index;  // record entry of the trigger
+    };
+    const Case cases[] = {
+        {"plain, half way", 0, false, 1, 1023, 1023},
+        {"plain, delay mode", 0, false, 0, 100, 2048 - 100 - 1},
+        {"compression type 1", 1, false, 1, 1500, 1500},
+        {"compression type 2", 2, false, 1, 700, 700},
+        {"signal filter with gap records", 0, true, 1, 1200, 1200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimReset();
+        SimSetPollSleepUs(0);
+        SimSetFastForward(1000);
+        // The UART's start bits come within the first entries of every form.
+        for (int ch = 0; ch < HWPROC_CHANNELS; ++ch)
+            rec.ChannelTriggerState[ch] = 0;
+        rec.ChannelTriggerState[SimSignalPlan::kUartChannel] = HWPROC_TRIG_FALLING;
+        SetRate(100, 1);
+        rec.Compression = c.compressionType != 0;
+        rec.CompressionType = c.compressionType != 0 ? c.compressionType : 1;
+        rec.SignalFilter = c.filter;
+        rec.FilterInsert = c.filter;
+        rec.ChannelFilterState[SimSignalPlan::kSpiCsChannel] = uint16_t(c.filter ? HWPROC_FILTER_LOW : 0);
+        rec.TriggerPositionMode = c.mode;
+        rec.TriggerPosition = c.position;
+        ASSERT_GE(Capture(), 0);
+        const SimCaptureInfo info = SimGetCaptureInfo(0);
+        ASSERT_TRUE(info.complete);
+        ASSERT_TRUE(info.triggered);
+        EXPECT_EQ(info.triggerIndex, c.index);
+        EXPECT_EQ(info.unknownEntries, 0u);
+        EXPECT_EQ(rec.TriggerStopAddress, info.entries - 1);
+        EXPECT_EQ(int64_t(rec.TriggerAddress & ~HWPROC_TRIGGER_ADDRESS_ODD), c.index);
+        if (c.compressionType == 1 || c.filter)
+            continue;  // their entries cover samples by the signal
+        // The first start bit once the part before the trigger is full is the trigger.
+        const int ch = SimSignalPlan::kUartChannel;
+        const int64_t filled = info.firstSample + c.index * (c.compressionType == 2 ? 2 : 1);
+        ASSERT_GE(info.triggerSample, filled);
+        for (int64_t n = std::max<int64_t>(filled, 1); n < info.triggerSample; ++n)
+            ASSERT_FALSE(Bit(Expected(info, n - 1), ch) == 1 && Bit(Expected(info, n), ch) == 0) << "an earlier edge at " << n;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -189,6 +190,10 @@ namespace {
 std::mutex g_defaultMutex;
 std::shared_ptr<UiCallReceiver> g_default;  // bound to g_boundApp
 QCoreApplication* g_boundApp = nullptr;
+// What the connection to the application's end lives with: a copy of this library inside a
+// plug-in that is unloaded before the application goes takes its connection along, so the
+// application's end never calls into the unloaded code.
+std::unique_ptr<QObject> g_appWatch;
 
 // The receiver of the current application, made on first use; null without an application.
 std::shared_ptr<UiCallReceiver> DefaultReceiver()
@@ -201,7 +206,11 @@ std::shared_ptr<UiCallReceiver> DefaultReceiver()
         g_default = std::make_shared<UiCallReceiver>();
         g_boundApp = app;
         // The application going away cancels every call still waiting for it.
-        QObject::connect(app, &QObject::destroyed, [] {
+        if (!g_appWatch) {
+            g_appWatch = std::make_unique<QObject>();
+            g_appWatch->moveToThread(app->thread());
+        }
+        QObject::connect(app, &QObject::destroyed, g_appWatch.get(), [] {
             std::shared_ptr<UiCallReceiver> old;
             {
                 std::lock_guard<std::mutex> guard(g_defaultMutex);
@@ -210,7 +219,7 @@ std::shared_ptr<UiCallReceiver> DefaultReceiver()
             }
             if (old)
                 old->Cancel();
-        });
+        }, Qt::DirectConnection);
     }
     return g_default;
 }

@@ -43,8 +43,10 @@ public:
     virtual void NavigatorSetWaveView(CWaveView* view) = 0;
     // Redraw request to the navigator.
     virtual void NavigatorRedraw() = 0;
-    // A file the window opened goes to the recent-file list.
-    virtual void AddRecentFile(const std::string& path) = 0;
+    // A capture file the window opened into its document (Prior/Next File): the document takes
+    // the file's name in its windows and the recent-file list, and its samples are decoded as
+    // File > Open decodes an opened file, so it ends idle.
+    virtual void OnCaptureFileOpened(CVelmoraDoc* doc) = 0;
     // The current keyboard shortcut of a main-frame command as menu text ("Ctrl+F"); empty for none.
     virtual std::string GetShortcutText(unsigned command) const = 0;
 };

@@ -12,7 +12,7 @@
 namespace velmora {
 
 void DrawReadoutBox(plat::CPainter& dc, const plat::PRect& r, const std::string& text, ReadoutEdge edge,
-                    plat::COLORREF back, plat::COLORREF textColor)
+                    plat::COLORREF back, plat::COLORREF textColor, bool dropButton)
 {
     dc.FillRect(r, back);
     if (edge != ReadoutEdge::None) {
@@ -28,6 +28,8 @@ void DrawReadoutBox(plat::CPainter& dc, const plat::PRect& r, const std::string&
     dc.SetBkColor(back);
     dc.SetTextColor(textColor);
     dc.TextOut(r.left + 3, r.top + 1, text);
+    if (!dropButton)
+        return;
     const int x = r.right - 10;
     dc.SetPen(plat::PenStyle::Solid, 1, 0xA0A0A0);
     dc.MoveTo(x - 2, r.top + 1);

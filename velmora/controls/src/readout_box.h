@@ -16,9 +16,10 @@ class CVelmoraDoc;
 
 enum class ReadoutEdge { None, Raised, Sunken };
 
-// Fills r with back, draws the edge, the text at (left + 3, top + 1) and the mark at the right.
+// Fills r with back, draws the edge, the text at (left + 3, top + 1) and, with dropButton, the
+// box's drop button at the right.
 void DrawReadoutBox(plat::CPainter& dc, const plat::PRect& r, const std::string& text, ReadoutEdge edge,
-                    plat::COLORREF back, plat::COLORREF textColor);
+                    plat::COLORREF back, plat::COLORREF textColor, bool dropButton = true);
 
 // The five boxes: 1 and 2 show one bar each, 3 to 5 a pair; where they lie, which one the
 // mouse is over, and the choosers a click opens.

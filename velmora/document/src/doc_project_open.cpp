@@ -259,6 +259,13 @@ bool CVelmoraDoc::OnFileSaveAs(const SaveDialogRunner& runDialog)
     SetHeaderClock();
     CSaveProjectDlgData dlg;
     dlg.initialPath = m_strPathName;
+    // A capture that Auto Save wrote is one of its numbered series: Save As makes a project of
+    // it, proposed by its name as a project file in the folder the project dialogs start in,
+    // never as the series' file in the auto-save folder.
+    if (EndsWith(m_strPathName, kAutoSaveExtension, true)) {
+        const std::string name = std::filesystem::path(m_strPathName).filename().string();
+        dlg.initialPath = name.substr(0, name.size() - std::strlen(kAutoSaveExtension)) + kProjectExtension;
+    }
     if (m_strPathName.empty()) {
         FillDefaultDialogTexts(dlg);
     } else {

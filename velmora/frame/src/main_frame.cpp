@@ -621,9 +621,7 @@ CFrameDocument* CMainFrame::OpenDocumentFile(const std::string& path)
     if (!AddDocumentWindow(std::move(doc)))
         return nullptr;
     AddRecentFile(raw->GetDoc().GetPathName());
-    // A loaded capture is decoded by a replay run once its window exists.
-    if (raw->TakePendingReplay())
-        raw->StartSingleRun();
+    StartLoadedCapture(*raw);
     return raw;
 }
 
@@ -781,6 +779,7 @@ void CMainFrame::OnProgressMessage(int code)
     if (out.takeAutoSavePath) {
         const std::string path = doc->GetDoc().GetAutoSave().lastPath;
         doc->GetDoc().SetPathName(path);
+        RetitleDocument(*doc);
         AddRecentFile(path);
     }
     if (out.refreshSamplingBoxes) {

@@ -372,6 +372,7 @@ public:
     void RefreshZoomBox(CVelmoraDoc* doc) override;
     bool IsRunPending() const override { return m_pendingSingleRun; }
     void StartPendingRun() override;
+    void OnCaptureFileOpened(CVelmoraDoc* doc) override;
     // The key the keyboard map gives a command ("Ctrl+F"), empty for none.
     std::string GetShortcutText(unsigned command) const override;
 
@@ -578,6 +579,11 @@ private:
     void RegisterFileCommands();
     // Save or Save As through the dialog runner, then the new path's title and recent entry.
     bool SaveActiveDocument(bool saveAs);
+    // The document's title, and its windows', become the file name of its path.
+    void RetitleDocument(CFrameDocument& doc);
+    // An opened capture file is decoded by a replay run once its window exists; without samples
+    // to decode it is idle at once (a file auto-saved during a run keeps that run's flag).
+    void StartLoadedCapture(CFrameDocument& doc);
     void AddRecentFile(const std::string& path) override;
     void RebuildRecentMenu();
     bool IsAnyDocumentRunning() const;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "file_dialogs.h"
+#include "list_split_frame.h"
 #include "main_frame.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
@@ -83,12 +84,41 @@ bool CMainFrame::SaveActiveDocument(bool saveAs)
     CVelmoraDoc& d = doc->GetDoc();
     if (!(saveAs ? d.OnFileSaveAs(run) : d.OnFileSave(run)))
         return false;
-    const std::string& path = d.GetPathName();
-    doc->SetTitle(FileNameOf(path));
-    if (CWaveSplitFrame* window = FindDocumentWindow(doc))
-        window->setWindowTitle(QString::fromStdString(doc->GetTitle()));
-    AddRecentFile(path);
+    RetitleDocument(*doc);
+    AddRecentFile(d.GetPathName());
     return true;
+}
+
+void CMainFrame::RetitleDocument(CFrameDocument& doc)
+{
+    doc.SetTitle(FileNameOf(doc.GetDoc().GetPathName()));
+    const QString title = QString::fromStdString(doc.GetTitle());
+    if (CWaveSplitFrame* window = FindDocumentWindow(&doc))
+        window->setWindowTitle(title);
+    if (auto* list = static_cast<CListSplitFrame*>(doc.GetDoc().GetListFrame()))
+        list->setWindowTitle(title);
+}
+
+void CMainFrame::StartLoadedCapture(CFrameDocument& doc)
+{
+    doc.SetProcessingLoadedData(true);
+    if (doc.TakePendingReplay())
+        doc.StartSingleRun();
+    else
+        doc.GetDoc().m_bRunning = false;
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnCaptureFileOpened(CVelmoraDoc* doc)
+{
+    for (const auto& d : m_docs) {
+        if (&d->GetDoc() != doc)
+            continue;
+        RetitleDocument(*d);
+        AddRecentFile(doc->GetPathName());
+        StartLoadedCapture(*d);
+        return;
+    }
 }
 
 bool CMainFrame::OpenRecentFile(int i)

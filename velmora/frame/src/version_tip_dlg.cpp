@@ -6,8 +6,10 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/help_viewer.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 
@@ -45,6 +47,15 @@ CVersionTipDlg::CVersionTipDlg(const std::string& page, plat::CProfile& profile,
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         m_browser->setHtml(QString::fromUtf8(file.readAll()));
+    // A link to another page of the help set opens it as every help command does (the desktop's
+    // browser, or the program's message when nothing can show it); links off the machine are
+    // not followed.
+    const QUrl base = QUrl::fromLocalFile(path);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, [base](const QUrl& link) {
+        const QUrl target = base.resolved(link);
+        if (target.isLocalFile())
+            plat::OpenHelpFile(QFileInfo(target.toLocalFile()).absoluteFilePath().toStdString());
+    });
 
     m_check = new QCheckBox(QString::fromStdString(plat::TranslateText("Show tips at Startup")), this);
     m_check->setObjectName("ShowTipsAtStartup");

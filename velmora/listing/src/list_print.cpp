@@ -110,6 +110,12 @@ void CListTopPane::OnPrint(QPainter& painter, CListPrintInfo& info)
     const PrintPageDevice& device = info.device;
     const ListPrintLayout l = MakeListPrintLayout(device.landscape, device.dpiX == 600);
     auto origin = [&](plat::PPoint p) { SetPageViewport(painter, device, l.unitsX, l.unitsY, p.x, p.y); };
+    // Nothing is painted outside the sheet: the blanking rectangles and the screen-wide rows
+    // reach beyond it, which a preview would show around the page.
+    painter.save();
+    painter.resetTransform();
+    if (device.width > 0 && device.height > 0)
+        painter.setClipRect(QRect(0, 0, device.width, device.height));
     m_bPrinting = true;
     RecalcLayout();
     const std::string title = PrintTitle(this, m_doc ? m_doc->GetPathName() : std::string());
@@ -201,6 +207,7 @@ void CListTopPane::OnPrint(QPainter& painter, CListPrintInfo& info)
         const int hh = device.dpiY > 0 ? device.height * l.unitsY / device.dpiY : 0;
         DrawRectangle(dc, {0, 0, w, hh}, nullptr);
     }
+    painter.restore();
     if (m_doc)
         m_doc->SetPrinting(false);
     m_bPrinting = false;

@@ -246,8 +246,9 @@ void CListTopPane::DrawBarBoxes(plat::CPainter& dc)
 {
     for (int box = 1; box <= kBoxCount; ++box) {
         const std::string text = BoxText(box);
+        // The box's drop button is the screen's: a printed page shows the read-out alone.
         DrawReadoutBox(dc, m_boxes.BoxRect(box, m_columns), text, m_boxes.EdgeOf(box, IsRunning()), m_boxColor,
-                       m_textColor);
+                       m_textColor, !(m_bPrinting || (m_doc && m_doc->IsPrinting())));
         m_boxes.SetText(box, text);
     }
 }

@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,48 @@ TEST_F(ListPrint, APrintIntoALinkReplacesTheLink)
     EXPECT_EQ(pdf.read(4), QByteArray("%PDF"));
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
         EXPECT_FALSE(name.startsWith(".linked.pdf")) << name.toStdString();  // no new file left beside it
+}
+
+// A page painted on a surface larger than its sheet (as the preview's is): nothing lands
+// outside the sheet, in either orientation and at either resolution class, though the blanking
+// rectangles and the screen-wide rows reach beyond it.
+TEST_F(ListPrint, NothingIsPaintedOutsideTheSheet)
+{
+    Open();
+    struct Case {
+        bool landscape;
+        int dpi;
+    };
+    for (const Case c : {Case{false, 600}, Case{true, 600}, Case{false, 300}}) {
+        SCOPED_TRACE(std::to_string(c.dpi) + (c.landscape ? " landscape" : " portrait"));
+        // An A4 sheet's printable part (at 5 mm margins) on a surface twice its size.
+        const int w = c.dpi * (c.landscape ? 287 : 200) / 254, h = c.dpi * (c.landscape ? 200 : 287) / 254;
+        QImage surface(2 * w, 2 * h, QImage::Format_RGB32);
+        surface.setDotsPerMeterX(static_cast<int>(c.dpi / 0.0254 + 0.5));
+        surface.setDotsPerMeterY(static_cast<int>(c.dpi / 0.0254 + 0.5));
+        const QRgb outside = qRgb(128, 128, 128);
+        surface.fill(outside);
+        {
+            QPainter painter(&surface);
+            CListPrintInfo info;
+            frame->TopPane()->OnPrepareDC(painter, info);
+            info.device.width = w;
+            info.device.height = h;
+            info.device.landscape = c.landscape;
+            frame->TopPane()->OnPrint(painter, info);
+        }
+        int painted = 0, stray = 0;
+        for (int y = 0; y < surface.height(); y += 2)
+            for (int x = 0; x < surface.width(); x += 2) {
+                const bool on = surface.pixel(x, y) != outside;
+                if (x < w && y < h)
+                    painted += on;
+                else
+                    stray += on;
+            }
+        EXPECT_GT(painted, 0);
+        EXPECT_EQ(stray, 0);
+    }
 }
 
 TEST_F(ListPrint, PreviewShowsOnePageAndRestoresTheToolbars)

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -43,6 +44,8 @@
 #include "hwproc_sim.h"
 #include "main_frame.h"
 #include "modal_answer.h"
+#include "platform/help_viewer.h"
+#include "platform/message_box.h"
 #include "platform/ui_call.h"
 #include "title_tip_combo.h"
 #include "wave_view.h"
@@ -325,6 +328,50 @@ TEST_F(DecodingRoad, TheDecodersDefaultsReadTheSimulatedUnitAtTheDefaultSampling
 }
 
 
+// Help on the UART sheet where nothing can show the page (no browser on this desktop): the
+// program's own message with its caption, naming the sheet's page.
+TEST_F(DecodingRoad, TheUartSheetsHelpSpeaksAsTheProgram)
+{
+    std::vector<std::pair<std::string, std::string>> shown;
+    auto remember = [&](const std::string& caption, const std::string& text) { shown.emplace_back(caption, text); };
+    const plat::HelpBrowser previousBrowser =
+        plat::SetHelpBrowser(plat::HelpBrowser([](const std::string&) { return false; }));
+    const RoadBus uart{"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart},
+                       [&](QDialog& s, const std::vector<std::string>&) {
+                           // The box comes from the program's message road or as a window.
+                           auto box = velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& b) {
+                               remember(b.windowTitle().toStdString(), b.text().toStdString());
+                               b.accept();
+                           });
+                           QPushButton* help = ButtonWithText(s, "Help");
+                           ASSERT_NE(help, nullptr);
+                           const size_t before = Boxes().size();
+                           help->click();
+                           plat::WaitPumping([&] { return box.Answered() || Boxes().size() > before; }, 5000);
+                           if (Boxes().size() > before)
+                               remember(plat::kMessageBoxCaption, Boxes().back());
+                           auto* baud = SheetControl<QComboBox>(s, 1009);
+                           ASSERT_NE(baud, nullptr);
+                           baud->setEditText(QString::number(SimSignalPlan::kUartBaud));
+                       }};
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith({uart}));
+    plat::SetHelpBrowser(previousBrowser);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, plat::kMessageBoxCaption);
+    // The program's wording: nothing to show the page, or (beside a test program, which has no
+    // help folder of its own) no such page.
+    const std::string& text = shown[0].second;
+    const bool noViewer = text.rfind(plat::kHelpViewerMissingText, 0) == 0;
+    const bool noPage = text.rfind(plat::kHelpPageMissingText, 0) == 0;
+    ASSERT_TRUE(noViewer || noPage) << shown[0].first << ": " << text;
+    const std::string page = text.substr(std::strlen(noViewer ? plat::kHelpViewerMissingText : plat::kHelpPageMissingText));
+    // The program's help file, at the sheet's topic for the language in use.
+    EXPECT_NE(page.find("/Velmora/"), std::string::npos) << page;
+    EXPECT_TRUE(page.ends_with("/UART Analysis/UART Analysis.htm") || page.ends_with("/Seting/SpecBus.htm")) << page;
+    if (noViewer)
+        EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+}
+
 // A decoded byte found as the trace shows it: Ctrl+F on the UART bus, its Data item, the Min
 // Value box taken whole (double click, Ctrl+A) and "4D" typed with Shift, or "0X4D" as the
 // trace writes it; Next puts bar A on the byte's packet.
@@ -454,8 +501,11 @@ std::vector<PrintedPage> PrintedWords(const QString& file)
     return pages;
 }
 
-// File > Print of a decoded UART capture to a PDF file at 600 and 1200 dots per inch: each page
-// reads out its own place, and no text of a page runs into another or off the sheet.
+// File > Print of a decoded UART capture to a PDF file at 600 and 1200 dots per inch, on a sheet
+// without margins and on one with the printer's own (which leaves less room than the page
+// needs): each page reads out its own place, every row name prints whole (its first six
+// characters and the decoder's label), and no text of a page runs into or touches another or
+// leaves the sheet.
 TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -468,12 +518,25 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
                        }};
     ASSERT_NO_FATAL_FAILURE(NewDocumentWith({uart}));
     ASSERT_TRUE(RunSingle());
+    // The names a row prints: "--", its first six characters, the decoder's label on a bus.
+    std::vector<std::string> names;
+    const CVelmoraDoc& d = ActiveDocument()->GetDoc();
+    for (int i = 0; i < d.GetViewItemCount(); ++i) {
+        const CViewItem* row = d.GetViewItem(i);
+        std::string name = "--" + std::string(row->GetName()).substr(0, 6);
+        if (const CBusDataItem* bus = row->IsBus() ? BusOfRow(i) : nullptr; bus && bus->IsProtocolBus())
+            name += "(UART)";
+        names.push_back(name);
+    }
     struct Paper {
         int dpi;
         bool landscape;
+        bool margins;  // the printer's own margins, else none
     };
-    for (const Paper paper : {Paper{600, true}, Paper{1200, false}}) {
-        SCOPED_TRACE(std::to_string(paper.dpi) + (paper.landscape ? " landscape" : " portrait"));
+    for (const Paper paper : {Paper{600, true, false}, Paper{1200, false, false}, Paper{600, false, true},
+                              Paper{600, true, true}}) {
+        SCOPED_TRACE(std::to_string(paper.dpi) + (paper.landscape ? " landscape" : " portrait") +
+                     (paper.margins ? ", margins" : ""));
         const QString file = QString::fromStdString(Folder()) + QString("/print%1.pdf").arg(paper.dpi);
         SetPrintDialogHook([&](QPrintDialog& dlg) {
             QPrinter* p = dlg.printer();
@@ -482,7 +545,8 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
             p->setResolution(paper.dpi);
             p->setPageSize(QPageSize(QPageSize::A4));
             p->setPageOrientation(paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-            p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+            if (!paper.margins)
+                p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
             return true;
         });
         ActivateFrame();
@@ -495,18 +559,26 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
         for (size_t n = 0; n < 3; ++n) {
             SCOPED_TRACE("page " + std::to_string(n + 1));
             const PrintedPage& page = pages[n];
+            size_t rowNames = 0;
             for (size_t i = 0; i < page.words.size(); ++i) {
                 const PrintedWord& a = page.words[i];
                 if (i > 0 && page.words[i - 1].text == "Display" && a.text.rfind("Pos:", 0) == 0)
                     positions.push_back(a.text);
+                if (a.text.rfind("--", 0) == 0) {
+                    ++rowNames;
+                    EXPECT_NE(std::find(names.begin(), names.end(), a.text), names.end()) << "a cut name: " << a.text;
+                }
                 EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= page.width && a.y1 <= page.height) << a.text;
                 for (size_t j = i + 1; j < page.words.size(); ++j) {
                     const PrintedWord& b = page.words[j];
-                    constexpr double e = 0.25;
-                    EXPECT_FALSE(a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e)
+                    // Texts on one line keep a point apart (a blank's width); none overlap.
+                    constexpr double e = 0.25, apart = 1.0;
+                    const bool oneLine = a.y0 < b.y1 - e && b.y0 < a.y1 - e;
+                    EXPECT_FALSE(oneLine && a.x0 < b.x1 + apart && b.x0 < a.x1 + apart)
                         << "\"" << a.text << "\" and \"" << b.text << "\"";
                 }
             }
+            EXPECT_EQ(rowNames, names.size());
         }
         ASSERT_EQ(positions.size(), 3u);
         EXPECT_NE(positions[0], positions[1]);

@@ -5,6 +5,8 @@
 #include "program_road.h"
 
 #include <QAction>
+#include <QDir>
+#include <QLineEdit>
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <string>
 
+#include "auto_save_setting.h"
 #include "channel_grid.h"
 #include "file_dialogs.h"
 #include "frame_document.h"
@@ -25,6 +28,7 @@
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "platform/ansi.h"
+#include "platform/dialog_folders.h"
 #include "platform/profile.h"
 #include "platform/ui_call.h"
 #include "recent_files.h"
@@ -34,6 +38,8 @@
 #include "velmora_doc.h"
 #include "view_hints.h"
 #include "view_item.h"
+#include "wave_split_frame.h"
+#include "wave_view.h"
 
 namespace velmora_road {
 namespace {
@@ -207,6 +213,122 @@ TEST_F(NamesAndRecent, SavedFilesEnterRecentFileAndTheNextStartOffersThem)
     ASSERT_TRUE(plat::WaitPumping([&] { return ActiveDocument() && ActiveDocument()->GetDoc().GetPathName() == atClose; },
                                   10000))
         << "Recent File opened nothing";
+}
+
+// Auto Save on, into a folder of the case's own.
+class AutoSavedCaptures : public NamesAndRecent {
+protected:
+    void SetUp() override
+    {
+        NamesAndRecent::SetUp();
+        // "Save the changes?" of a capture that gives way to another file: No.
+        m_answerBox = [](const plat::MessageBoxRequest& r) {
+            return (r.flags & plat::MB_TYPEMASK) == plat::MB_OK ? plat::IDOK : plat::IDNO;
+        };
+    }
+    CAutoSaveSetting& EnableAutoSave()
+    {
+        CAutoSaveSetting& a = ActiveDocument()->GetDoc().GetAutoSave();
+        a.enabled = true;
+        a.folder = Folder() + "/LA Data";
+        EXPECT_TRUE(CAutoSaveSetting::CreateFolderPath(a.folder));
+        return a;
+    }
+    std::string WindowTitle() const { return WaveWindow(ActiveDocument())->windowTitle().toStdString(); }
+};
+
+// The window takes the name of the file Auto Save wrote, after a single run and at the end of a
+// repetitive run that opens its first file again.
+TEST_F(AutoSavedCaptures, TheWindowIsTitledByTheFileAutoSaveWrote)
+{
+    CAutoSaveSetting& a = EnableAutoSave();
+    ASSERT_TRUE(RunSingle());
+    const std::string first = a.folder + "/LA(1).qvc";
+    ASSERT_EQ(ActiveDocument()->GetDoc().GetPathName(), first);
+    EXPECT_EQ(WindowTitle(), "LA(1).qvc");
+    EXPECT_EQ(ActiveDocument()->GetTitle(), "LA(1).qvc");
+
+    // Two passes that write LA(2) and LA(3); the run's end opens LA(2), its first file, again.
+    a.renewalMode = kRenewOpenFirst;
+    CParamClass& p = ActiveDocument()->GetDoc().GetParam();
+    p.m_bRepetitiveStop = 1;
+    p.m_nStopByCount = 1;
+    p.m_nStopCount = 2;
+    CFrameDocument& doc = *ActiveDocument();
+    ASSERT_TRUE(AskedRunEnds(doc, [this] {
+        Key(Qt::Key_F6);
+        return true;
+    }));
+    ASSERT_TRUE(std::filesystem::exists(a.folder + "/LA(3).qvc"));
+    ASSERT_TRUE(WaitIdle(doc));
+    ASSERT_EQ(doc.GetDoc().GetPathName(), a.folder + "/LA(2).qvc");
+    EXPECT_EQ(WindowTitle(), "LA(2).qvc");
+    EXPECT_EQ(doc.GetTitle(), "LA(2).qvc");
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+// Prior File (Ctrl+PageUp) opens the capture Auto Save wrote during the run before, as File >
+// Open opens it: decoded, idle (F5 offered again) and titled by its name.
+TEST_F(AutoSavedCaptures, PriorFileOpensACaptureSavedDuringARunDecodedAndIdle)
+{
+    CAutoSaveSetting& a = EnableAutoSave();
+    ASSERT_TRUE(RunSingle());
+    ASSERT_TRUE(RunSingle());
+    CFrameDocument& doc = *ActiveDocument();
+    ASSERT_EQ(doc.GetDoc().GetPathName(), a.folder + "/LA(2).qvc");
+
+    CWaveSplitFrame* w = WaveWindow(&doc);
+    ASSERT_NE(w, nullptr);
+    w->WaveView()->setFocus();
+    Key(Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(doc.GetDoc().GetPathName(), a.folder + "/LA(1).qvc");
+    ASSERT_TRUE(WaitIdle(doc));
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_TRUE(doc.GetDoc().HasWaveData());
+    EXPECT_FALSE(doc.GetDoc().GetChannelAry(1).empty()) << "the counter's edges are decoded";
+    EXPECT_EQ(WindowTitle(), "LA(1).qvc");
+    EXPECT_EQ(doc.GetTitle(), "LA(1).qvc");
+    ActivateFrame();
+    Frame().UpdateCommandStates();
+    ASSERT_NE(ActionOf(ID_SINGLE_RUN), nullptr);
+    EXPECT_TRUE(ActionOf(ID_SINGLE_RUN)->isEnabled());
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
+// Save As of a capture Auto Save wrote proposes it as a project of its own, in the folder the
+// project dialogs start in; the name a person types takes the proposed one's place.
+TEST_F(AutoSavedCaptures, SaveAsProposesAProjectNotTheAutoSavedFile)
+{
+    CAutoSaveSetting& a = EnableAutoSave();
+    ASSERT_TRUE(RunSingle());
+    ASSERT_EQ(ActiveDocument()->GetDoc().GetPathName(), a.folder + "/LA(1).qvc");
+    // The project dialogs were last used in a folder of the case's own.
+    const std::string projectFolder = Folder() + "/Projects";
+    ASSERT_TRUE(std::filesystem::create_directories(projectFolder));
+    plat::RememberDialogFolder(kProjectFolderKind, projectFolder, true);
+    const QString projects = QString::fromStdString(plat::DialogStartFolder(kProjectFolderKind));
+    ASSERT_EQ(projects.toStdString(), projectFolder);
+    ASSERT_NE(QDir(projects).absolutePath(), QDir(QString::fromStdString(a.folder)).absolutePath());
+    QString folder, proposed;
+    auto seen = velmora_test::AnswerModalOf<CSaveProjectDialog>([&](CSaveProjectDialog& dlg) {
+        folder = dlg.directory().absolutePath();
+        auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        proposed = name->text();
+        // Typed into the name box as the dialog opened, then Enter.
+        ASSERT_TRUE(plat::WaitPumping([&] { return QApplication::focusWidget() == name; }, 5000));
+        QTest::keyClicks(name, QStringLiteral("proj2"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_TRUE(Trigger(kSaveAs));
+    ASSERT_TRUE(plat::WaitPumping([&] { return seen.Answered() && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(folder, QDir(projects).absolutePath());
+    EXPECT_EQ(proposed.toStdString(), "LA(1).qvs");
+    const std::string saved = QDir(projects).filePath(QStringLiteral("proj2.qvs")).toStdString();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(ActiveDocument()->GetDoc().GetPathName(), saved);
+    EXPECT_EQ(WindowTitle(), "proj2.qvs");
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
 }  // namespace

@@ -172,6 +172,22 @@ TEST_F(RunRulesRoad, OnlyScopeChannelsShownStillRun)
     EXPECT_TRUE(RunRecorded(record));
 }
 
+// A falling edge on B0 (the simulated unit's UART line, whose start bits come within the first
+// milliseconds) with the trigger half way: the capture holds samples before T, the whole half
+// before it, and the document knows every sample of the record.
+TEST_F(RunRulesRoad, ATriggeredCaptureHoldsItsPreTriggerHalf)
+{
+    constexpr int kB0 = 8;
+    ASSERT_TRUE(Doc().SetChannelTriggerCondition(kB0, CViewItem::TrigFalling));
+    hwproc::SimCaptureInfo record;
+    ASSERT_TRUE(RunRecorded(record));
+    ASSERT_TRUE(record.triggered);
+    EXPECT_NEAR(TriggerShare(record), 0.5, 0.01);
+    EXPECT_EQ(record.unknownEntries, 0u);
+    EXPECT_EQ(Doc().GetUnknowSize(), 0);
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
+}
+
 // Sampling Setup's OK refills the trigger toolbar: the page list offers no count above what the
 // new depth allows and a page count beyond it shows as 1, and the count box shows the
 // document's count.

@@ -2,14 +2,19 @@
 
 #include "platform/profile.h"
 #include "time_text.h"
+#include "top_pane.h"
 #include "velmora_doc.h"
 
 #include <cstdio>
+#include <limits>
 #include "platform/c_number.h"
 
 namespace velmora {
 
 namespace {
+// Least room between two printed ruler labels, in the page's units.
+constexpr int kPrintedLabelGap = 4;
+
 int ProfileInt(const char* section, const char* key, int def)
 {
     return plat::CProfile::Default()->GetInt(section, key, def);
@@ -113,6 +118,9 @@ void CTimeRuler::DrawTicks(plat::CPainter& dc, bool stopAtEdge)
     dc.SetBkColor(m_background);
     dc.SetTextColor(m_textColor);
     int x = m_left;
+    // On paper a label that would touch the one before it is left out (the printer's glyphs
+    // are measured): every printed label reads on its own.
+    int lastRight = std::numeric_limits<int>::min() / 2;
     for (int i = 0; i <= m_layout.count + 20; ++i) {
         if (stopAtEdge && x > m_width + 1)
             break;
@@ -128,7 +136,13 @@ void CTimeRuler::DrawTicks(plat::CPainter& dc, bool stopAtEdge)
             if (i != 0) {
                 const std::string label = LabelText(i, rulerMode, indexMode);
                 const int y = rulerMode == 0 ? t - 11 : t - 8;
-                dc.TextOut(x - 2 * static_cast<int>(label.size()), y, label);
+                const int left = x - 2 * static_cast<int>(label.size());
+                if (!stopAtEdge && !IsPrinting()) {
+                    dc.TextOut(left, y, label);
+                } else if (left >= lastRight + kPrintedLabelGap) {
+                    dc.TextOut(left, y, label);
+                    lastRight = left + PrintedTextWidth(dc, label);
+                }
             }
         }
         x += m_layout.spacing;

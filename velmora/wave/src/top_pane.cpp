@@ -318,7 +318,9 @@ void CCTopPaneView::DrawBox(plat::CPainter& dc, int box)
 {
     const std::string text = BoxText(box);
     m_boxes.SetText(box, text);
-    DrawReadoutBox(dc, m_boxes.BoxRect(box, m_columns), text, m_boxes.EdgeOf(box, false), m_boxBack, m_text);
+    // The box's drop button is the screen's: a printed page shows the read-out alone.
+    DrawReadoutBox(dc, m_boxes.BoxRect(box, m_columns), text, m_boxes.EdgeOf(box, false), m_boxBack, m_text,
+                   !m_bPrinting);
 }
 
 void CCTopPaneView::SetDrawColors()

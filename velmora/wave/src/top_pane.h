@@ -36,6 +36,7 @@ int PrintedTextWidth(plat::CPainter& dc, const std::string& text);
 struct PrintedPagePlaces {
     plat::PPoint readout, header, table, wave;
     int tableColumn = 40;
+    double scale = 1.0;  // the page drawn smaller as a whole (origins and units alike)
 };
 
 struct TopPaneReadout {
@@ -185,7 +186,6 @@ private:
     bool m_bPrinting = false;
     int m_nPrintPage = 1;
     bool m_bPrintCurrentView = false;  // the job prints what the screen shows
-    int m_nPrintNameRoom = 0;          // the page's room for a table name (0: the whole name)
     int m_nPrintLayoutWidth = 0;       // the read-outs' width on the page being composed
     PrintedPagePlaces m_lastPage;
     plat::UiCallReceiver m_uiCalls;  // the document's calls from the capture thread

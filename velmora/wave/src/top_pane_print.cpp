@@ -17,6 +17,7 @@
 #include "wave_view.h"
 
 #include <QDate>
+#include <QTransform>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -48,6 +49,8 @@ constexpr double kPrintSlack = 1.05;
 // and right of the waveform (room for its last ruler label), in logical units.
 constexpr int kTableGap = 10;
 constexpr int kWaveRightRoom = 18;
+// Below the waveform's rows: its frame's bottom line.
+constexpr int kPageBottomRoom = 8;
 
 int Slack(int width)
 {
@@ -217,7 +220,14 @@ void CCTopPaneView::OnPrepareDC(QPainter& painter, CWavePrintInfo& info)
 void CCTopPaneView::SetViewportOrg(QPainter& painter, const CWavePrintInfo& info, int x, int y)
 {
     const WavePrintLayout l = MakeWavePrintLayout(info.device.landscape, info.device.dpiX == 600);
-    SetPageViewport(painter, info.device, l.unitsX, l.unitsY, x, y);
+    if (info.pageScale == 1.0) {
+        SetPageViewport(painter, info.device, l.unitsX, l.unitsY, x, y);
+        return;
+    }
+    // The page made smaller as a whole: its units and its origins alike.
+    const double k = info.pageScale;
+    painter.setWorldTransform(QTransform(k * info.device.dpiX / l.unitsX, 0, 0, k * info.device.dpiY / l.unitsY,
+                                         k * x, k * y));
 }
 
 void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
@@ -277,23 +287,23 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
         dc.SetFont("swiss", 90);
         column = PrintTableColumn(dc, kTableColumn);
     }
-    // The waveform keeps on the sheet; the table moves left into the margin for it, and at
-    // last its names give up their ends.
-    const int tableWidth = pixelsX(column + kTableWidth + kTableGap);
-    const int lastWaveX = device.width - pixelsX(CPrintTimeRuler::kPrintWidth + kWaveRightRoom);
-    waveAt.x = std::max(waveAt.x, std::min(tableAt.x + tableWidth, lastWaveX));
-    if (tableAt.x + tableWidth > waveAt.x)
-        tableAt.x = std::max(headerAt.x, waveAt.x - tableWidth);
-    m_nPrintNameRoom = 0;
-    if (device.dpiX > 0) {
-        const int room = (waveAt.x - tableAt.x) * l.unitsX / device.dpiX - kTableWidth - kTableGap;
-        if (room < column) {
-            column = std::max(kTableColumn, room);
-            m_nPrintNameRoom = column - 6;
-        }
+    waveAt.x = std::max(waveAt.x, tableAt.x + pixelsX(column + kTableWidth + kTableGap));
+    // A sheet too small for the page (its printable width or height) gets the whole page
+    // smaller, in both directions alike: every name stays whole and nothing leaves the sheet.
+    info.pageScale = 1.0;
+    if (device.width > 0 && device.height > 0) {
+        const int waveHeight = wave ? std::max(wave->GetClientHeight(), CWaveView::kLabelStrip) +
+                                          wave->GetDsoAreaHeight() + kPageBottomRoom
+                                    : 0;
+        const int right = std::max({waveAt.x + pixelsX(CPrintTimeRuler::kPrintWidth + kWaveRightRoom),
+                                    readoutAt.x + pixelsX(l.readoutFrame.right + 1),
+                                    headerAt.x + pixelsX(l.ruleTo.x + 1)});
+        const int bottom = waveAt.y + pixelsY(waveHeight);
+        info.pageScale = std::min({1.0, static_cast<double>(device.width) / right,
+                                   static_cast<double>(device.height) / bottom});
     }
 
-    m_lastPage = {readoutAt, headerAt, tableAt, waveAt, column};
+    m_lastPage = {readoutAt, headerAt, tableAt, waveAt, column, info.pageScale};
 
     // 1. The read-out block in print colours.
     pageDc(readoutAt);
@@ -379,15 +389,15 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     {
         plat::CPainter dc(painter, 0, 0, fontDpi);
         dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
-        const int w = info.device.dpiX > 0 ? info.device.width * l.unitsX / info.device.dpiX : 0;
-        const int hh = info.device.dpiY > 0 ? info.device.height * l.unitsY / info.device.dpiY : 0;
+        const double k = info.pageScale;
+        const int w = info.device.dpiX > 0 ? static_cast<int>(info.device.width * l.unitsX / (k * info.device.dpiX)) : 0;
+        const int hh = info.device.dpiY > 0 ? static_cast<int>(info.device.height * l.unitsY / (k * info.device.dpiY)) : 0;
         DrawRectangle(dc, {0, 0, w, hh}, nullptr);
     }
 
     // 8. Screen colours again; a current-page print ends after this page.
     painter.setClipping(false);
     g_printPainter = nullptr;
-    m_nPrintNameRoom = 0;
     m_nPrintLayoutWidth = 0;
     m_doc->SetPrinting(false);
     if (!info.preview && info.printSelection)
@@ -640,8 +650,9 @@ std::string CCTopPaneView::PrintRowName(const CViewItem& row) const
     std::string text = "--" + plat::AnsiForDisplay(std::string(row.GetName()).substr(0, 6));
     if (row.IsBus()) {
         auto* bus = dynamic_cast<const CBusDataItem*>(m_doc->GetBusById(row.GetId()));
+        // The decoder's label: its short name in brackets, as the signal tree shows it.
         if (bus && bus->IsProtocolBus() && bus->HasModule())
-            text += "(" + bus->GetModuleName() + ")";
+            text += bus->GetModuleSuffix();
     }
     return text;
 }
@@ -699,11 +710,7 @@ int CCTopPaneView::DrawPrintTable(plat::CPainter& dc, int x)
         const int y = r / 2 + n * r + dso + 21;
         if (n == 0)
             y0 = y;
-        std::string text = PrintRowName(*row);
-        // A page too narrow for the whole name prints its start.
-        const int indent = row->GetBusId() == -1 ? 10 : 20;
-        while (m_nPrintNameRoom > 0 && text.size() > 3 && indent + Slack(PrintedTextWidth(dc, text)) > m_nPrintNameRoom)
-            text.pop_back();
+        const std::string text = PrintRowName(*row);
         const plat::PRect trigger{x, y, x + 40, y + kPictureSize};
         const plat::PRect filter{x + 40, y, x + 70, y + kPictureSize};
         if (row->GetBusId() == -1) {

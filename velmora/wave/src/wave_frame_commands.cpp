@@ -409,12 +409,14 @@ bool CWaveSplitFrame::OnOpenAdjacentCapture(int direction)
     if (!d->OnOpenDocument(path))
         return false;
     d->SetPathName(path);
-    if (m_host)
-        m_host->AddRecentFile(path);
     const size_t slash = path.find_last_of('/');
     setWindowTitle(QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)));
     SyncMainFrameBars();
     d->UpdateAllViews(nullptr, HintRowsChanged);
+    // The file was saved as any capture file is (an auto-saved one during a run): it is decoded
+    // as an opened file, which also ends the run it was saved in.
+    if (m_host)
+        m_host->OnCaptureFileOpened(d);
     return true;
 }
 

@@ -55,6 +55,8 @@ struct CWavePrintInfo {
     bool printSelection = false;
     // The printer's resolution, usable page (printer pixels) and orientation.
     PrintPageDevice device;
+    // Below 1 where the sheet is too small for the page: the whole page is drawn that much smaller.
+    double pageScale = 1.0;
     std::shared_ptr<CDlgPrintCus> dialog;
 };
 

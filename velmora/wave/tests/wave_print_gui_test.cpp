@@ -546,19 +546,24 @@ void CheckPrintedJob(const PdfCase& pc)
     EXPECT_GE(placed.wave.x, l.waveOrigin.x);
     EXPECT_GE(placed.wave.y, l.waveOrigin.y);  // below the read-outs' frame
     l.waveOrigin = placed.wave;
-    const double ux = static_cast<double>(pc.dpi) / l.unitsX, uy = static_cast<double>(pc.dpi) / l.unitsY;
+    // A sheet too small for the page has it drawn smaller as a whole (origins and units alike).
+    const double k = placed.scale;
+    EXPECT_GT(k, 0.5);
+    EXPECT_LE(k, 1.0);
+    const double ox = k * l.waveOrigin.x, oy = k * l.waveOrigin.y;
+    const double ux = k * pc.dpi / l.unitsX, uy = k * pc.dpi / l.unitsY;
     auto px = [&](double deviceX) { return static_cast<int>(deviceX * raster / pc.dpi); };
-    const int frameX = px(l.waveOrigin.x + (-1 + 0.5) * ux);
-    const int midY = px(l.waveOrigin.y + 60 * uy);
+    const int frameX = px(ox + (-1 + 0.5) * ux);
+    const int midY = px(oy + 60 * uy);
     EXPECT_TRUE(DarkNear(page, frameX, midY)) << frameX << "," << midY;
     // Left of the frame, between it and the table, the page is white.
-    EXPECT_FALSE(DarkNear(page, px(l.waveOrigin.x - 4 * ux), midY, 0));
+    EXPECT_FALSE(DarkNear(page, px(ox - 4 * ux), midY, 0));
     plat::PRect rc;
     ASSERT_TRUE(f.wave->GetRowRect(f.highRow, rc));
-    const int highX = px(l.waveOrigin.x + 300 * ux), highY = px(l.waveOrigin.y + (rc.top + 3 + 0.5) * uy);
+    const int highX = px(ox + 300 * ux), highY = px(oy + (rc.top + 3 + 0.5) * uy);
     EXPECT_TRUE(GreenNear(page, highX, highY)) << highX << "," << highY;
     // The row's low level is not drawn there.
-    EXPECT_FALSE(GreenNear(page, highX, px(l.waveOrigin.y + (rc.bottom - 3 + 0.5) * uy), 0));
+    EXPECT_FALSE(GreenNear(page, highX, px(oy + (rc.bottom - 3 + 0.5) * uy), 0));
     // The screen has its colours back.
     EXPECT_FALSE(f.doc->IsPrinting());
     EXPECT_FALSE(f.top.IsPrintingPage());

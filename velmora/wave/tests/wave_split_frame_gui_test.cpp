@@ -44,7 +44,7 @@ public:
     void SetRamSizeIndex(int) override {}
     void SetIndexMode(int) override {}
     bool IsNavigatorVisible() const override { return false; }
-    void AddRecentFile(const std::string&) override {}
+    void OnCaptureFileOpened(CVelmoraDoc*) override {}
     std::string GetShortcutText(unsigned) const override { return {}; }
 
     bool pending = false;

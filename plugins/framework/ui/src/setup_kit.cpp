@@ -2,13 +2,13 @@
 #include "busui/setup_kit.h"
 
 #include "platform/help_path.h"
+#include "platform/help_viewer.h"
+#include "platform/message_box.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QUrl>
 #include <dlfcn.h>
 
 namespace busui {
@@ -30,16 +30,39 @@ SetupMessageHandler& MessageHandler()
     static SetupMessageHandler handler;
     return handler;
 }
-HelpOpener& Opener()
-{
-    static HelpOpener opener;
-    return opener;
-}
 } // namespace
+
+namespace {
+// The program's box handler in place while a setup handler is set.
+plat::MessageBoxHandler& ProgramBoxHandler()
+{
+    static plat::MessageBoxHandler handler;
+    return handler;
+}
+bool& ForwardingBoxes()
+{
+    static bool forwarding = false;
+    return forwarding;
+}
+}  // namespace
 
 SetupMessageHandler SetSetupMessageHandler(SetupMessageHandler handler)
 {
     std::swap(MessageHandler(), handler);
+    // The program's own boxes that a setup window raises (its help's) go to the same handler,
+    // so that it sees every message the window gives.
+    if (MessageHandler() && !ForwardingBoxes()) {
+        ProgramBoxHandler() = plat::SetMessageBoxHandler([](const plat::MessageBoxRequest& r) {
+            if (MessageHandler())
+                MessageHandler()({r.caption, r.text});
+            return plat::DefaultAnswer(r.flags);
+        });
+        ForwardingBoxes() = true;
+    } else if (!MessageHandler() && ForwardingBoxes()) {
+        plat::SetMessageBoxHandler(std::move(ProgramBoxHandler()));
+        ProgramBoxHandler() = nullptr;
+        ForwardingBoxes() = false;
+    }
     return handler;
 }
 
@@ -172,8 +195,7 @@ std::string HelpPagePath(const std::string& path)
 
 HelpOpener SetHelpOpener(HelpOpener opener)
 {
-    std::swap(Opener(), opener);
-    return opener;
+    return plat::SetHelpBrowser(std::move(opener));
 }
 
 namespace {
@@ -208,22 +230,11 @@ void InstallDialogHelp(QWidget* window, std::function<void()> help)
     window->installEventFilter(new DialogHelp(window, std::move(help)));
 }
 
-bool OpenHelp(QWidget* parent, const std::string& moduleName, const std::string& path)
+bool OpenHelp(QWidget*, const std::string&, const std::string& path)
 {
-    const std::string wanted = HelpPagePath(path);
-    // A Chinese page that does not ship opens the English one.
-    const std::string page = plat::ResolveHelpPage(wanted);
-    if (page.empty()) {
-        ShowSetupMessage(parent, moduleName, "The help page \"" + wanted + "\" can't be found.");
-        return false;
-    }
-    const bool shown = Opener() ? Opener()(page)
-                                : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
-    if (!shown) {
-        ShowSetupMessage(parent, moduleName, "No program to show the help page \"" + page + "\" is available.");
-        return false;
-    }
-    return true;
+    // The program's one help opener: its browser, the English page for a Chinese one that does
+    // not ship, and its own messages with the program's caption.
+    return plat::OpenHelpFile(HelpPagePath(path));
 }
 
 } // namespace busui

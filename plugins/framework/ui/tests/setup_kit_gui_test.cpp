@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "busui/setup_kit.h"
+#include "platform/help_viewer.h"
+#include "platform/message_box.h"
 
 using namespace busui;
 
@@ -36,6 +38,20 @@ struct MessageLog {
         previous = SetSetupMessageHandler([this](const SetupMessage& m) { messages.push_back(m); });
     }
     ~MessageLog() { SetSetupMessageHandler(previous); }
+};
+
+// The program's message boxes while it lives, answered OK.
+struct BoxLog {
+    std::vector<plat::MessageBoxRequest> boxes;
+    plat::MessageBoxHandler previous;
+    BoxLog()
+    {
+        previous = plat::SetMessageBoxHandler([this](const plat::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return plat::IDOK;
+        });
+    }
+    ~BoxLog() { plat::SetMessageBoxHandler(previous); }
 };
 
 } // namespace
@@ -463,14 +479,15 @@ TEST(Help, PathsByLanguageAndThePageTheyOpen)
     page.close();
     std::vector<std::string> opened;
     auto previous = SetHelpOpener([&](const std::string& p) { opened.push_back(p); });
-    MessageLog log;
+    // The program's own help opener speaks: its caption and its texts, not the module's.
+    BoxLog log;
     EXPECT_TRUE(OpenHelp(nullptr, "uartmod", HelpFilePath(folder, 0, "A.chm", "/t.htm")));
     EXPECT_FALSE(OpenHelp(nullptr, "uartmod", HelpFilePath(folder, 0, "A.chm", "/missing.htm")));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], folder + "/help/Eng/A/t.htm");
-    ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_EQ(log.messages[0].caption, "uartmod");
-    EXPECT_NE(log.messages[0].text.find(folder + "/help/Eng/A/missing.htm"), std::string::npos);
+    ASSERT_EQ(log.boxes.size(), 1u);
+    EXPECT_EQ(log.boxes[0].caption, plat::kMessageBoxCaption);
+    EXPECT_EQ(log.boxes[0].text, plat::kHelpPageMissingText + folder + "/help/Eng/A/missing.htm");
 
     // A topic that climbs out of the help folder, plainly or escaped, is refused with the same
     // message even though the file it names is there.
@@ -478,13 +495,20 @@ TEST(Help, PathsByLanguageAndThePageTheyOpen)
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.close();
     for (const char* topic : {"/../../../outside.htm", "/%2e%2e/%2E%2e/%2e%2e/outside.htm"}) {
-        log.messages.clear();
+        log.boxes.clear();
         EXPECT_FALSE(OpenHelp(nullptr, "uartmod", HelpFilePath(folder, 0, "A.chm", topic))) << topic;
-        ASSERT_EQ(log.messages.size(), 1u) << topic;
-        EXPECT_EQ(log.messages[0].text.rfind("The help page \"", 0), 0u) << log.messages[0].text;
-        EXPECT_NE(log.messages[0].text.find("can't be found."), std::string::npos) << log.messages[0].text;
+        ASSERT_EQ(log.boxes.size(), 1u) << topic;
+        EXPECT_EQ(log.boxes[0].text.rfind(plat::kHelpPageMissingText, 0), 0u) << log.boxes[0].text;
     }
     EXPECT_EQ(opened.size(), 1u);
+
+    // Nothing to show a page that is there: the program's message naming it.
+    SetHelpOpener(HelpOpener([](const std::string&) { return false; }));
+    log.boxes.clear();
+    EXPECT_FALSE(OpenHelp(nullptr, "uartmod", HelpFilePath(folder, 0, "A.chm", "/t.htm")));
+    ASSERT_EQ(log.boxes.size(), 1u);
+    EXPECT_EQ(log.boxes[0].caption, plat::kMessageBoxCaption);
+    EXPECT_EQ(log.boxes[0].text, plat::kHelpViewerMissingText + folder + "/help/Eng/A/t.htm");
     SetHelpOpener(previous);
 }
 

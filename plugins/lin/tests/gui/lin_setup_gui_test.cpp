@@ -5,6 +5,7 @@
 // dialog's modes and results, the format dialog and the help paths.
 #include <gtest/gtest.h>
 
+#include "platform/message_box.h"
 #include "setup_gui_steps.h"
 
 #include <QApplication>
@@ -396,7 +397,8 @@ TEST_F(LinSetup, HelpPathsByLanguage)
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_NE(messages[0].find("/help/Si/LINModule/index.htm"), std::string::npos) << messages[0];
         EXPECT_NE(messages[1].find("/help/Si/LINModuleEx/index.htm"), std::string::npos) << messages[1];
-        EXPECT_EQ(captions[1], "linmod2.1");
+        // The program's help helper speaks, with the program's caption.
+        EXPECT_EQ(captions[1], plat::kMessageBoxCaption);
     }
     Attach({0}, 1e6, 2);
     CLINSetupSheet sheet(m);

@@ -34,7 +34,9 @@ struct SetupMessage {
     std::string caption;
     std::string text;
 };
-// Replaces the real box (tests record the messages); empty: the real box again.
+// Replaces the real box (tests record the messages), and while it is set also takes the
+// program's own boxes (plat::MessageBox, its help's) answered by their default button; empty:
+// the real boxes again.
 using SetupMessageHandler = std::function<void(const SetupMessage&)>;
 SetupMessageHandler SetSetupMessageHandler(SetupMessageHandler handler);
 // Shows a warning box captioned with the module's name (modal over parent).
@@ -81,8 +83,8 @@ std::string HelpFilePath(const std::string& folder, int language, const std::str
 // The page that path opens: <folder>/help/<Eng|Si|Tr>/<file stem>/<topic>, or
 // index.htm of that folder where no topic is named.
 std::string HelpPagePath(const std::string& path);
-// Replaces the browser (tests record the pages); empty: the desktop's browser again. The opener
-// answers false when it could not show the page.
+// Replaces the browser (tests record the pages), the program's own (plat::SetHelpBrowser); empty:
+// the desktop's browser again. The opener answers false when it could not show the page.
 using HelpOpener = std::function<bool(const std::string& page)>;
 HelpOpener SetHelpOpener(HelpOpener opener);
 // A recorder that returns nothing counts as an opener that showed the page.
@@ -95,8 +97,9 @@ HelpOpener SetHelpOpener(F recorder)
         return true;
     }));
 }
-// Opens the page of path (a Chinese page missing: the English one, "%20" read as a space); a
-// missing page, or no program to show it, gives one message box naming it. True when opened.
+// Opens the page of path (a Chinese page missing: the English one, "%20" read as a space) through
+// the program's help opener (plat::OpenHelpFile): a missing page, or no program to show it, gives
+// the program's message box naming it. True when opened. The window and module name are not used.
 bool OpenHelp(QWidget* parent, const std::string& moduleName, const std::string& path);
 // Gives a window the help of a setup dialog: F1 (pressed anywhere in it) and
 // the caption's help command (the What's This mode) run help.
