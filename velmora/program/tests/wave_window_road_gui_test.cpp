@@ -32,11 +32,14 @@
 #include "color_sheet.h"
 #include "xlist_ctrl.h"
 #include "frame_document.h"
+#include "list_split_frame.h"
+#include "list_top_pane.h"
 #include "main_frame.h"
 #include "main_toolbars.h"
 #include "frame_contrast.h"
 #include "modal_answer.h"
 #include "tool_names.h"
+#include "platform/profile.h"
 #include "platform/ui_call.h"
 #include "select_bar_dialog.h"
 #include "select_bar_pair_dialog.h"
@@ -226,6 +229,59 @@ TEST_F(WaveWindowRoad, TheColorSettingsRowColourOpensAtTheRowsColour)
     EXPECT_TRUE(sheet.Answered());
     ASSERT_TRUE(opened.isValid());
     EXPECT_EQ(Ref(opened), row->GetColor());
+}
+
+// Bar A dragged in the waveform where a pixel holds several samples: the bar stands on one
+// sample, and the waveform's and the listing's read-outs give that one position, whichever
+// window is in front.
+TEST_F(WaveWindowRoad, ADraggedBarReadsOnePositionInTheWaveformAndTheListing)
+{
+    plat::CProfile().WriteInt("WaveAutoClose", "auto", 0);  // no snap to an edge
+    CWaveView& view = View();
+    for (int i = 0; i < 8 && view.PixelToPosition(1) - view.PixelToPosition(0) < 2.5; ++i)
+        ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    ASSERT_GE(view.PixelToPosition(1) - view.PixelToPosition(0), 2.5);
+    const int a = BarNamed("A");
+    ASSERT_GT(a, 0);
+    const int x = static_cast<int>(view.PositionToPixel(Doc().GetBars().GetBarPosition(a)));
+    ASSERT_GT(x, 40);
+    ASSERT_LT(x, view.GetClientWidth());
+    const int y = WaveRowPoint(m_row).y();
+    QWidget* port = view.viewport();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    for (int dx = 5; dx <= 33; dx += 7)  // 33 pixels: not a whole number of samples
+        QTest::mouseMove(port, QPoint(x - dx, y));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(x - 33, y));
+    QApplication::processEvents();
+    const double p = Doc().GetBars().GetBarPosition(a);
+    EXPECT_LT(p, view.PixelToPosition(x - 30));  // the bar moved
+    EXPECT_EQ(p, std::floor(p)) << "bar A stands between two samples";
+
+    auto waveText = [&] {
+        for (const TopPaneReadout& r : WaveWindow()->TopPane()->Readouts())
+            if (r.text.rfind("A Pos:", 0) == 0)
+                return r.text;
+        return std::string("(no A Pos)");
+    };
+    auto listText = [&] {
+        for (const ListTopText& t : ListWindow()->TopPane()->Texts())
+            if (t.text.rfind("A Pos:", 0) == 0)
+                return t.text;
+        return std::string("(no A Pos)");
+    };
+    const std::string shown = waveText();
+    ASSERT_NE(OpenListing(), nullptr);
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        EXPECT_EQ(listText(), shown);
+        ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+        QApplication::processEvents();
+        EXPECT_EQ(waveText(), shown);
+        EXPECT_EQ(Doc().GetBars().GetBarPosition(a), p);
+        ASSERT_TRUE(Trigger(ID_LISTING_DISPLAY));
+        QApplication::processEvents();
+    }
 }
 
 // The rows menu's colours of a bus: one record's colour, and a colour rule.
