@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -282,6 +283,34 @@ TEST_F(WaveWindowRoad, ADraggedBarReadsOnePositionInTheWaveformAndTheListing)
         ASSERT_TRUE(Trigger(ID_LISTING_DISPLAY));
         QApplication::processEvents();
     }
+}
+
+// A row dragged in the signal tree at once, without a click on it first: the press selects it
+// and the drag moves it below the row it is dropped on.
+TEST_F(WaveWindowRoad, TheFirstDragOfAnUnselectedRowMovesIt)
+{
+    CSignalTreeCtrl* tree = SignalTree();
+    ASSERT_NE(tree, nullptr);
+    const int from = RowOfChannel(Doc(), 3), onto = RowOfChannel(Doc(), 6);
+    ASSERT_GE(from, 0);
+    ASSERT_GT(onto, from);
+    ASSERT_NE(Doc().GetSelectedRow(), from);
+    CViewItem* dragged = Doc().GetViewItem(from);
+    QRect start, target;
+    ASSERT_TRUE(tree->GetItemRect(dragged->GetTreeItem(), start, true));
+    ASSERT_TRUE(tree->GetItemRect(Doc().GetViewItem(onto)->GetTreeItem(), target, false));
+    auto send = [tree](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, tree->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(tree, &e);
+    };
+    const QPoint drop(target.left() + 30, target.bottom() - 2);  // the lower half: after that row
+    send(QEvent::MouseButtonPress, start.center(), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start.center() + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Doc().GetViewItem(onto), dragged) << "the row did not move";
+    EXPECT_EQ(Doc().GetSelectedRow(), onto);
 }
 
 // The rows menu's colours of a bus: one record's colour, and a colour rule.
