@@ -44,6 +44,7 @@
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "platform/ui_call.h"
+#include "signal_tree.h"
 #include "title_tip_combo.h"
 #include "wave_view.h"
 #include "tip_list_box.h"
@@ -140,8 +141,10 @@ std::string Describe(const std::vector<TraceValue>& values)
 
 class DecodingRoad : public ProgramRoad {
 protected:
-    // Bus Property on the bus row, the decoder found by its filter, its sheet set, OK twice.
-    void BindDecoder(int busRow, const RoadBus& b, const std::vector<std::string>& names)
+    // Bus Property on the bus row, the decoder found by its filter, its sheet set, OK twice
+    // (`beforeOk` runs just before Bus Property's OK).
+    void BindDecoder(int busRow, const RoadBus& b, const std::vector<std::string>& names,
+                     const std::function<void()>& beforeOk = {})
     {
         ASSERT_TRUE(ClickRow(busRow));
         bool sheetShown = false;
@@ -165,6 +168,8 @@ protected:
             }
             QPushButton* ok = ButtonWithText(dlg, "OK");
             ASSERT_NE(ok, nullptr);
+            if (beforeOk)
+                beforeOk();
             ok->click();
         });
         ASSERT_TRUE(Trigger(kRoadBusProperty));
@@ -517,6 +522,39 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
 
 // With a decoded bus the Bus Trigger sheet offers its "Protocol Analyzer Trigger" page; on it the
 // sheet's buttons, Help the last of them, and the page's controls lie wholly inside the sheet.
+// Bus Property's OK binds the decoder: the signal tree draws the bus's label with the decoder's
+// short name at once, not at some later repaint.
+TEST_F(DecodingRoad, TheBusLabelShowsTheDecoderRightAfterBusPropertysOk)
+{
+    struct Painted : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    const RoadBus bus{"i2c", "iicv10000", "I2C", {kSda, kScl}, 4001, {hwproc::SimStream::I2c}, {}};
+    CFrameDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CBusDataItem* item = GroupChannels(bus.channels);
+    ASSERT_NE(item, nullptr);
+    const int row = RowOfBus(doc->GetDoc(), item);
+    CSignalTreeCtrl* tree = SignalTree(doc);
+    ASSERT_NE(tree, nullptr);
+    Painted painted;
+    ASSERT_NO_FATAL_FAILURE(BindDecoder(row, bus, {}, [&] {
+        QApplication::processEvents();
+        tree->installEventFilter(&painted);
+    }));
+    // The label the tree draws for the bus row, and a paint that draws it.
+    std::string label;
+    EXPECT_TRUE(tree->GetBusModuleText(doc->GetDoc().GetViewItem(row), label));
+    EXPECT_EQ(label, "(I2C)");
+    EXPECT_TRUE(plat::WaitPumping([&] { return painted.count > 0; }, 2000)) << "the tree was not repainted";
+    tree->removeEventFilter(&painted);
+}
+
 TEST_F(DecodingRoad, TheProtocolTriggerPageShowsTheSheetsButtonsWhole)
 {
     const std::vector<RoadBus> buses = {
