@@ -555,6 +555,35 @@ TEST_F(DecodingRoad, TheBusLabelShowsTheDecoderRightAfterBusPropertysOk)
     tree->removeEventFilter(&painted);
 }
 
+// The Bus Trigger sheet opens at the size of its widest page: choosing the "Protocol Analyzer
+// Trigger" page neither widens nor heightens it, and that page fits.
+TEST_F(DecodingRoad, TheBusTriggerSheetKeepsOneSizeForBothPages)
+{
+    const std::vector<RoadBus> buses = {
+        {"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart}, {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith(buses));
+    QSize opened, after;
+    auto sheet = velmora_test::AnswerModalOf<CBusTriggerSheet>([&](CBusTriggerSheet& s) {
+        ASSERT_TRUE(s.HasProtocolPage());
+        ASSERT_TRUE(plat::WaitPumping([&] { return s.GetPage(0)->isVisible(); }, 5000));
+        QApplication::processEvents();
+        opened = s.size();
+        // As wide as its widest page needs (the protocol page's lists and format list), no wider.
+        EXPECT_EQ(opened.width(), s.minimumSizeHint().width());
+        s.SetActivePage(1);
+        ASSERT_TRUE(plat::WaitPumping([&] { return s.GetPage(1)->isVisible(); }, 5000));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        after = s.size();
+        EXPECT_GE(s.GetPage(1)->width(), s.GetPage(1)->minimumSizeHint().width());
+        s.reject();
+    });
+    ASSERT_TRUE(Trigger(kRoadBusTriggerSetup));
+    EXPECT_TRUE(sheet.Answered());
+    EXPECT_EQ(after, opened);
+}
+
 TEST_F(DecodingRoad, TheProtocolTriggerPageShowsTheSheetsButtonsWhole)
 {
     const std::vector<RoadBus> buses = {
