@@ -286,31 +286,36 @@ TEST_F(WaveWindowRoad, ADraggedBarReadsOnePositionInTheWaveformAndTheListing)
 }
 
 // A row dragged in the signal tree at once, without a click on it first: the press selects it
-// and the drag moves it below the row it is dropped on.
+// and the drag moves it below the row it is dropped on; so does a drag whose moves came as one
+// (they queue up while the windows redraw the new selection).
 TEST_F(WaveWindowRoad, TheFirstDragOfAnUnselectedRowMovesIt)
 {
     CSignalTreeCtrl* tree = SignalTree();
     ASSERT_NE(tree, nullptr);
-    const int from = RowOfChannel(Doc(), 3), onto = RowOfChannel(Doc(), 6);
-    ASSERT_GE(from, 0);
-    ASSERT_GT(onto, from);
-    ASSERT_NE(Doc().GetSelectedRow(), from);
-    CViewItem* dragged = Doc().GetViewItem(from);
-    QRect start, target;
-    ASSERT_TRUE(tree->GetItemRect(dragged->GetTreeItem(), start, true));
-    ASSERT_TRUE(tree->GetItemRect(Doc().GetViewItem(onto)->GetTreeItem(), target, false));
     auto send = [tree](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent e(type, at, tree->mapToGlobal(at), button, held, Qt::NoModifier);
         QApplication::sendEvent(tree, &e);
     };
-    const QPoint drop(target.left() + 30, target.bottom() - 2);  // the lower half: after that row
-    send(QEvent::MouseButtonPress, start.center(), Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, start.center() + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
-    QApplication::processEvents();
-    EXPECT_EQ(Doc().GetViewItem(onto), dragged) << "the row did not move";
-    EXPECT_EQ(Doc().GetSelectedRow(), onto);
+    for (const bool oneMove : {false, true}) {
+        SCOPED_TRACE(oneMove ? "one move" : "two moves");
+        const int from = RowOfChannel(Doc(), oneMove ? 1 : 3), onto = RowOfChannel(Doc(), 6);
+        ASSERT_GE(from, 0);
+        ASSERT_GT(onto, from);
+        ASSERT_NE(Doc().GetSelectedRow(), from);
+        CViewItem* dragged = Doc().GetViewItem(from);
+        QRect start, target;
+        ASSERT_TRUE(tree->GetItemRect(dragged->GetTreeItem(), start, true));
+        ASSERT_TRUE(tree->GetItemRect(Doc().GetViewItem(onto)->GetTreeItem(), target, false));
+        const QPoint drop(target.left() + 30, target.bottom() - 2);  // the lower half: after that row
+        send(QEvent::MouseButtonPress, start.center(), Qt::LeftButton, Qt::LeftButton);
+        if (!oneMove)
+            send(QEvent::MouseMove, start.center() + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().GetViewItem(onto), dragged) << "the row did not move";
+        EXPECT_EQ(Doc().GetSelectedRow(), onto);
+    }
 }
 
 // The rows menu's colours of a bus: one record's colour, and a colour rule.
