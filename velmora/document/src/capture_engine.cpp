@@ -548,6 +548,11 @@ bool CVelmoraDoc::FillDemoPattern(CaptureRunBlock& block)
 void CVelmoraDoc::RestorePreviousRecord()
 {
     SetBarPos(CBarList::kTriggerBar, m_nPrevTriggerPos);
+    if (m_bMeasureBarsMoved) {
+        SetBarPos(CBarList::kBarA, m_prevMeasureBars[0]);
+        SetBarPos(CBarList::kBarB, m_prevMeasureBars[1]);
+        m_bMeasureBarsMoved = false;
+    }
     m_nRecordLength = m_nPrevRecordLength;
     m_dSamplingFrequency = m_dPrevSamplingFrequency;
     if (!m_bAnalyticRange) {

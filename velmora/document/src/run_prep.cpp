@@ -21,9 +21,13 @@ constexpr int kFixedChannelCount = 16;
 
 bool CVelmoraDoc::PrepareRun()
 {
-    m_nPrevTriggerPos = static_cast<int32_t>(GetBarPos(CBarList::kTriggerBar));
+    const double previousT = GetBarPos(CBarList::kTriggerBar);
+    m_nPrevTriggerPos = static_cast<int32_t>(previousT);
     m_nPrevRecordLength = m_nRecordLength;
     m_dPrevSamplingFrequency = m_dSamplingFrequency;
+    m_prevMeasureBars = {GetBarPos(CBarList::kBarA), GetBarPos(CBarList::kBarB)};
+    m_bMeasureBarsMoved = false;
+    bool placeA = true, placeB = true;  // A and B follow T unless a rule below puts them
 
     m_nSampleCount = static_cast<uint32_t>(m_param.GetRecordDepth());
     m_dSamplingFrequency = m_param.GetSamplingFrequency();
@@ -70,16 +74,33 @@ bool CVelmoraDoc::PrepareRun()
                 const int64_t t = depth - p - 2;
                 SetBarPos(CBarList::kTriggerBar, static_cast<double>(t));
                 SetBarPos(CBarList::kBarA, static_cast<double>(depth + post - p - 2));
+                placeA = false;
                 m_param.SetCompressedTriggerPos(static_cast<int>(t));
             } else {
                 m_param.SetCompressedTriggerPos(0);
+                placeA = placeB = false;  // the bars stay
             }
         } else if (p < depth) {
             SetBarPos(CBarList::kTriggerBar, static_cast<double>(depth - p - 1));
             SetBarPos(CBarList::kBarA, static_cast<double>(depth + post - p - 1));
+            placeA = false;
         } else {
             SetBarPos(CBarList::kTriggerBar, GetBarPos(CBarList::kBarA));
+            placeA = false;  // T came to A
         }
+    }
+
+    // A record of another length (Sampling Setup's OK, the RAM-size box) puts T elsewhere; bars
+    // A and B keep their distance to T, inside the new record, so they stay beside it on the
+    // screen instead of at their old sample numbers.
+    if (m_nRecordLength != m_nPrevRecordLength && (placeA || placeB)) {
+        const double shift = GetBarPos(CBarList::kTriggerBar) - previousT;
+        const double last = depth > 0 ? static_cast<double>(depth - 1) : 0.0;
+        if (placeA)
+            SetBarPos(CBarList::kBarA, std::clamp(m_prevMeasureBars[0] + shift, 0.0, last));
+        if (placeB)
+            SetBarPos(CBarList::kBarB, std::clamp(m_prevMeasureBars[1] + shift, 0.0, last));
+        m_bMeasureBarsMoved = true;
     }
 
     const double t = GetBarPos(CBarList::kTriggerBar);

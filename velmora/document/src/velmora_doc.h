@@ -753,6 +753,9 @@ public:
     int32_t m_nPrevTriggerPos = 0;
     uint32_t m_nPrevRecordLength = 0;
     double m_dPrevSamplingFrequency = 0;
+    // Bars A and B before the run's preparation moved them with T (a stopped run puts them back).
+    std::array<double, 2> m_prevMeasureBars{};
+    bool m_bMeasureBarsMoved = false;
     bool m_bPrevHasUnknownSamples = false;
     int32_t m_nPrevUnknownSize = 0;
     std::atomic<bool> m_bTriggered{true};

@@ -157,7 +157,9 @@ void CListSplitFrame::ActivateFrame()
 
 bool CListSplitFrame::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    // The main window's activation reaches every child window, the ones behind the active one
+    // too: only the document window in front takes the focus and the main frame's boxes.
+    if (e->type() == QEvent::WindowActivate && mdiArea() && mdiArea()->currentSubWindow() == this)
         OnSetFocus();
     return QMdiSubWindow::event(e);
 }
@@ -578,7 +580,9 @@ QMenu* CListSplitFrame::BuildContextMenu()
         const unsigned id = item.id;
         std::string text = plat::TranslateText(item.text);
         // Find Data Value and Normal show the keys of their commands (Ctrl+F, Esc).
-        const unsigned keyCommand = id == ID_POP_FIND ? ID_LIST_FIND : id == ID_POP_NORMAL ? ID_KEY_ESC : 0;
+        const unsigned keyCommand = id == ID_POP_FIND     ? static_cast<unsigned>(ID_LIST_FIND)
+                                  : id == ID_POP_NORMAL ? static_cast<unsigned>(ID_KEY_ESC)
+                                                        : 0u;
         if (keyCommand && m_host) {
             const std::string key = m_host->GetShortcutText(keyCommand);
             if (!key.empty())

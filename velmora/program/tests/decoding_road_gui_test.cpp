@@ -47,6 +47,7 @@
 #include "platform/help_viewer.h"
 #include "platform/message_box.h"
 #include "platform/ui_call.h"
+#include "signal_tree.h"
 #include "title_tip_combo.h"
 #include "wave_view.h"
 #include "tip_list_box.h"
@@ -143,8 +144,10 @@ std::string Describe(const std::vector<TraceValue>& values)
 
 class DecodingRoad : public ProgramRoad {
 protected:
-    // Bus Property on the bus row, the decoder found by its filter, its sheet set, OK twice.
-    void BindDecoder(int busRow, const RoadBus& b, const std::vector<std::string>& names)
+    // Bus Property on the bus row, the decoder found by its filter, its sheet set, OK twice
+    // (`beforeOk` runs just before Bus Property's OK).
+    void BindDecoder(int busRow, const RoadBus& b, const std::vector<std::string>& names,
+                     const std::function<void()>& beforeOk = {})
     {
         ASSERT_TRUE(ClickRow(busRow));
         bool sheetShown = false;
@@ -168,6 +171,8 @@ protected:
             }
             QPushButton* ok = ButtonWithText(dlg, "OK");
             ASSERT_NE(ok, nullptr);
+            if (beforeOk)
+                beforeOk();
             ok->click();
         });
         ASSERT_TRUE(Trigger(kRoadBusProperty));
@@ -589,6 +594,68 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
 
 // With a decoded bus the Bus Trigger sheet offers its "Protocol Analyzer Trigger" page; on it the
 // sheet's buttons, Help the last of them, and the page's controls lie wholly inside the sheet.
+// Bus Property's OK binds the decoder: the signal tree draws the bus's label with the decoder's
+// short name at once, not at some later repaint.
+TEST_F(DecodingRoad, TheBusLabelShowsTheDecoderRightAfterBusPropertysOk)
+{
+    struct Painted : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    const RoadBus bus{"i2c", "iicv10000", "I2C", {kSda, kScl}, 4001, {hwproc::SimStream::I2c}, {}};
+    CFrameDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CBusDataItem* item = GroupChannels(bus.channels);
+    ASSERT_NE(item, nullptr);
+    const int row = RowOfBus(doc->GetDoc(), item);
+    CSignalTreeCtrl* tree = SignalTree(doc);
+    ASSERT_NE(tree, nullptr);
+    Painted painted;
+    ASSERT_NO_FATAL_FAILURE(BindDecoder(row, bus, {}, [&] {
+        QApplication::processEvents();
+        tree->installEventFilter(&painted);
+    }));
+    // The label the tree draws for the bus row, and a paint that draws it.
+    std::string label;
+    EXPECT_TRUE(tree->GetBusModuleText(doc->GetDoc().GetViewItem(row), label));
+    EXPECT_EQ(label, "(I2C)");
+    EXPECT_TRUE(plat::WaitPumping([&] { return painted.count > 0; }, 2000)) << "the tree was not repainted";
+    tree->removeEventFilter(&painted);
+}
+
+// The Bus Trigger sheet opens at the size of its widest page: choosing the "Protocol Analyzer
+// Trigger" page neither widens nor heightens it, and that page fits.
+TEST_F(DecodingRoad, TheBusTriggerSheetKeepsOneSizeForBothPages)
+{
+    const std::vector<RoadBus> buses = {
+        {"uart", "uartv10000", "UART", {SimSignalPlan::kUartChannel}, 4000, {hwproc::SimStream::Uart}, {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(NewDocumentWith(buses));
+    QSize opened, after;
+    auto sheet = velmora_test::AnswerModalOf<CBusTriggerSheet>([&](CBusTriggerSheet& s) {
+        ASSERT_TRUE(s.HasProtocolPage());
+        ASSERT_TRUE(plat::WaitPumping([&] { return s.GetPage(0)->isVisible(); }, 5000));
+        QApplication::processEvents();
+        opened = s.size();
+        // As wide as its widest page needs (the protocol page's lists and format list), no wider.
+        EXPECT_EQ(opened.width(), s.minimumSizeHint().width());
+        s.SetActivePage(1);
+        ASSERT_TRUE(plat::WaitPumping([&] { return s.GetPage(1)->isVisible(); }, 5000));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        after = s.size();
+        EXPECT_GE(s.GetPage(1)->width(), s.GetPage(1)->minimumSizeHint().width());
+        s.reject();
+    });
+    ASSERT_TRUE(Trigger(kRoadBusTriggerSetup));
+    EXPECT_TRUE(sheet.Answered());
+    EXPECT_EQ(after, opened);
+}
+
 TEST_F(DecodingRoad, TheProtocolTriggerPageShowsTheSheetsButtonsWhole)
 {
     const std::vector<RoadBus> buses = {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "bar_list.h"
 #include "frame_document.h"
@@ -147,44 +148,60 @@ TEST_F(DepthKeysRoad, ARestartKeepsTheRateAndStartsAtTheSmallestDepth)
 
 TEST_F(DepthKeysRoad, BarsAAndBAfterACaptureOfAnotherDepth)
 {
+    constexpr int kIndex2K = 0;
     struct Case {
         const char* what;
         bool pageMode;
-        double t, a, b;  // bar positions after a 128K capture, the document's bars at first T 1023, A 1008, B 1038
+        std::vector<int> depths;  // RAM-size indexes, one capture each
+        double bBeforeLast;       // bar B put there before the last capture (-1: left where it is)
+        double t, a, b;           // bar positions after the last capture
         const char* aPos;
         const char* aMinusT;
-        bool aRightOfView;  // else left of it
+        int aTag, bTag;  // where the bar's tag is: -1 the view's left edge, 0 inside, 1 the right edge
     };
-    // Page mode: A and B keep their samples. Delay mode (delay 100, 50 %): T at
-    // depth - (delay + post) - 1 and A at depth + post - (delay + post) - 1, post = depth / 2.
+    // The document's bars at first: T 1023, A 1008, B 1038 (2K). A capture of another depth moves
+    // T; A and B keep their distance to it, inside the record. Delay mode (delay 100, 50 %) puts
+    // T at depth - (delay + post) - 1 and A at depth + post - (delay + post) - 1, post = depth / 2;
+    // B keeps its distance to T. The largest depth is the double mode: T on an even sample.
     const Case cases[] = {
-        {"page mode", true, 65535, 1008, 1038, "A Pos:-64527", "A - T = 64527", false},
-        {"delay mode", false, 65435, 130971, 1038, "A Pos:65536", "A - T = 65536", true},
+        {"page mode, 2K to 128K", true, {kIndex128K}, -1, 65535, 65520, 65550, "A Pos:-15", "A - T = 15", 0, 0},
+        {"page mode, 2K to 256K", true, {kIndex256K}, -1, 131072, 131057, 131087, "A Pos:-15", "A - T = 15", 0, 0},
+        {"page mode, 128K and back to 2K", true, {kIndex128K, kIndex2K}, -1, 1023, 1008, 1038, "A Pos:-15",
+         "A - T = 15", 0, 0},
+        {"page mode, B far from T, then 2K", true, {kIndex128K, kIndex2K}, 100000, 1023, 1008, 2047, "A Pos:-15",
+         "A - T = 15", 0, 1},
+        {"delay mode, 2K to 128K", false, {kIndex128K}, -1, 65435, 130971, 65450, "A Pos:65536", "A - T = 65536", 1,
+         0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CFrameDocument* doc = NewDocument();
-        ASSERT_NE(doc, nullptr) << c.what;
+        ASSERT_NE(doc, nullptr);
         CWaveSplitFrame* w = WaveWindow(doc);
         CWaveView* v = w->WaveView();
         CVelmoraDoc& d = doc->GetDoc();
-        ASSERT_DOUBLE_EQ(d.GetBars().GetBarPosition(1), 1008) << c.what;
+        ASSERT_DOUBLE_EQ(d.GetBars().GetBarPosition(1), 1008);
         if (!c.pageMode) {
             d.GetParam().SetTriggerPageMode(false);
             d.GetParam().SetTriggerDelay(100);
         }
-        PickRamSize(kIndex128K);
-        ASSERT_NO_FATAL_FAILURE(Capture(*doc)) << c.what;
-        ASSERT_EQ(d.GetRecordLength(), 131072u) << c.what;
-        EXPECT_DOUBLE_EQ(d.GetBars().GetBarPosition(0), c.t) << c.what;
-        EXPECT_DOUBLE_EQ(d.GetBars().GetBarPosition(1), c.a) << c.what;
-        EXPECT_DOUBLE_EQ(d.GetBars().GetBarPosition(2), c.b) << c.what;
-        EXPECT_EQ(Readout(*w, "A Pos:"), c.aPos) << c.what;
-        EXPECT_EQ(Readout(*w, "A - T"), c.aMinusT) << c.what;
+        for (size_t i = 0; i < c.depths.size(); ++i) {
+            if (i + 1 == c.depths.size() && c.bBeforeLast >= 0)
+                d.GetBars().SetBarPosition(2, c.bBeforeLast);
+            PickRamSize(c.depths[i]);
+            ASSERT_NO_FATAL_FAILURE(Capture(*doc));
+        }
+        EXPECT_DOUBLE_EQ(d.GetBars().GetBarPosition(0), c.t);
+        EXPECT_DOUBLE_EQ(d.GetBars().GetBarPosition(1), c.a);
+        EXPECT_DOUBLE_EQ(d.GetBars().GetBarPosition(2), c.b);
+        EXPECT_EQ(Readout(*w, "A Pos:"), c.aPos);
+        EXPECT_EQ(Readout(*w, "A - T"), c.aMinusT);
         // The view shows the trigger; a bar outside it has its tag at the view's edge.
-        EXPECT_DOUBLE_EQ(v->GetCenterPosition(), c.t) << c.what;
-        const int edge = c.aRightOfView ? v->viewport()->width() : 0;
-        EXPECT_EQ(v->BarPanel().GetBarX(1), edge) << c.what;
-        EXPECT_EQ(v->BarPanel().GetBarX(2), 0) << c.what;
+        EXPECT_DOUBLE_EQ(v->GetCenterPosition(), c.t);
+        const int width = v->viewport()->width();
+        auto where = [width](int x) { return x <= 0 ? -1 : x >= width ? 1 : 0; };
+        EXPECT_EQ(where(v->BarPanel().GetBarX(1)), c.aTag);
+        EXPECT_EQ(where(v->BarPanel().GetBarX(2)), c.bTag);
     }
 }
 

@@ -8,6 +8,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <atomic>
@@ -26,6 +30,7 @@
 #include "modal_answer.h"
 #include "packet_export_dlg.h"
 #include "packet_export_thread.h"
+#include "packet_list_dlg.h"
 #include "platform/c_number.h"
 #include "platform/ui_call.h"
 #include "velmora_doc.h"
@@ -191,6 +196,44 @@ TEST_F(ExportRoad, AnExportFileNothingOpensIsReported)
     SetExportFileOpener(previous);
     EXPECT_EQ(asked, std::vector<std::string>{csv});
     EXPECT_EQ(Boxes(), std::vector<std::string>{said});
+}
+
+// The packet list's Export... from the waveform window of a document whose listing was opened
+// once: cancelled or saved, the dialog hands the document window back as it was.
+TEST_F(ExportRoad, PacketListExportKeepsTheWaveformWindowInFront)
+{
+    CFrameDocument* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunSingle());
+    ASSERT_NE(OpenListing(), nullptr);
+    ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+    QApplication::processEvents();
+    QMdiArea* mdi = Frame().GetMdiArea();
+    ASSERT_EQ(mdi->currentSubWindow(), WaveWindow(doc));
+    ASSERT_TRUE(Trigger(ID_BUS_PACKET_LIST));
+    CPacketListDlg* list = PacketList();
+    ASSERT_NE(list, nullptr);
+    auto* exportButton = list->findChild<QPushButton*>(QString("PacketButton%1").arg(CPacketListDlg::kIdExport));
+    ASSERT_NE(exportButton, nullptr);
+    const std::string saved = Folder() + "/packets.csv";
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Save" : "Cancel");
+        auto answer = velmora_test::AnswerModalOf<CPacketExportDlg>([&](CPacketExportDlg& dlg) {
+            if (!save) {
+                dlg.reject();
+                return;
+            }
+            static_cast<QLineEdit*>(dlg.Control(CPacketExportDlg::kIdFileName))->setText(QString::fromStdString(saved));
+            static_cast<QCheckBox*>(dlg.Control(CPacketExportDlg::kIdAutoOpen))->setChecked(false);
+            dlg.accept();
+        });
+        exportButton->click();
+        EXPECT_TRUE(answer.Answered());
+        plat::WaitPumping([&] { return !doc->GetDoc().IsExportRunning(); }, 5000);
+        ActivateFrame();  // as the desktop does when the dialog goes
+        QApplication::processEvents();
+        EXPECT_EQ(mdi->currentSubWindow(), WaveWindow(doc));
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -29,12 +30,17 @@
 #include "contrast_records.h"
 #include "doc_view.h"
 #include "button_pane.h"
+#include "color_sheet.h"
+#include "xlist_ctrl.h"
 #include "frame_document.h"
+#include "list_split_frame.h"
+#include "list_top_pane.h"
 #include "main_frame.h"
 #include "main_toolbars.h"
 #include "frame_contrast.h"
 #include "modal_answer.h"
 #include "tool_names.h"
+#include "platform/profile.h"
 #include "platform/ui_call.h"
 #include "select_bar_dialog.h"
 #include "select_bar_pair_dialog.h"
@@ -191,6 +197,124 @@ TEST_F(WaveWindowRoad, EveryRowColourCommandOpensTheColourDialogAndColoursTheRow
         EXPECT_TRUE(plat::WaitPumping([&] { return answered.Answered(); }, 3000));
         QApplication::processEvents();
         EXPECT_EQ(Doc().GetViewItem(m_row)->GetColor(), Ref(colour));
+    }
+}
+
+// Tools > Color Setting..., page "Waveform": a row's colour cell opens the colour dialog at that
+// row's colour, as every other road to a row's colour does.
+TEST_F(WaveWindowRoad, TheColorSettingsRowColourOpensAtTheRowsColour)
+{
+    const CViewItem* row = Doc().GetViewItem(m_row);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->GetColor(), 0u);
+    int listed = 0;  // the row's line in the page's list (the shown rows in order)
+    for (int i = 0; i < m_row; ++i)
+        listed += Doc().GetViewItem(i)->IsShown() ? 1 : 0;
+    QColor opened;
+    auto sheet = velmora_test::AnswerModalOf<CColorSheet>([&](CColorSheet& s) {
+        s.SetActivePage(1);
+        QApplication::processEvents();
+        CXListCtrl* list = s.m_page2.List();
+        ASSERT_NE(list, nullptr);
+        const QRect cell = list->GetSubItemRect(listed, 2);
+        ASSERT_TRUE(cell.isValid());
+        auto colour = velmora_test::AnswerModal<QColorDialog>([&](QColorDialog& dlg) {
+            opened = dlg.currentColor();
+            dlg.reject();
+        });
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_TRUE(colour.Answered());
+        s.reject();
+    });
+    ASSERT_TRUE(Trigger(33116));
+    EXPECT_TRUE(sheet.Answered());
+    ASSERT_TRUE(opened.isValid());
+    EXPECT_EQ(Ref(opened), row->GetColor());
+}
+
+// Bar A dragged in the waveform where a pixel holds several samples: the bar stands on one
+// sample, and the waveform's and the listing's read-outs give that one position, whichever
+// window is in front.
+TEST_F(WaveWindowRoad, ADraggedBarReadsOnePositionInTheWaveformAndTheListing)
+{
+    plat::CProfile().WriteInt("WaveAutoClose", "auto", 0);  // no snap to an edge
+    CWaveView& view = View();
+    for (int i = 0; i < 8 && view.PixelToPosition(1) - view.PixelToPosition(0) < 2.5; ++i)
+        ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    ASSERT_GE(view.PixelToPosition(1) - view.PixelToPosition(0), 2.5);
+    const int a = BarNamed("A");
+    ASSERT_GT(a, 0);
+    const int x = static_cast<int>(view.PositionToPixel(Doc().GetBars().GetBarPosition(a)));
+    ASSERT_GT(x, 40);
+    ASSERT_LT(x, view.GetClientWidth());
+    const int y = WaveRowPoint(m_row).y();
+    QWidget* port = view.viewport();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    for (int dx = 5; dx <= 33; dx += 7)  // 33 pixels: not a whole number of samples
+        QTest::mouseMove(port, QPoint(x - dx, y));
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(x - 33, y));
+    QApplication::processEvents();
+    const double p = Doc().GetBars().GetBarPosition(a);
+    EXPECT_LT(p, view.PixelToPosition(x - 30));  // the bar moved
+    EXPECT_EQ(p, std::floor(p)) << "bar A stands between two samples";
+
+    auto waveText = [&] {
+        for (const TopPaneReadout& r : WaveWindow()->TopPane()->Readouts())
+            if (r.text.rfind("A Pos:", 0) == 0)
+                return r.text;
+        return std::string("(no A Pos)");
+    };
+    auto listText = [&] {
+        for (const ListTopText& t : ListWindow()->TopPane()->Texts())
+            if (t.text.rfind("A Pos:", 0) == 0)
+                return t.text;
+        return std::string("(no A Pos)");
+    };
+    const std::string shown = waveText();
+    ASSERT_NE(OpenListing(), nullptr);
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        EXPECT_EQ(listText(), shown);
+        ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+        QApplication::processEvents();
+        EXPECT_EQ(waveText(), shown);
+        EXPECT_EQ(Doc().GetBars().GetBarPosition(a), p);
+        ASSERT_TRUE(Trigger(ID_LISTING_DISPLAY));
+        QApplication::processEvents();
+    }
+}
+
+// A row dragged in the signal tree at once, without a click on it first: the press selects it
+// and the drag moves it below the row it is dropped on; so does a drag whose moves came as one
+// (they queue up while the windows redraw the new selection).
+TEST_F(WaveWindowRoad, TheFirstDragOfAnUnselectedRowMovesIt)
+{
+    CSignalTreeCtrl* tree = SignalTree();
+    ASSERT_NE(tree, nullptr);
+    auto send = [tree](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, tree->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(tree, &e);
+    };
+    for (const bool oneMove : {false, true}) {
+        SCOPED_TRACE(oneMove ? "one move" : "two moves");
+        const int from = RowOfChannel(Doc(), oneMove ? 1 : 3), onto = RowOfChannel(Doc(), 6);
+        ASSERT_GE(from, 0);
+        ASSERT_GT(onto, from);
+        ASSERT_NE(Doc().GetSelectedRow(), from);
+        CViewItem* dragged = Doc().GetViewItem(from);
+        QRect start, target;
+        ASSERT_TRUE(tree->GetItemRect(dragged->GetTreeItem(), start, true));
+        ASSERT_TRUE(tree->GetItemRect(Doc().GetViewItem(onto)->GetTreeItem(), target, false));
+        const QPoint drop(target.left() + 30, target.bottom() - 2);  // the lower half: after that row
+        send(QEvent::MouseButtonPress, start.center(), Qt::LeftButton, Qt::LeftButton);
+        if (!oneMove)
+            send(QEvent::MouseMove, start.center() + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().GetViewItem(onto), dragged) << "the row did not move";
+        EXPECT_EQ(Doc().GetSelectedRow(), onto);
     }
 }
 

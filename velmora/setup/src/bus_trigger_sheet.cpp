@@ -69,7 +69,10 @@ bool IsDataKind(int kind)
 
 // ---------------------------------------------------------------- bus value page
 
-CBusTriggerGPage::CBusTriggerGPage() : plat::CPropertyPage(BusText(kIdsBusTriggerTitle)) {}
+CBusTriggerGPage::CBusTriggerGPage() : plat::CPropertyPage(BusText(kIdsBusTriggerTitle))
+{
+    CreateControls();
+}
 
 bool CBusTriggerGPage::SetDocument(CVelmoraDoc* doc)
 {
@@ -92,7 +95,7 @@ int CBusTriggerGPage::MaxCharacters() const
     return BusValueDigits(m_nFormat, MemberCount());
 }
 
-void CBusTriggerGPage::OnInitDialog()
+void CBusTriggerGPage::CreateControls()
 {
     auto* grid = new QGridLayout;
     m_busBox = new CTitleTipComboBox(this);
@@ -111,7 +114,10 @@ void CBusTriggerGPage::OnInitDialog()
     auto* top = new QHBoxLayout(this);
     top->addLayout(grid, 1);
     top->addWidget(m_radios.Make(this, {1133, 1376, 1375, 1134, 1135, 1136, 1137}));
+}
 
+void CBusTriggerGPage::OnInitDialog()
+{
     if (FillBusList()) {
         m_nFormat = m_busItem ? m_busItem->GetTriggerFormat() : 1;
         InitControls();
@@ -371,6 +377,7 @@ bool CBusTriggerGPage::ApplyTrigger()
 CBusTriggerSPage::CBusTriggerSPage() : plat::CPropertyPage(QStringLiteral("Protocol Analyzer Trigger"))
 {
     m_record.kind = 1;
+    CreateControls();
 }
 
 bool CBusTriggerSPage::SetDocument(CVelmoraDoc* doc)
@@ -379,7 +386,7 @@ bool CBusTriggerSPage::SetDocument(CVelmoraDoc* doc)
     return true;
 }
 
-void CBusTriggerSPage::OnInitDialog()
+void CBusTriggerSPage::CreateControls()
 {
     m_check = new QCheckBox(QStringLiteral("Allow Protocol Analyzer Trigger"), this);
     m_check->setObjectName(QString::number(kIdProtocolAllow));
@@ -402,7 +409,10 @@ void CBusTriggerSPage::OnInitDialog()
     auto* top = new QHBoxLayout(this);
     top->addLayout(left, 1);
     top->addWidget(m_radios.Make(this, {1009, 1008, 1379, 1010, 3361, 1012, 1013}));
+}
 
+void CBusTriggerSPage::OnInitDialog()
+{
     LoadTrigger();
     ShowTrigger();
     m_nParsedEdits = m_nEdits = 0;

@@ -60,9 +60,13 @@ public:
     void OnDefault() override { SetDefaults(); }
 
 protected:
+    // The page's controls are filled when it is first shown (they are made with the page, so
+    // the sheet has the size of its widest page from the start).
     void OnInitDialog() override;
 
 private:
+    // Makes the page's controls and their layout, empty.
+    void CreateControls();
     bool FillBusList();
     void TakeBus(int index);
     void InitControls();
@@ -110,6 +114,9 @@ public:
     CXTipListBox* KindList() const { return m_kinds; }
     CFormatRadios& Radios() { return m_radios; }
 
+    // The room the page needs, no more: its two lists would ask for a sheet twice as wide.
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
     void OnAllowTrigger();
     void OnSelchangeProtocol();
     void OnSelchangePacket();
@@ -118,9 +125,13 @@ public:
     void OnDefault() override { SetDefaults(); }
 
 protected:
+    // The page's controls are filled when it is first shown (they are made with the page, so
+    // the sheet has the size of its widest page from the start).
     void OnInitDialog() override;
 
 private:
+    // Makes the page's controls and their layout, empty.
+    void CreateControls();
     void LoadTrigger();
     bool ShowTrigger();
     bool FillProtocolList();

@@ -50,7 +50,12 @@ void CSignalTreeCtrl::OnMouseMove(const QPoint& p, bool leftHeld)
         return;
     UpdateAutoScroll(p);
     DragOver(p);
+    const bool dragging = m_bCapture;
     CChannelTreeCtrl::OnMouseMove(p, leftHeld);
+    // The move that began the drag may already have come far (moves that queue up behind a
+    // redraw arrive as one): it takes its target at once.
+    if (!dragging && m_bCapture)
+        DragOver(p);
 }
 
 void CSignalTreeCtrl::OnLButtonUp(const QPoint& p)

@@ -214,6 +214,8 @@ void CTreeForm::OnUpdate(CDocView* sender, int hint, const CViewHint* detail)
         if (!DisplayModeCommandRunning()) {
             LayoutTree();
             update();
+            // The tree repaints itself too: a bus's label may name a decoder bound just now.
+            m_tree->update();
         }
         break;
     case HintRowHeightChanged:

@@ -651,8 +651,10 @@ bool CWaveView::MoveBarToPixel(int bar, int x)
         return false;
     x = std::clamp(x, 0, m_nClientWidth);
     m_barPanel.SetBarX(bar, x);
+    // A bar stands on the sample under the pixel: one whole position that every window (the
+    // listing's rows, the read-outs, the exports) reads alike.
     if (bar > 0)
-        m_doc->GetBars().SetBarPosition(bar, PixelToPosition(x));
+        m_doc->GetBars().SetBarPosition(bar, std::floor(PixelToPosition(x)));
     PlaceBarLabels(-1);
     InvalidateView();
     m_doc->UpdateAllViews(this, HintBarsChanged);

@@ -267,7 +267,7 @@ void CWaveView::OnAddBar()
     }
     bar->SetName(name);
     bar->SetColor(PresetColor(n - 3));
-    const double p = PixelToPosition(m_nContextX);
+    const double p = std::floor(PixelToPosition(m_nContextX));  // on a whole sample, as a moved bar
     {
         auto lock = m_doc->LockBars();
         // The document registers the bar's shortcut (61653 + n for a letter name) and appends it.
