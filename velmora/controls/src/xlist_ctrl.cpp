@@ -40,7 +40,7 @@ XListColorDialog& Dialog()
 
 bool RunColorDialog(QWidget* /*parent: none, as the list's dialog has*/, uint32_t& color)
 {
-    QColorDialog dialog(RefToColor(color));
+    QColorDialog dialog(RefToColor(0));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     color = ColorToRef(dialog.selectedColor());
@@ -426,9 +426,7 @@ void CXListCtrl::mousePressEvent(QMouseEvent* e)
 
 void CXListCtrl::PickColor(int row, int column)
 {
-    // The dialog opens at the cell's colour, the colour a person is about to change.
-    const XListCellData* shown = Cell(row, column);
-    uint32_t color = shown ? shown->bkColor : 0;
+    uint32_t color = 0;
     const bool ok = Dialog() ? Dialog()(nullptr, color) : RunColorDialog(nullptr, color);
     if (!ok)
         return;

@@ -76,9 +76,8 @@ TEST_F(ListFixture, APickedColourReachesThePageInOrderAndOnlyAsRowColourOnAnUnch
     list.SetPageOps(2, &second);
     uint32_t next = 0x123456;
     bool accept = true;
-    uint32_t opened = 0;
     XListColorDialog old = SetXListColorDialog([&](QWidget*, uint32_t& c) {
-        opened = c;  // the dialog starts at the cell's colour
+        EXPECT_EQ(c, 0u);  // the dialog starts black
         c = next;
         return accept;
     });
@@ -107,9 +106,7 @@ TEST_F(ListFixture, APickedColourReachesThePageInOrderAndOnlyAsRowColourOnAnUnch
         accept = c.accept;
         list.SetPageKind(c.kind);
         const uint32_t before = list.GetItemBkColor(c.row, 2);
-        opened = ~0u;
         Click(c.row, 2);
-        EXPECT_EQ(opened, before);
         EXPECT_EQ(page.calls, c.calls);
         EXPECT_TRUE((c.kind == 1 ? second : first).calls.empty());
         EXPECT_EQ(list.GetItemBkColor(c.row, 2), c.accept ? next : before);

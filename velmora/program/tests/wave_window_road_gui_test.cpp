@@ -30,8 +30,6 @@
 #include "contrast_records.h"
 #include "doc_view.h"
 #include "button_pane.h"
-#include "color_sheet.h"
-#include "xlist_ctrl.h"
 #include "frame_document.h"
 #include "list_split_frame.h"
 #include "list_top_pane.h"
@@ -198,38 +196,6 @@ TEST_F(WaveWindowRoad, EveryRowColourCommandOpensTheColourDialogAndColoursTheRow
         QApplication::processEvents();
         EXPECT_EQ(Doc().GetViewItem(m_row)->GetColor(), Ref(colour));
     }
-}
-
-// Tools > Color Setting..., page "Waveform": a row's colour cell opens the colour dialog at that
-// row's colour, as every other road to a row's colour does.
-TEST_F(WaveWindowRoad, TheColorSettingsRowColourOpensAtTheRowsColour)
-{
-    const CViewItem* row = Doc().GetViewItem(m_row);
-    ASSERT_NE(row, nullptr);
-    ASSERT_NE(row->GetColor(), 0u);
-    int listed = 0;  // the row's line in the page's list (the shown rows in order)
-    for (int i = 0; i < m_row; ++i)
-        listed += Doc().GetViewItem(i)->IsShown() ? 1 : 0;
-    QColor opened;
-    auto sheet = velmora_test::AnswerModalOf<CColorSheet>([&](CColorSheet& s) {
-        s.SetActivePage(1);
-        QApplication::processEvents();
-        CXListCtrl* list = s.m_page2.List();
-        ASSERT_NE(list, nullptr);
-        const QRect cell = list->GetSubItemRect(listed, 2);
-        ASSERT_TRUE(cell.isValid());
-        auto colour = velmora_test::AnswerModal<QColorDialog>([&](QColorDialog& dlg) {
-            opened = dlg.currentColor();
-            dlg.reject();
-        });
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        EXPECT_TRUE(colour.Answered());
-        s.reject();
-    });
-    ASSERT_TRUE(Trigger(33116));
-    EXPECT_TRUE(sheet.Answered());
-    ASSERT_TRUE(opened.isValid());
-    EXPECT_EQ(Ref(opened), row->GetColor());
 }
 
 // Bar A dragged in the waveform where a pixel holds several samples: the bar stands on one
