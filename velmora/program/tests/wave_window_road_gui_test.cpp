@@ -251,10 +251,10 @@ TEST_F(WaveWindowRoad, ADraggedBarReadsOnePositionInTheWaveformAndTheListing)
     }
 }
 
-// A row dragged in the signal tree at once, without a click on it first: the press selects it
-// and the drag moves it below the row it is dropped on; so does a drag whose moves came as one
-// (they queue up while the windows redraw the new selection).
-TEST_F(WaveWindowRoad, TheFirstDragOfAnUnselectedRowMovesIt)
+// The selected row dragged in the signal tree moves below the row it is dropped on, also when
+// the drag's moves came as one (they queue up while the windows redraw). A drag begins only on
+// the row already selected: the first click selects it.
+TEST_F(WaveWindowRoad, TheSelectedRowDraggedWithMovesThatCameAsOneMoves)
 {
     CSignalTreeCtrl* tree = SignalTree();
     ASSERT_NE(tree, nullptr);
@@ -267,12 +267,15 @@ TEST_F(WaveWindowRoad, TheFirstDragOfAnUnselectedRowMovesIt)
         const int from = RowOfChannel(Doc(), oneMove ? 1 : 3), onto = RowOfChannel(Doc(), 6);
         ASSERT_GE(from, 0);
         ASSERT_GT(onto, from);
-        ASSERT_NE(Doc().GetSelectedRow(), from);
         CViewItem* dragged = Doc().GetViewItem(from);
         QRect start, target;
         ASSERT_TRUE(tree->GetItemRect(dragged->GetTreeItem(), start, true));
         ASSERT_TRUE(tree->GetItemRect(Doc().GetViewItem(onto)->GetTreeItem(), target, false));
         const QPoint drop(target.left() + 30, target.bottom() - 2);  // the lower half: after that row
+        send(QEvent::MouseButtonPress, start.center(), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start.center(), Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        ASSERT_EQ(Doc().GetSelectedRow(), from);
         send(QEvent::MouseButtonPress, start.center(), Qt::LeftButton, Qt::LeftButton);
         if (!oneMove)
             send(QEvent::MouseMove, start.center() + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);

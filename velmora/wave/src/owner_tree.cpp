@@ -422,16 +422,6 @@ void COwnerTreeCtrl::DefaultLButtonDown(const QPoint& p)
     m_bDragArmed = true;
 }
 
-void COwnerTreeCtrl::ArmDrag(const QPoint& p)
-{
-    HTREEITEM h = HitTest(p);
-    if (!h || IsOnButton(h, p))
-        return;
-    m_pressItem = h;
-    m_pressPoint = p;
-    m_bDragArmed = true;
-}
-
 void COwnerTreeCtrl::DefaultLButtonUp(const QPoint&)
 {
     m_bDragArmed = false;

@@ -147,9 +147,6 @@ protected:
 
     // The native processing of the mouse and keys.
     void DefaultLButtonDown(const QPoint& p);
-    // Lets a drag begin from a press at p on an item (not on its expand button) without the rest
-    // of the press's native processing.
-    void ArmDrag(const QPoint& p);
     void DefaultLButtonUp(const QPoint& p);
     void DefaultMouseMove(const QPoint& p, bool leftHeld);
     void DefaultLButtonDblClk(const QPoint& p);

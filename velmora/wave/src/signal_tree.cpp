@@ -232,10 +232,6 @@ void CSignalTreeCtrl::OnLButtonDown(Qt::KeyboardModifiers mods, const QPoint& p)
         update();
         treeops::SelectRow(*m_pDoc, i);
         m_pDoc->UpdateAllViews(nullptr, HintSelectionChanged);
-        // The press made the row the selected one, the row a drag moves: a drag may begin
-        // from this press (the native tree sees no more of it).
-        if (!IsBusy() && m_pDoc->GetSelectedRow() == i)
-            ArmDrag(p);
     } else {
         m_bGesture = false;
         CChannelTreeCtrl::OnLButtonDown(mods, p);
