@@ -78,6 +78,15 @@ const char* IntervalRangeText(int unit) { return UnitOf(unit).range; }
 
 bool IsIntervalInRange(int number, int unit) { return number >= 1 && number <= UnitOf(unit).limit; }
 
+std::string IntervalRangeMessage(int unit)
+{
+    std::string text = CustomizeText(kIdsNumberRange);
+    const size_t at = text.find(kNumberRangePlaceholder);
+    if (at != std::string::npos)
+        text.replace(at, std::char_traits<char>::length(kNumberRangePlaceholder), IntervalRangeText(unit));
+    return text;
+}
+
 CAoutSave::CAoutSave(QWidget* parent) : plat::CPropertyPage(Tr("Auto Save"), parent)
 {
     setObjectName(QString::number(kIdd));
@@ -112,6 +121,8 @@ void CAoutSave::OnInitDialog()
     runGrid->addWidget(new QLabel(Tr("Time Interval:"), run), 0, 0, 1, 2);
     // Digits only (the file-name filter refuses none of them), at most five.
     m_interval = Named(new CCharSetEdit(QStringLiteral("0123456789"), false, kIntervalMaxLength, run), kIdInterval);
+    // A typed decimal mark gets the range message OK would show.
+    m_interval->SetDecimalMarkMessage([this] { return IntervalRangeMessage(m_setting.intervalUnit); });
     m_unit = Named(new QComboBox(run), kIdUnit);
     runGrid->addWidget(m_interval, 1, 0);
     runGrid->addWidget(m_unit, 1, 1);

@@ -32,6 +32,8 @@ int IntervalMilliseconds(int number, int unit);
 const char* IntervalRangeText(int unit);
 // True when the number is inside its unit's range.
 bool IsIntervalInRange(int number, int unit);
+// The message of an interval outside its unit's range (or not a whole number).
+std::string IntervalRangeMessage(int unit);
 
 class CAoutSave : public plat::CPropertyPage {
 public:

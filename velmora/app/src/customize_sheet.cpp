@@ -115,11 +115,8 @@ bool CCustomizePropertySheet::CheckAutoSavePage()
         return false;
     }
     if (!IsIntervalInRange(v.intervalNumber, v.intervalUnit)) {
-        std::string text = CustomizeText(kIdsNumberRange);
-        const size_t at = text.find(kNumberRangePlaceholder);
-        if (at != std::string::npos)
-            text.replace(at, std::char_traits<char>::length(kNumberRangePlaceholder), IntervalRangeText(v.intervalUnit));
-        plat::MessageBox(text, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
+        plat::MessageBox(IntervalRangeMessage(v.intervalUnit), plat::kMessageBoxCaption,
+                         plat::MB_OK | plat::MB_ICONWARNING);
         return false;
     }
     // The folder must list at least one entry ("." of any existing folder).

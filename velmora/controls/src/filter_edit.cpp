@@ -1,5 +1,8 @@
 #include "filter_edit.h"
 
+#include "beep.h"
+#include "platform/message_box.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -8,7 +11,15 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace velmora {
+
+namespace {
+// The tone of a refused key.
+constexpr int kRefusedKeyHertz = 293;
+constexpr int kRefusedKeyMs = 100;
+}  // namespace
 
 CFilterEdit::CFilterEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -90,6 +101,16 @@ void CFilterEdit::PutBack(const QString& text, bool takeFocus)
     if (takeFocus)
         setFocus();
     selectAll();
+}
+
+void CFilterEdit::DecimalMarkRefused()
+{
+    if (!m_markMessage) {
+        Beep(kRefusedKeyHertz, kRefusedKeyMs);
+        return;
+    }
+    plat::MessageBox(m_markMessage(), plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
+    PutBack(text(), true);
 }
 
 void CFilterEdit::keyPressEvent(QKeyEvent* e)
@@ -185,6 +206,7 @@ CCharSetEdit::CCharSetEdit(QString accepted, bool rightIgnored, int maxLength, Q
     : CFilterEdit(parent), m_accepted(std::move(accepted))
 {
     SetRightButtonIgnored(rightIgnored);
+    m_wholeNumber = !m_accepted.isEmpty() && std::all_of(m_accepted.begin(), m_accepted.end(), IsAsciiDigit);
     if (maxLength > 0)
         setMaxLength(maxLength);
 }
@@ -207,6 +229,8 @@ void CCharSetEdit::OnChar(QChar c, QKeyEvent* e)
     if (c == QLatin1Char(',') && !m_accepted.isEmpty() && Accepts(QLatin1Char('.'))) {
         QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
         PassOn(&point);
+    } else if (m_wholeNumber && IsDecimalMark(c)) {
+        DecimalMarkRefused();
     }
 }
 
@@ -237,8 +261,11 @@ void CBusWidthEdit::OnChar(QChar c, QKeyEvent* e)
         m_mode = m_owner ? m_owner->GetDisplayMode() : 0;
         m_modeRead = true;
     }
-    if (m_mode == 2 && !(IsAsciiDigit(c) || c == QChar(8)))
+    if (m_mode == 2 && !(IsAsciiDigit(c) || c == QChar(8))) {
+        if (IsDecimalMark(c))
+            DecimalMarkRefused();
         return;
+    }
     PassOn(e);
 }
 

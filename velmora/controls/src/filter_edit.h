@@ -4,10 +4,16 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <functional>
+#include <string>
+
 namespace velmora {
 
 // '0'..'9' only (no other script's digits).
 inline bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// A decimal mark as any keyboard types it ("," on a German one).
+inline bool IsDecimalMark(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('.'); }
 
 // Places the cursor where dropped text goes in an edit (a move within it leaves its place
 // first); false when the drop is refused. The caller then types the text in.
@@ -34,6 +40,9 @@ public:
     // The standard context menu whose Paste acts as the paste key (Ctrl+V) typed
     // into the field; the caller owns it.
     QMenu* CreateTypingContextMenu();
+    // The range message a whole-number field shows when a decimal mark is typed into it (read
+    // when it is shown); the text stays as it was, selected. Empty: the field beeps.
+    void SetDecimalMarkMessage(std::function<std::string()> message) { m_markMessage = std::move(message); }
 
 protected:
     // Handles one typed character; the default lets the edit process it.
@@ -42,6 +51,10 @@ protected:
     void PassOn(QKeyEvent* e);
     // Puts a fixed text back, selects it all and, when asked, takes the focus.
     void PutBack(const QString& text, bool takeFocus);
+    // A field of whole numbers that refused a typed "," or ".": it inserts nothing and shows
+    // its range message (SetDecimalMarkMessage), else beeps, so "12,5" never runs together
+    // unnoticed; a field with a check of its own may refuse it as that check does.
+    virtual void DecimalMarkRefused();
 
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -52,6 +65,7 @@ protected:
 private:
     bool m_ignoreRight = false;
     bool m_putBack = false;  // a check put its text back during TypeText
+    std::function<std::string()> m_markMessage;
 };
 
 // A field that passes on a fixed set of characters and, optionally, holds a length limit.
@@ -68,6 +82,7 @@ protected:
 private:
     QString m_accepted;  // characters passed on besides backspace; empty: all but m_refused
     QString m_refused;
+    bool m_wholeNumber = false;  // m_accepted is digits only
 
 protected:
     void SetRefused(QString refused) { m_refused = std::move(refused); }
@@ -94,7 +109,7 @@ public:
     explicit CTimeValueEdit(QWidget* parent = nullptr);
 };
 
-// Digits only, at most 9; right button ignored.
+// Digits only, at most 9; right button ignored; a typed decimal mark beeps.
 class CDigitsEdit : public CCharSetEdit {
     Q_OBJECT
 public:

@@ -40,6 +40,12 @@ bool CPositionEdit::Accepts(QChar c, const QString& text, int start)
 
 void CPositionEdit::OnChar(QChar c, QKeyEvent* e)
 {
+    if (c == QLatin1Char(',')) {
+        // A decimal comma as a German keyboard types it: the point, shown as ".".
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
+        OnChar(QLatin1Char('.'), &point);
+        return;
+    }
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     if (Accepts(c, text(), start))
         PassOn(e);

@@ -46,25 +46,48 @@ void CRunLimitEdit::keyPressEvent(QKeyEvent* e)
 
 void CRunLimitEdit::OnChar(QChar c, QKeyEvent* e)
 {
-    if (!IsAsciiDigit(c) && c != QChar(8))
+    if (!IsAsciiDigit(c) && c != QChar(8)) {
+        if (IsDecimalMark(c))
+            DecimalMarkRefused();
         return;
+    }
     PassOn(e);
     const std::string now = text().toStdString();
     const int value = LeadingNumber(now);
-    const int kind = m_owner ? m_owner->GetRangeKind() : 0;
-    const NumberRule rule = RunLimitRule(kind, m_owner ? m_owner->GetRangeTimeUnit() : 0);
-    int stored = value;
+    const NumberRule rule = Rule();
     if (!PassesRule(rule, now, value)) {
-        plat::MessageBox(rule.message, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
-        stored = rule.restoreValue;
-        PutBack(QString::fromStdString(rule.restoreText), false);
+        Refuse(rule);
+        return;
     }
+    Tell(value);
+}
+
+void CRunLimitEdit::DecimalMarkRefused()
+{
+    // not a whole number: refused as a number out of range is
+    Refuse(Rule());
+}
+
+NumberRule CRunLimitEdit::Rule() const
+{
+    return RunLimitRule(m_owner ? m_owner->GetRangeKind() : 0, m_owner ? m_owner->GetRangeTimeUnit() : 0);
+}
+
+void CRunLimitEdit::Refuse(const NumberRule& rule)
+{
+    plat::MessageBox(rule.message, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
+    PutBack(QString::fromStdString(rule.restoreText), false);
+    Tell(rule.restoreValue);
+}
+
+void CRunLimitEdit::Tell(int value)
+{
     if (!m_owner)
         return;
-    if (kind != 0)
-        m_owner->SetRangeCount(stored);
+    if (m_owner->GetRangeKind() != 0)
+        m_owner->SetRangeCount(value);
     else
-        m_owner->SetRangeTime(stored);
+        m_owner->SetRangeTime(value);
 }
 
 }  // namespace velmora

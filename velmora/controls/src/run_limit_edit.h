@@ -31,8 +31,13 @@ public:
 protected:
     void OnChar(QChar c, QKeyEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void DecimalMarkRefused() override;  // the rule's message, its text put back
 
 private:
+    NumberRule Rule() const;
+    // Shows the rule's message, puts back its text and tells the page that value.
+    void Refuse(const NumberRule& rule);
+    void Tell(int value);
     IRunLimitOwner* m_owner = nullptr;
 };
 

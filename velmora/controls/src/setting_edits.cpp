@@ -101,6 +101,8 @@ void CBitCountEdit::OnChar(QChar c, QKeyEvent* e)
 {
     if (c != QChar(8) && !IsAsciiDigit(c)) {
         e->accept();
+        if (IsDecimalMark(c))
+            DecimalMarkRefused();
         return;
     }
     PassOn(e);
@@ -110,6 +112,13 @@ void CBitCountEdit::OnChar(QChar c, QKeyEvent* e)
         return;
     Warn(IDS_BIT_COUNT_RANGE);
     PutBack(ok && v > kMax ? QStringLiteral("28") : QStringLiteral("1"), true);
+}
+
+void CBitCountEdit::DecimalMarkRefused()
+{
+    // not a whole number: refused as the emptied field is
+    Warn(IDS_BIT_COUNT_RANGE);
+    PutBack(QStringLiteral("1"), true);
 }
 
 // ---------------------------------------------------------------- CNumberCombo

@@ -35,8 +35,9 @@ public:
     explicit CUartNameEdit(QWidget* parent = nullptr) : CNameEdit(parent) {}
 };
 
-// A whole number from 1 to 28: digits and backspace only; 0 or an emptied text puts back
-// "1", a number above 28 puts back "28", each after "The input must between 1 and 28!".
+// A whole number from 1 to 28: digits and backspace only; 0, an emptied text or a typed
+// decimal mark puts back "1", a number above 28 puts back "28", each after "The input must
+// between 1 and 28!".
 class CBitCountEdit : public CFilterEdit {
     Q_OBJECT
 public:
@@ -49,6 +50,7 @@ public:
 
 protected:
     void OnChar(QChar c, QKeyEvent* e) override;
+    void DecimalMarkRefused() override;
 };
 
 // An editable list whose edit takes a whole number within a range (optionally followed by

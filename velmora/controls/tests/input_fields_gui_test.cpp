@@ -1,11 +1,13 @@
 // The filtered input fields: what each passes on, the values it refuses with
 // the program's warning and the text it puts back, and what the owner is told.
+#include "beep.h"
 #include "filter_edit.h"
 #include "hex_byte_edit.h"
 #include "in_place_edit.h"
 #include "input_strings.h"
 #include "module_filter_edit.h"
 #include "run_limit_edit.h"
+#include "setting_edits.h"
 #include "toolbar_edits.h"
 #include "voltage_edit.h"
 
@@ -313,6 +315,78 @@ TEST(InputFields, BusWidthTakesOnlyDigitsWhileItsOwnerShowsSamples)
         Type(&edit, "5n");
         EXPECT_EQ(edit.text().toStdString(), mode == 2 ? "125" : "12us5n") << mode;
         EXPECT_EQ(owner.reads, 1);
+    }
+}
+
+// A decimal mark typed into a field of whole numbers ("12,5" as a German keyboard types
+// it): a field with a range message shows it and puts back its text (as it was, or the
+// one its check puts back), selected; the others beep and insert nothing. The mark never vanishes unnoticed, so "12,5" is not silently 125.
+TEST(InputFields, ADecimalMarkInAWholeNumberFieldIsRefusedNeverDropped)
+{
+    struct BusWidthOwner : IBusWidthOwner {
+        int GetDisplayMode() const override { return 2; }
+    } samples;
+    FakeRunLimitPage runs;
+    runs.kind = 1;
+    struct Case {
+        const char* name;
+        std::function<CFilterEdit*()> make;
+        const char* afterMark;  // the text once the mark was typed
+        const char* message;    // the warning shown ("" none: a beep)
+        const int* told = nullptr;  // what the owner holds once the mark was typed
+        int toldValue = 0;
+    };
+    const Case cases[] = {
+        {"digits", [] { return new CDigitsEdit; }, "12", ""},
+        {"digits with a range message (the auto-save interval)",
+         [] {
+             auto* e = new CCharSetEdit(QStringLiteral("0123456789"), false, 5, nullptr);
+             e->SetDecimalMarkMessage([] { return std::string("Please enter a number between 1~86400!"); });
+             return e;
+         },
+         "12", "Please enter a number between 1~86400!"},
+        {"bus width in samples",
+         [&] {
+             auto* e = new CBusWidthEdit;
+             e->SetOwner(&samples);
+             return e;
+         },
+         "12", ""},
+        {"bit count", [] { return new CBitCountEdit; }, "1", "The input must between 1 and 28!"},
+        {"run count",
+         [&] {
+             auto* e = new CRunLimitEdit;
+             e->SetOwner(&runs);
+             return e;
+         },
+         "10", "Please enter the data between 1 and 100000000!", &runs.count, 10},
+    };
+    for (const char* keys : {"12,5", "12.5"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + keys);
+            BoxRecorder rec;
+            int beeps = 0;
+            const BeepHandler previous = SetBeepHandler([&](int, int) { ++beeps; });
+            std::unique_ptr<CFilterEdit> edit(c.make());
+            edit->show();
+            QTest::keyClicks(edit.get(), QString::fromLatin1(keys, 3));
+            const std::string afterMark = edit->text().toStdString();
+            if (c.told)
+                EXPECT_EQ(*c.told, c.toldValue);
+            if (c.message[0])
+                EXPECT_EQ(edit->selectedText().toStdString(), c.afterMark);
+            QTest::keyClicks(edit.get(), QString::fromLatin1(keys + 3));
+            SetBeepHandler(previous);
+            EXPECT_EQ(afterMark, c.afterMark);
+            if (c.message[0]) {
+                ASSERT_EQ(rec.boxes.size(), 1u);
+                EXPECT_EQ(rec.boxes[0].text, c.message);
+                EXPECT_EQ(beeps, 0);
+            } else {
+                EXPECT_TRUE(rec.boxes.empty());
+                EXPECT_EQ(beeps, 1);
+            }
+        }
     }
 }
 

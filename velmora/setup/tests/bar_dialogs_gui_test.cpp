@@ -211,6 +211,15 @@ TEST_F(BarDialogs, PositionBoxFilterTable)
     EXPECT_EQ(box.text(), "5-1.5s");
 }
 
+// A decimal comma as a German keyboard types it is the position's point, shown as ".".
+TEST_F(BarDialogs, PositionBoxTakesATypedDecimalCommaAsThePoint)
+{
+    CPositionEdit box;
+    box.show();
+    QTest::keyClicks(&box, "-12,,5n");
+    EXPECT_EQ(box.text(), "-12.5n");
+}
+
 TEST_F(BarDialogs, AddBarCommandAddsTheBarAndRegistersItsShortcut)
 {
     RecordingDialogs recorder;
