@@ -186,6 +186,11 @@ void CWidthEdit::CheckText()
         Refuse(m_module.LoadStringById(kMessageWidthRange), m_reset);
 }
 
+void CWidthEdit::DecimalMarkRefused()
+{
+    Refuse(m_module.LoadStringById(kMessageWidthRange), m_reset);
+}
+
 CNameEdit::CNameEdit(I2cModule& module, int fieldBytes, QWidget* parent) : CKeyFilterEdit(parent), m_module(module)
 {
     SetModuleName(Caption(module));

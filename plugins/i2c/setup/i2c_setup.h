@@ -25,7 +25,8 @@ int32_t RunI2cSetupSheet(I2cModule& module);
 int32_t RunI2cSetupDialog(I2cModule& module, int32_t mode);
 
 // Digits and backspace; after each key a value outside 1..28 (or an empty
-// edit) shows the range message and puts the reset text back.
+// edit), and a typed decimal mark, shows the range message and puts the reset
+// text back.
 class CWidthEdit : public busui::CKeyFilterEdit {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ public:
 protected:
     bool AllowChar(QChar c) const override;
     void CheckText() override;
+    void DecimalMarkRefused() override;
 
 private:
     I2cModule& m_module;

@@ -132,6 +132,11 @@ void CSpiLengthEdit::CheckText()
         Refuse(m_module.LoadStringById(kMessageLengthRange), QStringLiteral("8"));
 }
 
+void CSpiLengthEdit::DecimalMarkRefused()
+{
+    Refuse(m_module.LoadStringById(kMessageLengthRange), QStringLiteral("8"));
+}
+
 // ---------------------------------------------------------------- warning box
 
 CSpiWarningBox::CSpiWarningBox(const SpiModule& m, const QString& text, QWidget* parent) : QDialog(parent)

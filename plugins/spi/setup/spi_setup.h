@@ -40,8 +40,8 @@ protected:
     bool AllowChar(QChar c) const override;
 };
 
-// Digits and backspace; a value outside 1..56 (or an empty edit) shows the
-// range message and puts "8" back.
+// Digits and backspace; a value outside 1..56 (or an empty edit), and a typed
+// decimal mark, shows the range message and puts "8" back.
 class CSpiLengthEdit : public busui::CKeyFilterEdit {
     Q_OBJECT
 public:
@@ -50,6 +50,7 @@ public:
 protected:
     bool AllowChar(QChar c) const override;
     void CheckText() override;
+    void DecimalMarkRefused() override;
 
 private:
     SpiModule& m_module;

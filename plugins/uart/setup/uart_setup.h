@@ -26,8 +26,8 @@ int32_t RunUartSetupDialog(UartModule& module);
 
 // ---------------------------------------------------------------- edits
 
-// Digits and backspace; after each key a value outside min..max shows the
-// message and puts back the reset text.
+// Digits and backspace; after each key a value outside min..max, and a typed
+// decimal mark, shows the message and puts back the reset text.
 class CRangeDigitEdit : public busui::CKeyFilterEdit {
     Q_OBJECT
 public:
@@ -36,6 +36,7 @@ public:
 protected:
     bool AllowChar(QChar c) const override;
     void CheckText() override;
+    void DecimalMarkRefused() override;
 
 private:
     UartModule& m_module;

@@ -54,6 +54,11 @@ void CRangeDigitEdit::CheckText()
         Refuse(m_module.LoadStringById(m_messageId), QString::fromLatin1(m_reset));
 }
 
+void CRangeDigitEdit::DecimalMarkRefused()
+{
+    Refuse(m_module.LoadStringById(m_messageId), QString::fromLatin1(m_reset));
+}
+
 bool CIdleTimeEdit::AllowChar(QChar c) const
 {
     const QChar u = c.toUpper();

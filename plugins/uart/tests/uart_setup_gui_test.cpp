@@ -87,6 +87,9 @@ TEST_F(UartSetup, TypedValuesAreCheckedAfterEveryKey)
     const Case cases[] = {
         {1009, "0", 14, "9600"}, {1009, "10000001", 14, "9600"}, {1010, "57", 50, "8"},
         {1010, "0", 50, "8"},    {1004, "101", 11, "70%"},      {1010, "x5", 0, "5"},
+        // a decimal mark in a whole number ("12,5" as a German keyboard types it) is refused
+        // with the field's message, never dropped to leave 125
+        {1009, "12,", 14, "9600"}, {1010, "1.", 50, "8"},       {1004, "12,", 11, "70%"},
     };
     for (const Case& c : cases) {
         messages.clear();

@@ -173,6 +173,16 @@ TEST_F(I2cSetup, WidthEditsRefuseOutOfRangeAndPutTheirResetTextBack)
         messages.clear();
         QTest::keyClicks(e, "x");
         EXPECT_EQ(e->text(), c.reset);
+        // A decimal mark is no width ("1,5" as a German keyboard types it): refused the same
+        // way, never dropped to leave 15.
+        for (const char* typed : {"1,", "1."}) {
+            messages.clear();
+            e->clear();
+            QTest::keyClicks(e, typed);
+            EXPECT_EQ(e->text(), c.reset) << typed;
+            EXPECT_EQ(e->selectedText(), c.reset) << typed;
+            EXPECT_EQ(Texts(), std::vector<std::string>{kWidthRange}) << typed;
+        }
     }
 }
 

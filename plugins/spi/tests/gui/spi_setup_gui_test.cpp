@@ -223,6 +223,16 @@ TEST_F(SpiSetup, DataLengthEditPutsBackEight)
     EXPECT_EQ(length->selectedText(), "8");
     QTest::keyClicks(length, "x");
     EXPECT_EQ(length->text(), "8");
+    // A decimal mark is no length ("12,5" as a German keyboard types it): refused the same
+    // way, never dropped to leave 125.
+    for (const char* typed : {"12,", "12."}) {
+        messages.clear();
+        length->clear();
+        QTest::keyClicks(length, typed);
+        EXPECT_EQ(messages, std::vector<std::string>{kLengthRange}) << typed;
+        EXPECT_EQ(length->text(), "8") << typed;
+        EXPECT_EQ(length->selectedText(), "8") << typed;
+    }
 }
 
 TEST_F(SpiSetup, IdlingTimeRangeCheckWithVirtualSs)
