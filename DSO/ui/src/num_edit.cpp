@@ -128,12 +128,38 @@ protected:
     }
 };
 
+class CDecimalMarkRefused : public QObject {
+public:
+    CDecimalMarkRefused(QObject* parent, DecimalMarkRefusal refuse) : QObject(parent), m_refuse(std::move(refuse)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int ch = NumEditTypedChar(*static_cast<QKeyEvent*>(event));
+        if (ch != ',' && ch != '.')
+            return false;
+        m_refuse();
+        return true;
+    }
+
+private:
+    DecimalMarkRefusal m_refuse;
+};
+
 } // namespace
 
 void TakeCommaAsPoint(QLineEdit* edit)
 {
     if (edit)
         edit->installEventFilter(new CCommaAsPoint(edit));
+}
+
+void RefuseDecimalMarkKeys(QLineEdit* edit, DecimalMarkRefusal refuse)
+{
+    if (edit && refuse)
+        edit->installEventFilter(new CDecimalMarkRefused(edit, std::move(refuse)));
 }
 
 int NumEditTypedChar(const QKeyEvent& event)

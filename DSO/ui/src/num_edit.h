@@ -46,6 +46,9 @@ private:
 // A plain field of a decimal number (an editable list's too) takes a typed "," as "."; what
 // its page reads and shows is then the number typed.
 void TakeCommaAsPoint(QLineEdit* edit);
+// A plain field of a whole number refuses a typed "," or "." (nothing is inserted) with its
+// page's refusal: "12,5" never runs together as 125.
+void RefuseDecimalMarkKeys(QLineEdit* edit, DecimalMarkRefusal refuse);
 
 // The same field with its own table of modes (the BK Precision page uses it).
 class CNumEditEx : public QLineEdit {

@@ -11,6 +11,9 @@
 #include <QRadioButton>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 #include <cstdlib>
 #include "platform/c_number.h"
 
@@ -69,6 +72,16 @@ const plat::StringEntry kPageMessages[] = {
     {kMsgSpecify, "Specify Lines", nullptr, nullptr, true},
 };
 
+// The limits of the whole-number fields (the pulse times in ns).
+constexpr const char* kDelayLow = "-1000000";
+constexpr const char* kDelayHigh = "1000000";
+constexpr const char* kPositionLow = "0";
+constexpr const char* kPositionHigh = "50";
+constexpr const char* kTime1Low = "4";
+constexpr const char* kTime1HighBetween = "3990000000";
+constexpr const char* kTimeHigh = "4000000000";
+constexpr const char* kTime2Low = "12";
+
 CDsoSettings& S() { return Oscilloscopeparamdata(); }
 RigolSettings& R() { return S().m_rigolSettings; }
 QByteArray Local(const QString& text) { return text.toLocal8Bit(); }
@@ -124,8 +137,20 @@ CRigolPage::CRigolPage(QWidget* dialog, int language) : CDsoPage(dialog, languag
     m_frequency = edit(kFrequency);
     m_delay = edit(kDelay);
     m_level = edit(kLevel);
-    for (QLineEdit* e : {m_frequency, m_level, m_time1, m_time2})
+    for (QLineEdit* e : {m_frequency, m_level})
         TakeCommaAsPoint(e);  // decimal numbers: a typed "," is "."
+    // Whole numbers: a typed decimal mark gets the range message OK shows, the text kept, selected.
+    const auto whole = [this](QLineEdit* e, std::function<std::pair<const char*, const char*>()> range) {
+        RefuseDecimalMarkKeys(e, [this, e, range] {
+            const auto [low, high] = range();
+            ShowRangeMessage(low, high);
+            Reject(e);
+        });
+    };
+    whole(m_delay, [] { return std::pair(kDelayLow, kDelayHigh); });
+    whole(m_position, [] { return std::pair(kPositionLow, kPositionHigh); });
+    whole(m_time1, [this] { return std::pair(kTime1Low, Time1High()); });
+    whole(m_time2, [] { return std::pair(kTime2Low, kTimeHigh); });
     m_condition = list(kCondition);
     m_option = list(kOption);
     m_source = list(kSource);
@@ -248,10 +273,21 @@ void CRigolPage::EnableTriggerControls(bool enable)
         m_controls[id]->setEnabled(enable);
 }
 
-bool CRigolPage::CheckRange(const QString& text, const QString& low, const QString& high)
+const char* CRigolPage::Time1High() const
 {
-    if (IsInRange(text, low, high))
+    return m_condition->currentIndex() == 2 ? kTime1HighBetween : kTimeHigh;
+}
+
+bool CRigolPage::CheckRange(const QString& text, const QString& low, const QString& high, bool whole)
+{
+    if (IsInRange(text, low, high) && !(whole && text.contains(QLatin1Char('.'))))
         return true;
+    ShowRangeMessage(low, high);
+    return false;
+}
+
+void CRigolPage::ShowRangeMessage(const QString& low, const QString& high)
+{
     QString message = Message(kMsgRange);
     const int x = message.indexOf('X');
     if (x >= 0)
@@ -260,7 +296,6 @@ bool CRigolPage::CheckRange(const QString& text, const QString& low, const QStri
     if (y >= 0)
         message.replace(y, 3, high);
     S().ShowText(Local(message).toStdString());
-    return false;
 }
 
 bool CRigolPage::Reject(QLineEdit* edit)
@@ -280,13 +315,13 @@ bool CRigolPage::Apply()
     }
     r.m_bRigolUseSampleFreq = m_bFrequency != 0;
     if (m_bDelay) {
-        if (!CheckRange(m_delay->text(), "-1000000", "1000000"))
+        if (!CheckRange(m_delay->text(), kDelayLow, kDelayHigh, true))
             return Reject(m_delay);
         r.m_nStackingDelay = std::atoi(Local(m_delay->text()).constData());
     }
     r.m_bRigolUseStackDelay = m_bDelay != 0;
     if (m_bPosition) {
-        if (!CheckRange(m_position->text(), "0", "50"))
+        if (!CheckRange(m_position->text(), kPositionLow, kPositionHigh, true))
             return Reject(m_position);
         r.m_nRigolTrigPosition = std::atoi(Local(m_position->text()).constData());
     }
@@ -301,9 +336,9 @@ bool CRigolPage::Apply()
         if (m_nTriggerType == 2) {
             const int condition = m_condition->currentIndex();
             const bool between = condition == 2;
-            if (!CheckRange(m_time1->text(), "4", between ? "3990000000" : "4000000000"))
+            if (!CheckRange(m_time1->text(), kTime1Low, Time1High(), true))
                 return Reject(m_time1);
-            if (between && !CheckRange(m_time2->text(), "12", "4000000000"))
+            if (between && !CheckRange(m_time2->text(), kTime2Low, kTimeHigh, true))
                 return Reject(m_time2);
             r.m_nRigolPulseTime1 = uint32_t(std::strtoull(Local(m_time1->text()).constData(), nullptr, 10));
             if (between)

@@ -50,8 +50,12 @@ private:
     void ShowPulseTime2(bool show);
     void EnableTriggerControls(bool enable);
     void UpdateData(bool save) override;
-    // Message 118 with the limits unless the text lies between them.
-    bool CheckRange(const QString& text, const QString& low, const QString& high);
+    // Message 118 with the limits unless the text lies between them (for a whole number, has
+    // no point either).
+    bool CheckRange(const QString& text, const QString& low, const QString& high, bool whole = false);
+    void ShowRangeMessage(const QString& low, const QString& high);
+    // The upper limit of pulse time 1 under the chosen condition.
+    const char* Time1High() const;
     // A failed check: the edit's text selected, the focus where it was.
     bool Reject(QLineEdit* edit);
 

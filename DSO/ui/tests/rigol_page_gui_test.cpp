@@ -107,6 +107,61 @@ TEST_F(RigolPageTest, TickedFieldsAreCheckedWithTheirLimits)
     EXPECT_FALSE(R().m_bRigolUseTrigPosition);
 }
 
+// A decimal mark as a German keyboard types it: the decimal fields take "," as their point and
+// show "."; the fields of whole numbers (delay, position, the pulse times in ns) refuse either
+// mark at once with the range message OK shows, the text kept and selected: "12,5" is never
+// 125, and "12.5" is never stored as 12.
+TEST_F(RigolPageTest, ATypedDecimalMarkIsThePointOrRefusedWithTheRangeMessage)
+{
+    const struct Case {
+        int box, field;
+        const char* keys;
+        const char* shown;    // taken: what the field shows
+        const char* message;  // refused: the message (the text before the mark kept)
+    } cases[] = {
+        {P::kFrequencyBox, P::kFrequency, "12,5", "12.5", nullptr},
+        {P::kChannelBox, P::kLevel, "1,5", "1.5", nullptr},
+        {P::kDelayBox, P::kDelay, "12,5", "12", "Please enter a value between -1000000 and 1000000!"},
+        {P::kPositionBox, P::kPosition, "12,5", "12", "Please enter a value between 0 and 50!"},
+        {P::kPositionBox, P::kPosition, "12.5", "12", "Please enter a value between 0 and 50!"},
+        {P::kPulse, P::kTime1, "12,5", "12", "Please enter a value between 4 and 3990000000!"},
+        {P::kPulse, P::kTime2, "12.5", "12", "Please enter a value between 12 and 4000000000!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("field ") + std::to_string(c.field) + " keys " + c.keys);
+        auto page = ShownPage();
+        if (c.box == P::kPulse) {
+            Click(*page, P::kActivate);
+            Click(*page, P::kPulse);
+            Choose(static_cast<QComboBox*>(page->Control(P::kCondition)), "<>");
+        } else {
+            Click(*page, c.box);
+        }
+        QLineEdit* edit = Edit(*page, c.field);
+        m_boxes.clear();
+        if (c.message) {
+            Type(*page, c.field, QString::fromLatin1(c.keys, 3));  // up to the mark
+            EXPECT_EQ(edit->text().toStdString(), c.shown);
+            EXPECT_EQ(m_boxes, std::vector<std::string>{c.message});
+            EXPECT_EQ(edit->selectedText().toStdString(), c.shown);
+            continue;
+        }
+        Type(*page, c.field, QString::fromLatin1(c.keys));
+        EXPECT_EQ(edit->text().toStdString(), c.shown);
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_TRUE(page->Apply());
+    }
+    EXPECT_FLOAT_EQ(R().m_fRigolTrigLevel, 1.5f);
+
+    // A point that came in otherwise is no whole number to OK either.
+    auto page = ShownPage();
+    Click(*page, P::kPositionBox);
+    Edit(*page, P::kPosition)->setText("12.5");
+    m_boxes.clear();
+    EXPECT_FALSE(page->Apply());
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"Please enter a value between 0 and 50!"});
+}
+
 TEST_F(RigolPageTest, PulseTimes)
 {
     auto page = ShownPage();
