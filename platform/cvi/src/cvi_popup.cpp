@@ -9,6 +9,7 @@ namespace {
 
 std::mutex g_mutex;
 MessageHandler g_handler;
+BeepHandler g_beep;
 
 } // namespace
 
@@ -30,6 +31,23 @@ MessageHandler SetMessageHandler(MessageHandler handler)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     return std::exchange(g_handler, std::move(handler));
+}
+
+void Beep()
+{
+    BeepHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        handler = g_beep;
+    }
+    if (handler)
+        handler();
+}
+
+BeepHandler SetBeepHandler(BeepHandler handler)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return std::exchange(g_beep, std::move(handler));
 }
 
 } // namespace cvi

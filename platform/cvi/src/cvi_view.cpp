@@ -112,7 +112,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // A number field: it shows its value with "." whatever the desktop's locale, and a person may
 // type "," as the decimal mark (a German keyboard's), which it shows as ".". Text that holds
 // no one number (a second mark, "." and "," together) cannot be typed; never is a "," read as
-// a group separator, which would make "12,5" 125.
+// a group separator, which would make "12,5" 125. A field of whole numbers (no decimals)
+// refuses either mark with the bell, so "12,5" does not run together unnoticed.
 class NumberField : public QDoubleSpinBox {
 public:
     explicit NumberField(QWidget* parent) : QDoubleSpinBox(parent)
@@ -131,6 +132,18 @@ public:
         return QDoubleSpinBox::validate(input, pos);
     }
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (decimals() == 0 && !isReadOnly() && (e->text() == QLatin1String(",") || e->text() == QLatin1String("."))) {
+            e->accept();
+            Beep();
+            return;
+        }
+        QDoubleSpinBox::keyPressEvent(e);
+    }
+
+public:
     double valueFromText(const QString& text) const override
     {
         QString number = text;
@@ -341,6 +354,7 @@ View::View()
     SetMessageHandler([this](const std::string& title, const std::string& text) {
         MessageBox({title, text, {"OK"}, 1, 1});
     });
+    SetBeepHandler([] { QApplication::beep(); });
 }
 
 View::~View()
@@ -349,6 +363,7 @@ View::~View()
     SetDialogs(nullptr);
     SetEventPump(nullptr);
     SetMessageHandler(nullptr);
+    SetBeepHandler(nullptr);
     if (m_cursorShown)
         QApplication::restoreOverrideCursor();
     for (auto& [h, pv] : m_panels) {

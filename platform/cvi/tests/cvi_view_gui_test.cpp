@@ -2,6 +2,7 @@
 #include "platform/cvi_view.h"
 
 #include "platform/cvi_controls.h"
+#include "platform/cvi_popup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -182,6 +183,40 @@ TEST_F(PanelView, ANumberFieldTakesACommaAsTheDecimalMarkAndShowsAPoint)
         EXPECT_DOUBLE_EQ(v, c.value) << c.typed;
         EXPECT_EQ(field->text().toStdString(), c.shown) << c.typed;
     }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(PanelView, AWholeNumberFieldRefusesATypedDecimalMarkWithTheBell)
+{
+    // "12,5" typed into a field without decimals: the mark is refused where it is typed, with
+    // the bell, so the digits do not run together as 125 unnoticed.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    int p = NewPanel(0, "Acquisition", 40, 30, 120, 300);
+    NewCtrl(p, CtrlKind::Numeric, 6, "Points", 40, 150);
+    SetCtrlAttribute(p, 6, ATTR_PRECISION, 0);
+    SetCtrlAttribute(p, 6, ATTR_MIN_VALUE, 0.0);
+    SetCtrlAttribute(p, 6, ATTR_MAX_VALUE, 1000.0);
+    DisplayPanel(p);
+    view->Sync();
+    auto* field = qobject_cast<QDoubleSpinBox*>(view->CtrlWidget(p, 6));
+    ASSERT_TRUE(field);
+    int beeps = 0;
+    const BeepHandler previous = SetBeepHandler([&] { ++beeps; });
+    for (const char* typed : {"12,", "12."}) {
+        beeps = 0;
+        SetCtrlVal(p, 6, 1.0);
+        view->Sync();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        EXPECT_EQ(field->text().toStdString(), "12") << typed;
+        EXPECT_EQ(beeps, 1) << typed;
+        QTest::keyClick(field, Qt::Key_Return);
+        double v = 0;
+        GetCtrlVal(p, 6, v);
+        EXPECT_DOUBLE_EQ(v, 12) << typed;
+    }
+    SetBeepHandler(previous);
     QLocale::setDefault(QLocale::c());
 }
 
