@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
       zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
       fftw-dev sfftw-dev libusb-dev libusb-1.0-0-dev python3 sigrok-cli
-      ccache mold poppler-utils adwaita-icon-theme
+      ccache mold poppler-utils adwaita-icon-theme xvfb
       libxlsxwriter-dev libfreexl-dev libminizip-dev python3-openpyxl python3-xlwt python3-xlrd
       python3-pyvisa-py)
 missing=()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "aux_programs.h"
+#include "own_x_server.h"
 #include "platform/message_box.h"
 #include "tool_names.h"
 #include "velmora_app.h"
@@ -274,16 +275,17 @@ TEST_F(AuxProgramsTest, ToolsOfOtherUsersAndOtherNamesAreLeftAlone)
     EXPECT_EQ(raised, std::vector<int64_t>{own});
     EXPECT_TRUE(capture.Terminate());
     EXPECT_TRUE(tools.back()->waitForFinished(3000));
-    if (getuid() == 0)
+    if (getuid() == 0) {
         EXPECT_EQ(tools.front()->state(), QProcess::Running);  // the other user's tool still runs
+    }
 }
 
-// A raise that finds no window of the tool (here a tool without any) is no success: the
-// command says so.
+// A raise that finds no window of the tool (here a tool without any) on an X server of the
+// case's own is no success: the command says so.
 TEST_F(AuxProgramsTest, ARaiseThatMatchesNoWindowGivesTheMessage)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no window system to ask (DISPLAY is not set)";
+    const velmora_test::OwnXServer x;
+    ASSERT_TRUE(x.Started()) << x.Error();
     const int64_t tool = StartTool("Grabwell.exe");
     ASSERT_TRUE(tool);
     EXPECT_FALSE(RaiseWindowsOfProcess(tool));

@@ -37,6 +37,7 @@
 #include "main_toolbars.h"
 #include "frame_contrast.h"
 #include "modal_answer.h"
+#include "own_x_server.h"
 #include "tool_names.h"
 #include "platform/profile.h"
 #include "platform/ui_call.h"
@@ -487,11 +488,12 @@ TEST_F(WaveWindowRoad, CaptureWindowBringsARunningToolToTheFront)
 }
 
 // Capture Window with the tool running but none of its windows found (a tool without any): the
-// window system's answer is not taken for a success, the command says so.
+// window system's answer (an X server of the case's own) is not taken for a success, the
+// command says so.
 TEST_F(WaveWindowRoad, CaptureWindowSaysSoWhenNoWindowOfTheToolCameForward)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no window system to ask (DISPLAY is not set)";
+    const velmora_test::OwnXServer x;
+    ASSERT_TRUE(x.Started()) << x.Error();
     const velmora_test::ToolNamesTurn turn;
     const QString tool = QString::fromStdString(Folder()) + "/Grabwell";
     ASSERT_TRUE(QFile::copy(QString::fromStdString(velmora_test::ToolStandIn()), tool));
@@ -610,8 +612,9 @@ TEST_F(WaveWindowRoad, APrintedPageKeepsItsBlocksApart)
     ASSERT_LT(tableTop, 1e9) << out.toStdString();
     EXPECT_LT(readoutBottom, tableTop);
     // The time ruler's texts, when they are apart enough to be read as words.
-    if (rulerTop < 1e9)
+    if (rulerTop < 1e9) {
         EXPECT_LT(readoutBottom, rulerTop);
+    }
 }
 
 // "Hide time of waveform" turned off on the captured channels: every span label lies where
@@ -622,8 +625,9 @@ TEST_F(WaveWindowRoad, SpanLabelsStayClearOfTheirTrace)
     const bool shown = View().IsIndexModeShow();
     ASSERT_TRUE(Trigger(ID_HIDE_TIME));
     ASSERT_NE(View().IsIndexModeShow(), shown);
-    if (!View().IsIndexModeShow())
+    if (!View().IsIndexModeShow()) {
         ASSERT_TRUE(Trigger(ID_HIDE_TIME));
+    }
     const QImage img = View().Render();
     int labelled = 0, crossed = 0;
     for (int r = 0; r < Doc().GetViewItemCount(); ++r) {
