@@ -39,7 +39,7 @@ class BusDecoderReplay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BusDecoderReplay, EverySeedRunsThroughTheLoadedLibrary)
 {
-    const std::string library = std::string(FUZZ_PLUGIN_DIR) + "/" + GetParam() + ".so";
+    const std::string library = std::string(FUZZ_PLUGIN_DIR).append("/").append(GetParam()).append(".so");
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     auto get = reinterpret_cast<BusModuleTable* (*)()>(dlsym(handle, "QDLAGetBusModule"));

@@ -60,7 +60,7 @@ struct Environment {
         // bus, and libFuzzer keeps reading the coverage counters of every library it has seen,
         // which must not go away with the library.
         const std::string plugins =
-            CBusModuleManager::PluginFolderForExecutable(std::string(FUZZ_PROGRAM_FOLDER) + "/program");
+            CBusModuleManager::PluginFolderForExecutable(std::string(FUZZ_PROGRAM_FOLDER).append("/program"));
         for (const auto& e : std::filesystem::directory_iterator(plugins, ec))
             if (e.path().extension() == ".so")
                 if (void* handle = dlopen(e.path().c_str(), RTLD_NOW | RTLD_LOCAL))

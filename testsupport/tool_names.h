@@ -21,8 +21,9 @@ public:
         const std::string path = "/tmp/velmora-tests-" + std::to_string(::getuid()) + "-tool-names.lock";
         m_fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
         EXPECT_GE(m_fd, 0) << path;
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
             EXPECT_EQ(::flock(m_fd, LOCK_EX), 0) << path;
+        }
     }
     ~ToolNamesTurn()
     {

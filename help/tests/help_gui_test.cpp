@@ -81,7 +81,7 @@ protected:
 TEST_F(HelpRoad, F1TheHelpMenuAndTheDsoStackedDialogOpenStagedPages)
 {
     RecordPages();
-    const std::string help = std::string(VELMORA_BIN_DIR) + "/";
+    const std::string help = std::string(VELMORA_BIN_DIR).append("/");
     Key(Qt::Key_F1);
     ASSERT_EQ(opened.size(), 1u);
     ExpectStagedPage(opened[0], help);
@@ -231,7 +231,7 @@ TEST_F(DecoderHelp, TheSheetAndTheDialogOpenTheirStagedPagesInEveryLanguage)
         PressHelp([this] { m.ShowSetupSheet(); });
         PressHelp([this] { m.RunSetupWizard(1); });
         ASSERT_EQ(opened.size(), 2u) << (messages.empty() ? std::string() : messages.back());
-        const std::string folder = std::string(VELMORA_PLUGIN_DIR) + "/help/Eng/";
+        const std::string folder = std::string(VELMORA_PLUGIN_DIR).append("/help/Eng/");
         EXPECT_EQ(opened[0], folder + "CANBusModule/index.htm");
         EXPECT_EQ(opened[1], folder + "CANBusModuleEx/index.htm");
         for (const std::string& page : opened)

@@ -172,8 +172,9 @@ TEST(LayoutCheck, FindsAWindowThatLeavesTheScreensAvailableArea)
         QApplication::processEvents();
         const std::vector<std::string> faults = velmora_test::CheckOnScreen(window, "Dialog");
         EXPECT_EQ(!faults.empty(), c.leaves) << (faults.empty() ? std::string("no fault") : faults.front());
-        if (c.leaves && !faults.empty())
+        if (c.leaves && !faults.empty()) {
             EXPECT_EQ(faults.front().rfind("Dialog: leaves the screen's available area", 0), 0u) << faults.front();
+        }
     }
 }
 

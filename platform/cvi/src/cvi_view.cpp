@@ -192,7 +192,12 @@ QRect AvailableScreen(const QWidget* w)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-// The window of a panel: its events go to the model, which decides.
+}  // namespace
+
+// The window of a panel: its events go to the model, which decides. Named, since
+// View::PanelView holds one.
+namespace panel_window {
+
 class PanelWindow : public QWidget {
 public:
     PanelWindow(int panel, QWidget* parent, bool* syncing)
@@ -250,6 +255,11 @@ private:
     int m_panel;
     bool* m_syncing;
 };
+
+}  // namespace panel_window
+using panel_window::PanelWindow;
+
+namespace {
 
 // Set on a control's widget while a person drags it.
 constexpr const char* kDraggingProperty = "cviDragging";

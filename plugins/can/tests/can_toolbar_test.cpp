@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string kLibrary = std::string(CANMOD_DIR) + "/canmod.so";
+const std::string kLibrary = std::string(CANMOD_DIR).append("/canmod.so");
 
 TEST(CanToolbar, FiveFilterButtonsAddedAndRemovedAsTheHostDoes)
 {

@@ -155,8 +155,9 @@ TEST(CBPOSubItem, IntervalLengthsOfTheWorkedChannel)
         EXPECT_EQ(c.GetFirstData(k.position, index, lvl, length), k.result) << k.position;
         EXPECT_EQ(index, k.index) << k.position;
         EXPECT_EQ(lvl, k.level) << k.position;
-        if (k.index >= 0)
+        if (k.index >= 0) {
             EXPECT_EQ(length, k.length) << k.position;
+        }
     }
 
     int index = 5;
@@ -220,8 +221,9 @@ TEST(CBPOSubItem, CursorQueriesAgreeWithBinarySearch)
             const int expected = count == 0 ? -1 : c.BinarySearch(pos, 0, count - 1, count - 1);
             ASSERT_EQ(c.GetAryIndexByPos(pos), expected);
             ASSERT_EQ(c.GetAryIndexByPosFrom(pos, cursor), expected);
-            if (count > 0)
+            if (count > 0) {
                 ASSERT_EQ(cursor, expected);
+            }
             ASSERT_EQ(c.GetPerSignalFrom(pos, cursor), c.GetPerSignal(pos));
             ASSERT_EQ(c.GetEdgeTypeFrom(pos, cursor), c.GetEdgeType(pos));
         }

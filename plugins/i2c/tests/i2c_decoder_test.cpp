@@ -12,30 +12,12 @@
 #include "testsignals/i2c_signal.h"
 #include "testsignals/trace_record.h"
 
-using testsignals::I2cFieldKind;
 using testsignals::I2cLine;
 using testsignals::I2cSignal;
 using testsignals::Rec;
 using namespace i2cmod;
 
 namespace {
-
-int16_t KindOf(I2cFieldKind k)
-{
-    switch (k) {
-    case I2cFieldKind::Start: return kind::Start;
-    case I2cFieldKind::Address: return kind::Address;
-    case I2cFieldKind::Read: return kind::Read;
-    case I2cFieldKind::Write: return kind::Write;
-    case I2cFieldKind::AddrAck: return kind::AddrAck;
-    case I2cFieldKind::AddrNack: return kind::AddrNack;
-    case I2cFieldKind::Data: return kind::Data;
-    case I2cFieldKind::DataAck: return kind::DataAck;
-    case I2cFieldKind::DataNack: return kind::DataNack;
-    case I2cFieldKind::Stop: return kind::Stop;
-    }
-    return 0;
-}
 
 // One decode of the module over a generated bus, settings from their defaults.
 class I2cDecode : public ::testing::Test {

@@ -233,8 +233,9 @@ TEST_F(I2sDecode, DspFrames)
         want.push_back({w.position, w.left ? L : R, ValueOf(w.bits)});
     EXPECT_EQ(words, want);
     for (size_t i = 1; i < got.size(); ++i)
-        if (got[i].kind == L)
+        if (got[i].kind == L) {
             EXPECT_EQ(got[i - 1].kind, U) << i;
+        }
 
     // 2N + 3 edges: an Unknown at edge 2N + 1.
     kCodec.Reset(m.Settings());

@@ -39,6 +39,12 @@ enum RadixExEntry : int {
     ExTcpi, ExNcpi, ExAck, ExNack, ExError
 };
 
+// The settings field of a RadixEx entry.
+constexpr int RadixExField(RadixExEntry e)
+{
+    return RadixEx0 + static_cast<int>(e);
+}
+
 inline constexpr SettingField kFields[kFieldCount] = {
     NumberField(0x00, SettingType::I32, 1), NumberField(0x04, SettingType::I32, 1),
     NumberField(0x08, SettingType::I32, 1), NumberField(0x0C, SettingType::I32, 1),

@@ -114,8 +114,9 @@ TEST_F(KnxDecode, ByteReaders)
         const double bit = g.Bit();
         // A paced or back-to-back read, and every failed one here, ends on the
         // next character's start (for a low stop bit: the second transition on).
-        if (!c.ok || c.reader == KnxReader::Paced || c.reader == KnxReader::BackToBack)
+        if (!c.ok || c.reader == KnxReader::Paced || c.reader == KnxReader::BackToBack) {
             EXPECT_EQ(pos, next);
+        }
         if (c.ok && (c.reader == KnxReader::PlainRx || c.reader == KnxReader::PlainTx)) {
             // The last transition at or before the stop bit's centre.
             EXPECT_LE(pos, start + static_cast<uint32_t>(10.5 * bit));
@@ -240,8 +241,9 @@ TEST_F(KnxDecode, SplitBytesStandAtTheirStartAndMiddle)
     for (const Rec& r : rs) {
         const int i = static_cast<int>(&r - rs.data());
         EXPECT_EQ(m.MainStore().GetBusClrByAry(i), m.GetFieldKindColour(r.kind)) << r;
-        if (r.kind == kind::Address)
+        if (r.kind == kind::Address) {
             EXPECT_EQ(m.MainStore().GetBusClrByAry(i), 0u);
+        }
     }
 }
 

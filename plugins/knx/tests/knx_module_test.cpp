@@ -196,17 +196,17 @@ TEST_F(KnxSlots, RadixFormsAndTheirLists)
     CBusCodeQuery x;
     i.GetDisplayRadixEx(&x);
     EXPECT_EQ(x.m_bOverride, 0);
-    Set(RadixEx0 + ExData, 0);
-    Set(RadixEx0 + ExReset, 3);   // counted, listed nowhere
-    Set(RadixEx0 + ExNack, 11);   // becomes 4
-    Set(RadixEx0 + ExError, 11);  // the Error entry is not used
+    Set(RadixExField(ExData), 0);
+    Set(RadixExField(ExReset), 3);   // counted, listed nowhere
+    Set(RadixExField(ExNack), 11);   // becomes 4
+    Set(RadixExField(ExError), 11);  // the Error entry is not used
     CBusCodeQuery y;
     i.GetDisplayRadixEx(&y);
     EXPECT_EQ(y.m_bOverride, 1);
     EXPECT_EQ(y.m_nCount[0], 1);
     EXPECT_EQ(y.m_nCount[3], 1);
-    EXPECT_EQ(m.Setting(RadixEx0 + ExNack), 4);
-    EXPECT_EQ(m.Setting(RadixEx0 + ExError), 11);
+    EXPECT_EQ(m.Setting(RadixExField(ExNack)), 4);
+    EXPECT_EQ(m.Setting(RadixExField(ExError)), 11);
     EXPECT_EQ(lists(true), (std::vector<Codes>{{4320}, {}, {}, {}}));
 }
 

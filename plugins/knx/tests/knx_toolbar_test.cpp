@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string kLibrary = std::string(KNXMOD_DIR) + "/knxmod.so";
+const std::string kLibrary = std::string(KNXMOD_DIR).append("/knxmod.so");
 
 TEST(KnxToolbar, SevenFilterButtonsAddedAndRemovedAsTheHostDoes)
 {

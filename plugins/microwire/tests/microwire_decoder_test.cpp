@@ -72,11 +72,6 @@ protected:
     std::unique_ptr<testsignals::TraceRecord> bus;
 };
 
-std::vector<bool> Ones(int n)
-{
-    return std::vector<bool>(static_cast<size_t>(n), true);
-}
-
 } // namespace
 
 TEST_F(MicrowireDecode, SelectFramedWordsByLengthOrderAndLevel)

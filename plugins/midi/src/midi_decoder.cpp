@@ -85,8 +85,8 @@ private:
     {
         if (position < 0 || position > static_cast<int64_t>(m_m.DecodeEnd()))
             return;
-        char text[8];
-        std::snprintf(text, sizeof text, "0X%X", status);
+        char text[16];
+        std::snprintf(text, sizeof text, "0X%X", static_cast<unsigned>(status));
         const int index = m_m.Texts().AddText(text);
         m_store.AddEx(static_cast<uint32_t>(position), 0, kind, m_colour(kind), kTextColumn, 0,
                       static_cast<uint32_t>(index));

@@ -13,7 +13,7 @@ namespace {
 struct MessageRow {
     int16_t kind;
     const char* name;
-    int colour;
+    Colour colour;
 };
 constexpr MessageRow kMessages[] = {
     {kind::NoteOff, "Note Off", cNoteOff},
@@ -154,11 +154,11 @@ void MidiModule::SyncItemColours()
 {
     PacketItemRecord* items = Items();
     for (int row = 1; row <= 15; ++row)
-        items[row].colour = static_cast<uint32_t>(Setting(ColourFirst + cData));
-    items[kChannelRow].colour = static_cast<uint32_t>(Setting(ColourFirst + cChannel));
-    items[kReservedRow].colour = static_cast<uint32_t>(Setting(ColourFirst + cReserved));
+        items[row].colour = static_cast<uint32_t>(Setting(ColourField(cData)));
+    items[kChannelRow].colour = static_cast<uint32_t>(Setting(ColourField(cChannel)));
+    items[kReservedRow].colour = static_cast<uint32_t>(Setting(ColourField(cReserved)));
     for (int i = 0; i < 24; ++i)
-        items[kFirstMessageRow + i].colour = static_cast<uint32_t>(Setting(ColourFirst + kMessages[i].colour));
+        items[kFirstMessageRow + i].colour = static_cast<uint32_t>(Setting(ColourField(kMessages[i].colour)));
 }
 
 int32_t MidiModule::ShowSetupSheet()

@@ -42,6 +42,12 @@ enum Colour : int {
     cSystemExclusive
 };
 
+// The settings field of a colour entry.
+constexpr int ColourField(Colour c)
+{
+    return ColourFirst + static_cast<int>(c);
+}
+
 inline constexpr uint32_t kDefaultColours[kColourCount] = {
     0x8E80FF, 0xCCCC66, 0x00FFFF, 0x1D72F9, 0xEB465A, 0xFF0505, 0xEE687B, 0x89CE8A, 0xFFCF2B,
     0x400040, 0x9C4434, 0x0000FF, 0x3366FF, 0xC26DEB, 0x33CC33, 0x0000CC, 0x9900CC, 0x6600E5,

@@ -390,8 +390,9 @@ TEST_F(MidiDecode, HostileInputEndsWithinTheLimit)
         const CBusDataArray& st = m.MainStore();
         ASSERT_EQ(st.m_c.GetSize(), st.m_positions.GetSize());
         for (int i = 0; i < st.GetAryCount(); ++i)
-            if (st.GetBusAByAry(i) == 50)
+            if (st.GetBusAByAry(i) == 50) {
                 ASSERT_LT(static_cast<int>(st.GetBusCByAry(i)), m.Texts().GetCount());
+            }
     }
 }
 

@@ -124,8 +124,8 @@ TEST_F(MidiSlots, PacketListCaptionsAndColours)
     EXPECT_TRUE(BusIsTrue(i.IsDescribeShown()));
 
     // Colours follow the settings at attach.
-    Set(ColourFirst + cData, 0x010203);
-    Set(ColourFirst + cNoteOn, 0x040506);
+    Set(ColourField(cData), 0x010203);
+    Set(ColourField(cNoteOn), 0x040506);
     testsignals::TraceRecord bus({100, 1e6, {{0}}});
     i.AttachBusRecord(&i, &bus.Record());
     EXPECT_EQ(m.Items()[7].colour, 0x010203u);

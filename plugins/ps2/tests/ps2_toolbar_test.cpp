@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kLibrary = std::string(PS2MOD_DIR) + "/ps2mod.so";
+const std::string kLibrary = std::string(PS2MOD_DIR).append("/ps2mod.so");
 constexpr size_t kDeviceDecodingAt = 60, kDeviceKindAt = 64;
 constexpr int kKeyboard = 50000, kMouse = 50001;
 

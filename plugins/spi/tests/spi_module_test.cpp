@@ -125,8 +125,9 @@ TEST_F(SpiSlots, PacketListAndRadixAnswers)
             BusKindArray<uint16_t>* lists[4] = {&codes.m_list1, &codes.m_list2, &codes.m_list3, &codes.m_list4};
             for (int b = 0; b < 4; ++b) {
                 EXPECT_EQ(lists[b]->Size(), b == c.listed ? 1 : 0) << b;
-                if (b == c.listed)
+                if (b == c.listed) {
                     EXPECT_EQ(lists[b]->At(0), 4000);
+                }
             }
         }
     }

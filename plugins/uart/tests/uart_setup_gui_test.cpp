@@ -140,8 +140,8 @@ TEST_F(UartSetup, IdleTimeRulesOnThePacketPage)
         bool accepted;
         const char* stored;
     };
-    const std::string tooLong = std::string(46, '0') + "5ms";  // 49 characters: fits
-    const std::string longer = std::string(47, '0') + "5ms";   // 50: does not
+    const std::string tooLong = std::string(46, '0').append("5ms");  // 49 characters: fits
+    const std::string longer = std::string(47, '0').append("5ms");   // 50: does not
     const Case cases[] = {
         {"5", true, "5ms"},   {"2.5us", true, "2.5us"}, {"5.ms", true, "5ms"}, {"5MS", false, nullptr},
         {"20s", false, nullptr}, {"1ks", false, nullptr}, {"5ps", false, nullptr}, {"10ns", true, "10ns"},

@@ -72,8 +72,9 @@ TEST_F(MemBuild, AddressWidthsOutOfRangeStopTheCollectionWithTheMessage)
         EXPECT_EQ(model.CollectBuses(), c.accepted) << c.type << " " << c.width;
         EXPECT_EQ(model.BusRecords().size(), c.accepted ? 2u : 1u);
         EXPECT_EQ(boxes, c.accepted ? std::vector<std::string>{} : std::vector<std::string>{kLengthMessage});
-        if (c.accepted && c.lists)
+        if (c.accepted && c.lists) {
             EXPECT_EQ(model.BusRecords()[1]->addressBits, c.bits) << c.width;
+        }
     }
     // A failed refresh frees everything, the imported tables too.
     buses.clear();

@@ -231,8 +231,9 @@ TEST_F(CustomizeTest, CommonSetupOnAFreshProfileAndItsRestoreDefaults)
     sheet.m_common.m_nTimeShown = 1;
     sheet.m_common.OnRestoreDefaults();
     for (const Box& b : boxes)
-        if (b.id != CCustomize::kIdHideTime)
+        if (b.id != CCustomize::kIdHideTime) {
             EXPECT_EQ(checked(b.id), b.restored) << "restored " << b.id;
+        }
     EXPECT_EQ(sheet.m_common.m_nCompressionWarningOff, 0);
     EXPECT_EQ(sheet.m_common.m_nDoubleWarningOff, 0);
     EXPECT_EQ(sheet.m_common.m_nDisplayMode, 1);
@@ -371,8 +372,9 @@ TEST_F(CustomizeTest, BackgroundColorsHandsTheColoursInAndTakesThemBackAfterOk)
         });
         EXPECT_EQ(page.OnBackgroundColors(), c.ok);
         SetColorButtonDialog(nullptr);
-        if (c.pick)
+        if (c.pick) {
             EXPECT_EQ(seenInitial, c.pick == CBackgroundColorsDlg::kWaveBackgroundId ? 0x000000u : 0x202020u);
+        }
         EXPECT_EQ(page.m_bWaveColorChanged, c.waveChanged) << c.pick << c.ok;
         EXPECT_EQ(page.m_bListColorChanged, c.listChanged) << c.pick << c.ok;
         EXPECT_EQ(page.m_waveBackground, c.waveChanged ? 0x00C0FFu : 0x000000u);
@@ -473,8 +475,9 @@ TEST_F(ShortcutPageTest, SelectionDescriptions)
         EXPECT_EQ(Description(), QString::fromUtf8(c.description));
         EXPECT_EQ(page.GetIconId(), c.icon);
         EXPECT_EQ(Child<QLabel>(&page, CAccelMapPage::kIdIcon)->isVisible(), c.icon != 0);
-        if (c.icon != 0)
+        if (c.icon != 0) {
             EXPECT_EQ(ShownIcon(), IconPicture(c.icon)) << "the command's picture";
+        }
         EXPECT_EQ(KeyTexts(), c.keys);
     }
 }
@@ -520,7 +523,7 @@ TEST_F(ShortcutPageTest, AssignTakesAFreeKeyAndNamesTheOwnerOfATakenOne)
 
 TEST_F(ShortcutPageTest, RemoveRefusesLockedKeysAndDrawsThemGrey)
 {
-    CAccelMapPage& page = Page();
+    Page();
     Select("Place A Bar");
     ASSERT_EQ(KeyTexts(), QStringList{"Ctrl+A"});
     QListWidget* keys = Keys();

@@ -95,7 +95,7 @@ TEST(LanguageFilesTest, LanguageLinesAndFolderWalk)
 
 TEST(LanguageChoiceTest, DecisionTable)
 {
-    const std::vector<CLanguageEntry> entries = {{"german.dll", "Deutsch", 7}, {"french.dll", "Francais", 12}};
+    const std::vector<CLanguageEntry> entries = {{"german.dll", "Deutsch", 7, ""}, {"french.dll", "Francais", 12, ""}};
     struct Case {
         const char* what;
         bool forced;
@@ -150,10 +150,12 @@ TEST(LanguageChoiceTest, DecisionTable)
         EXPECT_EQ(out.resetWhetherLanguage, c.resetWhether);
         // A loaded library's texts are kept under the language it is chosen by.
         EXPECT_EQ(out.loadedLanguage, *c.loaded ? loadedAs : 0);
-        if (std::string(c.loaded) == "german.dll")
+        if (std::string(c.loaded) == "german.dll") {
             EXPECT_EQ(loadedAs, 7);
-        if (!c.ok)
+        }
+        if (!c.ok) {
             EXPECT_EQ(out.failureText, kNeedTraditionalText);
+        }
     }
 }
 

@@ -270,8 +270,9 @@ TEST_F(StartupTest, EarlyEnds)
         CVelmoraApp app(host, NoUnitLibrary());
         EXPECT_FALSE(app.InitInstance());
         EXPECT_EQ(messages.size(), c.message.empty() ? 0u : 1u);
-        if (!c.message.empty() && !messages.empty())
+        if (!c.message.empty() && !messages.empty()) {
             EXPECT_EQ(messages[0], c.message);
+        }
         EXPECT_EQ(g_deviceCountCalls, c.searches);
         EXPECT_EQ(host.frames, 0);
         WriteBytes(dir.filePath("bin/OPT/KV2900-PC.opt"), OptionFile());

@@ -157,8 +157,9 @@ TEST(InputFields, PastedAndDroppedTextMeetsTheSameFilterAsTypedText)
             const bool drop = road == TextRoad::Drop;
             EXPECT_EQ(edit->text().toStdString(), drop ? c.dropped : c.pasted);
             ASSERT_EQ(rec.boxes.size(), drop && c.droppedMessage ? 1u : 0u);
-            if (drop && c.droppedMessage)
+            if (drop && c.droppedMessage) {
                 EXPECT_EQ(rec.boxes[0].text, plat::LoadString(c.droppedMessage));
+            }
         }
     }
 }
@@ -263,8 +264,9 @@ TEST(InputFields, RunLimitHoldsEachUnitToThirtyDaysAndTellsThePage)
         const std::string what = std::to_string(c.kind) + "/" + std::to_string(c.unit) + " " + c.keys;
         EXPECT_EQ(edit.text().toStdString(), c.text) << what;
         ASSERT_EQ(rec.boxes.size(), c.message ? 1u : 0u) << what;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(rec.boxes[0].text, InputText(c.message).toStdString()) << what;
+        }
         EXPECT_EQ(page.time, c.time) << what;
         EXPECT_EQ(page.count, c.count) << what;
     }

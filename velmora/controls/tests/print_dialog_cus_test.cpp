@@ -9,6 +9,22 @@
 
 using namespace velmora;
 
+namespace {
+
+// What a document remembers of a print dialog it opened, the printer part left empty.
+CPrintSettings Saved(int range, int fromPage, int toPage, int copies)
+{
+    CPrintSettings s;
+    s.used = true;
+    s.range = range;
+    s.fromPage = fromPage;
+    s.toPage = toPage;
+    s.copies = copies;
+    return s;
+}
+
+}  // namespace
+
 TEST(PrintRangeState, OpeningAndStoredSettings)
 {
     struct Case {
@@ -19,10 +35,10 @@ TEST(PrintRangeState, OpeningAndStoredSettings)
     } cases[] = {
         {"one page", {}, 1, {false, false, true, kPrintCurrentPage, 1, 1, 1}},
         {"fresh", {}, 21, {true, true, true, kPrintAllPages, 1, 21, 1}},
-        {"saved range", {true, kPrintPageRange, 3, 5, 2}, 21, {true, true, true, kPrintPageRange, 3, 5, 2}},
+        {"saved range", Saved(kPrintPageRange, 3, 5, 2), 21, {true, true, true, kPrintPageRange, 3, 5, 2}},
         // A saved from page at the minimum or a to page at the maximum leaves the dialog's own.
-        {"edges", {true, kPrintCurrentPage, 1, 21, 0}, 21, {true, true, true, kPrintCurrentPage, 1, 21, 1}},
-        {"odd choice", {true, 7, 0, 0, 0}, 21, {true, true, true, kPrintAllPages, 1, 21, 1}},
+        {"edges", Saved(kPrintCurrentPage, 1, 21, 0), 21, {true, true, true, kPrintCurrentPage, 1, 21, 1}},
+        {"odd choice", Saved(7, 0, 0, 0), 21, {true, true, true, kPrintAllPages, 1, 21, 1}},
     };
     for (Case& c : cases) {
         const PrintRangeState s = OpenPrintRange(c.saved, 1, c.maxPage, 1, c.maxPage, 1);

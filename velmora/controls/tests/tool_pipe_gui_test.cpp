@@ -29,8 +29,9 @@ TEST(ToolPipeHeaderBytes, ConstructedRecord)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[122])), "DATA2");
     for (size_t i = 0; i < b.size(); ++i) {
         const bool text = (i >= 72 && i < 77) || (i >= 122 && i < 127);
-        if (i != 4 && !text)
+        if (i != 4 && !text) {
             EXPECT_EQ(b[i], 0) << "byte " << i;
+        }
     }
     h.SetLanguage(ToolPipeHeader::kTraditionalChinese);
     EXPECT_EQ(h.Bytes()[4], 2);

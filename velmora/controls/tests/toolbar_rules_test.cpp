@@ -123,6 +123,7 @@ TEST(ImageStrip, RefusesWhatIsNoUsableStrip)
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "BMP");
-    if (bytes.size() > 28 && bytes[28] != 24)
+    if (bytes.size() > 28 && bytes[28] != 24) {
         EXPECT_FALSE(SliceImageStrip(bytes, 16, strip));
+    }
 }

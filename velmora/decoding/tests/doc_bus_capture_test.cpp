@@ -543,7 +543,7 @@ TEST_F(DocBusTest, FactoryMakesBoundBusItemsAndUninstallTakesThemBack)
     // The plug-in folder three levels above the program folder was scanned.
     std::string path;
     EXPECT_TRUE(velmora::GetBusModuleManager().FindModule("uartv10000", path));
-    EXPECT_EQ(std::string(CBusModuleManager::PluginFolderForExecutable(std::string(VELMORA_BIN_DIR) + "/p")),
+    EXPECT_EQ(std::string(CBusModuleManager::PluginFolderForExecutable(std::string(VELMORA_BIN_DIR).append("/p"))),
               path.substr(0, path.find_last_of('/')));
     velmora::UninstallDecodingHost();
     EXPECT_EQ(velmora::MakeDocBus(*m_doc, 100, 1), nullptr);
@@ -724,8 +724,9 @@ TEST_F(DocBusTest, PacketListAfterASingleRunShowsTheSimulatorsBytes)
             ASSERT_GT(row->GetFieldCount(), 0);
             EXPECT_STREQ(row->GetField(0)->GetTitle(), "Data");
         }
-        if (r > 0)
+        if (r > 0) {
             EXPECT_LE(model.ShownRows().GetRow(r - 1)->m_nStart, row->m_nStart);
+        }
     }
     EXPECT_GT(counterRows, 0);
     EXPECT_EQ(shown, sent);

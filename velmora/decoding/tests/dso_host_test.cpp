@@ -178,8 +178,9 @@ TEST_F(DsoHostTest, OnlyAPointIntervalAboveMinusOneReplacesTheComputedOne)
         Script().pointInterval = c.interval;
         EXPECT_EQ(h.ReadCapture(), c.ok) << c.interval;
         EXPECT_EQ(h.IsChannelValid(0), c.ok) << c.interval;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(h.GetTriggerIndex(), c.trigger) << c.interval;
+        }
     }
 }
 

@@ -107,8 +107,9 @@ TEST_F(LayoutFixture, DataRunPlacesCountAcrossWraps)
     model.Relayout();
     int place = 0;
     for (const auto& c : Cells(0))
-        if (c.field && c.field->GetFlag())
+        if (c.field && c.field->GetFlag()) {
             EXPECT_EQ(c.runPlace, ++place);
+        }
     EXPECT_EQ(place, 12);
 }
 

@@ -26,7 +26,7 @@ using namespace testing_packets;
 
 std::string Lib(const char* variant)
 {
-    return std::string(TOOLBAR_MODULE_DIR) + "/toolbar_module_" + variant + ".so";
+    return std::string(TOOLBAR_MODULE_DIR).append("/toolbar_module_").append(variant).append(".so");
 }
 
 // The control block of a library (kept loaded by the test while it looks).

@@ -187,8 +187,9 @@ TEST_F(Fixture, TheBodyCutsTheRangeToItsPartAndNamesTheFormat)
         EXPECT_EQ(lines[0], "//Sieve out the display of the data.");
         EXPECT_EQ(lines[1], std::string(96, '-'));
         size_t next = 2;
-        if (c.style)
+        if (c.style) {
             EXPECT_EQ(lines[next++], c.style);
+        }
         EXPECT_EQ(lines[next++], "");
         EXPECT_EQ(lines[next++], "");
         std::vector<int> written;

@@ -25,7 +25,7 @@ using wave_export_test::TableBus;
 
 std::string Golden(const std::string& name, const std::string& actual)
 {
-    const std::string path = std::string(EXPORT_TEST_DATA) + "/" + name;
+    const std::string path = std::string(EXPORT_TEST_DATA).append("/").append(name);
     if (std::getenv("VELMORA_UPDATE_GOLDEN"))
         std::ofstream(path, std::ios::binary) << actual;
     std::ifstream in(path, std::ios::binary);
@@ -174,7 +174,7 @@ TEST(WaveExportCells, BusValueFormatsOfTheFrame)
     EXPECT_EQ(wide, "111" + std::string(63, '0'));
     std::string positive;
     FormatBusValue(positive, 3, 1, 66);
-    EXPECT_EQ(positive, std::string(65, '0') + "1");
+    EXPECT_EQ(positive, std::string(65, '0').append("1"));
 }
 
 TEST(WaveExportCells, ProtocolCellsAndTheLeadIn)

@@ -183,8 +183,9 @@ TEST_F(WaveParts, AStopRequestEndsTheExportAndLeavesOnlyFinishedParts)
         EXPECT_FALSE(cap.doc->IsExportRunning());
         EXPECT_TRUE(fs::exists(dir / "run" / "run_0.txt"));
         EXPECT_EQ(fs::exists(dir / "run" / "run_1.txt"), c.partOneKept);
-        if (c.partOneKept)
+        if (c.partOneKept) {
             EXPECT_EQ(TableLines(Read(dir / "run" / "run_1.txt")), 16);
+        }
         EXPECT_FALSE(fs::exists(dir / "run" / "run_2.txt"));
         EXPECT_TRUE(Stamped(Read(dir / "run" / "run_0.txt")));
         EXPECT_TRUE(opened.empty());

@@ -62,6 +62,21 @@ const char* DropItemText(unsigned id)
     }
 }
 
+QAction* ToolbarButton(QWidget* bar, unsigned id)
+{
+    if (!bar)
+        return nullptr;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator() && a->data().toUInt() == id)
+            return a;
+    return nullptr;
+}
+
+}  // namespace
+
+// Named, since CMainFrame::CDropMenus holds one.
+namespace frame_display_parts {
+
 // Enter in the zoom box applies the typed text.
 class CZoomEnterFilter : public QObject {
 public:
@@ -85,22 +100,12 @@ private:
     CMainFrame& m_frame;
 };
 
-QAction* ToolbarButton(QWidget* bar, unsigned id)
-{
-    if (!bar)
-        return nullptr;
-    for (QAction* a : bar->actions())
-        if (!a->isSeparator() && a->data().toUInt() == id)
-            return a;
-    return nullptr;
-}
-
-}  // namespace
+}  // namespace frame_display_parts
 
 struct CMainFrame::CDropMenus {
     BCMenu zoom;
     BCMenu mode;
-    CZoomEnterFilter enter;
+    frame_display_parts::CZoomEnterFilter enter;
     explicit CDropMenus(CMainFrame& f) : zoom(&f), mode(&f), enter(f) {}
 };
 

@@ -15,9 +15,13 @@
 
 namespace velmora {
 
-namespace {
-
+// What a toolbar place holds (named, since CMainToolbars::Button carries it).
+namespace toolbar_parts {
 enum ButtonKind { kButton, kSeparator, kPlaceholder };
+}  // namespace toolbar_parts
+using namespace toolbar_parts;
+
+namespace {
 
 constexpr const char* kAreaDataModeSection = "AreaDataMode";
 

@@ -206,8 +206,9 @@ TEST_F(BoxCommandsTest, SelectRamSizeSetsTheTriggerPositionAndTheDoubleMode)
         EXPECT_EQ(!m_view.hints.empty() && m_view.hints.front() == 1, c.hint1);
         EXPECT_EQ(m_doc->HasWaveData(), !c.hint1);
         EXPECT_EQ(m_host.warnings > 0, c.warned);
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(m_boxes[IToolbarBoxes::kRamSize].selection, c.index);
+        }
     }
 }
 

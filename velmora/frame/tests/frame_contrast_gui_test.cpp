@@ -117,7 +117,7 @@ struct FakeModule {
 
 std::string Folder(const std::string& variant)
 {
-    return std::string(FAKE_GUI_DIR) + "/" + variant;
+    return std::string(FAKE_GUI_DIR).append("/").append(variant);
 }
 
 class FrameContrastTest : public ::testing::Test {

@@ -160,8 +160,9 @@ TEST_F(FrameMenusGuiTest, TheMenuBarFollowsWhetherADocumentIsOpen)
     // No option file: no debug items and no pulse-width module; never these.
     for (unsigned id : {32961u, 32970u, 33080u, 33071u, 33147u, 33166u, 57606u})
         for (QAction* a : f.menuBar()->actions())
-            if (a->isVisible())
+            if (a->isVisible()) {
                 EXPECT_EQ(ItemOf(a->menu(), id), nullptr) << id;
+            }
     // A command nobody handles shows grey; a handled one does not.
     EXPECT_FALSE(ItemOf(MenuOf(f, "&Data"), 33164)->isEnabled());
     EXPECT_TRUE(ItemOf(MenuOf(f, "&Window"), 57650)->isEnabled()) << f.UpdateCommand(57650).IsEnabled();
@@ -271,9 +272,10 @@ TEST_F(FrameMenusGuiTest, TheDisplayModeButtonCyclesAndTheViewsFollow)
         EXPECT_EQ(f.IsIndexModeFlag(), s.flag);
         EXPECT_EQ(wave->TopPane()->GetIndexMode(), s.mode);
         EXPECT_EQ(ZoomBoxText(), s.mode == 2 ? "100%" : time);
-        if (s.mode != 2)
+        if (s.mode != 2) {
             EXPECT_EQ(f.Toolbars().ZoomBox()->itemText(0).toStdString(),
                       [&] { std::string t; CTimeText::TimeToText(0.001 * period, t); return t; }());
+        }
     }
     // The listing window's header pane and position column follow as well.
     ASSERT_TRUE(f.ExecuteCommand(ID_LISTING_DISPLAY));

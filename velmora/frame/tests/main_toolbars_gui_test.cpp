@@ -97,8 +97,9 @@ TEST_F(ToolbarFrameTest, EveryButtonAndMenuItemShowsAPictureOfItsOwnAlsoAtTwiceT
                 QByteArray(reinterpret_cast<const char*>(image.constBits()), static_cast<int>(image.sizeInBytes()))
                     .toHex());
             const auto [it, fresh] = byPicture.emplace(key, std::make_pair(a->text(), image));
-            if (!fresh)
+            if (!fresh) {
                 EXPECT_EQ(it->second.first, a->text()) << "has the picture of another command";
+            }
         }
     }
     EXPECT_GE(buttons, 40);
@@ -178,8 +179,9 @@ TEST_F(ToolbarFrameTest, BoxesListsAndLabelsOfTheKnownModel)
     }
     // Every button shows its picture.
     for (QAction* a : t.Toolbar(kTbStandard)->actions())
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
             EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        }
 }
 
 TEST_F(ToolbarFrameTest, ShortTriggerListAndStackedUnitsLeaveOutEntries)

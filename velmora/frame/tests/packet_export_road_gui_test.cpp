@@ -87,8 +87,9 @@ TEST_F(MainFrameTest, ExportPacketListWritesTheUartPacketsAsCsv)
     // The end is reported, then the file opens ("Pop up an export file automatically").
     ASSERT_TRUE(plat::WaitPumping([&] { return finished > 0 && !opened.empty(); }, 10000));
     // The profile leaves the language to the system's: English under the C or an English locale.
-    if (QLocale::system().language() == QLocale::English || QLocale::system().language() == QLocale::C)
+    if (QLocale::system().language() == QLocale::English || QLocale::system().language() == QLocale::C) {
         EXPECT_EQ(title, "Export Packet List");
+    }
     const std::string csv = chosen + ".csv";
     ASSERT_TRUE(std::filesystem::exists(csv));
     ASSERT_EQ(opened, std::vector<std::string>{csv});

@@ -152,8 +152,9 @@ TEST_F(MainFrameTest, BusPacketListMergesUartAndCounterPackets)
             ASSERT_GT(row->GetFieldCount(), 0);
             EXPECT_STREQ(row->GetField(0)->GetTitle(), "Data");
         }
-        if (r > 0)
+        if (r > 0) {
             EXPECT_LE(model.ShownRows().GetRow(r - 1)->m_nStart, row->m_nStart) << r;
+        }
     }
     EXPECT_GT(uartRows, 10);
     EXPECT_GT(counterRows, 10);

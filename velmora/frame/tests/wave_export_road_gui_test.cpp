@@ -142,8 +142,9 @@ TEST_F(MainFrameTest, ExportWaveformWritesTheChosenRangeAsCsv)
     ASSERT_TRUE(plat::WaitPumping([&] { return !opened.empty(); }, 20000));
     EXPECT_EQ(dialogs, 1);
     // The profile leaves the language to the system's: English under the C or an English locale.
-    if (QLocale::system().language() == QLocale::English || QLocale::system().language() == QLocale::C)
+    if (QLocale::system().language() == QLocale::English || QLocale::system().language() == QLocale::C) {
         EXPECT_EQ(title, "Export Waveform");
+    }
     EXPECT_EQ(log.runs, 1);
     EXPECT_EQ(log.ends, 1);
     EXPECT_TRUE(log.visibleWhileUp);

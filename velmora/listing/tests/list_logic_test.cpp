@@ -245,8 +245,9 @@ TEST(ListColumns, HitsBordersAndDropIndexes)
     for (const Case& c : cases) {
         pull = !c.pull;
         EXPECT_EQ(ListHitColumnBorder(widths, shown, c.p, &pull), c.border) << c.p;
-        if (c.border >= 0)
+        if (c.border >= 0) {
             EXPECT_EQ(pull, c.pull) << c.p;
+        }
     }
     EXPECT_EQ(ListHitColumnBorder(widths, {true, false, true, true}, 70), -1) << "the walk stops at a hidden row";
 }

@@ -44,7 +44,8 @@
 
 
 namespace velmora {
-namespace {
+// The services the program is composed of; named, since CVelmoraProgram::Parts holds them.
+namespace program_parts {
 
 // The shortcuts of bars loaded from a project file go to the application's manager.
 class CBarShortcutProjectHost : public IProjectFileHost {
@@ -254,7 +255,9 @@ private:
     CAppBarShortcuts m_bars;
 };
 
-}  // namespace
+}  // namespace program_parts
+
+using namespace program_parts;
 
 CProgramSetup ProcessProgramSetup()
 {

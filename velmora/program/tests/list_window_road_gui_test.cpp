@@ -174,8 +174,9 @@ TEST_F(ListWindowRoad, TheMenuCommandsWorkOnTheSelectedColumn)
 // the analysis range's bars on the clicked rows.
 TEST_F(ListWindowRoad, TheRowsMenuPlacesDsAndDpAtTheClickedRows)
 {
-    if (!Doc().IsAnalyticRange())
+    if (!Doc().IsAnalyticRange()) {
         ASSERT_TRUE(Trigger(kListRoadAnalyticRange));
+    }
     ASSERT_TRUE(Doc().IsAnalyticRange());
     const int first = View().GetFirstSample();
     const std::map<std::string, bool> items = RowsMenuAt(ListCellPoint(4, 0), "Place Ds Bar");

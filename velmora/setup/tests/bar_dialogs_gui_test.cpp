@@ -330,8 +330,9 @@ TEST_F(BarDialogs, AddChannelListsWhatTheModelAndCompressionLeave)
             EXPECT_EQ(list->itemText(static_cast<int>(i)), QString::fromStdString(c.first[i]));
         EXPECT_EQ(list->itemText(list->count() - 1), c.last);
         EXPECT_EQ(list->currentIndex(), 0);
-        if (c.compression && c.type == 1)
+        if (c.compression && c.type == 1) {
             EXPECT_EQ(list->findText("D0"), -1) << "channels 24..31 of a unit are left out";
+        }
     }
 }
 

@@ -60,8 +60,9 @@ TEST_F(SamplingTest, TypedRatesAreStoredOnTheGridOrRefusedWithTheOldText)
         dlg->m_okButton->click();
         EXPECT_EQ(dlg->result() == QDialog::Accepted, c.closes) << c.text;
         EXPECT_EQ(m_doc->GetParam().GetInternalFrequency(), c.stored) << c.text;
-        if (!c.closes)
+        if (!c.closes) {
             EXPECT_EQ(dlg->m_freqList->currentText().toStdString(), "100KHz") << c.text;
+        }
     }
     EXPECT_TRUE(Boxes().empty());
 }

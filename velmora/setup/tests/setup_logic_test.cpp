@@ -32,8 +32,9 @@ TEST(SamplingRate, TypedTextsAreRoundedUpToTheirGridOrRefused)
         int hz = -1;
         const bool ok = sampling::ParseInternalRate(c.text, 200000000, hz);
         EXPECT_EQ(ok, c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(hz, c.hz) << c.text;
+        }
     }
     int hz = 0;
     EXPECT_FALSE(sampling::ParseInternalRate("150MHz", sampling::MaxInternalRate(4, true, false), hz));

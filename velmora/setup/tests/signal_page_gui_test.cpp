@@ -230,8 +230,9 @@ TEST_F(SignalPageTest, UntickedReserveDropsTheCapturedData)
         page.accept();
         ASSERT_TRUE(m_doc->AcceptChannelSetup(page.Lines().ToPage(), page.IsReserveWaveform()));
         EXPECT_EQ(m_doc->HasWaveData(), tick) << tick;
-        if (!tick)
+        if (!tick) {
             EXPECT_EQ(m_doc->GetMemoryDepth(), static_cast<uint32_t>(m_doc->GetParam().GetRecordDepth()));
+        }
     }
 }
 
@@ -515,7 +516,8 @@ TEST_F(SignalPageTest, OkResetsTheStackedSetupAndMarksTheSettingsChanged)
     EXPECT_EQ(spi.m_pSckRow, nullptr);
     for (int i = 0; i < m_doc->GetViewItemCount(); ++i) {
         const CViewItem* row = m_doc->GetViewItem(i);
-        if (!row->IsBus())
+        if (!row->IsBus()) {
             EXPECT_EQ(row->GetTriggerCondition(), row->GetChannel() == 0 ? 2 : 0) << row->GetName();
+        }
     }
 }

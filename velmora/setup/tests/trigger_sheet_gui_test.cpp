@@ -474,8 +474,9 @@ TEST_F(TriggerSheetTest, RefusedPositionTextWarnsAndKeepsThePercent)
         box->Edit()->setText(QString::fromLatin1(c.text));
         sheet->m_pageTwo.OnPositionTyped();
         EXPECT_EQ(Boxes().size(), before + (c.warned ? 1 : 0));
-        if (c.warned)
+        if (c.warned) {
             EXPECT_EQ(Last(), "Please enter a number between 0% and 100%!");
+        }
         EXPECT_EQ(box->currentText(), c.after);
         EXPECT_EQ(sheet->m_pageTwo.GetTriggerPercent(), c.percent);
     }

@@ -161,8 +161,9 @@ TEST(WaveFrameMoves, RowsMoveAsFreeRowsBusBlocksAndMembersWithinTheirBus)
         for (int i = 0; i < f.doc->GetViewItemCount(); ++i) {
             const CViewItem* r = f.doc->GetViewItem(i);
             const std::string name = r->GetName();
-            if (name == "CH1" || name == "CH2")
+            if (name == "CH1" || name == "CH2") {
                 EXPECT_EQ(r->GetBusId(), busId) << name;
+            }
         }
     }
 }
@@ -360,8 +361,9 @@ TEST(WaveFrameEdges, NextAndPreviousEdgeFromTheCentre)
         }
         uint32_t position = 0;
         EXPECT_EQ(waveframe::FindEdge(*f.doc, c.centre, c.next, position), c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(position, c.position);
+        }
     }
 }
 

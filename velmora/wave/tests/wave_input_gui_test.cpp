@@ -224,11 +224,13 @@ TEST_F(WaveInputTest, ZoomRulesByBoxWidthAndScale)
     for (const Case& c : cases) {
         double s = 0;
         EXPECT_EQ(CWaveView::ZoomInRule(c.n, c.s, s), c.in) << c.n << " at " << c.s;
-        if (c.in)
+        if (c.in) {
             EXPECT_DOUBLE_EQ(s, c.inScale) << c.n << " at " << c.s;
+        }
         EXPECT_EQ(CWaveView::ZoomOutRule(c.n, c.s, s), c.out) << c.n << " at " << c.s;
-        if (c.out)
+        if (c.out) {
             EXPECT_DOUBLE_EQ(s, c.outScale) << c.n << " at " << c.s;
+        }
     }
     struct Colour {
         plat::COLORREF background, box;
@@ -565,7 +567,8 @@ TEST_F(WaveInputTest, DoubleClickOnTheLabelStripPicksABar)
         main.chosenBar = c.chosen;
         Mouse(*view, QEvent::MouseButtonDblClick, 300, 10, Qt::LeftButton, Qt::LeftButton);
         EXPECT_EQ(view->GetSelectedBar(), c.selected) << c.chosen << " range " << c.range;
-        if (c.selected > 0)
+        if (c.selected > 0) {
             EXPECT_EQ(view->BarPanel().GetSelectedBar(), c.selected);
+        }
     }
 }

@@ -587,8 +587,9 @@ TEST_F(WaveMenuTest, BusColoursGoToThePlainBus)
     view->OnCommand(kViewCmdBusDataColor);
     ASSERT_EQ(BusOf(bus)->GetFlagRuleCount(), 1);
     for (int i = 0; i < BusOf(bus)->GetRecordCount(); ++i)
-        if (BusOf(bus)->GetRecordValue(i) == 3)
+        if (BusOf(bus)->GetRecordValue(i) == 3) {
             EXPECT_EQ(BusOf(bus)->GetRecordColor(i), 0x0000FFu);
+        }
     // Bus Single Data Color: the custom colours come from and go back to the profile.
     plat::CProfile::Default()->WriteInt("CustomColor", "clr0", 0x010203);
     view->SetContextX(400);

@@ -370,10 +370,12 @@ TEST(CCTopPanePrintTable, BusValuesPrintWholeAndByTheirKinds)
         int values = 0;
         for (const auto& t : e.texts)
             values += t.text.rfind("OX", 0) == 0 ? 1 : 0;
-        if (c.triggerText)
+        if (c.triggerText) {
             EXPECT_TRUE(e.HasText(c.triggerText)) << c.name;
-        if (c.filterText)
+        }
+        if (c.filterText) {
             EXPECT_TRUE(e.HasText(c.filterText)) << c.name;
+        }
         EXPECT_EQ(values, (c.triggerText ? 1 : 0) + (c.filterText ? 1 : 0)) << c.name;
         // The bus row's trigger cell shows a symbol box only for "all don't care".
         const int y = f.doc->GetItemHeight(1) / 2 + 21;

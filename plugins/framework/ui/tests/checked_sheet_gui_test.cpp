@@ -94,8 +94,9 @@ TEST(CheckedSheet, TestsEveryOpenedPageThenStoresInTheModulesOrder)
         s.sheet.Button(kIdOk)->click();
         EXPECT_EQ(s.log, c.log) << c.name;
         EXPECT_EQ(!s.sheet.isVisible(), c.closed) << c.name;
-        if (c.closed)
+        if (c.closed) {
             EXPECT_EQ(s.sheet.result(), kIdOk) << c.name;
+        }
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 class LogPage : public CSetupPage {
 public:
     LogPage(const QString& caption, std::string& log, bool refuse = false)
-        : CSetupPage(caption), m_log(log), m_refuse(refuse) {}
+        : CSetupPage(caption), m_refuse(refuse), m_log(log) {}
     void OnInitPage() override { m_log += "init " + Caption().toStdString() + ";"; }
     bool OnApply() override
     {

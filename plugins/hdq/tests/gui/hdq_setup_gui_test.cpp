@@ -153,8 +153,9 @@ TEST_F(HdqSetup, SheetOkRunsTheThirtyChecksInOrder)
         EXPECT_EQ(edit->text().toStdString(), c.text) << c.name;
         EXPECT_EQ(edit->selectedText().toStdString(), c.text) << c.name;
         // A disabled edit (the response edits with the box clear) cannot take the focus.
-        if (edit->isEnabled())
+        if (edit->isEnabled()) {
             EXPECT_EQ(sheet.focusWidget(), edit) << c.name;
+        }
         EXPECT_TRUE(sheet.isVisible()) << c.name;
         // A refused OK writes nothing: not the colours, the channel or the response check either.
         EXPECT_EQ(Block(), before) << c.name;

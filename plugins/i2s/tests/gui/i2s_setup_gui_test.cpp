@@ -247,9 +247,10 @@ TEST_F(I2sSetup, DialogButtonsByModeAndTheCloseBox)
             EXPECT_TRUE(d.Button(id)->isVisible()) << id;
         for (int id : c.hidden)
             EXPECT_FALSE(d.Button(id)->isVisible()) << id;
-        if (c.mode == 1)
+        if (c.mode == 1) {
             for (int id : {12063, 12068, 12064})
                 EXPECT_EQ(d.Button(id)->x(), id == 12063 ? 293 : id == 12068 ? 393 : 493) << id;
+        }
     }
     const auto before = Block();
     EXPECT_EQ(RunModal([this] { return m.RunSetupWizard(1); },

@@ -394,8 +394,9 @@ TEST_F(KnxSetup, DialogButtonSetsByMode)
             EXPECT_TRUE(d.Button(id)->isVisible()) << c.mode << " " << id;
         for (int id : c.hidden)
             EXPECT_FALSE(d.Button(id)->isVisible()) << c.mode << " " << id;
-        if (c.defaultButton)
+        if (c.defaultButton) {
             EXPECT_TRUE(d.Button(c.defaultButton)->isDefault());
+        }
         d.reject();
     }
     // Mode 1: OK, Cancel and Default at the bottom right, Enter acts as OK.
@@ -503,9 +504,9 @@ TEST_F(KnxSetup, DialogDefault)
 
 TEST_F(KnxSetup, FormatDialogWritesOnItsOwnOkAndKeepsTheGreyedLists)
 {
-    m.SetSetting(RadixEx0 + ExReset, 1);
-    m.SetSetting(RadixEx0 + ExError, 3);
-    m.SetSetting(RadixEx0 + ExData, 0);
+    m.SetSetting(RadixExField(ExReset), 1);
+    m.SetSetting(RadixExField(ExError), 3);
+    m.SetSetting(RadixExField(ExData), 0);
     m.SetSetting(AckColor, 0x0F0F0F);
     struct Row {
         int list, entry;
@@ -545,11 +546,11 @@ TEST_F(KnxSetup, FormatDialogWritesOnItsOwnOkAndKeepsTheGreyedLists)
         d.Button(1068)->click();  // Cancel the setup dialog
     });
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(m.Setting(RadixEx0 + ExCheckSum), 0);
+    EXPECT_EQ(m.Setting(RadixExField(ExCheckSum)), 0);
     EXPECT_EQ(m.Setting(CheckSumColor), 0x0C0C0C);
-    EXPECT_EQ(m.Setting(RadixEx0 + ExReset), 1);  // greyed, kept
-    EXPECT_EQ(m.Setting(RadixEx0 + ExError), 3);
-    EXPECT_EQ(m.Setting(RadixEx0 + ExData), 0);
+    EXPECT_EQ(m.Setting(RadixExField(ExReset)), 1);  // greyed, kept
+    EXPECT_EQ(m.Setting(RadixExField(ExError)), 3);
+    EXPECT_EQ(m.Setting(RadixExField(ExData)), 0);
 
     // Default then Cancel stores nothing.
     const std::vector<uint8_t> before = Block();

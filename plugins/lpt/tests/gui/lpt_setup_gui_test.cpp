@@ -161,8 +161,9 @@ TEST_F(LptSetup, ChannelCountLimitsTheModes)
         EXPECT_EQ(messages, c.messages) << c.channels << " " << c.chosen;
         EXPECT_EQ(Combo(page, kModeList)->currentIndex(), c.listShows);
         EXPECT_TRUE(Combo(page, c.groupShown)->isVisible()) << c.channels << " " << c.chosen;
-        if (!c.messages.empty())
+        if (!c.messages.empty()) {
             EXPECT_EQ(captions.back(), "lptmod");
+        }
     }
 }
 

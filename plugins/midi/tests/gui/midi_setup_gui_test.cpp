@@ -148,7 +148,7 @@ TEST_F(MidiSetup, DefaultOnEachPage)
     module.ListPage().ColourOf(27) = 0x111111;
     module.SetSetting(RadixActive, 1);
     module.SetSetting(ChannelRadix, 3);
-    module.SetSetting(ColourFirst + cNoteOn, 0x222222);
+    module.SetSetting(ColourField(cNoteOn), 0x222222);
     const std::vector<uint8_t> before = Block();
     CMIDIPageSheet sheet(module);
     Open(sheet, 0);

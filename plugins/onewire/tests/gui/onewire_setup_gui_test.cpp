@@ -122,8 +122,9 @@ TEST_F(OneWireSetup, RangeEditsRefuseWithTheModulesMessages)
         for (size_t i = 0; i < typed.size(); ++i) {
             QTest::keyClick(edit, typed[i]);
             // The message comes at the key that made the value wrong, not before.
-            if (c.message && i + 1 < typed.size())
+            if (c.message && i + 1 < typed.size()) {
                 EXPECT_TRUE(messages.empty()) << c.id << " " << c.typed << " at " << i;
+            }
         }
         EXPECT_EQ(edit->text().toStdString(), c.shown) << c.id << " " << c.typed;
         if (c.message) {

@@ -200,8 +200,9 @@ TEST_F(ImageDisplay, PanelDrawsRecordsByKindTextAndTable)
         }
         EXPECT_EQ(LitMap(panel.Image(), panel), c.lit);
         EXPECT_EQ(panel.GetMessageText().toStdString(), c.message);
-        if (c.textIndexAfter != -2)
+        if (c.textIndexAfter != -2) {
             EXPECT_EQ(panel.TextIndex(), c.textIndexAfter);
+        }
     }
     m.SetSetting(CommonLevel, 0);
 }

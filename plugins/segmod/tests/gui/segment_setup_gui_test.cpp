@@ -111,8 +111,9 @@ TEST_F(SegmentSetup, ModesByBusWidth)
             EXPECT_EQ(p.Check(RoleCom1 + k - 1)->isEnabled(), available) << k;
             EXPECT_FALSE(p.Check(RoleCom1 + k - 1)->isChecked()) << k;
             EXPECT_FALSE(p.List(RoleCom1 + k - 1)->isEnabled()) << k;
-            if (!available)
+            if (!available) {
                 EXPECT_EQ(p.List(RoleCom1 + k - 1)->currentText(), "NO CHANNEL") << k;
+            }
         }
         EXPECT_TRUE(Child<QRadioButton>(p, 1023)->isChecked());
         EXPECT_FALSE(Child<QRadioButton>(p, 1022)->isChecked());

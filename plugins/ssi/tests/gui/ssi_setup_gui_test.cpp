@@ -193,8 +193,9 @@ TEST_F(SsiSetup, PageStoresIdleTextsAndChecksTheirCharacters)
         const bool refused = *c.message != 0;
         EXPECT_EQ(sheet.isVisible(), refused);
         EXPECT_EQ(messages, refused ? std::vector<std::string>{c.message} : std::vector<std::string>{});
-        if (!refused)
+        if (!refused) {
             EXPECT_NEAR(kCodec.Number(m.settingsBlock, IdleTime), c.stored, c.stored * 1e-12);
+        }
         sheet.reject();
     }
 }

@@ -58,7 +58,8 @@ DsoFunctionTable g_functions = {"fake scope", nullptr, nullptr, Show, nullptr, C
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr};
 DsoFunctionTable* Functions() { return &g_functions; }
-DsoModuleTable g_module = {velmora::decoding::kDsoModuleVersion, "test scope", "fake", Functions, {}};
+// Unused in the variant that exports nothing.
+[[maybe_unused]] DsoModuleTable g_module = {velmora::decoding::kDsoModuleVersion, "test scope", "fake", Functions, {}};
 
 } // namespace
 

@@ -332,8 +332,9 @@ TEST_F(ExportFixture, CancelNoOrAThreadThatWillNotStartEndTheExport)
         EXPECT_EQ(thread->job, nullptr);
         EXPECT_EQ(doc.busy, 0);
         ASSERT_EQ(questions.size(), c.questions);
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(questions[0], "The file has existed. Do you want to replace it?");
+        }
     }
     // Yes replaces.
     script.ok = true;

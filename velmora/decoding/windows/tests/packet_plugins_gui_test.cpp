@@ -23,7 +23,7 @@ using namespace testing_packets;
 
 std::string Lib(const char* variant)
 {
-    return std::string(TOOLBAR_MODULE_DIR) + "/toolbar_module_" + variant + ".so";
+    return std::string(TOOLBAR_MODULE_DIR).append("/toolbar_module_").append(variant).append(".so");
 }
 
 struct ButtonSource : FakePacketSource {
@@ -188,7 +188,7 @@ TEST(DecoderButtonsOnTheList, EachDecoderShowsItsButtonsWithTheirFacesAndTips)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
         ButtonSource doc;
-        doc.library = std::string(VELMORA_BIN_DIR) + "/../../../Protocol_PlugInsA/" + c.library;
+        doc.library = std::string(VELMORA_BIN_DIR).append("/../../../Protocol_PlugInsA/").append(c.library);
         doc.moduleName = c.name;
         ButtonBus bus;
         bus.buttons = c.count;

@@ -75,7 +75,8 @@ void NextDifference() { Log("NextDifference"); }
 uint8_t CanStepDifferences() { return 1; }
 void OnBarsChanged() { Log("OnBarsChanged"); }
 
-VmHeaderModule g_module = {Attach, SetRecords, nullptr, Show, Release, GetBasicDocIndex, GetContrastDocIndex,
+// Unused in the variant whose table gives no operations.
+[[maybe_unused]] VmHeaderModule g_module = {Attach, SetRecords, nullptr, Show, Release, GetBasicDocIndex, GetContrastDocIndex,
                            nullptr, OnContrastDone, Refresh, SetResultsReady, IsShown, OnRunState, nullptr,
                            PreviousDifference, NextDifference, CanStepDifferences, OnBarsChanged};
 

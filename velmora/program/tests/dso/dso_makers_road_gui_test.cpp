@@ -73,8 +73,9 @@ protected:
             ASSERT_TRUE(sim->Start());
             if (dsosim::IsLan(p)) {
                 m_tcpIpScope = sim.get();
-                if (lan)
+                if (lan) {
                     ASSERT_TRUE(sim->StartLan());
+                }
             }
             ASSERT_TRUE(sim->WriteRemap(m_remap));
             m_sims.push_back(std::move(sim));

@@ -129,7 +129,7 @@ bool ProgramRoad::StartProgram()
     CProgramSetup setup = ProcessProgramSetup();
     setup.arguments = QStringList{QString(VELMORA_BIN_DIR) + "/velmora"};
     setup.programFolder = VELMORA_BIN_DIR;
-    setup.programPath = std::string(VELMORA_BIN_DIR) + "/velmora";
+    setup.programPath = std::string(VELMORA_BIN_DIR).append("/velmora");
     // A restart or an exit of the program is a failure of the test, not of its process.
     setup.terminate = [this](int code) {
         if (m_terminate)
@@ -212,7 +212,8 @@ void ProgramRoad::ActivateFrame()
     // closes; the offscreen platform has none, so the test does it.
     if (!QApplication::activeModalWidget() && QApplication::activeWindow() != &Frame()) {
         Frame().activateWindow();
-        QTest::qWaitForWindowActive(&Frame(), 2000);
+        // A frame that does not come active shows in what the case's key or click then does.
+        static_cast<void>(QTest::qWaitForWindowActive(&Frame(), 2000));
     }
 }
 
