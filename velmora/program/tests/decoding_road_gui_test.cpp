@@ -62,7 +62,6 @@ using hwproc::SimSignalPlan;
 
 // T&rigger > Bus Trigger Setup ...
 constexpr unsigned kRoadBusTriggerSetup = 32810;
-constexpr unsigned kRoadBusProperty = 33075;
 constexpr unsigned kRoadFindData = 32799;
 constexpr int kSda = SimSignalPlan::kI2cSdaChannel, kScl = SimSignalPlan::kI2cSclChannel;
 
@@ -71,15 +70,6 @@ template <class W>
 W* SheetControl(QWidget& sheet, int id)
 {
     return sheet.findChild<W*>(QString::number(id));
-}
-
-// The push button of a window with a text.
-QPushButton* ButtonWithText(QWidget& w, const char* text)
-{
-    for (QPushButton* button : w.findChildren<QPushButton*>())
-        if (button->text() == QString::fromLatin1(text))
-            return button;
-    return nullptr;
 }
 
 // Chooses the item of a channel combo whose text is the member's row name.
@@ -149,35 +139,10 @@ protected:
     void BindDecoder(int busRow, const RoadBus& b, const std::vector<std::string>& names,
                      const std::function<void()>& beforeOk = {})
     {
-        ASSERT_TRUE(ClickRow(busRow));
-        bool sheetShown = false;
-        auto property = velmora_test::AnswerModal<CBusPropertyDlg>([&](CBusPropertyDlg& dlg) {
-            dlg.ProtocolRadio()->click();
-            QTest::keyClicks(dlg.FilterEdit(), b.filter);
-            ASSERT_EQ(dlg.ModuleList()->count(), 1) << b.filter;
-            dlg.ModuleList()->setCurrentRow(0);
-            QApplication::processEvents();
-            if (b.sheet) {
-                auto sheet = velmora_test::AnswerModal<QDialog>([&](QDialog& s) {
-                    sheetShown = true;
-                    b.sheet(s, names);
-                    QPushButton* ok = ButtonWithText(s, "OK");
-                    ASSERT_NE(ok, nullptr);
-                    ok->click();
-                    EXPECT_FALSE(s.isVisible()) << b.filter << ": the sheet refused its settings";
-                });
-                dlg.SetupButton()->click();
-                ASSERT_TRUE(sheet.Answered());
-            }
-            QPushButton* ok = ButtonWithText(dlg, "OK");
-            ASSERT_NE(ok, nullptr);
-            if (beforeOk)
-                beforeOk();
-            ok->click();
-        });
-        ASSERT_TRUE(Trigger(kRoadBusProperty));
-        ASSERT_TRUE(plat::WaitPumping([&] { return property.Answered() && !QApplication::activeModalWidget(); }, 20000));
-        EXPECT_EQ(sheetShown, static_cast<bool>(b.sheet)) << b.filter;
+        std::function<void(QDialog&)> sheet;
+        if (b.sheet)
+            sheet = [&](QDialog& s) { b.sheet(s, names); };
+        ProgramRoad::BindDecoder(busRow, b.filter, sheet, beforeOk);
     }
 
     // A new document with these buses grouped and bound, each with its sheet's settings.

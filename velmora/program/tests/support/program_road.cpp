@@ -3,6 +3,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +26,7 @@
 
 #include "bc_menu.h"
 #include "bus_data_item.h"
+#include "bus_property_dlg.h"
 #include "capture_host.h"
 #include "doc_dialogs.h"
 #include "doc_bus_binding.h"
@@ -30,12 +35,14 @@
 #include "io_control.h"
 #include "list_split_frame.h"
 #include "main_frame.h"
+#include "modal_answer.h"
 #include "packet_list_dlg.h"
 #include "packet_rows.h"
 #include "platform/profile.h"
 #include "platform/ui_call.h"
 #include "signal_tree.h"
 #include "sim_unit.h"
+#include "tip_list_box.h"
 #include "startup_splash.h"
 #include "top_pane.h"
 #include "tree_form.h"
@@ -380,6 +387,55 @@ CBusDataItem* ProgramRoad::BusOfRow(int busRow) const
         return nullptr;
     const CViewItem* row = doc->GetDoc().GetViewItem(busRow);
     return row ? AsBusItem(doc->GetDoc().GetBusById(row->GetId())) : nullptr;
+}
+
+namespace {
+
+// Bus/Signal > Bus Property ...
+constexpr unsigned kRoadBusProperty = 33075;
+
+}  // namespace
+
+QPushButton* ButtonWithText(QWidget& w, const char* text)
+{
+    for (QPushButton* button : w.findChildren<QPushButton*>())
+        if (button->text() == QString::fromLatin1(text))
+            return button;
+    return nullptr;
+}
+
+void ProgramRoad::BindDecoder(int busRow, const char* filter, const std::function<void(QDialog&)>& sheet,
+                              const std::function<void()>& beforeOk)
+{
+    ASSERT_TRUE(ClickRow(busRow));
+    bool sheetShown = false;
+    auto property = velmora_test::AnswerModal<CBusPropertyDlg>([&](CBusPropertyDlg& dlg) {
+        dlg.ProtocolRadio()->click();
+        QTest::keyClicks(dlg.FilterEdit(), filter);
+        ASSERT_EQ(dlg.ModuleList()->count(), 1) << filter;
+        dlg.ModuleList()->setCurrentRow(0);
+        QApplication::processEvents();
+        if (sheet) {
+            auto setup = velmora_test::AnswerModal<QDialog>([&](QDialog& s) {
+                sheetShown = true;
+                sheet(s);
+                QPushButton* ok = ButtonWithText(s, "OK");
+                ASSERT_NE(ok, nullptr);
+                ok->click();
+                EXPECT_FALSE(s.isVisible()) << filter << ": the sheet refused its settings";
+            });
+            dlg.SetupButton()->click();
+            ASSERT_TRUE(setup.Answered());
+        }
+        QPushButton* ok = ButtonWithText(dlg, "OK");
+        ASSERT_NE(ok, nullptr);
+        if (beforeOk)
+            beforeOk();
+        ok->click();
+    });
+    ASSERT_TRUE(Trigger(kRoadBusProperty));
+    ASSERT_TRUE(plat::WaitPumping([&] { return property.Answered() && !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_EQ(sheetShown, static_cast<bool>(sheet)) << filter;
 }
 
 bool ProgramRoad::WaitIdle(CFrameDocument& doc, int timeoutMs)

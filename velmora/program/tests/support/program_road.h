@@ -20,6 +20,8 @@
 #include "platform/message_box.h"
 
 class QAction;
+class QDialog;
+class QPushButton;
 class QWidget;
 
 class CBusDataItem;
@@ -37,6 +39,9 @@ class CWaveView;
 }  // namespace velmora
 
 namespace velmora_road {
+
+// The push button of a window with a text, null when none.
+QPushButton* ButtonWithText(QWidget& w, const char* text);
 
 // Longest wait for a capture to end.
 constexpr int kRoadRunTimeoutMs = 30000;
@@ -112,6 +117,11 @@ protected:
     ::CBusDataItem* GroupChannels(const std::vector<int>& channels);
     // The bus item of the bus row at index `busRow`.
     ::CBusDataItem* BusOfRow(int busRow) const;
+    // Bus Property on the bus row at index `busRow`: Protocol, the decoder the filter text
+    // leaves, its setup sheet answered by `sheet` (none: the sheet stays closed and the decoder
+    // keeps its defaults), `beforeOk` (if any), OK.
+    void BindDecoder(int busRow, const char* filter, const std::function<void(QDialog&)>& sheet = {},
+                     const std::function<void()>& beforeOk = {});
 
     // ---- runs ----
     // F5 in the active window; waits until the capture and its decoding are over.
