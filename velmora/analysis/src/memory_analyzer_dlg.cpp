@@ -332,6 +332,18 @@ bool CMemoryAnalyzerDlg::FreeImportedTables()
 bool CMemoryAnalyzerDlg::RefreshTables()
 {
     m_foundFrameShown = false;
+    // A capture document without a capture (a stop during the decoding gave it up) shows no
+    // transaction: what its buses still hold is left from the capture before.
+    const auto own = m_doc ? m_readers.find(m_doc) : m_readers.end();
+    if (own != m_readers.end() && own->second.get() == m_reader && !m_doc->HasWaveData()) {
+        DropBusTables();
+        ResetVertScroll();
+        ResetHorzScroll();
+        FillTabs();
+        RedrawBuffer();
+        InvalidateGrid();
+        return true;
+    }
     m_tablesReader = m_reader;
     if (!m_model.Refresh()) {
         m_model.SetCurrentTable(nullptr);

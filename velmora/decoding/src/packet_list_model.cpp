@@ -108,6 +108,16 @@ bool CPacketListModel::BuildPackets()
 {
     if (!m_doc || m_doc->IsDecoding())
         return true;
+    // A document without a capture (a stop during the decoding gave it up) lists nothing: what
+    // its buses still hold is left from the capture before.
+    if (!m_doc->HasWaveData()) {
+        m_shown.RemoveAll();
+        m_filter.RemoveAll();
+        m_all.DeleteAll();
+        m_nPacketCounter = 0;
+        ClearPackets();
+        return true;
+    }
     double ds = m_doc->GetBarPosition(3);
     int start = static_cast<int>(ds);
     if (m_doc->HasUnknownSamples() && start < static_cast<int>(m_doc->GetUnknownSize()))

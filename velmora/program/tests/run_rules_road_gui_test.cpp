@@ -21,6 +21,8 @@
 #include "frame_states.h"
 #include "hwproc_sim.h"
 #include "main_frame.h"
+#include "mem_table.h"
+#include "memory_analyzer_dlg.h"
 #include "toolbar_edits.h"
 #include "toolbar_lists.h"
 #include "doc_host.h"
@@ -223,12 +225,16 @@ TEST_F(RunRulesRoad, SamplingSetupRefillsTheTriggerBoxes)
     EXPECT_EQ(counts->currentText().toStdString(), "3");
 }
 
-// F6 then F7 with the statistics window up: when the stop comes while the pass decodes, the
-// waveform and the listing are left without a capture, and so is the statistics window; the
-// numbers of the capture before do not stay beside an empty trace.
-TEST_F(RunRulesRoad, AStopDuringTheDecodingLeavesNoStatisticsOfTheCaptureBefore)
+// F6 then F7 with the statistics window, the packet list and the memory analyzer up over a
+// decoded I2C bus: when the stop comes while the pass decodes, the waveform and the listing are
+// left without a capture, and so is each of them; what they showed of the capture before does
+// not stay beside an empty trace.
+TEST_F(RunRulesRoad, AStopDuringTheDecodingLeavesNoResultsOfTheCaptureBefore)
 {
     CFrameDocument* doc = ActiveDocument();
+    ::CBusDataItem* i2c = GroupChannels({hwproc::SimSignalPlan::kI2cSdaChannel, hwproc::SimSignalPlan::kI2cSclChannel});
+    ASSERT_NE(i2c, nullptr);
+    ASSERT_NO_FATAL_FAILURE(BindDecoder(RowOfBus(Doc(), i2c), "i2c"));
     // A deeper capture, so that its decoding takes a while.
     auto sampling = velmora_test::AnswerModal<CSamplingSetupDlg>([&](CSamplingSetupDlg& dlg) {
         const int top = dlg.m_ramList->count() - 1;
@@ -252,6 +258,23 @@ TEST_F(RunRulesRoad, AStopDuringTheDecodingLeavesNoStatisticsOfTheCaptureBefore)
         return n;
     };
     ASSERT_GT(measured(), 0);
+    ASSERT_TRUE(Trigger(ID_BUS_PACKET_LIST));
+    ASSERT_NE(PacketList(), nullptr);
+    ASSERT_FALSE(PacketListRows().empty());
+    ASSERT_TRUE(Trigger(ID_MEMORY_ANALYZER));
+    ASSERT_TRUE(Frame().IsMemoryAnalyzerVisible());
+    auto* memory = dynamic_cast<CMemoryAnalyzerDlg*>(Frame().GetMemoryAnalyzer());
+    ASSERT_NE(memory, nullptr);
+    // The cells the analyzer shows a value in.
+    auto analyzed = [memory] {
+        int n = 0;
+        const CMemGroupTable* t = memory->Model().GetCurrentTable();
+        for (int r = 0; t && r < t->GetRowCount(); ++r)
+            for (const CMemCell& cell : t->GetRow(r)->cells)
+                n += cell.dataSlot.hasData ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(analyzed(), 0);
 
     // The stop must come while a pass decodes; the passes follow each other quickly, so a few
     // runs are tried until one ends that way.
@@ -259,6 +282,8 @@ TEST_F(RunRulesRoad, AStopDuringTheDecodingLeavesNoStatisticsOfTheCaptureBefore)
     for (int attempt = 0; attempt < 8 && !stoppedInDecoding; ++attempt) {
         ASSERT_TRUE(RunSingle());
         ASSERT_GT(measured(), 0);
+        ASSERT_FALSE(PacketListRows().empty());
+        ASSERT_GT(analyzed(), 0);
         ASSERT_TRUE(Trigger(ID_REPETITIVE_RUN));
         if (!plat::WaitPumping([&] { return Doc().m_bDecoding.load(); }, 5000))
             continue;
@@ -269,6 +294,8 @@ TEST_F(RunRulesRoad, AStopDuringTheDecodingLeavesNoStatisticsOfTheCaptureBefore)
     }
     ASSERT_TRUE(stoppedInDecoding) << "no stop came during a decoding";
     EXPECT_EQ(measured(), 0) << "the statistics still show the capture before";
+    EXPECT_TRUE(PacketListRows().empty()) << "the packet list still shows the capture before";
+    EXPECT_EQ(analyzed(), 0) << "the memory analyzer still shows the capture before";
 }
 
 }  // namespace
