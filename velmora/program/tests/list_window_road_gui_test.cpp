@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QKeySequence>
 #include <QTest>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "list_split_frame.h"
 #include "main_frame.h"
 #include "main_toolbars.h"
+#include "mem_table.h"
+#include "memory_analyzer_dlg.h"
 #include "modal_answer.h"
 #include "platform/ui_call.h"
 #include "model_options_image.h"
@@ -239,11 +243,58 @@ TEST_F(ListWindowRoad, FindIsGreyedWithEveryRowHiddenOrWithoutItsOption)
     app.GetModelOptions() = kept;
 }
 
-// The program's listing hands its bars to the main frame's memory analyzer.
-TEST_F(ListWindowRoad, TheListingsBarsReachTheMainFramesMemoryAnalyzer)
+// The listing's "Go To A Bar" takes the main frame's memory analyzer, which shows the
+// transaction at A, to the I2C frame the unit sent there: the frame's data byte is the value
+// the analyzer shows, and it changes with the frame.
+TEST_F(ListWindowRoad, GoToABarInTheListingShowsTheI2cFrameAtAInTheMemoryAnalyzer)
 {
-    EXPECT_NE(m_list->MemoryAnalyzer(), nullptr);
-    EXPECT_EQ(m_list->MemoryAnalyzer(), Frame().ListMemoryAnalyzer());
+    using hwproc::SimSignalPlan;
+    ::CBusDataItem* i2c = GroupChannels({SimSignalPlan::kI2cSdaChannel, SimSignalPlan::kI2cSclChannel});
+    ASSERT_NE(i2c, nullptr);
+    ASSERT_NO_FATAL_FAILURE(BindDecoder(RowOfBus(Doc(), i2c), "i2c"));
+    ASSERT_TRUE(RunSingle());
+    const hwproc::SimCaptureInfo info = LastCapture();
+    ASSERT_TRUE(info.complete);
+    ASSERT_TRUE(Trigger(ID_MEMORY_ANALYZER));
+    auto* memory = dynamic_cast<CMemoryAnalyzerDlg*>(Frame().GetMemoryAnalyzer());
+    ASSERT_NE(memory, nullptr);
+    ASSERT_TRUE(Frame().IsMemoryAnalyzerVisible());
+    // The transaction at the bar, not every one between Ds and Dp (the box is greyed while the
+    // document runs; the window's timer brings it back).
+    ASSERT_TRUE(plat::WaitPumping([&] { return memory->AlterationBox()->isEnabled(); }, 5000));
+    if (memory->AlterationBox()->isChecked()) {
+        memory->AlterationBox()->click();
+    }
+    ASSERT_FALSE(memory->AlterationBox()->isChecked());
+    // The cells the analyzer shows a value in, each as its address label and value.
+    auto shown = [memory] {
+        std::vector<std::string> values;
+        const CMemGroupTable* t = memory->Model().GetCurrentTable();
+        for (int r = 0; t && r < t->GetRowCount(); ++r)
+            for (const CMemCell& cell : t->GetRow(r)->cells)
+                if (cell.dataSlot.hasData)
+                    values.push_back(cell.addressSlot.text + " " + cell.dataSlot.text);
+        return values;
+    };
+    const SimSignalPlan plan = hwproc::SimGetSignalPlan();
+    auto frameAt = [&](double position) {
+        return SimSignalPlan::FrameAt(hwproc::SimBus::I2c, SimSignalPlan::SampleTimeNs(info.armTimeNs,
+            info.firstSample + static_cast<int64_t>(position), info.rateHz));
+    };
+    // Two places of A a few frames apart; the bar is moved where nothing tells the analyzer.
+    const double length = static_cast<double>(Doc().GetRecordLength());
+    const double places[] = {length / 3, length * 2 / 3};
+    ASSERT_NE(frameAt(places[0]), frameAt(places[1]));
+    for (double position : places) {
+        SCOPED_TRACE(position);
+        Doc().GetBars().SetBarPosition(1, position);
+        RowsMenuAt(ListCellPoint(2, 0), "Go To A Bar\tA");
+        // Frame k writes its byte to the device at 0x50.
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "0X%02X 0X%02X", SimSignalPlan::kI2cAddress,
+                      plan.StreamByte(hwproc::SimStream::I2c, frameAt(position)));
+        EXPECT_EQ(shown(), std::vector<std::string>{expected}) << "frame " << frameAt(position);
+    }
 }
 
 // Esc asks a running export to stop; the zoom, height and font size boxes are greyed while the
