@@ -61,7 +61,8 @@ constexpr CFixedLanguage kFixedLanguages[] = {
 // The registry key of the keyboard map: the profile section "Settings".
 std::string KeyboardKeyName()
 {
-    return std::string("Software\\") + plat::kProfileRoot + "\\" + kAppName + "\\" + kKeyboardSection;
+    return std::string("Software\\").append(plat::kProfileRoot).append("\\").append(kAppName).append("\\").append(
+        kKeyboardSection);
 }
 
 bool IsReadable(const std::string& path)
