@@ -338,8 +338,9 @@ TEST_F(DecodingRoad, TheUartSheetsHelpSpeaksAsTheProgram)
     // The program's help file, at the sheet's topic for the language in use.
     EXPECT_NE(page.find("/Velmora/"), std::string::npos) << page;
     EXPECT_TRUE(page.ends_with("/UART Analysis/UART Analysis.htm") || page.ends_with("/Seting/SpecBus.htm")) << page;
-    if (noViewer)
+    if (noViewer) {
         EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
+    }
 }
 
 // A decoded byte found as the trace shows it: Ctrl+F on the UART bus, its Data item, the Min
