@@ -373,10 +373,12 @@ TEST(InputFields, ADecimalMarkInAWholeNumberFieldIsRefusedNeverDropped)
             edit->show();
             QTest::keyClicks(edit.get(), QString::fromLatin1(keys, 3));
             const std::string afterMark = edit->text().toStdString();
-            if (c.told)
+            if (c.told) {
                 EXPECT_EQ(*c.told, c.toldValue);
-            if (c.message[0])
+            }
+            if (c.message[0]) {
                 EXPECT_EQ(edit->selectedText().toStdString(), c.afterMark);
+            }
             QTest::keyClicks(edit.get(), QString::fromLatin1(keys + 3));
             SetBeepHandler(previous);
             EXPECT_EQ(afterMark, c.afterMark);
