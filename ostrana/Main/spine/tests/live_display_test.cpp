@@ -139,8 +139,9 @@ TEST_F(LiveDisplay, TheFftScalePickedReachesTheBoxAndStays)
         cvi::OperateSetValue(scope, kCtrlFreqFFT, pick.index);
         EXPECT_TRUE(WaitFor([&] { return sim.CommandPort().Transcript().find(pick.command) != std::string::npos; }))
             << pick.command;
-        // The box holds the pick, so its set-up read back gives the same scale again.
-        EXPECT_EQ(BoxTimeBase(), pick.index) << pick.command;
+        // The box holds the pick, so its set-up read back gives the same scale again (the box
+        // records a command before it takes it: wait for the taking).
+        EXPECT_TRUE(WaitFor([&] { return BoxTimeBase() == pick.index; })) << pick.command << ": " << BoxTimeBase();
         EXPECT_EQ(Value(kPanelScope, kCtrlFreqFFT), pick.index) << pick.command;
         EXPECT_EQ(int(data[BaseDeTempsAcquisition]), pick.index) << pick.command;
         // The trace window's s/div text is the time-base ring's, which shows the pick too.
