@@ -185,7 +185,7 @@ static void PlaceXY(int p)
     for (int number : kWindowsSideBySide)
         if (Fen()[number] > 0)
             others.push_back(Fen()[number]);
-    int top = 0, left = 0, height = 0, width = 0, screenHeight = 0, screenWidth = 0;
+    int top = 0, left = 0, width = 0, screenHeight = 0, screenWidth = 0;
     cvi::GetPanelAttribute(p, cvi::ATTR_TOP, top);
     cvi::GetPanelAttribute(p, cvi::ATTR_LEFT, left);
     cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, width);
