@@ -10,6 +10,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,5 +69,44 @@ inline bool GiveToOrdinaryUser(const std::string& path)
 {
     return ::geteuid() != 0 || ::lchown(path.c_str(), kOtherUserId, kOtherUserId) == 0;
 }
+
+// The targets a print must not write, for a writer run as the ordinary user: in the user's own
+// folder "victim.txt" and a read-only "old.pdf" (text older), and in a folder that takes no new
+// file of that user (another user's, when the tests run as root) a link to the victim at
+// linkName. Removed with the object.
+struct CRefusedPrintTargets {
+    std::filesystem::path base, own, foreign, victim, readOnly, link;
+
+    bool Make(const std::string& folderName, const std::string& linkName, const std::string& older)
+    {
+        namespace fs = std::filesystem;
+        base = fs::temp_directory_path() / (folderName + "_" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        own = base / "own";
+        foreign = base / "foreign";
+        fs::create_directories(own);
+        fs::create_directories(foreign);
+        victim = own / "victim.txt";
+        readOnly = own / "old.pdf";
+        link = foreign / linkName;
+        std::ofstream(victim) << "the user's own file";
+        std::ofstream(readOnly) << older;
+        fs::create_symlink(victim, link);
+        for (const fs::path& p : {own, victim, readOnly})
+            if (!GiveToOrdinaryUser(p.string()))
+                return false;
+        return ::chmod(base.c_str(), 0755) == 0 && ::chmod(readOnly.c_str(), 0444) == 0 &&
+               ::chmod(foreign.c_str(), ::geteuid() == 0 ? 0755 : 0555) == 0;
+    }
+    ~CRefusedPrintTargets()
+    {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        if (!base.empty()) {
+            fs::permissions(foreign, fs::perms::owner_all, fs::perm_options::add, ignored);
+            fs::remove_all(base, ignored);
+        }
+    }
+};
 
 }  // namespace velmora_test

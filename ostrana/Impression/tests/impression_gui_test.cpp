@@ -201,23 +201,8 @@ TEST(QtPrintLayerFiles, APrintIntoALinkReplacesTheLink)
 // PDF stay as they were.
 TEST(QtPrintLayerFiles, APrintThatCannotReplaceItsFileWritesNothing)
 {
-    const fs::path base = fs::temp_directory_path() / ("ostrana_print_refused_" + std::to_string(::getpid()));
-    fs::remove_all(base);
-    const fs::path own = base / "own";
-    const fs::path foreign = base / "foreign";
-    fs::create_directories(own);
-    fs::create_directories(foreign);
-    const fs::path victim = own / "victim.txt";
-    const fs::path readOnly = own / "old.pdf";
-    std::ofstream(victim) << "the user's own file";
-    std::ofstream(readOnly) << "an older report";
-    fs::create_symlink(victim, foreign / "report.pdf");
-    for (const fs::path& p : {own, victim, readOnly})
-        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(p.string()));
-    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    // Another user's folder (run as root), or one closed to this user: no new file goes in.
-    ASSERT_EQ(::chmod(foreign.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
+    velmora_test::CRefusedPrintTargets t;
+    ASSERT_TRUE(t.Make("ostrana_print_refused", "report.pdf", "an older report"));
     QtPrintLayer layer;
     PrintReport report;
     report.NewLine();
@@ -226,8 +211,8 @@ TEST(QtPrintLayerFiles, APrintThatCannotReplaceItsFileWritesNothing)
     {
         velmora_test::CAsOrdinaryUser user;
         ASSERT_TRUE(user.Ok());
-        throughLink = layer.PrintToFile(report, (foreign / "report.pdf").string());
-        overReadOnly = layer.PrintToFile(report, readOnly.string());
+        throughLink = layer.PrintToFile(report, t.link.string());
+        overReadOnly = layer.PrintToFile(report, t.readOnly.string());
     }
     EXPECT_EQ(layer.ErrorString(throughLink), "The page could not be printed");
     EXPECT_EQ(layer.ErrorString(overReadOnly), "The page could not be printed");
@@ -235,12 +220,10 @@ TEST(QtPrintLayerFiles, APrintThatCannotReplaceItsFileWritesNothing)
         std::ifstream in(p, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    EXPECT_EQ(read(victim), "the user's own file");
-    EXPECT_EQ(read(readOnly), "an older report");
-    EXPECT_TRUE(fs::is_symlink(foreign / "report.pdf"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(own), fs::directory_iterator()), 2);
-    fs::permissions(foreign, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(base);
+    EXPECT_EQ(read(t.victim), "the user's own file");
+    EXPECT_EQ(read(t.readOnly), "an older report");
+    EXPECT_TRUE(fs::is_symlink(t.link));
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.own), fs::directory_iterator()), 2);
 }
 
 } // namespace

@@ -56,23 +56,8 @@ bool PrintInto(const fs::path& file, QString& nameAfter)
 
 TEST(PrintFileGuard, APdfThatCannotBeReplacedIsNotWrittenAndSaysSo)
 {
-    const fs::path base = fs::temp_directory_path() / ("print_file_guard_" + std::to_string(::getpid()));
-    fs::remove_all(base);
-    const fs::path own = base / "own";
-    const fs::path foreign = base / "foreign";
-    fs::create_directories(own);
-    fs::create_directories(foreign);
-    const fs::path victim = own / "victim.txt";
-    const fs::path readOnly = own / "old.pdf";
-    std::ofstream(victim) << "the user's own file";
-    std::ofstream(readOnly) << "an older print";
-    fs::create_symlink(victim, foreign / "print.pdf");
-    for (const fs::path& p : {own, victim, readOnly})
-        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(p.string()));
-    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    // Another user's folder (run as root), or one closed to this user: no new file goes in.
-    ASSERT_EQ(::chmod(foreign.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
+    velmora_test::CRefusedPrintTargets t;
+    ASSERT_TRUE(t.Make("print_file_guard", "print.pdf", "an older print"));
 
     std::vector<std::string> boxes;
     const plat::MessageBoxHandler previous = plat::SetMessageBoxHandler([&boxes](const plat::MessageBoxRequest& r) {
@@ -85,9 +70,9 @@ TEST(PrintFileGuard, APdfThatCannotBeReplacedIsNotWrittenAndSaysSo)
         bool printed;
     };
     const Case cases[] = {
-        {"a link in another user's folder", foreign / "print.pdf", false},
-        {"a read-only PDF", readOnly, false},
-        {"a new PDF in the user's folder", own / "new.pdf", true},
+        {"a link in another user's folder", t.link, false},
+        {"a read-only PDF", t.readOnly, false},
+        {"a new PDF in the user's folder", t.own / "new.pdf", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,10 +92,8 @@ TEST(PrintFileGuard, APdfThatCannotBeReplacedIsNotWrittenAndSaysSo)
         }
     }
     plat::SetMessageBoxHandler(previous);
-    EXPECT_EQ(Read(victim), "the user's own file");
-    EXPECT_EQ(Read(readOnly), "an older print");
-    EXPECT_TRUE(fs::is_symlink(foreign / "print.pdf"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(own), fs::directory_iterator()), 3);
-    fs::permissions(foreign, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(base);
+    EXPECT_EQ(Read(t.victim), "the user's own file");
+    EXPECT_EQ(Read(t.readOnly), "an older print");
+    EXPECT_TRUE(fs::is_symlink(t.link));
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.own), fs::directory_iterator()), 3);
 }
