@@ -462,6 +462,16 @@ TEST_F(TessaroTest, BadRepliesFailOrReadAsZeroAndAVanishedPortFailsEverything)
 
     m_sim->Script("*IDN?", SerialFault::Vanish);
     EXPECT_EQ(m_dso->Query("*IDN?\n"), "");
+    // A busy machine may give the box its turn only after the query gave up: what follows is
+    // meant to meet a port that is gone, so the box must have taken the command first.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const std::vector<std::string> log = m_sim->Log();
+        if (std::find(log.begin(), log.end(), "*IDN?") != log.end() && m_sim->WaitForLog(log.size(), 0))
+            break;
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the box never took the command";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     double trigger = 0;
     EXPECT_FALSE(m_dso->GetTriggerLevel(&level, 0));
     EXPECT_FALSE(m_dso->GetTriggerTime(&trigger, 1000, 1));
