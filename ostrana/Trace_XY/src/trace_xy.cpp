@@ -54,7 +54,11 @@ constexpr int kPasParDivision = 22;
 constexpr int kPositionMax = 88;
 constexpr int kMarge = 8;  // plot area inside the graph
 constexpr int kPasseBord = 8;  // the graph past the window's right edge
-constexpr int kMarqueLongue = 10, kMarqueCourte = 3, kMarqueEpaisseur = 7;
+// A marker is a bar 3 px thick: the number beside it starts 3 px from its edge.
+constexpr int kMarqueLongue = 10, kMarqueCourte = 3, kMarqueEpaisseur = 3;
+// The numbers are 10 px high, as the scope window's: an X marker's stands in the graph's top
+// margin (its foot on the plot's edge) and a Y marker's over its marker.
+constexpr int kHauteurNumero = 10;
 
 constexpr int kMarqueursEtLabels[] = {11, 12, 13, 14, 15, 16, 17, 18, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr int kLecturesX[] = {kXYCadreX, kXYNomX, kXYX1, kXYX2, kXYdX};
@@ -123,8 +127,12 @@ void Build(int p)
             cvi::SetCtrlAttribute(p, c, cvi::ATTR_DRAGGABLE, 1);
             cvi::InstallCtrlCallback(p, c, "RefVoieXY");
         }
-        Texte(p, kXYLabelX + n, 0, 0, 10, std::to_string(n + 1));
-        Texte(p, kXYLabelY + n, 0, 0, 10, std::to_string(n + 1));
+        // In the channel's colour: where the number reaches the black plot it still shows.
+        for (int c : {kXYLabelX + n, kXYLabelY + n}) {
+            Texte(p, c, 0, 0, 10, std::to_string(n + 1));
+            cvi::SetCtrlAttribute(p, c, cvi::ATTR_HEIGHT, kHauteurNumero);
+            Couleur(p, c, CouleurTrace[n]);
+        }
     }
     Texte(p, kXYInfoX, 12, kMarge, 200);
     Texte(p, kXYInfoY, 30, kMarge, 200);
@@ -370,7 +378,9 @@ void AfficheRepereXY()
         cvi::SetCtrlAttribute(p, m, cvi::ATTR_WIDTH, width);
         cvi::SetCtrlAttribute(p, m, cvi::ATTR_HEIGHT, kMarqueEpaisseur);
         Place(p, m, int(std::trunc(Y)), G);
-        Place(p, l, int(std::trunc(Y)) - shift, G);
+        // The number at the graph's left edge, but inside the window (the graph starts 2 px
+        // past it while the cursors are off).
+        Place(p, l, int(std::trunc(Y)) - shift, std::max(G, 0));
         Visible(p, m, on);
         Visible(p, l, on);
         Visible(p, kXYInfoY, on && infos);

@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -377,10 +378,85 @@ protected:
             cvi::GetPanelAttribute(xy, cvi::ATTR_WIDTH, window);
             EXPECT_LT(left + width - margin, window) << Name("the XY window") << ": the grid's right border lies past "
                                                      << "the window's edge";
+            // Without the cursors and with them (the graph then right of their read-outs).
+            const auto cursors = data[ModeCurseurs];
+            for (const bool on : {false, true}) {
+                data[ModeCurseurs] = std::uint16_t(on ? cursors | 1 : cursors & ~1);
+                AffichageCurseursXY();
+                ExpectXYMarkerNumbersWhole(view, xy, on ? ", with its cursors" : ", without cursors");
+            }
+            data[ModeCurseurs] = cursors;
+            AffichageCurseursXY();
         }
         cvi::SetCtrlVal(scope, kCtrlXY, 0);
         cvi::CallCtrlCallback(scope, kCtrlXY, cvi::EVENT_COMMIT);
         view.Sync();
+    }
+
+    // The number beside each source marker of the XY window shows whole, once the box's curves
+    // have placed the markers: inside its box and the window, clear of its marker, and every
+    // pixel of its text seen: drawn over the plot area where it reaches it, in a colour that
+    // shows there (a black number's foot was lost on the black plot).
+    void ExpectXYMarkerNumbersWhole(cvi::View& view, int xy, const std::string& when)
+    {
+        QWidget* w = view.PanelWidget(xy);
+        ASSERT_NE(w, nullptr);
+        auto number = [w](int c) { return w->findChild<QLabel*>(QStringLiteral("control %1").arg(c)); };
+        auto shown = [&] {
+            view.Sync();
+            QApplication::processEvents();
+            int n = 0;
+            for (int c = kXYLabelX; c < kXYLabelY + 4; ++c)
+                n += number(c) && number(c)->isVisible();
+            return n == 2;
+        };
+        for (int i = 0; i < 200 && !shown(); ++i)
+            QTest::qWait(20);
+        auto rect = [xy](int c) {
+            int top = 0, left = 0, height = 0, width = 0;
+            cvi::GetCtrlAttribute(xy, c, cvi::ATTR_TOP, top);
+            cvi::GetCtrlAttribute(xy, c, cvi::ATTR_LEFT, left);
+            cvi::GetCtrlAttribute(xy, c, cvi::ATTR_HEIGHT, height);
+            cvi::GetCtrlAttribute(xy, c, cvi::ATTR_WIDTH, width);
+            return QRect(left, top, width, height);
+        };
+        int checked = 0;
+        for (int n = 0; n < 4; ++n)
+            for (int axis = 0; axis < 2; ++axis) {
+                QLabel* l = number((axis == 0 ? kXYLabelX : kXYLabelY) + n);
+                const int marker = (axis == 0 ? kXYMarqueX : kXYMarqueY) + n;
+                if (!l || !l->isVisible())
+                    continue;
+                ++checked;
+                // Where the label draws its text: the line placed in its box as aligned, the
+                // ink on the line's baseline.
+                const QFontMetrics fm(l->font());
+                const QRect line = QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                                                       fm.size(Qt::TextSingleLine, l->text()), l->contentsRect());
+                const QRect ink = fm.tightBoundingRect(l->text()).translated(line.left(), line.top() + fm.ascent())
+                                      .translated(l->pos());
+                const std::string what = Name("the XY window" + when) + ": the number \"" + l->text().toStdString() +
+                                         "\" of the " + (axis == 0 ? "X" : "Y") + " marker";
+                EXPECT_TRUE(l->geometry().contains(ink)) << what << " is cut by its own box";
+                EXPECT_TRUE(QRect(QPoint(0, 0), w->size()).contains(ink)) << what << " is cut at the window's edge";
+                EXPECT_FALSE(ink.intersects(rect(marker))) << what << " lies in its marker's box";
+                // Its pixels: the window with the number, without it, and the number alone.
+                const QImage with = w->grab(l->geometry()).toImage();
+                l->hide();
+                const QImage without = w->grab(l->geometry()).toImage();
+                l->show();
+                QImage alone(l->size(), QImage::Format_RGB32);
+                alone.fill(Qt::white);
+                l->render(&alone, QPoint(), QRegion(), QWidget::RenderFlags());  // its text, no background
+                int drawn = 0, seen = 0;
+                for (int y = 0; y < alone.height(); ++y)
+                    for (int x = 0; x < alone.width(); ++x) {
+                        drawn += alone.pixel(x, y) != qRgb(255, 255, 255);
+                        seen += with.pixel(x, y) != without.pixel(x, y);
+                    }
+                EXPECT_GE(10 * seen, 9 * drawn) << what << " shows " << seen << " of its " << drawn << " pixels";
+            }
+        EXPECT_EQ(checked, 2) << Name("the XY window" + when) << ": its two source markers' numbers did not show";
     }
 
     static std::vector<QWidget*> ShownWindows()
