@@ -51,8 +51,10 @@ void BuildPanel(int p)
 {
     cvi::SetPanelAttribute(p, cvi::ATTR_HEIGHT, 110);
     cvi::SetPanelAttribute(p, cvi::ATTR_WIDTH, 300);
+    // As wide as the panel less its margins: the label over the box ("Measure unit (3
+    // characters max.):") takes that width.
     cvi::NewCtrl(p, cvi::CtrlKind::String, kEchelleVertUnite, "", 30, 20);
-    cvi::SetCtrlAttribute(p, kEchelleVertUnite, cvi::ATTR_WIDTH, 60);
+    cvi::SetCtrlAttribute(p, kEchelleVertUnite, cvi::ATTR_WIDTH, 260);
     cvi::InstallCtrlCallback(p, kEchelleVertUnite, "EchelleVerticale");
     cvi::NewCtrl(p, cvi::CtrlKind::Command, kEchelleVertOK, "OK", 70, 60);
     cvi::InstallCtrlCallback(p, kEchelleVertOK, "OKEchelleVertCallback");
@@ -83,6 +85,7 @@ void ChangeLanguePanelScale_V(int panel, int channel)
     std::snprintf(title, sizeof title, "CH%d:%s", channel + 1, Texte(PanelScale_VTitle));
     cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, std::string(title));
     cvi::SetCtrlAttribute(panel, kEchelleVertUnite, cvi::ATTR_LABEL_TEXT, std::string(Texte(Scale_VLabelUnite)));
+    cvi::SetCtrlAttribute(panel, kEchelleVertCancel, cvi::ATTR_LABEL_TEXT, std::string(Texte(BoutonAnnuler)));
 }
 
 int CreatePanelEchelleVert(int channel)

@@ -42,7 +42,8 @@ void ResetEchelleVert();
 // Loads panel 28 for channel (0-3), relabelled, with the channel's current unit; returns its
 // handle (negative on failure).
 int CreatePanelEchelleVert(int channel);
-// The title "CH<n>:Vertical unit" and the label of the text box, in the current language.
+// The title "CH<n>:Vertical unit", the label of the text box and the Cancel button, in the
+// current language.
 void ChangeLanguePanelScale_V(int panel, int channel);
 
 int EchelleVerticale(int panel, int control, int event, void* data, int eventData1, int eventData2);

@@ -12,6 +12,7 @@
 #include "ostrana/config_net.h"
 #include "ostrana/controle_recorder.h"
 #include "ostrana/controle_scope.h"
+#include "ostrana/echelle_vert.h"
 #include "ostrana/excel.h"
 #include "ostrana/impression.h"
 #include "ostrana/langue.h"
@@ -543,17 +544,19 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             CheckCapture(view);
         // The program's other panels, each loaded and shown on its own. The export and Wi-Fi
         // panels are registered by their commands: here first.
-        // The firmware, print and network panels are filled by their commands' own loaders (the
-        // support link placed after its text, the printers listed, the addresses shown).
+        // The firmware, print, network and vertical-unit panels are filled by their commands' own
+        // loaders (the support link placed after its text, the printers listed, the addresses
+        // shown, the unit's label and buttons in the language).
         RegisterPanelExcel();
         RegisterPanelsWifi();
         for (int resource : kOtherPanels) {
-            const int panel = resource == kPanelMAJ     ? CreatePanelMAJ()
-                              : resource == kPanelPrint ? CreatePanelPrint()
-                              : resource == kPanelNet   ? CreatePanelNet()
-                                                        : cvi::LoadPanel(0, resource);
+            const int panel = resource == kPanelMAJ          ? CreatePanelMAJ()
+                              : resource == kPanelPrint      ? CreatePanelPrint()
+                              : resource == kPanelNet        ? CreatePanelNet()
+                              : resource == kPanelEchelleVert ? CreatePanelEchelleVert(3)
+                                                             : cvi::LoadPanel(0, resource);
             if (resource == kPanelExcel || resource == kPanelWifi || resource == kPanelMAJ ||
-                resource == kPanelPrint || resource == kPanelNet) {
+                resource == kPanelPrint || resource == kPanelNet || resource == kPanelEchelleVert) {
                 EXPECT_GT(panel, 0) << Name("panel " + std::to_string(resource)) << " did not load";
             }
             if (panel <= 0)
@@ -562,6 +565,11 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
                 ChangeLanguePanelSrc_XY(panel);  // its buttons take the scope panel's channel names
             if (resource == kPanelWifi)
                 ChangeLanguePanelWifi(panel);  // its titles and buttons are the language's
+            if (resource == kPanelEchelleVert) {
+                std::string cancel;
+                cvi::GetCtrlAttribute(panel, kEchelleVertCancel, cvi::ATTR_LABEL_TEXT, cancel);
+                EXPECT_EQ(cancel, Texte(BoutonAnnuler)) << Name("the vertical-unit panel") << ": its Cancel button";
+            }
             cvi::DisplayPanel(panel);
             view.Sync();
             if (QWidget* w = view.PanelWidget(panel)) {
