@@ -6,6 +6,7 @@
 #include "ostrana/config_scope.h"
 
 #include "ostrana_sim.h"
+#include "platform/c_number.h"
 #include "platform/cvi_popup.h"
 #include "platform/cvi_time.h"
 #include "platform/visa_io.h"
@@ -541,6 +542,30 @@ TEST_F(CommandTest, TablesAndTimeBaseIndex)
     EXPECT_EQ(TableDecadrageFFT[15], -110);
 }
 
+// Every time base the program sends is one the box takes: its set-up then holds that index,
+// and the time base it reports back (what the horizontal autoset reads) is that index's again.
+TEST_F(CommandTest, EveryTimeBaseSentIsTakenAndReportedByTheBox)
+{
+    for (int i = 0; i < 35; ++i) {
+        ASSERT_EQ(TimeBase(s, i), VI_SUCCESS) << i;
+        const char ask[] = "DISP:TRAC:X:PDIV?\r";
+        ViUInt32 n = 0;
+        ASSERT_EQ(plat::visa::Write(s, reinterpret_cast<const ViByte*>(ask), sizeof ask - 1, &n), VI_SUCCESS);
+        std::string reply;
+        for (int k = 0; k < 20 && reply.find("\n\r") == std::string::npos; ++k) {
+            ViByte b[20];
+            if (plat::visa::Read(s, b, sizeof b, &n) < VI_SUCCESS)
+                break;
+            reply.append(reinterpret_cast<const char*>(b), n);
+        }
+        ASSERT_NE(reply.find("\n\r"), std::string::npos) << i << ": " << reply;
+        EXPECT_EQ(Index_bdt(plat::AtofC(reply.c_str())), std::max(i, 1)) << i << ": the box reports " << reply;
+        ConfigScope r;
+        r.bytes = Box([](SimulatedSetup& b) { return b.record; });
+        ConversionEndianDatabase(r);
+        EXPECT_EQ(int(r[BaseDeTemps]), i) << "the box's set-up after time base " << i;
+    }
+}
 
 // --- the set-up database on the link -----------------------------------------------------
 

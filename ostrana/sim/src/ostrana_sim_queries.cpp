@@ -388,7 +388,11 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
         return std::string();
     }
     if (StartsWith(c, ":DISP:TRAC:X:PDIV ")) {
-        timeBase = c.substr(18);
+        // The time base the box took (one of its steps, KnobAnswer above); a text that is none
+        // of them leaves the time base in force, which it goes on reporting.
+        double v = 0;
+        if (Number(c, 18, v) && TimeBaseIndex(v) >= 0)
+            timeBase = c.substr(18);
         return std::string();
     }
     if (c == "DISP:TRAC:X:PDIV?")
