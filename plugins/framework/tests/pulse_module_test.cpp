@@ -1,8 +1,12 @@
 // The tiny pulse decoder and the channel cursor it reads through.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "busmodule/channel_cursor.h"
 #include "pulse_module.h"
+#include "testsignals/signal_trace.h"
 #include "testsignals/trace_record.h"
 
 using testsignals::Rec;
@@ -47,6 +51,36 @@ TEST(ChannelCursor, LevelsEdgesAndActiveEdgesWithInversion)
     EXPECT_EQ(c.Interval(45), 3);
     EXPECT_EQ(c.Interval(12), 1);
     EXPECT_EQ(c.Interval(1ll << 40), 3);
+}
+
+// A line of random bits b samples long from a free-running clock, each level
+// seen from the first sample at or after it changes, with idle gaps of any
+// length between bursts: the fitted bit time from a coarse value a sample
+// below or above lies within 1.5 % of b; a line without edges,
+// or a coarse value no decoder can use, gives the coarse value back.
+TEST(ChannelCursor, FitBitTimeFromACoarseMeasurement)
+{
+    std::mt19937 rng(145);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const double b : {3.0, 3.3, 3.97, 4.5, 5.2, 7.3, 10.67, 25.25, 50.0, 104.17}) {
+        testsignals::ChannelLine line(true);
+        double t = 20 + unit(rng);
+        for (int burst = 0; burst < 8; ++burst) {
+            for (int bit = 0; bit < 30; ++bit, t += b)
+                line.SetLevel(static_cast<uint32_t>(std::ceil(t)), bit == 0 || (rng() & 1) == 0 ? false : true);
+            line.SetLevel(static_cast<uint32_t>(std::ceil(t)), true);
+            t += (2 + 10 * unit(rng)) * b; // idle, not a whole number of bits
+        }
+        testsignals::TraceRecord bus(Line(line.Transitions(), static_cast<uint32_t>(t) + 10));
+        for (const double coarse : {std::floor(b - 0.01), std::ceil(b + 0.01)}) {
+            const double fit = FitBitTime(bus.Channel(0), 1, static_cast<uint32_t>(t), coarse);
+            EXPECT_NEAR(fit, b, 0.015 * b) << b << " from " << coarse;
+        }
+    }
+    testsignals::TraceRecord flat(Line({0}, 1000));
+    EXPECT_EQ(FitBitTime(flat.Channel(0), 1, 1000, 7.0), 7.0);
+    testsignals::TraceRecord edges(Line({0, 10, 13, 20}, 100));
+    EXPECT_EQ(FitBitTime(edges.Channel(0), 1, 100, 0.0), 0.0);
 }
 
 TEST(PulseModule, PulsesAndGlitchesThroughTheSlots)

@@ -76,6 +76,17 @@ inline int64_t TruncPosition(double v)
 // logical levels; ones counts the bits read as 1.
 uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime, int bits, int* ones);
 
+// A line's bit time in samples, as a fraction, sharpened from a coarse
+// measurement over the same stretch (from..to): `coarse` is whole samples
+// that the bit time lies within a sample of, as an average of pulses cut to
+// the sample grid gives. Every span of up to twelve intervals between the
+// stretch's first 256 edges is a whole number of bits long, give or take the
+// sample of the grid's rounding, unless it takes in an idle gap; the bit
+// time is the middle of those near coarse that the most spans fit beyond
+// what chance gives (and never a whole fraction of the line's, which every
+// span fits too). coarse as it is when no span fits more often than chance.
+double FitBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, double coarse);
+
 // A bit time (in samples) a serial decoder can work with: at least one
 // sample, and shorter than any capture.
 inline bool UsableBitTime(double samplesPerBit) { return samplesPerBit >= 1.0 && samplesPerBit < 4294967296.0; }
