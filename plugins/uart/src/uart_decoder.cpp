@@ -140,7 +140,11 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
                                                      line.ActiveEdgeType());
         if (measured == 0)
             return false;
-        spb = measured;
+        // The measurement gives whole samples, up to one short or long of the
+        // line's bit time: off by that over a character, a few samples a bit
+        // read the wrong bits. The characters are read at the bit time the
+        // line's edges give near it, as a fraction.
+        spb = FitBitTime(*ch, ChannelCursor::Clamp(s0), ChannelCursor::Clamp(end), measured);
         char text[64];
         plat::SnprintfC(text, sizeof text, "%f", rate / measured);
         const int32_t baud = static_cast<int32_t>(std::atoi(text));

@@ -634,38 +634,51 @@ TEST_F(UartDecode, SamplingRateBeyondAnyRecordIsRefusedAndTheBlockKept)
 } // namespace
 
 // Characters back to back and apart, read at low and fractional rates, the
-// sender's clock 2 % slow and 2 % fast and at any phase: every character as
-// sent, its records where the decoder places them from each start edge, and
-// no idle between characters sent back to back.
+// sender's clock 2 % slow and 2 % fast and at any phase, at the set rate and
+// at the automatic one (three phases a rate): every character as sent, a
+// parity error only where one was sent, no idle between characters sent
+// back to back. At the set rate the records lie where the decoder places
+// them from each start edge; the automatic rate places them by the bit time
+// it measured, so there the kinds and values are compared.
 TEST_F(UartDecode, EveryCharacterAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (const testsignals::RateCase& rc : testsignals::RateTable(142, false, 0.02)) {
-        for (const int parity : {0, 2}) {
-            SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
-                                              << ", phase " << rc.clock.phase << ", parity " << parity);
-            SetUp();
-            UartLine line{rc.samplesPerBit * 9600, 9600, 8, parity, 1, true, false, rc.clock};
-            Configure(line);
-            UartSignal gen(line);
-            gen.Idle(40);
-            for (int i = 0; i < 24; ++i) {
-                gen.Character(rng() & 0xFF);
-                if (i % 4 == 3)
-                    gen.Idle(static_cast<uint32_t>(3 * rc.samplesPerBit));
+    for (const int autoBaud : {0, 1})
+        for (const unsigned seed : autoBaud ? std::vector<unsigned>{142, 143, 144} : std::vector<unsigned>{142})
+            for (const testsignals::RateCase& rc : testsignals::RateTable(seed, false, 0.02)) {
+                for (const int parity : {0, 2}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset << ", phase "
+                                 << rc.clock.phase << ", parity " << parity << (autoBaud ? ", automatic rate" : ""));
+                    SetUp();
+                    UartLine line{rc.samplesPerBit * 9600, 9600, 8, parity, 1, true, false, rc.clock};
+                    Configure(line);
+                    Set(AutoBaud, autoBaud);
+                    UartSignal gen(line);
+                    gen.Idle(40);
+                    for (int i = 0; i < 24; ++i) {
+                        if (parity != 0 && i == 9)
+                            gen.CharacterBadParity(rng() & 0xFF);
+                        else
+                            gen.Character(rng() & 0xFF);
+                        if (i % 4 == 3)
+                            gen.Idle(static_cast<uint32_t>(3 * rc.samplesPerBit));
+                    }
+                    gen.Idle(40);
+                    Attach(gen.Finish(gen.Position()));
+                    EXPECT_TRUE(Run());
+                    const std::vector<Rec> want = uart_expect::Expected(gen.Fields(), parity, 8, rc.samplesPerBit);
+                    if (autoBaud)
+                        EXPECT_EQ(testsignals::KindsAndValues(FieldRecords()), testsignals::KindsAndValues(want));
+                    else
+                        EXPECT_EQ(testsignals::FirstDifference(FieldRecords(), want), "");
+                    // A packet a character.
+                    EXPECT_EQ(CountKind(kind::PacketStart), 24);
+                    EXPECT_EQ(CountKind(kind::PacketEnd), 24);
+                    // Unknown only where the line idles: two at the decode start, one
+                    // behind each of the first five groups, one where the line ends.
+                    EXPECT_EQ(CountKind(kind::Unknown), 8);
+                    EXPECT_EQ(CountKind(kind::Error0) + CountKind(kind::Error1), parity != 0 ? 1 : 0);
+                }
             }
-            gen.Idle(40);
-            Attach(gen.Finish(gen.Position()));
-            EXPECT_TRUE(Run());
-            EXPECT_EQ(testsignals::FirstDifference(
-                          FieldRecords(), uart_expect::Expected(gen.Fields(), parity, 8, rc.samplesPerBit)),
-                      "");
-            // A packet a character.
-            EXPECT_EQ(CountKind(kind::PacketStart), 24);
-            EXPECT_EQ(CountKind(kind::PacketEnd), 24);
-            // Unknown only where the line idles: two at the decode start, one
-            // behind each of the first five groups, one where the line ends.
-            EXPECT_EQ(CountKind(kind::Unknown), 8);
-        }
-    }
 }

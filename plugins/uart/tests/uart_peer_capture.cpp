@@ -44,7 +44,7 @@ testsignals::SignalTrace MakeCapture(uint32_t length, uint64_t seed, std::vector
     return gen.Finish(length);
 }
 
-UartmodBus::UartmodBus(const testsignals::SignalTrace& trace, const std::string& pluginDir)
+UartmodBus::UartmodBus(const testsignals::SignalTrace& trace, const std::string& pluginDir, bool automaticRate)
     : m_manager(std::make_unique<CBusModuleManager>()), m_doc(std::make_unique<FakeBusDocument>())
 {
     m_manager->SetPluginFolder(pluginDir);
@@ -65,10 +65,11 @@ UartmodBus::UartmodBus(const testsignals::SignalTrace& trace, const std::string&
     if (!bus.ReloadModule() || !bus.SaveModuleSettings())
         return;
     std::vector<uint8_t> block = bus.GetModuleSettings();
-    if (block.size() < 52)
+    if (block.size() < 132)
         return;
     Put32(block, 20, kChannel);
     Put32(block, 48, static_cast<uint32_t>(kBaud));
+    Put32(block, 128, automaticRate ? 1 : 0);
     m_bound = bus.SetModuleSettings(block.data(), static_cast<int>(block.size()));
 }
 

@@ -23,10 +23,11 @@ inline constexpr double kBaud = 115200;
 // sent go to sent.
 testsignals::SignalTrace MakeCapture(uint32_t length, uint64_t seed, std::vector<uint8_t>& sent,
                                      double sampleRate = kSampleRate);
-// A bus item over channel 0 of a capture, bound to uartmod at 115200 baud.
+// A bus item over channel 0 of a capture, bound to uartmod at 115200 baud
+// (or at the rate it measures, with automaticRate).
 class UartmodBus {
 public:
-    UartmodBus(const testsignals::SignalTrace& trace, const std::string& pluginDir);
+    UartmodBus(const testsignals::SignalTrace& trace, const std::string& pluginDir, bool automaticRate = false);
     ~UartmodBus();
     // False when uartmod could not be bound.
     bool IsBound() const { return m_bound; }
