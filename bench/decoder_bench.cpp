@@ -616,6 +616,14 @@ int main(int argc, char** argv)
              u.SetSetting(uartmod::BaudRate, 115200);
          },
          "uart:rx=ch0:baudrate=115200", "uart=rx-data"},
+        // The same capture at the rate uartmod measures from the line.
+        {"UART-A", UartCapture(), &uartmod::UartModule::Instance(),
+         [](BusModule& m) {
+             auto& u = static_cast<uartmod::UartModule&>(m);
+             u.SetSetting(uartmod::Channel, 0);
+             u.SetSetting(uartmod::AutoBaud, 1);
+         },
+         "uart:rx=ch0:baudrate=115200", "uart=rx-data"},
         {"PS/2", Ps2Capture(), &ps2mod::Ps2Module::Instance(),
          [](BusModule& m) {
              auto& p = static_cast<ps2mod::Ps2Module&>(m);
