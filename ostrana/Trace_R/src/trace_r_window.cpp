@@ -18,7 +18,7 @@
 
 namespace ostrana {
 
-// The fault list's width in the Part, and the width its longest line needs ("  1 :  12/31/2026-
+// The fault list's width in the panel's layout, and the width its longest line needs ("  1 :  12/31/2026-
 // 23:59:59   01/01/2027    00:00:09" in the list's font, with the list's frame and arrow).
 constexpr int kTraceRFaultListWidth = 276;
 constexpr int kTraceRFaultLineWidth = 340;
@@ -263,7 +263,7 @@ int AjustTraceR(int panel, int event, void*, int eventData1, int)
     cvi::SetCtrlAttribute(panel, kTraceRGraph, cvi::ATTR_LEFT, t.graphLeft);
     cvi::SetCtrlAttribute(panel, kTraceRGraph, cvi::ATTR_WIDTH, t.graphWidth);
     // The fault list as wide as a fault's line with its end time where the window leaves room
-    // (the Part's 276 at the least), its buttons after it (the Part's L + 344 and L + 370 then).
+    // (the layout's 276 at the least), its buttons after it (the layout's L + 344 and L + 370 then).
     const int listWidth = std::clamp(W - L - 62 - 54, kTraceRFaultListWidth, kTraceRFaultLineWidth);
     cvi::SetCtrlAttribute(panel, kTraceRFaultList, cvi::ATTR_LEFT, L + 62);
     cvi::SetCtrlAttribute(panel, kTraceRFaultList, cvi::ATTR_WIDTH, listWidth);

@@ -56,11 +56,22 @@ using namespace spine_test;
 
 namespace {
 
-// Controls that lie on one another by design, and controls whose edges the Part puts past their
+// Where a control lies on its panel, in the panel's coordinates.
+QRect ControlRect(int panel, int control)
+{
+    int top = 0, left = 0, height = 0, width = 0;
+    cvi::GetCtrlAttribute(panel, control, cvi::ATTR_TOP, top);
+    cvi::GetCtrlAttribute(panel, control, cvi::ATTR_LEFT, left);
+    cvi::GetCtrlAttribute(panel, control, cvi::ATTR_HEIGHT, height);
+    cvi::GetCtrlAttribute(panel, control, cvi::ATTR_WIDTH, width);
+    return QRect(left, top, width, height);
+}
+
+// Controls that lie on one another by design, and controls whose edges the layout puts past their
 // window's. Every entry gives its reason.
 const velmora_test::LayoutAllowances& OstranaAllowances()
 {
-    constexpr const char* kOnGraph = "the trace windows' graphs fill their windows; the Part draws the markers, "
+    constexpr const char* kOnGraph = "the trace windows' graphs fill their windows; the layout draws the markers, "
                                      "read-outs and buttons on them";
     constexpr const char* kMarkers = "the channel markers sit at their traces' levels: on one another where the "
                                      "levels meet, all at the graph's corner before the first trace";
@@ -80,15 +91,15 @@ const velmora_test::LayoutAllowances& OstranaAllowances()
             {"*", "-", "-", "the recorder zoom's level markers sit at their levels, one on another while equal"},
             {"*panel 36 *", "*", "*", "the XY window's markers and cursors lie on its graph where the traces put "
                                       "them; loaded on its own they all sit at its corner"},
-            {"*Harmonic Analyser Trace*", "control [67]", "*", "the boxes the Part draws round the read-out table"},
-            {"*panel 39 *", "control 58", "*", "the channel pictures the Part sets side by side at the foot"},
-            {"*panel 39 *", "control 65", "control 6[34]", "the Part's foot: the time per division 3 px over the "
+            {"*Harmonic Analyser Trace*", "control [67]", "*", "the boxes the layout draws round the read-out table"},
+            {"*panel 39 *", "control 58", "*", "the channel pictures the layout sets side by side at the foot"},
+            {"*panel 39 *", "control 65", "control 6[34]", "the layout's foot: the time per division 3 px over the "
                                                            "start and end times (zb - 11 over zb)"},
             {"*panel 39 *", "control 65", "control 84", "the same, over the capture number"},
-            {"*Oscilloscope Trace*", "control 18", "100*s/div", "the Part's bottom strip: the acquisition mode over "
+            {"*Oscilloscope Trace*", "control 18", "100*s/div", "the layout's bottom strip: the acquisition mode over "
                                                                "the time base's upper edge"},
-            {"*Oscilloscope Trace*", "STOP", "control 10", "the Part's bottom strip: the run state by the corner"},
-            {"*Oscilloscope Trace*", "100*s/div", "Zoom", "the Part's bottom strip: 2 px"},
+            {"*Oscilloscope Trace*", "STOP", "control 10", "the layout's bottom strip: the run state by the corner"},
+            {"*Oscilloscope Trace*", "100*s/div", "Zoom", "the layout's bottom strip: 2 px"},
         },
         {
             {"Ostrana*", "class:QToolButton", "the toolbar buttons show their pictures; without the picture files "
@@ -96,7 +107,7 @@ const velmora_test::LayoutAllowances& OstranaAllowances()
             {"*Oscilloscope Control*", "Meas : *", "the toolbar's reference list gets its width once the toolbar "
                                                    "buttons show their pictures (the same item); without them the "
                                                    "over-full toolbar squeezes it"},
-            {"*Trace*", "control 43", "the Part puts the graph 2 px past the window's edges to hide its frame"},
+            {"*Trace*", "control 43", "the layout puts the graph 2 px past the window's edges to hide its frame"},
             {"*Trace*", "control 83", "the same, the recorder trace's graph"},
             {"*Trace*", "control 31", "the same, the FFT trace's graph"},
             {"*panel 36 *", "control 10", "the same, the XY graph"},
@@ -303,14 +314,7 @@ protected:
     // between the graphs lie clear of both.
     void ExpectClearOfTheZoomGraphs(int zoom)
     {
-        auto rect = [zoom](int c) {
-            int top = 0, left = 0, height = 0, width = 0;
-            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_TOP, top);
-            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_LEFT, left);
-            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_HEIGHT, height);
-            cvi::GetCtrlAttribute(zoom, c, cvi::ATTR_WIDTH, width);
-            return QRect(left, top, width, height);
-        };
+        auto rect = [zoom](int c) { return ControlRect(zoom, c); };
         const QRect memory = rect(kZsGraphMem), graph = rect(kZsGraphZoom);
         for (int c : {kZsCheck[0], kZsCheck[1], kZsCheck[2], kZsCheck[3], int(kZsCoarseLeft), int(kZsFineLeft)})
             EXPECT_FALSE(rect(c).intersects(memory) || rect(c).intersects(graph))
@@ -413,14 +417,7 @@ protected:
         };
         for (int i = 0; i < 200 && !shown(); ++i)
             QTest::qWait(20);
-        auto rect = [xy](int c) {
-            int top = 0, left = 0, height = 0, width = 0;
-            cvi::GetCtrlAttribute(xy, c, cvi::ATTR_TOP, top);
-            cvi::GetCtrlAttribute(xy, c, cvi::ATTR_LEFT, left);
-            cvi::GetCtrlAttribute(xy, c, cvi::ATTR_HEIGHT, height);
-            cvi::GetCtrlAttribute(xy, c, cvi::ATTR_WIDTH, width);
-            return QRect(left, top, width, height);
-        };
+        auto rect = [xy](int c) { return ControlRect(xy, c); };
         int checked = 0;
         for (int n = 0; n < 4; ++n)
             for (int axis = 0; axis < 2; ++axis) {
