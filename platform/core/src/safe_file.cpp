@@ -108,6 +108,7 @@ bool CSafeFile::Open()
     m_writeFailed = false;
     m_inPlace = false;
     m_wroteThrough = false;
+    m_pathHandedOut = false;
     if (m_target.empty() || m_target.back() == '/')
         return Fail(EINVAL);
     m_destination = m_rule == kFollowOwnLink ? FollowOwnLinks(m_target) : m_target;
@@ -133,7 +134,11 @@ bool CSafeFile::Open()
 
 bool CSafeFile::OpenInPlace(const struct stat& old)
 {
-    const int fd = ::open(m_destination.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Read and write: what the file holds is kept, to be put back if the write does not end well.
+    int fd = ::open(m_destination.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const bool readable = fd >= 0;
+    if (!readable && errno == EACCES)
+        fd = ::open(m_destination.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat now {};
@@ -145,9 +150,55 @@ bool CSafeFile::OpenInPlace(const struct stat& old)
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_original.clear();
+    if (readable) {
+        std::string held(static_cast<size_t>(now.st_size), '\0');
+        size_t got = 0;
+        while (got < held.size()) {
+            const ssize_t n = ::pread(fd, held.data() + got, held.size() - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        // A file that grew meanwhile is not one this copy could put back. A descriptor of its
+        // own puts the contents back once the writer's is closed (and what its stream still
+        // held has gone out).
+        char more = 0;
+        if (got == held.size() && ::pread(fd, &more, 1, static_cast<off_t>(got)) == 0) {
+            m_restoreFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (m_restoreFd >= 0)
+                m_original = std::move(held);
+        }
+    }
     m_fd = fd;
     m_inPlace = true;
     return true;
+}
+
+void CSafeFile::EndInPlace(bool committed)
+{
+    if (m_restoreFd < 0)
+        return;
+    if (!committed && (m_wroteThrough || m_pathHandedOut)) {
+        size_t done = 0;
+        while (done < m_original.size()) {
+            const ssize_t n = ::pwrite(m_restoreFd, m_original.data() + done, m_original.size() - done,
+                                       static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        if (done == m_original.size() && ::ftruncate(m_restoreFd, static_cast<off_t>(done)) == 0)
+            ::fsync(m_restoreFd);
+    }
+    ::close(m_restoreFd);
+    m_restoreFd = -1;
+    m_original.clear();
+    m_original.shrink_to_fit();
 }
 
 std::FILE* CSafeFile::Stream()
@@ -168,8 +219,11 @@ std::string CSafeFile::WritePath() const
     const std::string own = "/proc/self/fd/" + std::to_string(m_fd);
     struct stat viaName {}, viaDescriptor {};
     if (::stat(own.c_str(), &viaName) == 0 && ::fstat(m_fd, &viaDescriptor) == 0 &&
-        viaName.st_ino == viaDescriptor.st_ino && viaName.st_dev == viaDescriptor.st_dev)
+        viaName.st_ino == viaDescriptor.st_ino && viaName.st_dev == viaDescriptor.st_dev) {
+        m_pathHandedOut = true;
         return own;
+    }
+    m_pathHandedOut = true;
     return m_temp;
 }
 
@@ -242,6 +296,8 @@ bool CSafeFile::Commit()
         ok = Fail(errno);
     if (!ok && !m_inPlace)
         ::unlink(m_temp.c_str());
+    if (m_inPlace)
+        EndInPlace(ok);
     m_temp.clear();
     m_inPlace = false;
     return ok;
@@ -257,6 +313,8 @@ void CSafeFile::Abandon()
     if (m_fd >= 0 && !m_temp.empty())
         ::unlink(m_temp.c_str());
     m_fd = -1;
+    if (m_inPlace)
+        EndInPlace(false);
     m_temp.clear();
     m_inPlace = false;
 }

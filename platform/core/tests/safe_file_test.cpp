@@ -2,6 +2,7 @@
 // there (a link at the target, a folder of the same name) never steers a write or a lock.
 #include "platform/safe_file.h"
 #include "platform/user_folder.h"
+#include "file_size_limit.h"
 #include "ordinary_user.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,78 @@ TEST_F(SafeFileTest, WhatTheUserMayNotWriteIsRefused)
         for (const auto& e : fs::directory_iterator(folder))
             names.push_back(e.path().filename().string());
         EXPECT_EQ(names, exists ? std::vector<std::string>{"project.qvs"} : std::vector<std::string>{});
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    }
+}
+
+// Run as an ordinary user, in a folder that takes no new file: a write in place that fails on
+// the way (a file size limit), fails at the commit (the stream's data go out there) or is
+// given up after some data leaves the file as it was, same inode, no other file beside it.
+TEST_F(SafeFileTest, AWriteInPlaceThatDoesNotEndWellPutsBackWhatTheFileHeld)
+{
+    enum class Way { kWriteFails, kStreamFailsAtCommit, kGivenUp };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {
+        {"a write beyond the size limit", Way::kWriteFails},
+        {"the stream's data beyond the limit at the commit", Way::kStreamFailsAtCommit},
+        {"given up after a write", Way::kGivenUp},
+    };
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    const std::string old(300, 'o');
+    const std::string longer(5000, 'n');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / ("case " + std::to_string(int(c.way)));
+        const fs::path target = folder / "project.qvs";
+        ASSERT_TRUE(fs::create_directory(folder));
+        std::ofstream(target, std::ios::binary) << old;
+        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(folder.string()));
+        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(target.string()));
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        bool opened = false, inPlace = false, committed = true;
+        {
+            velmora_test::CAsOrdinaryUser user;
+            ASSERT_TRUE(user.Ok());
+            const velmora_test::FileSizeLimit limit(1000);
+            plat::CSafeFile file(target.string());
+            opened = file.Open();
+            inPlace = file.InPlace();
+            if (opened) {
+                switch (c.way) {
+                case Way::kWriteFails:
+                    EXPECT_FALSE(file.Write(longer));
+                    committed = file.Commit();
+                    break;
+                case Way::kStreamFailsAtCommit:
+                    std::fwrite(longer.data(), 1, 800, file.Stream());
+                    std::fflush(file.Stream());  // the first 800 bytes are in the file
+                    std::fwrite(longer.data(), 1, longer.size(), file.Stream());
+                    committed = file.Commit();
+                    break;
+                case Way::kGivenUp:
+                    EXPECT_TRUE(file.Write(longer.substr(0, 200)));
+                    file.Abandon();
+                    committed = false;
+                    break;
+                }
+            }
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(inPlace);
+        EXPECT_FALSE(committed);
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(Read(target), old);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"project.qvs"});
         ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
     }
 }

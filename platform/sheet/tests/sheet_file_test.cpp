@@ -4,11 +4,9 @@
 
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "ordinary_user.h"
 #include "platform/sheet_file.h"
 #include "platform/workbook.h"
@@ -68,27 +67,7 @@ bool HasPythonModule(const char* module)
     return Python(std::string("import ") + module + "\n", out) == 0;
 }
 
-// A file size limit for the writes made while it lives (a write beyond it fails, no signal).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_signal)(int) = nullptr;
-};
+using velmora_test::FileSizeLimit;
 
 class SheetFileTest : public ::testing::Test {
 protected:

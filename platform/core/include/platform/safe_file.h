@@ -3,7 +3,8 @@
 // replaces the target only once it is complete. A link found at the target is replaced, never
 // written through; a reader sees the old file or the new one, never half of it. A file the user
 // may not write is refused (EACCES), as opening it would be; where the folder takes no new file,
-// the user's own writable file there is written in place (then the data replace it as they go).
+// the user's own writable file there is written in place (then the data replace it as they go,
+// and a write that fails or is given up puts back what the file held, as far as it can be read).
 #pragma once
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -61,6 +62,8 @@ public:
 private:
     bool Fail(int error);
     bool OpenInPlace(const struct stat& old);
+    // The end of a write in place: unless committed, what the file held goes back into it.
+    void EndInPlace(bool committed);
     std::string m_target;
     std::string m_destination;
     std::string m_temp;
@@ -71,6 +74,10 @@ private:
     bool m_writeFailed = false;
     bool m_inPlace = false;
     bool m_wroteThrough = false;  // data came through Write or Stream (not only by name)
+    mutable bool m_pathHandedOut = false;  // WritePath gave the file's name to other code
+    // Written in place: the file's contents at the open, and a descriptor to put them back with.
+    std::string m_original;
+    int m_restoreFd = -1;
 };
 
 // The whole of data as the file at path, through a CSafeFile; false (target unchanged) on failure.
