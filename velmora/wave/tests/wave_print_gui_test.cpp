@@ -7,6 +7,7 @@
 #include "capture_host.h"
 #include "print_dialog_cus.h"
 #include "print_job.h"
+#include "printed_page.h"
 #include "recording_device.h"
 #include "top_pane.h"
 #include "wave_frame_commands.h"
@@ -40,6 +41,12 @@
 using namespace velmora;
 using printtest::CRecordingDevice;
 using printtest::CRecordingEngine;
+using printtest::CountPixels;
+using printtest::FindPrintedText;
+using printtest::PdfPageWords;
+using printtest::PdfWord;
+using printtest::PdfWords;
+using printtest::PixelCount;
 
 namespace {
 
@@ -748,45 +755,6 @@ TEST(WavePrintJob, TheWindowsCommandsPrintThroughItsTopPane)
     SetCaptureHost(previous);
 }
 
-namespace {
-
-// One word of a page as pdftotext -bbox gives it (points).
-struct PdfWord {
-    double x0, y0, x1, y1;
-    std::string text;
-};
-
-struct PdfPageWords {
-    double width = 0, height = 0;
-    std::vector<PdfWord> words;
-};
-
-// The words of every page of a PDF file.
-std::vector<PdfPageWords> PdfWords(const QString& file)
-{
-    std::vector<PdfPageWords> pages;
-    const std::string html = RunTool("pdftotext", {"-bbox", file, "-"});
-    auto number = [](const std::string& s, size_t from, const char* key) {
-        const size_t at = s.find(std::string(key) + "=\"", from);
-        return at == std::string::npos ? 0.0 : std::stod(s.substr(at + std::strlen(key) + 2));
-    };
-    size_t at = 0;
-    while ((at = html.find('<', at)) != std::string::npos) {
-        if (html.compare(at, 6, "<page ") == 0) {
-            pages.push_back({number(html, at, "width"), number(html, at, "height"), {}});
-        } else if (html.compare(at, 6, "<word ") == 0 && !pages.empty()) {
-            const size_t open = html.find('>', at), close = html.find("</word>", at);
-            PdfWord w{number(html, at, "xMin"), number(html, at, "yMin"), number(html, at, "xMax"),
-                      number(html, at, "yMax"), html.substr(open + 1, close - open - 1)};
-            pages.back().words.push_back(w);
-        }
-        ++at;
-    }
-    return pages;
-}
-
-}  // namespace
-
 // Every page of a job reads its own place: "Display Pos" is the page's centre and "Display
 // Range" its first and last sample (50 divisions of 10 samples a page), not the screen's.
 TEST(WavePrintJob, EachPageReadsItsOwnPlace)
@@ -874,6 +842,69 @@ TEST(WavePrintJob, NoTextRunsIntoAnotherAtEitherResolution)
                 for (size_t j = i + 1; j < page.words.size(); ++j)
                     EXPECT_FALSE(Overlap(a, page.words[j])) << Describe(a) << " and " << Describe(page.words[j]);
             }
+        }
+    }
+}
+
+// The five bar read-out boxes have their drop button (a separator and a black arrow at the
+// box's right end, right of its text) on the screen; a printed page shows each read-out alone:
+// right of its text its box stays white. Both page layouts, printed as the program prints.
+TEST(WavePrintJob, TheReadOutBoxesPrintWithoutTheirDropButtons)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    for (const PdfCase& pc : {PdfCase{true, 600}, PdfCase{false, 300}}) {
+        SCOPED_TRACE(std::string(pc.landscape ? "landscape " : "portrait ") + std::to_string(pc.dpi));
+        HookReset reset;
+        QTemporaryDir dir;
+        PrintFixture f;
+        f.AddUsualRows();
+        f.doc->GetBars().SetBarPosition(0, 250);
+        f.doc->GetBars().SetBarPosition(1, 120);
+        f.doc->GetBars().SetBarPosition(2, 380);
+        f.MakeViews(800, 340);
+        const QImage screen = f.top.Render();
+        const std::vector<TopPaneReadout> readouts = f.top.Readouts();
+        const std::vector<TopPaneReadout> boxes(readouts.begin() + 4, readouts.begin() + 9);
+        for (int box = 1; box <= CCTopPaneView::kBoxCount; ++box) {
+            const plat::PRect& r = boxes[box - 1].rect;
+            const PixelCount arrow = CountPixels(screen, QRect(r.right - 9, r.top + 5, 8, r.bottom - r.top - 10));
+            EXPECT_GT(arrow.dark, 4) << "no drop button on the screen: " << boxes[box - 1].text;
+        }
+
+        const QString file = dir.path() + "/boxes.pdf";
+        DialogAnswer a{file, pc.dpi, pc.landscape, true, nullptr, nullptr};
+        a.pick = [](QPrintDialog& dlg) {
+            if (auto* current = RangeButton(dlg, "printCurrentPage"))
+                current->setChecked(true);
+        };
+        AnswerDialogs(a);
+        ASSERT_TRUE(f.top.OnFilePrint());
+        const std::vector<PdfPageWords> words = PdfWords(file);
+        ASSERT_EQ(words.size(), 1u);
+        constexpr int raster = 200;
+        const QImage page = PdfPage(file, 1, raster, dir.path());
+        ASSERT_FALSE(page.isNull());
+        // Logical units of the read-out block in points, and points in raster pixels.
+        const WavePrintLayout l = MakeWavePrintLayout(pc.landscape, pc.dpi == 600);
+        const double k = f.top.LastPrintedPage().scale;
+        const double ux = k * 72.0 / l.unitsX, uy = k * 72.0 / l.unitsY;
+        auto px = [&](double points) { return static_cast<int>(std::lround(points * raster / 72.0)); };
+        for (int box = 1; box <= CCTopPaneView::kBoxCount; ++box) {
+            const TopPaneReadout& b = boxes[box - 1];
+            SCOPED_TRACE(b.text);
+            const auto [first, last] = FindPrintedText(words[0], b.text);
+            ASSERT_NE(first, nullptr) << "the read-out is not printed";
+            // The box is as wide as on the screen; its text starts 3 units in.
+            const double right = first->x0 - 3 * ux + (b.rect.right - b.rect.left) * ux;
+            const double top = first->y0 - uy, bottom = last->y1 + uy;
+            EXPECT_GT(CountPixels(page, QRect(QPoint(px(first->x0), px(first->y0)), QPoint(px(last->x1), px(last->y1))))
+                          .dark,
+                      0);
+            const QRect end(QPoint(px(std::max(last->x1 + 1.5 * ux, right - 12 * ux)), px(top)),
+                            QPoint(px(right - 1.5 * ux), px(bottom)));
+            ASSERT_GT(end.width(), 4);
+            EXPECT_EQ(CountPixels(page, end).notWhite, 0) << "a drop button printed";
         }
     }
 }
