@@ -68,6 +68,10 @@ PrintPageDevice DescribePrintDevice(QPainter& painter);
 // Logical units of unitsX x unitsY per inch, with the origin at printer pixels (x, y).
 void SetPageViewport(QPainter& painter, const PrintPageDevice& device, int unitsX, int unitsY, int x, int y);
 
+// The resolution the screen's drawings size their fonts at on a printed page, in logical units
+// per inch: the screen's, so that a text keeps to the box or column laid out for it.
+constexpr double kPrintFontDpi = 96;
+
 // The title a printed page's header carries: the window's title (its MDI child's), else the file
 // name of the document's path, else "Untitled".
 std::string PrintTitle(const QWidget* pane, const std::string& pathName);

@@ -138,10 +138,11 @@ void CListTopPane::OnPrint(QPainter& painter, CListPrintInfo& info)
         dc.TextOut(l.dateX, 0, date);
     }
 
-    // The read-outs in their frame.
+    // The read-outs in their frame, in the screen's proportions: each text within its box and
+    // line as the pane laid them out.
     origin(l.readoutOrigin);
     if (m_doc) {
-        plat::CPainter dc(painter, 0, 0, l.unitsY);
+        plat::CPainter dc(painter, 0, 0, kPrintFontDpi);
         dc.SetPen(plat::PenStyle::Solid, 1, 0x000000);
         DrawRectangle(dc, l.readoutFrame, &white);
         SetDrawColors();

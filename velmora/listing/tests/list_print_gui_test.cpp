@@ -11,6 +11,7 @@
 #include "list_top_pane.h"
 #include "platform/profile.h"
 #include "print_job.h"
+#include "printed_page.h"
 
 #include <QApplication>
 #include <QDate>
@@ -329,6 +330,70 @@ TEST_F(ListPrint, NothingIsPaintedOutsideTheSheet)
             }
         EXPECT_GT(painted, 0);
         EXPECT_EQ(stray, 0);
+    }
+}
+
+// The five bar read-out boxes have their drop button (a separator and a black arrow at the
+// box's right end, right of its text) on the screen; the printed page shows each read-out
+// alone: right of its text its box stays white. Both page layouts, printed as the program
+// prints; on both the read-outs keep the screen's proportions, none running into another.
+TEST_F(ListPrint, TheReadOutBoxesPrintWithoutTheirDropButtons)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    Open();
+    CListTopPane* top = frame->TopPane();
+    const QImage screen = top->Render();
+    const std::vector<ListTopText> texts = top->Texts();
+    ASSERT_EQ(texts.size(), 6u + CListTopPane::kBoxCount);
+    const std::vector<ListTopText> boxes(texts.begin() + 6, texts.end());
+    for (const ListTopText& b : boxes) {
+        const plat::PRect& r = b.rect;
+        EXPECT_GT(printtest::CountPixels(screen, QRect(r.right - 9, r.top + 5, 8, r.bottom - r.top - 10)).dark, 4)
+            << "no drop button on the screen: " << b.text;
+    }
+    for (const auto& [landscape, dpi] : {std::pair{true, 600}, std::pair{false, 300}}) {
+        SCOPED_TRACE(std::string(landscape ? "landscape " : "portrait ") + std::to_string(dpi));
+        const QString file = dir.path() + QString("/boxes-%1.pdf").arg(dpi);
+        AnswerDialogs(file, dpi, landscape);
+        ASSERT_TRUE(frame->GetCommandTarget().Execute(ID_LIST_PRINT));
+        const std::vector<printtest::PdfPageWords> words = printtest::PdfWords(file);
+        ASSERT_EQ(words.size(), 1u);
+        constexpr int raster = 200;
+        const QImage page = PdfPage(file, raster, dir.path());
+        ASSERT_FALSE(page.isNull());
+        // Logical units of the read-out block in points, and points in raster pixels.
+        const ListPrintLayout l = MakeListPrintLayout(landscape, dpi == 600);
+        const double ux = 72.0 / l.unitsX, uy = 72.0 / l.unitsY;
+        auto px = [&](double points) { return static_cast<int>(std::lround(points * raster / 72.0)); };
+        // The read-outs keep to their lines and boxes: no two of their words overlap.
+        std::vector<const printtest::PdfWord*> printed;
+        for (const ListTopText& t : texts) {
+            const auto [first, last] = printtest::FindPrintedText(words[0], t.text);
+            for (const printtest::PdfWord* w = first; w && w <= last; ++w)
+                printed.push_back(w);
+        }
+        for (size_t i = 0; i < printed.size(); ++i)
+            for (size_t j = i + 1; j < printed.size(); ++j) {
+                const printtest::PdfWord &a = *printed[i], &b = *printed[j];
+                constexpr double e = 0.25;  // a glyph cell's shared edge is no overlap
+                EXPECT_FALSE(a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e)
+                    << "\"" << a.text << "\" and \"" << b.text << "\"";
+            }
+        for (const ListTopText& b : boxes) {
+            SCOPED_TRACE(b.text);
+            const auto [first, last] = printtest::FindPrintedText(words[0], b.text);
+            ASSERT_NE(first, nullptr) << "the read-out is not printed";
+            // The box is as wide as on the screen; its text starts 3 units in.
+            const double right = first->x0 - 3 * ux + (b.rect.right - b.rect.left) * ux;
+            const double top = first->y0 - uy, bottom = last->y1 + uy;
+            const QRect text(QPoint(px(first->x0), px(first->y0)), QPoint(px(last->x1), px(last->y1)));
+            EXPECT_GT(printtest::CountPixels(page, text).dark, 0);
+            const QRect end(QPoint(px(std::max(last->x1 + 1.5 * ux, right - 12 * ux)), px(top)),
+                            QPoint(px(right - 1.5 * ux), px(bottom)));
+            ASSERT_GT(end.width(), 4);
+            EXPECT_EQ(printtest::CountPixels(page, end).notWhite, 0) << "a drop button printed";
+        }
     }
 }
 

@@ -42,7 +42,6 @@ constexpr unsigned kCommandFailedId = 61705;
 
 constexpr int kTableColumn = 40;
 constexpr int kTableWidth = 110;  // from the trigger column to the table's right end
-constexpr double kScreenDpi = 96;
 // A little room besides a text's measured width.
 constexpr double kPrintSlack = 1.05;
 // Between the table's right end and the waveform (room for a bar's tag at the waveform's edge),
@@ -72,7 +71,7 @@ int PrintedTextWidth(plat::CPainter& dc, const std::string& text)
     const plat::PainterState st = dc.Save();
     QFont font(QString::fromStdString(plat::CPainter::FaceFamily(st.face)));
     font.setStyleHint(QFont::SansSerif, QFont::NoAntialias);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(st.fontTenths * kScreenDpi / 720.0))));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(st.fontTenths * kPrintFontDpi / 720.0))));
     font.setKerning(false);
     const QFont saved = g_printPainter->font();
     g_printPainter->setFont(font);
@@ -259,7 +258,7 @@ void CCTopPaneView::OnPrint(QPainter& painter, CWavePrintInfo& info)
     // Fonts are sized as on the screen, 96 to the inch of logical units: the read-outs, the
     // table and the waveform keep the proportions their boxes and columns were made for, so
     // no text runs out of its box or into its neighbour whatever the page's scale.
-    const double fontDpi = kScreenDpi;
+    const double fontDpi = kPrintFontDpi;
     // The origins of the second set stand for a printer of 300 dots per inch; another one
     // gets them at the same place on the sheet.
     const PrintPageDevice& device = info.device;
