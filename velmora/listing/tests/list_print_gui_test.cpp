@@ -376,6 +376,8 @@ TEST_F(ListPrint, TheReadOutBoxesPrintWithoutTheirDropButtons)
         for (size_t i = 0; i < printed.size(); ++i)
             for (size_t j = i + 1; j < printed.size(); ++j) {
                 const printtest::PdfWord &a = *printed[i], &b = *printed[j];
+                if (&a == &b)
+                    continue;  // two read-outs of one text
                 constexpr double e = 0.25;  // a glyph cell's shared edge is no overlap
                 EXPECT_FALSE(a.x0 < b.x1 - e && b.x0 < a.x1 - e && a.y0 < b.y1 - e && b.y0 < a.y1 - e)
                     << "\"" << a.text << "\" and \"" << b.text << "\"";
@@ -391,7 +393,7 @@ TEST_F(ListPrint, TheReadOutBoxesPrintWithoutTheirDropButtons)
             EXPECT_GT(printtest::CountPixels(page, text).dark, 0);
             const QRect end(QPoint(px(std::max(last->x1 + 1.5 * ux, right - 12 * ux)), px(top)),
                             QPoint(px(right - 1.5 * ux), px(bottom)));
-            ASSERT_GT(end.width(), 4);
+            ASSERT_GT(end.width(), 4) << "the text reaches the box's right end";
             EXPECT_EQ(printtest::CountPixels(page, end).notWhite, 0) << "a drop button printed";
         }
     }

@@ -903,7 +903,7 @@ TEST(WavePrintJob, TheReadOutBoxesPrintWithoutTheirDropButtons)
                       0);
             const QRect end(QPoint(px(std::max(last->x1 + 1.5 * ux, right - 12 * ux)), px(top)),
                             QPoint(px(right - 1.5 * ux), px(bottom)));
-            ASSERT_GT(end.width(), 4);
+            ASSERT_GT(end.width(), 4) << "the text reaches the box's right end";
             EXPECT_EQ(CountPixels(page, end).notWhite, 0) << "a drop button printed";
         }
     }
