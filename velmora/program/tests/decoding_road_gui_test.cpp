@@ -17,7 +17,6 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +45,7 @@
 #include "modal_answer.h"
 #include "platform/help_viewer.h"
 #include "platform/message_box.h"
+#include "printed_page.h"
 #include "platform/ui_call.h"
 #include "signal_tree.h"
 #include "title_tip_combo.h"
@@ -438,40 +438,6 @@ TEST_F(DecodingRoad, FindTakesADecodedByteAsTheTraceShowsIt)
 }
 
 
-// One word of a printed page as pdftotext -bbox gives it (points).
-struct PrintedWord {
-    double x0, y0, x1, y1;
-    std::string text;
-};
-struct PrintedPage {
-    double width = 0, height = 0;
-    std::vector<PrintedWord> words;
-};
-
-std::vector<PrintedPage> PrintedWords(const QString& file)
-{
-    QProcess p;
-    p.start("pdftotext", {"-bbox", file, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    const std::string html = p.readAllStandardOutput().toStdString();
-    auto number = [&](size_t from, const std::string& key) {
-        const size_t at = html.find(key + "=\"", from);
-        return at == std::string::npos ? 0.0 : std::stod(html.substr(at + key.size() + 2));
-    };
-    std::vector<PrintedPage> pages;
-    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
-        if (html.compare(at, 6, "<page ") == 0) {
-            pages.push_back({number(at, "width"), number(at, "height"), {}});
-        } else if (html.compare(at, 6, "<word ") == 0 && !pages.empty()) {
-            const size_t open = html.find('>', at), close = html.find("</word>", at);
-            pages.back().words.push_back({number(at, "xMin"), number(at, "yMin"), number(at, "xMax"),
-                                          number(at, "yMax"), html.substr(open + 1, close - open - 1)});
-        }
-    }
-    return pages;
-}
-
 // File > Print of a decoded UART capture to a PDF file at 600 and 1200 dots per inch, on a sheet
 // without margins and on one with the printer's own (which leaves less room than the page
 // needs): each page reads out its own place, every row name prints whole (its first six
@@ -524,15 +490,15 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
         const bool printed = Trigger(ID_FILE_PRINT);
         SetPrintDialogHook(nullptr);
         ASSERT_TRUE(printed);
-        const std::vector<PrintedPage> pages = PrintedWords(file);
+        const std::vector<printtest::PdfPageWords> pages = printtest::PdfWords(file);
         ASSERT_GE(pages.size(), 3u);
         std::vector<std::string> positions;
         for (size_t n = 0; n < 3; ++n) {
             SCOPED_TRACE("page " + std::to_string(n + 1));
-            const PrintedPage& page = pages[n];
+            const printtest::PdfPageWords& page = pages[n];
             size_t rowNames = 0;
             for (size_t i = 0; i < page.words.size(); ++i) {
-                const PrintedWord& a = page.words[i];
+                const printtest::PdfWord& a = page.words[i];
                 if (i > 0 && page.words[i - 1].text == "Display" && a.text.rfind("Pos:", 0) == 0)
                     positions.push_back(a.text);
                 if (a.text.rfind("--", 0) == 0) {
@@ -541,7 +507,7 @@ TEST_F(DecodingRoad, APrintedDecodedCaptureReadsEachPageAndKeepsItsTextsApart)
                 }
                 EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= page.width && a.y1 <= page.height) << a.text;
                 for (size_t j = i + 1; j < page.words.size(); ++j) {
-                    const PrintedWord& b = page.words[j];
+                    const printtest::PdfWord& b = page.words[j];
                     // Texts on one line keep a point apart (a blank's width); none overlap.
                     constexpr double e = 0.25, apart = 1.0;
                     const bool oneLine = a.y0 < b.y1 - e && b.y0 < a.y1 - e;
