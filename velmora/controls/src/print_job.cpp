@@ -27,7 +27,9 @@ constexpr unsigned kCommandFailedId = 61705;
 // writes nothing, where the chosen name could reach through a link.
 constexpr const char* kUnwritableName = "/dev/null/print";
 
-void ReportPrintFileFailed()
+}  // namespace
+
+void ReportPrintCommandFailed()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -38,8 +40,6 @@ void ReportPrintFileFailed()
     });
     plat::MessageBox(plat::LoadString(kCommandFailedId), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
 }
-
-}  // namespace
 
 CPrintFileGuard::CPrintFileGuard(QPrinter& printer) : m_printer(printer)
 {
@@ -61,7 +61,7 @@ CPrintFileGuard::~CPrintFileGuard()
 {
     Restore();
     if (m_failed && !m_reported)
-        ReportPrintFileFailed();
+        ReportPrintCommandFailed();
 }
 
 void CPrintFileGuard::Restore()
@@ -78,7 +78,7 @@ bool CPrintFileGuard::Commit()
     if (!ok && !m_reported) {
         m_failed = true;
         m_reported = true;
-        ReportPrintFileFailed();
+        ReportPrintCommandFailed();
     }
     return ok;
 }

@@ -21,6 +21,10 @@ class CSafeFile;
 
 namespace velmora {
 
+// The printing windows' failure message, "Command failed." (its text registered unless another
+// part already gave one for its id).
+void ReportPrintCommandFailed();
+
 // A print into a file goes into a new file beside it, which takes the file's name only once
 // the print has ended well (never through a link someone put there); a printer without a file
 // is left alone. The printer keeps the chosen name for its settings. Where that file cannot be

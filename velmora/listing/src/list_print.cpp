@@ -7,9 +7,7 @@
 #include "capture_host.h"
 #include "list_data_view.h"
 #include "list_pos_view.h"
-#include "platform/message_box.h"
 #include "print_job.h"
-#include "platform/string_table.h"
 #include "readout_box.h"
 #include "velmora_doc.h"
 
@@ -19,27 +17,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include <mutex>
 #include <vector>
 
 namespace velmora {
 
 namespace {
 
-constexpr unsigned kCommandFailedId = 61705;
 // The separator's colour (the system's button shadow).
 constexpr plat::COLORREF kButtonShadow = 0xA0A0A0;
-
-void RegisterListPrintStrings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static const plat::StringEntry entry{kCommandFailedId, "Command failed.", nullptr, nullptr};
-        const std::vector<unsigned> known = plat::StringTable::Instance().RegisteredIds();
-        if (std::find(known.begin(), known.end(), kCommandFailedId) == known.end())
-            plat::StringTable::Instance().Register(&entry, 1);
-    });
-}
 
 // A rectangle as a device context draws one: the border in the current pen inside, filled when
 // a fill colour is given.
@@ -240,14 +225,13 @@ bool CListTopPane::OnFilePrint()
 
 bool CListTopPane::OnFilePrintPreview()
 {
-    RegisterListPrintStrings();
     if (!m_doc)
         return false;
     QPrinter printer(QPrinter::HighResolution);
     CListPrintInfo info;
     info.preview = true;
     if (!OnPreparePrinting(info, printer) || !printer.isValid()) {
-        plat::MessageBox(plat::LoadString(kCommandFailedId), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+        ReportPrintCommandFailed();
         return false;
     }
     {

@@ -38,7 +38,6 @@ namespace {
 constexpr unsigned kBusSignalId = 61450;
 constexpr unsigned kTriggerId = 61451;
 constexpr unsigned kFilterId = 61787;
-constexpr unsigned kCommandFailedId = 61705;
 
 constexpr int kTableColumn = 40;
 constexpr int kTableWidth = 110;  // from the trigger column to the table's right end
@@ -95,7 +94,6 @@ void RegisterPrintStrings()
             {kBusSignalId, "Bus/Signal", nullptr, nullptr},
             {kTriggerId, "Trigger", nullptr, nullptr},
             {kFilterId, "Filter", nullptr, nullptr},
-            {kCommandFailedId, "Command failed.", nullptr, nullptr},
         };
         const std::vector<unsigned> known = plat::StringTable::Instance().RegisteredIds();
         for (const plat::StringEntry& e : entries)
@@ -462,7 +460,7 @@ bool CCTopPaneView::OnFilePrintPreview()
     CWavePrintInfo info;
     info.preview = true;
     if (!OnPreparePrinting(info, printer) || !printer.isValid()) {
-        plat::MessageBox(plat::LoadString(kCommandFailedId), plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+        ReportPrintCommandFailed();
         return false;
     }
     {
