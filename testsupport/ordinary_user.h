@@ -6,6 +6,7 @@
 // under test run in Qt programs with threads, whose locks a forked child could find held.
 #pragma once
 #include <grp.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace velmora_test {
@@ -64,6 +66,53 @@ inline uid_t OrdinaryUserId()
     return ::geteuid() == 0 ? kOtherUserId : ::geteuid();
 }
 
+// True when the ordinary user may pass through path and every folder above it.
+inline bool OrdinaryUserReaches(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec)
+        return false;
+    const uid_t uid = OrdinaryUserId();
+    const gid_t gid = ::geteuid() == 0 ? static_cast<gid_t>(kOtherUserId) : ::getegid();
+    std::filesystem::path at;
+    for (const std::filesystem::path& part : full) {
+        at /= part;
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        const mode_t pass = st.st_uid == uid ? S_IXUSR : st.st_gid == gid ? S_IXGRP : S_IXOTH;
+        if (!(st.st_mode & pass))
+            return false;
+    }
+    return true;
+}
+
+// The folder a case that runs a writer as the ordinary user makes its files in: the temporary
+// folder where that user can reach it, else the first of the system's shared temporary folders
+// that user can (a runner's private TMPDIR, 0700, is closed to every other user).
+inline std::filesystem::path OrdinaryUserTempBase()
+{
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (!ec && OrdinaryUserReaches(temp))
+        return temp;
+    for (const char* shared : {"/tmp", "/var/tmp", "/dev/shm"})
+        if (OrdinaryUserReaches(shared))
+            return shared;
+    return ec ? std::filesystem::path("/tmp") : temp;
+}
+
+// A new folder of the test's below OrdinaryUserTempBase (name followed by six random
+// characters), which others may pass through; empty when it cannot be made.
+inline std::filesystem::path MakeOrdinaryUserFolder(const std::string& name)
+{
+    std::string pattern = (OrdinaryUserTempBase() / (name + "_XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0755) != 0)
+        return std::filesystem::path();
+    return pattern;
+}
+
 // Gives a file or folder the test made to the ordinary user (nothing to do unless root).
 inline bool GiveToOrdinaryUser(const std::string& path)
 {
@@ -80,7 +129,7 @@ struct CRefusedPrintTargets {
     bool Make(const std::string& folderName, const std::string& linkName, const std::string& older)
     {
         namespace fs = std::filesystem;
-        base = fs::temp_directory_path() / (folderName + "_" + std::to_string(::getpid()));
+        base = OrdinaryUserTempBase() / (folderName + "_" + std::to_string(::getpid()));
         fs::remove_all(base);
         own = base / "own";
         foreign = base / "foreign";

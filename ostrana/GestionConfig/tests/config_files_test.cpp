@@ -26,7 +26,7 @@ class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("ostrana_cfg_" + std::to_string(::getpid()) + "_" +
+        dir = velmora_test::OrdinaryUserTempBase() / ("ostrana_cfg_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         previous = cvi::SetMessageHandler(

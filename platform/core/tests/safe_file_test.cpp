@@ -46,7 +46,7 @@ class SafeFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "safe_file_test_XXXXXX").string();
+        std::string pattern = (velmora_test::OrdinaryUserTempBase() / "safe_file_test_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }

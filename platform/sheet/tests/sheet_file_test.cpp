@@ -72,7 +72,7 @@ using velmora_test::FileSizeLimit;
 class SheetFileTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
-    QTemporaryDir dir;
+    QTemporaryDir dir{QString::fromStdString((velmora_test::OrdinaryUserTempBase() / "sheet_test_XXXXXX").string())};
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "aux_programs.h"
+#include "ordinary_user.h"
 #include "own_x_server.h"
 #include "platform/message_box.h"
 #include "tool_names.h"
@@ -112,7 +113,7 @@ protected:
         return pid;
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir{QString::fromStdString((velmora_test::OrdinaryUserTempBase() / "aux_programs_XXXXXX").string())};
     ProcessHost host;
     std::vector<std::string> messages;
     std::vector<std::unique_ptr<QProcess>> tools;

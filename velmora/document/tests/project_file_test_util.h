@@ -4,6 +4,7 @@
 #pragma once
 #include "doc_host.h"
 #include "known_model_host.h"
+#include "ordinary_user.h"
 #include "le_bytes.h"
 #include "param_tables.h"
 #include "platform/archive.h"
@@ -43,7 +44,7 @@ protected:
     {
         SetDocumentHost(&m_docHost);
         velmora_test::UseModelSourceOf(m_docHost.identity);
-        m_dir = std::filesystem::temp_directory_path() /
+        m_dir = velmora_test::OrdinaryUserTempBase() /
                 ("velmora_project_" + std::to_string(getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
