@@ -1,12 +1,14 @@
 #include "platform/safe_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <utility>
 
 namespace plat {
@@ -15,6 +17,11 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;
 constexpr mode_t kNewFileMode = 0666;
+// A temporary name: the file's, the writer's mark and a random end in the writer's alphabet.
+constexpr const char* kTemporaryMark = "~writing~";
+constexpr char kTemporaryAlphabet[] = "0123456789abcdefghjkmnpqrstvwxyz";
+constexpr size_t kTemporaryRandomChars = 10;
+constexpr int kTemporaryNameTries = 100;
 
 std::string FolderOf(const std::string& path)
 {
@@ -48,6 +55,36 @@ std::string FollowOwnLinks(const std::string& target)
     return p;
 }
 
+// Creates a new file of this process alone (mode 0600, never through a link) under prefix and
+// a random end; its descriptor, path set to its name; -1 with errno on failure.
+int CreateTemporary(const std::string& prefix, std::string& path)
+{
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        unsigned char random[kTemporaryRandomChars];
+        size_t got = 0;
+        while (got < sizeof random) {
+            const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return -1;
+            got += static_cast<size_t>(n);
+        }
+        std::string name = prefix;
+        for (unsigned char r : random)
+            name += kTemporaryAlphabet[r % (sizeof kTemporaryAlphabet - 1)];
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0) {
+            path = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 mode_t CurrentUmask()
@@ -79,7 +116,17 @@ mode_t CurrentUmask()
 
 std::string SafeFileTemporaryPrefix(const std::string& fileName)
 {
-    return "." + fileName + ".";
+    return "." + fileName + "." + kTemporaryMark;
+}
+
+bool IsSafeFileTemporaryName(const std::string& name, const std::string& fileName)
+{
+    const std::string prefix = SafeFileTemporaryPrefix(fileName);
+    if (name.size() != prefix.size() + kTemporaryRandomChars || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string_view alphabet(kTemporaryAlphabet, sizeof kTemporaryAlphabet - 1);
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [&](char c) { return alphabet.find(c) != std::string_view::npos; });
 }
 
 CSafeFile::CSafeFile(std::string target, LinkRule rule) : m_target(std::move(target)), m_rule(rule) {}
@@ -109,6 +156,7 @@ bool CSafeFile::Open()
     m_inPlace = false;
     m_wroteThrough = false;
     m_pathHandedOut = false;
+    m_finished = false;
     if (m_target.empty() || m_target.back() == '/')
         return Fail(EINVAL);
     m_destination = m_rule == kFollowOwnLink ? FollowOwnLinks(m_target) : m_target;
@@ -117,9 +165,8 @@ bool CSafeFile::Open()
     const bool exists = ::lstat(m_destination.c_str(), &old) == 0;
     if (exists && S_ISREG(old.st_mode) && !MayWrite(m_destination))
         return Fail(errno);
-    std::string pattern = FolderOf(m_destination) + "/" + SafeFileTemporaryPrefix(NameOf(m_destination)) + "XXXXXX";
-    // mkostemp creates the file with O_EXCL (never through a link) and mode 0600.
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::string temp;
+    const int fd = CreateTemporary(FolderOf(m_destination) + "/" + SafeFileTemporaryPrefix(NameOf(m_destination)), temp);
     if (fd < 0) {
         const int error = errno;
         // A folder that takes no new file: the user's own writable file in it is written in place.
@@ -128,7 +175,7 @@ bool CSafeFile::Open()
         return Fail(error);
     }
     m_fd = fd;
-    m_temp = std::move(pattern);
+    m_temp = std::move(temp);
     return true;
 }
 
@@ -257,8 +304,10 @@ bool CSafeFile::Write(const void* data, size_t size)
     return true;
 }
 
-bool CSafeFile::Commit()
+bool CSafeFile::Finish()
 {
+    if (m_finished)
+        return true;
     if (m_fd < 0)
         return m_error ? false : Fail(EBADF);
     bool ok = !m_writeFailed;
@@ -292,12 +341,37 @@ bool CSafeFile::Commit()
         ok = Fail(errno);
     m_stream = nullptr;
     m_fd = -1;
-    if (ok && !m_inPlace && ::rename(m_temp.c_str(), m_destination.c_str()) != 0)
-        ok = Fail(errno);
-    if (!ok && !m_inPlace)
-        ::unlink(m_temp.c_str());
-    if (m_inPlace)
-        EndInPlace(ok);
+    if (!ok) {
+        if (!m_inPlace)
+            ::unlink(m_temp.c_str());
+        else
+            EndInPlace(false);
+        m_temp.clear();
+        m_inPlace = false;
+        return false;
+    }
+    m_finished = true;
+    return true;
+}
+
+bool CSafeFile::Commit()
+{
+    if (!Finish())
+        return false;
+    m_finished = false;
+    bool ok = true;
+    if (!m_inPlace) {
+        // Checked again: a file made read-only since the data were finished is not replaced.
+        struct stat st {};
+        if (::lstat(m_destination.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !MayWrite(m_destination))
+            ok = Fail(errno);
+        if (ok && ::rename(m_temp.c_str(), m_destination.c_str()) != 0)
+            ok = Fail(errno);
+        if (!ok)
+            ::unlink(m_temp.c_str());
+    } else {
+        EndInPlace(true);
+    }
     m_temp.clear();
     m_inPlace = false;
     return ok;
@@ -310,13 +384,82 @@ void CSafeFile::Abandon()
     else if (m_fd >= 0)
         ::close(m_fd);
     m_stream = nullptr;
-    if (m_fd >= 0 && !m_temp.empty())
+    // Only the file this object made (an open or finished one); a committed file has no
+    // temporary name any more, and a file written in place gets its contents back.
+    if (!m_inPlace && !m_temp.empty())
         ::unlink(m_temp.c_str());
     m_fd = -1;
+    m_finished = false;
     if (m_inPlace)
         EndInPlace(false);
     m_temp.clear();
     m_inPlace = false;
+}
+
+CSafeFileInlet::CSafeFileInlet(CSafeFile& file) : m_file(file) {}
+
+CSafeFileInlet::~CSafeFileInlet()
+{
+    End();
+}
+
+bool CSafeFileInlet::Open()
+{
+    if (m_read >= 0 || !m_file.IsOpen())
+        return false;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    // The name must reach this pipe: the other code opens it anew.
+    struct stat viaName {}, viaDescriptor {};
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+    if (::stat(name.c_str(), &viaName) != 0 || ::fstat(ends[1], &viaDescriptor) != 0 ||
+        viaName.st_ino != viaDescriptor.st_ino) {
+        const int error = errno ? errno : ENOENT;
+        ::close(ends[0]);
+        ::close(ends[1]);
+        errno = error;
+        return false;
+    }
+    m_read = ends[0];
+    m_write = ends[1];
+    m_ok = true;
+    m_reader = std::thread([this] {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(m_read, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                break;
+            if (n < 0) {
+                m_ok = false;
+                break;
+            }
+            // After a failed write the rest is still read, so that the writer never waits.
+            if (m_ok && !m_file.Write(buffer, static_cast<size_t>(n)))
+                m_ok = false;
+        }
+    });
+    return true;
+}
+
+std::string CSafeFileInlet::Path() const
+{
+    return m_write >= 0 ? "/proc/self/fd/" + std::to_string(m_write) : std::string();
+}
+
+bool CSafeFileInlet::End()
+{
+    if (m_read < 0)
+        return false;
+    ::close(m_write);
+    m_write = -1;
+    if (m_reader.joinable())
+        m_reader.join();
+    ::close(m_read);
+    m_read = -1;
+    return m_ok;
 }
 
 bool WriteFileSafely(const std::string& path, std::string_view data, CSafeFile::LinkRule rule)

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,102 @@ TEST_F(SafeFileTest, TheFileAppearsWholeAtTheCommitWithItsMode)
 
 // A link at the target is replaced, the file it names untouched; the project rule follows a link
 // of this user's own but replaces one another user planted.
+// The new file's name carries the writer's mark and its own alphabet, so a clean-up can tell the
+// writer's leftovers from the user's own files of like names.
+TEST_F(SafeFileTest, TheNewFilesNameIsTheWritersOwn)
+{
+    plat::CSafeFile file((dir / "LA.qvs").string());
+    ASSERT_TRUE(file.Open());
+    const std::string name = fs::path(file.TemporaryPath()).filename().string();
+    EXPECT_EQ(name.rfind(plat::SafeFileTemporaryPrefix("LA.qvs"), 0), 0u) << name;
+    EXPECT_TRUE(plat::IsSafeFileTemporaryName(name, "LA.qvs")) << name;
+    EXPECT_FALSE(plat::IsSafeFileTemporaryName(name, "LB.qvs"));
+    const std::string prefix = plat::SafeFileTemporaryPrefix("LA.qvs");
+    for (const std::string& users : {std::string(".LA.qvs.backup"), std::string(".LA.qvs.notes1"),
+                                     prefix + "0123ABCDEF", prefix + "0123abcde", prefix + "0123abcdefg",
+                                     prefix + "0123abcd.f", std::string("LA.qvs")})
+        EXPECT_FALSE(plat::IsSafeFileTemporaryName(users, "LA.qvs")) << users;
+    EXPECT_TRUE(plat::IsSafeFileTemporaryName(prefix + "0123abcdef", "LA.qvs"));
+}
+
+// Files finished one after another take their names together: until the commit every older file
+// stays; a finished file abandoned goes and leaves its older file; a finish the disk refuses
+// leaves nothing.
+TEST_F(SafeFileTest, FinishedFilesWaitForTheirCommit)
+{
+    std::vector<std::unique_ptr<plat::CSafeFile>> parts;
+    for (const char* name : {"a.txt", "b.txt"}) {
+        std::ofstream(dir / name) << "older " << name;
+        parts.push_back(std::make_unique<plat::CSafeFile>((dir / name).string()));
+        ASSERT_TRUE(parts.back()->Open());
+        ASSERT_TRUE(parts.back()->Write(std::string("new ") + name));
+        ASSERT_TRUE(parts.back()->Finish());
+        EXPECT_FALSE(parts.back()->IsOpen());  // no descriptor stays
+    }
+    EXPECT_EQ(Read(dir / "a.txt"), "older a.txt");
+    EXPECT_EQ(Read(dir / "b.txt"), "older b.txt");
+    EXPECT_EQ(Names().size(), 4u);
+    ASSERT_TRUE(parts[0]->Commit());
+    parts[1]->Abandon();
+    EXPECT_EQ(Read(dir / "a.txt"), "new a.txt");
+    EXPECT_EQ(Read(dir / "b.txt"), "older b.txt");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    plat::CSafeFile big((dir / "b.txt").string());
+    ASSERT_TRUE(big.Open());
+    ASSERT_NE(big.Stream(), nullptr);
+    {
+        velmora_test::FileSizeLimit limit(4096);
+        const std::string block(8192, 'x');
+        std::fwrite(block.data(), 1, block.size(), big.Stream());  // unchecked: the finish finds it
+        EXPECT_FALSE(big.Finish());
+    }
+    EXPECT_FALSE(big.Commit());
+    EXPECT_EQ(Read(dir / "b.txt"), "older b.txt");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// Code that opens its file by name and never reports a failed write writes through the inlet:
+// every byte reaches the file, and a byte the disk refuses is known at the end.
+TEST_F(SafeFileTest, TheInletKnowsWhetherEveryByteReachedTheFile)
+{
+    const fs::path target = dir / "print.pdf";
+    std::ofstream(target) << "an older print";
+    const std::string data(300000, 'p');
+    struct Case {
+        const char* name;
+        rlim_t limit;
+        bool whole;
+    } cases[] = {{"no limit", RLIM_INFINITY, true}, {"a size limit below the data", 20 * 1024, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::CSafeFile file(target.string());
+        ASSERT_TRUE(file.Open());
+        plat::CSafeFileInlet inlet(file);
+        ASSERT_TRUE(inlet.Open());
+        bool whole = false;
+        {
+            std::optional<velmora_test::FileSizeLimit> limit;
+            if (c.limit != RLIM_INFINITY)
+                limit.emplace(c.limit);
+            // As a printer does: its own stream on the name, no check of what it wrote.
+            std::FILE* other = std::fopen(inlet.Path().c_str(), "wb");
+            ASSERT_NE(other, nullptr);
+            std::fwrite(data.data(), 1, data.size(), other);
+            std::fclose(other);
+            whole = inlet.End();
+        }
+        EXPECT_EQ(whole, c.whole);
+        if (whole)
+            ASSERT_TRUE(file.Commit());
+        else
+            file.Abandon();
+        EXPECT_EQ(Read(target), c.whole ? data : "an older print");
+        EXPECT_EQ(Names(), std::vector<std::string>{"print.pdf"});
+        std::ofstream(target) << "an older print";
+    }
+}
+
 TEST_F(SafeFileTest, ALinkAtTheTargetIsReplacedNotFollowed)
 {
     const fs::path victim = dir / "victim.txt";

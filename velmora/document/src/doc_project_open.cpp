@@ -75,21 +75,18 @@ private:
     uint64_t m_pos = 0;
 };
 
-constexpr size_t kTemporaryRandomChars = 6;  // the random end of the safe writer's names
-
 // Removes the temporary files that saves of target left when they were killed (never the one
-// of the save under way, named keep).
+// of the save under way, named keep): only names the safe writer itself gives its new files.
 void RemoveStaleTemporaries(const std::filesystem::path& target, const std::filesystem::path& keep)
 {
     std::filesystem::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
-    const std::string prefix = plat::SafeFileTemporaryPrefix(target.filename().string());
+    const std::string fileName = target.filename().string();
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + kTemporaryRandomChars || name.compare(0, prefix.size(), prefix) != 0 ||
-            name == keep.filename().string())
+        if (!plat::IsSafeFileTemporaryName(name, fileName) || name == keep.filename().string())
             continue;
         struct stat st {};
         // only plain files of this user: never a link or someone else's file

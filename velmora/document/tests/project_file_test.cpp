@@ -4,6 +4,7 @@
 // damaged files.
 #include "project_file_test_util.h"
 #include "ordinary_user.h"
+#include "platform/safe_file.h"
 
 #include "capture_host.h"
 #include "handshake_wave_view.h"
@@ -814,9 +815,17 @@ TEST_F(ProjectFileTest, SaveKeepsLinksPermissionsAndClearsKilledSaves)
     fs::create_symlink("real.qvs", PathOf("link.qvs"));
     fs::create_symlink("link.qvs", PathOf("link2.qvs"));
     fs::create_symlink("later.qvs", PathOf("dangling.qvs"));
-    // what a killed save of real.qvs left, and a file of another name that looks alike
-    WriteFile(PathOf(".real.qvs.k1ll3d"), {1, 2, 3});
-    WriteFile(PathOf(".other.qvs.k1ll3d"), {1, 2, 3});
+    // what a killed save of real.qvs left, the same of another file, and the user's own files
+    // whose names only look alike (no writer's mark, another alphabet or length)
+    const std::string killed = plat::SafeFileTemporaryPrefix("real.qvs") + "0123abcdef";
+    const std::string otherKilled = plat::SafeFileTemporaryPrefix("other.qvs") + "0123abcdef";
+    const std::vector<std::string> usersOwn = {".real.qvs.backup", ".real.qvs.notes1",
+                                               plat::SafeFileTemporaryPrefix("real.qvs") + "0123ABCDEF",
+                                               plat::SafeFileTemporaryPrefix("real.qvs") + "0123abcde"};
+    WriteFile(PathOf(killed), {1, 2, 3});
+    WriteFile(PathOf(otherKilled), {1, 2, 3});
+    for (const std::string& name : usersOwn)
+        WriteFile(PathOf(name), {4, 5, 6});
 
     doc.GetParam().SetTriggerPercent(80);
     ASSERT_TRUE(Save(doc, "link2.qvs"));
@@ -828,8 +837,10 @@ TEST_F(ProjectFileTest, SaveKeepsLinksPermissionsAndClearsKilledSaves)
     CVelmoraDoc back;
     ASSERT_TRUE(back.OnOpenDocument(PathOf("real.qvs")));
     EXPECT_EQ(back.GetParam().GetTriggerPercent(), 80);
-    EXPECT_FALSE(fs::exists(PathOf(".real.qvs.k1ll3d")));
-    EXPECT_TRUE(fs::exists(PathOf(".other.qvs.k1ll3d")));
+    EXPECT_FALSE(fs::exists(PathOf(killed)));
+    EXPECT_TRUE(fs::exists(PathOf(otherKilled)));
+    for (const std::string& name : usersOwn)
+        EXPECT_EQ(ReadFile(PathOf(name)), (std::vector<uint8_t>{4, 5, 6})) << name;
 
     // a link to a file not made yet: the file is made where it points
     ASSERT_TRUE(Save(doc, "dangling.qvs"));
@@ -842,8 +853,10 @@ TEST_F(ProjectFileTest, SaveKeepsLinksPermissionsAndClearsKilledSaves)
             names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     // no temporary file is left
-    EXPECT_EQ(names, (std::vector<std::string>{".other.qvs.k1ll3d", "dangling.qvs", "later.qvs", "link.qvs",
-                                               "link2.qvs", "real.qvs"}));
+    std::vector<std::string> expected = usersOwn;
+    expected.insert(expected.end(), {otherKilled, "dangling.qvs", "later.qvs", "link.qvs", "link2.qvs", "real.qvs"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 // A link another user planted at the project's name is replaced by the saved project: the file

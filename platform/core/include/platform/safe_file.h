@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace plat {
 
@@ -44,6 +45,11 @@ public:
     // renames it over the target.
     // False, the target as it was, when any step fails.
     bool Commit();
+    // The steps of Commit but the rename: the data out on the disk, the bits given and the new
+    // file closed (no descriptor stays), so that a run of files can take their names together
+    // once each is whole. Commit then only renames it, Abandon removes it. False, the new file
+    // removed, when a step fails.
+    bool Finish();
     // Removes the new file; the target stays as it was.
     void Abandon();
     // The system's error number of the step that failed (0 while none has).
@@ -73,6 +79,7 @@ private:
     int m_error = 0;
     bool m_writeFailed = false;
     bool m_inPlace = false;
+    bool m_finished = false;  // Finish went well: the new file waits for its rename
     bool m_wroteThrough = false;  // data came through Write or Stream (not only by name)
     mutable bool m_pathHandedOut = false;  // WritePath gave the file's name to other code
     // Written in place: the file's contents at the open, and a descriptor to put them back with.
@@ -86,8 +93,38 @@ bool WriteFileSafely(const std::string& path, std::string_view data, CSafeFile::
 // The process's file mode mask, read without changing it.
 mode_t CurrentUmask();
 
-// The temporary name a CSafeFile of target uses: a dot, the file name, a dot and six random
-// characters (the prefix up to the random part).
+// The temporary name a CSafeFile of target uses: a dot, the file name, a dot, the writer's
+// mark "~writing~" and ten random characters of its own alphabet (the prefix up to the random
+// part).
 std::string SafeFileTemporaryPrefix(const std::string& fileName);
+// True when name is one a CSafeFile of a file named fileName could have given its new file.
+bool IsSafeFileTemporaryName(const std::string& name, const std::string& fileName);
+
+// A name through which code that opens its file by name and never says whether a write failed
+// (a printer) writes into a CSafeFile: the name leads to a pipe, and a thread of this object's
+// own passes every byte on through the file's checked Write, so a byte the disk refuses is
+// known. The file is the caller's, to be committed or abandoned after End.
+class CSafeFileInlet {
+public:
+    explicit CSafeFileInlet(CSafeFile& file);
+    // Ends as End does: the other code must have closed its file.
+    ~CSafeFileInlet();
+    CSafeFileInlet(const CSafeFileInlet&) = delete;
+    CSafeFileInlet& operator=(const CSafeFileInlet&) = delete;
+    // Makes the pipe and starts the thread; false (errno set) when they cannot be made.
+    bool Open();
+    // The name to hand the other code (empty until Open).
+    std::string Path() const;
+    // Once the other code has closed its file: the last bytes are passed on; true when every
+    // byte written to the name reached the file.
+    bool End();
+
+private:
+    CSafeFile& m_file;
+    int m_read = -1;
+    int m_write = -1;
+    std::thread m_reader;
+    bool m_ok = true;  // the reader's, read after the join
+};
 
 }  // namespace plat
