@@ -78,14 +78,19 @@ int QtPrintLayer::Print(const PrintReport& report, const std::string& printerNam
 {
     QPrinter printer(QPrinter::HighResolution);
     // A print into a file goes into a new file beside it that takes the name once complete.
+    // The printer never says that a write failed: it writes through an inlet that does.
     std::unique_ptr<plat::CSafeFile> pdf;
+    std::unique_ptr<plat::CSafeFileInlet> inlet;
     if (!m_outputFile.empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         pdf = std::make_unique<plat::CSafeFile>(m_outputFile);
         // Never the name itself where that file cannot be made: a link there would be followed.
         if (!pdf->Open())
             return kCannotPrint;
-        printer.setOutputFileName(QString::fromStdString(pdf->WritePath()));
+        inlet = std::make_unique<plat::CSafeFileInlet>(*pdf);
+        if (!inlet->Open())
+            return kCannotPrint;
+        printer.setOutputFileName(QString::fromStdString(inlet->Path()));
     } else {
         const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
         if (printerName.empty() || info.isNull())
@@ -160,7 +165,7 @@ int QtPrintLayer::Print(const PrintReport& report, const std::string& printerNam
     }
     if (!painter.end())
         return kCannotPrint;
-    return !pdf || pdf->Commit() ? 0 : kCannotPrint;
+    return !pdf || (inlet->End() && pdf->Commit()) ? 0 : kCannotPrint;
 }
 
 } // namespace ostrana

@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_size_limit.h"
+#include "kept_file.h"
 #include "ordinary_user.h"
 
 namespace ostrana {
@@ -224,6 +226,39 @@ TEST(QtPrintLayerFiles, APrintThatCannotReplaceItsFileWritesNothing)
     EXPECT_EQ(read(t.readOnly), "an older report");
     EXPECT_TRUE(fs::is_symlink(t.link));
     EXPECT_EQ(std::distance(fs::directory_iterator(t.own), fs::directory_iterator()), 2);
+}
+
+// A print of which not every byte reaches the disk (a file size limit, as a full disk would)
+// fails and keeps the older PDF, the same file with the same bytes, with no file of its own left.
+TEST(QtPrintLayerFiles, APrintCutShortByTheDiskKeepsTheOlderPdf)
+{
+    const fs::path folder = velmora_test::MakeOrdinaryUserFolder("ostrana_print_cut_short");
+    ASSERT_FALSE(folder.empty());
+    const velmora_test::KeptFile older = velmora_test::KeptFile::Make(folder / "report.pdf", "%PDF an older report");
+    QImage noise(256, 256, QImage::Format_RGB32);
+    unsigned seed = 777;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    PrintReport report;
+    report.AppendImage(noise);
+    QtPrintLayer layer;
+    int rc = 0;
+    {
+        velmora_test::FileSizeLimit limit(20 * 1024);
+        rc = layer.PrintToFile(report, older.Path().string());
+    }
+    EXPECT_EQ(layer.ErrorString(rc), "The page could not be printed");
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(folder), std::vector<std::string>{"report.pdf"});
+    // Without the limit the same print is written whole.
+    EXPECT_EQ(layer.PrintToFile(report, older.Path().string()), 0);
+    const std::string whole = velmora_test::KeptFile::Read(older.Path());
+    EXPECT_GT(whole.size(), 20u * 1024u);
+    EXPECT_NE(whole.find("%%EOF", whole.size() - 16), std::string::npos);
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -47,19 +47,23 @@ CPrintFileGuard::CPrintFileGuard(QPrinter& printer) : m_printer(printer)
         return;
     m_name = printer.outputFileName();
     auto file = std::make_unique<plat::CSafeFile>(m_name.toStdString());
-    if (!file->Open()) {
+    // The printer writes through an inlet: it never says that a write failed, the inlet does.
+    auto inlet = file->Open() ? std::make_unique<plat::CSafeFileInlet>(*file) : nullptr;
+    if (!inlet || !inlet->Open()) {
         // Never the chosen name itself: the print fails, writes nothing and says so.
         m_failed = true;
         printer.setOutputFileName(QString::fromLatin1(kUnwritableName));
         return;
     }
-    printer.setOutputFileName(QString::fromStdString(file->WritePath()));
+    printer.setOutputFileName(QString::fromStdString(inlet->Path()));
     m_file = std::move(file);
+    m_inlet = std::move(inlet);
 }
 
 CPrintFileGuard::~CPrintFileGuard()
 {
     Restore();
+    m_inlet.reset();
     if (m_failed && !m_reported)
         ReportPrintCommandFailed();
 }
@@ -73,7 +77,10 @@ void CPrintFileGuard::Restore()
 bool CPrintFileGuard::Commit()
 {
     Restore();
-    bool ok = !m_failed && (!m_file || m_file->Commit());
+    // Every byte the printer wrote must have reached the file, else the older file stays.
+    const bool whole = !m_inlet || m_inlet->End();
+    m_inlet.reset();
+    bool ok = !m_failed && whole && (!m_file || m_file->Commit());
     m_file.reset();
     if (!ok && !m_reported) {
         m_failed = true;

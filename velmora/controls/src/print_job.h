@@ -17,6 +17,7 @@ class QPrintPreviewDialog;
 
 namespace plat {
 class CSafeFile;
+class CSafeFileInlet;
 }
 
 namespace velmora {
@@ -29,7 +30,8 @@ void ReportPrintCommandFailed();
 // the print has ended well (never through a link someone put there); a printer without a file
 // is left alone. The printer keeps the chosen name for its settings. Where that file cannot be
 // made (a file the user may not write, a folder closed to the user) the print writes nothing
-// and fails with "Command failed.", as does a commit that fails.
+// and fails with "Command failed.", as does a print of which a byte did not reach the file (a
+// full disk, a size limit) and a commit that fails: the older file then stays as it was.
 class CPrintFileGuard {
 public:
     explicit CPrintFileGuard(QPrinter& printer);
@@ -45,6 +47,7 @@ private:
     QPrinter& m_printer;
     QString m_name;
     std::unique_ptr<plat::CSafeFile> m_file;
+    std::unique_ptr<plat::CSafeFileInlet> m_inlet;  // the printer's way into m_file (ends before it)
     bool m_failed = false;    // the file could not be made: the printer was given no name to write
     bool m_reported = false;  // the failure's message was shown
 };

@@ -207,8 +207,7 @@ bool CListTopPane::PrintPage(QPrinter& printer, CListPrintInfo& info)
         return false;
     OnPrepareDC(painter, info);
     OnPrint(painter, info);
-    painter.end();
-    return true;
+    return painter.end();
 }
 
 bool CListTopPane::OnFilePrint()

@@ -431,8 +431,7 @@ bool CCTopPaneView::PrintPages(QPrinter& printer, CWavePrintInfo& info)
         if (!info.continuePrinting)
             break;
     }
-    painter.end();
-    return true;
+    return painter.end();
 }
 
 bool CCTopPaneView::OnFilePrint()
