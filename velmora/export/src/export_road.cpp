@@ -1,5 +1,7 @@
 #include "export_road.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -205,6 +207,96 @@ std::string ExportPartPath(const ExportPartPlan& plan, int part)
     return plan.numbered ? plan.base + "_" + std::to_string(part) + plan.extension : plan.base + plan.extension;
 }
 
+// ---- the part files' life ----
+
+CExportParts::CExportParts(ExportPartPlan plan) : m_plan(std::move(plan)) {}
+
+CExportParts::~CExportParts()
+{
+    Abandon();
+}
+
+bool CExportParts::MakeFolder(const std::string& chosenPath)
+{
+    if (!m_plan.folder)
+        return true;
+    std::error_code ec;
+    if (std::filesystem::create_directory(m_plan.folderPath, ec)) {
+        m_madeFolder = true;
+        return true;
+    }
+    std::error_code statusError;
+    if (!ec || std::filesystem::exists(std::filesystem::symlink_status(m_plan.folderPath, statusError)))
+        plat::MessageBox(S(IDS_EXPORT_CATALOG) + FileStem(chosenPath) + S(IDS_EXPORT_CATALOG_EXISTS),
+                         plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+    else
+        ShowExportFileFailure(ec.value());
+    return false;
+}
+
+FILE* CExportParts::Open(int part, int& error)
+{
+    Drop();
+    m_current = std::make_unique<plat::CSafeFile>(ExportPartPath(m_plan, part));
+    FILE* f = m_current->Open() ? m_current->Stream() : nullptr;
+    error = m_current->Error();
+    if (!f)
+        Drop();
+    return f;
+}
+
+bool CExportParts::Finish(int& error)
+{
+    if (!m_current)
+        return false;
+    const bool ok = m_current->Finish();
+    error = m_current->Error();
+    if (ok)
+        m_finished.push_back(std::move(m_current));
+    Drop();
+    return ok;
+}
+
+void CExportParts::Drop()
+{
+    if (m_current)
+        m_current->Abandon();
+    m_current.reset();
+}
+
+bool CExportParts::Commit(int& error)
+{
+    Drop();
+    bool ok = true;
+    for (std::unique_ptr<plat::CSafeFile>& part : m_finished) {
+        if (ok && !part->Commit()) {
+            ok = false;
+            error = part->Error();
+        }
+        part->Abandon();  // after a failed commit: the new files of this part and the later ones
+    }
+    m_finished.clear();
+    if (!ok)
+        RemoveFolderIfEmpty();
+    return ok;
+}
+
+void CExportParts::Abandon()
+{
+    Drop();
+    for (std::unique_ptr<plat::CSafeFile>& part : m_finished)
+        part->Abandon();
+    m_finished.clear();
+    RemoveFolderIfEmpty();
+}
+
+void CExportParts::RemoveFolderIfEmpty()
+{
+    // Only the folder this export made, and only while empty (rmdir removes nothing else).
+    if (m_madeFolder && ::rmdir(m_plan.folderPath.c_str()) == 0)
+        m_madeFolder = false;
+}
+
 bool RunExportParts(const ExportRun& run, std::unique_ptr<CExportPin> pin)
 {
     // Export files carry a decimal point whatever the user's locale.
@@ -221,54 +313,53 @@ bool RunExportParts(const ExportRun& run, std::unique_ptr<CExportPin> pin)
         pin.reset();
         return ok;
     };
-    if (run.plan.folder && !MakeExportFolder(run.plan.folderPath, run.path))
+    CExportParts parts(run.plan);
+    // A failed export leaves nothing of itself and every file that stood before as it was (a
+    // retry with the same name must work): its new files and the folder it made go.
+    auto fail = [&](int error) {
+        parts.Abandon();
+        ShowExportFileFailure(error);
+        return end(false);
+    };
+    if (!parts.MakeFolder(run.path))
         return end(false);
     const std::string first = ExportPartPath(run.plan, 0);
     for (int k = 0; k < std::max(run.parts, 1); ++k) {
         const std::string path = ExportPartPath(run.plan, k);
-        // Each part is written as a new file that takes the part's name once it is complete.
-        plat::CSafeFile part(path);
-        FILE* f = part.Open() ? part.Stream() : nullptr;
-        int error = part.Error();
-        bool written = f != nullptr;
-        bool cut = false;
-        if (f) {
-            CExportPartFile file(f, hooks.write, cancel);
-            run.writePart(k, std::filesystem::path(path).filename().string(), file);
-            written = file.Ok();
-            error = file.Error();
-            cut = file.Stopped();
-            if (cut)
-                part.Abandon();
-            else if (written && !part.Commit()) {
-                written = false;
-                error = part.Error();
-            }
-        }
-        if (!written) {
-            // A failed export leaves nothing of itself (a retry with the same name must work):
-            // its parts, the half-written one too, and the folder it made.
-            part.Abandon();
-            RemoveFailedExport(run.plan, f ? k + 1 : k);
-            ShowExportFileFailure(error);
-            return end(false);
-        }
-        if (cut) {
-            // Stopped in the middle of the part: the unfinished file goes, the parts before stay.
-            std::error_code ec;
-            std::filesystem::remove(path, ec);
+        int error = 0;
+        FILE* f = parts.Open(k, error);
+        if (!f)
+            return fail(error);
+        CExportPartFile file(f, hooks.write, cancel);
+        run.writePart(k, std::filesystem::path(path).filename().string(), file);
+        if (!file.Ok())
+            return fail(file.Error());
+        if (file.Stopped()) {
+            // Stopped in the middle of the part: the unfinished file goes, the parts before stay
+            // (and the files the export did not reach stay as they were).
+            parts.Drop();
+            if (!parts.Commit(error))
+                return fail(error);
             if (k > 0)
                 StampOrSay(first);
-            else if (run.plan.folder)
-                std::filesystem::remove(run.plan.folderPath, ec);  // only when empty
+            else
+                parts.RemoveFolderIfEmpty();
             return end(true);
         }
+        if (!parts.Finish(error))
+            return fail(error);
         if (cancel && cancel->load()) {
             // Stopped after a finished part: it stays.
+            if (!parts.Commit(error))
+                return fail(error);
             StampOrSay(first);
             return end(true);
         }
     }
+    // Every part is whole: they take their names together.
+    int error = 0;
+    if (!parts.Commit(error))
+        return fail(error);
     // Stamped and handed to the opener before the indicator closes, so that the export's work is
     // all done once the indicator is down.
     if (run.openWhenDone) {

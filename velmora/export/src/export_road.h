@@ -8,8 +8,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CParamClass;
+
+namespace plat {
+class CSafeFile;
+}
 
 namespace velmora {
 
@@ -78,6 +83,42 @@ struct ExportPartPlan {
 ExportPartPlan PlanExportParts(const std::string& path, long long count, int perFile);
 std::string ExportPartPath(const ExportPartPlan& plan, int part);
 
+// The life of an export's part files, in one place for both exports: the folder of a split
+// export (made new; removed again only when this export made it, and only while empty), each
+// part written as a new file beside its name and finished there, and the names taken by the
+// finished parts together. Nothing that stood before the export is removed or changed unless a
+// finished part takes its name in a commit; what is not committed goes with the object.
+class CExportParts {
+public:
+    explicit CExportParts(ExportPartPlan plan);
+    ~CExportParts();
+    CExportParts(const CExportParts&) = delete;
+    CExportParts& operator=(const CExportParts&) = delete;
+    // Makes the folder of a split export (nothing to do for one file); false after showing why
+    // not: the catalog text when it exists already, the file failure text for any other cause.
+    bool MakeFolder(const std::string& chosenPath);
+    // Opens the new file of part k (the part before, unless finished, goes); null (error set)
+    // when it cannot be made.
+    FILE* Open(int part, int& error);
+    // The open part is whole: it waits for the commit. False (error set, its file gone) when the
+    // disk refused its data.
+    bool Finish(int& error);
+    // The open part goes unfinished.
+    void Drop();
+    // The finished parts take their names, in order; false (error set) when one could not: it
+    // and the later ones go, the earlier ones keep their names.
+    bool Commit(int& error);
+    // Every new file goes, and the folder the export made when nothing else is in it.
+    void Abandon();
+    void RemoveFolderIfEmpty();
+
+private:
+    ExportPartPlan m_plan;
+    bool m_madeFolder = false;
+    std::unique_ptr<plat::CSafeFile> m_current;
+    std::vector<std::unique_ptr<plat::CSafeFile>> m_finished;
+};
+
 // One export as the road runs it.
 struct ExportRun {
     std::string path;  // as chosen (for the folder message)
@@ -88,9 +129,10 @@ struct ExportRun {
     std::function<void(int part, const std::string& fileName, CExportPartFile& file)> writePart;
 };
 
-// Writes the parts one after another on the calling thread. A part the stop request cut short
-// is removed; the parts before it stay, part 0 stamped with its size. A folder or part that
-// cannot be made or written ends the export with its message and leaves nothing of it. The pin
+// Writes the parts one after another on the calling thread; once all are whole they take their
+// names together. A part the stop request cut short goes; the parts before it take their names,
+// part 0 stamped with its size. A folder or part that cannot be made or written ends the export
+// with its message and leaves nothing of it: every file that stood before stays as it was. The pin
 // (null: the export reads no document) is let go last, which ends the busy indicator. False
 // when the export failed.
 bool RunExportParts(const ExportRun& run, std::unique_ptr<CExportPin> pin);

@@ -79,11 +79,6 @@ std::string Time(double seconds)
     return t;
 }
 
-std::string FileStem(const std::string& path)
-{
-    return std::filesystem::path(path).stem().string();
-}
-
 }  // namespace
 
 void RegisterExportThreadStrings()
@@ -215,29 +210,6 @@ void ShowExportFileFailure(int error)
     const bool full = error == ENOSPC || error == EDQUOT;
     plat::MessageBox(S(full ? IDS_EXPORT_DISK_TOO_LOW : IDS_EXPORT_OPEN_FAILED), plat::kMessageBoxCaption,
                      plat::MB_ICONWARNING);
-}
-
-bool MakeExportFolder(const std::string& folder, const std::string& chosenPath)
-{
-    std::error_code ec;
-    if (std::filesystem::create_directory(folder, ec))
-        return true;
-    std::error_code statusError;
-    if (!ec || std::filesystem::exists(std::filesystem::symlink_status(folder, statusError)))
-        plat::MessageBox(S(IDS_EXPORT_CATALOG) + FileStem(chosenPath) + S(IDS_EXPORT_CATALOG_EXISTS),
-                         plat::kMessageBoxCaption, plat::MB_ICONWARNING);
-    else
-        ShowExportFileFailure(ec.value());
-    return false;
-}
-
-void RemoveFailedExport(const ExportPartPlan& plan, int partsMade)
-{
-    std::error_code ec;
-    for (int k = 0; k < partsMade; ++k)
-        std::filesystem::remove(ExportPartPath(plan, k), ec);
-    if (plan.folder)
-        std::filesystem::remove(plan.folderPath, ec);  // only when empty: nothing of the user's goes
 }
 
 bool RunPacketExport(const PacketExportJob& job, std::unique_ptr<CExportPin> pin)

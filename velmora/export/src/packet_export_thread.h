@@ -33,11 +33,6 @@ ExportPartPlan PlanPacketParts(const std::string& path, int first, int last, int
 // Shows why a part file could not be made or written: the low-disk text when the disk is full
 // (error is the system's error number), else "Failed to Open/Create file!".
 void ShowExportFileFailure(int error);
-// Makes the folder of a split export; false after showing why not: the catalog text when it
-// exists already, the file failure text for any other cause.
-bool MakeExportFolder(const std::string& folder, const std::string& chosenPath);
-// Removes what a failed export made: its part files and, when it made one, its folder.
-void RemoveFailedExport(const ExportPartPlan& plan, int partsMade);
 
 // What the export reports and asks outside itself (tests record them).
 struct PacketExportHooks {

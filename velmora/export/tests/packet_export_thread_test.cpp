@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
+#include "kept_file.h"
 #include "ordinary_user.h"
 #include "packet_export_thread.h"
 #include "platform/message_box.h"
@@ -192,6 +195,71 @@ TEST_F(PartsFixture, AReadOnlyFileIsNotReplaced)
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "an older list");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Older files at the packet list's names (one file, or parts 0..3 that appeared in the new
+// folder while part 0 was written): a failed write or the disk's size limit leaves each as it
+// was, the same file with the same bytes, and no file of the export's own.
+TEST_F(PartsFixture, AFailedExportLeavesTheOlderFilesAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        bool split;         // 100 packets a part (three parts), else one file
+        int failingWrite;   // the write that fails (-1: none, the size limit stops the export)
+    } cases[] = {
+        {"one file, a failed write", false, 0},
+        {"one file, the size limit", false, -1},
+        {"parts, a failed write in the last part", true, 2},
+        {"parts, the size limit", true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const fs::path folder = c.split ? dir / "list" : dir;
+        std::vector<velmora_test::KeptFile> older;
+        auto plant = [&] {
+            if (!c.split) {
+                older.push_back(velmora_test::KeptFile::Make(dir / "list.csv", "an older list"));
+                return;
+            }
+            for (int k = 0; k < 4; ++k)
+                older.push_back(velmora_test::KeptFile::Make(folder / ("list_" + std::to_string(k) + ".csv"),
+                                                             "an older part " + std::to_string(k)));
+        };
+        if (!c.split)
+            plant();
+        PacketExportHooks failing = GetPacketExportHooks();
+        int writes = 0;
+        failing.write = [&](const void* data, size_t size, FILE* file) -> size_t {
+            if (c.split && older.empty())
+                plant();
+            if (writes++ == c.failingWrite) {
+                errno = EIO;
+                return 0;
+            }
+            return std::fwrite(data, 1, size, file);
+        };
+        const PacketExportHooks kept = SetPacketExportHooks(failing);
+        bool exported = true;
+        {
+            std::optional<velmora_test::FileSizeLimit> limit;
+            if (c.failingWrite < 0)
+                limit.emplace(256);
+            exported = RunPacketExport(*Job((dir / "list.csv").string(), 300, 1, 300, c.split ? 100 : 1000));
+        }
+        SetPacketExportHooks(kept);
+        EXPECT_FALSE(exported);
+        EXPECT_EQ(messages, std::vector<std::string>{"Failed to Open/Create file!"});
+        ASSERT_EQ(older.size(), c.split ? 4u : 1u);
+        std::vector<std::string> names;
+        for (const velmora_test::KeptFile& f : older) {
+            EXPECT_TRUE(f.Unchanged());
+            names.push_back(f.Path().filename().string());
+        }
+        EXPECT_EQ(velmora_test::NamesIn(folder), names);
+        fs::remove_all(dir / "list");
+        fs::remove(dir / "list.csv");
+    }
 }
 
 // A disk that fills up: the export ends with the low-disk message, nothing stays under the

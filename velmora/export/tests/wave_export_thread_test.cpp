@@ -13,12 +13,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
+#include "file_size_limit.h"
+#include "kept_file.h"
 #include "ordinary_user.h"
 #include "wave_export_fixture.h"
 #include "wave_export_thread.h"
@@ -237,6 +240,90 @@ TEST_F(WaveParts, AFailedWriteRemovesWhatTheExportMadeAndTheRetryRuns)
     EXPECT_FALSE(RunWaveExport(one));
     EXPECT_FALSE(fs::exists(dir / "one.txt"));
     EXPECT_EQ(messages, std::vector<std::string>{cases[0].message});
+}
+
+// Older files at the export's names (one file, or parts 0..3 that appeared in the new folder
+// while part 0 was written): a failure (a failed write, the disk's size limit) or a stop in the
+// middle of a part leaves every older file it did not finish as it was, the same file with the
+// same bytes, and no file of its own; a stop keeps the parts finished before it.
+TEST_F(WaveParts, OlderFilesStayWhenTheExportFailsOrStops)
+{
+    enum How { kFailedWrite, kSizeLimit, kEscape };
+    struct Case {
+        const char* name;
+        bool split;     // 16 positions a part (three parts), else one file
+        How how;
+        int part;       // the part during which it happens
+        bool exported;
+        std::vector<int> replaced;  // the older parts a finished part replaced
+    } cases[] = {
+        {"one file, a failed write", false, kFailedWrite, 0, false, {}},
+        {"one file, the size limit", false, kSizeLimit, 0, false, {}},
+        {"one file, Escape", false, kEscape, 0, true, {}},
+        {"parts, a failed write in part 2", true, kFailedWrite, 2, false, {}},
+        {"parts, the size limit", true, kSizeLimit, 0, false, {}},
+        {"parts, Escape in part 2", true, kEscape, 2, true, {0, 1}},
+        {"parts, Escape in part 0", true, kEscape, 0, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        opened.clear();
+        part = 0;
+        failAt = c.how == kFailedWrite ? c.part : -1;
+        failError = EIO;
+        const fs::path folder = c.split ? dir / "run" : dir;
+        std::vector<velmora_test::KeptFile> older;
+        auto plant = [&] {
+            if (!c.split) {
+                older.push_back(velmora_test::KeptFile::Make(dir / "run.txt", "an older table"));
+                return;
+            }
+            for (int k = 0; k < 4; ++k)
+                older.push_back(velmora_test::KeptFile::Make(folder / ("run_" + std::to_string(k) + ".txt"),
+                                                             "an older part " + std::to_string(k)));
+        };
+        if (!c.split)
+            plant();
+        int writes = 0;
+        onWrite = [&](int call) {
+            if (c.split && older.empty())
+                plant();  // the folder is the export's own: the older parts come while it runs
+            if (c.how == kEscape && call == c.part && writes++ == 0)
+                cap.doc->m_bExportCancel = true;
+        };
+        WaveExportJob job = Job("run.txt", false);
+        job.request.linesPerFile = c.split ? 16 : 60000;
+        bool exported = !c.exported;
+        {
+            std::optional<velmora_test::FileSizeLimit> limit;
+            if (c.how == kSizeLimit)
+                limit.emplace(512);
+            exported = RunWaveExport(job);
+        }
+        EXPECT_EQ(exported, c.exported);
+        EXPECT_EQ(messages, c.exported ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"Failed to Open/Create file!"});
+        ASSERT_EQ(older.size(), c.split ? 4u : 1u);
+        std::vector<std::string> names;
+        for (size_t k = 0; k < older.size(); ++k) {
+            names.push_back(older[k].Path().filename().string());
+            const bool replaced =
+                std::find(c.replaced.begin(), c.replaced.end(), static_cast<int>(k)) != c.replaced.end();
+            if (replaced) {
+                EXPECT_EQ(TableLines(Read(older[k].Path())), 16) << k;
+            } else {
+                EXPECT_TRUE(older[k].Unchanged()) << k;
+            }
+        }
+        if (c.split) {
+            EXPECT_EQ(velmora_test::NamesIn(dir), std::vector<std::string>{"run"});
+        }
+        EXPECT_EQ(velmora_test::NamesIn(folder), names);  // nothing of the export's own is left
+        EXPECT_FALSE(cap.doc->m_bExportCancel.load());
+        fs::remove_all(dir / "run");
+        fs::remove(dir / "run.txt");
+    }
 }
 
 // A folder that cannot be made for another reason than being there is not "has existed".
