@@ -8,6 +8,11 @@
 
 #include "platform/message_box.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -38,13 +43,35 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Removes the copy file if it is there; anything else of that name is left alone, and a
-// failure changes nothing.
-void RemoveQuietly(const std::string& path)
+// How many taken names a copy passes over before it gives up.
+constexpr int kCopyNameTries = 1000;
+
+// A file as the copy made it: removed again only while the same file stands at its name.
+struct MadeFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool made = false;
+};
+
+MadeFile IdentityOf(const std::string& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)))
-        std::filesystem::remove(path, ec);
+    struct stat st {};
+    MadeFile f;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        f.device = st.st_dev;
+        f.inode = st.st_ino;
+        f.made = true;
+    }
+    return f;
+}
+
+// Removes the copy's file if it is still the one the copy made; anything else of that name (a
+// file put there since) is left alone, and a failure changes nothing.
+void RemoveIfMade(const std::string& path, const MadeFile& made)
+{
+    const MadeFile now = IdentityOf(path);
+    if (made.made && now.made && now.device == made.device && now.inode == made.inode)
+        ::unlink(path.c_str());
 }
 
 } // namespace
@@ -87,9 +114,30 @@ bool CVelmoraDoc::SaveInProjectFolder(std::string* savedPath)
             return false;
         }
     }
-    const std::string copyPath = folder + BuildCopyFileName(title);
+    // The copy takes a name no file has: made exclusively, the next number where one is taken
+    // (the numbers restart with each start of the program, the files of earlier starts stay).
+    std::string copyPath;
+    MadeFile made;
+    for (int attempt = 0; attempt < kCopyNameTries && copyPath.empty(); ++attempt) {
+        const std::string path = folder + BuildCopyFileName(title);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0)
+                made = {st.st_dev, st.st_ino, true};
+            ::close(fd);
+            copyPath = path;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (copyPath.empty()) {
+        plat::MessageBox(kSaveFailedText, plat::kMessageBoxCaption, plat::MB_ICONWARNING);
+        return false;
+    }
     if (!OnSaveDocument(copyPath)) {
-        RemoveQuietly(copyPath);
+        // A failed save leaves the file at the name as it was: the one the copy made.
+        RemoveIfMade(copyPath, made);
         return false;
     }
     std::error_code ec;
@@ -109,10 +157,11 @@ bool CVelmoraDoc::OpenCopyInNewWindow()
     std::string copyPath;
     if (!SaveInProjectFolder(&copyPath))
         return false;
+    const MadeFile saved = IdentityOf(copyPath);
     host->SetRunAgain();
     host->OpenDocumentWindow(copyPath);
     SetModifiedFlag(true);
-    RemoveQuietly(copyPath);
+    RemoveIfMade(copyPath, saved);
     return true;
 }
 

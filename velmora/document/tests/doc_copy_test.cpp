@@ -2,10 +2,15 @@
 // a second window through a temporary file, its name, the per-channel
 // contrast flag, and closing while a contrast runs.
 #include "capture_fixture.h"
+#include "file_size_limit.h"
+#include "kept_file.h"
+#include "ordinary_user.h"
 #include "project_file.h"
 
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 using namespace capture_test;
 
@@ -179,9 +184,6 @@ TEST_F(DocCopyTest, AFolderThatCannotBeUsedGivesTheSaveMessageAndNoWindow)
         {"the folder is a plain file", [](DocCopyTest& t) { std::ofstream(t.m_folder) << "x"; }},
         {"its parent is missing", [](DocCopyTest& t) { t.m_doc->GetAutoSave().folder = t.m_folder + "/a/b"; }},
         {"no folder", [](DocCopyTest& t) { t.m_doc->GetAutoSave().folder.clear(); }},
-        {"the copy's name is taken by a folder", [](DocCopyTest& t) {
-             std::filesystem::create_directories(t.m_folder + "/None_LA(5)2");
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,12 +203,68 @@ TEST_F(DocCopyTest, AFolderThatCannotBeUsedGivesTheSaveMessageAndNoWindow)
         EXPECT_FALSE(m_doc->IsModified());
         EXPECT_TRUE(m_frame.recent.empty());
     }
-    // the folder that stood in the copy's place is left alone, and nothing else is left behind
-    EXPECT_TRUE(std::filesystem::is_directory(m_folder + "/None_LA(5)2"));
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_folder))
-        ++entries;
-    EXPECT_EQ(entries, 1);
+}
+
+// The copy takes a name no file has, passing over every taken one (a read-only file the user
+// left, a folder, a plain file: the numbers restart with each start) and leaving each as it was;
+// a copy whose save fails (the disk's size limit) removes only the file it made. Run as an
+// ordinary user, whom a read-only file binds.
+TEST_F(DocCopyTest, ACopyTakesANameNoFileHasAndAFailedCopyRemovesOnlyItsOwn)
+{
+    namespace fs = std::filesystem;
+    const fs::path base = velmora_test::MakeOrdinaryUserFolder("doc_copy");
+    ASSERT_FALSE(base.empty());
+    const fs::path folder = base / "LA Data";
+    fs::create_directory(folder);
+    m_doc->GetAutoSave().folder = folder.string();
+    const velmora_test::KeptFile readOnly = velmora_test::KeptFile::Make(folder / "None_LA(5)2", "left read-only");
+    fs::create_directory(folder / "None_LA(5)3");
+    const velmora_test::KeptFile plain = velmora_test::KeptFile::Make(folder / "None_LA(5)4", "a file of an earlier start");
+    for (const fs::path& p : {folder, readOnly.Path(), folder / "None_LA(5)3", plain.Path()})
+        ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(p.string()));
+    ASSERT_EQ(::chmod(readOnly.Path().c_str(), 0444), 0);
+    auto unchanged = [&] {
+        EXPECT_TRUE(readOnly.Unchanged());
+        EXPECT_TRUE(plain.Unchanged());
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder / "None_LA(5)3")));
+    };
+
+    std::string saved;
+    bool copied = false;
+    {
+        velmora_test::CAsOrdinaryUser user;
+        ASSERT_TRUE(user.Ok());
+        velmora_test::FileSizeLimit limit(256);  // far below a project file
+        copied = m_doc->SaveInProjectFolder(&saved);
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kSaveFailedText}));
+    unchanged();
+    EXPECT_EQ(velmora_test::NamesIn(folder), (std::vector<std::string>{"None_LA(5)2", "None_LA(5)3", "None_LA(5)4"}));
+
+    m_boxes.clear();
+    m_frame.counter = 2;
+    {
+        velmora_test::CAsOrdinaryUser user;
+        ASSERT_TRUE(user.Ok());
+        copied = m_doc->SaveInProjectFolder(&saved);
+    }
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(saved, (folder / "None_LA(5)5").string());
+    EXPECT_TRUE(Boxes().empty());
+    unchanged();
+    CVelmoraDoc reread;
+    EXPECT_TRUE(reread.OnOpenDocument(saved));
+    // The copy opened in a window goes afterwards; the taken names stay.
+    m_frame.counter = 2;
+    ASSERT_TRUE(m_doc->OpenCopyInNewWindow());
+    EXPECT_EQ(m_frame.opened.back(), (folder / "None_LA(5)6").string());
+    EXPECT_TRUE(m_frame.openedLoads);
+    unchanged();
+    EXPECT_EQ(velmora_test::NamesIn(folder),
+              (std::vector<std::string>{"None_LA(5)2", "None_LA(5)3", "None_LA(5)4", "None_LA(5)5"}));
+    fs::permissions(readOnly.Path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(base);
 }
 
 TEST_F(DocCopyTest, WithoutAMainFrameNothingHappens)
