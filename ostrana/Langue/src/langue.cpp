@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ostrana {
@@ -63,11 +65,19 @@ const Texts5* TableNommee(const std::string& name)
 void MAJ_FichierAide(const std::string& programFolder, const std::string& destinationFolder)
 {
     const std::string destination = destinationFolder + "/Ostrana.pdf";
-    std::remove(destination.c_str());
     const std::string source = programFolder + "/help/Ostrana_" + country[LangueValide(LangueAppli)] + ".pdf";
     std::error_code error;
+    if (!std::filesystem::is_regular_file(source, error)) {
+        // No help in this language: the copy of another language's goes (a plain file only).
+        struct stat st {};
+        if (::lstat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(destination.c_str());
+        return;
+    }
+    // The new copy replaces the old one only once it is whole: a copy that cannot be read or
+    // written leaves the old one as it was.
     std::vector<uint8_t> bytes;
-    if (std::filesystem::is_regular_file(source, error) && plat::ReadWholeFile(source, bytes))
+    if (plat::ReadWholeFile(source, bytes))
         plat::WriteFileSafely(destination,
                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -1,6 +1,8 @@
 #include "ostrana/langue.h"
 
 #include "platform/cvi_panel.h"
+#include "file_size_limit.h"
+#include "kept_file.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,28 @@ TEST_F(LangueTest, HelpCopyFollowsTheLanguage)
     LangueAppli = 4;
     MAJ_FichierAide((dir / "program").string(), (dir / "data").string());
     EXPECT_FALSE(fs::exists(copy));
+    fs::remove_all(dir);
+}
+
+// A new copy that cannot be written whole (the disk's size limit) leaves the old copy as it was,
+// the same file with the same bytes, and nothing of its own.
+TEST_F(LangueTest, AHelpCopyThatCannotBeWrittenKeepsTheOldCopy)
+{
+    const fs::path dir = fs::path(::testing::TempDir()) / ("ostrana_help_cut_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "program" / "help");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "program" / "help" / "Ostrana_gb.pdf") << std::string(64 * 1024, 'g');
+    const velmora_test::KeptFile old = velmora_test::KeptFile::Make(dir / "data" / "Ostrana.pdf", "help es");
+    LangueAppli = 0;
+    {
+        velmora_test::FileSizeLimit limit(4096);
+        MAJ_FichierAide((dir / "program").string(), (dir / "data").string());
+    }
+    EXPECT_TRUE(old.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(dir / "data"), std::vector<std::string>{"Ostrana.pdf"});
+    MAJ_FichierAide((dir / "program").string(), (dir / "data").string());
+    EXPECT_EQ(ReadAll(dir / "data" / "Ostrana.pdf"), std::string(64 * 1024, 'g'));
     fs::remove_all(dir);
 }
 
