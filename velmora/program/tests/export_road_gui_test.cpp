@@ -3,6 +3,8 @@
 // the modal busy indicator up until the file is written, and the CSV file read
 // back by Python's csv module with the header's scale of the view; and a close
 // of the document or a capture that comes while the export writes.
+#include "file_size_limit.h"
+#include "kept_file.h"
 #include "python_csv.h"
 #include "program_road.h"
 
@@ -196,6 +198,39 @@ TEST_F(ExportRoad, AnExportFileNothingOpensIsReported)
     SetExportFileOpener(previous);
     EXPECT_EQ(asked, std::vector<std::string>{csv});
     EXPECT_EQ(Boxes(), std::vector<std::string>{said});
+}
+
+// F5, then Ctrl+Shift+E over an existing text file, "replace it?" Yes, on a disk that takes no
+// more than a few kilobytes (a file size limit, as a full disk): the export's message shows and
+// the older file is still there, the same file with the same bytes, with nothing of the export's
+// own beside it.
+TEST_F(ExportRoad, AFailedExportOverAnOlderFileKeepsIt)
+{
+    CFrameDocument* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunSingle());
+    ASSERT_TRUE(doc->GetDoc().HasWaveData());
+    const std::filesystem::path folder = std::filesystem::path(Folder()) / "older";
+    std::filesystem::create_directory(folder);
+    const velmora_test::KeptFile older = velmora_test::KeptFile::Make(folder / "old.txt", "an older table\r\n");
+    int dialogs = 0;
+    auto answer = velmora_test::AnswerModalOf<CWaveExportDlg>([&](CWaveExportDlg& e) {
+        ++dialogs;
+        e.selectNameFilter("Text Files(*.txt)");
+        velmora_test::ChooseFile(e, QString::fromStdString(older.Path().string()));
+        e.accept();
+    });
+    {
+        velmora_test::FileSizeLimit limit(4096);
+        Key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        plat::WaitPumping([&] { return Boxes().size() >= 2; }, 5000);
+    }
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(doc->GetDoc().IsExportRunning());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"The file has existed. Do you want to replace it?",
+                                                 "Failed to Open/Create file!"}));
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(folder), std::vector<std::string>{"old.txt"});
 }
 
 // The packet list's Export... from the waveform window of a document whose listing was opened
