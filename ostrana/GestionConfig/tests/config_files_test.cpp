@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_size_limit.h"
+#include "kept_file.h"
 #include "ordinary_user.h"
 
 #include <cstdio>
@@ -184,6 +186,21 @@ TEST_F(ConfigFileTest, RefusedFilesLeaveTheSetupUnchanged)
     EXPECT_EQ(data, before);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "FILE ERROR / Configuration file not found.");
+}
+
+// A set-up saved over an older ".CFG" on a disk that takes fewer bytes than the file (a file size
+// limit, as a full disk): the save's message, and the older file stays, the same file with the
+// same bytes, with no file of the save's own beside it.
+TEST_F(ConfigFileTest, ASaveTheDiskCutsShortKeepsTheOlderSetUp)
+{
+    const velmora_test::KeptFile older = velmora_test::KeptFile::Make(dir / "old.CFG", "an older set-up");
+    {
+        velmora_test::FileSizeLimit limit(64);
+        SauveConfigScope(older.Path().string());
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"FILE ERROR / Cannot create configuration file '*.cfg'."});
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(dir), std::vector<std::string>{"old.CFG"});
 }
 
 TEST_F(ConfigFileTest, UncreatableFileIsReported)

@@ -5,6 +5,9 @@
 #include "trace_fixture.h"
 
 #include "ostrana/trace_files.h"
+#include "file_size_limit.h"
+#include "kept_file.h"
+#include "ordinary_user.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -375,3 +378,29 @@ TEST(RecordingTextExport, PythonCsvReadsItBack)
         GTEST_SKIP() << "no python3";
     EXPECT_EQ(verdict, "49497 99");
 }
+
+namespace {
+
+// The text of a trace or a recording written over an older file on a disk that takes no more
+// than a few kilobytes (a file size limit, as a full disk): the write fails and the older file
+// stays, the same file with the same bytes, with no file of the write's own beside it.
+TEST(TraceTextFile, AWriteTheDiskCutsShortKeepsTheOlderFile)
+{
+    const std::filesystem::path folder = velmora_test::MakeOrdinaryUserFolder("trace_text_cut");
+    ASSERT_FALSE(folder.empty());
+    for (const char* name : {"trace.txt", "recording.txt"}) {
+        SCOPED_TRACE(name);
+        const velmora_test::KeptFile older = velmora_test::KeptFile::Make(folder / name, "an older text\r\n");
+        bool written = true;
+        {
+            velmora_test::FileSizeLimit limit(4096);
+            written = ostrana::WriteTextFile(older.Path().string(), std::string(64 * 1024, 's'));
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(older.Unchanged());
+    }
+    EXPECT_EQ(velmora_test::NamesIn(folder), (std::vector<std::string>{"recording.txt", "trace.txt"}));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // The formula language, the predefined formulas, the ".FCT" files and the scale evaluation.
 #include "math_fixture.h"
+#include "file_size_limit.h"
+#include "kept_file.h"
 
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,24 @@ protected:
     }
     fs::path dir;
 };
+
+// A formula saved over an older ".FCT" on a disk that takes fewer bytes than the file (a file
+// size limit, as a full disk): the save's message, and the older file stays, the same file with
+// the same bytes, with no file of the save's own beside it.
+TEST_F(FctTest, ASaveTheDiskCutsShortKeepsTheOlderFormula)
+{
+    const velmora_test::KeptFile older = velmora_test::KeptFile::Make(dir / "f.FCT", std::string(100, 'o'));
+    char formula[kFormuleOctets] = "sin(2*pi*t)";
+    bool saved = true;
+    {
+        velmora_test::FileSizeLimit limit(16);
+        saved = SauvegardeFonction(older.Path().string(), formula);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"FILE ERROR / Cannot create function file '*.fct'."});
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(dir), std::vector<std::string>{"f.FCT"});
+}
 
 TEST_F(FctTest, SavedFormulaIsOneHundredBytesAndComesBack)
 {

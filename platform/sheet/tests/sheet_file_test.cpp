@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "file_size_limit.h"
+#include "kept_file.h"
 #include "ordinary_user.h"
 #include "platform/sheet_file.h"
 #include "platform/workbook.h"
@@ -261,8 +262,8 @@ TEST_F(SheetFileTest, EveryFailureTextIsExact)
     EXPECT_FALSE(lost.AddRow({"a"}));
     EXPECT_EQ(lost.GetLastError(), "Error writing file\n");
     // The new file that would replace a text file cannot be written whole (a file size limit
-    // smaller than it): the commit fails and the file keeps every line it had.
-    Spit(Path("keep.csv"), "\"a\",\"b\"\n\"1\",\"2\"\n");
+    // smaller than it): the commit fails and the file keeps every line it had (the same file).
+    const velmora_test::KeptFile kept = velmora_test::KeptFile::Make(Path("keep.csv"), "\"a\",\"b\"\n\"1\",\"2\"\n");
     CSheetFile keep(Path("keep.csv"), ",", false);
     keep.BeginTransaction();
     ASSERT_TRUE(keep.AddRow({"3", "4"}));
@@ -271,7 +272,19 @@ TEST_F(SheetFileTest, EveryFailureTextIsExact)
         EXPECT_FALSE(keep.Commit());
     }
     EXPECT_EQ(keep.GetLastError(), "Error writing file\n");
-    EXPECT_EQ(Slurp(Path("keep.csv")), "\"a\",\"b\"\n\"1\",\"2\"\n");
+    EXPECT_TRUE(kept.Unchanged());
+    // The same for a workbook: the commit that cannot be written keeps the older workbook.
+    {
+        CSheetFile book(Path("keep.xlsx"), "TestSheet", false);
+        ASSERT_TRUE(book.AddHeaderRow({"a", "b"})) << book.GetLastError();
+    }
+    const velmora_test::KeptFile keptBook = velmora_test::KeptFile::Of(Path("keep.xlsx"));
+    {
+        CSheetFile book(Path("keep.xlsx"), "TestSheet", false);
+        const FileSizeLimit limit(64);
+        EXPECT_FALSE(book.AddRow({"3", "4"}, 2));
+    }
+    EXPECT_TRUE(keptBook.Unchanged());
     for (const auto& e : fs::directory_iterator(dir.path().toStdString()))
         EXPECT_NE(e.path().filename().string().rfind(".keep.csv", 0), 0u) << e.path();  // no new file stays
     // Extending the header of a file that can no longer be written.

@@ -8,6 +8,9 @@
 #include "mem_file_support.h"
 #include "memory_files.h"
 #include "platform/sheet_file.h"
+#include "file_size_limit.h"
+#include "kept_file.h"
+#include "ordinary_user.h"
 
 using namespace velmora;
 using namespace memfiletest;
@@ -279,4 +282,23 @@ TEST_F(MemFiles, TxtTestsAndFilesThatCannotBeOpened)
     EXPECT_FALSE(ReadTextLines(ro, true, lines));  // opened for writing too: refused
     EXPECT_FALSE(WriteWholeFile(ro, "lost"));
     EXPECT_EQ(Slurp(ro), "kept\n");
+}
+
+// The table writer over an older table on a disk that takes no more than a few kilobytes (a file
+// size limit, as a full disk): the write fails and the older table stays, the same file with
+// the same bytes, with no file of the write's own beside it.
+TEST(MemFileWrites, AWriteTheDiskCutsShortKeepsTheOlderTable)
+{
+    const std::filesystem::path folder = velmora_test::MakeOrdinaryUserFolder("mem_table_cut");
+    ASSERT_FALSE(folder.empty());
+    const velmora_test::KeptFile older = velmora_test::KeptFile::Make(folder / "table.txt", "an older table\r\n");
+    bool written = true;
+    {
+        velmora_test::FileSizeLimit limit(4096);
+        written = velmora::WriteWholeFile(older.Path().string(), std::string(64 * 1024, 't'));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(folder), std::vector<std::string>{"table.txt"});
+    std::filesystem::remove_all(folder);
 }

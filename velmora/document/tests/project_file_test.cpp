@@ -3,6 +3,8 @@
 // the pre-open checks, the preview, a zlib stream of another producer, and
 // damaged files.
 #include "project_file_test_util.h"
+#include "file_size_limit.h"
+#include "kept_file.h"
 #include "ordinary_user.h"
 #include "platform/safe_file.h"
 
@@ -803,6 +805,29 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFile)
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1); // no temporary file is left behind
     EXPECT_EQ(plat::CProfile::Default()->GetString("WARNING", "LASTACTIVEDOC", ""), PathOf("keep.qvs"));
+}
+
+// A save over an older project on a disk that takes no more than a few kilobytes (a file size
+// limit, as a full disk): the save's message, and the older project stays, the same file with
+// the same bytes, with no file of the save's own beside it.
+TEST_F(ProjectFileTest, ASaveTheDiskCutsShortKeepsTheOlderProject)
+{
+    CVelmoraDoc doc;
+    MakeCapture(doc);
+    ASSERT_TRUE(Save(doc, "keep.qvs"));
+    const velmora_test::KeptFile older = velmora_test::KeptFile::Of(PathOf("keep.qvs"));
+    ASSERT_GT(older.Bytes().size(), 1024u);
+    const std::vector<std::string> before = velmora_test::NamesIn(m_dir);
+    doc.GetParam().SetTriggerPercent(80);
+    bool saved = true;
+    {
+        velmora_test::FileSizeLimit limit(1024);
+        saved = Save(doc, "keep.qvs");
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{kSaveFailedText});
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(m_dir), before);
 }
 
 TEST_F(ProjectFileTest, SaveKeepsLinksPermissionsAndClearsKilledSaves)

@@ -1,5 +1,7 @@
 // The settings file "setup.7up", the per-instrument ".ini" with its ".CFG", and the first run.
 #include "spine_fixture.h"
+#include "file_size_limit.h"
+#include "kept_file.h"
 
 #include <filesystem>
 #include <random>
@@ -163,6 +165,29 @@ TEST_F(SetupFiles, TheIniRoundTripsWithItsCfgAndHasItsSize)
     // The address comes from the ".ini", not from the ".CFG".
     EXPECT_STREQ(data[AdresseIPAppareil], "192.168.1.20");
     EXPECT_TRUE(messages.empty());
+}
+
+// The settings file and an instrument's ".ini" with its ".CFG", saved over older files on a
+// disk that takes fewer bytes than them (a file size limit, as a full disk): each older file
+// stays, the same file with the same bytes, with no file of the save's own beside it.
+TEST_F(SetupFiles, SavesTheDiskCutsShortKeepTheOlderFiles)
+{
+    FillRecords();
+    const velmora_test::KeptFile settings =
+        velmora_test::KeptFile::Make(dir / "setup.7up", "1\r\n0\r\nAn older bench\r\n/xls\r\n/velmora\r\n");
+    const velmora_test::KeptFile ini = velmora_test::KeptFile::Make(dir / "Bench.ini", "an older ini");
+    const velmora_test::KeptFile cfg = velmora_test::KeptFile::Make(dir / "Bench.ini.CFG", "an older set-up");
+    const std::vector<std::string> before = velmora_test::NamesIn(dir);
+    {
+        velmora_test::FileSizeLimit limit(4);  // below even the shortest settings file
+        SauveConfig();
+        SauverSetupAveugle(ini.Path().string());
+    }
+    EXPECT_TRUE(settings.Unchanged());
+    EXPECT_TRUE(ini.Unchanged());
+    EXPECT_TRUE(cfg.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(dir), before);
+    EXPECT_FALSE(messages.empty());  // the ".ini" save says that it failed
 }
 
 TEST_F(SetupFiles, SavedWindowsAreKeptOnTheScreen)
