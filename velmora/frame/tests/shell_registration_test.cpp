@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_size_limit.h"
+#include "kept_file.h"
 #include "shell_registration.h"
 
 using namespace velmora;
@@ -51,4 +53,26 @@ TEST(ShellRegistration, RefusesAnUnwritableFolder)
 {
     EXPECT_FALSE(RegisterShellFileTypes("/proc/velmora-no-such", "/opt/velmora", "X"));
     EXPECT_FALSE(RegisterShellFileTypes("", "/opt/velmora", "X"));
+}
+
+// A registration over older files on a disk that takes fewer bytes than they hold (a file size
+// limit, as a full disk): it fails and the older desktop entry stays, the same file with the
+// same bytes, with no file of its own beside it.
+TEST(ShellRegistration, AWriteTheDiskCutsShortKeepsTheOlderEntry)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    ASSERT_TRUE(RegisterShellFileTypes(root, "/opt/velmora", "Vexora Logic Analyzer"));
+    const velmora_test::KeptFile entry = velmora_test::KeptFile::Of(root + "/applications/velmora.desktop");
+    const velmora_test::KeptFile mime = velmora_test::KeptFile::Of(root + "/mime/packages/velmora-ladoc.xml");
+    bool registered = true;
+    {
+        velmora_test::FileSizeLimit limit(16);
+        registered = RegisterShellFileTypes(root, "/opt/another velmora", "Vexora Logic Analyzer");
+    }
+    EXPECT_FALSE(registered);
+    EXPECT_TRUE(entry.Unchanged());
+    EXPECT_TRUE(mime.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(root + "/applications"), std::vector<std::string>{"velmora.desktop"});
+    EXPECT_EQ(velmora_test::NamesIn(root + "/mime/packages"), std::vector<std::string>{"velmora-ladoc.xml"});
 }
