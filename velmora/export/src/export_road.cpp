@@ -288,6 +288,7 @@ void CExportParts::Abandon()
         part->Abandon();
     m_finished.clear();
     RemoveFolderIfEmpty();
+    m_madeFolder = false;  // the export's last word on its folder: nothing touches it after this
 }
 
 void CExportParts::RemoveFolderIfEmpty()
@@ -304,8 +305,11 @@ bool RunExportParts(const ExportRun& run, std::unique_ptr<CExportPin> pin)
     RegisterExportThreadStrings();
     const PacketExportHooks hooks = GetPacketExportHooks();
     const std::atomic<bool>* cancel = pin ? &pin->Doc().m_bExportCancel : nullptr;
-    // The end: the busy indicator closes once the pin goes; nothing of the document is read after.
+    CExportParts parts(run.plan);
+    // The end: what was not committed goes, then the busy indicator closes once the pin goes;
+    // nothing of the document or of the files is touched after.
     auto end = [&](bool ok) {
+        parts.Abandon();
         if (hooks.finished)
             hooks.finished();
         if (pin)
@@ -313,7 +317,6 @@ bool RunExportParts(const ExportRun& run, std::unique_ptr<CExportPin> pin)
         pin.reset();
         return ok;
     };
-    CExportParts parts(run.plan);
     // A failed export leaves nothing of itself and every file that stood before as it was (a
     // retry with the same name must work): its new files and the folder it made go.
     auto fail = [&](int error) {
