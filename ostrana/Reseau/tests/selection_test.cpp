@@ -3,6 +3,7 @@
 #include "ostrana/config_scope.h"
 #include "ostrana/langue.h"
 #include "closed_port.h"
+#include "kept_file.h"
 #include "ostrana_sim.h"
 #include "ostrana_sim_discovery.h"
 #include "platform/cvi_net.h"
@@ -94,9 +95,12 @@ protected:
         // Discovery answers with the program's own wait (see reseau_test.cpp).
         selection.hooks.SauverSetupAveugle = [this](const std::string& path) {
             saved.push_back(path);
+            if (saveFails)
+                return false;
             std::ofstream out(path, std::ios::binary);
             out << "Ostrana SETUP\n#BEGIN\n";
             out.write(reinterpret_cast<const char*>(selection.setup), ChampsSetup::kTaille);
+            return true;
         };
         // As the program's own: the instrument's address goes into the set-up database.
         selection.hooks.LireSetupAveugle = [this](const std::string& path, int defaults) {
@@ -167,6 +171,7 @@ protected:
     InstrumentLink link;
     CSelection selection{link};
     std::vector<std::string> saved, read;
+    bool saveFails = false; // the set-up save fails (a full disk), as it says itself
     std::vector<int> mainWindow;
 };
 
@@ -395,6 +400,33 @@ TEST_F(SelectionTest, NewNetworkInstrumentOverwritesOnlyItsOwnEntry)
     EXPECT_TRUE(fs::exists(folder / "Bench2.ini"));
     // The new instrument took the serial number and firmware of its discovery entry.
     EXPECT_STREQ(reinterpret_cast<const char*>(selection.setup + ChampsSetup::NumeroSerie), "12345");
+    link.CloseComm(link.session, 1);
+    link.CloseCommHTTP(link.HTTP_session);
+}
+
+// Yes to "overwrite" replaces the instrument through its save: a save that fails leaves the
+// older ".ini" and ".CFG" as they were, and one that writes a new ".ini" takes the old database
+// away with it (the new instrument does not inherit it).
+TEST_F(SelectionTest, AnOverwrittenInstrumentWhoseSaveFailsKeepsItsFiles)
+{
+    WriteIni(folder / "Bench.ini", Instrument{});
+    const auto ini = velmora_test::KeptFile::Of(folder / "Bench.ini");
+    const auto cfg = velmora_test::KeptFile::Make(folder / "Bench.ini.CFG", "old database");
+    udp.SetIdentifier("BOX-A");
+    selection.AffichePanelCom();
+    cvi::OperateCommit(Panel(PANEL_SELECTION), sel::NOUVEAU);
+    const int pn = Panel(PANEL_NOUVEAU);
+    ASSERT_NE(pn, 0);
+    ASSERT_EQ(Entries(pn, nouv::LISTE_RESEAU).size(), 1u);
+    cvi::OperateSetIndex(pn, nouv::LISTE_RESEAU, 0);
+    cvi::CallCtrlCallback(pn, nouv::LISTE_RESEAU, cvi::EVENT_VAL_CHANGED);
+    cvi::SetCtrlVal(pn, nouv::NOM, std::string("Bench"));
+    dialogs.answers = {1};
+    saveFails = true;
+    cvi::OperateCommit(pn, nouv::OK);
+    ASSERT_EQ(saved, std::vector<std::string>{(folder / "Bench.ini").string()});
+    EXPECT_TRUE(ini.Unchanged());
+    EXPECT_TRUE(cfg.Unchanged());
     link.CloseComm(link.session, 1);
     link.CloseCommHTTP(link.HTTP_session);
 }

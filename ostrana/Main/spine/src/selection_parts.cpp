@@ -45,7 +45,7 @@ void InstallerSelection()
         Copy(FichierConfigCourant, s.FichierConfigCourant);
         return LireSetupAveugle(path, defaultsOnly);
     };
-    h.SauverSetupAveugle = [](const std::string& path) { SauverSetupAveugle(path); };
+    h.SauverSetupAveugle = [](const std::string& path) { return SauverSetupAveugle(path); };
     h.Connecte = [] { BindConnectedState(); };
     h.ListeFichierScope = [](ViSession session, std::vector<std::string>& names) {
         char list[10][kFileNameEntry] = {};

@@ -260,15 +260,16 @@ int LireSetupAveugle(const std::string& path, int defaultsOnly)
     return 0;
 }
 
-void SauverSetupAveugle(const std::string& path)
+bool SauverSetupAveugle(const std::string& path)
 {
     // No instrument chosen yet (the program closed from the new-instrument panel): it has no
     // files, and a ".CFG" would land in whatever folder the program was started from.
     if (path.empty())
-        return;
+        return false;
+    bool written = false;
     {
         plat::CSafeFile out(path);
-        const bool written = out.Open() && out.Write(kIniHeader, std::strlen(kIniHeader)) &&
+        written = out.Open() && out.Write(kIniHeader, std::strlen(kIniHeader)) &&
                              out.Write(&Setup, sizeof Setup) && out.Write(PtRef, sizeof PtRef) &&
                              out.Write(UnitRef, sizeof UnitRef) && out.Write(PtRefFFT, sizeof PtRefFFT) &&
                              out.Write(UnitRefFFT, sizeof UnitRefFFT) &&
@@ -284,6 +285,7 @@ void SauverSetupAveugle(const std::string& path)
         data[MemoireAffichee[ch]] = 0;
     }
     SauveConfigScope(path + ".CFG");
+    return written;
 }
 
 } // namespace ostrana

@@ -52,7 +52,9 @@ struct ChampsSetup {
 struct SelectionHooks {
     // Reads "<name>.ini" (and its ".CFG") into Setup and `data`; with the flag only defaults.
     std::function<int(const std::string& path, int defaultsOnly)> LireSetupAveugle;
-    std::function<void(const std::string& path)> SauverSetupAveugle;
+    // Writes "<name>.ini" and its ".CFG"; false when the ".ini" could not be written (the
+    // save has said so).
+    std::function<bool(const std::string& path)> SauverSetupAveugle;
     // The instrument's pending files (at most 10 names) and their download.
     std::function<int(ViSession s, std::vector<std::string>& names)> ListeFichierScope;
     std::function<void(const std::vector<std::string>& names)> RapatriementFichiers;

@@ -96,8 +96,9 @@ void SauveConfig();
 // Reads the ".ini" and its ".CFG" into Setup, the references and `data`; with defaultsOnly,
 // or a file that cannot be opened, sets the defaults. 1 when the ".CFG" loaded, else 0.
 int LireSetupAveugle(const std::string& path, int defaultsOnly);
-// Writes the ".ini" and the ".CFG" beside it.
-void SauverSetupAveugle(const std::string& path);
+// Writes the ".ini" and the ".CFG" beside it; false when the ".ini" could not be written (its
+// message shown), the older file left as it was.
+bool SauverSetupAveugle(const std::string& path);
 
 // The texts of these operations come from the five-language vocabulary (langue.h).
 extern const char* const TitreErreurFichier5[5];
