@@ -231,5 +231,47 @@ TEST_F(RepetitiveStopRoad, A2KRecordReadingTheCapturedData) { StopTable(kIndex2K
 TEST_F(RepetitiveStopRoad, A256KRecordKeepingThePresentData) { StopTable(kIndex256K, "10MHz", 262144, 1); }
 TEST_F(RepetitiveStopRoad, A256KRecordReadingTheCapturedData) { StopTable(kIndex256K, "10MHz", 262144, 0); }
 
+// "Total" in time display reads the record's time, 262144 samples at 10 MHz, on every road
+// that repaints the top pane: the mode switch, Go To T right after it, Show all Data (F10), and
+// a Stop of a repetitive run wherever it comes, in both settings; the display range beside it
+// reads in the same unit.
+TEST_F(RepetitiveStopRoad, TotalReadsTheRecordsTimeOnEveryRoad)
+{
+    CFrameDocument* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    PickRamSize(kIndex256K);
+    TypeRate("10MHz");
+    ASSERT_TRUE(RunSingle());
+    CWaveSplitFrame* w = WaveWindow(doc);
+    const std::string total = "Total:26.2144ms";
+    auto check = [&](const char* road, const char* range) {
+        SCOPED_TRACE(road);
+        QApplication::processEvents();
+        EXPECT_EQ(Readout(*w, "Total:"), total);
+        EXPECT_EQ(Readout(*w, "Display Range:"), std::string("Display Range:") + range);
+    };
+    ASSERT_TRUE(Trigger(ID_TIME_DISPLAY));
+    check("Time Display", "-2.5us ~ 2.8us");
+    w->WaveView()->setFocus();
+    Key(Qt::Key_T);
+    check("Go To T right after Time Display", "-2.5us ~ 2.8us");
+    Key(Qt::Key_F10);
+    check("Show all Data", "-13.1072ms ~ 13.1072ms");
+    for (int reserve : {1, 0}) {
+        plat::CProfile::Default()->WriteInt("Setting", "reserve", reserve);
+        for (Moment m : {Moment::Between, Moment::TriggerWait, Moment::Read, Moment::DecodeStep, Moment::Drawing}) {
+            SCOPED_TRACE(std::string("reserve ") + std::to_string(reserve) + ", a Stop at the " + MomentName(m));
+            StopAtMoment stop(Frame(), m);
+            ASSERT_TRUE(Trigger(ID_REPETITIVE_RUN));
+            ASSERT_TRUE(plat::WaitPumping([&] { return stop.Stopped(); }, 10000));
+            ASSERT_TRUE(WaitIdle(*doc));
+            check("after the Stop", "-13.1072ms ~ 13.1072ms");
+            w->WaveView()->setFocus();
+            Key(Qt::Key_T);
+            check("Go To T after the Stop", "-13.1072ms ~ 13.1072ms");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora_road
