@@ -232,7 +232,6 @@ bool CVelmoraDoc::StopRun()
 {
     if (m_bThreadBusy) {
         m_bStopRequest = true;
-        ++m_nStopRequests;
         return false;
     }
     m_run.m_nRunMode = 0;
@@ -305,8 +304,8 @@ int CVelmoraDoc::RunCapturePasses()
         };
         m_bThreadBusy = true;
         if (!DecodeByMode(block)) {
-            // A decoding given up (a stop during it) leaves no capture: no pane keeps the
-            // results of the one before.
+            // A decoding that failed (or was given up as the document closes) leaves no
+            // capture: no pane keeps the results of the one before.
             m_bHasWaveData = false;
             m_bThreadBusy = false;
             refreshResultPanes();
@@ -445,22 +444,25 @@ bool CVelmoraDoc::AcquireFromUnit(CaptureRunBlock& block)
     uint64_t lastSentAt = 0;
     for (int n = 0;;) {
         const int busy = io->CheckUnitBusy();
+        // A Stop asked for while the wait was shown keeps the capture on screen, also when the
+        // unit filled its memory since the last poll.
+        if (m_bStopRequest && reserve != 0 && busy != -1) {
+            io->StopAllUnits();
+            hide();
+            m_bHasUnknownSamples = m_bPrevHasUnknownSamples;
+            m_nUnknownSize = m_nPrevUnknownSize;
+            RestorePreviousRecord();
+            SendProgress(kProgressIdle);
+            io->StopAllUnits();
+            io->ResetAllUnits();
+            return false;
+        }
         if (busy == 0)
             break;
         ++n;
         code = NextTriggerWaitCode(n, code);
         if (m_bStopRequest) {
             io->StopAllUnits();
-            if (reserve != 0) {
-                hide();
-                m_bHasUnknownSamples = m_bPrevHasUnknownSamples;
-                m_nUnknownSize = m_nPrevUnknownSize;
-                RestorePreviousRecord();
-                SendProgress(kProgressIdle);
-                io->StopAllUnits();
-                io->ResetAllUnits();
-                return false;
-            }
             m_bStopAfterRead = true;
             break;
         }

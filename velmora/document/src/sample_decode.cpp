@@ -246,30 +246,30 @@ uint32_t CappedReports(uint64_t n)
 
 } // namespace
 
-bool CVelmoraDoc::StopDuringDecode() const
+bool CVelmoraDoc::ClosingDuringDecode() const
 {
-    return m_bClosing || m_nStopRequests.load() != m_nStopMark;
+    return m_bClosing;
 }
 
 bool CVelmoraDoc::RunSplitPass(std::vector<SplitPiece>& pieces, uint32_t reports)
 {
     const size_t total = pieces.size();
     uint32_t sent = 0;
-    // A burst of reports (the walk ran ahead of its watcher) ends at a stop asked during it.
+    // A burst of reports (the walk ran ahead of its watcher) ends when the document closes during it.
     auto sendUpTo = [&](uint64_t due) {
-        for (; sent < due && !StopDuringDecode(); ++sent)
+        for (; sent < due && !ClosingDuringDecode(); ++sent)
             SendProgress(m_bRunning ? kProgressStep : kProgressIdle);
     };
     // the step reports follow both walks, half the pass each
     auto watch = [&](size_t walked, size_t finished) {
-        if (StopDuringDecode())
+        if (ClosingDuringDecode())
             return false;
         sendUpTo(uint64_t{reports} * (walked + finished) / (2 * total));
         return true;
     };
     if (!ParallelPass::Run(total, [&](size_t i) { Walk<false>(pieces[i]); },
                            [&](size_t finished) { return watch(0, finished); }) ||
-        StopDuringDecode())
+        ClosingDuringDecode())
         return false;
 
     // positions of the chained runs, and each run's place in each channel's list
@@ -313,7 +313,7 @@ bool CVelmoraDoc::RunSplitPass(std::vector<SplitPiece>& pieces, uint32_t reports
 
     if (!ParallelPass::Run(total, [&](size_t i) { Walk<true>(pieces[i]); },
                            [&](size_t finished) { return watch(total, finished); }) ||
-        StopDuringDecode())
+        ClosingDuringDecode())
         return false;
     sendUpTo(reports);
     for (size_t c = 0; c < kDataChannels; ++c) {
@@ -343,7 +343,6 @@ bool CVelmoraDoc::BeginDecode(CaptureRunBlock& block, uint32_t& start)
 {
     if (!GetCaptureHost() || block.m_pDoc != this || !GetWaveView())
         return false;
-    m_nStopMark = m_nStopRequests.load();
     m_bDataReady = false;
     m_bDecoding = true;
     for (auto& list : m_transitions)
@@ -591,10 +590,10 @@ bool CVelmoraDoc::FindInsertFlags(uint32_t from, uint32_t to, std::vector<uint32
                 if (ReadSample<4>(base, s) == word)
                     found[r].push_back(s);
         },
-        [&](size_t) { return !StopDuringDecode(); });
+        [&](size_t) { return !ClosingDuringDecode(); });
     for (const auto& f : found)
         flags.insert(flags.end(), f.begin(), f.end());
-    return done && !StopDuringDecode();
+    return done && !ClosingDuringDecode();
 }
 
 bool CVelmoraDoc::DecodeSamplesFiltered(CaptureRunBlock& block)

@@ -769,7 +769,6 @@ public:
     std::atomic<bool> m_bThreadBusy{false};
     std::atomic<bool> m_bDecoding{false};
     std::atomic<bool> m_bStopRequest{false};
-    std::atomic<uint32_t> m_nStopRequests{0}; // counts the stops asked for while the thread is busy
     std::atomic<bool> m_bStopAfterRead{false};
     std::array<std::atomic<bool>, 3> m_bFindOpen{};
     // Set by every Single and Repetitive Run; the search windows take it and start again from their bars.
@@ -808,16 +807,16 @@ private:
     uint32_t StoredSamples(uint32_t bytesPerSample) const;
     bool DecodeCompressed24Block(uint32_t block, uint32_t start, uint32_t t, bool setBars, uint32_t& end);
     bool IsInsertFlagAt(uint32_t i) const;
-    // The samples in [from, to) that hold the insert flag, in order; false when a stop ended the search.
+    // The samples in [from, to) that hold the insert flag, in order; false when the document closed during the search.
     bool FindInsertFlags(uint32_t from, uint32_t to, std::vector<uint32_t>& flags) const;
     // Splits the runs on the worker threads, sends the step reports and joins the runs to the
-    // transition lists; false when a stop came during the pass or the lists do not fit in memory.
+    // transition lists; false when the document closed during the pass or the lists do not fit in memory.
     bool RunSplitPass(std::vector<SplitPiece>& pieces, uint32_t reports);
-    // True when the run was stopped (or the document closes) since the decoding began.
-    bool StopDuringDecode() const;
+    // True when the document closes while the decoding runs. A Stop is no reason to give a
+    // decoding up: the capture it splits has been read whole, and it is what the window shows next.
+    bool ClosingDuringDecode() const;
     // Leaves the lists as a new decoding starts them, without wave data; false.
     bool AbandonDecode();
-    uint32_t m_nStopMark = 0;
     // Adds a channel row's data channel to a bus (with the bus trigger-value rule).
     static void AddMemberToBus(IDocBus& bus, const CViewItem& row, bool triggerRule);
     std::unique_ptr<IDocBus> MakeBus(const CViewItem& groupRow);

@@ -353,14 +353,13 @@ TEST_F(EngineTest, StopInTheTriggerWaitWithoutReserveDecodesWhatWasWritten)
     EXPECT_TRUE(m_doc->IsSettingsChanged());
 }
 
-// A stop during the read lets that pass decode and draw its capture; a stop during the
-// sample decoding ends the decoding at once, without a half-split capture on the screen. Either
-// way the statistics follow once, so they show what the waveform shows.
+// A stop during the read or the sample decoding lets that pass decode and draw its capture,
+// which is whole: the window shows it, and the statistics follow once, so they show what the
+// waveform shows.
 TEST_F(EngineTest, StopDuringTheReadOrTheDecodingEndsAfterThatPass)
 {
     for (int phase : {kProgressReading, kProgressStep}) {
         SCOPED_TRACE(phase);
-        const bool decoding = phase == kProgressStep;
         m_host.codes.clear();
         m_host.runEnds = 0;
         m_host.statisticsUpdates = 0;
@@ -375,8 +374,8 @@ TEST_F(EngineTest, StopDuringTheReadOrTheDecodingEndsAfterThatPass)
         ASSERT_TRUE(m_doc->StartRepetitiveRun());
         WaitRunEnd();
         EXPECT_EQ(Count(kProgressProcessing), 1);
-        EXPECT_EQ(Count(kProgressDrawing), decoding ? 0 : 1);
-        EXPECT_EQ(m_doc->HasWaveData(), !decoding);
+        EXPECT_EQ(Count(kProgressDrawing), 1);
+        EXPECT_TRUE(m_doc->HasWaveData());
         EXPECT_EQ(m_host.statisticsUpdates.load(), 1);
         EXPECT_FALSE(m_doc->m_bRunning.load());
         EXPECT_FALSE(m_doc->m_bStopRequest.load() && m_doc->m_bThreadBusy.load());

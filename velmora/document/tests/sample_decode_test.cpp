@@ -518,7 +518,7 @@ TEST_F(DecodeTest, ParallelPassGivesTheSerialResultForEveryVariant)
     }
 }
 
-// How soon a stopped pass must have ended: a whole pass takes seconds, and the
+// How soon a given-up pass must have ended: a whole pass takes seconds, and the
 // instrumented build runs several times slower, so it gets more room.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::chrono::milliseconds kStopBound{1000};
@@ -526,7 +526,9 @@ constexpr std::chrono::milliseconds kStopBound{1000};
 constexpr std::chrono::milliseconds kStopBound{250};
 #endif
 
-TEST_F(DecodeTest, StopDuringTheParallelPassEndsItAtOnce)
+// The document closing during the parallel pass ends it at once, with nothing half-split left;
+// a Stop during it lets the pass split the whole capture, which the window then shows.
+TEST_F(DecodeTest, ClosingEndsTheParallelPassAtOnceAndAStopLetsItFinish)
 {
     struct Case {
         const char* name;
@@ -535,36 +537,56 @@ TEST_F(DecodeTest, StopDuringTheParallelPassEndsItAtOnce)
     const Case cases[] = {{"plain", Layout::Plain}, {"compression 1", Layout::Compressed24},
                           {"filter", Layout::Filtered}};
     constexpr uint32_t kSamples = 1u << 19;
-    std::mt19937 rng(3);
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        UseWorkers(2, 256); // a long pass of short runs
-        Load(kSamples, RandomCapture(m_doc->GetParam(), k.layout, kSamples, 1, rng));
-        m_doc->m_bRunning = true;
-        m_doc->m_bThreadBusy = true; // as while the capture thread decodes
-        std::chrono::steady_clock::time_point stoppedAt{};
-        int steps = 0;
-        m_host.onProgress = [&](int code) {
-            if (code == kProgressStep && ++steps == 1) {
-                stoppedAt = std::chrono::steady_clock::now();
-                EXPECT_FALSE(m_doc->StopRun()); // the Stop command while the thread is busy
+    for (bool closing : {true, false}) {
+        std::mt19937 rng(3);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (closing ? ", closing" : ", Stop"));
+            UseWorkers(2, 256); // a long pass of short runs
+            const std::vector<uint8_t> capture = RandomCapture(m_doc->GetParam(), k.layout, kSamples, 1, rng);
+            // what the pass gives when nothing comes in its way
+            Load(kSamples, capture);
+            ASSERT_TRUE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
+            const auto whole = Got(32);
+            const int wholeInserts = m_doc->GetInsertCount();
+
+            Load(kSamples, capture);
+            m_doc->m_bRunning = true;
+            m_doc->m_bThreadBusy = true; // as while the capture thread decodes
+            std::chrono::steady_clock::time_point stoppedAt{};
+            int steps = 0;
+            m_host.onProgress = [&](int code) {
+                if (code == kProgressStep && ++steps == 1) {
+                    stoppedAt = std::chrono::steady_clock::now();
+                    if (closing)
+                        m_doc->m_bClosing = true; // as the destructor does
+                    else
+                        EXPECT_FALSE(m_doc->StopRun()); // the Stop command while the thread is busy
+                }
+            };
+            m_host.codes.clear();
+            EXPECT_EQ(m_doc->DecodeByMode(m_doc->GetRunBlock()), !closing);
+            const auto took = std::chrono::steady_clock::now() - stoppedAt;
+            m_host.onProgress = nullptr;
+            m_doc->m_bClosing = false;
+            EXPECT_TRUE(m_doc->m_bDataReady.load());
+            EXPECT_FALSE(m_doc->m_bDecoding.load());
+            EXPECT_EQ(m_host.Codes().back(), kProgressIdle);
+            if (closing) {
+                EXPECT_LT(took, kStopBound);
+                EXPECT_LT(steps, 98);
+                // nothing half-split is left: the lists are as a decoding starts them, without wave data
+                EXPECT_FALSE(m_doc->HasWaveData());
+                EXPECT_EQ(Got(32), Lists(32, std::vector<uint32_t>{0}));
+                EXPECT_EQ(m_doc->GetInsertCount(), 0);
+            } else {
+                EXPECT_EQ(steps, 98);
+                EXPECT_TRUE(m_doc->HasWaveData());
+                EXPECT_EQ(Got(32), whole);
+                EXPECT_EQ(m_doc->GetInsertCount(), wholeInserts);
             }
-        };
-        m_host.codes.clear();
-        EXPECT_FALSE(m_doc->DecodeByMode(m_doc->GetRunBlock()));
-        const auto took = std::chrono::steady_clock::now() - stoppedAt;
-        m_host.onProgress = nullptr;
-        EXPECT_LT(took, kStopBound);
-        EXPECT_LT(steps, 98);
-        // nothing half-split is left: the lists are as a decoding starts them, without wave data
-        EXPECT_FALSE(m_doc->HasWaveData());
-        EXPECT_TRUE(m_doc->m_bDataReady.load());
-        EXPECT_FALSE(m_doc->m_bDecoding.load());
-        EXPECT_EQ(Got(32), Lists(32, std::vector<uint32_t>{0}));
-        EXPECT_EQ(m_doc->GetInsertCount(), 0);
-        EXPECT_EQ(m_host.Codes().back(), kProgressIdle);
-        m_doc->m_bThreadBusy = false;
-        m_doc->m_bStopRequest = false;
+            m_doc->m_bThreadBusy = false;
+            m_doc->m_bStopRequest = false;
+        }
     }
 
     // a stop asked for before the decoding (stop after read) still lets it finish

@@ -226,10 +226,10 @@ TEST_F(RunRulesRoad, SamplingSetupRefillsTheTriggerBoxes)
 }
 
 // F6 then F7 with the statistics window, the packet list and the memory analyzer up over a
-// decoded I2C bus: when the stop comes while the pass decodes, the waveform and the listing are
-// left without a capture, and so is each of them; what they showed of the capture before does
-// not stay beside an empty trace.
-TEST_F(RunRulesRoad, AStopDuringTheDecodingLeavesNoResultsOfTheCaptureBefore)
+// decoded I2C bus: a stop that comes while a pass decodes lets the pass finish, so the waveform
+// shows that whole capture, and so does each of them; what they showed of the capture before
+// does not stay beside it.
+TEST_F(RunRulesRoad, AStopDuringTheDecodingShowsThatCaptureInEveryPane)
 {
     CFrameDocument* doc = ActiveDocument();
     ::CBusDataItem* i2c = GroupChannels({hwproc::SimSignalPlan::kI2cSdaChannel, hwproc::SimSignalPlan::kI2cSclChannel});
@@ -276,26 +276,19 @@ TEST_F(RunRulesRoad, AStopDuringTheDecodingLeavesNoResultsOfTheCaptureBefore)
     };
     ASSERT_GT(analyzed(), 0);
 
-    // The stop must come while a pass decodes; the passes follow each other quickly, so a few
-    // runs are tried until one ends that way.
-    bool stoppedInDecoding = false;
-    for (int attempt = 0; attempt < 8 && !stoppedInDecoding; ++attempt) {
-        ASSERT_TRUE(RunSingle());
-        ASSERT_GT(measured(), 0);
-        ASSERT_FALSE(PacketListRows().empty());
-        ASSERT_GT(analyzed(), 0);
-        ASSERT_TRUE(Trigger(ID_REPETITIVE_RUN));
-        if (!plat::WaitPumping([&] { return Doc().m_bDecoding.load(); }, 5000))
-            continue;
-        ASSERT_TRUE(Trigger(ID_STOP));
-        ASSERT_TRUE(WaitIdle(*doc));
-        QApplication::processEvents();
-        stoppedInDecoding = !Doc().HasWaveData();
-    }
-    ASSERT_TRUE(stoppedInDecoding) << "no stop came during a decoding";
-    EXPECT_EQ(measured(), 0) << "the statistics still show the capture before";
-    EXPECT_TRUE(PacketListRows().empty()) << "the packet list still shows the capture before";
-    EXPECT_EQ(analyzed(), 0) << "the memory analyzer still shows the capture before";
+    // The stop comes while a pass decodes (the run's first pass: the one shown before is the
+    // Single Run's).
+    const std::vector<std::string> rowsBefore = PacketListRows();
+    ASSERT_TRUE(Trigger(ID_REPETITIVE_RUN));
+    ASSERT_TRUE(plat::WaitPumping([&] { return Doc().m_bDecoding.load(); }, 5000));
+    ASSERT_TRUE(Trigger(ID_STOP));
+    ASSERT_TRUE(WaitIdle(*doc));
+    QApplication::processEvents();
+    EXPECT_TRUE(Doc().HasWaveData()) << "the stop left no capture on screen";
+    EXPECT_GT(measured(), 0) << "the statistics lost the capture shown";
+    EXPECT_FALSE(PacketListRows().empty()) << "the packet list lost the capture shown";
+    EXPECT_NE(PacketListRows(), rowsBefore) << "the packet list still shows the capture before";
+    EXPECT_GT(analyzed(), 0) << "the memory analyzer lost the capture shown";
 }
 
 }  // namespace
