@@ -127,8 +127,11 @@ public:
     bool OnMouseWheel(int delta);
     // Up (2) or down (1) from the selected row; false when there is none.
     bool StepSelectedRow(int type);
-    // Count of whole divisions that fit right of the last one (the top pane adds them to the range).
+    // The extra divisions at the right edge for the client width (the top pane adds them to the
+    // range's end as samples).
     int GetExtraTicks() const;
+    // Those of a client width w: 0 below 100 pixels, else (w mod 50) / (w / 50).
+    static int ExtraTicksForWidth(int width);
 
     // ---- mouse: bars, rows and modes ----
     static constexpr int kSnapReach = 50;
