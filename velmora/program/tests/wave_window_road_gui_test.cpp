@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -24,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "bar_dialogs.h"
 #include "bar_list.h"
+#include "bi_splitter.h"
 #include "bus_data_color_dlg.h"
 #include "bus_data_item.h"
 #include "contrast_records.h"
@@ -38,6 +42,7 @@
 #include "frame_contrast.h"
 #include "modal_answer.h"
 #include "own_x_server.h"
+#include "position_edit.h"
 #include "tool_names.h"
 #include "platform/profile.h"
 #include "platform/ui_call.h"
@@ -61,6 +66,8 @@ namespace velmora_road {
 namespace {
 
 using namespace velmora;
+
+constexpr unsigned kAddBarCommand = 33063;  // Add Bar...
 
 uint32_t Ref(const QColor& c)
 {
@@ -249,6 +256,185 @@ TEST_F(WaveWindowRoad, ADraggedBarReadsOnePositionInTheWaveformAndTheListing)
         EXPECT_EQ(Doc().GetBars().GetBarPosition(a), p);
         ASSERT_TRUE(Trigger(ID_LISTING_DISPLAY));
         QApplication::processEvents();
+    }
+}
+
+// The top pane's read-out that starts with a label, "(no <label>)" when none does.
+std::string WaveReadout(CWaveSplitFrame& w, const std::string& label)
+{
+    for (const TopPaneReadout& r : w.TopPane()->Readouts())
+        if (r.text.rfind(label, 0) == 0)
+            return r.text;
+    return "(no " + label + ")";
+}
+
+std::string ListReadout(CListSplitFrame& w, const std::string& label)
+{
+    for (const ListTopText& t : w.TopPane()->Texts())
+        if (t.text.rfind(label, 0) == 0)
+            return t.text;
+    return "(no " + label + ")";
+}
+
+// Every way of placing a bar puts it on one whole sample, and every window reads that number:
+// the waveform's read-out, the listing's, the document's (which the navigator, the statistics
+// and the exports draw from) and the saved project file.
+TEST_F(WaveWindowRoad, EveryWayOfPlacingABarGivesOneWholePositionInEveryWindowAndTheFile)
+{
+    plat::CProfile().WriteInt("WaveAutoClose", "auto", 0);  // no snap to an edge
+    ASSERT_NE(OpenListing(), nullptr);
+    ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+    QApplication::processEvents();
+    CWaveView& view = View();
+    const int a = BarNamed("A");
+    ASSERT_GT(a, 0);
+    auto drag = [&](int zoomOutSteps) {
+        return [&, zoomOutSteps]() {
+            for (int i = 0; i < zoomOutSteps; ++i)
+                EXPECT_TRUE(Trigger(kFrameCmdZoomOut));
+            QApplication::processEvents();
+            view.SetCenterPosition(Doc().GetBars().GetBarPosition(a));
+            const int x = static_cast<int>(view.PositionToPixel(Doc().GetBars().GetBarPosition(a)));
+            const int y = WaveRowPoint(m_row).y();
+            QWidget* port = view.viewport();
+            QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            for (int dx = 5; dx <= 33; dx += 7)
+                QTest::mouseMove(port, QPoint(x - dx, y));
+            QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(x - 33, y));
+            return a;
+        };
+    };
+    auto atCentreAfterScrolling = [&](int steps) {
+        return [&, steps]() {
+            for (int i = 0; i < steps; ++i)
+                view.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            QApplication::processEvents();
+            EXPECT_NE(View().GetCenterPosition(), std::floor(View().GetCenterPosition())) << "a centre on a sample";
+            Key(Qt::Key_A, Qt::ControlModifier);  // Place A at the centre
+            QApplication::processEvents();
+            return a;
+        };
+    };
+    struct Writer {
+        const char* what;
+        std::function<int()> place;  // places a bar; its index
+    };
+    const Writer writers[] = {
+        {"a drag, a pixel under a sample", drag(0)},
+        {"a drag, a pixel over several samples", drag(4)},
+        {"the keys: A, then Right", [&] {
+             EXPECT_TRUE(Trigger(kFrameCmdGoToA));
+             const double before = Doc().GetBars().GetBarPosition(a);
+             view.setFocus();
+             QTest::keyClick(view.viewport(), Qt::Key_Right);
+             EXPECT_NE(Doc().GetBars().GetBarPosition(a), before) << "Right did not move bar A";
+             return a;
+         }},
+        {"Place A at the centre after F5, F10 and eleven scroll arrows", [&] {
+             EXPECT_TRUE(RunOnce());
+             Key(Qt::Key_F10);
+             QApplication::processEvents();
+             return atCentreAfterScrolling(11)();
+         }},
+        {"Place A at the centre after three scroll arrows, zoomed in", [&] {
+             for (int i = 0; i < 6; ++i)
+                 EXPECT_TRUE(Trigger(kFrameCmdZoomIn));
+             return atCentreAfterScrolling(3)();
+         }},
+        {"the Add Bar dialog with a time between two samples", [&] {
+             plat::CProfile().WriteInt("AreaDataMode", "IndexMode", 1);  // positions typed as times
+             const double period = Doc().ComputeSamplePeriod();
+             const std::string typed = std::to_string(static_cast<int>(std::lround(12.5 * period * 1e9))) + ".0ns";
+             auto answered = velmora_test::AnswerModal<CAddBarDlg>([typed](CAddBarDlg& dlg) {
+                 dlg.NameBox()->setText("Q");
+                 dlg.PositionBox()->setText(QString::fromStdString(typed));
+                 dlg.accept();
+             });
+             EXPECT_TRUE(Trigger(kAddBarCommand));
+             EXPECT_TRUE(answered.Answered());
+             plat::CProfile().WriteInt("AreaDataMode", "IndexMode", CBarList::kIndexModeSamples);
+             return BarNamed("Q");
+         }},
+        {"a capture of another depth moves A and B with T", [&] {
+             // A bar a project of elsewhere left between two samples.
+             Doc().GetBars().SetBarPosition(a, Doc().GetBars().GetBarPosition(a) + 0.5);
+             QComboBox* box = Frame().Toolbars().RamSizeBox();
+             const int index = box->currentIndex() == 1 ? 0 : 1;
+             box->setCurrentIndex(index);
+             emit box->activated(index);
+             EXPECT_TRUE(RunOnce());
+             return a;
+         }},
+    };
+    int n = 0;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        ActivateFrame();
+        ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+        QApplication::processEvents();
+        const int bar = w.place();
+        QApplication::processEvents();
+        ASSERT_GT(bar, 0);
+        const double p = Doc().GetBars().GetBarPosition(bar);
+        EXPECT_EQ(p, std::floor(p)) << "the bar stands between two samples: " << p;
+        // Box 1 of both windows shows the placed bar.
+        const std::string name = Doc().GetBars().GetBarName(bar);
+        if (WaveWindow()->TopPane()->GetBoxBar(1) != bar) {
+            auto chosen = AnswerBar(name);
+            ClickTopPane(TopPaneBoxPoint(1));
+            EXPECT_TRUE(chosen.Answered());
+        }
+        const std::string shown = WaveReadout(*WaveWindow(), name + " Pos:");
+        ASSERT_TRUE(Trigger(ID_LISTING_DISPLAY));
+        QApplication::processEvents();
+        if (ListWindow()->TopPane()->GetBoxBar(1) != bar) {
+            auto chosen = AnswerBar(name);
+            ClickListTop(ListTopBoxPoint(1));
+            EXPECT_TRUE(chosen.Answered());
+        }
+        EXPECT_EQ(ListReadout(*ListWindow(), name + " Pos:"), shown);
+        const std::string path = Folder() + "/bars" + std::to_string(n++) + ".qvs";
+        ASSERT_TRUE(Doc().OnSaveDocument(path));
+        CVelmoraDoc saved;
+        ASSERT_TRUE(saved.OnOpenDocument(path));
+        EXPECT_EQ(saved.GetBars().GetBarPosition(bar), p);
+    }
+}
+
+// The Display Range's end counts the view's extra divisions at its right edge as samples, with
+// w the client width: none below 100 pixels, else (w mod 50) / (w / 50).
+TEST_F(WaveWindowRoad, TheDisplayRangeEndsWithTheExtraDivisionsOfTheClientWidth)
+{
+    CWaveView& view = View();
+    // A whole number of samples per division, so that the read-out's numbers are whole.
+    ASSERT_EQ(view.GetSamplesPerTick(), std::floor(view.GetSamplesPerTick()));
+    view.SetCenterPosition(static_cast<double>(Doc().GetRecordLength()) / 2);
+    struct Case {
+        int width;
+        int extra;
+    };
+    const Case cases[] = {{99, 0}, {100, 0}, {149, 24}, {150, 0}, {1023, 1}, {1049, 2}, {1366, 0}, {1920, 0}};
+    Frame().resize(2300, 900);
+    QApplication::processEvents();
+    // The split between the signal tree and the waveform moved as a person drags it.
+    CBiSplitterWnd* split = WaveWindow()->TreeSplitter();
+    ASSERT_NE(split, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        for (int i = 0; i < 6 && view.GetClientWidth() != c.width; ++i) {
+            split->SetSplitPos(split->GetSplitPos() + view.GetClientWidth() - c.width);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(view.GetClientWidth(), c.width);
+        EXPECT_EQ(view.GetExtraTicks(), c.extra);
+        WaveWindow()->TopPane()->Layout();
+        const std::string text = WaveReadout(*WaveWindow(), "Display Range:");
+        const size_t tilde = text.find(" ~ ");
+        ASSERT_NE(tilde, std::string::npos) << text;
+        const double start = QString::fromStdString(text.substr(14, tilde - 14)).toDouble();
+        const double end = QString::fromStdString(text.substr(tilde + 3)).toDouble();
+        const double s = view.GetSamplesPerTick();
+        EXPECT_DOUBLE_EQ(end - start, view.GetDivisionCount() * s + c.extra) << text;
     }
 }
 
