@@ -2,6 +2,7 @@
 // dialog it names, and what the dialog gives changes what the window shows.
 #include "program_road.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -14,8 +15,11 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -800,6 +804,152 @@ TEST_F(WaveWindowRoad, APrintedPageKeepsItsBlocksApart)
     // The time ruler's texts, when they are apart enough to be read as words.
     if (rulerTop < 1e9) {
         EXPECT_LT(readoutBottom, rulerTop);
+    }
+}
+
+// The pages of a printed PDF file, -1 when it cannot be read.
+int PdfPageCount(const QString& file)
+{
+    QProcess info;
+    info.start("pdfinfo", {file});
+    if (!info.waitForFinished(30000))
+        return -1;
+    const QRegularExpression pages(R"(Pages:\s+(\d+))");
+    const QRegularExpressionMatch m = pages.match(QString::fromUtf8(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Print chooses its range in the dialog, and the file holds those pages: all of them (the
+// record's pages at the view's zoom), the current page alone, or the typed pages; a record that
+// fits one page prints one.
+TEST_F(WaveWindowRoad, APrintHoldsThePagesOfTheChosenRange)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    const int pages = View().GetPrintPageCount();
+    ASSERT_GE(pages, 4);
+    struct Case {
+        const char* what;
+        const char* button;  // the range's choice in the dialog
+        int from, to;
+        int zoomOut;  // zoom-out steps before the print
+        int expected;
+    };
+    const Case cases[] = {
+        {"all pages", "printAll", 0, 0, 0, pages},
+        {"the current page", "printCurrentPage", 0, 0, 0, 1},
+        {"the current page as the dialog offers it again", nullptr, 0, 0, 0, 1},
+        {"pages 2 to 3", "printRange", 2, 3, 0, 2},
+        {"all pages again after the current page", "printAll", 0, 0, 0, pages},
+        {"a record that fits one page", "printCurrentPage", 0, 0, 8, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.zoomOut; ++i)
+            ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+        const QString file = QString::fromStdString(Folder()) + QString("/range%1.pdf").arg(n++);
+        std::string shownChoice;
+        auto answered = velmora_test::AnswerModal<QPrintDialog>([&](QPrintDialog& dlg) {
+            if (auto* name = dlg.findChild<QLineEdit*>("filename"))
+                name->setText(file);
+            dlg.printer()->setOutputFileName(file);
+            if (c.button) {
+                auto* choice = dlg.findChild<QAbstractButton*>(c.button);
+                ASSERT_NE(choice, nullptr);
+                if (choice->isEnabled())
+                    choice->click();
+            }
+            if (c.from > 0) {
+                dlg.findChild<QSpinBox*>("from")->setValue(c.from);
+                dlg.findChild<QSpinBox*>("to")->setValue(c.to);
+            }
+            for (const char* b : {"printAll", "printRange", "printCurrentPage"})
+                if (auto* r = dlg.findChild<QAbstractButton*>(b); r && r->isChecked())
+                    shownChoice = b;
+            dlg.accept();
+        });
+        ASSERT_TRUE(Trigger(kFrameCmdPrint));
+        EXPECT_TRUE(answered.Answered());
+        EXPECT_EQ(shownChoice, c.button ? c.button : "printCurrentPage");
+        EXPECT_EQ(PdfPageCount(file), c.expected);
+    }
+}
+
+// A printed page carries its Display Range whole, also where its text is longer than the column
+// it stands in (times with their units, pages far from the record's start).
+TEST_F(WaveWindowRoad, PrintedPagesCarryTheirReadOutsWhole)
+{
+    plat::CProfile().WriteInt("AreaDataMode", "IndexMode", 1);  // times
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    const QString file = QString::fromStdString(Folder()) + "/whole.pdf";
+    auto answered = velmora_test::AnswerModal<QPrintDialog>([&](QPrintDialog& dlg) {
+        if (auto* name = dlg.findChild<QLineEdit*>("filename"))
+            name->setText(file);
+        dlg.printer()->setOutputFileName(file);
+        dlg.findChild<QAbstractButton*>("printAll")->click();
+        dlg.accept();
+    });
+    ASSERT_TRUE(Trigger(kFrameCmdPrint));
+    ASSERT_TRUE(answered.Answered());
+    QProcess text;
+    text.start("pdftotext", {"-layout", file, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QRegularExpression range(R"(Display Range:(\S+) ~ (\S+))");
+    int found = 0;
+    for (auto it = range.globalMatch(out); it.hasNext(); ++found) {
+        const QRegularExpressionMatch m = it.next();
+        SCOPED_TRACE(m.captured(0).toStdString());
+        EXPECT_FALSE(m.captured(0).contains("..."));
+        EXPECT_TRUE(m.captured(2).endsWith("s")) << "the end is cut";
+    }
+    EXPECT_EQ(found, PdfPageCount(file)) << out.toStdString();
+}
+
+// Print Preview shows the pages of the range the last print chose, and its Print prints them.
+TEST_F(WaveWindowRoad, PrintPreviewShowsAndPrintsThePagesOfTheChosenRange)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    const int pages = View().GetPrintPageCount();
+    ASSERT_GE(pages, 4);
+    struct Case {
+        const char* what;
+        const char* button;
+        int expected;
+    };
+    const Case cases[] = {{"the current page", "printCurrentPage", 1}, {"all pages", "printAll", pages}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = QString::fromStdString(Folder()) + QString("/preview%1.pdf").arg(n++);
+        auto chosen = velmora_test::AnswerModal<QPrintDialog>([&](QPrintDialog& dlg) {
+            if (auto* name = dlg.findChild<QLineEdit*>("filename"))
+                name->setText(file);
+            dlg.printer()->setOutputFileName(file);
+            dlg.findChild<QAbstractButton*>(c.button)->click();
+            dlg.accept();
+        });
+        ASSERT_TRUE(Trigger(kFrameCmdPrint));
+        ASSERT_TRUE(chosen.Answered());
+        ASSERT_TRUE(QFile::remove(file));
+        int shown = -1;
+        auto previewed = velmora_test::AnswerModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& dlg) {
+            auto* widget = dlg.findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(widget, nullptr);
+            shown = widget->pageCount();
+            widget->print();  // the preview's Print, into the file the print dialog named
+            dlg.reject();
+        });
+        ASSERT_TRUE(Trigger(kFrameCmdPrintPreview));
+        EXPECT_TRUE(previewed.Answered());
+        EXPECT_EQ(shown, c.expected);
+        EXPECT_EQ(PdfPageCount(file), c.expected);
     }
 }
 
