@@ -910,8 +910,9 @@ TEST_F(WaveWindowRoad, PrintedPagesCarryTheirReadOutsWhole)
     EXPECT_EQ(found, PdfPageCount(file)) << out.toStdString();
 }
 
-// Print Preview shows the pages of the range the last print chose, and its Print prints them.
-TEST_F(WaveWindowRoad, PrintPreviewShowsAndPrintsThePagesOfTheChosenRange)
+// Print Preview shows the pages of the range the last print chose; its Print closes it and prints
+// as Print does: through the print dialog with "Current Page", in the range chosen there.
+TEST_F(WaveWindowRoad, PrintPreviewShowsTheChosenRangeAndItsPrintAsksForTheRange)
 {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
@@ -920,36 +921,57 @@ TEST_F(WaveWindowRoad, PrintPreviewShowsAndPrintsThePagesOfTheChosenRange)
     ASSERT_GE(pages, 4);
     struct Case {
         const char* what;
-        const char* button;
-        int expected;
+        const char* last;  // the range the print before chose
+        int shown;         // the pages the preview shows
+        const char* then;  // the range chosen after the preview's Print
+        int printed;
     };
-    const Case cases[] = {{"the current page", "printCurrentPage", 1}, {"all pages", "printAll", pages}};
+    const Case cases[] = {
+        {"the current page, then all pages", "printCurrentPage", 1, "printAll", pages},
+        {"all pages, then the current page", "printAll", pages, "printCurrentPage", 1},
+    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        auto printTo = [](const QString& file, const char* choice) {
+            return velmora_test::AnswerModal<QPrintDialog>([file, choice](QPrintDialog& dlg) {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    EXPECT_FALSE(qobject_cast<QPrintPreviewDialog*>(w) && w->isVisible())
+                        << "the print dialog came over the preview";
+                auto* current = dlg.findChild<QAbstractButton*>("printCurrentPage");
+                ASSERT_TRUE(current && !current->isHidden()) << "not the print dialog with Current Page";
+                if (auto* name = dlg.findChild<QLineEdit*>("filename"))
+                    name->setText(file);
+                dlg.printer()->setOutputFileName(file);
+                dlg.findChild<QAbstractButton*>(choice)->click();
+                dlg.accept();
+            });
+        };
+        const QString before = QString::fromStdString(Folder()) + QString("/before%1.pdf").arg(n);
+        {
+            auto chosen = printTo(before, c.last);
+            ASSERT_TRUE(Trigger(kFrameCmdPrint));
+            ASSERT_TRUE(chosen.Answered());
+        }
         const QString file = QString::fromStdString(Folder()) + QString("/preview%1.pdf").arg(n++);
-        auto chosen = velmora_test::AnswerModal<QPrintDialog>([&](QPrintDialog& dlg) {
-            if (auto* name = dlg.findChild<QLineEdit*>("filename"))
-                name->setText(file);
-            dlg.printer()->setOutputFileName(file);
-            dlg.findChild<QAbstractButton*>(c.button)->click();
-            dlg.accept();
-        });
-        ASSERT_TRUE(Trigger(kFrameCmdPrint));
-        ASSERT_TRUE(chosen.Answered());
-        ASSERT_TRUE(QFile::remove(file));
         int shown = -1;
         auto previewed = velmora_test::AnswerModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& dlg) {
             auto* widget = dlg.findChild<QPrintPreviewWidget*>();
             ASSERT_NE(widget, nullptr);
             shown = widget->pageCount();
-            widget->print();  // the preview's Print, into the file the print dialog named
-            dlg.reject();
+            for (QAction* a : dlg.findChildren<QAction*>())
+                if (a->text() == QPrintPreviewDialog::tr("Print")) {
+                    a->trigger();
+                    return;
+                }
+            ADD_FAILURE() << "the preview has no Print";
         });
+        auto chosen = printTo(file, c.then);
         ASSERT_TRUE(Trigger(kFrameCmdPrintPreview));
         EXPECT_TRUE(previewed.Answered());
-        EXPECT_EQ(shown, c.expected);
-        EXPECT_EQ(PdfPageCount(file), c.expected);
+        EXPECT_TRUE(chosen.Answered());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(PdfPageCount(file), c.printed);
     }
 }
 
