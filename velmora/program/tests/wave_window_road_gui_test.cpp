@@ -263,6 +263,23 @@ TEST_F(WaveWindowRoad, ADraggedBarReadsOnePositionInTheWaveformAndTheListing)
     }
 }
 
+// Counts the paints of a widget while it lives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& w) : m_widget(w) { w.installEventFilter(this); }
+    ~PaintCount() override { m_widget.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget& m_widget;
+};
+
 // The top pane's read-out that starts with a label, "(no <label>)" when none does.
 std::string WaveReadout(CWaveSplitFrame& w, const std::string& label)
 {
@@ -314,8 +331,10 @@ TEST_F(WaveWindowRoad, EveryWayOfPlacingABarGivesOneWholePositionInEveryWindowAn
                 view.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             QApplication::processEvents();
             EXPECT_NE(View().GetCenterPosition(), std::floor(View().GetCenterPosition())) << "a centre on a sample";
+            PaintCount painted(*WaveWindow()->TopPane());
             Key(Qt::Key_A, Qt::ControlModifier);  // Place A at the centre
             QApplication::processEvents();
+            EXPECT_GT(painted.count, 0) << "the read-outs still show where A was";
             return a;
         };
     };

@@ -611,6 +611,7 @@ void CWaveView::ShowFoundPosition(int position, int bar)
     SetCenterPosition(position);
     PlaceBarLabels(-1);
     InvalidateView();
+    TellBarPlaced();
 }
 
 void CWaveView::RefreshBarsAndRanges()
@@ -661,11 +662,16 @@ bool CWaveView::MoveBarToPixel(int bar, int x)
         m_doc->GetBars().PlaceBar(bar, PixelToPosition(x));
     PlaceBarLabels(-1);
     InvalidateView();
+    TellBarPlaced();
+    return true;
+}
+
+void CWaveView::TellBarPlaced()
+{
     m_doc->UpdateAllViews(this, HintBarsChanged);
     NotifyNavigatorRedraw();
     if (m_sources.main)
         m_sources.main->NotifyBarsMoved(m_doc);
-    return true;
 }
 
 void CWaveView::OnSize(int width, int height)

@@ -230,6 +230,9 @@ public:
     bool PlaceBarLabels(int except);
     void PlaceAllBarLabels() override;
     bool MoveBarToPixel(int bar, int x);
+    // A bar placed: the other windows of the document (read-outs, listing), the navigator and the
+    // compared capture learn of it.
+    void TellBarPlaced();
     // A found position to show (the Find dialogs' message): the bar goes there and becomes the centre.
     void ShowFoundPosition(int position, int bar);
     // After the document's own bar edits: labels, scroll bar and the centre's followers.

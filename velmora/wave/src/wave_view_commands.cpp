@@ -392,7 +392,7 @@ bool CWaveView::PlaceBarAtCentre(int bar)
     m_doc->GetBars().PlaceBar(bar, m_dCenter);
     PlaceBarLabels(-1);
     InvalidateView();
-    NotifyNavigatorRedraw();
+    TellBarPlaced();
     return true;
 }
 
