@@ -183,7 +183,7 @@ double CMemDocument::GetBarPosition(int n) const
 
 bool CMemDocument::SetBarPosition(int n, double position)
 {
-    return m_doc.GetBars().GetBarCount() > 0 && m_doc.GetBars().SetBarPosition(n, position);
+    return m_doc.GetBars().GetBarCount() > 0 && m_doc.GetBars().PlaceBar(n, position);
 }
 
 bool CMemDocument::HasWaveView() const

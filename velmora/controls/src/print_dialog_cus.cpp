@@ -3,9 +3,11 @@
 #include "print_job.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -145,6 +147,20 @@ std::string CurrentPageLabel(const QLocale& system)
             return "目前頁面";
     }
     return "Current Page";
+}
+
+CPreviewPrintButton::CPreviewPrintButton(QPrintPreviewDialog& preview)
+{
+    const QString print = QPrintPreviewDialog::tr("Print");
+    for (QAction* action : preview.findChildren<QAction*>()) {
+        if (action->text() != print)
+            continue;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, &preview, [this, &preview] {
+            m_pressed = true;
+            preview.accept();
+        });
+    }
 }
 
 CDlgPrintCus::CDlgPrintCus(bool printSetupOnly, CPrintSettings& settings, unsigned flags, QWidget* parent)

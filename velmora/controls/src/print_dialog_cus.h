@@ -11,6 +11,7 @@
 #include <string>
 
 class QPrintDialog;
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -46,6 +47,19 @@ void StorePrintRange(CPrintSettings& saved, int checked, int typedFrom, int type
 void ApplyPrinterSettings(const CPrintSettings& saved, QPrinter& printer);
 // "目前页面" on a Simplified Chinese system, "目前頁面" on a Traditional Chinese one, else "Current Page".
 std::string CurrentPageLabel(const QLocale& system);
+
+// The Print button of a print preview closes the preview, and the window then prints as its own
+// Print command does: through its print dialog with "Current Page", the range the person chooses
+// there and the file guard, never straight from the preview's pages. Made before the preview runs;
+// Pressed() says afterwards whether the button ended it.
+class CPreviewPrintButton {
+public:
+    explicit CPreviewPrintButton(QPrintPreviewDialog& preview);
+    bool Pressed() const { return m_pressed; }
+
+private:
+    bool m_pressed = false;
+};
 
 class CDlgPrintCus {
 public:

@@ -100,6 +100,10 @@ bool CBarList::SetBarPosition(int index, double position)
     return true;
 }
 
+double CBarList::WholeSample(double position) { return std::floor(position); }
+
+bool CBarList::PlaceBar(int index, double position) { return SetBarPosition(index, WholeSample(position)); }
+
 std::string CBarList::GetBarName(int index) const
 {
     const Guard lock(m_mutex);

@@ -46,6 +46,12 @@ public:
     bool SetBarPositionAt(int index, double position);
     // False for a negative index; else SetBarPositionAt and true.
     bool SetBarPosition(int index, double position);
+    // The whole sample a bar placed at a position stands on: the sample under it.
+    static double WholeSample(double position);
+    // Places a bar on the whole sample at a position (WholeSample); false as SetBarPosition.
+    // Every way of placing a bar goes through here, so the windows, the read-outs, the
+    // statistics and the project file all read the same number.
+    bool PlaceBar(int index, double position);
     // Name of the bar GetBar gives; empty for none.
     std::string GetBarName(int index) const;
     // Colour of the bar GetBar gives; 0 for none.

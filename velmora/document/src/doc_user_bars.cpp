@@ -98,7 +98,8 @@ bool CVelmoraDoc::AddUserBar()
             return false;
         bar->SetColor(data.color);
         bar->SetName(data.name);
-        bar->SetPosition(position);
+        // On the whole sample at the typed position, as every placed bar.
+        bar->SetPosition(CBarList::WholeSample(position));
         bar->SetKey(std::atoi(data.keyText.c_str()));
         bar->m_nCommandId = data.commandId;
         m_bars.AppendBar(std::move(bar));

@@ -97,9 +97,9 @@ bool CVelmoraDoc::PrepareRun()
         const double shift = GetBarPos(CBarList::kTriggerBar) - previousT;
         const double last = depth > 0 ? static_cast<double>(depth - 1) : 0.0;
         if (placeA)
-            SetBarPos(CBarList::kBarA, std::clamp(m_prevMeasureBars[0] + shift, 0.0, last));
+            m_bars.PlaceBar(CBarList::kBarA, std::clamp(m_prevMeasureBars[0] + shift, 0.0, last));
         if (placeB)
-            SetBarPos(CBarList::kBarB, std::clamp(m_prevMeasureBars[1] + shift, 0.0, last));
+            m_bars.PlaceBar(CBarList::kBarB, std::clamp(m_prevMeasureBars[1] + shift, 0.0, last));
         m_bMeasureBarsMoved = true;
     }
 

@@ -215,14 +215,15 @@ TEST_F(DocStateTest, AddUserBarProposesTheViewCentreAndCancelAddsNothing)
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(view.rebuilds, 0);
 
-    // a position text that is no valid time (time mode) leaves the bar at the proposed position
+    // a position text that is no valid time (time mode) leaves the bar at the proposed position,
+    // on the whole sample under it
     plat::CProfile::Default()->WriteInt("AreaDataMode", "IndexMode", 1);
     CAddBarData named;
     named.name = "W";
     named.positionText = "1e3ms";
     m_dialogs.answers = {{true, named}};
     ASSERT_TRUE(doc.AddUserBar());
-    EXPECT_DOUBLE_EQ(doc.GetBars().GetBarPosition(5), t + 12.5);
+    EXPECT_DOUBLE_EQ(doc.GetBars().GetBarPosition(5), t + 12);
     EXPECT_EQ(view.rebuilds, 1);
     doc.RemoveView(&view);
 }

@@ -353,7 +353,7 @@ void CListPosView::MoveBarTo(int y)
     y = std::clamp(y, m_geo.headerHeight + m_geo.topMargin, m_geo.clientHeight - m_geo.bottomMargin);
     const int s = m_geo.SampleAtY(y, m_first);
     if (s != static_cast<int>(m_doc->GetBarPos(m_draggedBar))) {
-        m_doc->SetBarPos(m_draggedBar, s);
+        m_doc->GetBars().PlaceBar(m_draggedBar, s);
         m_doc->UpdateAllViews(this, HintBarsChanged, nullptr);
     }
     RedrawBuffer();

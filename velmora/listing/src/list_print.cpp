@@ -7,6 +7,7 @@
 #include "capture_host.h"
 #include "list_data_view.h"
 #include "list_pos_view.h"
+#include "print_dialog_cus.h"
 #include "print_job.h"
 #include "readout_box.h"
 #include "velmora_doc.h"
@@ -233,15 +234,20 @@ bool CListTopPane::OnFilePrintPreview()
         ReportPrintCommandFailed();
         return false;
     }
+    bool print = false;
     {
         QPrintPreviewDialog preview(&printer, window());
         connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, info](QPrinter* p) mutable {
             CListPrintInfo page = info;
             PrintPage(*p, page);
         });
+        CPreviewPrintButton button(preview);
         ExecPrintPreview(preview);
+        print = button.Pressed();
     }
     OnEndPrintPreview();
+    if (print)
+        return OnFilePrint();
     return true;
 }
 

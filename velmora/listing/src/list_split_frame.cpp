@@ -251,7 +251,7 @@ void CListSplitFrame::PlaceBarAtClick(int bar)
         const QPoint local = m_dataView->viewport()->mapFromGlobal(m_click);
         const int s = m_dataView->SampleAtY(local.x(), local.y());
         if (s != -1) {
-            m_doc->SetBarPos(bar, s);
+            m_doc->GetBars().PlaceBar(bar, s);
             RedrawAfterBarChange();
         }
     }
@@ -271,7 +271,7 @@ void CListSplitFrame::PlaceRangeBarAtClick(int bar)
                                                    : s > bars.GetBarPosition(CBarList::kDataStartBar);
     if (!ok)
         return;
-    m_doc->SetBarPos(bar, s);
+    m_doc->GetBars().PlaceBar(bar, s);
     RedrawAfterBarChange();
     m_doc->UpdateAllViews(nullptr, HintBarsChanged, nullptr);
 }
@@ -311,7 +311,7 @@ bool CListSplitFrame::OnAddBar()
     {
         auto lock = m_doc->LockBars();
         m_doc->AddBarShortcut(std::move(bar));
-        m_doc->GetBars().SetBarPosition(m_doc->GetBars().GetBarCount() - 1, s);
+        m_doc->GetBars().PlaceBar(m_doc->GetBars().GetBarCount() - 1, s);
     }
     RedrawAfterBarChange();
     for (CDocView* v : m_doc->GetViews())
@@ -372,7 +372,7 @@ void CListSplitFrame::StepDown()
     if (m_steppedBar == 1 || m_steppedBar == 2) {
         const double next = m_doc->GetBars().GetBarPosition(m_steppedBar) + 1;
         if (next <= m_dataView->GetLastSample()) {
-            m_doc->SetBarPos(m_steppedBar, next);
+            m_doc->GetBars().PlaceBar(m_steppedBar, next);
             m_doc->UpdateAllViews(nullptr, HintBarsChanged, nullptr);
             m_dataView->RedrawBuffer();
             m_dataView->InvalidateView();
@@ -391,7 +391,7 @@ void CListSplitFrame::StepUp()
     if (m_steppedBar == 1 || m_steppedBar == 2) {
         const double next = m_doc->GetBars().GetBarPosition(m_steppedBar) - 1;
         if (next >= m_dataView->GetFirstSample() - 1) {
-            m_doc->SetBarPos(m_steppedBar, next);
+            m_doc->GetBars().PlaceBar(m_steppedBar, next);
             m_doc->UpdateAllViews(nullptr, HintBarsChanged, nullptr);
             m_dataView->RedrawBuffer();
             m_dataView->InvalidateView();
@@ -543,7 +543,7 @@ void CListSplitFrame::OnMoveBar(int position, int bar)
 {
     if (!m_doc || !m_dataView || !m_posColumn || bar < 0)
         return;
-    m_doc->SetBarPos(bar, position);
+    m_doc->GetBars().PlaceBar(bar, position);
     GoToBar(bar);
     RedrawAfterBarChange();
 }
@@ -759,13 +759,13 @@ void CListSplitFrame::RegisterCommands()
     m_commands.OnCommand(ID_POP_NORMAL, normal, normalUpdate);
     m_commands.OnCommand(ID_KEY_CTRL_A, [this] {
         if (m_dataView) {
-            m_doc->SetBarPos(1, m_dataView->GetCentreSample());
+            m_doc->GetBars().PlaceBar(1, m_dataView->GetCentreSample());
             GoToBar(1);
         }
     });
     m_commands.OnCommand(ID_KEY_CTRL_B, [this] {
         if (m_dataView) {
-            m_doc->SetBarPos(2, m_dataView->GetCentreSample());
+            m_doc->GetBars().PlaceBar(2, m_dataView->GetCentreSample());
             GoToBar(2);
         }
     });

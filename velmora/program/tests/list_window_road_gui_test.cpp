@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QKeySequence>
 #include <QTest>
 
@@ -107,6 +110,37 @@ protected:
 
     CListSplitFrame* m_list = nullptr;
 };
+
+// The listing's Print Preview: its Print closes the preview and prints as the listing's Print does,
+// through the listing's print dialog, into the file named there.
+TEST_F(ListWindowRoad, PrintPreviewsPrintClosesThePreviewAndAsksThePrintDialog)
+{
+    const QString file = QString::fromStdString(Folder()) + "/listing.pdf";
+    bool previewOpen = true;
+    auto previewed = velmora_test::AnswerModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& dlg) {
+        for (QAction* a : dlg.findChildren<QAction*>())
+            if (a->text() == QPrintPreviewDialog::tr("Print")) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "the preview has no Print";
+    });
+    auto printed = velmora_test::AnswerModal<QPrintDialog>([&](QPrintDialog& dlg) {
+        previewOpen = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QPrintPreviewDialog*>(w) && w->isVisible())
+                previewOpen = true;
+        if (auto* name = dlg.findChild<QLineEdit*>("filename"))
+            name->setText(file);
+        dlg.printer()->setOutputFileName(file);
+        dlg.accept();
+    });
+    ASSERT_TRUE(Trigger(ID_LIST_PRINT_PREVIEW));
+    EXPECT_TRUE(previewed.Answered());
+    EXPECT_TRUE(printed.Answered());
+    EXPECT_FALSE(previewOpen) << "the print dialog came over the preview";
+    EXPECT_TRUE(QFile::exists(file));
+}
 
 // The pair boxes "A - T", "B - T" and "A - B" open the pair dialog and show what it gives.
 TEST_F(ListWindowRoad, TheHeaderPairBoxesChooseTheirBarsInThePairDialog)

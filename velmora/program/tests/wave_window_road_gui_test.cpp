@@ -2,6 +2,7 @@
 // dialog it names, and what the dialog gives changes what the window shows.
 #include "program_road.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -11,9 +12,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -24,7 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "bar_dialogs.h"
 #include "bar_list.h"
+#include "bi_splitter.h"
 #include "bus_data_color_dlg.h"
 #include "bus_data_item.h"
 #include "contrast_records.h"
@@ -38,6 +46,7 @@
 #include "frame_contrast.h"
 #include "modal_answer.h"
 #include "own_x_server.h"
+#include "position_edit.h"
 #include "tool_names.h"
 #include "platform/profile.h"
 #include "platform/ui_call.h"
@@ -61,6 +70,8 @@ namespace velmora_road {
 namespace {
 
 using namespace velmora;
+
+constexpr unsigned kAddBarCommand = 33063;  // Add Bar...
 
 uint32_t Ref(const QColor& c)
 {
@@ -249,6 +260,204 @@ TEST_F(WaveWindowRoad, ADraggedBarReadsOnePositionInTheWaveformAndTheListing)
         EXPECT_EQ(Doc().GetBars().GetBarPosition(a), p);
         ASSERT_TRUE(Trigger(ID_LISTING_DISPLAY));
         QApplication::processEvents();
+    }
+}
+
+// Counts the paints of a widget while it lives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& w) : m_widget(w) { w.installEventFilter(this); }
+    ~PaintCount() override { m_widget.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget& m_widget;
+};
+
+// The top pane's read-out that starts with a label, "(no <label>)" when none does.
+std::string WaveReadout(CWaveSplitFrame& w, const std::string& label)
+{
+    for (const TopPaneReadout& r : w.TopPane()->Readouts())
+        if (r.text.rfind(label, 0) == 0)
+            return r.text;
+    return "(no " + label + ")";
+}
+
+std::string ListReadout(CListSplitFrame& w, const std::string& label)
+{
+    for (const ListTopText& t : w.TopPane()->Texts())
+        if (t.text.rfind(label, 0) == 0)
+            return t.text;
+    return "(no " + label + ")";
+}
+
+// Every way of placing a bar puts it on one whole sample, and every window reads that number:
+// the waveform's read-out, the listing's, the document's (which the navigator, the statistics
+// and the exports draw from) and the saved project file.
+TEST_F(WaveWindowRoad, EveryWayOfPlacingABarGivesOneWholePositionInEveryWindowAndTheFile)
+{
+    plat::CProfile().WriteInt("WaveAutoClose", "auto", 0);  // no snap to an edge
+    ASSERT_NE(OpenListing(), nullptr);
+    ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+    QApplication::processEvents();
+    CWaveView& view = View();
+    const int a = BarNamed("A");
+    ASSERT_GT(a, 0);
+    auto drag = [&](int zoomOutSteps) {
+        return [&, zoomOutSteps]() {
+            for (int i = 0; i < zoomOutSteps; ++i)
+                EXPECT_TRUE(Trigger(kFrameCmdZoomOut));
+            QApplication::processEvents();
+            view.SetCenterPosition(Doc().GetBars().GetBarPosition(a));
+            const int x = static_cast<int>(view.PositionToPixel(Doc().GetBars().GetBarPosition(a)));
+            const int y = WaveRowPoint(m_row).y();
+            QWidget* port = view.viewport();
+            QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            for (int dx = 5; dx <= 33; dx += 7)
+                QTest::mouseMove(port, QPoint(x - dx, y));
+            QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(x - 33, y));
+            return a;
+        };
+    };
+    auto atCentreAfterScrolling = [&](int steps) {
+        return [&, steps]() {
+            for (int i = 0; i < steps; ++i)
+                view.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            QApplication::processEvents();
+            EXPECT_NE(View().GetCenterPosition(), std::floor(View().GetCenterPosition())) << "a centre on a sample";
+            PaintCount painted(*WaveWindow()->TopPane());
+            Key(Qt::Key_A, Qt::ControlModifier);  // Place A at the centre
+            QApplication::processEvents();
+            EXPECT_GT(painted.count, 0) << "the read-outs still show where A was";
+            return a;
+        };
+    };
+    struct Writer {
+        const char* what;
+        std::function<int()> place;  // places a bar; its index
+    };
+    const Writer writers[] = {
+        {"a drag, a pixel under a sample", drag(0)},
+        {"a drag, a pixel over several samples", drag(4)},
+        {"the keys: A, then Right", [&] {
+             EXPECT_TRUE(Trigger(kFrameCmdGoToA));
+             const double before = Doc().GetBars().GetBarPosition(a);
+             view.setFocus();
+             QTest::keyClick(view.viewport(), Qt::Key_Right);
+             EXPECT_NE(Doc().GetBars().GetBarPosition(a), before) << "Right did not move bar A";
+             return a;
+         }},
+        {"Place A at the centre after F5, F10 and eleven scroll arrows", [&] {
+             EXPECT_TRUE(RunOnce());
+             Key(Qt::Key_F10);
+             QApplication::processEvents();
+             return atCentreAfterScrolling(11)();
+         }},
+        {"Place A at the centre after three scroll arrows, zoomed in", [&] {
+             for (int i = 0; i < 6; ++i)
+                 EXPECT_TRUE(Trigger(kFrameCmdZoomIn));
+             return atCentreAfterScrolling(3)();
+         }},
+        {"the Add Bar dialog with a time between two samples", [&] {
+             plat::CProfile().WriteInt("AreaDataMode", "IndexMode", 1);  // positions typed as times
+             const double period = Doc().ComputeSamplePeriod();
+             const std::string typed = std::to_string(static_cast<int>(std::lround(12.5 * period * 1e9))) + ".0ns";
+             auto answered = velmora_test::AnswerModal<CAddBarDlg>([typed](CAddBarDlg& dlg) {
+                 dlg.NameBox()->setText("Q");
+                 dlg.PositionBox()->setText(QString::fromStdString(typed));
+                 dlg.accept();
+             });
+             EXPECT_TRUE(Trigger(kAddBarCommand));
+             EXPECT_TRUE(answered.Answered());
+             plat::CProfile().WriteInt("AreaDataMode", "IndexMode", CBarList::kIndexModeSamples);
+             return BarNamed("Q");
+         }},
+        {"a capture of another depth moves A and B with T", [&] {
+             // A bar a project of elsewhere left between two samples.
+             Doc().GetBars().SetBarPosition(a, Doc().GetBars().GetBarPosition(a) + 0.5);
+             QComboBox* box = Frame().Toolbars().RamSizeBox();
+             const int index = box->currentIndex() == 1 ? 0 : 1;
+             box->setCurrentIndex(index);
+             emit box->activated(index);
+             EXPECT_TRUE(RunOnce());
+             return a;
+         }},
+    };
+    int n = 0;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        ActivateFrame();
+        ASSERT_TRUE(Trigger(ID_WAVEFORM_DISPLAY));
+        QApplication::processEvents();
+        const int bar = w.place();
+        QApplication::processEvents();
+        ASSERT_GT(bar, 0);
+        const double p = Doc().GetBars().GetBarPosition(bar);
+        EXPECT_EQ(p, std::floor(p)) << "the bar stands between two samples: " << p;
+        // Box 1 of both windows shows the placed bar.
+        const std::string name = Doc().GetBars().GetBarName(bar);
+        if (WaveWindow()->TopPane()->GetBoxBar(1) != bar) {
+            auto chosen = AnswerBar(name);
+            ClickTopPane(TopPaneBoxPoint(1));
+            EXPECT_TRUE(chosen.Answered());
+        }
+        const std::string shown = WaveReadout(*WaveWindow(), name + " Pos:");
+        ASSERT_TRUE(Trigger(ID_LISTING_DISPLAY));
+        QApplication::processEvents();
+        if (ListWindow()->TopPane()->GetBoxBar(1) != bar) {
+            auto chosen = AnswerBar(name);
+            ClickListTop(ListTopBoxPoint(1));
+            EXPECT_TRUE(chosen.Answered());
+        }
+        EXPECT_EQ(ListReadout(*ListWindow(), name + " Pos:"), shown);
+        const std::string path = Folder() + "/bars" + std::to_string(n++) + ".qvs";
+        ASSERT_TRUE(Doc().OnSaveDocument(path));
+        CVelmoraDoc saved;
+        ASSERT_TRUE(saved.OnOpenDocument(path));
+        EXPECT_EQ(saved.GetBars().GetBarPosition(bar), p);
+    }
+}
+
+// The Display Range's end counts the view's extra divisions at its right edge as samples, with
+// w the client width: none below 100 pixels, else (w mod 50) / (w / 50).
+TEST_F(WaveWindowRoad, TheDisplayRangeEndsWithTheExtraDivisionsOfTheClientWidth)
+{
+    CWaveView& view = View();
+    // A whole number of samples per division, so that the read-out's numbers are whole.
+    ASSERT_EQ(view.GetSamplesPerTick(), std::floor(view.GetSamplesPerTick()));
+    view.SetCenterPosition(static_cast<double>(Doc().GetRecordLength()) / 2);
+    struct Case {
+        int width;
+        int extra;
+    };
+    const Case cases[] = {{99, 0}, {100, 0}, {149, 24}, {150, 0}, {1023, 1}, {1049, 2}, {1366, 0}, {1920, 0}};
+    Frame().resize(2300, 900);
+    QApplication::processEvents();
+    // The split between the signal tree and the waveform moved as a person drags it.
+    CBiSplitterWnd* split = WaveWindow()->TreeSplitter();
+    ASSERT_NE(split, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        for (int i = 0; i < 6 && view.GetClientWidth() != c.width; ++i) {
+            split->SetSplitPos(split->GetSplitPos() + view.GetClientWidth() - c.width);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(view.GetClientWidth(), c.width);
+        EXPECT_EQ(view.GetExtraTicks(), c.extra);
+        WaveWindow()->TopPane()->Layout();
+        const std::string text = WaveReadout(*WaveWindow(), "Display Range:");
+        const size_t tilde = text.find(" ~ ");
+        ASSERT_NE(tilde, std::string::npos) << text;
+        const double start = QString::fromStdString(text.substr(14, tilde - 14)).toDouble();
+        const double end = QString::fromStdString(text.substr(tilde + 3)).toDouble();
+        const double s = view.GetSamplesPerTick();
+        EXPECT_DOUBLE_EQ(end - start, view.GetDivisionCount() * s + c.extra) << text;
     }
 }
 
@@ -614,6 +823,174 @@ TEST_F(WaveWindowRoad, APrintedPageKeepsItsBlocksApart)
     // The time ruler's texts, when they are apart enough to be read as words.
     if (rulerTop < 1e9) {
         EXPECT_LT(readoutBottom, rulerTop);
+    }
+}
+
+// The pages of a printed PDF file, -1 when it cannot be read.
+int PdfPageCount(const QString& file)
+{
+    QProcess info;
+    info.start("pdfinfo", {file});
+    if (!info.waitForFinished(30000))
+        return -1;
+    const QRegularExpression pages(R"(Pages:\s+(\d+))");
+    const QRegularExpressionMatch m = pages.match(QString::fromUtf8(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Print chooses its range in the dialog, and the file holds those pages: all of them (the
+// record's pages at the view's zoom), the current page alone, or the typed pages; a record that
+// fits one page prints one.
+TEST_F(WaveWindowRoad, APrintHoldsThePagesOfTheChosenRange)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    const int pages = View().GetPrintPageCount();
+    ASSERT_GE(pages, 4);
+    struct Case {
+        const char* what;
+        const char* button;  // the range's choice in the dialog
+        int from, to;
+        int zoomOut;  // zoom-out steps before the print
+        int expected;
+    };
+    const Case cases[] = {
+        {"all pages", "printAll", 0, 0, 0, pages},
+        {"the current page", "printCurrentPage", 0, 0, 0, 1},
+        {"the current page as the dialog offers it again", nullptr, 0, 0, 0, 1},
+        {"pages 2 to 3", "printRange", 2, 3, 0, 2},
+        {"all pages again after the current page", "printAll", 0, 0, 0, pages},
+        {"a record that fits one page", "printCurrentPage", 0, 0, 8, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.zoomOut; ++i)
+            ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+        const QString file = QString::fromStdString(Folder()) + QString("/range%1.pdf").arg(n++);
+        std::string shownChoice;
+        auto answered = velmora_test::AnswerModal<QPrintDialog>([&](QPrintDialog& dlg) {
+            if (auto* name = dlg.findChild<QLineEdit*>("filename"))
+                name->setText(file);
+            dlg.printer()->setOutputFileName(file);
+            if (c.button) {
+                auto* choice = dlg.findChild<QAbstractButton*>(c.button);
+                ASSERT_NE(choice, nullptr);
+                if (choice->isEnabled())
+                    choice->click();
+            }
+            if (c.from > 0) {
+                dlg.findChild<QSpinBox*>("from")->setValue(c.from);
+                dlg.findChild<QSpinBox*>("to")->setValue(c.to);
+            }
+            for (const char* b : {"printAll", "printRange", "printCurrentPage"})
+                if (auto* r = dlg.findChild<QAbstractButton*>(b); r && r->isChecked())
+                    shownChoice = b;
+            dlg.accept();
+        });
+        ASSERT_TRUE(Trigger(kFrameCmdPrint));
+        EXPECT_TRUE(answered.Answered());
+        EXPECT_EQ(shownChoice, c.button ? c.button : "printCurrentPage");
+        EXPECT_EQ(PdfPageCount(file), c.expected);
+    }
+}
+
+// A printed page carries its Display Range whole, also where its text is longer than the column
+// it stands in (times with their units, pages far from the record's start).
+TEST_F(WaveWindowRoad, PrintedPagesCarryTheirReadOutsWhole)
+{
+    plat::CProfile().WriteInt("AreaDataMode", "IndexMode", 1);  // times
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    const QString file = QString::fromStdString(Folder()) + "/whole.pdf";
+    auto answered = velmora_test::AnswerModal<QPrintDialog>([&](QPrintDialog& dlg) {
+        if (auto* name = dlg.findChild<QLineEdit*>("filename"))
+            name->setText(file);
+        dlg.printer()->setOutputFileName(file);
+        dlg.findChild<QAbstractButton*>("printAll")->click();
+        dlg.accept();
+    });
+    ASSERT_TRUE(Trigger(kFrameCmdPrint));
+    ASSERT_TRUE(answered.Answered());
+    QProcess text;
+    text.start("pdftotext", {"-layout", file, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QRegularExpression range(R"(Display Range:(\S+) ~ (\S+))");
+    int found = 0;
+    for (auto it = range.globalMatch(out); it.hasNext(); ++found) {
+        const QRegularExpressionMatch m = it.next();
+        SCOPED_TRACE(m.captured(0).toStdString());
+        EXPECT_FALSE(m.captured(0).contains("..."));
+        EXPECT_TRUE(m.captured(2).endsWith("s")) << "the end is cut";
+    }
+    EXPECT_EQ(found, PdfPageCount(file)) << out.toStdString();
+}
+
+// Print Preview shows the pages of the range the last print chose; its Print closes it and prints
+// as Print does: through the print dialog with "Current Page", in the range chosen there.
+TEST_F(WaveWindowRoad, PrintPreviewShowsTheChosenRangeAndItsPrintAsksForTheRange)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    const int pages = View().GetPrintPageCount();
+    ASSERT_GE(pages, 4);
+    struct Case {
+        const char* what;
+        const char* last;  // the range the print before chose
+        int shown;         // the pages the preview shows
+        const char* then;  // the range chosen after the preview's Print
+        int printed;
+    };
+    const Case cases[] = {
+        {"the current page, then all pages", "printCurrentPage", 1, "printAll", pages},
+        {"all pages, then the current page", "printAll", pages, "printCurrentPage", 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto printTo = [](const QString& file, const char* choice) {
+            return velmora_test::AnswerModal<QPrintDialog>([file, choice](QPrintDialog& dlg) {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    EXPECT_FALSE(qobject_cast<QPrintPreviewDialog*>(w) && w->isVisible())
+                        << "the print dialog came over the preview";
+                auto* current = dlg.findChild<QAbstractButton*>("printCurrentPage");
+                ASSERT_TRUE(current && !current->isHidden()) << "not the print dialog with Current Page";
+                if (auto* name = dlg.findChild<QLineEdit*>("filename"))
+                    name->setText(file);
+                dlg.printer()->setOutputFileName(file);
+                dlg.findChild<QAbstractButton*>(choice)->click();
+                dlg.accept();
+            });
+        };
+        const QString before = QString::fromStdString(Folder()) + QString("/before%1.pdf").arg(n);
+        {
+            auto chosen = printTo(before, c.last);
+            ASSERT_TRUE(Trigger(kFrameCmdPrint));
+            ASSERT_TRUE(chosen.Answered());
+        }
+        const QString file = QString::fromStdString(Folder()) + QString("/preview%1.pdf").arg(n++);
+        int shown = -1;
+        auto previewed = velmora_test::AnswerModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& dlg) {
+            auto* widget = dlg.findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(widget, nullptr);
+            shown = widget->pageCount();
+            for (QAction* a : dlg.findChildren<QAction*>())
+                if (a->text() == QPrintPreviewDialog::tr("Print")) {
+                    a->trigger();
+                    return;
+                }
+            ADD_FAILURE() << "the preview has no Print";
+        });
+        auto chosen = printTo(file, c.then);
+        ASSERT_TRUE(Trigger(kFrameCmdPrintPreview));
+        EXPECT_TRUE(previewed.Answered());
+        EXPECT_TRUE(chosen.Answered());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(PdfPageCount(file), c.printed);
     }
 }
 

@@ -331,6 +331,11 @@ void CCTopPaneView::SetDrawColors()
     m_highlight = printing ? 0x000000 : plat::Rgb(0, 128, 255);
 }
 
+namespace {
+// The smallest font a printed read-out shrinks to (tenths of a point).
+constexpr int kSmallestPrintedTenths = 50;
+}  // namespace
+
 void CCTopPaneView::DrawReadouts(plat::CPainter& dc, int width)
 {
     for (int box = 1; box <= kBoxCount; ++box)
@@ -343,16 +348,19 @@ void CCTopPaneView::DrawReadouts(plat::CPainter& dc, int width)
     const int ave = dc.GetTextMetrics().aveCharWidth;
     for (int slot : {0, 1, 2, 3, 9}) {
         std::string text = texts[slot].text;
-        if (slot == 3) {
+        if (slot == 3 && !m_bPrinting)
             text = CutRangeText(text, ave, width, m_columns.count);
-            // On paper the range also keeps out of the next column in the printer's font.
-            if (m_bPrinting) {
-                const int room = m_columns.x[2] - m_columns.x[1] - 6;
-                while (text.size() > 4 && PrintedTextWidth(dc, text) > room)
-                    text = text.substr(0, text.size() - 4) + "...";
-            }
+        // On paper the range prints whole: where it would run into the next column, in a font
+        // small enough to keep out of it.
+        const bool smaller = slot == 3 && m_bPrinting;
+        if (smaller) {
+            const int room = m_columns.x[2] - m_columns.x[1] - 6;
+            for (int tenths = 85; tenths >= kSmallestPrintedTenths && PrintedTextWidth(dc, text) > room; tenths -= 5)
+                dc.SetFont("swiss", tenths);
         }
         dc.TextOut(texts[slot].rect.left + 3, texts[slot].rect.top + 1, text);
+        if (smaller)
+            dc.SetFont("swiss", 90);
         if (slot == 1 && m_doc->m_bAnalyticRange) {
             const double period = m_doc->ComputeSamplePeriod();
             const double len = m_doc->GetBars().GetBarPosition(4) - m_doc->GetBars().GetBarPosition(3);

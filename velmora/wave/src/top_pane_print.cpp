@@ -462,15 +462,20 @@ bool CCTopPaneView::OnFilePrintPreview()
         ReportPrintCommandFailed();
         return false;
     }
+    bool print = false;
     {
         QPrintPreviewDialog preview(&printer, window());
         connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, info](QPrinter* p) mutable {
             CWavePrintInfo page = info;
             PrintPages(*p, page);
         });
+        CPreviewPrintButton button(preview);
         ExecPrintPreview(preview);
+        print = button.Pressed();
     }
     OnEndPrintPreview();
+    if (print)
+        return OnFilePrint();
     return true;
 }
 

@@ -367,7 +367,7 @@ void CWaveView::OnLButtonUp(int x, int y)
                         xc = Trunc(PositionToPixel(0));
                     }
                     MoveBarToPixel(a, xc);
-                    bars.SetBarPosition(a, m_nSnapPos);
+                    bars.PlaceBar(a, m_nSnapPos);
                 } else if (!range) {
                     MoveBarToPixel(a, xc);
                 } else {
@@ -390,7 +390,7 @@ void CWaveView::OnLButtonUp(int x, int y)
                         p = L;
                 }
                 MoveBarToPixel(a, Trunc(PositionToPixel(p)));
-                bars.SetBarPosition(a, p);
+                bars.PlaceBar(a, p);
             }
             if (range) {
                 RedrawGrid();

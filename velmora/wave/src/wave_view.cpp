@@ -553,10 +553,14 @@ double CWaveView::GetStackingDelaySamples() const
     return CAnalogPainter::StackingDelaySamples(m_sources.dso->GetStackingDelayPs(), m_doc->GetSamplingFrequency());
 }
 
+int CWaveView::ExtraTicksForWidth(int width)
+{
+    return width < 100 ? 0 : (width % 50) / (width / 50);
+}
+
 int CWaveView::GetExtraTicks() const
 {
-    const int W = GetDivisionWidth();
-    return W > 0 ? std::max(0, (m_nClientWidth - GetDivisionCount() * W) / W) : 0;
+    return ExtraTicksForWidth(m_nClientWidth);
 }
 
 void CWaveView::SyncScrollBars()
@@ -603,10 +607,11 @@ void CWaveView::ShowFoundPosition(int position, int bar)
 {
     if (!m_doc || bar < 0 || bar >= m_doc->GetBars().GetBarCount())
         return;
-    m_doc->GetBars().SetBarPosition(bar, position);
+    m_doc->GetBars().PlaceBar(bar, position);
     SetCenterPosition(position);
     PlaceBarLabels(-1);
     InvalidateView();
+    TellBarPlaced();
 }
 
 void CWaveView::RefreshBarsAndRanges()
@@ -654,14 +659,19 @@ bool CWaveView::MoveBarToPixel(int bar, int x)
     // A bar stands on the sample under the pixel: one whole position that every window (the
     // listing's rows, the read-outs, the exports) reads alike.
     if (bar > 0)
-        m_doc->GetBars().SetBarPosition(bar, std::floor(PixelToPosition(x)));
+        m_doc->GetBars().PlaceBar(bar, PixelToPosition(x));
     PlaceBarLabels(-1);
     InvalidateView();
+    TellBarPlaced();
+    return true;
+}
+
+void CWaveView::TellBarPlaced()
+{
     m_doc->UpdateAllViews(this, HintBarsChanged);
     NotifyNavigatorRedraw();
     if (m_sources.main)
         m_sources.main->NotifyBarsMoved(m_doc);
-    return true;
 }
 
 void CWaveView::OnSize(int width, int height)

@@ -127,8 +127,11 @@ public:
     bool OnMouseWheel(int delta);
     // Up (2) or down (1) from the selected row; false when there is none.
     bool StepSelectedRow(int type);
-    // Count of whole divisions that fit right of the last one (the top pane adds them to the range).
+    // The extra divisions at the right edge for the client width (the top pane adds them to the
+    // range's end as samples).
     int GetExtraTicks() const;
+    // Those of a client width w: 0 below 100 pixels, else (w mod 50) / (w / 50).
+    static int ExtraTicksForWidth(int width);
 
     // ---- mouse: bars, rows and modes ----
     static constexpr int kSnapReach = 50;
@@ -227,6 +230,9 @@ public:
     bool PlaceBarLabels(int except);
     void PlaceAllBarLabels() override;
     bool MoveBarToPixel(int bar, int x);
+    // A bar placed: the other windows of the document (read-outs, listing), the navigator and the
+    // compared capture learn of it.
+    void TellBarPlaced();
     // A found position to show (the Find dialogs' message): the bar goes there and becomes the centre.
     void ShowFoundPosition(int position, int bar);
     // After the document's own bar edits: labels, scroll bar and the centre's followers.

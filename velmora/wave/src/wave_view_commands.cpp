@@ -236,10 +236,9 @@ void CWaveView::OnPlaceBar(int bar)
 {
     if (!m_doc)
         return;
-    const int p = Trunc(PixelToPosition(m_nContextX));
     MoveBarToPixel(bar, m_nContextX);
     // The bar stands on a whole sample.
-    m_doc->GetBars().SetBarPosition(bar, p);
+    m_doc->GetBars().PlaceBar(bar, PixelToPosition(m_nContextX));
     SyncMemoryAnalyzer(bar);
     InvalidateView();
 }
@@ -267,7 +266,7 @@ void CWaveView::OnAddBar()
     }
     bar->SetName(name);
     bar->SetColor(PresetColor(n - 3));
-    const double p = std::floor(PixelToPosition(m_nContextX));  // on a whole sample, as a moved bar
+    const double p = PixelToPosition(m_nContextX);
     {
         auto lock = m_doc->LockBars();
         // The document registers the bar's shortcut (61653 + n for a letter name) and appends it.
@@ -276,7 +275,7 @@ void CWaveView::OnAddBar()
     RebuildBarLabels();
     const int last = m_doc->GetBars().GetBarCount() - 1;
     MoveBarToPixel(last, m_nContextX);
-    m_doc->GetBars().SetBarPosition(last, p);
+    m_doc->GetBars().PlaceBar(last, p);
     InvalidateView();
     if (m_sources.main) {
         m_sources.main->ResetContrast(true);
@@ -389,10 +388,11 @@ bool CWaveView::PlaceBarAtCentre(int bar)
 {
     if (!m_doc)
         return false;
-    m_doc->GetBars().SetBarPosition(bar, m_dCenter);
+    // The bar stands on the whole sample at the centre, as a dragged bar does.
+    m_doc->GetBars().PlaceBar(bar, m_dCenter);
     PlaceBarLabels(-1);
     InvalidateView();
-    NotifyNavigatorRedraw();
+    TellBarPlaced();
     return true;
 }
 

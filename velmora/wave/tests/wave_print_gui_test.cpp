@@ -791,6 +791,41 @@ TEST(WavePrintJob, EachPageReadsItsOwnPlace)
     }
 }
 
+// The Display Range of a 256K record, trigger-relative from -131072, prints whole in both page
+// layouts, as samples and as times (it was cut to "Display Range:-131072 ~ -..." at its column).
+TEST(WavePrintJob, TheDisplayRangePrintsWhole)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    for (const bool landscape : {true, false}) {
+        for (const int mode : {2, 1}) {
+            SCOPED_TRACE(std::string(landscape ? "landscape, " : "portrait, ") + (mode == 2 ? "samples" : "times"));
+            HookReset reset;
+            QTemporaryDir dir;
+            PrintFixture f(262144);
+            f.AddUsualRows();
+            f.doc->GetBars().SetBarPosition(0, 131072);
+            f.doc->m_bTriggered = true;
+            f.MakeViews(800, 340);
+            f.wave->SetCenterPosition(250);
+            f.top.SetIndexMode(mode);
+            const std::string shown = f.top.Readouts()[3].text;
+            ASSERT_EQ(shown.find("..."), std::string::npos) << shown;
+            const QString file = dir.path() + "/range.pdf";
+            DialogAnswer a{file, 600, landscape, true, nullptr, nullptr};
+            a.pick = [](QPrintDialog& dlg) {
+                if (auto* current = RangeButton(dlg, "printCurrentPage"))
+                    current->setChecked(true);
+            };
+            AnswerDialogs(a);
+            ASSERT_TRUE(f.top.OnFilePrint());
+            const std::string text = RunTool("pdftotext", {"-raw", file, "-"});
+            EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+            EXPECT_EQ(text.find("..."), std::string::npos) << text;
+        }
+    }
+}
+
 namespace {
 
 bool Overlap(const PdfWord& a, const PdfWord& b)

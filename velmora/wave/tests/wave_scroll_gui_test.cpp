@@ -254,8 +254,8 @@ TEST_F(WaveScrollTest, DisplayRangeNamesTheFirstAndLastSampleShown)
         const char* text;
     } cases[] = {
         {800, "Display Range:-250 ~ 250"},   // 50 divisions of 16 pixels fill the view
-        {999, "Display Range:-250 ~ 252"},   // 50 of 19 pixels leave two more divisions, one sample each
-        {1280, "Display Range:-300 ~ 340"},  // 64 divisions, centre at division 30
+        {999, "Display Range:-250 ~ 252"},   // 50 of 19 pixels; (999 mod 50) / (999 / 50) = 2 extra, a sample each
+        {1280, "Display Range:-300 ~ 341"},  // 64 divisions, centre at division 30; 30 / 25 = 1 extra
     };
     for (const Case& c : cases) {
         auto doc = MakeDoc(4000, 1, 10.0);
