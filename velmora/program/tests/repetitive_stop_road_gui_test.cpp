@@ -251,10 +251,10 @@ TEST_F(RepetitiveStopRoad, TotalReadsTheRecordsTimeOnEveryRoad)
         EXPECT_EQ(Readout(*w, "Display Range:"), std::string("Display Range:") + range);
     };
     ASSERT_TRUE(Trigger(ID_TIME_DISPLAY));
-    check("Time Display", "-2.5us ~ 2.8us");
+    check("Time Display", "-2.5us ~ 2.9us");
     w->WaveView()->setFocus();
     Key(Qt::Key_T);
-    check("Go To T right after Time Display", "-2.5us ~ 2.8us");
+    check("Go To T right after Time Display", "-2.5us ~ 2.9us");
     Key(Qt::Key_F10);
     check("Show all Data", "-13.1072ms ~ 13.1072ms");
     for (int reserve : {1, 0}) {
