@@ -87,10 +87,6 @@ double SimulatedStore::SampleCounts(int channel, int i, const TraceSetup& setup)
     return 32768.0 * setup.divisions * std::sin(2 * M_PI * (channel + 1) * i / double(kRecordPoints) + setup.phase);
 }
 
-namespace {
-
-// A record word of channel c: counts above position (1/22 division), clipped; a value that is
-// not finite is no sample (0 in the low 20 bits).
 std::uint32_t RecordWord(int channel, double position, double counts)
 {
     const std::uint32_t high = (0xA00u | std::uint32_t(channel)) << 20;
@@ -100,7 +96,7 @@ std::uint32_t RecordWord(int channel, double position, double counts)
     return high | (std::uint32_t(std::lround(std::fmin(std::fmax(v, 1.0), 1048575.0))) & 0xFFFFF);
 }
 
-} // namespace
+std::string SimulatedStore::BlockAnswer(const std::string& data) const { return Block(data, cutBlocksAt); }
 
 std::uint32_t SimulatedStore::Sample(int channel, int i, const TraceSetup& setup)
 {

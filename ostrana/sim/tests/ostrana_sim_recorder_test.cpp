@@ -203,8 +203,9 @@ TEST_F(SimRecorder, EnvelopesAndRecordsFollowTheChannelsAndTheDuration)
         }
         return double(hi - lo) / 32768.0;
     };
-    EXPECT_NEAR(span(0), 2 * 5.0 + 2 * 6000 / 32768.0, 0.1) << "CH1 at 20 mV/div";
-    EXPECT_NEAR(span(1), 2 * 2.0 + 2 * 6000 / 32768.0, 0.1) << "CH4 at 50 mV/div";
+    // A column's band runs from the lowest to the highest of its samples.
+    EXPECT_NEAR(span(0), 2 * 5.0, 0.01) << "CH1 at 20 mV/div";
+    EXPECT_NEAR(span(1), 2 * 2.0, 0.01) << "CH4 at 50 mV/div";
 
     const std::string answer = box.Feed("TRAC? INT1\r");
     const std::size_t at = answer.find("200000");
@@ -224,6 +225,68 @@ TEST_F(SimRecorder, EnvelopesAndRecordsFollowTheChannelsAndTheDuration)
     }
     EXPECT_EQ(outside, 0) << "record samples outside their column's band";
     EXPECT_LE(turns, 3) << "one period of CH1 over the record crosses the middle twice";
+}
+
+// "100 faults capture": the memory holds a capture of 500 samples a fault (its sine, CH1 once
+// over it), nothing where no fault has come; the display shows the samples its zoom asks for,
+// each column's band holding the samples under it: ten captures side by side, or one.
+TEST_F(SimRecorder, FaultCapturesAreInMemoryAndOnTheDisplayAsZoomed)
+{
+    box.WithRecorder([](RecorderState& r) {
+        r.framesPerFault = 1;
+        return 0;
+    });
+    box.Feed(kGreaterThan19mV);
+    box.Feed(":INIT:NAME CAPT\r");
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    box.Feed(":TRIG:RUN:STAT 0\r");
+    const int faults = box.WithRecorder([](RecorderState& r) { return r.faults; });
+    ASSERT_GE(faults, 10);
+    ASSERT_LT(faults, 20);
+    const std::string answer = box.Feed("TRAC? INT1\r");
+    ASSERT_EQ(answer.size(), 8u + 200000u + 2u);
+    ASSERT_EQ(answer.substr(0, 8), "#6200000");
+    const auto sample = [&](int i) { return WordAt(answer, 8 + 4 * std::size_t(i)) & 0xFFFFF; };
+    for (int k : {0, faults - 1}) {
+        std::uint32_t lo = 0xFFFFF, hi = 0;
+        int turns = 0;
+        for (int j = 0; j < 500; ++j) {
+            lo = std::min(lo, sample(500 * k + j));
+            hi = std::max(hi, sample(500 * k + j));
+            turns += j > 0 && (sample(500 * k + j) > 0x80000) != (sample(500 * k + j - 1) > 0x80000);
+        }
+        EXPECT_NEAR((hi - lo) / 32768.0, 2 * 2.0, 0.01) << "capture " << k << ": CH1's sine at 50 mV/div";
+        EXPECT_LE(turns, 3) << "capture " << k << ": once over its 500 samples";
+    }
+    for (int i : {500 * faults, 500 * faults + 499, 49999})
+        EXPECT_EQ(sample(i), 0u) << "no fault, no sample at " << i;
+
+    struct Case {
+        const char* zoom;
+        int first, perColumn;
+    } const cases[] = {
+        {":DISP:TRAC:ZOOM:H 0,10.000000\r", 0, 20},       // faults 1 to 10, 50 points each
+        {":DISP:TRAC:ZOOM:H 500,1.000000\r", 500, 2},     // fault 2 alone
+        {":DISP:TRAC:ZOOM:H 4500,1.000000\r", 4500, 2},   // fault 10 alone
+    };
+    for (const Case& c : cases) {
+        box.Feed(c.zoom);
+        const std::string f = Frame();
+        const Header h = Split(f);
+        for (int j = 0; j < 250; ++j) {
+            const std::uint32_t lo = WordAt(f, h.end + 8 * std::size_t(j)) & 0xFFFFF;
+            const std::uint32_t hi = WordAt(f, h.end + 8 * std::size_t(j) + 4) & 0xFFFFF;
+            std::uint32_t least = 0xFFFFF, most = 0;
+            for (int p = 0; p < c.perColumn; ++p) {
+                const std::uint32_t shown = 0x100000 - sample(c.first + c.perColumn * j + p);
+                least = std::min(least, shown);
+                most = std::max(most, shown);
+            }
+            ASSERT_EQ(lo, least) << c.zoom << " column " << j;
+            ASSERT_EQ(hi, most) << c.zoom << " column " << j;
+        }
+    }
 }
 
 TEST_F(SimRecorder, DelayedStartWaitsThenRecords)
