@@ -201,6 +201,11 @@ std::string CInstrument::Answer(const std::string& c)
     if (auto answer = MathAnswer(c, m_setup))
         return *answer;
     // A recorder's channel record is its recording, as its display shows it.
+    // A recording stored while the box records is its recorder's.
+    if (m_setup.mode == "REC")
+        m_store.recording = [this] { return m_recorder.RecordingFile(m_setup.record); };
+    else
+        m_store.recording = nullptr;
     const std::string query = StartsWith(c, ":") ? c.substr(1) : c;
     if (m_setup.mode == "REC" && query.size() == 10 && StartsWith(query, "TRAC? INT") && query[9] >= '1' &&
         query[9] <= '4' && !m_store.memory[query[9] - '1'])

@@ -5,6 +5,7 @@
 // under its lock.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -72,6 +73,13 @@ struct SimulatedStore {
     static std::string TraceFile(int channel, const TraceSetup& setup = {});
     static std::string PersistenceFile(int channel, const TraceSetup& setup = {});
     static std::string RecordingFile();
+    // A ".REC" of 100 descriptors (4000 bytes) and four channels: each its header from its
+    // set-up and its record (200000 bytes).
+    static std::string RecordingFile(const std::string& descriptors, const TraceSetup (&setups)[4],
+                                     const std::string (&records)[4]);
+    // The recording a ".REC" store takes while the box records (its recorder's); unset: the
+    // fixed one above.
+    std::function<std::string()> recording;
 };
 
 } // namespace ostranasim

@@ -147,7 +147,9 @@ std::vector<double> RecorderState::ShownCounts(const std::array<std::uint8_t, 16
     ConfigScope s;
     std::memcpy(s.bytes.data(), wireRecord.data(), wireRecord.size());
     ConversionEndianDatabase(s);
-    std::vector<double> out(std::size_t(std::max(n, 0)));
+    std::vector<double> out(std::size_t(std::max(n, 0)), NAN);
+    if (s[VoieActive[ch]] == 0)
+        return out;  // a channel that is off records nothing
     const auto formula = CMathFormula::Parse(MathFormulaOf(s, ch));
     double divisions[4];
     for (int c = 0; c < 4; ++c)
@@ -180,6 +182,41 @@ std::string RecorderState::Record(const std::array<std::uint8_t, 1640>& wireReco
     return b;
 }
 
+std::string RecorderState::RecordingFile(const std::array<std::uint8_t, 1640>& wireRecord) const
+{
+    using namespace ostrana;
+    ConfigScope s;
+    std::memcpy(s.bytes.data(), wireRecord.data(), wireRecord.size());
+    ConversionEndianDatabase(s);
+    const int index = std::min<int>(s[IndexDureeEnregistrement], kTbaseRangeRecorderSize - 1);
+    const double duration = TbaseRangeRecorder[index];
+    std::string descriptors(4000, '\0');
+    const auto put = [&](std::size_t at, std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            descriptors[at + std::size_t(i)] = char(std::uint8_t(v >> (8 * (bytes - 1 - i))));
+    };
+    for (int l = 0; l < 100; ++l) {
+        const std::uint32_t begin = capture == 0 ? (l == 0 ? start : 0u) : (l < faults ? times[l] : 0u);
+        const std::size_t at = 40 * std::size_t(l);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &duration, 8);
+        put(at + 0, begin, 4);
+        put(at + 4, begin != 0 ? begin + std::uint32_t(duration) : 0u, 4);
+        put(at + 16, bits, 8);
+        put(at + 24, capture == 0 ? kRecordSamples : kFaultSamples, 4);
+    }
+    TraceSetup setups[4];
+    std::string records[4];
+    for (int c = 0; c < 4; ++c) {
+        setups[c].timeBase = std::uint16_t(index);
+        setups[c].sensitivity = s[Sensibilite[c]];
+        setups[c].probe = s[Sonde[c]];
+        setups[c].position = std::int16_t(s[Decadrage[c]]);
+        records[c] = Record(wireRecord, c);
+    }
+    return SimulatedStore::RecordingFile(descriptors, setups, records);
+}
+
 std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecord, SimulatedStore& store)
 {
     using namespace ostrana;
@@ -205,7 +242,7 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
                 // The record is full: it goes to a file and the count begins again.
                 char name[20];
                 std::snprintf(name, sizeof name, "DEF%05d.REC", ++filesStored);
-                store.files[name] = SimulatedStore::RecordingFile();
+                store.files[name] = RecordingFile(wireRecord);
                 faults = 0;
             }
             if (faults < 100) {
@@ -222,7 +259,7 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
         if (capture == 2 && next < faults) {
             char name[20];
             std::snprintf(name, sizeof name, "DEF%05d.REC", ++filesStored);
-            store.files[name] = SimulatedStore::RecordingFile();
+            store.files[name] = RecordingFile(wireRecord);
         }
         faults = next < 0 ? 0 : next > 100 ? 100 : next;
         for (int i = 0; i < faults; ++i)

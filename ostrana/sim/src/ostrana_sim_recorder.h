@@ -56,11 +56,14 @@ struct RecorderState {
     // own, once the k-th fault has come.
     double RecordedCounts(int ch, int i, double divisions) const;
     // Samples from to from + n - 1 of what channel ch of a set-up (wire order) shows: its input's
-    // recording, or the formula it shows of the inputs'.
+    // recording, or the formula it shows of the inputs'; nothing while it is off.
     std::vector<double> ShownCounts(const std::array<std::uint8_t, 1640>& wireRecord, int ch, int from, int n) const;
     // The 200000 data bytes of channel ch's record ("TRAC? INT<n>"): what it shows over the
     // recording, at its position.
     std::string Record(const std::array<std::uint8_t, 1640>& wireRecord, int ch) const;
+    // The recording as a ".REC" file: a descriptor a record (its start, its end, the recording
+    // time, 50000 samples or 500 a fault) and the four channels' records with their set-ups.
+    std::string RecordingFile(const std::array<std::uint8_t, 1640>& wireRecord) const;
 
     // The answer to one recorder command, or nothing when it is none of them (the box's
     // other answers still apply: "*OPC?" after a run command).

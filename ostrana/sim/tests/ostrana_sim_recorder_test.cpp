@@ -289,6 +289,57 @@ TEST_F(SimRecorder, FaultCapturesAreInMemoryAndOnTheDisplayAsZoomed)
     }
 }
 
+// A ".REC" the box stores while it records, and a record file of "capture in files", is its
+// recording: a descriptor a record (start, end, recording time, its sample count) and each
+// channel's record as the record query answers it.
+TEST_F(SimRecorder, RecordingFilesHoldTheRecording)
+{
+    box.WithRecorder([](RecorderState& r) {
+        r.framesPerFault = 1;
+        return 0;
+    });
+    box.Feed(kGreaterThan19mV);
+    const auto word = [](const std::string& f, std::size_t at) { return WordAt(f, at); };
+    struct Case {
+        const char* run;
+        std::uint32_t samples;
+    } const cases[] = {{":INIT:CONT:NAME REC,ON\r", 50000}, {":INIT:NAME CAPT\r", 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        box.Feed(":TRIG:RUN:STAT 0\r");
+        box.Feed(c.run);
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        box.Feed(":TRIG:RUN:STAT 0\r");
+        box.Feed(":MMEM:STOR:TRAC INT1,\"R.REC\"\r");
+        const std::string file = box.WithStore([](SimulatedStore& st) { return st.files["R.REC"]; });
+        ASSERT_EQ(file.size(), 804136u);
+        const int records = c.samples == 500 ? box.WithRecorder([](RecorderState& r) { return r.faults; }) : 1;
+        for (int l = 0; l < 100; ++l) {
+            const std::uint32_t start = word(file, 40 * std::size_t(l));
+            EXPECT_EQ(start != 0, l < records) << l;
+            if (start != 0) {
+                EXPECT_EQ(word(file, 40 * std::size_t(l) + 4), start + 2) << "2 s recorded, record " << l;
+            }
+            EXPECT_EQ(word(file, 40 * std::size_t(l) + 24), c.samples) << l;
+        }
+        const std::string record = box.Feed("TRAC? INT1\r");
+        ASSERT_EQ(record.size(), 8u + 200000u + 2u);
+        EXPECT_EQ(file.substr(4000 + 34, 200000), record.substr(8, 200000)) << "CH1's record";
+    }
+    // A full record of faults goes to a file of its own, the recording as it was.
+    box.Feed(":TRIG:RUN:STAT 0\r:INIT:CONT:NAME CAPT,ON\r");
+    std::string before;
+    for (int i = 0; i < 101 && box.WithStore([](SimulatedStore& st) { return st.files.count("DEF00001.REC"); }) == 0; ++i) {
+        before = box.Feed("TRAC? INT1\r");
+        Frame();
+    }
+    const std::string kept = box.WithStore([](SimulatedStore& st) { return st.files["DEF00001.REC"]; });
+    ASSERT_EQ(kept.size(), 804136u);
+    EXPECT_NE(word(kept, 40 * 99), 0u) << "the hundredth fault";
+    EXPECT_EQ(kept.substr(4000 + 34, 200000), before.substr(8, 200000));
+}
+
 TEST_F(SimRecorder, DelayedStartWaitsThenRecords)
 {
     box.WithRecorder([](RecorderState& r) {

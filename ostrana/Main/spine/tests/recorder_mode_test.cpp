@@ -19,6 +19,8 @@
 #include "ostrana/excel.h"
 #include "ostrana/zoom_s.h"
 #include "platform/workbook.h"
+#include "platform/c_number.h"
+#include "platform/cvi_popup.h"
 #include "ostrana_sim.h"
 #include "ostrana_sim_discovery.h"
 #include "ostrana/selection.h"
@@ -46,7 +48,52 @@ protected:
         const char* argv[] = {"ostrana", "-ip", "127.0.0.1"};
         return OstranaMain(3, argv);
     }
+    // Recorder mode, "100 faults capture" with CH1 "Greater than" 50 mV, RUN/STOP once ten
+    // faults came: the number of faults, once the program saw the stop and listed them (0 when
+    // it did not).
+    int RecordTenFaults()
+    {
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+        const int panel = FenPrinc[kPanelRecorder];
+        const int window = FenPrinc[kPanelTraceR];
+        if (panel <= 0 || window <= 0)
+            return 0;
+        cvi::OperateSetValue(panel, kRecVoie, 1);
+        cvi::OperateSetValue(panel, kRecTypeTrig, 2);    // "Greater than"
+        cvi::OperateSetValue(panel, kRecNiveau1, 50.0);  // mV at 50 mV/div
+        cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.capture100);
+        const auto counted = [&] {
+            return sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) { return r.faults; });
+        };
+        WaitFor([&] { return counted() >= 10; });
+        cvi::OperateCommit(panel, kRecRunStop);  // RUN/STOP: the box stops
+        const int faults = counted();
+        // The stop seen and the fault list rebuilt: the ten-fault item and a row per fault.
+        const bool listed = WaitFor([&] {
+            int items = 0;
+            cvi::GetNumListItems(window, kDefautList, items);
+            std::lock_guard<std::mutex> lock(TraceModelMutex());
+            return DataTrace.EtatRunStop == 1 && items == faults + 1;
+        });
+        return listed ? faults : 0;
+    }
+    // The box's memory of CH1 as it answers the record query (200000 bytes), empty when none came.
+    std::string BoxRecord()
+    {
+        const std::string block = sim.Instrument().Feed("TRAC? INT1\r");
+        if (block.size() == 8 + 200000 + 2 && block.compare(0, 8, "#6200000") == 0)
+            return block.substr(8, 200000);
+        return {};
+    }
 };
+
+// Sample i's low 20 bits in a record of the box.
+std::int32_t RecordWord(const std::string& record, int i)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(record.data()) + 4 * i;
+    return std::int32_t((std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3]) &
+                        0xFFFFF);
+}
 
 TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
 {
@@ -263,29 +310,9 @@ TEST_F(RecorderMode, TheFaultCaptureZoomAndExportHoldWhatTheRecorderRecorded)
         if (started)
             return;
         started = true;
-        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+        faults = RecordTenFaults();
         const int panel = FenPrinc[kPanelRecorder];
         const int window = FenPrinc[kPanelTraceR];
-        ASSERT_GT(panel, 0);
-        ASSERT_GT(window, 0);
-        cvi::OperateSetValue(panel, kRecVoie, 1);
-        cvi::OperateSetValue(panel, kRecTypeTrig, 2);     // "Greater than"
-        cvi::OperateSetValue(panel, kRecNiveau1, 50.0);   // mV at 50 mV/div
-        cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.capture100);
-        const auto counted = [&] {
-            return sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) { return r.faults; });
-        };
-        WaitFor([&] { return counted() >= 10; });
-        cvi::OperateCommit(panel, kRecRunStop);  // RUN/STOP: the box stops
-        faults = counted();
-        // The stop seen and the fault list rebuilt: the ten-fault item and a row per fault.
-        WaitFor([&] {
-            int listed = 0;
-            cvi::GetNumListItems(window, kDefautList, listed);
-            std::lock_guard<std::mutex> lock(TraceModelMutex());
-            return DataTrace.EtatRunStop == 1 && listed == faults + 1;
-        });
-        cvi::GetCtrlVal(panel, kRecIntervalle, interval);
         int index = -1;
         cvi::GetCtrlIndex(panel, kRecIntervalle, index);
         if (index >= 0)
@@ -301,10 +328,7 @@ TEST_F(RecorderMode, TheFaultCaptureZoomAndExportHoldWhatTheRecorderRecorded)
         }
         cvi::OperateCommit(panel, kRecCapture);
         zoom = FenPrinc[kPanelZoomR];
-        // The box's memory of CH1, as it answers the record query.
-        const std::string block = sim.Instrument().Feed("TRAC? INT1\r");
-        if (block.size() == 8 + 200000 + 2 && block.compare(0, 8, "#6200000") == 0)
-            memory = block.substr(8, 200000);
+        memory = BoxRecord();
         if (zoom > 0) {
             zoomed.assign(Signal[0] + Zoom_R.DebutZoom, Signal[0] + Zoom_R.FinZoom);
             firstSample = Zoom_R.DebutZoom;
@@ -333,11 +357,7 @@ TEST_F(RecorderMode, TheFaultCaptureZoomAndExportHoldWhatTheRecorderRecorded)
     ASSERT_EQ(memory.size(), 200000u);
     // The box's memory of fault 1: its samples as the program stores them (0x100000 minus the
     // box's word) and in volts (counts above the channel's position).
-    const auto word = [&](int i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(memory.data()) + 4 * i;
-        return std::int32_t((std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3]) &
-                            0xFFFFF);
-    };
+    const auto word = [&](int i) { return RecordWord(memory, i); };
     const auto volts = [&](int i) {
         return (word(i) - 524288.0 - position * 32768.0 / 22.0) * voltsPerDivision / 32768.0;
     };
@@ -395,6 +415,75 @@ TEST_F(RecorderMode, TheFaultCaptureZoomAndExportHoldWhatTheRecorderRecorded)
     EXPECT_NEAR(seconds(sheet.Text(501, 0)) - t0 + 0.004, zoomSpan, 0.0006) << "the fault's rows span the zoom's axis";
     EXPECT_DOUBLE_EQ(zoomSpan, 2.0);
     EXPECT_TRUE(sheet.Text(502, 0).empty()) << "an empty row after the fault's 500";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The same ten faults saved as text (File > Save Trace (.txt)): a block a fault, each fault's
+// rows its 500 samples in the box's memory, in volts, from the fault's time on.
+TEST_F(RecorderMode, TheFaultCaptureSavedAsTextIsTheRecording)
+{
+    int faults = 0;
+    std::string memory;
+    std::uint32_t firstFault = 0;
+    bool started = false;
+    struct Files : cvi::IDialogs {
+        int MessageBox(const cvi::MessageBoxRequest& r) override { return r.enterButton; }
+        bool SelectFile(const cvi::FileRequest&, std::string& p) override
+        {
+            p = path;
+            return true;
+        }
+        bool SelectFolder(const std::string&, const std::string&, std::string&) override { return false; }
+        std::string path;
+    } files;
+    files.path = (dir / "faults.TXT").string();
+    cvi::SetEventPump([&] {
+        if (started)
+            return;
+        started = true;
+        faults = RecordTenFaults();
+        memory = BoxRecord();
+        firstFault = ListeDefauts[0];
+        cvi::SetDialogs(&files);
+        cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.saveTxt);
+        cvi::SetDialogs(nullptr);
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run(), 0);
+    cvi::SetEventPump(nullptr);
+    ASSERT_GE(faults, 10);
+    ASSERT_EQ(memory.size(), 200000u);
+    const std::string text = ReadFile(dir / "faults.TXT");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    int blocks = 0;
+    for (const std::string& l : lines)
+        blocks += l.rfind("N\xB0", 0) == 0;
+    EXPECT_EQ(blocks, faults) << "a block a fault";
+    const auto first = std::find(lines.begin(), lines.end(), std::string("N\xB0" "1"));
+    ASSERT_NE(first, lines.end());
+    ASSERT_GE(lines.end() - first, 2 + 500);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    ASSERT_EQ(std::sscanf((first + 2)->c_str(), "%d/%d/%d\t%d:%d:%d", &d, &mo, &y, &h, &mi, &se), 6) << *(first + 2);
+    std::uint32_t dated = 0;
+    ConversionDate01011970(dated, y, mo, d, h, mi, se);
+    EXPECT_EQ(dated, firstFault) << "fault 1's rows from its time on";
+    const double voltsPerDivision = 0.05;  // CH1 at 50 mV/div
+    for (int p = 0; p < 500; ++p) {
+        const std::string& row = *(first + 2 + p);
+        // Date, time, then the channels that are on, CH1 first.
+        const std::size_t tab = row.find('\t', row.find('\t') + 1);
+        ASSERT_NE(tab, std::string::npos) << row;
+        const double volts = plat::AtofC(row.substr(tab + 1, row.find('\t', tab + 1) - tab - 1));
+        const double want = (RecordWord(memory, p) - 524288.0) * voltsPerDivision / 32768.0;
+        ASSERT_NEAR(volts, want, voltsPerDivision / 32768.0 + 1e-6) << "sample " << p << ": " << row;
+    }
+    EXPECT_TRUE((first + 2 + 500)->empty()) << "the fault's block ends after its 500 rows";
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
