@@ -284,9 +284,18 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
     std::string out = header;
     // The display shows the recording's samples under its zoom: each column the band from the
     // lowest to the highest of its samples, on the screen's scale (0x100000 minus the record
-    // word); a column with no sample recorded is empty (0).
-    const int span = std::clamp(int(std::lround(zoomFactor * kFaultSamples)), kPairs, kRecordSamples);
-    const int first = std::clamp(zoomFirst, 0, kRecordSamples - span);
+    // word); a column with no sample recorded is empty (0). While it captures faults it shows
+    // ten of them, moving on by five as they come (faults 6 to 15 once there are 12, 91 to 100
+    // at 100), as the program labels them.
+    int shownFirst = zoomFirst;
+    double shownFactor = zoomFactor;
+    if (capture != 0 && !stopped) {
+        const int label = count >= 100 ? 91 : count < 6 ? 1 : 5 * (count / 5) - 4;
+        shownFirst = kFaultSamples * (label - 1);
+        shownFactor = 10;
+    }
+    const int span = std::clamp(int(std::lround(shownFactor * kFaultSamples)), kPairs, kRecordSamples);
+    const int first = std::clamp(shownFirst, 0, kRecordSamples - span);
     for (int ch = 0; ch < 4; ++ch) {
         if (!(mask & (1u << ch)))
             continue;

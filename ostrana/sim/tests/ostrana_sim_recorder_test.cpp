@@ -228,8 +228,9 @@ TEST_F(SimRecorder, EnvelopesAndRecordsFollowTheChannelsAndTheDuration)
 }
 
 // "100 faults capture": the memory holds a capture of 500 samples a fault (its sine, CH1 once
-// over it), nothing where no fault has come; the display shows the samples its zoom asks for,
-// each column's band holding the samples under it: ten captures side by side, or one.
+// over it), nothing where no fault has come; the display shows ten captures moving on by five
+// while it captures, then the samples the program's zoom asks for, each column's band the
+// samples under it: ten captures side by side, or one.
 TEST_F(SimRecorder, FaultCapturesAreInMemoryAndOnTheDisplayAsZoomed)
 {
     box.WithRecorder([](RecorderState& r) {
@@ -240,6 +241,11 @@ TEST_F(SimRecorder, FaultCapturesAreInMemoryAndOnTheDisplayAsZoomed)
     box.Feed(":INIT:NAME CAPT\r");
     for (int i = 0; i < 12; ++i)
         Frame();
+    // While it captures, ten faults from the first the program labels: 6 once there are 10-14.
+    const std::string running = Frame();
+    const int whileRunning = box.WithRecorder([](RecorderState& r) { return r.faults; });
+    ASSERT_GE(whileRunning, 10);
+    ASSERT_LT(whileRunning, 15);
     box.Feed(":TRIG:RUN:STAT 0\r");
     const int faults = box.WithRecorder([](RecorderState& r) { return r.faults; });
     ASSERT_GE(faults, 10);
@@ -262,6 +268,26 @@ TEST_F(SimRecorder, FaultCapturesAreInMemoryAndOnTheDisplayAsZoomed)
     for (int i : {500 * faults, 500 * faults + 499, 49999})
         EXPECT_EQ(sample(i), 0u) << "no fault, no sample at " << i;
 
+    const auto bandHolds = [&](const std::string& f, int first, int perColumn, const std::string& what) {
+        const Header h = Split(f);
+        for (int j = 0; j < 250; ++j) {
+            const std::uint32_t lo = WordAt(f, h.end + 8 * std::size_t(j)) & 0xFFFFF;
+            const std::uint32_t hi = WordAt(f, h.end + 8 * std::size_t(j) + 4) & 0xFFFFF;
+            std::uint32_t least = 0xFFFFF, most = 0;
+            bool any = false;
+            for (int p = 0; p < perColumn; ++p) {
+                const std::uint32_t w = sample(first + perColumn * j + p);
+                if (w == 0)
+                    continue;
+                any = true;
+                least = std::min(least, 0x100000 - w);
+                most = std::max(most, 0x100000 - w);
+            }
+            ASSERT_EQ(lo, any ? least : 0u) << what << " column " << j;
+            ASSERT_EQ(hi, any ? most : 0u) << what << " column " << j;
+        }
+    };
+    bandHolds(running, 2500, 20, "running");
     struct Case {
         const char* zoom;
         int first, perColumn;
@@ -272,20 +298,7 @@ TEST_F(SimRecorder, FaultCapturesAreInMemoryAndOnTheDisplayAsZoomed)
     };
     for (const Case& c : cases) {
         box.Feed(c.zoom);
-        const std::string f = Frame();
-        const Header h = Split(f);
-        for (int j = 0; j < 250; ++j) {
-            const std::uint32_t lo = WordAt(f, h.end + 8 * std::size_t(j)) & 0xFFFFF;
-            const std::uint32_t hi = WordAt(f, h.end + 8 * std::size_t(j) + 4) & 0xFFFFF;
-            std::uint32_t least = 0xFFFFF, most = 0;
-            for (int p = 0; p < c.perColumn; ++p) {
-                const std::uint32_t shown = 0x100000 - sample(c.first + c.perColumn * j + p);
-                least = std::min(least, shown);
-                most = std::max(most, shown);
-            }
-            ASSERT_EQ(lo, least) << c.zoom << " column " << j;
-            ASSERT_EQ(hi, most) << c.zoom << " column " << j;
-        }
+        bandHolds(Frame(), c.first, c.perColumn, c.zoom);
     }
 }
 
