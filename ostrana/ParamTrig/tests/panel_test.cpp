@@ -369,32 +369,47 @@ TEST_F(PanelTest, ATriggerLevelTypedOnAMemoryChannelIsSentInTheVoltsShown)
 
 namespace {
 
-// With the scope panel's own conversions: a level typed on a channel showing a memory trace
-// goes out at the trace's scale, the one the level control showed, not the live channel's.
-TEST_F(PanelTest, WithTheScopePanelsConversionsAMemoryLevelGoesOutAsShown)
+// With the scope panel's own conversions, a level typed on a channel goes out at the scale the
+// level control showed: a memory trace's own; the input's beside a math function in the column
+// (the box triggers on the input).
+TEST_F(PanelTest, WithTheScopePanelsConversionsALevelGoesOutAsShown)
 {
     NiveauxTrigger() = NiveauxScope();
     data[SourceTrigger] = 1;
     data[Sensibilite[1]] = 7;
     ScopeState().dataTrace[1].IndexSensibilite = 9;
     ScopeState().dataTrace[1].CoefSonde = 1;
+    ScopeState().sensibFct[1] = 4.0;
     const double live = EchelleTrigVoie(1);
-    data[MemoireAffichee[1]] = 1;
-    const double memory = EchelleTrigVoie(1);
-    ASSERT_NE(live, memory);
-    Open();
-    const int edge = TabOnglet[kTrigEdge];
-    double step = 0;
-    cvi::GetCtrlAttribute(edge, kPtLevel, cvi::ATTR_INCR_VALUE, step);
-    ASSERT_GT(step, 0);
-    ASSERT_EQ(cvi::OperateSetValue(edge, kPtLevel, 10 * step), 0);  // ten steps typed
-    EXPECT_EQ(ParamTrig.Voies[1].Niveau, 10);
-    sim.Instrument().ClearTranscript();
-    ASSERT_EQ(cvi::OperateCommit(frame, kFrameApply), 0);
-    const Commands got = Received(3);
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.front(), ":TRIG:LEV " + Volts(10, memory));
-    EXPECT_NE(got.front(), ":TRIG:LEV " + Volts(10, live));
+    struct Case {
+        const char* column;
+        int memory, math;
+        bool liveScale;
+    } const cases[] = {{"memory trace", 1, 0, false}, {"math function", 0, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        data[MemoireAffichee[1]] = c.memory;
+        data[MathActive[1]] = c.math;
+        const double shown = EchelleTrigVoie(1);
+        EXPECT_EQ(shown == live, c.liveScale);
+        Open();
+        const int edge = TabOnglet[kTrigEdge];
+        double step = 0;
+        cvi::GetCtrlAttribute(edge, kPtLevel, cvi::ATTR_INCR_VALUE, step);
+        ASSERT_GT(step, 0);
+        ASSERT_EQ(cvi::OperateSetValue(edge, kPtLevel, 10 * step), 0);  // ten steps typed
+        EXPECT_EQ(ParamTrig.Voies[1].Niveau, 10);
+        sim.Instrument().ClearTranscript();
+        ASSERT_EQ(cvi::OperateCommit(frame, kFrameApply), 0);
+        const Commands got = Received(3);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front(), ":TRIG:LEV " + Volts(10, shown));
+        if (!c.liveScale) {
+            EXPECT_NE(got.front(), ":TRIG:LEV " + Volts(10, live));
+        }
+        cvi::OperateCommit(frame, kFrameCancel);
+        data[NiveauTrigger[1]] = 0;
+    }
 }
 
 } // namespace

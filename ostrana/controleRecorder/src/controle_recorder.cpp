@@ -535,11 +535,10 @@ double EchelleNiveauxRec(int n, std::string* unit)
     const EchelleVoie& t = st.dataTrace[n];
     double scale = 0;
     std::string u;
+    // A column that shows a math function still captures faults on its input: its levels are
+    // the input's, in its unit and on its V/div.
     if (data[MemoireAffichee[n]]) {
         scale = SensRange[IndexSensValide(t.IndexSensibilite)] * t.CoefSonde;
-        u = plat::FieldText(t.Unite);
-    } else if (data[MathActive[n]]) {
-        scale = st.sensibFct[n] * t.CoefSonde;
         u = plat::FieldText(t.Unite);
     } else {
         scale = SensRange[IndexSensValide(data[Sensibilite[n]])] * data[Sonde[n]];

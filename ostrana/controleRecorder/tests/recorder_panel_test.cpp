@@ -9,6 +9,7 @@
 #include "scope_fixture.h"
 
 #include "ostrana/calendar.h"
+#include "platform/ansi.h"
 #include "platform/cvi_popup.h"
 
 #include <algorithm>
@@ -205,6 +206,25 @@ TEST_F(RecorderPanel, TriggerLevelsInTheChannelsUnit)
     MAJ_controleRecorder();
     EXPECT_EQ(Text(kRecNiveau1, cvi::ATTR_LABEL_TEXT), "mV");
     EXPECT_DOUBLE_EQ(AttrD(kRecNiveau1, cvi::ATTR_MAX_VALUE), 40.0);
+}
+
+// A column that shows a math function (here in divisions) captures faults on its input: its
+// levels stay in the input's unit and V/div.
+TEST_F(RecorderPanel, LevelsBesideAMathColumnAreTheInputs)
+{
+    data[Sensibilite[0]] = 8;  // 1 V/div
+    data[Sonde[0]] = 1;
+    data[MathActive[0]] = 1;
+    std::strcpy(data[FonctionMath[0]], "ch2*2");
+    BuildRecorder();
+    ASSERT_EQ(plat::FieldText(ScopeState().dataTrace[0].Unite), "div");
+    for (int control : {kRecNiveau1, kRecNiveau2}) {
+        EXPECT_EQ(Text(control, cvi::ATTR_LABEL_TEXT), " V") << control;
+        EXPECT_DOUBLE_EQ(AttrD(control, cvi::ATTR_INCR_VALUE), 1.0 / 22) << control;
+    }
+    Clear();
+    cvi::OperateSetValue(panel, kRecNiveau1, 0.5);
+    EXPECT_EQ(data[NiveauTrigger[0]], 11);
 }
 
 TEST_F(RecorderPanel, ExteriorEnablesLevel2)

@@ -269,10 +269,9 @@ double EchelleTrig(int c, std::string& u)
         u = UniteTrace(c);
         return SensRange[IndexSensValide(t.IndexSensibilite)] * t.CoefSonde;
     }
-    if (data[MathActive[c]]) {
-        u = UniteTrace(c);
-        return st.sensibFct[c] * t.CoefSonde;
-    }
+    // A column that shows a math function still triggers on its input (the source "CH1"..):
+    // the level is the input's, in its unit and on its V/div, as the trace window's trigger
+    // marker sends it.
     u = UniteData(c);
     return SensRange[IndexSensValide(data[Sensibilite[c]])] * data[Sonde[c]];
 }

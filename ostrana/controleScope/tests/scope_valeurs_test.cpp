@@ -3,6 +3,7 @@
 #include "ostrana/config_scope.h"
 #include "ostrana/controle_scope.h"
 
+#include "platform/ansi.h"
 #include "platform/cvi_panel.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,20 @@ TEST_F(ScopeValues, TriggerLevelCodesAndControl)
         EXPECT_EQ(MajTrigLevelVoie(r.typed, &code, 0, 0), 0);
         EXPECT_EQ(code, r.code) << r.typed;
     }
+    // CH1's column showing a math function in divisions: the trigger stays on CH1's input.
+    data[MathActive[0]] = 1;
+    ScopeState().sensibFct[0] = 1.0;
+    plat::CopyToField(ScopeState().dataTrace[0].Unite, "div");
+    MajValTrigLevel(panel, kCtrlNiveauTrig, 22, 0);
+    c = Read(kCtrlNiveauTrig);
+    EXPECT_EQ(c.label, "mV") << "math column";
+    EXPECT_NEAR(c.value, 500, 1e-9) << "math column";
+    for (const Row& r : rows) {
+        std::int16_t code = 0;
+        MajTrigLevelVoie(r.typed, &code, 0, 0);
+        EXPECT_EQ(code, r.code) << "math column " << r.typed;
+    }
+    data[MathActive[0]] = 0;
     data[Sensibilite[1]] = 9;  // 2 V/div: no prefix
     MajValTrigLevel(panel, kCtrlNiveauTrig, 0, 1);
     EXPECT_EQ(Read(kCtrlNiveauTrig).label, " V");

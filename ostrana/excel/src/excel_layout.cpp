@@ -120,7 +120,9 @@ bool EcrireFeuilleRecorder(const ExcelRecorderInput& in, const std::int32_t (*si
 {
     const int records = in.faults ? std::clamp(in.records, 0, kMaxRecords) : 1;
     const int K = in.faults ? kFaultSamples : kSamples;
-    const double step = in.duration / kSamples;
+    // A record's samples cover its duration: the 50000 of the recording, or the 500 of one
+    // fault (the recorder's sampling interval, 4 ms for a 2 s fault).
+    const double step = in.duration / K;
     std::vector<double> offsets(static_cast<std::size_t>(K));
     for (int j = 0; j < K; ++j)
         offsets[std::size_t(j)] = j * step;

@@ -136,6 +136,8 @@ TEST(ExcelScopeLayout, ASpanOfOneIndexGivesTheHeadersOnlyAndAStopKeepsTheRowsWri
     EXPECT_DOUBLE_EQ(stopped.rows[2][1].number, 100 * 2e-7);
 }
 
+// A record covers its duration: 50000 samples over 50 s (1 ms a sample) without faults, each
+// fault's 500 over 2 s (4 ms a sample) with them.
 ExcelRecorderInput RecorderInput(std::initializer_list<int> shown, bool faults, int records, const std::uint32_t* starts)
 {
     ExcelRecorderInput in;
@@ -147,7 +149,7 @@ ExcelRecorderInput RecorderInput(std::initializer_list<int> shown, bool faults, 
         in.voltsPerDivision[i] = 1.0;
         ++i;
     }
-    in.duration = 50.0;  // 1 ms per sample
+    in.duration = faults ? 2.0 : 50.0;
     in.faults = faults;
     in.records = records;
     in.starts = starts;
@@ -187,14 +189,28 @@ TEST(ExcelRecorderLayout, FaultRecordsOf500CarryTheirOwnStartTimes)
         EXPECT_EQ(sheet.Text(top, 1), "Voie1");
         EXPECT_EQ(sheet.Text(top + 1, 2), "mV");
         EXPECT_EQ(sheet.Text(top + 2, 0), TexteDateExcel(starts[M], 0.0));
-        EXPECT_EQ(sheet.Text(top + 2 + 499, 0), TexteDateExcel(starts[M], 0.499));
+        EXPECT_EQ(sheet.Text(top + 2 + 1, 0), TexteDateExcel(starts[M], 0.004));
+        EXPECT_EQ(sheet.Text(top + 2 + 499, 0), TexteDateExcel(starts[M], 1.996)) << "the fault's 2 s at 4 ms";
         EXPECT_NEAR(sheet.rows[top + 2][1].number, 0.0, 1e-12);
         EXPECT_NEAR(sheet.rows[top + 2][2].number, -4.0, 1e-12);
         EXPECT_TRUE(sheet.Text(top + block - 1, 0).empty());
     }
-    EXPECT_EQ(sheet.Text(block + 3, 0), "05/03/2009 14:08:20.001");
+    EXPECT_EQ(sheet.Text(block + 3, 0), "05/03/2009 14:08:20.004");
+    EXPECT_EQ(sheet.Text(block + 2 + 499, 0), "05/03/2009 14:08:21.996");
     ASSERT_EQ(status.size(), 3u);
     EXPECT_EQ(status[1], "Fault N°2 / 3   Please wait ... <Esc> to abort");
+}
+
+TEST(ExcelRecorderLayout, ARecordingsRowsSpanItsDuration)
+{
+    Fill(0, 524288);
+    const std::uint32_t starts[1] = {1236262029u};
+    plat::CWorkbookSheet sheet;
+    ASSERT_TRUE(EcrireFeuilleRecorder(RecorderInput({1, 0, 0, 0}, false, 7, starts), g_signal, sheet, nullptr, nullptr));
+    EXPECT_EQ(sheet.UsedRows(), 2u + 50000u) << "one record whatever the count of faults";
+    EXPECT_EQ(sheet.Text(2, 0), "05/03/2009 14:07:09.000");
+    EXPECT_EQ(sheet.Text(3, 0), "05/03/2009 14:07:09.001");
+    EXPECT_EQ(sheet.Text(2 + 49999, 0), "05/03/2009 14:07:58.999") << "50 s at 1 ms";
 }
 
 TEST(ExcelRecorderLayout, InvalidLeadingSamplesLeaveTheirCellsEmpty)
@@ -211,7 +227,7 @@ TEST(ExcelRecorderLayout, InvalidLeadingSamplesLeaveTheirCellsEmpty)
     plat::CWorkbookSheet sheet;
     ASSERT_TRUE(EcrireFeuilleRecorder(RecorderInput({1, 1, 1, 0}, true, 1, starts), g_signal, sheet, nullptr, nullptr));
     // The first row is the sample after the smallest last-invalid index (4 of channel 2).
-    EXPECT_EQ(sheet.Text(2, 0), TexteDateExcel(starts[0], 0.005));
+    EXPECT_EQ(sheet.Text(2, 0), TexteDateExcel(starts[0], 5 * 0.004));
     EXPECT_EQ(sheet.UsedRows(), 2u + 495u);
     for (std::size_t r = 2; r < 2 + 5; ++r) {
         EXPECT_TRUE(sheet.Text(r, 1).empty()) << r;
@@ -422,7 +438,7 @@ TEST_F(ExcelPanel, RecorderExportWritesDatedRowsThatOpenpyxlReads)
     Zoom_R.VoieZoom[1] = 1;
     std::snprintf(Zoom_R.UniteVoie[1], 4, "A");
     Zoom_R.CalibreVoie[1] = 8;
-    Zoom_R.DureeRec = 500.0;  // 10 ms per sample
+    Zoom_R.DureeRec = 5.0;  // a fault's 500 samples over 5 s: 10 ms a sample
     Zoom_R.ModeDefauts = 1;
     Zoom_R.NbDefautsZoom = 2;
     Zoom_R.DatesDefauts[0] = 1236262029u;

@@ -186,8 +186,7 @@ std::string CInstrument::Answer(const std::string& c)
             m_store.formula[ch] = MathFormulaOf(s, ch);
             m_store.memory[ch] = s[ostrana::MemoireAffichee[ch]] != 0;
             // A scope record is the ten divisions of the time base of the acquisition on screen,
-            // its trigger where the screen has it. A recording is what the recorder display
-            // shows over its duration: the sine of 1 + channel periods, as far on as its last frame.
+            // its trigger where the screen has it. (A recorder's record is its recording.)
             if (m_setup.mode == "REC") {
                 t.sampleSeconds = 0;
                 t.phase = 0.1 * (m_recorder.frames > 0 ? m_recorder.frames - 1 : 0);
@@ -201,6 +200,16 @@ std::string CInstrument::Answer(const std::string& c)
     }
     if (auto answer = MathAnswer(c, m_setup))
         return *answer;
+    // A recorder's channel record is its recording, as its display shows it.
+    // A recording stored while the box records is its recorder's.
+    if (m_setup.mode == "REC")
+        m_store.recording = [this] { return m_recorder.RecordingFile(m_setup.record); };
+    else
+        m_store.recording = nullptr;
+    const std::string query = StartsWith(c, ":") ? c.substr(1) : c;
+    if (m_setup.mode == "REC" && query.size() == 10 && StartsWith(query, "TRAC? INT") && query[9] >= '1' &&
+        query[9] <= '4' && !m_store.memory[query[9] - '1'])
+        return m_store.BlockAnswer(m_recorder.Record(m_setup.record, query[9] - '1'));
     if (auto answer = m_store.Answer(c)) {
         RecalledIntoChannel(c, m_store, m_setup);
         return *answer;

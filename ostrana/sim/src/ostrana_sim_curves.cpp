@@ -162,18 +162,6 @@ double SignalDivisions(const ostrana::ConfigScope& s, int ch)
     return kSignalPeakVolts / vdiv;
 }
 
-std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frameIndex, double divisions)
-{
-    // The channel's sine, of 1 + ch periods over the screen, around the channel's position,
-    // moving a little with every frame.
-    const double centre = 524288.0 - position * 32768.0 / 22.0;
-    const double angle = 2.0 * M_PI * (1 + ch) * double(i) / double(n) + 0.1 * frameIndex;
-    const double v = centre - 32768.0 * divisions * std::sin(angle);
-    const double clipped = std::fmin(std::fmax(v, 1.0), 1048575.0);
-    // The upper 12 bits carry nothing the display uses.
-    return 0xABC00000u | std::uint32_t(clipped);
-}
-
 std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bool fftSamples, unsigned frameIndex,
                             Acquisition* last, bool* acquired, const std::string* recalled)
 {

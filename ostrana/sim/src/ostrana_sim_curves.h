@@ -72,9 +72,6 @@ std::uint32_t RecalledSample(const std::string& file, double position, int i, in
 double RecordedPosition(const std::string& file);
 // "#", the digit count, the length, the payload and "\n\r".
 std::string DefiniteBlock(const std::string& payload);
-// The sample word of channel ch at point i of n, its sine of 1 + ch periods over the screen drawn
-// divisions high (peak) around the channel's position (the recorder's envelopes).
-std::uint32_t SyntheticSample(int ch, int position, int i, int n, unsigned frameIndex, double divisions = 2.0);
 // How many divisions the sine of channel ch is high on the set-up's V/div and probe.
 double SignalDivisions(const ostrana::ConfigScope& setup, int ch);
 // Appends w to out, most significant byte first (the box's word order on the wire).

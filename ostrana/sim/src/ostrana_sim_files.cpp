@@ -87,10 +87,6 @@ double SimulatedStore::SampleCounts(int channel, int i, const TraceSetup& setup)
     return 32768.0 * setup.divisions * std::sin(2 * M_PI * (channel + 1) * i / double(kRecordPoints) + setup.phase);
 }
 
-namespace {
-
-// A record word of channel c: counts above position (1/22 division), clipped; a value that is
-// not finite is no sample (0 in the low 20 bits).
 std::uint32_t RecordWord(int channel, double position, double counts)
 {
     const std::uint32_t high = (0xA00u | std::uint32_t(channel)) << 20;
@@ -100,7 +96,7 @@ std::uint32_t RecordWord(int channel, double position, double counts)
     return high | (std::uint32_t(std::lround(std::fmin(std::fmax(v, 1.0), 1048575.0))) & 0xFFFFF);
 }
 
-} // namespace
+std::string SimulatedStore::BlockAnswer(const std::string& data) const { return Block(data, cutBlocksAt); }
 
 std::uint32_t SimulatedStore::Sample(int channel, int i, const TraceSetup& setup)
 {
@@ -159,13 +155,27 @@ std::string SimulatedStore::RecordingFile()
         Put(b, at + 16, Bits(2.0), 8);
         Put(b, at + 24, 50000, 4);
     }
+    TraceSetup setups[4];
+    std::string records[4];
+    for (int c = 0; c < 4; ++c) {
+        setups[c].timeBase = 0;
+        setups[c].sensitivity = 8;
+        records[c] = Record(c);
+    }
+    return RecordingFile(b, setups, records);
+}
+
+std::string SimulatedStore::RecordingFile(const std::string& descriptors, const TraceSetup (&setups)[4],
+                                          const std::string (&records)[4])
+{
+    std::string b = descriptors;
+    b.resize(4000, '\0');
     for (int c = 0; c < 4; ++c) {
         std::string block(34, '\0');
-        TraceSetup recorded;
-        recorded.timeBase = 0;
-        recorded.sensitivity = 8;
-        Header(block, 0, recorded);
-        b += block + Record(c);
+        Header(block, 0, setups[c]);
+        std::string record = records[c];
+        record.resize(200000, '\0');
+        b += block + record;
     }
     return b;
 }
@@ -218,7 +228,7 @@ std::optional<std::string> SimulatedStore::Answer(const std::string& command)
             else if (ext == ".PER")
                 files[name] = PersistenceFile(n, traces[n]);
             else if (ext == ".REC")
-                files[name] = RecordingFile();
+                files[name] = recording ? recording() : RecordingFile();
             else
                 return fail(kNotFound);
             return std::string();

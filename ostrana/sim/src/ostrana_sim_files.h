@@ -5,6 +5,7 @@
 // under its lock.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ struct TraceSetup {
     unsigned seed = 0;
 };
 
+// A record word of channel c: counts above position (1/22 division), clipped; a value that is
+// not finite is no sample (0 in the low 20 bits). The upper 12 bits carry nothing.
+std::uint32_t RecordWord(int channel, double position, double counts);
+
 struct SimulatedStore {
     std::map<std::string, std::string> files;  // the instrument's memory: name -> content
     std::string injectedError;                 // answers every error query while set
@@ -41,6 +46,8 @@ struct SimulatedStore {
 
     // The answer to one command, or nothing when the command is not one of these.
     std::optional<std::string> Answer(const std::string& command);
+    // A definite-length block of data as the box answers it (cut short while cutBlocksAt says so).
+    std::string BlockAnswer(const std::string& data) const;
 
     // The set-up of each channel as the box has it now (the instrument refreshes it): its
     // input, the formula it shows in place of it ("" for none), or the trace recalled into it.
@@ -66,6 +73,13 @@ struct SimulatedStore {
     static std::string TraceFile(int channel, const TraceSetup& setup = {});
     static std::string PersistenceFile(int channel, const TraceSetup& setup = {});
     static std::string RecordingFile();
+    // A ".REC" of 100 descriptors (4000 bytes) and four channels: each its header from its
+    // set-up and its record (200000 bytes).
+    static std::string RecordingFile(const std::string& descriptors, const TraceSetup (&setups)[4],
+                                     const std::string (&records)[4]);
+    // The recording a ".REC" store takes while the box records (its recorder's); unset: the
+    // fixed one above.
+    std::function<std::string()> recording;
 };
 
 } // namespace ostranasim

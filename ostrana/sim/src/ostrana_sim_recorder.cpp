@@ -1,12 +1,14 @@
 #include "ostrana_sim_recorder.h"
 
 #include "ostrana_sim_curves.h"
+#include "ostrana_sim_math.h"
 
 #include "ostrana/config_scope.h"
 #include "ostrana/trace_files.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -17,7 +19,9 @@ namespace {
 constexpr int kPairs = 250;
 constexpr int kMeasureBytes = 284;
 constexpr int kColumnsPerFrame = 10;    // display columns a running frame adds
-constexpr std::uint32_t kHalfBand = 6000;  // half the height of a column's band
+constexpr int kRecordSamples = 50000;
+constexpr int kFaultSamples = 500;      // samples of one fault capture
+constexpr double kCapturePhase = 0.9;   // radians between the sines of two fault captures
 constexpr std::uint32_t kFaultSpacing = 7;  // seconds between two scripted faults
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -95,6 +99,15 @@ std::optional<std::string> RecorderState::Answer(const std::string& c, Simulated
         run(true);
         return std::string();
     }
+    if (StartsWith(c, ":DISP:TRAC:ZOOM:H ")) {
+        int first = 0;
+        double factor = 0;
+        if (std::sscanf(c.c_str() + 18, "%d,%lf", &first, &factor) == 2 && factor > 0) {
+            zoomFirst = first;
+            zoomFactor = factor;
+        }
+        return std::nullopt;  // the set-up keeps its own copy too
+    }
     if (StartsWith(c, ":ARM:SEQ7:DATE ")) {
         delayDate = c.substr(15);
         return std::string();
@@ -108,6 +121,100 @@ std::optional<std::string> RecorderState::Answer(const std::string& c, Simulated
         return std::string();
     }
     return std::nullopt;
+}
+
+double RecorderState::RecordedCounts(int ch, int i, double divisions) const
+{
+    if (i < 0 || i >= kRecordSamples)
+        return NAN;
+    if (capture == 0) {
+        if (i >= int(columns) * (kRecordSamples / kPairs))
+            return NAN;
+        const double phase = 0.1 * (frames > 0 ? frames - 1 : 0);
+        return 32768.0 * divisions * std::sin(2 * M_PI * (1 + ch) * i / double(kRecordSamples) + phase);
+    }
+    const int k = i / kFaultSamples;
+    if (k >= faults)
+        return NAN;
+    const int j = i % kFaultSamples;
+    return 32768.0 * divisions * std::sin(2 * M_PI * (1 + ch) * j / double(kFaultSamples) + kCapturePhase * k);
+}
+
+std::vector<double> RecorderState::ShownCounts(const std::array<std::uint8_t, 1640>& wireRecord, int ch, int from,
+                                               int n) const
+{
+    using namespace ostrana;
+    ConfigScope s;
+    std::memcpy(s.bytes.data(), wireRecord.data(), wireRecord.size());
+    ConversionEndianDatabase(s);
+    std::vector<double> out(std::size_t(std::max(n, 0)), NAN);
+    if (s[VoieActive[ch]] == 0)
+        return out;  // a channel that is off records nothing
+    const auto formula = CMathFormula::Parse(MathFormulaOf(s, ch));
+    double divisions[4];
+    for (int c = 0; c < 4; ++c)
+        divisions[c] = SignalDivisions(s, c);
+    for (int p = 0; p < n; ++p) {
+        const int i = from + p;
+        if (formula) {
+            double inputs[4];
+            for (int c = 0; c < 4; ++c)
+                inputs[c] = RecordedCounts(c, i, divisions[c]);
+            out[std::size_t(p)] = formula->Evaluate(inputs, i);
+        } else {
+            out[std::size_t(p)] = RecordedCounts(ch, i, divisions[ch]);
+        }
+    }
+    return out;
+}
+
+std::string RecorderState::Record(const std::array<std::uint8_t, 1640>& wireRecord, int ch) const
+{
+    using namespace ostrana;
+    ConfigScope s;
+    std::memcpy(s.bytes.data(), wireRecord.data(), wireRecord.size());
+    ConversionEndianDatabase(s);
+    const std::vector<double> counts = ShownCounts(wireRecord, ch, 0, kRecordSamples);
+    std::string b;
+    b.reserve(4 * std::size_t(kRecordSamples));
+    for (double v : counts)
+        PutWord(b, RecordWord(ch, std::int16_t(s[Decadrage[ch]]), v));
+    return b;
+}
+
+std::string RecorderState::RecordingFile(const std::array<std::uint8_t, 1640>& wireRecord) const
+{
+    using namespace ostrana;
+    ConfigScope s;
+    std::memcpy(s.bytes.data(), wireRecord.data(), wireRecord.size());
+    ConversionEndianDatabase(s);
+    const int index = std::min<int>(s[IndexDureeEnregistrement], kTbaseRangeRecorderSize - 1);
+    const double duration = TbaseRangeRecorder[index];
+    std::string descriptors(4000, '\0');
+    const auto put = [&](std::size_t at, std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            descriptors[at + std::size_t(i)] = char(std::uint8_t(v >> (8 * (bytes - 1 - i))));
+    };
+    for (int l = 0; l < 100; ++l) {
+        const std::uint32_t begin = capture == 0 ? (l == 0 ? start : 0u) : (l < faults ? times[l] : 0u);
+        const std::size_t at = 40 * std::size_t(l);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &duration, 8);
+        put(at + 0, begin, 4);
+        put(at + 4, begin != 0 ? begin + std::uint32_t(duration) : 0u, 4);
+        put(at + 16, bits, 8);
+        put(at + 24, capture == 0 ? kRecordSamples : kFaultSamples, 4);
+    }
+    TraceSetup setups[4];
+    std::string records[4];
+    for (int c = 0; c < 4; ++c) {
+        setups[c].timeBase = std::uint16_t(index);
+        setups[c].sensitivity = s[Sensibilite[c]];
+        setups[c].probe = s[Sonde[c]];
+        setups[c].position = std::int16_t(s[Decadrage[c]]);
+        records[c] = Record(wireRecord, c);
+    }
+    return SimulatedStore::RecordingFile(descriptors, setups, records);
 }
 
 std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecord, SimulatedStore& store)
@@ -135,7 +242,7 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
                 // The record is full: it goes to a file and the count begins again.
                 char name[20];
                 std::snprintf(name, sizeof name, "DEF%05d.REC", ++filesStored);
-                store.files[name] = SimulatedStore::RecordingFile();
+                store.files[name] = RecordingFile(wireRecord);
                 faults = 0;
             }
             if (faults < 100) {
@@ -152,7 +259,7 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
         if (capture == 2 && next < faults) {
             char name[20];
             std::snprintf(name, sizeof name, "DEF%05d.REC", ++filesStored);
-            store.files[name] = SimulatedStore::RecordingFile();
+            store.files[name] = RecordingFile(wireRecord);
         }
         faults = next < 0 ? 0 : next > 100 ? 100 : next;
         for (int i = 0; i < faults; ++i)
@@ -175,20 +282,37 @@ std::string RecorderState::Frame(const std::array<std::uint8_t, 1640>& wireRecor
                   int(s[Decadrage[0]]), int(s[Decadrage[1]]), int(s[Decadrage[2]]), int(s[Decadrage[3]]),
                   stopped ? 1 : 0);
     std::string out = header;
+    // The display shows the recording's samples under its zoom: each column the band from the
+    // lowest to the highest of its samples, on the screen's scale (0x100000 minus the record
+    // word); a column with no sample recorded is empty (0). While it captures faults it shows
+    // ten of them, moving on by five as they come (faults 6 to 15 once there are 12, 91 to 100
+    // at 100), as the program labels them.
+    int shownFirst = zoomFirst;
+    double shownFactor = zoomFactor;
+    if (capture != 0 && !stopped) {
+        const int label = count >= 100 ? 91 : count < 6 ? 1 : 5 * (count / 5) - 4;
+        shownFirst = kFaultSamples * (label - 1);
+        shownFactor = 10;
+    }
+    const int span = std::clamp(int(std::lround(shownFactor * kFaultSamples)), kPairs, kRecordSamples);
+    const int first = std::clamp(shownFirst, 0, kRecordSamples - span);
     for (int ch = 0; ch < 4; ++ch) {
         if (!(mask & (1u << ch)))
             continue;
+        const std::vector<double> counts = ShownCounts(wireRecord, ch, first, span);
+        const double position = std::int16_t(s[Decadrage[ch]]);
         for (int j = 0; j < kPairs; ++j) {
-            if (unsigned(j) >= columns) {
-                PutWord(out, 0);  // not recorded yet
-                PutWord(out, 0);
-                continue;
+            std::uint32_t lo = 0, hi = 0;
+            for (int p = j * span / kPairs; p < (j + 1) * span / kPairs; ++p) {
+                const std::uint32_t word = RecordWord(ch, position, counts[std::size_t(p)]) & 0xFFFFF;
+                if (word == 0)
+                    continue;
+                const std::uint32_t shown = 0x100000u - word;
+                lo = lo == 0 ? shown : std::min(lo, shown);
+                hi = std::max(hi, shown);
             }
-            const std::uint32_t v = SyntheticSample(ch, s[Decadrage[ch]], 2 * j, 500, frame, SignalDivisions(s, ch)) & 0xFFFFF;
-            const std::uint32_t lo = v > kHalfBand ? v - kHalfBand : 1;
-            const std::uint32_t hi = v + kHalfBand < 0xFFFFF ? v + kHalfBand : 0xFFFFF;
-            PutWord(out, 0xABC00000u | lo);
-            PutWord(out, 0xABC00000u | hi);
+            PutWord(out, lo == 0 ? 0 : 0xABC00000u | lo);
+            PutWord(out, hi == 0 ? 0 : 0xABC00000u | hi);
         }
     }
     if (capture == 0)

@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostranasim {
 
@@ -42,6 +43,27 @@ struct RecorderState {
     int waiting = 0;
     // Tests: fault counts reported in turn by the next frames (each taken once).
     std::deque<int> scriptedCounts;
+    // The display's horizontal zoom (":DISP:TRAC:ZOOM:H first,factor"): it shows factor x 500
+    // samples of the recording from the first on, in 250 columns.
+    int zoomFirst = 0;
+    double zoomFactor = 100;
+
+    // The recording in the box's memory, 50000 samples a channel. Input channel ch's sample i in
+    // counts above the channel's position, its sine divisions high; NaN where nothing is
+    // recorded. A plain recording is the sine of 1 + ch periods over its 50000 samples, as far
+    // on as the last frame, recorded as far as the display has filled; fault capture k (samples
+    // 500k to 500k + 499) is the sine of 1 + ch periods over its 500 samples from a phase of its
+    // own, once the k-th fault has come.
+    double RecordedCounts(int ch, int i, double divisions) const;
+    // Samples from to from + n - 1 of what channel ch of a set-up (wire order) shows: its input's
+    // recording, or the formula it shows of the inputs'; nothing while it is off.
+    std::vector<double> ShownCounts(const std::array<std::uint8_t, 1640>& wireRecord, int ch, int from, int n) const;
+    // The 200000 data bytes of channel ch's record ("TRAC? INT<n>"): what it shows over the
+    // recording, at its position.
+    std::string Record(const std::array<std::uint8_t, 1640>& wireRecord, int ch) const;
+    // The recording as a ".REC" file: a descriptor a record (its start, its end, the recording
+    // time, 50000 samples or 500 a fault) and the four channels' records with their set-ups.
+    std::string RecordingFile(const std::array<std::uint8_t, 1640>& wireRecord) const;
 
     // The answer to one recorder command, or nothing when it is none of them (the box's
     // other answers still apply: "*OPC?" after a run command).

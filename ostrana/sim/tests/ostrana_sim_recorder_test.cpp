@@ -203,8 +203,9 @@ TEST_F(SimRecorder, EnvelopesAndRecordsFollowTheChannelsAndTheDuration)
         }
         return double(hi - lo) / 32768.0;
     };
-    EXPECT_NEAR(span(0), 2 * 5.0 + 2 * 6000 / 32768.0, 0.1) << "CH1 at 20 mV/div";
-    EXPECT_NEAR(span(1), 2 * 2.0 + 2 * 6000 / 32768.0, 0.1) << "CH4 at 50 mV/div";
+    // A column's band runs from the lowest to the highest of its samples.
+    EXPECT_NEAR(span(0), 2 * 5.0, 0.01) << "CH1 at 20 mV/div";
+    EXPECT_NEAR(span(1), 2 * 2.0, 0.01) << "CH4 at 50 mV/div";
 
     const std::string answer = box.Feed("TRAC? INT1\r");
     const std::size_t at = answer.find("200000");
@@ -224,6 +225,132 @@ TEST_F(SimRecorder, EnvelopesAndRecordsFollowTheChannelsAndTheDuration)
     }
     EXPECT_EQ(outside, 0) << "record samples outside their column's band";
     EXPECT_LE(turns, 3) << "one period of CH1 over the record crosses the middle twice";
+}
+
+// "100 faults capture": the memory holds a capture of 500 samples a fault (its sine, CH1 once
+// over it), nothing where no fault has come; the display shows ten captures moving on by five
+// while it captures, then the samples the program's zoom asks for, each column's band the
+// samples under it: ten captures side by side, or one.
+TEST_F(SimRecorder, FaultCapturesAreInMemoryAndOnTheDisplayAsZoomed)
+{
+    box.WithRecorder([](RecorderState& r) {
+        r.framesPerFault = 1;
+        return 0;
+    });
+    box.Feed(kGreaterThan19mV);
+    box.Feed(":INIT:NAME CAPT\r");
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    // While it captures, ten faults from the first the program labels: 6 once there are 10-14.
+    const std::string running = Frame();
+    const int whileRunning = box.WithRecorder([](RecorderState& r) { return r.faults; });
+    ASSERT_GE(whileRunning, 10);
+    ASSERT_LT(whileRunning, 15);
+    box.Feed(":TRIG:RUN:STAT 0\r");
+    const int faults = box.WithRecorder([](RecorderState& r) { return r.faults; });
+    ASSERT_GE(faults, 10);
+    ASSERT_LT(faults, 20);
+    const std::string answer = box.Feed("TRAC? INT1\r");
+    ASSERT_EQ(answer.size(), 8u + 200000u + 2u);
+    ASSERT_EQ(answer.substr(0, 8), "#6200000");
+    const auto sample = [&](int i) { return WordAt(answer, 8 + 4 * std::size_t(i)) & 0xFFFFF; };
+    for (int k : {0, faults - 1}) {
+        std::uint32_t lo = 0xFFFFF, hi = 0;
+        int turns = 0;
+        for (int j = 0; j < 500; ++j) {
+            lo = std::min(lo, sample(500 * k + j));
+            hi = std::max(hi, sample(500 * k + j));
+            turns += j > 0 && (sample(500 * k + j) > 0x80000) != (sample(500 * k + j - 1) > 0x80000);
+        }
+        EXPECT_NEAR((hi - lo) / 32768.0, 2 * 2.0, 0.01) << "capture " << k << ": CH1's sine at 50 mV/div";
+        EXPECT_LE(turns, 3) << "capture " << k << ": once over its 500 samples";
+    }
+    for (int i : {500 * faults, 500 * faults + 499, 49999})
+        EXPECT_EQ(sample(i), 0u) << "no fault, no sample at " << i;
+
+    const auto bandHolds = [&](const std::string& f, int first, int perColumn, const std::string& what) {
+        const Header h = Split(f);
+        for (int j = 0; j < 250; ++j) {
+            const std::uint32_t lo = WordAt(f, h.end + 8 * std::size_t(j)) & 0xFFFFF;
+            const std::uint32_t hi = WordAt(f, h.end + 8 * std::size_t(j) + 4) & 0xFFFFF;
+            std::uint32_t least = 0xFFFFF, most = 0;
+            bool any = false;
+            for (int p = 0; p < perColumn; ++p) {
+                const std::uint32_t w = sample(first + perColumn * j + p);
+                if (w == 0)
+                    continue;
+                any = true;
+                least = std::min(least, 0x100000 - w);
+                most = std::max(most, 0x100000 - w);
+            }
+            ASSERT_EQ(lo, any ? least : 0u) << what << " column " << j;
+            ASSERT_EQ(hi, any ? most : 0u) << what << " column " << j;
+        }
+    };
+    bandHolds(running, 2500, 20, "running");
+    struct Case {
+        const char* zoom;
+        int first, perColumn;
+    } const cases[] = {
+        {":DISP:TRAC:ZOOM:H 0,10.000000\r", 0, 20},       // faults 1 to 10, 50 points each
+        {":DISP:TRAC:ZOOM:H 500,1.000000\r", 500, 2},     // fault 2 alone
+        {":DISP:TRAC:ZOOM:H 4500,1.000000\r", 4500, 2},   // fault 10 alone
+    };
+    for (const Case& c : cases) {
+        box.Feed(c.zoom);
+        bandHolds(Frame(), c.first, c.perColumn, c.zoom);
+    }
+}
+
+// A ".REC" the box stores while it records, and a record file of "capture in files", is its
+// recording: a descriptor a record (start, end, recording time, its sample count) and each
+// channel's record as the record query answers it.
+TEST_F(SimRecorder, RecordingFilesHoldTheRecording)
+{
+    box.WithRecorder([](RecorderState& r) {
+        r.framesPerFault = 1;
+        return 0;
+    });
+    box.Feed(kGreaterThan19mV);
+    const auto word = [](const std::string& f, std::size_t at) { return WordAt(f, at); };
+    struct Case {
+        const char* run;
+        std::uint32_t samples;
+    } const cases[] = {{":INIT:CONT:NAME REC,ON\r", 50000}, {":INIT:NAME CAPT\r", 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        box.Feed(":TRIG:RUN:STAT 0\r");
+        box.Feed(c.run);
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        box.Feed(":TRIG:RUN:STAT 0\r");
+        box.Feed(":MMEM:STOR:TRAC INT1,\"R.REC\"\r");
+        const std::string file = box.WithStore([](SimulatedStore& st) { return st.files["R.REC"]; });
+        ASSERT_EQ(file.size(), 804136u);
+        const int records = c.samples == 500 ? box.WithRecorder([](RecorderState& r) { return r.faults; }) : 1;
+        for (int l = 0; l < 100; ++l) {
+            const std::uint32_t start = word(file, 40 * std::size_t(l));
+            EXPECT_EQ(start != 0, l < records) << l;
+            if (start != 0) {
+                EXPECT_EQ(word(file, 40 * std::size_t(l) + 4), start + 2) << "2 s recorded, record " << l;
+            }
+            EXPECT_EQ(word(file, 40 * std::size_t(l) + 24), c.samples) << l;
+        }
+        const std::string record = box.Feed("TRAC? INT1\r");
+        ASSERT_EQ(record.size(), 8u + 200000u + 2u);
+        EXPECT_EQ(file.substr(4000 + 34, 200000), record.substr(8, 200000)) << "CH1's record";
+    }
+    // A full record of faults goes to a file of its own, the recording as it was.
+    box.Feed(":TRIG:RUN:STAT 0\r:INIT:CONT:NAME CAPT,ON\r");
+    std::string before;
+    for (int i = 0; i < 101 && box.WithStore([](SimulatedStore& st) { return st.files.count("DEF00001.REC"); }) == 0; ++i) {
+        before = box.Feed("TRAC? INT1\r");
+        Frame();
+    }
+    const std::string kept = box.WithStore([](SimulatedStore& st) { return st.files["DEF00001.REC"]; });
+    ASSERT_EQ(kept.size(), 804136u);
+    EXPECT_NE(word(kept, 40 * 99), 0u) << "the hundredth fault";
+    EXPECT_EQ(kept.substr(4000 + 34, 200000), before.substr(8, 200000));
 }
 
 TEST_F(SimRecorder, DelayedStartWaitsThenRecords)

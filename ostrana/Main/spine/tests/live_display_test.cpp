@@ -2,7 +2,10 @@
 // start and stop do on the program's own panels.
 #include "spine_fixture.h"
 
+#include "ostrana/controle_recorder.h"
 #include "ostrana/controle_scope.h"
+#include "ostrana/math_fonctions.h"
+#include "platform/ansi.h"
 #include "ostrana/echelle_vert.h"
 #include "ostrana/menu_scope.h"
 #include "ostrana/mesures.h"
@@ -723,6 +726,67 @@ TEST_F(LiveDisplay, ARecalledSetUpsMath3DrawsItsFormula)
     };
     EXPECT_TRUE(WaitFor([&] { return sum().first <= 4 && sum().second > 2 * 32768; }))
         << "worst " << sum().first << ", span " << sum().second;
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ToutFermer(0);
+}
+
+// MATH1 ("ch1-ch2", in divisions) applied in column 1 with the trigger on CH1: the trigger
+// level stays CH1's, in its unit and on its V/div ("mV" at 50 mV/div, not the function's
+// "div"), and a level typed there is the level the box takes. The recorder's fault levels of a
+// math column alike.
+TEST_F(LiveDisplay, TheTriggerLevelIsItsSourcesBesideAMathColumn)
+{
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    const int scope = FenPrinc[kPanelScope];
+    ASSERT_GT(scope, 0);
+    cvi::OperateSetValue(scope, kCtrlVoie, 1);
+    cvi::OperateSetValue(scope, kCtrlVoie + 1, 1);
+    ASSERT_EQ(int(data[SourceTrigger]), 0);
+    ASSERT_EQ(int(data[Sensibilite[0]]), 4) << "50 mV/div";
+    const auto applyMath = [](int menuBar, int item) {
+        cvi::OperateMenu(menuBar, item);
+        const int math = FenPrinc[kPanelMath];
+        ASSERT_GT(math, 0);
+        cvi::OperateSetValue(math, kMathTexte, std::string("ch1-ch2"));
+        cvi::OperateSetValue(math, kMathAppliquer, 1);
+        cvi::OperateCommit(math, kMathValider);
+    };
+    applyMath(MenuScope().menuBar, MenuScope().VertMath[0]);
+    ASSERT_EQ(int(data[MathActive[0]]), 1);
+    ASSERT_EQ(plat::FieldText(ScopeState().dataTrace[0].Unite), "div") << "the column shows the function";
+    std::string label;
+    cvi::GetCtrlAttribute(scope, kCtrlNiveauTrig, cvi::ATTR_LABEL_TEXT, label);
+    EXPECT_EQ(label, "mV");
+    double step = 0;
+    cvi::GetCtrlAttribute(scope, kCtrlNiveauTrig, cvi::ATTR_INCR_VALUE, step);
+    EXPECT_NEAR(step, 50.0 / 22, 1e-9);
+    cvi::OperateSetValue(scope, kCtrlNiveauTrig, 20.0);
+    EXPECT_EQ(int(data[NiveauTrigger[0]]), 9) << "20 mV at 50 mV/div";
+    int boxLevel = -1;
+    const auto boxTakes = [&](int code) {
+        return WaitFor([&] {
+            EditBox([&](ConfigScope& r) { boxLevel = std::int16_t(r[NiveauTrigger[0]]); });
+            return boxLevel == code;
+        });
+    };
+    EXPECT_TRUE(boxTakes(9)) << "the box's own level: " << boxLevel;
+
+    // The recorder: CH1's fault levels beside MATH1 in its column.
+    cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+    const int recorder = FenPrinc[kPanelRecorder];
+    ASSERT_GT(recorder, 0);
+    if (!data[MathActive[0]])
+        applyMath(RecorderState().CtrlRMenuBar, RecorderState().menus.math[0]);
+    ASSERT_EQ(int(data[MathActive[0]]), 1);
+    for (int control : {kRecNiveau1, kRecNiveau2}) {
+        cvi::GetCtrlAttribute(recorder, control, cvi::ATTR_LABEL_TEXT, label);
+        EXPECT_EQ(label, "mV") << control;
+        cvi::GetCtrlAttribute(recorder, control, cvi::ATTR_INCR_VALUE, step);
+        EXPECT_NEAR(step, 50.0 / 22, 1e-9) << control;
+    }
+    cvi::OperateSetValue(recorder, kRecNiveau1, 30.0);
+    EXPECT_EQ(int(data[NiveauTrigger[0]]), 13) << "30 mV at 50 mV/div";
+    EXPECT_TRUE(boxTakes(13)) << "the box's own fault level: " << boxLevel;
     EXPECT_TRUE(messages.empty()) << messages.front();
     ToutFermer(0);
 }

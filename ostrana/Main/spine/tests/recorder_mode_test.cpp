@@ -16,6 +16,11 @@
 #include "ostrana/trace_r.h"
 #include "ostrana/trace_files.h"
 #include "ostrana/zoom_r.h"
+#include "ostrana/excel.h"
+#include "ostrana/zoom_s.h"
+#include "platform/workbook.h"
+#include "platform/c_number.h"
+#include "platform/cvi_popup.h"
 #include "ostrana_sim.h"
 #include "ostrana_sim_discovery.h"
 #include "ostrana/selection.h"
@@ -43,7 +48,52 @@ protected:
         const char* argv[] = {"ostrana", "-ip", "127.0.0.1"};
         return OstranaMain(3, argv);
     }
+    // Recorder mode, "100 faults capture" with CH1 "Greater than" 50 mV, RUN/STOP once ten
+    // faults came: the number of faults, once the program saw the stop and listed them (0 when
+    // it did not).
+    int RecordTenFaults()
+    {
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+        const int panel = FenPrinc[kPanelRecorder];
+        const int window = FenPrinc[kPanelTraceR];
+        if (panel <= 0 || window <= 0)
+            return 0;
+        cvi::OperateSetValue(panel, kRecVoie, 1);
+        cvi::OperateSetValue(panel, kRecTypeTrig, 2);    // "Greater than"
+        cvi::OperateSetValue(panel, kRecNiveau1, 50.0);  // mV at 50 mV/div
+        cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.capture100);
+        const auto counted = [&] {
+            return sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) { return r.faults; });
+        };
+        WaitFor([&] { return counted() >= 10; });
+        cvi::OperateCommit(panel, kRecRunStop);  // RUN/STOP: the box stops
+        const int faults = counted();
+        // The stop seen and the fault list rebuilt: the ten-fault item and a row per fault.
+        const bool listed = WaitFor([&] {
+            int items = 0;
+            cvi::GetNumListItems(window, kDefautList, items);
+            std::lock_guard<std::mutex> lock(TraceModelMutex());
+            return DataTrace.EtatRunStop == 1 && items == faults + 1;
+        });
+        return listed ? faults : 0;
+    }
+    // The box's memory of CH1 as it answers the record query (200000 bytes), empty when none came.
+    std::string BoxRecord()
+    {
+        const std::string block = sim.Instrument().Feed("TRAC? INT1\r");
+        if (block.size() == 8 + 200000 + 2 && block.compare(0, 8, "#6200000") == 0)
+            return block.substr(8, 200000);
+        return {};
+    }
 };
+
+// Sample i's low 20 bits in a record of the box.
+std::int32_t RecordWord(const std::string& record, int i)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(record.data()) + 4 * i;
+    return std::int32_t((std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3]) &
+                        0xFFFFF);
+}
 
 TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
 {
@@ -125,9 +175,9 @@ TEST_F(RecorderMode, TheInstrumentMenuRebuildsTheMainWindowForTheRecorder)
     EXPECT_EQ(DialCom.load(), 0);
 }
 
-// The recorder's capture of a recording in the program: its record is what the recorder
-// window showed (CH1's sine once over the recording, not the 1 kHz input sampled over two
-// seconds), and its cursor read-outs are in the channel's volts.
+// The recorder's capture of a recording in the program, once the display has filled: its
+// record is what the recorder window showed (CH1's sine once over the recording, not the 1 kHz
+// input sampled over two seconds), and its cursor read-outs are in the channel's volts.
 TEST_F(RecorderMode, TheCaptureShowsTheRecordingInTheChannelsUnit)
 {
     int zoom = 0, crossings = -1;
@@ -142,7 +192,10 @@ TEST_F(RecorderMode, TheCaptureShowsTheRecordingInTheChannelsUnit)
             r.running = true;
             return 0;
         });
-        WaitFor([&] { return clock.DelaysOf(0.2) >= 5 && EnvelopePlot(0) != 0; });
+        WaitFor([&] {
+            return clock.DelaysOf(0.2) >= 5 && EnvelopePlot(0) != 0 &&
+                   sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) { return r.columns; }) == 250;
+        });
         sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) {
             r.running = false;
             return 0;
@@ -236,6 +289,202 @@ TEST_F(RecorderMode, TheFaultListFillsDuringTheRunWithThePcsTimes)
     char date[32];
     std::snprintf(date, sizeof date, "%02d/%02d/%04d", mo, d, y);
     EXPECT_NE(firstRow.find(date), std::string::npos) << firstRow;
+}
+
+// "100 faults capture" with CH1 "Greater than" 50 mV, stopped after ten faults, fault 1 picked
+// in the list, then CAPTURE... and "Export to Excel": the recorder window's bands, the zoom's
+// samples and the workbook's rows are the box's memory of that fault at the same instants, the
+// workbook one record per fault, each at the sampling interval the recorder panel shows.
+TEST_F(RecorderMode, TheFaultCaptureZoomAndExportHoldWhatTheRecorderRecorded)
+{
+    WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n" + dir.string() + "\r\n\r\n");
+    Excel = ExcelRecord{};
+    int zoom = 0, faults = 0, firstSample = -1, lastSample = -1;
+    double voltsPerDivision = 0, zoomSpan = 0;
+    std::int16_t position = 0;
+    std::string interval, message;
+    std::vector<std::int32_t> bands, zoomed;
+    std::string memory;
+    bool started = false;
+    cvi::SetEventPump([&] {
+        if (started)
+            return;
+        started = true;
+        faults = RecordTenFaults();
+        const int panel = FenPrinc[kPanelRecorder];
+        const int window = FenPrinc[kPanelTraceR];
+        int index = -1;
+        cvi::GetCtrlIndex(panel, kRecIntervalle, index);
+        if (index >= 0)
+            cvi::GetLabelFromIndex(panel, kRecIntervalle, index, interval);
+        // Fault 1 picked: the box's display shows it, a few passes later the window too.
+        cvi::OperateSetValue(window, kDefautList, 0);
+        const std::size_t passes = clock.DelaysOf(0.2);
+        WaitFor([&] { return clock.DelaysOf(0.2) >= passes + 3; });
+        {
+            std::lock_guard<std::mutex> lock(TraceModelMutex());
+            bands.assign(Pt[0], Pt[0] + kPlotPoints);
+            position = DataTrace.PosVoie[0];
+        }
+        cvi::OperateCommit(panel, kRecCapture);
+        zoom = FenPrinc[kPanelZoomR];
+        memory = BoxRecord();
+        if (zoom > 0) {
+            zoomed.assign(Signal[0] + Zoom_R.DebutZoom, Signal[0] + Zoom_R.FinZoom);
+            firstSample = Zoom_R.DebutZoom;
+            lastSample = Zoom_R.FinZoom;
+            voltsPerDivision = SensRange[Zoom_R.CalibreVoie[0]] * Zoom_R.SondeVoie[0];
+            zoomSpan = 10 * Zoom_R.BdtZoom;
+            const int info = FenPrinc[kPanelZoomInfoR];
+            cvi::OperateCommit(info, kZiExport);
+            const int excel = FenPrinc[kPanelExcel];
+            if (excel > 0) {
+                cvi::OperateCommit(excel, kExLaunch);
+                cvi::OperateCommit(excel, kExExport);
+                cvi::GetCtrlVal(excel, kExMessage, message);
+            }
+        }
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run(), 0);
+    cvi::SetEventPump(nullptr);
+    ASSERT_GE(faults, 10);
+    ASSERT_GT(zoom, 0);
+    EXPECT_EQ(interval, "4 ms");
+    ASSERT_EQ(firstSample, 0) << "fault 1";
+    ASSERT_EQ(lastSample, 500);
+    ASSERT_EQ(memory.size(), 200000u);
+    // The box's memory of fault 1: its samples as the program stores them (0x100000 minus the
+    // box's word) and in volts (counts above the channel's position).
+    const auto word = [&](int i) { return RecordWord(memory, i); };
+    const auto volts = [&](int i) {
+        return (word(i) - 524288.0 - position * 32768.0 / 22.0) * voltsPerDivision / 32768.0;
+    };
+    double lowest = 1e9, highest = -1e9;
+    for (int i = 0; i < 500; ++i) {
+        lowest = std::min(lowest, volts(i));
+        highest = std::max(highest, volts(i));
+    }
+    EXPECT_LT(lowest, -0.08) << "the fault's sine, not a flat line";
+    EXPECT_GT(highest, 0.08);
+    ASSERT_EQ(bands.size(), std::size_t(kPlotPoints));
+    ASSERT_EQ(zoomed.size(), 500u);
+    for (int j = 0; j < 250; ++j) {
+        const auto [lo, hi] = std::minmax(bands[2 * j], bands[2 * j + 1]);
+        for (int i : {2 * j, 2 * j + 1}) {
+            const std::int32_t stored = 0x100000 - word(i);
+            ASSERT_GE(stored, lo - 1) << "the recorder window's band at column " << j << " holds sample " << i;
+            ASSERT_LE(stored, hi + 1) << "the recorder window's band at column " << j << " holds sample " << i;
+            ASSERT_NEAR(zoomed[std::size_t(i)], stored, 1) << "the zoom's sample " << i;
+        }
+    }
+
+    EXPECT_EQ(message, "Sheet ready.\n");
+    plat::CWorkbook book;
+    std::string error;
+    ASSERT_TRUE(plat::ReadWorkbook((dir / "Ostrana001.xlsx").string(), book, error)) << error;
+    ASSERT_FALSE(book.sheets.empty());
+    const plat::CWorkbookSheet& sheet = book.sheets[0];
+    // One record a fault, each titled with its number.
+    int records = 0;
+    for (std::size_t r = 0; r < sheet.rows.size(); ++r)
+        records += sheet.Text(r, 0).rfind("Trace Recorder - Fault N°", 0) == 0;
+    EXPECT_EQ(records, faults);
+    EXPECT_EQ(sheet.Text(0, 0), "Trace Recorder - Fault N°1 / " + std::to_string(faults));
+    EXPECT_EQ(sheet.Text(1, 0), "Date ");
+    EXPECT_EQ(sheet.Text(0, 1), "CH1");
+    // Fault 1's rows: its 500 samples dated 4 ms apart from its start, in the box's volts.
+    const auto seconds = [](const std::string& date) {
+        int d = 0, mo = 0, y = 0, h = 0, mi = 0, s = 0, ms = 0;
+        if (std::sscanf(date.c_str(), "%d/%d/%d %d:%d:%d.%d", &d, &mo, &y, &h, &mi, &s, &ms) != 7)
+            return -1.0;
+        return ((h * 60.0 + mi) * 60.0 + s) + ms / 1000.0;
+    };
+    ASSERT_GE(sheet.rows.size(), 502u);
+    const double t0 = seconds(sheet.Text(2, 0));
+    ASSERT_GE(t0, 0) << sheet.Text(2, 0);
+    for (int p = 0; p < 500; ++p) {
+        const std::size_t row = std::size_t(2 + p);
+        ASSERT_NEAR(seconds(sheet.Text(row, 0)) - t0, p * 0.004, 0.0006) << "row " << row << ": " << sheet.Text(row, 0);
+        ASSERT_LT(1, sheet.rows[row].size());
+        const plat::CWorkbookCell& cell = sheet.rows[row][1];
+        ASSERT_TRUE(cell.isNumber) << "row " << row;
+        ASSERT_NEAR(cell.number, volts(p), voltsPerDivision / 32768.0 * 1.001) << "sample " << p;
+    }
+    EXPECT_NEAR(seconds(sheet.Text(501, 0)) - t0 + 0.004, zoomSpan, 0.0006) << "the fault's rows span the zoom's axis";
+    EXPECT_DOUBLE_EQ(zoomSpan, 2.0);
+    EXPECT_TRUE(sheet.Text(502, 0).empty()) << "an empty row after the fault's 500";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The same ten faults saved as text (File > Save Trace (.txt)): a block a fault, each fault's
+// rows its 500 samples in the box's memory, in volts, from the fault's time on.
+TEST_F(RecorderMode, TheFaultCaptureSavedAsTextIsTheRecording)
+{
+    int faults = 0;
+    std::string memory;
+    std::uint32_t firstFault = 0;
+    bool started = false;
+    struct Files : cvi::IDialogs {
+        int MessageBox(const cvi::MessageBoxRequest& r) override { return r.enterButton; }
+        bool SelectFile(const cvi::FileRequest&, std::string& p) override
+        {
+            p = path;
+            return true;
+        }
+        bool SelectFolder(const std::string&, const std::string&, std::string&) override { return false; }
+        std::string path;
+    } files;
+    files.path = (dir / "faults.TXT").string();
+    cvi::SetEventPump([&] {
+        if (started)
+            return;
+        started = true;
+        faults = RecordTenFaults();
+        memory = BoxRecord();
+        firstFault = ListeDefauts[0];
+        cvi::SetDialogs(&files);
+        cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.saveTxt);
+        cvi::SetDialogs(nullptr);
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run(), 0);
+    cvi::SetEventPump(nullptr);
+    ASSERT_GE(faults, 10);
+    ASSERT_EQ(memory.size(), 200000u);
+    const std::string text = ReadFile(dir / "faults.TXT");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    int blocks = 0;
+    for (const std::string& l : lines)
+        blocks += l.rfind("N\xB0", 0) == 0;
+    EXPECT_EQ(blocks, faults) << "a block a fault";
+    const auto first = std::find(lines.begin(), lines.end(), std::string("N\xB0" "1"));
+    ASSERT_NE(first, lines.end());
+    ASSERT_GE(lines.end() - first, 2 + 500);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    ASSERT_EQ(std::sscanf((first + 2)->c_str(), "%d/%d/%d\t%d:%d:%d", &d, &mo, &y, &h, &mi, &se), 6) << *(first + 2);
+    std::uint32_t dated = 0;
+    ConversionDate01011970(dated, y, mo, d, h, mi, se);
+    EXPECT_EQ(dated, firstFault) << "fault 1's rows from its time on";
+    const double voltsPerDivision = 0.05;  // CH1 at 50 mV/div
+    for (int p = 0; p < 500; ++p) {
+        const std::string& row = *(first + 2 + p);
+        // Date, time, then the channels that are on, CH1 first.
+        const std::size_t tab = row.find('\t', row.find('\t') + 1);
+        ASSERT_NE(tab, std::string::npos) << row;
+        const double volts = plat::AtofC(row.substr(tab + 1, row.find('\t', tab + 1) - tab - 1));
+        const double want = (RecordWord(memory, p) - 524288.0) * voltsPerDivision / 32768.0;
+        ASSERT_NEAR(volts, want, voltsPerDivision / 32768.0 + 1e-6) << "sample " << p << ": " << row;
+    }
+    EXPECT_TRUE((first + 2 + 500)->empty()) << "the fault's block ends after its 500 rows";
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // Settings saved in recorder mode: "-auto" connects the last instrument and the program opens

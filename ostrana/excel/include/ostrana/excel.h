@@ -77,7 +77,7 @@ struct ExcelRecorderInput {
     std::string units[4];
     double voltsPerDivision[4] = {};
     std::int16_t positions[4] = {};
-    double duration = 0;       // seconds spanned by 50000 samples
+    double duration = 0;       // seconds spanned by one record (50000 samples, or 500 of a fault)
     bool faults = false;       // records of 500 samples, one per fault
     int records = 0;           // number of fault records
     const std::uint32_t* starts = nullptr;  // start time of each record
