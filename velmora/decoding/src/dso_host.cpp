@@ -125,6 +125,14 @@ bool CDsoModuleHost::ArmScope()
 {
     if (!IsConnected())
         return false;
+    // The run is this scope's from its start: another scope's record is not shown meanwhile.
+    const std::string scope = ScopeIdentity();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (scope != m_recordScope)
+            for (CDsoChannelState& c : m_s.m_channels)
+                c.m_nWordD = 0;
+    }
     m_pFunctions->SetScopeRunState(kSingleAcquisition, 1);
     m_pFunctions->SetScopeAcquireState(kAcquireState);
     return true;

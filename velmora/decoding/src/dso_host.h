@@ -99,7 +99,7 @@ private:
     void* m_hLibrary = nullptr;
     DsoModuleTable* m_pModule = nullptr;
     // The scope whose record the channels hold, and the one a read in progress reads (both under
-    // m_mutex): a record of another scope is no trace of the one being read.
+    // m_mutex): a record of another scope is no trace of the one armed or read.
     std::string m_recordScope, m_readingScope;
 };
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -34,6 +35,7 @@
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "tessaro_sim.h"
+#include "velmora_doc.h"
 #include "warning_dialogs.h"
 #include "wave_split_frame.h"
 #include "wave_view.h"
@@ -114,13 +116,16 @@ protected:
                 QPushButton* connect = nullptr;
                 QPushButton* ok = nullptr;
                 for (QPushButton* b : d.findChildren<QPushButton*>()) {
-                    if (b->text() == "Connect")
+                    if (b->text() == "Connect" || b->text() == "Disconnect")
                         connect = b;
                     if (b->text() == "OK")
                         ok = b;
                 }
                 ASSERT_NE(connect, nullptr);
                 ASSERT_NE(ok, nullptr);
+                if (connect->text() == "Disconnect")
+                    connect->click();  // the scope connected before goes first
+                ASSERT_EQ(connect->text(), "Connect");
                 auto* brand = d.findChild<QComboBox*>(QStringLiteral("4099"));
                 ASSERT_NE(brand, nullptr);
                 // As a person's choice from the list: the selection, then its activation.
@@ -247,6 +252,55 @@ TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndDrawsIt)
             }
         }
     EXPECT_GT(columns, image.width() * 9 / 10);
+}
+
+// A Tektronix scope read, then a Tessaro connected in its place and read: while the Tessaro's
+// memory comes (in three pieces here, so that the read lasts), the scope band shows no trace,
+// not the Tektronix record as the Tessaro's; the Tessaro's own record is shown once it is in.
+TEST_F(DsoMakersRoad, WhileAnotherMakersScopeIsReadTheBandShowsNoneOfTheFirstMakersTrace)
+{
+    CFrameDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(ConnectMaker({"Tektronix", "TCP/IP", "127.0.0.1", true, false}));
+    ASSERT_TRUE(RunSingle());
+    decoding::CDsoModuleHost& host = doc->GetDsoHost();
+    ASSERT_TRUE(host.IsChannelValid(0));
+    const int tektronixLength = host.GetRecordLength();
+    CWaveView* view = WaveViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    int pixels = 0, rows = 0;
+    TracePixels(*view, &pixels, &rows);
+    ASSERT_GT(pixels, view->width() / 2) << "the Tektronix trace is drawn";
+
+    ASSERT_TRUE(ConnectMaker({"Tessaro", "USB", "", true}));
+    m_tessaro->Script(":acquire1:memory?", dsosim::SerialFault::Chunked, 300);
+    int looks = 0, oldShown = 0, oldDrawn = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!doc->GetDoc().IsCaptureThreadAlive() || host.GetRecordLength() != tektronixLength)
+            return;
+        ++looks;
+        if (host.IsChannelValid(0)) {
+            ++oldShown;
+            view->RedrawAfterData();
+            int drawn = 0, spans = 0;
+            TracePixels(*view, &drawn, &spans);
+            oldDrawn += drawn > 0;
+        }
+    });
+    watch.start();
+    ASSERT_TRUE(RunSingle());
+    watch.stop();
+    EXPECT_GT(looks, 0) << "the read was not seen under way";
+    EXPECT_EQ(oldShown, 0) << "the Tektronix record counted as the Tessaro's during its read";
+    EXPECT_EQ(oldDrawn, 0) << "the Tektronix trace was drawn during the Tessaro's read";
+    EXPECT_TRUE(host.IsChannelValid(0));
+    EXPECT_NE(host.GetRecordLength(), tektronixLength) << "the Tessaro's record";
+    view->RedrawAfterData();
+    QApplication::processEvents();
+    TracePixels(*view, &pixels, &rows);
+    EXPECT_GT(pixels, view->width() / 2) << "the Tessaro trace is drawn";
 }
 
 // The scope rows' scale labels in the filter pane beside the waveform, with two and with four
