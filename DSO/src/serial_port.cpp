@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <cstring>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
@@ -110,7 +111,7 @@ bool CSerialPort::Write(const void* bytes, size_t size)
     return true;
 }
 
-long CSerialPort::Read(void* bytes, size_t max)
+long CSerialPort::Read(void* bytes, size_t max, int end)
 {
     if (m_fd < 0)
         return -1;
@@ -126,7 +127,10 @@ long CSerialPort::Read(void* bytes, size_t max)
             break;
         const ssize_t n = ::read(m_fd, p + got, max - got);
         if (n > 0) {
+            const bool ended = end >= 0 && std::memchr(p + got, end, size_t(n)) != nullptr;
             got += size_t(n);
+            if (ended)
+                break;
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -135,6 +139,28 @@ long CSerialPort::Read(void* bytes, size_t max)
         return got ? long(got) : -1;
     }
     return long(got);
+}
+
+long CSerialPort::ReadSome(void* bytes, size_t max)
+{
+    if (m_fd < 0)
+        return -1;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(s_nReadTotalMs);
+    while (max > 0) {
+        pollfd pfd{m_fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, RemainingMs(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return 0;
+        const ssize_t n = ::read(m_fd, bytes, max);
+        if (n > 0)
+            return long(n);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        return -1;  // hang-up or error
+    }
+    return 0;
 }
 
 void CSerialPort::Discard(int quietMs)

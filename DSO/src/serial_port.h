@@ -25,9 +25,13 @@ public:
 
     // Writes every byte within the write time-out.
     bool Write(const void* bytes, size_t size);
-    // One read: what arrives until max bytes are in or the read time-out has passed since
-    // the call (0: nothing came); -1 when the port failed (it vanished).
-    long Read(void* bytes, size_t max);
+    // One read: what arrives until max bytes are in, the byte `end` (0..255) has come, or the
+    // read time-out has passed since the call (0: nothing came); -1 when the port failed (it
+    // vanished). A reply's line ends at its "\n": the read need not wait out the time-out.
+    long Read(void* bytes, size_t max, int end = -1);
+    // One read of what has come: returns as soon as some bytes are in (at most max), 0 when
+    // none came within the read time-out, -1 when the port failed.
+    long ReadSome(void* bytes, size_t max);
     // Drops what is waiting to be read and, for quietMs > 0, what still comes until the
     // line has been quiet that long (at most one read time-out).
     void Discard(int quietMs = 0);

@@ -119,8 +119,9 @@ std::string CTessaroDSO::Query(const std::string& command)
     DiscardWaiting();
     if (!m_port.Write(command.data(), command.size()))
         return {};
+    // One read of at most 256 bytes, ended by the reply's line end rather than the time-out.
     char reply[kReplyMax];
-    const long n = m_port.Read(reply, sizeof reply);
+    const long n = m_port.Read(reply, sizeof reply, '\n');
     return n > 0 ? std::string(reply, size_t(n)) : std::string();
 }
 
@@ -242,27 +243,42 @@ bool CTessaroDSO::ReadWaveform(int channel, int32_t* samples)
         m_buffer.assign(size, 0);
     std::fill(m_buffer.begin(), m_buffer.begin() + long(size), 0);
     DiscardWaiting();
-    if (!Write(FormatIndex(":acquire%d:memory?\n", channel)))
+    // The memory's answer is read here: no later query waits for it to pass.
+    const std::string command = FormatIndex(":acquire%d:memory?\n", channel);
+    if (!m_port.IsOpen() || !m_port.Write(command.data(), command.size()))
         return false;
     unsigned char* buf = m_buffer.data();
-    long n = m_port.Read(buf, size);
-    if (n < 0)
-        return false;
     size_t position = kHeaderOther;
     size_t end = size;
-    if (wqx3) {
-        size_t received = size_t(n);
-        const size_t markLength = std::strlen(kBlockMark);
-        const auto* mark = std::search(buf, buf + received, kBlockMark, kBlockMark + markLength);
-        position = mark != buf + received ? size_t(mark - buf) + markLength : kHeaderWqx3;
-        while (n > 0 && received < size) {
-            n = m_port.Read(buf + received, size - received);
-            if (n < 0)
-                return false;
-            received += size_t(n);
-        }
-        end = received;
+    if (!wqx3) {
+        if (m_port.Read(buf, size) < 0)
+            return false;
+        return ParseWaveform(channel, buf, end, samples, position);
     }
+    // Read while the reads bring bytes; the block's mark gives its length, so the transfer ends
+    // with its last pair instead of waiting out the time-out of a read that would bring none.
+    const size_t markLength = std::strlen(kBlockMark);
+    const size_t blockBytes = 2 * size_t(points);
+    size_t received = 0, want = size;
+    bool marked = false;
+    position = kHeaderWqx3;
+    while (received < want) {
+        const long n = m_port.ReadSome(buf + received, want - received);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        received += size_t(n);
+        if (!marked) {
+            const auto* mark = std::search(buf, buf + received, kBlockMark, kBlockMark + markLength);
+            if (mark != buf + received) {
+                marked = true;
+                position = size_t(mark - buf) + markLength;
+                want = std::min(size, position + blockBytes);
+            }
+        }
+    }
+    end = received;
     return ParseWaveform(channel, buf, end, samples, position);
 }
 

@@ -319,6 +319,62 @@ TEST_F(TessaroTest, ReadsTheWqx3BlockInMillivolts)
     }
 }
 
+// A read as the host makes it after F5 (Single and its trigger check, the trigger time, the time
+// base, the level, the offset and the memory) ends with the scope's last reply: each reply at
+// its line's end, the WQX-3 memory at its block's last pair, also when they come in pieces. With
+// read time-outs of 5 s, a read that waited out one time-out would take at least that long
+// (with the port's 500 ms, the queries and transfers of four channels took over 12 s).
+TEST_F(TessaroTest, AReadEndsWithTheRepliesNotWithTheTimeOuts)
+{
+    constexpr int kLongTotalMs = 5000;
+    struct Case {
+        const std::string& identity;
+        SerialFault fault;
+    } const cases[] = {
+        {kWqx3Identity, SerialFault::None},
+        {kWqx3Identity, SerialFault::Chunked},
+        {kOtherIdentity, SerialFault::None},
+        {kOtherIdentity, SerialFault::Chunked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identity + (c.fault == SerialFault::Chunked ? ", in pieces" : ""));
+        CSerialPort::s_nReadTotalMs = kTestTotalMs;
+        m_dso = std::make_unique<CTessaroDSO>();
+        Connect(c.identity);
+        CSerialPort::s_nReadTotalMs = kLongTotalMs;
+        const bool wqx3 = c.identity == kWqx3Identity;
+        m_sim->SetChannelScale(1, 0.5);  // 20 mV per count
+        m_sim->SetChannelOffset(1, 2.0);
+        m_sim->SetTriggerLevel(0.25);
+        m_sim->SetMemory(1, std::vector<int8_t>(wqx3 ? 25000 : 4000, 3));
+        for (const char* command : {":TIMebase:SCALe?", ":timebase:position?", ":timebase:delay?", ":TRIGger:HLEVel?",
+                                    ":trigger:level?", ":channel1:scale?", ":CHANnel1:POSition?", ":CHANnel1:OFFSet?",
+                                    ":CHANnel1:DISPlay?", ":acquire1:memory?"})
+            m_sim->Script(command, c.fault, 10);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(m_dso->SetRunState(1, 1));
+        double t = 0;
+        EXPECT_TRUE(m_dso->GetTriggerTime(&t, 1000000, 1));
+        int64_t perDiv = 0;
+        EXPECT_TRUE(m_dso->GetTimePerDiv(&perDiv));
+        int level = 0, offset = 0;
+        EXPECT_TRUE(m_dso->GetTriggerLevel(&level, 0));
+        EXPECT_TRUE(m_dso->GetChannelOffset(1, &offset));
+        std::vector<int32_t> samples(25000, 99);
+        EXPECT_TRUE(m_dso->ReadWaveform(1, samples.data()));
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(ms, kLongTotalMs) << "a read waited out its time-out";
+        EXPECT_EQ(level, 250);
+        EXPECT_EQ(offset, 1000);
+        EXPECT_EQ(samples[0], 60);
+        EXPECT_EQ(samples[wqx3 ? 24999 : 3999], 60);
+        m_dso.reset();
+        m_sim.reset();
+    }
+    m_dso = std::make_unique<CTessaroDSO>();
+}
+
 TEST_F(TessaroTest, AWqx3ChannelThatIsOffGivesZerosWithoutATransfer)
 {
     Connect(kWqx3Identity);

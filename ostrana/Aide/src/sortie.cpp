@@ -18,10 +18,6 @@ namespace ostrana {
 namespace {
 
 constexpr int kPanelMain = 4, kPanelScope = 7;
-// The windows the help panel opens clear of: the main window, the scope, analyser, FFT,
-// recorder and XY trace windows, the measurement panel, the scope and recorder capture windows
-// with their information panels.
-constexpr int kShownWindows[] = {kPanelMain, 32, 33, 34, 35, 36, 19, 40, 15, 39, 14};
 constexpr int kModeRecorder = 1;
 
 int g_fenPropre[50] = {};
@@ -53,10 +49,6 @@ void OuvrirAstuce()
     cvi::SetCtrlVal(p, kCtrlAstuceTexte, std::string(Texte(RaccourciClavier1)) + Texte(RaccourciClavier2));
     // Beside the main window, else at the screen's right edge under it or at its top: the scope
     // panel takes the input back, and a help panel under it would seem not to open.
-    std::vector<int> others;
-    for (int number : kShownWindows)
-        if (fen[number] > 0)
-            others.push_back(fen[number]);
     std::vector<cvi::PanelPlace> places;
     int screenHeight = 0, screenWidth = 0;
     cvi::GetMonitorSize(0, screenHeight, screenWidth);
@@ -71,7 +63,7 @@ void OuvrirAstuce()
     }
     places.push_back({cvi::kFrameTitleBar, screenWidth});
     places.push_back({screenHeight, screenWidth});
-    cvi::PlacePanelClear(p, places, others);
+    cvi::PlacePanelBesideShown(p, fen[kPanelMain], places);
     cvi::DisplayPanel(p);
     if (fen[kPanelScope] > 0)
         cvi::SetActivePanel(fen[kPanelScope]);

@@ -391,8 +391,10 @@ void InstallMath()
     ScopePanelParts& p = ScopeParts();
     p.EditeurMath = [](int n) {
         const int panel = CreatePanelMath(n);
-        if (panel > 0)
+        if (panel > 0) {
+            cvi::PlacePanelBesideShown(panel);
             cvi::InstallPopup(panel);
+        }
     };
     p.ActiverFonction = [](int n, int on, const std::string& f) { ActiverFonction(n, on, f.c_str()); };
     p.EchelleMath = [](int, const std::string& f, EchelleFonction& out) {

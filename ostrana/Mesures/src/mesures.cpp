@@ -6,6 +6,7 @@
 #include "ostrana/controle_scope.h"
 #include "ostrana/dialcom.h"
 #include "ostrana/langue.h"
+#include "ostrana/trace.h"
 #include "ostrana/trace_state.h"
 #include "platform/cvi_panel.h"
 
@@ -119,6 +120,10 @@ int CreatePanelMeas()
     MesuresParts().LirePosition(top, left);
     cvi::SetPanelPos(p, top, left);
     ChangeLanguePanelMeas(p, data[VoieReference]);
+    // Beside the trace window it measures, clear of the windows up (a capture and its export
+    // among them, also when a recalled set-up builds the panel anew).
+    const int trace = fen[kWinTrace] > 0 ? fen[kWinTrace] : fen[kWinTraceR];
+    cvi::PlacePanelBesideShown(p, trace);
     cvi::DisplayPanel(p);
     MesuresAutomatiques(ScopeState().session, 1);
     return p;

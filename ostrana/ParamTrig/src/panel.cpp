@@ -504,8 +504,10 @@ int CreatePanelParamTrig()
 int OuvrirPanelParamTrig()
 {
     const int frame = CreatePanelParamTrig();
-    if (frame > 0)
+    if (frame > 0) {
+        cvi::PlacePanelBesideShown(frame);
         cvi::InstallPopup(frame);
+    }
     return frame;
 }
 

@@ -326,6 +326,7 @@ void CSelection::AffichePanelCom()
     const int p = cvi::LoadPanel(0, PANEL_SELECTION);
     FenPrinc[PANEL_SELECTION] = p;
     ChangeLanguePanelComm(p);
+    cvi::PlacePanelBesideShown(p);
     cvi::InstallPopup(p);
     // The known instruments: one ".ini" each in the data folder.
     std::vector<std::string> noms;
@@ -586,6 +587,7 @@ void CSelection::NouvelInstrument()
     cvi::SetCtrlVal(p, nouv::ADRESSE_PC, adresses);
     RemplirListes();
     FocusListe(nouv::LISTE_USB);
+    cvi::PlacePanelBesideShown(p);
     cvi::InstallPopup(p);
     FocusListe(nouv::LISTE_RESEAU - typeCom);
     if (PremConnect) {
@@ -760,6 +762,7 @@ void CSelection::ProgrammationIP()
             cvi::SetCtrlVal(p, prog::IP1 + b, int(tIP_PC.octets[0][b] & tIP_PC.masques[0][b]));
     IPAppareil(p, prog::IP3, cvi::EVENT_COMMIT);
     cvi::SetCtrlVal(p, prog::ADRESSE_PC, TexteCtrl(pn, nouv::ADRESSE_PC));
+    cvi::PlacePanelBesideShown(p);
     cvi::InstallPopup(p);
 }
 

@@ -109,8 +109,9 @@ int Source_XY(int panel, int control, int event, void*, int, int)
                 data[VoiesXY[1]] = static_cast<std::uint8_t>(SourceXY[1]);
             }
         }
-        CreatePanelTraceXY();
+        // The source panel goes first: the XY window opens beside the windows that stay.
         ClosePanelSrcXYCallback(panel, cvi::EVENT_CLOSE, nullptr, 0, 0);
+        CreatePanelTraceXY();
     }
     return 0;
 }
@@ -135,8 +136,10 @@ void InstallSourcesXY()
     cvi::BindPanelCallback("ClosePanelSrcXYCallback", ClosePanelSrcXYCallback);
     ScopeParts().SourcesXY = [] {
         const int p = CreatePanelSrcXY();
-        if (p > 0)
+        if (p > 0) {
+            cvi::PlacePanelBesideShown(p);
             cvi::InstallPopup(p);
+        }
     };
 }
 

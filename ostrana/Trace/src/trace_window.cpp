@@ -432,6 +432,7 @@ int CreatePanelTrace()
     cvi::SetCtrlAttribute(p, kTraceTrigFree, cvi::ATTR_TOOLTIP, T("BulleTrigLibre"));
     MajPanelTrace();
     AjustTrace(p, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
+    cvi::PlacePanelBesideShown(p);
     cvi::DisplayPanel(p);
     return p;
 }

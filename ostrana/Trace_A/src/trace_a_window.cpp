@@ -228,6 +228,7 @@ int CreatePanelTraceA()
     }
     AffichageGraticule();
     AjustTraceA(p, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
+    cvi::PlacePanelBesideShown(p);
     cvi::DisplayPanel(p);
     return 0;
 }

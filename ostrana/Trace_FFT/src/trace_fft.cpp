@@ -712,6 +712,7 @@ int CreatePanelTraceFFT()
         MajPanelImpl();
         AjustImpl(p, cvi::EVENT_PANEL_SIZE, 0);
     }
+    cvi::PlacePanelBesideShown(p, Open(kWinTrace));
     cvi::DisplayPanel(p);
     DemandeEchantFFT(Session(), 1);
     return p;

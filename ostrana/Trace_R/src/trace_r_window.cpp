@@ -183,6 +183,7 @@ int CreatePanelTraceR()
         cvi::SetCtrlAttribute(p, kTraceRMarker1 + ch, cvi::ATTR_BACK_COLOR, CouleurTrace[ch]);
     MajPanelTraceR();
     AjustTraceR(p, cvi::EVENT_PANEL_SIZE, nullptr, 0, 0);
+    cvi::PlacePanelBesideShown(p);
     cvi::DisplayPanel(p);
     return 0;
 }

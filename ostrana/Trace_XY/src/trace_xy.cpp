@@ -189,10 +189,6 @@ void ChangeLanguePanelTraceXY(int panel)
 // beside the main window, or at the screen's right edge.
 static void PlaceXY(int p)
 {
-    std::vector<int> others;
-    for (int number : kWindowsSideBySide)
-        if (Fen()[number] > 0)
-            others.push_back(Fen()[number]);
     int top = 0, left = 0, width = 0, screenHeight = 0, screenWidth = 0;
     cvi::GetPanelAttribute(p, cvi::ATTR_TOP, top);
     cvi::GetPanelAttribute(p, cvi::ATTR_LEFT, left);
@@ -209,7 +205,7 @@ static void PlaceXY(int p)
         }
     places.push_back({cvi::kFrameTitleBar, screenWidth});
     places.push_back({screenHeight, screenWidth});
-    cvi::PlacePanelClear(p, places, others);
+    cvi::PlacePanelBesideShown(p, Fen()[kWinTrace], places);
 }
 
 int CreatePanelTraceXY()

@@ -329,6 +329,7 @@ void AccessPointTest(int p)
     const int lit = NiveauScan(buffer.data(), buffer.size(), level) ? BarresAllumees(level) : 0;
     for (int i = 0; i < lit; ++i)
         cvi::SetCtrlAttribute(n, kNiveauBarre1 + i, cvi::ATTR_TEXT_COLOR, kCouleurBarre);
+    cvi::PlacePanelBesideShown(n);
     cvi::InstallPopup(n);
 }
 
@@ -460,6 +461,7 @@ void CreatePanelWIFI()
     char address[17] = {};
     std::memcpy(address, data[AdresseIPAppareil], 16);
     cvi::SetCtrlVal(p, kWifiAdresse, std::string("IP address: ") + address);
+    cvi::PlacePanelBesideShown(p);
     cvi::InstallPopup(p);
     const ReglagesWifi r = LireRecord8(TabRecord8);
     cvi::SetCtrlVal(p, kWifiNom, r.nom);

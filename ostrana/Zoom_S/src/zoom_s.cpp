@@ -399,12 +399,16 @@ int OptionsZoom(int, int control, int event, void*, int, int)
     if (control == kZiPrint) {
         ImprimZoom = 1;
         const int print = g_env.CreatePanelPrint ? g_env.CreatePanelPrint() : 0;
-        if (print > 0)
+        if (print > 0) {
+            cvi::PlacePanelBesideShown(print);
             cvi::InstallPopup(print);
+        }
     } else if (control == kZiExport) {
         const int excel = g_env.CreatePanelExcel ? g_env.CreatePanelExcel() : 0;
-        if (excel > 0)
+        if (excel > 0) {
+            cvi::PlacePanelBesideShown(excel);
             cvi::DisplayPanel(excel);
+        }
     }
     return 0;
 }
@@ -519,16 +523,6 @@ int Frames(int panel, cvi::PanelPlace& at, int& height, int& width)
     return cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
 }
 
-// The windows a capture opens beside.
-std::vector<int> ShownWindows()
-{
-    std::vector<int> others;
-    for (int number : kWindowsSideBySide)
-        if (Fen()[number] > 0)
-            others.push_back(Fen()[number]);
-    return others;
-}
-
 // Right of, and left of, the window `panel` for a window `width` wide, at its top.
 void Beside(int panel, int width, std::vector<cvi::PanelPlace>& places)
 {
@@ -565,7 +559,7 @@ void PlaceCaptureWindow(int zoom)
         places.push_back({at.top + h + cvi::kFrameBorder + kGap + cvi::kFrameTitleBar, screenWidth});
     }
     places.push_back({cvi::kFrameTitleBar, screenWidth});
-    cvi::PlacePanelClear(zoom, places, ShownWindows());
+    cvi::PlacePanelBesideShown(zoom, trace, places);
 }
 
 void PlaceInfoBesideZoom(int info, int zoom)
@@ -584,7 +578,7 @@ void PlaceInfoBesideZoom(int info, int zoom)
     cvi::GetMonitorSize(0, screenHeight, screenWidth);
     places.push_back({cvi::kFrameTitleBar, screenWidth});
     places.push_back({screenHeight, screenWidth});
-    cvi::PlacePanelClear(info, places, ShownWindows(), {zoom});
+    cvi::PlacePanelBesideShown(info, zoom, places, {zoom});
 }
 
 int CreatePanelZoomS()

@@ -456,26 +456,49 @@ TEST_F(ZoomWindow, AWindowEndingInMissingSamplesStopsItsPlotThere)
     EXPECT_EQ(zoom[1].y.size(), 19999u);
 }
 
+// The place a closed window had is where it opens next, while nothing shown lies there; a
+// place over a shown window (here the control panel, a window of its own in this fixture) is
+// left for a free one.
 TEST_F(ZoomWindow, ClosingKeepsThePlaceForTheNextOpening)
 {
     ASSERT_GT(Capture(), 0);
-    cvi::SetPanelPos(Zs(), 120, 140);
+    int controlTop = 0, controlHeight = 0;
+    cvi::GetPanelAttribute(panel, cvi::ATTR_TOP, controlTop);
+    cvi::GetPanelAttribute(panel, cvi::ATTR_HEIGHT, controlHeight);
+    const int below = controlTop + controlHeight + 40;
+    cvi::SetPanelPos(Zs(), below, 140);
     cvi::SetPanelAttribute(Zs(), cvi::ATTR_WIDTH, 520);
-    cvi::SetPanelPos(Info(), 70, 610);
+    cvi::SetPanelPos(Info(), below, 700);
     cvi::OperateClosePanel(Zs());
     EXPECT_EQ(Zs(), 0);
     EXPECT_EQ(Info(), 0);
-    EXPECT_EQ(geometry[0], 120);
+    EXPECT_EQ(geometry[0], below);
     EXPECT_EQ(geometry[1], 140);
     EXPECT_EQ(geometry[3], 520);
-    EXPECT_EQ(infoGeometry[0], 70);
-    EXPECT_EQ(infoGeometry[1], 610);
+    EXPECT_EQ(infoGeometry[0], below);
+    EXPECT_EQ(infoGeometry[1], 700);
     ASSERT_GT(Capture(), 0);
-    int top = 0, width = 0;
+    int top = 0, left = 0, width = 0;
     cvi::GetPanelAttribute(Zs(), cvi::ATTR_TOP, top);
+    cvi::GetPanelAttribute(Zs(), cvi::ATTR_LEFT, left);
     cvi::GetPanelAttribute(Zs(), cvi::ATTR_WIDTH, width);
-    EXPECT_EQ(top, 120);
+    EXPECT_EQ(top, below);
+    EXPECT_EQ(left, 140);
     EXPECT_EQ(width, 520);
+    // Saved over the control panel: opened clear of it.
+    cvi::SetPanelPos(Zs(), controlTop + 10, 140);
+    cvi::OperateClosePanel(Zs());
+    ASSERT_GT(Capture(), 0);
+    int height = 0, controlLeft = 0, controlWidth = 0;
+    cvi::GetPanelAttribute(Zs(), cvi::ATTR_TOP, top);
+    cvi::GetPanelAttribute(Zs(), cvi::ATTR_LEFT, left);
+    cvi::GetPanelAttribute(Zs(), cvi::ATTR_HEIGHT, height);
+    cvi::GetPanelAttribute(Zs(), cvi::ATTR_WIDTH, width);
+    cvi::GetPanelAttribute(panel, cvi::ATTR_LEFT, controlLeft);
+    cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, controlWidth);
+    const bool across = left < controlLeft + controlWidth && controlLeft < left + width;
+    const bool along = top < controlTop + controlHeight && controlTop < top + height;
+    EXPECT_FALSE(across && along) << "reopened at " << left << "," << top << " over the control panel";
 }
 
 } // namespace

@@ -262,8 +262,10 @@ void ResetAnalyserParts()
     p.InfosSysteme = [] {
         InfoSystHooks().session = S().session;
         InfoSystHooks().FenPrinc = S().FenPrinc;
-        if (const int syst = CreatePanelSyst(); syst > 0)
+        if (const int syst = CreatePanelSyst(); syst > 0) {
+            cvi::PlacePanelBesideShown(syst);
             cvi::InstallPopup(syst);
+        }
     };
     p.Aide = [] { OuvrirAide(MenuParts().DossierDonnees); };
     p.APropos = [] { MenuParts().APropos(); };
@@ -284,8 +286,10 @@ void ResetAnalyserParts()
         };
         h.RafraichirNiveauTrigger = [] {};
         h.AffichageCurseurs = [] {};
-        if (const int unit = CreatePanelEchelleVert(n); unit > 0)
+        if (const int unit = CreatePanelEchelleVert(n); unit > 0) {
+            cvi::PlacePanelBesideShown(unit);
             cvi::InstallPopup(unit);
+        }
     };
     p.ChangementLangue = [](int k) {
         MenuLangue menu;
@@ -385,8 +389,10 @@ int CreateControleAnalyser()
     RegisterAnalyserPanel();
     cvi::SetWaitCursor(1);
     const int main = st.FenPrinc[kPanelMainWindow];
-    if (main > 0)
+    if (main > 0) {
         cvi::SetPanelAttribute(main, cvi::ATTR_HEIGHT, kAnalyserMainHeight);
+        cvi::SetPanelAttribute(main, cvi::ATTR_PLACE_HEIGHT, 0);  // no FFT rows to grow by
+    }
     const int panel = cvi::LoadPanel(main, kAnalyserPanel);
     if (panel <= 0) {
         cvi::SetWaitCursor(0);

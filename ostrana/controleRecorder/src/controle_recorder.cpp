@@ -1071,8 +1071,10 @@ int CreateControleRecorder()
     cvi::SetWaitCursor(1);
     // 1-2.
     const int main = Fen(kPanelMain);
-    if (main > 0)
+    if (main > 0) {
         cvi::SetPanelAttribute(main, cvi::ATTR_HEIGHT, kRecorderPanelHeight + 30);
+        cvi::SetPanelAttribute(main, cvi::ATTR_PLACE_HEIGHT, 0);  // no FFT rows to grow by
+    }
     const int panel = cvi::LoadPanel(main, kRecorderPanel);
     if (panel <= 0) {
         cvi::SetWaitCursor(0);

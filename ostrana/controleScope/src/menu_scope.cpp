@@ -648,8 +648,10 @@ void GestionMenuVertical(int, int item, void*, int)
         };
         h.AffichageCurseurs = [] { P().AffichageCurseurs(); };
         const int p = CreatePanelEchelleVert(unit);
-        if (p > 0)
+        if (p > 0) {
+            cvi::PlacePanelBesideShown(p);
             cvi::InstallPopup(p);
+        }
     } else if (math >= 0) {
         P().EditeurMath(math);
     }
@@ -937,8 +939,10 @@ void GestionMenuUtilitaire(int, int item, void*, int)
         InfoSystHooks().session = s;
         InfoSystHooks().FenPrinc = S().FenPrinc;
         const int p = CreatePanelSyst();
-        if (p > 0)
+        if (p > 0) {
+            cvi::PlacePanelBesideShown(p);
             cvi::InstallPopup(p);
+        }
     } else if (item == m.UtilAutotest) {
         MenuAutotest();
     } else if (item == m.UtilMAJ) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -362,11 +363,24 @@ BoundCall CtrlCall(int panel, int control)
     return {c->callback, c->data};
 }
 
+// The panels whose callbacks run on this thread, innermost last.
+thread_local std::vector<int> t_asking;
+
+// Notes the panel while its callback runs.
+class Asking {
+public:
+    explicit Asking(int panel) { t_asking.push_back(panel); }
+    ~Asking() { t_asking.pop_back(); }
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+};
+
 int Fire(int panel, int control, int event, int d1 = 0, int d2 = 0)
 {
     BoundCall call = CtrlCall(panel, control);
     if (!call.fn)
         return 0;
+    Asking asking(panel);
     return call.fn(panel, control, event, call.data, d1, d2);
 }
 
@@ -1032,6 +1046,7 @@ int CallPanelCallback(int panel, int event, int eventData1, int eventData2)
         fn = p->callback;
         data = p->data;
     }
+    Asking asking(panel);
     return fn ? fn(panel, event, data, eventData1, eventData2) : 0;
 }
 
@@ -1353,6 +1368,7 @@ int CallMenuCallback(int menuBar, int menuItem)
         data = n->data;
         panel = FindBar(menuBar)->panel;
     }
+    Asking asking(panel);
     if (fn)
         fn(menuBar, menuItem, data, panel);
     return UIE_OK;
@@ -1719,8 +1735,15 @@ void SetMonitorSize(int height, int width)
     M().monitorSet = true;
 }
 
-int PlacePanelClear(int panel, const std::vector<PanelPlace>& places, const std::vector<int>& others,
-                    const std::vector<int>& showing)
+namespace {
+
+// The monitor's step between the places a search for a free place tries.
+constexpr int kSearchStep = 8;
+
+// Moves `panel` as PlacePanelClear does; with `search`, where none of `places` is free, to the
+// free place of the monitor nearest the first of them, before settling for the least covered.
+int PlaceClear(int panel, const std::vector<PanelPlace>& places, const std::vector<int>& others,
+               const std::vector<int>& showing, bool search, long long* coveredOut = nullptr)
 {
     if (places.empty())
         return -1;
@@ -1744,40 +1767,163 @@ int PlacePanelClear(int panel, const std::vector<PanelPlace>& places, const std:
             continue;
         if (!visible && i < others.size())
             continue;
+        int grows = 0;
         GetPanelAttribute(other, ATTR_TOP, top);
         GetPanelAttribute(other, ATTR_LEFT, left);
         GetPanelAttribute(other, ATTR_HEIGHT, h);
         GetPanelAttribute(other, ATTR_WIDTH, w);
-        shown.push_back(frame(top, left, h, w));
+        GetPanelAttribute(other, ATTR_PLACE_HEIGHT, grows);
+        shown.push_back(frame(top, left, std::max(h, grows), w));
     }
-    int best = -1;
-    long long bestCovered = 0;
-    PanelPlace bestPlace;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        // A place inside the monitor is taken as it is; another is moved in, its frame included.
-        PanelPlace p = places[i];
-        if (p.top < 0 || p.left < 0 || p.top + height > screenHeight || p.left + width > screenWidth) {
-            p.top = std::max(kFrameTitleBar, std::min(p.top, screenHeight - height - 2 * kFrameBorder));
-            p.left = std::max(kFrameBorder, std::min(p.left, screenWidth - width - kFrameBorder));
-        }
+    auto covered = [&](const PanelPlace& p) {
         const Box f = frame(p.top, p.left, height, width);
-        long long covered = 0;
+        long long area = 0;
         for (const Box& o : shown) {
             const int h = std::min(f.bottom, o.bottom) - std::max(f.top, o.top);
             const int w = std::min(f.right, o.right) - std::max(f.left, o.left);
             if (h > 0 && w > 0)
-                covered += static_cast<long long>(h) * w;
+                area += static_cast<long long>(h) * w;
         }
-        if (best < 0 || covered < bestCovered) {
+        return area;
+    };
+    // A place inside the monitor is taken as it is; another is moved in, its frame included.
+    auto inside = [&](PanelPlace p) {
+        if (p.top < 0 || p.left < 0 || p.top + height > screenHeight || p.left + width > screenWidth) {
+            p.top = std::max(kFrameTitleBar, std::min(p.top, screenHeight - height - 2 * kFrameBorder));
+            p.left = std::max(kFrameBorder, std::min(p.left, screenWidth - width - kFrameBorder));
+        }
+        return p;
+    };
+    int best = -1;
+    long long bestCovered = 0;
+    PanelPlace bestPlace;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const PanelPlace p = inside(places[i]);
+        const long long area = covered(p);
+        if (best < 0 || area < bestCovered) {
             best = int(i);
-            bestCovered = covered;
+            bestCovered = area;
             bestPlace = p;
         }
-        if (covered == 0)
+        if (area == 0)
             break;
     }
+    if (bestCovered > 0 && search) {
+        const PanelPlace wanted = inside(places.front());
+        long long nearest = -1;
+        for (int top = kFrameTitleBar; top + height + kFrameBorder <= screenHeight; top += kSearchStep)
+            for (int left = kFrameBorder; left + width + kFrameBorder <= screenWidth; left += kSearchStep) {
+                const PanelPlace p{top, left};
+                if (covered(p) != 0)
+                    continue;
+                const long long dy = top - wanted.top, dx = left - wanted.left;
+                if (nearest < 0 || dy * dy + dx * dx < nearest) {
+                    nearest = dy * dy + dx * dx;
+                    bestPlace = p;
+                }
+            }
+        if (nearest >= 0) {
+            best = int(places.size());
+            bestCovered = 0;
+        }
+    }
     SetPanelPos(panel, bestPlace.top, bestPlace.left);
+    if (coveredOut)
+        *coveredOut = bestCovered;
     return best;
+}
+
+}  // namespace
+
+int PlacePanelClear(int panel, const std::vector<PanelPlace>& places, const std::vector<int>& others,
+                    const std::vector<int>& showing)
+{
+    return PlaceClear(panel, places, others, showing, false);
+}
+
+std::vector<int> ShownPanels()
+{
+    Lock lock(M().mutex);
+    std::vector<int> shown;
+    for (int handle : M().panelOrder)
+        if (const Panel* p = FindPanel(handle); p && !p->parent && IntAttr(p->attrs, ATTR_VISIBLE))
+            shown.push_back(handle);
+    return shown;
+}
+
+int PlacePanelBesideShown(int panel, int near, const std::vector<PanelPlace>& first, const std::vector<int>& showing)
+{
+    int parent = 0, visible = 0;
+    if (GetPanelAttribute(panel, ATTR_PARENT, parent) != UIE_OK || parent)
+        return -1;
+    GetPanelAttribute(panel, ATTR_VISIBLE, visible);
+    if (visible)
+        return -1;  // shown already: where it is, or where the person moved it
+    int screenHeight = 0, screenWidth = 0, top = 0, left = 0, height = 0, width = 0;
+    GetMonitorSize(0, screenHeight, screenWidth);
+    GetPanelAttribute(panel, ATTR_TOP, top);
+    GetPanelAttribute(panel, ATTR_LEFT, left);
+    GetPanelAttribute(panel, ATTR_HEIGHT, height);
+    GetPanelAttribute(panel, ATTR_WIDTH, width);
+    std::vector<int> others = ShownPanels();
+    others.erase(std::remove(others.begin(), others.end(), panel), others.end());
+    if (near > 0) {
+        Lock lock(M().mutex);
+        near = WindowOf(near);
+    } else {
+        near = AskingPanel();
+    }
+    if (near == panel)
+        near = 0;
+    constexpr int kGap = 6;
+    std::vector<PanelPlace> places = first;
+    // Right of, left of, under and above another panel, top or left edges in line.
+    auto beside = [&](int other) {
+        int t = 0, l = 0, h = 0, w = 0, visible = 0, grows = 0;
+        if (other <= 0 || other == panel || GetPanelAttribute(other, ATTR_VISIBLE, visible) != UIE_OK)
+            return;
+        GetPanelAttribute(other, ATTR_TOP, t);
+        GetPanelAttribute(other, ATTR_LEFT, l);
+        GetPanelAttribute(other, ATTR_HEIGHT, h);
+        GetPanelAttribute(other, ATTR_WIDTH, w);
+        GetPanelAttribute(other, ATTR_PLACE_HEIGHT, grows);
+        h = std::max(h, grows);
+        places.push_back({t, l + w + 2 * kFrameBorder + kGap});
+        places.push_back({t, l - width - 2 * kFrameBorder - kGap});
+        places.push_back({t + h + 2 * kFrameBorder + kFrameTitleBar + kGap, l});
+        places.push_back({t - height - 2 * kFrameBorder - kFrameTitleBar - kGap, l});
+    };
+    if (top == 0 && left == 0) {
+        // No place of its own: centred on the panel it belongs to (which it may cover, as a
+        // dialog covers the window that waits for it), else on the monitor.
+        int t = 0, l = 0, h = screenHeight, w = screenWidth;
+        if (near > 0) {
+            GetPanelAttribute(near, ATTR_TOP, t);
+            GetPanelAttribute(near, ATTR_LEFT, l);
+            GetPanelAttribute(near, ATTR_HEIGHT, h);
+            GetPanelAttribute(near, ATTR_WIDTH, w);
+        }
+        const PanelPlace centred{t + (h - height) / 2, l + (w - width) / 2};
+        std::vector<int> besideNear = others;
+        besideNear.erase(std::remove(besideNear.begin(), besideNear.end(), near), besideNear.end());
+        long long covered = 0;
+        if (first.empty() && PlaceClear(panel, {centred}, besideNear, showing, false, &covered) == 0 && covered == 0)
+            return 0;
+        places.push_back(centred);
+    } else {
+        places.push_back({top, left});
+    }
+    beside(near);
+    if (const int active = WindowOf(GetActivePanel()); active != near)
+        beside(active);
+    for (int other : others)
+        if (other != near)
+            beside(other);
+    places.push_back({kFrameTitleBar, screenWidth});
+    places.push_back({screenHeight, screenWidth});
+    places.push_back({kFrameTitleBar, 0});
+    places.push_back({screenHeight, 0});
+    return PlaceClear(panel, places, others, showing, true);
 }
 
 int ClipboardPutPanelImage(int panel)
@@ -1809,10 +1955,20 @@ IDialogs* SetDialogs(IDialogs* dialogs)
     return std::exchange(M().dialogs, dialogs);
 }
 
+int AskingPanel()
+{
+    Lock lock(M().mutex);
+    // A panel discarded by its own callback asks no more: the next one out does.
+    for (auto it = t_asking.rbegin(); it != t_asking.rend(); ++it)
+        if (FindPanel(*it))
+            return WindowOf(*it);
+    return 0;
+}
+
 int GenericMessagePopup(const std::string& title, const std::string& text,
                         const std::vector<std::string>& buttons, int enterButton, int escapeButton)
 {
-    MessageBoxRequest r{title, text, buttons, enterButton, escapeButton};
+    MessageBoxRequest r{title, text, buttons, enterButton, escapeButton, AskingPanel()};
     if (r.buttons.empty())
         r.buttons.push_back("OK");
     int n = int(r.buttons.size());

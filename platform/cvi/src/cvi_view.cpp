@@ -362,7 +362,7 @@ View::View()
     SetDialogs(this);
     SetEventPump([this] { Pump(); });
     SetMessageHandler([this](const std::string& title, const std::string& text) {
-        MessageBox({title, text, {"OK"}, 1, 1});
+        MessageBox({title, text, {"OK"}, 1, 1, AskingPanel()});
     });
     SetBeepHandler([] { QApplication::beep(); });
 }
@@ -1045,26 +1045,39 @@ bool View::MonitorSize(int panel, int& height, int& width)
     return true;
 }
 
-int View::MessageBox(const MessageBoxRequest& r)
+QWidget* View::OwnerOf(int asking)
 {
-    // The box belongs to the window on top, the top pop-up's while one is up (else the active
-    // panel's), so that it shows over it and takes the clicks and keys. The panels the program
-    // put up just before asking are shown first: shown after the box, a modal panel would open
-    // over it and take its input.
-    if (!m_syncing && QThread::currentThread() == thread())
-        Sync();
+    // The panel that asks, so that its box shows over that panel (not over another window raised
+    // with it); while a pop-up the asking panel is not is up, the top pop-up, so that the box
+    // shows over it and takes the clicks and keys; without an asking panel, the active panel.
     QWidget* owner = nullptr;
     const std::vector<int> popups = Popups();
-    for (auto it = popups.rbegin(); it != popups.rend() && !owner; ++it)
-        if (auto pv = m_panels.find(*it); pv != m_panels.end() && pv->second->window && pv->second->window->isVisible())
-            owner = pv->second->window->window();
+    auto shownWindow = [this](int panel) -> QWidget* {
+        auto pv = m_panels.find(panel);
+        return pv != m_panels.end() && pv->second->window && pv->second->window->isVisible() ? pv->second->window->window()
+                                                                                              : nullptr;
+    };
+    QWidget* topPopup = nullptr;
+    for (auto it = popups.rbegin(); it != popups.rend() && !topPopup; ++it)
+        topPopup = shownWindow(*it);
+    if (asking > 0 && (!topPopup || shownWindow(asking) == topPopup))
+        owner = shownWindow(asking);
     if (!owner)
-        if (auto pv = m_panels.find(GetActivePanel()); pv != m_panels.end() && pv->second->window
-                                                       && pv->second->window->isVisible())
-            owner = pv->second->window->window();
+        owner = topPopup;
+    if (!owner)
+        owner = shownWindow(GetActivePanel());
     if (!owner)
         owner = QApplication::activeWindow();
-    QMessageBox box(owner);
+    return owner;
+}
+
+int View::MessageBox(const MessageBoxRequest& r)
+{
+    // The panels the program put up just before asking are shown first: shown after the box, a
+    // modal panel would open over it and take its input.
+    if (!m_syncing && QThread::currentThread() == thread())
+        Sync();
+    QMessageBox box(OwnerOf(r.panel));
     box.setWindowTitle(Q(r.title));
     box.setText(Q(r.text));
     std::vector<QPushButton*> buttons;
@@ -1094,7 +1107,8 @@ static QString StartFolder(const std::string& folder)
 
 bool View::SelectFile(const FileRequest& r, std::string& path)
 {
-    QFileDialog dialog(nullptr, Q(r.title), StartFolder(r.folder), Q(r.filter));
+    // The chooser belongs to the panel that asks, as a message box does.
+    QFileDialog dialog(OwnerOf(AskingPanel()), Q(r.title), StartFolder(r.folder), Q(r.filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(r.mode == FILE_SAVE ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(r.mode == FILE_SAVE ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -1108,7 +1122,7 @@ bool View::SelectFile(const FileRequest& r, std::string& path)
 
 bool View::SelectFolder(const std::string& title, const std::string& folder, std::string& path)
 {
-    QFileDialog dialog(nullptr, Q(title), StartFolder(folder));
+    QFileDialog dialog(OwnerOf(AskingPanel()), Q(title), StartFolder(folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);

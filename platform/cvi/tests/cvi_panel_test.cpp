@@ -3,6 +3,7 @@
 #include "platform/cvi_time.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -525,6 +526,152 @@ TEST_F(PanelModel, MessageBoxesAndSelectionsGoThroughTheDialogs)
     EXPECT_EQ(DirSelectPopup("Folder", "/tmp", path), 0);
     std::remove(existing.c_str());
     SetDialogs(nullptr);
+}
+
+// A message or a file chooser belongs to the top-level panel whose callback asks it: a control
+// of a panel inside another asks for its window, a menu for its bar's panel, a panel callback for
+// its panel, a callback run from another's for itself until it returns; a panel discarded by its
+// own callback hands over to the one outside; outside any callback nobody asks.
+TEST_F(PanelModel, AMessageBelongsToThePanelWhoseCallbackAsksIt)
+{
+    ScriptedDialogs d;
+    SetDialogs(&d);
+    const int main = NewPanel(0, "Main", 30, 5, 300, 500);
+    const int control = NewPanel(main, "Control", 0, 0, 300, 500);
+    const int exportPanel = NewPanel(0, "Export", 40, 600, 200, 300);
+    for (int p : {main, control, exportPanel})
+        DisplayPanel(p);
+    std::vector<int> asked;
+    auto ask = [&] {
+        GenericMessagePopup("Sheet", "Sheet already exists!", {"Yes", "No"}, 1, 2);
+        asked.push_back(d.last.panel);
+    };
+    BindCtrlCallback("Ask", [&](int, int, int, void*, int, int) {
+        ask();
+        return 0;
+    });
+    BindCtrlCallback("AskAroundExport", [&](int, int, int, void*, int, int) {
+        ask();
+        OperateCommit(exportPanel, 1);
+        ask();
+        return 0;
+    });
+    int doomed = 0;
+    BindCtrlCallback("CloseThenAsk", [&](int, int, int, void*, int, int) {
+        DiscardPanel(doomed);
+        ask();
+        return 0;
+    });
+    BindPanelCallback("PanelAsks", [&](int, int, void*, int, int) {
+        ask();
+        return 0;
+    });
+    BindMenuCallback("MenuAsks", [&](int, int, void*, int) { ask(); });
+    NewCtrl(exportPanel, CtrlKind::Command, 1, "Export", 10, 10);
+    InstallCtrlCallback(exportPanel, 1, "Ask");
+    NewCtrl(control, CtrlKind::Command, 2, "CAPTURE", 10, 10);
+    InstallCtrlCallback(control, 2, "AskAroundExport");
+    InstallPanelCallback(exportPanel, "PanelAsks");
+    const int bar = NewMenuBar(main);
+    const int file = NewMenu(bar, "File");
+    const int item = NewMenuItem(bar, file, "Recall", "MenuAsks");
+    SetActivePanel(main);  // the main window keeps the input throughout
+
+    ask();
+    OperateCommit(exportPanel, 1);
+    CallPanelCallback(exportPanel, EVENT_CLOSE);
+    OperateMenu(bar, item);
+    OperateCommit(control, 2);
+    EXPECT_EQ(asked, (std::vector<int>{0, exportPanel, exportPanel, main, main, exportPanel, main}));
+
+    doomed = NewPanel(0, "Doomed", 300, 600, 100, 100);
+    NewCtrl(doomed, CtrlKind::Command, 3, "Close", 10, 10);
+    InstallCtrlCallback(doomed, 3, "CloseThenAsk");
+    asked.clear();
+    DisplayPanel(doomed);
+    CallCtrlCallback(doomed, 3, EVENT_COMMIT);
+    EXPECT_EQ(asked, std::vector<int>{0});
+    SetDialogs(nullptr);
+}
+
+// A panel about to be shown opens where its frame (title bar and border as a window manager
+// draws them) covers no shown top-level panel: its own place when free, else beside the panel it
+// belongs to, else any free place of the monitor nearest its own; the least covered place only
+// where the monitor has none. A dialog without a place of its own opens centred on its window
+// unless it would cover another there. A panel that grows while shown keeps its full height free.
+// Shown panels and panels inside another stay where they are.
+TEST_F(PanelModel, APanelOpensWhereItCoversNoShownPanel)
+{
+    SetMonitorSize(1000, 1600);
+    struct Box {
+        int top, left, height, width, grows = 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Box> shown;  // the first is the panel the new one belongs to
+        Box opening;
+        bool clear;  // placed clear of every shown panel
+        PanelPlace expected;  // {-1, -1}: any clear place
+    } const cases[] = {
+        {"its own place free", {{30, 5, 400, 600}}, {100, 700, 200, 300}, true, {100, 700}},
+        {"its own place over the main window", {{30, 5, 400, 600}}, {100, 100, 200, 300}, true, {30, 619}},
+        {"a dialog without a place: centred on its window", {{300, 500, 400, 600}}, {0, 0, 100, 200}, false, {450, 700}},
+        {"a dialog whose centre lies on another window",
+         {{300, 500, 400, 600}, {420, 650, 100, 300}},
+         {0, 0, 100, 200}, true, {-1, -1}},
+        {"the places beside taken: a free corner elsewhere",
+         {{30, 5, 600, 1590}, {700, 5, 200, 1000}},
+         {650, 100, 250, 500}, true, {-1, -1}},
+        {"the main window's full height kept free", {{30, 5, 300, 600, 500}}, {380, 5, 200, 300}, true, {-1, -1}},
+        {"no room anywhere", {{30, 5, 900, 1590}}, {100, 100, 200, 300}, false, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        ResetModel();
+        SetMonitorSize(1000, 1600);
+        std::vector<int> shown;
+        for (const Box& b : c.shown) {
+            shown.push_back(NewPanel(0, "", b.top, b.left, b.height, b.width));
+            SetPanelAttribute(shown.back(), ATTR_PLACE_HEIGHT, b.grows);
+            DisplayPanel(shown.back());
+        }
+        const int p = NewPanel(0, "", c.opening.top, c.opening.left, c.opening.height, c.opening.width);
+        EXPECT_GE(PlacePanelBesideShown(p, shown.front()), 0) << c.what;
+        int top = 0, left = 0;
+        GetPanelAttribute(p, ATTR_TOP, top);
+        GetPanelAttribute(p, ATTR_LEFT, left);
+        if (c.expected.top >= 0) {
+            EXPECT_EQ(top, c.expected.top) << c.what;
+            EXPECT_EQ(left, c.expected.left) << c.what;
+        }
+        // Frames: a 30 px title bar above, a 4 px border round the rest.
+        auto overlaps = [&](const Box& b) {
+            const int h = std::max(b.height, b.grows);
+            return top - 30 < b.top + h + 4 && b.top - 30 < top + c.opening.height + 4 &&
+                   left - 4 < b.left + b.width + 4 && b.left - 4 < left + c.opening.width + 4;
+        };
+        bool clear = top - 30 >= 0 && left - 4 >= 0 && top + c.opening.height + 4 <= 1000 &&
+                     left + c.opening.width + 4 <= 1600;
+        for (const Box& b : c.shown)
+            clear = clear && !overlaps(b);
+        EXPECT_EQ(clear, c.clear) << c.what << ": placed at " << left << "," << top;
+    }
+    // Shown already, or inside another: left where it is.
+    ResetModel();
+    const int main = NewPanel(0, "", 30, 5, 400, 600);
+    DisplayPanel(main);
+    const int over = NewPanel(0, "", 100, 100, 200, 300);
+    DisplayPanel(over);
+    const int inside = NewPanel(main, "", 10, 10, 50, 50);
+    EXPECT_EQ(PlacePanelBesideShown(over, main), -1);
+    EXPECT_EQ(PlacePanelBesideShown(inside, main), -1);
+    int top = 0, left = 0;
+    GetPanelAttribute(over, ATTR_TOP, top);
+    GetPanelAttribute(over, ATTR_LEFT, left);
+    EXPECT_EQ(top, 100);
+    EXPECT_EQ(left, 100);
+    GetPanelAttribute(inside, ATTR_TOP, top);
+    EXPECT_EQ(top, 10);
+    EXPECT_EQ(ShownPanels(), (std::vector<int>{main, over}));
 }
 
 TEST_F(PanelModel, SavedNamesWithoutAnExtensionGetTheFiltersFirst)

@@ -357,6 +357,57 @@ TEST_F(PanelView, AMessageOverAPopupStaysOnTopThroughTheRepaints)
     RemovePopup(0);
 }
 
+// A message (and a file chooser) asked by a window's button belongs to that window, not to the
+// main window the program keeps active: owned by the main window, the box would raise the main
+// window over the one that asked and hide it.
+TEST_F(PanelView, AMessageAndAChooserBelongToTheWindowThatAsks)
+{
+    const int main = NewPanel(0, "Recorder Control", 40, 40, 300, 400);
+    const int excel = NewPanel(0, "Export to EXCEL...", 80, 500, 200, 300);
+    NewCtrl(excel, CtrlKind::Command, 1, "Export", 10, 10);
+    NewCtrl(excel, CtrlKind::Command, 2, "Browse", 40, 10);
+    NewCtrl(excel, CtrlKind::Command, 3, "Note", 70, 10);
+    BindCtrlCallback("AskSheet", [](int, int, int, void*, int, int) {
+        GenericMessagePopup("Sheet", "Sheet already exists!    Overwrite Data?", {"Yes", "No"}, 1, 2);
+        return 0;
+    });
+    BindCtrlCallback("Browse", [](int, int, int, void*, int, int) {
+        std::string folder;
+        DirSelectPopup("Folder", "", folder);
+        return 0;
+    });
+    BindCtrlCallback("Note", [](int, int, int, void*, int, int) {
+        MessagePopup("Export", "Done");
+        return 0;
+    });
+    InstallCtrlCallback(excel, 1, "AskSheet");
+    InstallCtrlCallback(excel, 2, "Browse");
+    InstallCtrlCallback(excel, 3, "Note");
+    DisplayPanel(main);
+    DisplayPanel(excel);
+    SetActivePanel(main);
+    view->Sync();
+    QWidget* ew = view->PanelWidget(excel);
+    for (int control : {1, 3}) {
+        QWidget* parent = nullptr;
+        auto box = velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& b) {
+            parent = b.parentWidget();
+            b.buttons().back()->click();
+        });
+        OperateCommit(excel, control);
+        EXPECT_TRUE(box.Answered()) << control;
+        EXPECT_EQ(parent, ew) << "control " << control << ": the box belongs to the export window";
+    }
+    QWidget* parent = nullptr;
+    auto chooser = velmora_test::AnswerModal<QFileDialog>([&](QFileDialog& d) {
+        parent = d.parentWidget();
+        d.reject();
+    });
+    OperateCommit(excel, 2);
+    EXPECT_TRUE(chooser.Answered());
+    EXPECT_EQ(parent, ew) << "the chooser belongs to the export window";
+}
+
 TEST_F(PanelView, AWindowThePersonBringsUpKeepsTheInputThroughTheRepaints)
 {
     int main = NewPanel(0, "Main", 40, 40, 300, 400);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -124,18 +125,43 @@ bool CDsoModuleHost::ArmScope()
 {
     if (!IsConnected())
         return false;
+    // The run is this scope's from its start: another scope's record is not shown meanwhile.
+    const std::string scope = ScopeIdentity();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (scope != m_recordScope)
+            for (CDsoChannelState& c : m_s.m_channels)
+                c.m_nWordD = 0;
+    }
     m_pFunctions->SetScopeRunState(kSingleAcquisition, 1);
     m_pFunctions->SetScopeAcquireState(kAcquireState);
     return true;
 }
 
+std::string CDsoModuleHost::ScopeIdentity()
+{
+    std::string identity = std::to_string(GetBrand());
+    if (m_pFunctions->GetScopeModel) {
+        char model[128] = {};
+        if (m_pFunctions->GetScopeModel(model, int(sizeof model) - 1))
+            identity += ":" + std::string(model, strnlen(model, sizeof model - 1));
+    }
+    return identity;
+}
+
 bool CDsoModuleHost::CheckConnection()
 {
     const bool connected = m_pFunctions->IsScopeConnected() != 0;
+    const std::string scope = connected ? ScopeIdentity() : std::string();
     std::lock_guard<std::mutex> lock(m_mutex);
+    // The previous read's record stays shown while the same scope is read again; another
+    // scope's (another maker's, or the one a project brought) is not shown as this one's while
+    // the read runs: its channels show nothing until the read brings this scope's record.
+    const bool same = scope == m_recordScope;
     for (CDsoChannelState& c : m_s.m_channels)
         if (c.m_bShown != 0)
-            c.m_nWordD = connected ? 1 : 0;
+            c.m_nWordD = connected && same ? 1 : 0;
+    m_readingScope = scope;
     return connected;
 }
 
@@ -240,9 +266,10 @@ bool CDsoModuleHost::ReadCapture()
         CDsoChannelState& c = m_s.m_channels[size_t(i)];
         c.m_samplesA.swap(a[size_t(i)]);
         c.m_samplesB.swap(b[size_t(i)]);
-        if (lost[size_t(i)])
-            c.m_nWordD = 0;
+        if (enabled[size_t(i)])
+            c.m_nWordD = lost[size_t(i)] ? 0 : 1;
     }
+    m_recordScope = m_readingScope;
     return true;
 }
 

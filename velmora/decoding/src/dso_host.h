@@ -82,6 +82,8 @@ public:
 
 private:
     bool CheckConnection();
+    // The connected scope as its maker and model name it ("" without a connection).
+    std::string ScopeIdentity();
     void ReadChannelLevel(int i, int count);
     void FailRead();
     CDsoChannelState* Ch(int i) { return i >= 0 && i < kChannels ? &m_s.m_channels[size_t(i)] : nullptr; }
@@ -96,6 +98,9 @@ private:
     DsoFunctionTable* m_pFunctions = nullptr;
     void* m_hLibrary = nullptr;
     DsoModuleTable* m_pModule = nullptr;
+    // The scope whose record the channels hold, and the one a read in progress reads (both under
+    // m_mutex): a record of another scope is no trace of the one armed or read.
+    std::string m_recordScope, m_readingScope;
 };
 
 } // namespace velmora::decoding

@@ -148,6 +148,47 @@ TEST_F(DsoHostTest, ATwoChannelScopeReadsChannelsOneAndTwoAndLeavesThreeAndFourI
     EXPECT_EQ(h.GetSampleRatio(), 0.5);
 }
 
+// While a run arms and reads a scope, the channels show that scope's record only: the same
+// scope's previous record stays shown until the new one replaces it, another maker's is not
+// shown as this one's (a slow read once showed the previous maker's trace for seconds).
+TEST_F(DsoHostTest, ARecordOfAnotherScopeIsNotShownWhileThisOneIsRead)
+{
+    CDsoModuleHost& h = Open();
+    h.SetChannelEnabled(0, true);
+    h.SetSampleRate(100000000);
+    struct Seen {
+        CDsoModuleHost* host;
+        std::vector<bool> valid;
+    } seen{&h, {}};
+    Script().onWaveform = [](void* data, int) {
+        auto* s = static_cast<Seen*>(data);
+        s->valid.push_back(s->host->IsChannelValid(0));
+    };
+    Script().onWaveformData = &seen;
+    struct Step {
+        const char* what;
+        int brand;
+        bool shownDuringTheRead;
+    } const steps[] = {
+        {"the first read: no record yet", 0, false},
+        {"the same scope again: its record stays", 0, true},
+        {"another maker's scope: the record is not its", 1, false},
+        {"that scope again", 1, true},
+    };
+    for (const Step& s : steps) {
+        Script().brand = s.brand;
+        seen.valid.clear();
+        ASSERT_TRUE(h.ArmScope()) << s.what;
+        EXPECT_EQ(h.IsChannelValid(0), s.shownDuringTheRead) << s.what << ": once the run has armed the scope";
+        ASSERT_TRUE(h.ReadCapture()) << s.what;
+        ASSERT_EQ(seen.valid.size(), 1u) << s.what;
+        EXPECT_EQ(seen.valid[0], s.shownDuringTheRead) << s.what;
+        EXPECT_TRUE(h.IsChannelValid(0)) << s.what << ": the read's own record is shown after it";
+        EXPECT_EQ(h.GetSample(0, 7), 1007) << s.what;
+    }
+    Script().onWaveform = nullptr;
+}
+
 TEST_F(DsoHostTest, ARecordOf0To9999ReallocatesAllFourChannels)
 {
     CDsoModuleHost& h = Open();

@@ -418,7 +418,7 @@ void CButtonEnableView::DrawContent(plat::CPainter& dc, const CViewItem& row, co
         DrawCentred(dc, r, kPictureDontCare + SafeFilterCondition(*m_doc, row.GetChannel()));
 }
 
-void CButtonEnableView::DrawDsoBox(plat::CPainter& dc, int channel, const plat::PRect& box, bool first)
+void CButtonEnableView::DrawDsoBox(plat::CPainter& dc, int channel, const plat::PRect& box, bool)
 {
     dc.FillRect(box, plat::Rgb(150, 150, 150));
     dc.FillRect({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, plat::Rgb(192, 192, 192));
@@ -432,12 +432,11 @@ void CButtonEnableView::DrawDsoBox(plat::CPainter& dc, int channel, const plat::
         const int y = box.top + j * s;
         dc.MoveTo(box.right - 4, y);
         dc.LineTo(box.right, y);
-        if (box.Height() < 100 && j % 2 != 0)
-            continue;
-        const std::string text = DsoTickLabel(scale, j);
-        int top = j == 0 ? box.top - (first ? 2 : 0) : j == 8 ? y - 11 : y - 5;
-        dc.DrawText(text, {box.left, top, box.right - 4, top + s}, plat::kDtRight);
     }
+    // Each label on its tick, inside this row's box: the next row's box would cover what ran out.
+    const int line = dc.GetTextMetrics().height;
+    for (const DsoLabelPlace& l : DsoLabelPlaces(box.top, box.Height(), line))
+        dc.DrawText(DsoTickLabel(scale, l.tick), {box.left, l.top, box.right - 4, l.top + line}, plat::kDtRight);
 }
 
 void CButtonEnableView::UpdateFilterOn()

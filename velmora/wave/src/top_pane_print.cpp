@@ -617,7 +617,6 @@ void CCTopPaneView::DrawPrintDsoRows(plat::CPainter& dc, int r)
         return;
     constexpr int kBandWidth = 150;
     int y = r / 2 + 21;
-    bool first = true;
     const plat::PainterState saved = dc.Save();
     dc.SetBkMode(plat::BkMode::Transparent);
     dc.SetTextColor(0x000000);
@@ -632,16 +631,15 @@ void CCTopPaneView::DrawPrintDsoRows(plat::CPainter& dc, int r)
             const int ym = y + m * step;
             dc.MoveTo(kBandWidth - 4, ym);
             dc.LineTo(kBandWidth, ym);
-            if (height < 100 && m % 2 != 0)
-                continue;
-            const int top = m == 0 ? (first ? ym - 2 : ym) : m == 8 ? ym - 11 : ym - 5;
-            dc.DrawText(DsoTickLabel(mv, m), {0, top, kBandWidth, top + step}, plat::kDtRight);
         }
+        // Each label on its tick, inside the row's band, as the pane beside the waveform draws them.
+        const int line = dc.GetTextMetrics().height;
+        for (const DsoLabelPlace& l : DsoLabelPlaces(y, height, line))
+            dc.DrawText(DsoTickLabel(mv, l.tick), {0, l.top, kBandWidth, l.top + line}, plat::kDtRight);
         dc.TextOut(kBandWidth / 2 - 20, y + height / 2, dso->GetChannelName(i));
         dc.MoveTo(0, y + height);
         dc.LineTo(kBandWidth, y + height);
         y += height;
-        first = false;
     }
     dc.Restore(saved);
 }

@@ -3,6 +3,7 @@
 #include "time_text.h"
 #include "value_coding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include "platform/c_number.h"
@@ -115,6 +116,23 @@ std::string DsoScaleCaption(int mv)
     else
         std::snprintf(buf, sizeof buf, "%dmV/Div", mv);
     return buf;
+}
+
+std::vector<DsoLabelPlace> DsoLabelPlaces(int bandTop, int bandHeight, int lineHeight)
+{
+    const int tickStep = bandHeight / 8;
+    int stride = 1;
+    // An end label held inside the band sits half a line nearer its neighbour, whose digits begin
+    // below its line's top: a fifth of a line more than a line, and two pixels between them.
+    while (stride < 8 && 5 * stride * tickStep < 6 * lineHeight + 10)
+        stride *= 2;
+    const int highest = bandTop + 1, lowest = bandTop + bandHeight - 1 - lineHeight;
+    std::vector<DsoLabelPlace> places;
+    for (int tick = 0; tick <= 8; tick += stride) {
+        const int top = bandTop + tick * tickStep - lineHeight / 2;
+        places.push_back({tick, std::max(highest, std::min(top, lowest))});
+    }
+    return places;
 }
 
 std::string DsoTickLabel(int mv, int tick)

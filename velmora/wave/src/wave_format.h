@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -32,5 +33,16 @@ std::string DsoScaleCaption(int millivoltsPerDivision);
 // Label of tick m (0 top .. 8 bottom) of a scope row's scale: (4 - m) divisions, "%dV " when the
 // scale is a volt or more per division, else "%dmV ".
 std::string DsoTickLabel(int millivoltsPerDivision, int tick);
+// A scale label of a scope row: its tick (0 top .. 8 bottom) and the top of its text line.
+struct DsoLabelPlace {
+    int tick;
+    int top;
+};
+// Where a scope row's scale labels go, for a row band from bandTop (its box's edge lines
+// included) bandHeight high and text lines lineHeight high: every tick where the ticks stand a
+// fifth of a line and two pixels more than a line apart (else every second, fourth, or the ends
+// only), each line centred on its tick and held inside the band's edge lines, so that no label
+// runs into its neighbour or into the next row.
+std::vector<DsoLabelPlace> DsoLabelPlaces(int bandTop, int bandHeight, int lineHeight);
 
 }  // namespace velmora

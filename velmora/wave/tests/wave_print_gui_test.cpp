@@ -454,6 +454,15 @@ TEST(CCTopPanePrintTable, OscilloscopeRowsWithTheirScale)
         // Nine ticks of 4 at the band's right edge.
         const int r = f.doc->GetItemHeight(1);
         const int y0 = r / 2 + 21, step = c.height / 8;
+        // Each label's text stands on a baseline inside the band, clear of its end line (the last
+        // one once stood on the next band's edge), the labels one under another.
+        int previous = y0;
+        for (const auto& t : e.texts)
+            if (t.text.find('V') != std::string::npos) {
+                EXPECT_GT(t.y, previous) << c.height << " \"" << t.text << "\"";
+                EXPECT_LE(t.y, y0 + c.height - 3) << c.height << " \"" << t.text << "\" runs into the next band";
+                previous = t.y;
+            }
         for (int m = 0; m <= 8; ++m)
             EXPECT_TRUE(e.HasLine(146, y0 + m * step, 150, y0 + m * step)) << m;
         // The rows move down by the band and 4; the returned height leaves them out.

@@ -44,15 +44,19 @@ void OuvrirPanelPrint(int imprimZoom)
 {
     BindEnvironments();
     ImprimZoom = imprimZoom;
-    if (const int p = CreatePanelPrint(); p > 0)
+    if (const int p = CreatePanelPrint(); p > 0) {
+        cvi::PlacePanelBesideShown(p);
         cvi::InstallPopup(p);
+    }
 }
 
 void OuvrirPanelExcel()
 {
     BindEnvironments();
-    if (const int p = CreatePanelExcel(); p > 0)
+    if (const int p = CreatePanelExcel(); p > 0) {
+        cvi::PlacePanelBesideShown(p);
         cvi::DisplayPanel(p);
+    }
 }
 
 void ExporterDepuisZoom(int infoPanelNumber)

@@ -46,8 +46,10 @@ void InstallFirmwareUpgrade()
     p.FenPrinc = FenPrinc;
     MenuParts().CreatePanelMAJ = [] {
         const int panel = CreatePanelMAJ();
-        if (panel > 0)
+        if (panel > 0) {
+            cvi::PlacePanelBesideShown(panel);
             cvi::InstallPopup(panel);
+        }
     };
 }
 

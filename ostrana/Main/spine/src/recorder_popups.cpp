@@ -15,8 +15,10 @@ void OuvrirDepartDiffere(ViSession session, int* fenPrinc, std::function<void()>
     h.FenPrinc = fenPrinc;
     h.MAJ_controleRecorder = std::move(majControleRecorder);
     const int panel = CreatePanelDelayStart();
-    if (panel > 0)
+    if (panel > 0) {
+        cvi::PlacePanelBesideShown(panel);
         cvi::InstallPopup(panel);
+    }
 }
 
 } // namespace ostrana

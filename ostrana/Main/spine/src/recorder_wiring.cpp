@@ -48,8 +48,10 @@ void InstallRecorderPopups()
         h.RafraichirNiveauTrigger = [] {};
         h.AffichageCurseurs = [] { GetTraceRParts().AffichageCurseursR(); };
         const int panel = CreatePanelEchelleVert(channel);
-        if (panel > 0)
+        if (panel > 0) {
+            cvi::PlacePanelBesideShown(panel);
             cvi::InstallPopup(panel);
+        }
     };
     p.Sortir = [](int panel) {
         SortirPanelCallback(FenPrinc[kPanelMain] > 0 ? FenPrinc[kPanelMain] : panel, cvi::EVENT_CLOSE, nullptr, 0, 0);
@@ -58,8 +60,10 @@ void InstallRecorderPopups()
         InfoSystHooks().session = Link.session;
         InfoSystHooks().FenPrinc = FenPrinc;
         const int panel = CreatePanelSyst();
-        if (panel > 0)
+        if (panel > 0) {
+            cvi::PlacePanelBesideShown(panel);
             cvi::InstallPopup(panel);
+        }
     };
     p.Aide = [](int item) {
         if (item == 0)
@@ -80,8 +84,10 @@ void InstallRecorderPopups()
     p.Reseau = [] {
         RegisterPanelNet();
         const int panel = CreatePanelNet();
-        if (panel > 0)
+        if (panel > 0) {
+            cvi::PlacePanelBesideShown(panel);
             cvi::InstallPopup(panel);
+        }
     };
     p.Imprimer = [] {
         if (MenuParts().CreatePanelPrint)

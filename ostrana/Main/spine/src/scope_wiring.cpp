@@ -88,8 +88,10 @@ void InstallScopeMenus()
     m.CreatePanelNet = [] {
         RegisterPanelNet();
         const int p = CreatePanelNet();
-        if (p > 0)
+        if (p > 0) {
+            cvi::PlacePanelBesideShown(p);
             cvi::InstallPopup(p);
+        }
     };
     m.CreatePanelWIFI = [] {
         RegisterPanelsWifi();
@@ -115,12 +117,13 @@ int OuvrirControleScope()
     const int panel = CreateControleScope();
     gToolbar = ScopeState().gToolbar;
     // The main window takes the panel's width and the scope mode's height (the FFT
-    // window's opening makes it taller).
+    // window's opening makes it taller: the windows placed beside it keep clear of that).
     if (panel > 0 && FenPrinc[kPanelMain] > 0) {
         int width = 0;
         cvi::GetPanelAttribute(panel, cvi::ATTR_WIDTH, width);
         cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_WIDTH, width);
         cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_HEIGHT, HauteurFenetrePrincipale());
+        cvi::SetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_PLACE_HEIGHT, kMainHeightWithFft);
     }
     return panel;
 }

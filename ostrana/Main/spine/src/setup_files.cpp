@@ -101,6 +101,7 @@ void ChargeConfig()
         int language = cvi::LoadPanel(0, kPanelLangue);
         if (language > 0) {
             FenPrinc[kPanelLangue] = language;
+            cvi::PlacePanelBesideShown(language);
             cvi::InstallPopup(language);
             cvi::SetWaitCursor(0);
             int panel = 0, control = 0;

@@ -371,6 +371,7 @@ void AfficherAPropos()
     st.about.lienSupport = kStartLienSupport;
     if (Link.session)
         MajPanelAPropos(Link.session, st.about);
+    cvi::PlacePanelBesideShown(about);
     cvi::InstallPopup(about);
 }
 
@@ -442,6 +443,7 @@ int OstranaMain(int argc, const char* const* argv)
     cvi::GetPanelAttribute(start, cvi::ATTR_HEIGHT, sh);
     cvi::GetPanelAttribute(start, cvi::ATTR_WIDTH, sw);
     cvi::SetPanelPos(start, std::max(0, (HautMonitor - sh) / 2), std::max(0, (LargMonitor - sw) / 2));
+    cvi::PlacePanelBesideShown(start);
     cvi::InstallPopup(start);
     cvi::ProcessDrawEvents();
     // 7.

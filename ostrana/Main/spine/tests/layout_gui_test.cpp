@@ -18,6 +18,8 @@
 #include "ostrana/langue.h"
 #include "ostrana/majsoft.h"
 #include "ostrana/menu_scope.h"
+#include "ostrana/mesures.h"
+#include "ostrana/config_scope.h"
 #include "ostrana/sources_xy.h"
 #include "ostrana/trace.h"
 #include "ostrana/scope_tools.h"
@@ -36,6 +38,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -476,6 +479,147 @@ protected:
         ExpectWindowsApart(when);
     }
 
+    // The windows that open while others are up, each pair as a person opens it: the XY window
+    // then the FFT window; the measurements then the capture; the capture's export then Recall
+    // Setup, which rebuilds the measurements; the recorder's measurements then its capture. None
+    // opens over another while the screen has room; "Sheet already exists!" belongs to the export
+    // panel that asks it, not to the mode's control panel.
+    void CheckWindowPairs(cvi::View& view)
+    {
+        const bool scope = GetParam().mode == Mode::scope;
+        auto sync = [&view] {
+            view.Sync();
+            QApplication::processEvents();
+        };
+        if (scope) {
+            const int panel = FenPrinc[kPanelScope];
+            cvi::SetCtrlVal(panel, kCtrlXY, 1);
+            cvi::CallCtrlCallback(panel, kCtrlXY, cvi::EVENT_COMMIT);
+            if (FenPrinc[kPanelSrcXY] > 0)
+                cvi::OperateCommit(FenPrinc[kPanelSrcXY], kSrcOK);
+            cvi::OperateSetValue(panel, kCtrlFftSwitch, 1);
+            sync();
+            EXPECT_GT(FenPrinc[kWinTraceXY], 0) << Name("the XY window") << " did not open";
+            EXPECT_GT(FenPrinc[kWinTraceFFT], 0) << Name("the FFT window") << " did not open";
+            ExpectOpenedClear(view, FenPrinc[kWinTraceFFT], "XY, then FFT, ");
+            cvi::OperateSetValue(panel, kCtrlFftSwitch, 0);
+            cvi::SetCtrlVal(panel, kCtrlXY, 0);
+            cvi::CallCtrlCallback(panel, kCtrlXY, cvi::EVENT_COMMIT);
+            cvi::OperateMenu(MenuScope().menuBar, MenuScope().MeasAuto);
+        } else {
+            cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.mesAuto);
+        }
+        sync();
+        EXPECT_GT(FenPrinc[kPanelMesures], 0) << Name("the measurement window") << " did not open";
+        if (scope)
+            cvi::OperateCommit(FenPrinc[kPanelScope], kCtrlCapture);
+        else
+            cvi::OperateCommit(FenPrinc[kRecorderPanel], kRecCapture);
+        const int info = FenPrinc[scope ? kWinZoomInfoS : kPanelZoomInfoR];
+        EXPECT_GT(info, 0) << Name("the capture information panel") << " did not open";
+        sync();
+        ExpectOpenedClear(view, FenPrinc[scope ? kWinZoomS : kPanelZoomR], "measurements, then the capture, ");
+        ExpectOpenedClear(view, info, "measurements, then the capture, ");
+        if (info <= 0)
+            return;
+        cvi::OperateCommit(info, kZiExport);
+        const int excel = FenPrinc[kPanelExcel];
+        EXPECT_GT(excel, 0) << Name("the export panel") << " did not open";
+        sync();
+        ExpectOpenedClear(view, excel, "the capture's export, ");
+        if (excel <= 0)
+            return;
+        if (scope) {
+            // Recall Setup with the export panel up: the measurement window is built anew.
+            const fs::path setup = dir / "pairs.CFG";
+            SauveConfigScope(setup.string());
+            auto chooser = velmora_test::AnswerModal<QFileDialog>([&](QFileDialog& d) {
+                velmora_test::ChooseFile(d, QString::fromStdString(setup.string()));
+                QMetaObject::invokeMethod(&d, "accept");
+            });
+            cvi::OperateMenu(MenuScope().menuBar, MenuScope().FichierRappelCfg);
+            EXPECT_TRUE(chooser.Answered()) << Name("Recall Setup") << ": no file dialog";
+            sync();
+            EXPECT_GT(FenPrinc[kPanelMesures], 0) << Name("the measurement window") << " is not back after Recall Setup";
+            ExpectOpenedClear(view, FenPrinc[kPanelMesures], "Recall Setup with the export open, ");
+        } else {
+            // An export over a file of the same name asks first; the question belongs to the export
+            // panel and shows over it.
+            cvi::SetCtrlVal(excel, kExFolder, dir.string());
+            cvi::OperateCommit(excel, kExLaunch);
+            std::string name;
+            cvi::GetCtrlVal(excel, kExFileName, name);
+            WriteFile(dir / name, "an older export");
+            cvi::SetActivePanel(FenPrinc[kRecorderPanel]);
+            QWidget* expected = view.PanelWidget(excel);
+            QWidget* owner = nullptr;
+            QString text;
+            auto question = velmora_test::AnswerModal<QMessageBox>([&](QMessageBox& box) {
+                text = box.text();
+                owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+                box.buttons().back()->click();  // No: the older file stays
+            });
+            cvi::OperateCommit(excel, kExExport);
+            EXPECT_TRUE(question.Answered()) << Name("the export") << " did not ask before overwriting";
+            EXPECT_NE(text.indexOf("Sheet already exists!"), -1) << text.toStdString();
+            EXPECT_TRUE(expected && owner == expected)
+                << Name("\"Sheet already exists!\"") << " belongs to \""
+                << (owner ? owner->windowTitle().toStdString() : std::string("no window")) << "\", not to the export panel";
+            EXPECT_EQ(ReadFile(dir / name), "an older export");
+        }
+        cvi::DiscardPanel(excel);
+        FenPrinc[kPanelExcel] = 0;
+        if (scope) {
+            ClosePanelZoomS();
+            cvi::OperateMenu(MenuScope().menuBar, MenuScope().MeasAuto);
+        } else {
+            ClosePanelZoomR();
+            cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.mesAuto);
+        }
+        sync();
+    }
+
+    // The window of `panel`, just opened, covers no other shown window, unless the screen had
+    // no place for it: its frame as a window manager draws it (a title bar above, a border round
+    // the rest) clear of the others' frames at no place of the 1600 x 1000 screen.
+    void ExpectOpenedClear(cvi::View& view, int panel, const std::string& when)
+    {
+        QWidget* opened = panel > 0 ? view.PanelWidget(panel) : nullptr;
+        if (!opened || !opened->isVisible())
+            return;
+        auto frame = [](const QRect& g) {
+            return g.adjusted(-cvi::kFrameBorder, -cvi::kFrameTitleBar, cvi::kFrameBorder, cvi::kFrameBorder);
+        };
+        std::vector<QWidget*> others;
+        for (QWidget* w : ShownWindows())
+            if (w != opened)
+                others.push_back(w);
+        bool covers = false;
+        for (QWidget* w : others)
+            covers = covers || opened->frameGeometry().intersects(w->frameGeometry());
+        if (!covers)
+            return;
+        const QRect mine = frame(opened->geometry());
+        const QRect screen(0, 0, 1600, 1000);
+        QRect free;
+        for (int y = 0; free.isNull() && y + mine.height() <= screen.height(); y += 4)
+            for (int x = 0; free.isNull() && x + mine.width() <= screen.width(); x += 4) {
+                const QRect at(x, y, mine.width(), mine.height());
+                bool clear = true;
+                for (QWidget* w : others)
+                    clear = clear && !at.intersects(frame(w->geometry()));
+                if (clear)
+                    free = at;
+            }
+        for (QWidget* w : others) {
+            const QRect common = opened->frameGeometry().intersected(w->frameGeometry());
+            EXPECT_TRUE(common.isEmpty() || free.isNull())
+                << Name(when) << ": the window \"" << opened->windowTitle().toStdString() << "\" opened over the window \""
+                << w->windowTitle().toStdString() << "\" by " << common.width() << "x" << common.height()
+                << " px where its frame had room at " << free.left() << "," << free.top();
+        }
+    }
+
     // No two shown top-level windows cover one another.
     void ExpectWindowsApart(const std::string& when)
     {
@@ -539,6 +683,8 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
         CheckShownWindows("");
         if (c.mode != Mode::analyser)
             CheckCapture(view);
+        if (c.mode != Mode::analyser)
+            CheckWindowPairs(view);
         // The program's other panels, each loaded and shown on its own. The export and Wi-Fi
         // panels are registered by their commands: here first.
         // The firmware, print, network and vertical-unit panels are filled by their commands' own

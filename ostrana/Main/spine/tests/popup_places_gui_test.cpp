@@ -1,5 +1,6 @@
 // Where the program's pop-ups open, shown with Qt Widgets offscreen: each inside the screen,
-// title bar included, centred on the main window unless the program gives it its own place.
+// title bar included, centred on the main window unless the program gives it its own place or
+// it would cover another window there (then clear of every other window).
 #include "exit_question.h"
 #include "spine_fixture.h"
 
@@ -48,7 +49,14 @@ struct Opened {
     std::string name;
     bool shown = false;
     QRect geometry;
+    std::vector<QRect> others;  // the other windows shown, but the main window
 };
+
+// A window's frame as a window manager draws it: a title bar above, a border round the rest.
+QRect Framed(const QRect& g)
+{
+    return g.adjusted(-cvi::kFrameBorder, -cvi::kFrameTitleBar, cvi::kFrameBorder, cvi::kFrameBorder);
+}
 
 TEST_F(PopupPlaces, PopupsOpenInsideTheScreenCentredOnTheMainWindow)
 {
@@ -87,7 +95,7 @@ TEST_F(PopupPlaces, PopupsOpenInsideTheScreenCentredOnTheMainWindow)
             mainGeometry = main->geometry();
             screen = main->screen()->availableGeometry();
             titleBar = main->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, main);
-            opened.push_back(Opened{cases[next].name, false, QRect()});
+            opened.push_back(Opened{cases[next].name, false, QRect(), {}});
             cases[next].open();
             waiting = true;
             return;
@@ -100,6 +108,10 @@ TEST_F(PopupPlaces, PopupsOpenInsideTheScreenCentredOnTheMainWindow)
             opened.back().shown = w && w->isVisible();
             if (w)
                 opened.back().geometry = w->geometry();
+            for (QWidget* o : QApplication::topLevelWidgets())
+                if (o != w && o != main && o->isVisible() && o->isWindow() && o->windowType() != Qt::ToolTip &&
+                    !o->inherits("QMenu"))
+                    opened.back().others.push_back(o->geometry());
             // Put away as its Cancel would.
             cvi::RemovePopup(0);
             if (p > 0)
@@ -128,9 +140,33 @@ TEST_F(PopupPlaces, PopupsOpenInsideTheScreenCentredOnTheMainWindow)
         EXPECT_GE(g.left(), screen.left()) << o.name;
         EXPECT_LE(g.bottom(), screen.bottom()) << o.name;
         EXPECT_LE(g.right(), screen.right()) << o.name;
-        if (cases[i].centred && g.height() + titleBar < screen.height()) {
+        if (!cases[i].centred || g.height() + titleBar >= screen.height())
+            continue;
+        QRect centred = g;
+        centred.moveCenter(mainGeometry.center());
+        bool coversAnother = false;
+        for (const QRect& other : o.others)
+            coversAnother = coversAnother || Framed(centred).intersects(Framed(other));
+        if (!coversAnother) {
             EXPECT_NEAR(g.center().x(), mainGeometry.center().x(), 2) << o.name;
             EXPECT_NEAR(g.center().y(), mainGeometry.center().y(), std::max(2, titleBar + 2)) << o.name;
+        } else {
+            // Moved aside: clear of every window where the screen has a place for its frame.
+            std::vector<QRect> all = o.others;
+            all.push_back(mainGeometry);
+            const QRect mine = Framed(g);
+            bool room = false;
+            for (int y = screen.top(); !room && y + mine.height() <= screen.bottom() + 1; y += 4)
+                for (int x = screen.left(); !room && x + mine.width() <= screen.right() + 1; x += 4) {
+                    bool clear = true;
+                    for (const QRect& other : all)
+                        clear = clear && !QRect(x, y, mine.width(), mine.height()).intersects(Framed(other));
+                    room = clear;
+                }
+            for (const QRect& other : all)
+                EXPECT_FALSE(room && mine.intersects(Framed(other)))
+                    << o.name << " at " << g.left() << "," << g.top() << " opened over the window at " << other.left()
+                    << "," << other.top() << " where the screen had room for it";
         }
     }
 }

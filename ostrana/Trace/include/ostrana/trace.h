@@ -23,11 +23,6 @@ inline constexpr int kWinTraceFFT = 34;
 inline constexpr int kWinTraceR = 35;
 inline constexpr int kWinTraceXY = 36;
 inline constexpr int kWinMesures = 19;    // automatic measurement panel
-// The windows that a window opening beside the others keeps clear of: the main window, the
-// trace windows, the measurement panel, the scope and recorder capture windows with their
-// information panels, and the Shortcut Keys panel.
-inline constexpr int kWindowsSideBySide[] = {kWinMain, kWinTrace, kWinTraceA, kWinTraceFFT, kWinTraceR, kWinTraceXY,
-                                             kWinMesures, 40, 15, 39, 14, 1};
 
 // Controls the display uses.
 inline constexpr int kCtrlFftSwitch = 91;       // scope control panel: FFT display switch

@@ -134,10 +134,10 @@ int ClosePanelZoomS();
 void ChangeLanguePanelZoomS(int panel);
 void ChangeLanguePanelInfo_ZS(int panel);
 // Where a zoom window's information panel opens: at its saved place unless the panel would
-// cover the zoom window or another of the program's windows (kWindowsSideBySide); else beside
-// the zoom window or the main window, or at the screen's right edge; inside the screen, title
-// bar included, and where no place is clear the one that covers the least. Shared by the
-// recorder's zoom window.
+// cover the zoom window or another shown window of the program; else beside the zoom window
+// or the main window, at the screen's right edge, or beside any shown window; inside the
+// screen, title bar included, and where no place is clear the one that covers the least.
+// Shared by the recorder's zoom window.
 void PlaceInfoBesideZoom(int info, int zoom);
 // Where a capture (zoom) window opens: at its saved place unless it would cover another of the
 // program's windows; else beside the trace window it captures,

@@ -99,6 +99,8 @@ enum Attr {
     ATTR_PROPORTIONAL_THUMB, // int (scroll bar): the thumb's length follows the page size
     ATTR_ORIENTATION,        // int (scroll bar): 0 horizontal, 1 vertical
     ATTR_CLICK_EVENTS,       // int: the view tells the control EVENT_LEFT_CLICK and EVENT_LOST_FOCUS
+    ATTR_PLACE_HEIGHT,       // int (panel): the height it grows to while shown, which the panels placed
+                             // beside it keep clear of (0: its height)
 };
 
 // A control's value: numeric controls, toggles and numeric rings hold a number, text
@@ -314,6 +316,19 @@ inline constexpr int kFrameTitleBar = 30, kFrameBorder = 4;
 // the index of the place taken, -1 without places.
 int PlacePanelClear(int panel, const std::vector<PanelPlace>& places, const std::vector<int>& others,
                     const std::vector<int>& showing = {});
+// The top-level panels shown now, in the order they were loaded.
+std::vector<int> ShownPanels();
+// Moves `panel` (a top-level panel about to be shown) clear of every shown top-level panel and
+// of `showing`: the places of `first`, else its own place, beside `near` (right, left, under,
+// above), beside the active panel and each other shown panel, at the monitor's right edge (top,
+// bottom) and at its left edge; where none of those is free, the free place of the monitor
+// nearest the first of them; without any, the place that covers the least. A panel without a
+// place of its own (0, 0) and no `first` places, a dialog, opens centred on `near` (or the
+// asking panel) while it covers no other shown panel there. A panel inside another, or shown
+// already, stays where it is (-1); else returns the index of the place taken (the number of
+// places tried for a place the search found).
+int PlacePanelBesideShown(int panel, int near = 0, const std::vector<PanelPlace>& first = {},
+                          const std::vector<int>& showing = {});
 // Puts the panel's image on the clipboard (through the view); headless only noted.
 int ClipboardPutPanelImage(int panel);
 int LastClipboardPanel();
@@ -327,6 +342,7 @@ struct MessageBoxRequest {
     std::vector<std::string> buttons;
     int enterButton = 1;
     int escapeButton = 1;
+    int panel = 0;  // the top-level panel that asks (its window owns the box); 0: none known
 };
 enum FileSelectMode { FILE_LOAD = 1, FILE_SAVE = 2 };
 struct FileRequest {
@@ -346,6 +362,11 @@ public:
 };
 // nullptr puts back the default: messages go to stderr and answer Escape; selections cancel.
 IDialogs* SetDialogs(IDialogs* dialogs);
+
+// The top-level panel whose callback (control, panel or menu) runs now on this thread, the
+// innermost where one callback calls another's; 0 outside callbacks. Its window owns the message
+// boxes the callback asks.
+int AskingPanel();
 
 int GenericMessagePopup(const std::string& title, const std::string& text,
                         const std::vector<std::string>& buttons, int enterButton, int escapeButton);

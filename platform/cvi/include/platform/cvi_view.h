@@ -68,6 +68,8 @@ private:
     // Where a pop-up first shows: centred on its owner when the program gave it no place,
     // its title bar inside the screen (the place goes back to the model).
     void PlacePopup(int panel, QWidget* w, int& top, int& left, int height, int width);
+    // The window a box or chooser asked by the panel `asking` (0: none known) belongs to.
+    QWidget* OwnerOf(int asking);
     QWidget* MakeControl(int panel, int control, CtrlKind kind, QWidget* parent, bool inToolbar);
     void SyncMenuBar(int panel, PanelView& pv);
     void Pump();

@@ -32,6 +32,8 @@ int Waveform(int ch, int32_t* samples)
 {
     Log('W');
     Log(char('0' + ch));
+    if (g_script.onWaveform)
+        g_script.onWaveform(g_script.onWaveformData, ch);
     for (int i = 0; i <= g_script.last - g_script.first; ++i)
         samples[i] = ch * 1000 + i;
     return 1;

@@ -27,6 +27,9 @@ struct FakeScopeScript {
     char showCaption[256] = {};
     int64_t lastDuration = 0, lastPoints = 0;
     double lastNsPerSample = 0.0;
+    // Called at the start of each waveform read (with its channel), while the host's read runs.
+    void (*onWaveform)(void* data, int channel) = nullptr;
+    void* onWaveformData = nullptr;
 };
 
 using FakeScopeScriptFn = FakeScopeScript* (*)();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -34,7 +35,9 @@
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "tessaro_sim.h"
+#include "velmora_doc.h"
 #include "warning_dialogs.h"
+#include "wave_split_frame.h"
 #include "wave_view.h"
 
 using namespace velmora;
@@ -113,13 +116,16 @@ protected:
                 QPushButton* connect = nullptr;
                 QPushButton* ok = nullptr;
                 for (QPushButton* b : d.findChildren<QPushButton*>()) {
-                    if (b->text() == "Connect")
+                    if (b->text() == "Connect" || b->text() == "Disconnect")
                         connect = b;
                     if (b->text() == "OK")
                         ok = b;
                 }
                 ASSERT_NE(connect, nullptr);
                 ASSERT_NE(ok, nullptr);
+                if (connect->text() == "Disconnect")
+                    connect->click();  // the scope connected before goes first
+                ASSERT_EQ(connect->text(), "Connect");
                 auto* brand = d.findChild<QComboBox*>(QStringLiteral("4099"));
                 ASSERT_NE(brand, nullptr);
                 // As a person's choice from the list: the selection, then its activation.
@@ -246,6 +252,128 @@ TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndDrawsIt)
             }
         }
     EXPECT_GT(columns, image.width() * 9 / 10);
+}
+
+// A Tektronix scope read, then a Tessaro connected in its place and read: while the Tessaro's
+// memory comes (in three pieces here, so that the read lasts), the scope band shows no trace,
+// not the Tektronix record as the Tessaro's; the Tessaro's own record is shown once it is in.
+TEST_F(DsoMakersRoad, WhileAnotherMakersScopeIsReadTheBandShowsNoneOfTheFirstMakersTrace)
+{
+    CFrameDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(ConnectMaker({"Tektronix", "TCP/IP", "127.0.0.1", true, false}));
+    ASSERT_TRUE(RunSingle());
+    decoding::CDsoModuleHost& host = doc->GetDsoHost();
+    ASSERT_TRUE(host.IsChannelValid(0));
+    const int tektronixLength = host.GetRecordLength();
+    CWaveView* view = WaveViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    int pixels = 0, rows = 0;
+    TracePixels(*view, &pixels, &rows);
+    ASSERT_GT(pixels, view->width() / 2) << "the Tektronix trace is drawn";
+
+    ASSERT_TRUE(ConnectMaker({"Tessaro", "USB", "", true}));
+    m_tessaro->Script(":acquire1:memory?", dsosim::SerialFault::Chunked, 300);
+    int looks = 0, oldShown = 0, oldDrawn = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!doc->GetDoc().IsCaptureThreadAlive() || host.GetRecordLength() != tektronixLength)
+            return;
+        ++looks;
+        if (host.IsChannelValid(0)) {
+            ++oldShown;
+            view->RedrawAfterData();
+            int drawn = 0, spans = 0;
+            TracePixels(*view, &drawn, &spans);
+            oldDrawn += drawn > 0;
+        }
+    });
+    watch.start();
+    ASSERT_TRUE(RunSingle());
+    watch.stop();
+    EXPECT_GT(looks, 0) << "the read was not seen under way";
+    EXPECT_EQ(oldShown, 0) << "the Tektronix record counted as the Tessaro's during its read";
+    EXPECT_EQ(oldDrawn, 0) << "the Tektronix trace was drawn during the Tessaro's read";
+    EXPECT_TRUE(host.IsChannelValid(0));
+    EXPECT_NE(host.GetRecordLength(), tektronixLength) << "the Tessaro's record";
+    view->RedrawAfterData();
+    QApplication::processEvents();
+    TracePixels(*view, &pixels, &rows);
+    EXPECT_GT(pixels, view->width() / 2) << "the Tessaro trace is drawn";
+}
+
+// The scope rows' scale labels in the filter pane beside the waveform, with two and with four
+// analog rows set in Tools > DSO-stacked Settings...: each row shows its labels whole and inside
+// its own band (the last label of a row, "-8V", ran under the next row's "8V" and was cut by its
+// box; in a row of 100 px or more the end labels ran into their neighbours). A label is a run of
+// pixel lines with dark (text) pixels left of the tick marks: each as tall as the tallest, none
+// touching the row's edges.
+TEST_F(DsoMakersRoad, EachScopeRowsScaleLabelsStayWholeInItsOwnRow)
+{
+    struct Case {
+        std::vector<int> heights;  // of the rows shown, from CH1 on
+        std::vector<int> vdiv;     // their V/div list positions (3 V/div ... 2 mV/div)
+    } const cases[] = {
+        {{80, 80}, {0, 3}},
+        {{80, 120, 80, 100}, {0, 3, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        CFrameDocument* doc = NewDocument();
+        ASSERT_NE(doc, nullptr);
+        const int rows = int(c.heights.size());
+        auto stacked = velmora_test::AnswerModal<CDsoStackedDlg>([&](CDsoStackedDlg& dlg) {
+            for (int i = 0; i < 4; ++i) {
+                dlg.ChannelBox(i)->setChecked(i < rows);
+                if (i < rows) {
+                    dlg.HeightBox(i)->setText(QString::number(c.heights[size_t(i)]));
+                    dlg.VdivList(i)->setCurrentIndex(c.vdiv[size_t(i)]);
+                }
+            }
+            dlg.accept();
+        });
+        ASSERT_TRUE(Trigger(kMakersRoadDsoStacked));
+        ASSERT_TRUE(stacked.Answered());
+        CWaveSplitFrame* window = WaveWindow(doc);
+        ASSERT_NE(window, nullptr);
+        QWidget* pane = window->FilterPane();
+        ASSERT_NE(pane, nullptr);
+        pane->update();
+        QApplication::processEvents();
+        const QImage image = pane->grab().toImage();
+        const int textRight = image.width() - 4;  // the tick marks lie right of the labels
+        auto dark = [&](int y) {
+            for (int x = 0; x < textRight; ++x)
+                if (qGray(image.pixel(x, y)) < 96)
+                    return true;
+            return false;
+        };
+        int top = 28;  // under the pane's header
+        for (int i = 0; i < rows; ++i) {
+            const int height = doc->GetDsoHost().GetChannelHeight(i);
+            ASSERT_EQ(height, c.heights[size_t(i)]);
+            ASSERT_LE(top + height, image.height()) << "the pane shows all " << rows << " rows";
+            std::vector<std::pair<int, int>> runs;  // first line, line count
+            for (int y = top; y < top + height; ++y)
+                if (dark(y)) {
+                    if (!runs.empty() && runs.back().first + runs.back().second == y)
+                        ++runs.back().second;
+                    else
+                        runs.push_back({y, 1});
+                }
+            const std::string what = std::to_string(rows) + " rows, row " + std::to_string(i + 1);
+            ASSERT_GE(runs.size(), 5u) << what << ": its top, middle and bottom labels and two between, apart";
+            int tallest = 0;
+            for (const auto& r : runs)
+                tallest = std::max(tallest, r.second);
+            for (const auto& r : runs)
+                EXPECT_EQ(r.second, tallest) << what << ": the label at line " << r.first - top << " is cut";
+            EXPECT_GT(runs.front().first, top) << what << ": its first label touches the row's top";
+            EXPECT_LT(runs.back().first + runs.back().second, top + height) << what << ": its last label "
+                                                                               "reaches the next row";
+            top += height;
+        }
+    }
 }
 
 // The makers the dialog offers, with the connection a person chooses for each.
