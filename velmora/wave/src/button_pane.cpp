@@ -10,6 +10,7 @@
 #include "velmora_doc.h"
 #include "wave_format.h"
 
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -432,6 +433,18 @@ void CButtonEnableView::DrawDsoBox(plat::CPainter& dc, int channel, const plat::
         const int y = box.top + j * s;
         dc.MoveTo(box.right - 4, y);
         dc.LineTo(box.right, y);
+    }
+    // The labels keep whole left of the tick marks: a row whose widest label ("-2000mV") is wider
+    // than the pane draws them all in a smaller font, down to 5 points.
+    const int room = box.Width() - 6;
+    int widest = 0;
+    for (int j = 0; j <= 8; ++j)
+        widest = std::max(widest, dc.GetTextWidth(DsoTickLabel(scale, j)));
+    for (int size = 75; widest > room && size >= 50; size -= 5) {
+        dc.SetFont("swiss", size);
+        widest = 0;
+        for (int j = 0; j <= 8; ++j)
+            widest = std::max(widest, dc.GetTextWidth(DsoTickLabel(scale, j)));
     }
     // Each label on its tick, inside this row's box: the next row's box would cover what ran out.
     const int line = dc.GetTextMetrics().height;

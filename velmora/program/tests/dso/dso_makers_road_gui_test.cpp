@@ -308,7 +308,8 @@ TEST_F(DsoMakersRoad, WhileAnotherMakersScopeIsReadTheBandShowsNoneOfTheFirstMak
 // its own band (the last label of a row, "-8V", ran under the next row's "8V" and was cut by its
 // box; in a row of 100 px or more the end labels ran into their neighbours). A label is a run of
 // pixel lines with dark (text) pixels left of the tick marks: each as tall as the tallest, none
-// touching the row's edges.
+// touching the row's edges, and none running out at the pane's left edge ("-2000mV" lost its
+// first characters there).
 TEST_F(DsoMakersRoad, EachScopeRowsScaleLabelsStayWholeInItsOwnRow)
 {
     struct Case {
@@ -371,6 +372,10 @@ TEST_F(DsoMakersRoad, EachScopeRowsScaleLabelsStayWholeInItsOwnRow)
             EXPECT_GT(runs.front().first, top) << what << ": its first label touches the row's top";
             EXPECT_LT(runs.back().first + runs.back().second, top + height) << what << ": its last label "
                                                                                "reaches the next row";
+            // Whole from its first character: a label wider than the pane ran out at its left edge.
+            for (int y = top; y < top + height; ++y)
+                EXPECT_GE(qGray(image.pixel(0, y)), 96) << what << ": the label at line " << y - top
+                                                        << " runs out at the pane's left edge";
             top += height;
         }
     }
