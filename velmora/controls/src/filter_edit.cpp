@@ -1,7 +1,7 @@
 #include "filter_edit.h"
 
-#include "beep.h"
 #include "platform/message_box.h"
+#include "platform/number_typing.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,12 +14,6 @@
 #include <algorithm>
 
 namespace velmora {
-
-namespace {
-// The tone of a refused key.
-constexpr int kRefusedKeyHertz = 293;
-constexpr int kRefusedKeyMs = 100;
-}  // namespace
 
 CFilterEdit::CFilterEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -105,8 +99,9 @@ void CFilterEdit::PutBack(const QString& text, bool takeFocus)
 
 void CFilterEdit::DecimalMarkRefused()
 {
+    m_putBack = true;  // the rest of a dropped or pasted text goes with it
     if (!m_markMessage) {
-        Beep(kRefusedKeyHertz, kRefusedKeyMs);
+        plat::ShowNumberOnlyBalloon(this);
         return;
     }
     plat::MessageBox(m_markMessage(), plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
@@ -225,11 +220,13 @@ void CCharSetEdit::OnChar(QChar c, QKeyEvent* e)
         return;
     }
     // A decimal comma as a German keyboard types it: the point of a number field that takes
-    // one (a time "12,5us" is 12.5us), shown as ".".
-    if (c == QLatin1Char(',') && !m_accepted.isEmpty() && Accepts(QLatin1Char('.'))) {
-        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
-        PassOn(&point);
-    } else if (m_wholeNumber && IsDecimalMark(c)) {
+    // one (a time "12,5us" is 12.5us), shown as "."; a field of whole numbers refuses either mark.
+    if (!m_accepted.isEmpty() && Accepts(QLatin1Char('.'))) {
+        if (plat::MarkOfTyped(plat::NumberKind::Decimal, c) == plat::TypedMark::AsPoint) {
+            QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
+            PassOn(&point);
+        }
+    } else if (m_wholeNumber && plat::MarkOfTyped(plat::NumberKind::Whole, c) == plat::TypedMark::Refused) {
         DecimalMarkRefused();
     }
 }
@@ -262,7 +259,7 @@ void CBusWidthEdit::OnChar(QChar c, QKeyEvent* e)
         m_modeRead = true;
     }
     if (m_mode == 2 && !(IsAsciiDigit(c) || c == QChar(8))) {
-        if (IsDecimalMark(c))
+        if (plat::MarkOfTyped(plat::NumberKind::Whole, c) == plat::TypedMark::Refused)
             DecimalMarkRefused();
         return;
     }

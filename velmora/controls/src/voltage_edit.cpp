@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include "platform/c_number.h"
+#include "platform/number_typing.h"
 
 namespace velmora {
 
@@ -18,12 +19,10 @@ void CVoltageEdit::OnChar(QChar c, QKeyEvent* e)
 {
     if (c.unicode() > 127)
         return;
-    if (c == QLatin1Char(',')) {
-        // A decimal comma as a German keyboard types it: the point, shown as ".".
-        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
-        OnChar(QLatin1Char('.'), &point);
+    // A decimal comma as a German keyboard types it: the point, shown as ".".
+    if (plat::TakeDecimalMarkKey(this, plat::NumberKind::Decimal, e,
+                                 [this](QKeyEvent* point) { OnChar(QLatin1Char('.'), point); }))
         return;
-    }
     const bool backspace = c == QChar(8);
     if (!(IsAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('.') || backspace))
         return;

@@ -1,5 +1,6 @@
 // The filtered input fields: what each passes on, the values it refuses with
 // the program's warning and the text it puts back, and what the owner is told.
+#include "platform/number_typing.h"
 #include "beep.h"
 #include "filter_edit.h"
 #include "hex_byte_edit.h"
@@ -387,9 +388,11 @@ TEST(InputFields, ADecimalMarkInAWholeNumberFieldIsRefusedNeverDropped)
                 EXPECT_EQ(rec.boxes[0].text, c.message);
                 EXPECT_EQ(beeps, 0);
             } else {
+                // no bell alone (many desktops sound none): the number-only balloon at the field
                 EXPECT_TRUE(rec.boxes.empty());
-                EXPECT_EQ(beeps, 1);
+                EXPECT_EQ(plat::FieldBalloonText(edit.get()).toStdString(), "Only a number can be typed here.");
             }
+            EXPECT_EQ(beeps, 0);
         }
     }
 }

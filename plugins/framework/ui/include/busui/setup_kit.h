@@ -220,7 +220,8 @@ protected:
     // Runs when a name edit refused a character that would not fit its width.
     virtual void WidthFull() {}
     // Runs when an edit of whole numbers refused a typed "," or "." (an edit that takes "."
-    // takes a typed "," as "."): a beep, or the edit's range message where it has one.
+    // takes a typed "," as "."): the number-only balloon at the edit, or the edit's range
+    // message where it has one.
     virtual void DecimalMarkRefused();
     // Shows the message, puts back the text, takes the focus and selects it all.
     void Refuse(const std::string& message, const QString& resetText);
