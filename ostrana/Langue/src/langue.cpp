@@ -98,6 +98,7 @@ void MotsDesChampsNumeriques()
     plat::NumberWords words;
     words.numberOnly = [] { return std::string(Texte(MsgNombreSeul)); };
     words.outOfRange = [] { return std::string(Texte(MsgHorsLimites)); };
+    words.full = [] { return std::string(Texte(MsgChampPlein)); };
     plat::SetNumberWords(std::move(words));
 }
 

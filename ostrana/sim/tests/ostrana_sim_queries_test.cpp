@@ -177,8 +177,9 @@ TEST(SimKnobs, TheSetUpFollowsWhatTheProgramTurns)
         box.Feed(c.command);
         EXPECT_EQ(c.field(BoxSetUp(box)), c.value) << c.command;
         // The box reports the time base it took, not one it refused.
-        if (std::string(c.command).find("X:PDIV") != std::string::npos)
+        if (std::string(c.command).find("X:PDIV") != std::string::npos) {
             EXPECT_EQ(box.Feed("DISP:TRAC:X:PDIV?\r"), "0.5E-3\n\r") << c.command;
+        }
     }
     // The set-up keeps a good checksum: the program may read it back.
     const std::string asked = box.Feed(":SYST:SET?\r");

@@ -58,6 +58,11 @@ void CFilterEdit::PassOn(QKeyEvent* e)
             TypeText(QGuiApplication::clipboard()->text());
         return;
     }
+    // A character the length limit would cut off: refused with a word, not in silence.
+    if (e->text().size() == 1 && plat::RefuseAtLengthLimit(this, e->text().at(0))) {
+        m_putBack = true;
+        return;
+    }
     QLineEdit::keyPressEvent(e);
 }
 
@@ -201,7 +206,9 @@ CCharSetEdit::CCharSetEdit(QString accepted, bool rightIgnored, int maxLength, Q
     : CFilterEdit(parent), m_accepted(std::move(accepted))
 {
     SetRightButtonIgnored(rightIgnored);
-    m_wholeNumber = !m_accepted.isEmpty() && std::all_of(m_accepted.begin(), m_accepted.end(), IsAsciiDigit);
+    // Digits without a decimal mark (letters too: a value in hexadecimal, a key): a field of whole numbers.
+    m_wholeNumber = std::any_of(m_accepted.begin(), m_accepted.end(), IsAsciiDigit) &&
+                    !m_accepted.contains(QLatin1Char('.')) && !m_accepted.contains(QLatin1Char(','));
     if (maxLength > 0)
         setMaxLength(maxLength);
 }

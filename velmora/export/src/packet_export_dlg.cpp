@@ -1,3 +1,4 @@
+#include "platform/number_typing.h"
 #include "packet_export_dlg.h"
 #include "export_dialog_parts.h"
 
@@ -184,6 +185,7 @@ CPacketExportDlg::CPacketExportDlg(const PacketExportDialogSetup& setup, QWidget
     auto* perFileLabel =
         new QLabel(Tr("The allowable max number of packets of  each exported file (100 ~  5000)"), this);
     m_perFile = new QLineEdit(this);
+    plat::FollowNumberRule(m_perFile, plat::NumberKind::Whole);  // a count
     Name(m_perFile, kIdPerFile);
     options->addWidget(perFileLabel, 3, 0);
     options->addWidget(m_perFile, 3, 1);

@@ -1,3 +1,4 @@
+#include "platform/number_typing.h"
 #include "wave_export_dlg.h"
 #include "export_dialog_parts.h"
 
@@ -192,6 +193,7 @@ void CWaveExportDlg::BuildPanel()
     auto* linesLabel = new QLabel(Tr("The allowable max number of lines of  each exported file (1000~60000)"), panel);
     linesLabel->setWordWrap(true);
     m_lines = new QLineEdit(panel);
+    plat::FollowNumberRule(m_lines, plat::NumberKind::Whole);  // a count
     Name(m_lines, kIdLines);
     top->addWidget(linesLabel, 6, 0);
     top->addWidget(m_lines, 6, 1);

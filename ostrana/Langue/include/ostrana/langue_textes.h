@@ -21,6 +21,9 @@ inline constexpr Texts5 MsgAnnuler = {"Cancel", "Cancel", "Cancel", "Cancel", "C
 inline constexpr Texts5 MsgNombreSeul = {"Only a number can be typed here.", "Seul un nombre peut être saisi ici.",
                                          "Hier kann nur eine Zahl eingegeben werden.",
                                          "Aquí solo se puede escribir un número.", "Qui si può digitare solo un numero."};
+inline constexpr Texts5 MsgChampPlein = {"No more can be typed here.", "Rien de plus ne peut être saisi ici.",
+                                         "Hier kann nichts mehr eingegeben werden.", "Aquí no se puede escribir más.",
+                                         "Qui non si può digitare altro."};
 inline constexpr Texts5 MsgHorsLimites = {"Enter a value from %1 to %2. The field holds %3.",
                                           "Entrez une valeur de %1 à %2. Le champ garde %3.",
                                           "Geben Sie einen Wert von %1 bis %2 ein. Das Feld hat jetzt %3.",

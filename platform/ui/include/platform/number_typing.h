@@ -36,12 +36,14 @@ struct NumberWords {
     std::function<std::string()> numberOnly;  // "Only a number can be typed here."
     // "%1" the least, "%2" the largest value, "%3" what the field holds now.
     std::function<std::string()> outOfRange;
+    std::function<std::string()> full;  // "No more can be typed here." (a field at its length)
 };
 // The program's texts (empty members: the platform's English and Chinese texts by the string
 // table's language); gives the previous ones.
 NumberWords SetNumberWords(NumberWords words);
 std::string NumberOnlyWord();
 std::string OutOfRangeWord(const QString& least, const QString& largest, const QString& now);
+std::string FieldFullWord();
 
 // Shows text in a balloon just below the field for a few seconds (a later balloon replaces it).
 void ShowFieldBalloon(QWidget* field, const QString& text);
@@ -58,8 +60,24 @@ void HideFieldBalloon(QWidget* field);
 bool TakeDecimalMarkKey(QWidget* field, NumberKind kind, QKeyEvent* e,
                         const std::function<void(QKeyEvent*)>& typePoint);
 
+// Whether a typed character c would be cut off by the line edit's length limit (no selection
+// to replace, the text at its limit).
+bool AtLengthLimit(const QWidget* edit, QChar c);
+// Shows the full-field balloon and gives true when c would be cut off by the length limit.
+bool RefuseAtLengthLimit(QWidget* edit, QChar c);
+
 // Gives a plain field (a line edit, a spin box) the rule of its kind: a filter of its keys
 // that the field owns. refused, when given, replaces the balloon (a field's own message).
+// A key that the field's validator or length limit would drop, or that would take a spin
+// box beyond its range, is refused with a balloon as well.
 void FollowNumberRule(QWidget* field, NumberKind kind, std::function<void()> refused = {});
+// The same balloons for a key dropped by the length limit or the validator of a field that
+// takes any text (no decimal-mark rule).
+void WordForDroppedKeys(QWidget* field);
+
+// The rule for the number fields of a window whose fields are not ours (the toolkit's print,
+// page set-up, preview and colour dialogs): a spin box by its decimals, a line edit by its
+// integer or decimal validator; every other field is left as it is.
+void FollowNumberRuleInside(QWidget& window);
 
 }  // namespace plat

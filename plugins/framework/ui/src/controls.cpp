@@ -358,6 +358,11 @@ void CKeyFilterEdit::keyPressEvent(QKeyEvent* e)
             return;
         }
     }
+    // A character the length limit would cut off: refused with a word, not in silence.
+    if (!backspace && plat::RefuseAtLengthLimit(this, c)) {
+        m_putBack = true;
+        return;
+    }
     QLineEdit::keyPressEvent(e);
     CheckText();
 }
