@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -121,7 +122,12 @@ inline int KeyOf(QChar c)
 // to it. Gives the number of those windows.
 inline int RunClosingModals(const std::function<void()>& action)
 {
-    QWidget* const modalBefore = QApplication::activeModalWidget();
+    // The modal windows open before: one of them may come back to the top when the action
+    // closes another (a dialog that the action itself closes).
+    QList<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal())
+            before.push_back(w);
     int opened = 0;
     bool reached = false;
     QMetaObject::invokeMethod(qApp, action, Qt::QueuedConnection);
@@ -129,7 +135,7 @@ inline int RunClosingModals(const std::function<void()>& action)
     std::function<void()> after;
     after = [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != modalBefore) {
+        if (modal && !before.contains(modal)) {
             ++opened;
             modal->close();
             QMetaObject::invokeMethod(qApp, after, Qt::QueuedConnection);
@@ -147,12 +153,9 @@ inline int RunClosingModals(const std::function<void()>& action)
 // window the key opens counts as a word. Gives the number of those windows.
 inline int PressKey(QWidget* field, QChar c)
 {
-    return RunClosingModals([field, c] {
-        QKeyEvent press(QEvent::KeyPress, KeyOf(c), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, KeyOf(c), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &release);
-    });
+    QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, KeyOf(c), Qt::NoModifier, QString(c)));
+    QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, KeyOf(c), Qt::NoModifier, QString(c)));
+    return RunClosingModals([] {});
 }
 
 // What typing `typed` key by key into an empty field did.

@@ -421,6 +421,16 @@ void CKeyFilterEdit::dropEvent(QDropEvent* e)
     e->acceptProposedAction();
 }
 
+void TakeWholeNumber(QWidget* field)
+{
+    plat::FollowNumberRule(field, plat::NumberKind::Whole);
+}
+
+void TakeDecimalNumber(QWidget* field)
+{
+    plat::FollowNumberRule(field, plat::NumberKind::Decimal);
+}
+
 bool CDigitsOnlyEdit::AllowChar(QChar c) const
 {
     return c == QChar(0x08) || (c >= '0' && c <= '9');

@@ -59,6 +59,7 @@ const TextField kTextFields[] = {
     {"Save As", "'NoteAuthor'", "the project's note"},
     {"Save As", "'NoteTitle'", "the project's note"},
     {"Print", "'filename'", "the output file's name"},
+    {"", "i2cmod::CNameEdit", "the I2C sheet's names of addresses"},
 };
 
 // Fields the sweep does not reach, and why.

@@ -243,6 +243,12 @@ private:
     bool m_putBack = false; // a check put its text back during TypeText
 };
 
+// A plain field of a whole number: a typed "," or "." is refused with the number-only balloon
+// at the field (never read as 125 for "12,5").
+void TakeWholeNumber(QWidget* field);
+// A plain field of a decimal number (a time with its unit): a typed "," goes in as ".".
+void TakeDecimalNumber(QWidget* field);
+
 // Digits and backspace only, no leading zero: the default edit of a CNumericComboBox.
 class CDigitsOnlyEdit : public CKeyFilterEdit {
     Q_OBJECT
