@@ -87,11 +87,12 @@ inline QString ShownTextOf(const QWidget* field)
     return static_cast<const QLineEdit*>(field)->text();
 }
 
+// Makes the field ready for a new number: a line edit emptied; a spin box's number selected, so
+// that the first key replaces it as a person's does (an empty spin box may be filled again).
 inline void ClearField(QWidget* field)
 {
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) {
-        if (auto* edit = spin->findChild<QLineEdit*>())
-            edit->clear();
+        spin->selectAll();
         return;
     }
     static_cast<QLineEdit*>(field)->clear();
@@ -158,7 +159,7 @@ inline int PressKey(QWidget* field, QChar c)
     return RunClosingModals([] {});
 }
 
-// What typing `typed` key by key into an empty field did.
+// What typing `typed` key by key into a field made ready by ClearField did.
 struct TypedResult {
     QString text;           // the field's text after the last key
     bool worded = false;    // a word was shown on some key
@@ -166,7 +167,7 @@ struct TypedResult {
     std::string fault;      // a key dropped or changed without a word; empty when none
 };
 
-// Types into the field from an empty text. wordsShown counts the words shown so far besides
+// Types into the field made ready by ClearField. wordsShown counts the words shown so far besides
 // the field's balloon (message boxes); a key that brings one counts as worded.
 inline TypedResult TypeKeyByKey(QWidget* field, const QString& typed, const std::function<size_t()>& wordsShown)
 {
