@@ -270,6 +270,12 @@ void CBusWidthEdit::OnChar(QChar c, QKeyEvent* e)
             DecimalMarkRefused();
         return;
     }
+    // A time: a typed "," is its decimal point, shown as ".".
+    if (m_mode != 2 && plat::MarkOfTyped(plat::NumberKind::Decimal, c) == plat::TypedMark::AsPoint) {
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
+        PassOn(&point);
+        return;
+    }
     PassOn(e);
 }
 

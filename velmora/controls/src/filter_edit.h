@@ -128,7 +128,8 @@ public:
 };
 
 // The bus width of the width filter: digits only while the owner shows a sample
-// count, every character while it shows a time. The mode is read at the first character.
+// count (a decimal mark refused with the number-only balloon), every character while it
+// shows a time (a typed "," is its decimal point). The mode is read at the first character.
 class CBusWidthEdit : public CFilterEdit {
     Q_OBJECT
 public:
