@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QLocale>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -203,7 +204,15 @@ inline TypedResult TypeKeyByKey(QWidget* field, const QString& typed, const std:
                    after.startsWith(typedText);
         };
         const bool completed = completes(expected) || (c == QLatin1Char(',') && completes(asPoint));
-        const bool inserted = after == expected || completed || (c == QLatin1Char(',') && after == asPoint);
+        // A field that commits what it holds (its focus taken away) may show it in its own form:
+        // a digit's "2" as "2.00". Not for a mark: "12" is the number of "12." too.
+        const auto sameNumber = [&] {
+            bool a = false, b = false;
+            const double x = QLocale::c().toDouble(after, &a), y = QLocale::c().toDouble(expected, &b);
+            return c.isDigit() && a && b && x == y;
+        };
+        const bool inserted =
+            after == expected || completed || (c == QLatin1Char(',') && after == asPoint) || sameNumber();
         if (inserted)
             continue;
         r.asTyped = false;

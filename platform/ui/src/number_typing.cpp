@@ -112,6 +112,7 @@ public:
         : QObject(field), m_kind(kind), m_refused(std::move(refused))
     {
     }
+    NumberRuleFilter(QWidget* field, std::function<NumberKind()> kindNow) : QObject(field), m_kindNow(std::move(kindNow)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -120,6 +121,8 @@ protected:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         auto* field = static_cast<QWidget*>(parent());
+        if (m_kindNow)
+            m_kind = m_kindNow();
         if (m_kind) {
             if (m_refused && key->text().size() == 1 &&
                 MarkOfTyped(*m_kind, key->text().at(0)) == TypedMark::Refused) {
@@ -138,6 +141,7 @@ protected:
 private:
     std::optional<NumberKind> m_kind;
     std::function<void()> m_refused;
+    std::function<NumberKind()> m_kindNow;
 };
 
 void InstallFilter(QWidget* field, NumberRuleFilter* filter)
@@ -155,6 +159,12 @@ void FollowNumberRule(QWidget* field, NumberKind kind, std::function<void()> ref
 {
     if (field)
         InstallFilter(field, new NumberRuleFilter(field, kind, std::move(refused)));
+}
+
+void FollowNumberRule(QWidget* field, std::function<NumberKind()> kindNow)
+{
+    if (field && kindNow)
+        InstallFilter(field, new NumberRuleFilter(field, std::move(kindNow)));
 }
 
 void WordForDroppedKeys(QWidget* field)

@@ -179,6 +179,9 @@ CPacketExportDlg::CPacketExportDlg(const PacketExportDialogSetup& setup, QWidget
     m_from = rangeControls.from;
     m_to = rangeControls.to;
     m_fromEdit = rangeControls.fromEdit;
+    // Packet numbers.
+    plat::FollowNumberRule(rangeControls.fromEdit, plat::NumberKind::Whole);
+    plat::FollowNumberRule(rangeControls.toEdit, plat::NumberKind::Whole);
     m_toEdit = rangeControls.toEdit;
     options->addWidget(range, 2, 0, 1, 2);
 

@@ -187,6 +187,9 @@ void CWaveExportDlg::BuildPanel()
     m_from = rangeControls.from;
     m_to = rangeControls.to;
     m_fromEdit = rangeControls.fromEdit;
+    // Sample positions in the sample mode, else times.
+    for (QLineEdit* edit : {rangeControls.fromEdit, rangeControls.toEdit})
+        plat::FollowNumberRule(edit, [this] { return IsIndexMode() ? plat::NumberKind::Whole : plat::NumberKind::Decimal; });
     m_toEdit = rangeControls.toEdit;
     top->addWidget(range, 5, 0, 1, 2);
 

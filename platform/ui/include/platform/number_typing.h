@@ -71,6 +71,9 @@ bool RefuseAtLengthLimit(QWidget* edit, QChar c);
 // A key that the field's validator or length limit would drop, or that would take a spin
 // box beyond its range, is refused with a balloon as well.
 void FollowNumberRule(QWidget* field, NumberKind kind, std::function<void()> refused = {});
+// The same for a field whose kind follows what it shows (a time, or a count of samples): kindNow
+// is asked at each key.
+void FollowNumberRule(QWidget* field, std::function<NumberKind()> kindNow);
 // The same balloons for a key dropped by the length limit or the validator of a field that
 // takes any text (no decimal-mark rule).
 void WordForDroppedKeys(QWidget* field);

@@ -63,6 +63,10 @@ const TextField kTextFields[] = {
 };
 
 // Fields the sweep does not reach, and why.
+//  - Fields disabled until a choice beside them enables them (the export ranges, the pulse
+//    widths' limits, the signal filter's bytes, the trigger voltages and a decoder sheet's
+//    fields of another mode): the sweep types as a person does, into what can take the focus;
+//    their classes' own tests type into them (the input fields', the dialogs').
 //  - The Bus Width Filter dialog's width (sample and time modes): the menu offers it only for a
 //    bus shown in a mode this document has not; its own test types into it in both modes.
 //  - The DSO module's pages: the module needs a scope; its pages' fields are typed into by the
