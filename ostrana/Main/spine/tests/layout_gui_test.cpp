@@ -686,7 +686,8 @@ TEST_P(OstranaFirstRun, TheHelpMessageOpensOverItsPanelAndExitEndsTheProgram)
             cvi::OperateCommit(added, nouv::ANNULER);
         if (selection > 0)
             cvi::OperateCommit(selection, sel::QUITTER);
-        QTimer::singleShot(3000, [&] {
+        // Bound to the test's own timer: it ends with the test, never firing into the next one.
+        QTimer::singleShot(3000, &watch, [&] {
             if (!returned) {
                 heldAfterOk = true;
                 cvi::QuitUserInterface(0);
