@@ -21,6 +21,7 @@
 #include "bus_data_item.h"
 #include "bus_property_dlg.h"
 #include "frame_document.h"
+#include "list_split_frame.h"
 #include "german_locale.h"
 #include "main_frame.h"
 #include "main_toolbars.h"
@@ -69,6 +70,8 @@ const TextField kTextFields[] = {
 //    their classes' own tests type into them (the input fields', the dialogs').
 //  - The Bus Width Filter dialog's width (sample and time modes): the menu offers it only for a
 //    bus shown in a mode this document has not; its own test types into it in both modes.
+//  - The Font Size box: a document setting enables it; its class (the row height's) is typed
+//    into by the toolbar controls' test.
 //  - The DSO module's pages: the module needs a scope; its pages' fields are typed into by the
 //    module's own tests, under both locales.
 //  - Ostrana's panels: the other program; its own sweep.
@@ -219,6 +222,14 @@ TEST_P(NumberFieldSweep, EveryDialogAndToolbarFieldTakesTheTypedNumberOrRefusesI
         }
         velmora_test::CloseAllModalWindows();
     }
+    // The listing window's own fields, and the toolbar boxes with the listing active.
+    CListSplitFrame* listing = OpenListing();
+    ASSERT_NE(listing, nullptr);
+    const int before = m_fields;
+    SweepWindow(*listing, "listing window");
+    for (QToolBar* bar : Frame().findChildren<QToolBar*>())
+        SweepWindow(*bar, "toolbar " + bar->windowTitle().toStdString() + " (listing)");
+    EXPECT_GT(m_fields, before);
     ExpectNoFaults();
 }
 
