@@ -114,6 +114,23 @@ TEST(NumberTyping, PlainFieldsFollowTheRuleWithAWordAtTheField)
     }
 }
 
+// A field that shows a time or a count of samples follows the kind it shows at each key.
+TEST(NumberTyping, AFieldOfTimeOrSamplesFollowsWhatItShows)
+{
+    bool samples = true;
+    QLineEdit edit;
+    plat::FollowNumberRule(&edit, [&] { return samples ? NumberKind::Whole : NumberKind::Decimal; });
+    edit.show();
+    QTest::keyClicks(&edit, "12,");
+    EXPECT_EQ(edit.text().toStdString(), "12");
+    EXPECT_EQ(plat::FieldBalloonText(&edit).toStdString(), "Only a number can be typed here.");
+    plat::HideFieldBalloon(&edit);
+    samples = false;
+    QTest::keyClicks(&edit, ",5us");
+    EXPECT_EQ(edit.text().toStdString(), "12.5us");
+    EXPECT_TRUE(plat::FieldBalloonText(&edit).isEmpty());
+}
+
 // The balloon speaks the string table's language, or the program's own words where it gives them.
 TEST(NumberTyping, TheBalloonSpeaksTheProgramsLanguage)
 {
