@@ -389,6 +389,20 @@ TEST_F(TriggerTest, RisingEdgeOnPinFifteenReachesTheUnitAndAnotherEdgeClearsIt)
     EXPECT_EQ(m_doc->GetChannelTriggerCondition(9), 4);
 }
 
+// The module's times are decimal numbers: a typed "," is their point, shown as ".".
+TEST_F(ModuleTest, TimesTakeATypedCommaAsTheirPoint)
+{
+    CTriggerModuleDlg dlg;
+    ASSERT_TRUE(dlg.SetDocument(m_doc.get()));
+    dlg.show();
+    for (QLineEdit* edit : {dlg.m_lowerTime, dlg.m_upperTime}) {
+        edit->setEnabled(true);
+        edit->clear();
+        QTest::keyClicks(edit, "12,5");
+        EXPECT_EQ(edit->text().toStdString(), "12.5");
+    }
+}
+
 TEST_F(ModuleTest, TimesAreCheckedInTicksAndStoredWithOrWithoutAUnit)
 {
     CParamClass& p = m_doc->GetParam();
