@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QString>
 
+#include "platform/number_typing.h"
+
 namespace {
 
 constexpr int kBackspace = 8;
@@ -71,95 +73,33 @@ bool Passes(unsigned allow, const QKeyEvent& event)
     return Allowed(allow, ch);
 }
 
-// What a typed decimal mark becomes in a field that takes allow.
-enum class Mark { AsTyped, Point, Refused };
-Mark DecimalMark(unsigned allow, const QKeyEvent& event)
-{
-    const int ch = NumEditTypedChar(event);
-    if ((ch != ',' && ch != '.') || (allow & kAll))
-        return Mark::AsTyped;  // a field that takes every character takes them as they are
-    if (allow & kPoint)
-        return ch == ',' ? Mark::Point : Mark::AsTyped;
-    return (allow & kDigits) ? Mark::Refused : Mark::AsTyped;
-}
-
 // The key press after the decimal-mark rule; false when it is done with (taken as a point,
-// or refused).
-bool TakeDecimalMark(unsigned allow, QKeyEvent* event, const DecimalMarkRefusal& refuse,
+// or refused). A field that takes every character takes the marks as they are.
+bool TakeDecimalMark(QLineEdit* field, unsigned allow, QKeyEvent* event, const DecimalMarkRefusal& refuse,
                      const std::function<void(QKeyEvent*)>& type)
 {
-    switch (DecimalMark(allow, *event)) {
-    case Mark::AsTyped: return true;
-    case Mark::Point: {
-        QKeyEvent point(event->type(), Qt::Key_Period, event->modifiers(), QStringLiteral("."));
-        type(&point);
-        break;
+    if ((allow & kAll) || !(allow & (kDigits | kPoint)))
+        return true;
+    const plat::NumberKind kind = (allow & kPoint) ? plat::NumberKind::Decimal : plat::NumberKind::Whole;
+    const int ch = NumEditTypedChar(*event);
+    if (refuse && ch > 0 && plat::MarkOfTyped(kind, QChar(ch)) == plat::TypedMark::Refused) {
+        refuse();
+        event->accept();
+        return false;
     }
-    case Mark::Refused:
-        if (refuse)
-            refuse();
-        else
-            QApplication::beep();
-        break;
-    }
-    event->accept();
-    return false;
+    return !plat::TakeDecimalMarkKey(field, kind, event, type);
 }
-
-} // namespace
-
-namespace {
-
-class CCommaAsPoint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (NumEditTypedChar(*key) != ',')
-            return false;
-        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."));
-        QCoreApplication::sendEvent(watched, &point);
-        return true;
-    }
-};
-
-class CDecimalMarkRefused : public QObject {
-public:
-    CDecimalMarkRefused(QObject* parent, DecimalMarkRefusal refuse) : QObject(parent), m_refuse(std::move(refuse)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int ch = NumEditTypedChar(*static_cast<QKeyEvent*>(event));
-        if (ch != ',' && ch != '.')
-            return false;
-        m_refuse();
-        return true;
-    }
-
-private:
-    DecimalMarkRefusal m_refuse;
-};
 
 } // namespace
 
 void TakeCommaAsPoint(QLineEdit* edit)
 {
-    if (edit)
-        edit->installEventFilter(new CCommaAsPoint(edit));
+    plat::FollowNumberRule(edit, plat::NumberKind::Decimal);
 }
 
 void RefuseDecimalMarkKeys(QLineEdit* edit, DecimalMarkRefusal refuse)
 {
-    if (edit && refuse)
-        edit->installEventFilter(new CDecimalMarkRefused(edit, std::move(refuse)));
+    plat::FollowNumberRule(edit, plat::NumberKind::Whole, std::move(refuse));
 }
 
 int NumEditTypedChar(const QKeyEvent& event)
@@ -193,7 +133,7 @@ bool CNumEdit::Accepts(int mode, int ch)
 
 void CNumEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!TakeDecimalMark(NumEditAllow(m_nMode), event, m_refuse, [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); }))
+    if (!TakeDecimalMark(this, NumEditAllow(m_nMode), event, m_refuse, [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); }))
         return;
     if (Passes(NumEditAllow(m_nMode), *event))
         QLineEdit::keyPressEvent(event);
@@ -210,7 +150,7 @@ bool CNumEditEx::Accepts(int mode, int ch)
 
 void CNumEditEx::keyPressEvent(QKeyEvent* event)
 {
-    if (!TakeDecimalMark(NumEditExAllow(m_nMode), event, m_refuse,
+    if (!TakeDecimalMark(this, NumEditExAllow(m_nMode), event, m_refuse,
                          [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); }))
         return;
     if (Passes(NumEditExAllow(m_nMode), *event))

@@ -5,7 +5,8 @@
 // A typed decimal mark means what it was typed for, whatever the keyboard: ","
 // goes in as "." where the field takes a point (the field shows "."), and a
 // field of whole numbers refuses "," and "." with its own message (the page
-// gives it), never taking "12,5" as 125. A field that takes every character
+// gives it; without one the number-only balloon at the field), never taking
+// "12,5" as 125. A field that takes every character
 // takes these as they are.
 #pragma once
 
@@ -21,7 +22,8 @@ class QKeyEvent;
 // (Return, Enter, Escape), which pass to the field's default handling.
 int NumEditTypedChar(const QKeyEvent& event);
 
-// What a field of whole numbers does when a decimal mark is typed (a beep without one).
+// What a field of whole numbers does when a decimal mark is typed (the number-only balloon
+// without one).
 using DecimalMarkRefusal = std::function<void()>;
 
 class CNumEdit : public QLineEdit {

@@ -3,6 +3,7 @@
 #include "platform/safe_file.h"
 
 #include "platform/cvi_panel.h"
+#include "platform/number_typing.h"
 
 #include <cstdio>
 #include <cstring>
@@ -100,6 +101,15 @@ void ChangeLanguePanelDriver(int panel, int textControl)
 {
     cvi::SetPanelAttribute(panel, cvi::ATTR_TITLE, std::string(Texte(MsgAttente)));
     cvi::SetCtrlVal(panel, textControl, std::string(Texte(InstallDriver)));
+}
+
+void MotsDesChampsNumeriques()
+{
+    plat::NumberWords words;
+    words.numberOnly = [] { return std::string(Texte(MsgNombreSeul)); };
+    words.outOfRange = [] { return std::string(Texte(MsgHorsLimites)); };
+    words.full = [] { return std::string(Texte(MsgChampPlein)); };
+    plat::SetNumberWords(std::move(words));
 }
 
 } // namespace ostrana

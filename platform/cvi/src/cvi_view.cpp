@@ -9,6 +9,7 @@
 #include "platform/cvi_popup.h"
 #include "platform/cvi_tab.h"
 #include "platform/c_number.h"
+#include "platform/number_typing.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -109,11 +110,49 @@ constexpr const char* kTypingProperty = "cviTyping";  // a number field holds ty
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A number field: it shows its value with "." whatever the desktop's locale, and a person may
-// type "," as the decimal mark (a German keyboard's), which it shows as ".". Text that holds
-// no one number (a second mark, "." and "," together) cannot be typed; never is a "," read as
-// a group separator, which would make "12,5" 125. A field of whole numbers (no decimals)
-// refuses either mark with the bell, so "12,5" does not run together unnoticed.
+// The factor of a unit's prefix letter ("m" 1e-3, "u" or "µ" 1e-6, none 1); 0 for no prefix we know.
+double PrefixFactor(const QString& prefix)
+{
+    static const struct {
+        const char16_t* letter;
+        double factor;
+    } kPrefixes[] = {{u"", 1.0}, {u"p", 1e-12}, {u"n", 1e-9}, {u"u", 1e-6}, {u"\u00b5", 1e-6},
+                     {u"m", 1e-3}, {u"k", 1e3}, {u"K", 1e3}, {u"M", 1e6}, {u"G", 1e9}};
+    for (const auto& p : kPrefixes)
+        if (prefix == QString::fromUtf16(p.letter))
+            return p.factor;
+    return 0.0;
+}
+
+// The base units a field's label may name ("mV", "V", "ms", "Hz").
+const char* const kBaseUnits[] = {"Hz", "V", "A", "s", "W"};
+
+// Splits a label that is a unit alone ("mV") into its prefix factor and base unit.
+bool UnitOfLabel(const QString& label, double& factor, QString& base)
+{
+    const QString t = label.trimmed();
+    for (const char* b : kBaseUnits) {
+        const QString unit = QLatin1String(b);
+        if (!t.endsWith(unit) || t.size() > unit.size() + 1)
+            continue;
+        const double f = PrefixFactor(t.left(t.size() - unit.size()));
+        if (f == 0.0)
+            continue;
+        factor = f;
+        base = unit;
+        return true;
+    }
+    return false;
+}
+
+// A number field: it shows its value with "." whatever the desktop's locale, and a person types
+// by the rule of every number field (platform/number_typing.h): "," is the decimal mark, shown
+// as "."; a field of whole numbers (no decimals) refuses either mark with the number-only
+// balloon. Text that holds no one number (a second mark, "." and "," together) cannot be
+// typed; never is a "," read as a group separator, which would make "12,5" 125. Where the
+// field's label is a unit ("mV"), a typed value may carry that unit or another prefix of it
+// ("0.2V" is 200 in a field in mV). A value outside the range may be typed; when it is
+// committed the field holds the nearest end of the range and says so in a balloon.
 class NumberField : public QDoubleSpinBox {
 public:
     explicit NumberField(QWidget* parent) : QDoubleSpinBox(parent)
@@ -121,6 +160,15 @@ public:
         QLocale c = QLocale::c();
         c.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
         setLocale(c);
+        setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    }
+
+    // The unit the field's label shows ("mV"); anything else is no unit.
+    void SetLabel(const QString& label)
+    {
+        m_unitFactor = 1.0;
+        m_baseUnit.clear();
+        UnitOfLabel(label, m_unitFactor, m_baseUnit);
     }
 
     QValidator::State validate(QString& input, int& pos) const override
@@ -129,33 +177,94 @@ public:
         if (commas > 1 || (commas == 1 && input.contains(QLatin1Char('.'))))
             return QValidator::Invalid;
         input.replace(QLatin1Char(','), QLatin1Char('.'));
-        return QDoubleSpinBox::validate(input, pos);
+        const QValidator::State own = QDoubleSpinBox::validate(input, pos);
+        if (own != QValidator::Invalid)
+            return own;
+        // A number outside the range, or one with its unit (whole or being typed): taken
+        // while it is typed; the commit brings it into the range with a word.
+        double v = 0;
+        if (Read(input, v))
+            return QValidator::Intermediate;
+        return UnitBeingTyped(input) ? QValidator::Intermediate : QValidator::Invalid;
+    }
+
+    void fixup(QString& input) const override
+    {
+        double v = 0;
+        if (!Read(input, v))
+            return;
+        const double bounded = std::clamp(v, minimum(), maximum());
+        if (bounded != v)
+            plat::ShowFieldBalloon(const_cast<NumberField*>(this),
+                                   QString::fromStdString(plat::OutOfRangeWord(textFromValue(minimum()),
+                                                                               textFromValue(maximum()),
+                                                                               textFromValue(bounded))));
+        input = prefix() + textFromValue(bounded) + suffix();
     }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
-        if (decimals() == 0 && !isReadOnly() && (e->text() == QLatin1String(",") || e->text() == QLatin1String("."))) {
-            e->accept();
-            Beep();
+        if (!isReadOnly() && plat::TakeDecimalMarkKey(this, decimals() == 0 ? plat::NumberKind::Whole
+                                                                             : plat::NumberKind::Decimal,
+                                                      e, [this](QKeyEvent* point) { QDoubleSpinBox::keyPressEvent(point); }))
             return;
-        }
         QDoubleSpinBox::keyPressEvent(e);
     }
 
 public:
     double valueFromText(const QString& text) const override
     {
+        double v = 0;
+        return Read(text, v) ? v : value();
+    }
+
+private:
+    // The number of a text without the field's prefix and suffix, in the label's unit.
+    bool Read(const QString& text, double& v) const
+    {
         QString number = text;
         if (!prefix().isEmpty() && number.startsWith(prefix()))
             number.remove(0, prefix().size());
         if (!suffix().isEmpty() && number.endsWith(suffix()))
             number.chop(suffix().size());
-        double v = 0;
-        if (!plat::ParseTypedDecimal(number.trimmed().toStdString(), v))
-            return value();
-        return v;
+        number = number.trimmed();
+        double factor = 1.0;
+        if (!m_baseUnit.isEmpty() && number.endsWith(m_baseUnit)) {
+            number.chop(m_baseUnit.size());
+            QString typedPrefix;
+            if (!number.isEmpty() && !number.back().isDigit() && number.back() != QLatin1Char('.')) {
+                typedPrefix = number.back();
+                number.chop(1);
+            }
+            const double f = PrefixFactor(typedPrefix);
+            if (f == 0.0)
+                return false;
+            factor = f / m_unitFactor;
+            number = number.trimmed();
+        }
+        double read = 0;
+        if (!plat::ParseTypedDecimal(number.toStdString(), read))
+            return false;
+        v = read * factor;
+        return std::isfinite(v);
     }
+
+    // A number followed by the start of a unit of the label's ("12m" on the way to "12mV").
+    bool UnitBeingTyped(const QString& input) const
+    {
+        if (m_baseUnit.isEmpty())
+            return false;
+        for (int keep = 0; keep < m_baseUnit.size(); ++keep) {
+            double v = 0;
+            if (input.endsWith(m_baseUnit.left(keep)) && Read(input + m_baseUnit.mid(keep), v))
+                return true;
+        }
+        return false;
+    }
+
+    double m_unitFactor = 1.0;
+    QString m_baseUnit;
 };
 
 // A menu text as Qt shows it: "&" is a character of the text, "__x" marks the key x.
@@ -837,6 +946,7 @@ void View::SyncControl(int panel, int control, PanelView& pv)
         GetCtrlAttribute(panel, control, ATTR_MAX_VALUE, hi);
         GetCtrlAttribute(panel, control, ATTR_INCR_VALUE, inc);
         s->setReadOnly(indicator != 0);
+        static_cast<NumberField*>(s)->SetLabel(Q(label));
         // A field being typed into keeps its text until the person commits it.
         if (s->property(kTypingProperty).toBool())
             break;

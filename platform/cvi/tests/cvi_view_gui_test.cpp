@@ -1,5 +1,6 @@
 // The panel model shown with Qt Widgets, offscreen: what a person sees and what clicking does.
 #include "platform/cvi_view.h"
+#include "platform/number_typing.h"
 
 #include "platform/cvi_controls.h"
 #include "platform/cvi_popup.h"
@@ -186,10 +187,11 @@ TEST_F(PanelView, ANumberFieldTakesACommaAsTheDecimalMarkAndShowsAPoint)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST_F(PanelView, AWholeNumberFieldRefusesATypedDecimalMarkWithTheBell)
+TEST_F(PanelView, AWholeNumberFieldRefusesATypedDecimalMarkWithTheBalloon)
 {
     // "12,5" typed into a field without decimals: the mark is refused where it is typed, with
-    // the bell, so the digits do not run together as 125 unnoticed.
+    // the number-only balloon at the field (not the bell: many desktops sound none), so the
+    // digits do not run together as 125 unnoticed.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     int p = NewPanel(0, "Acquisition", 40, 30, 120, 300);
     NewCtrl(p, CtrlKind::Numeric, 6, "Points", 40, 150);
@@ -203,21 +205,65 @@ TEST_F(PanelView, AWholeNumberFieldRefusesATypedDecimalMarkWithTheBell)
     int beeps = 0;
     const BeepHandler previous = SetBeepHandler([&] { ++beeps; });
     for (const char* typed : {"12,", "12."}) {
-        beeps = 0;
+        plat::HideFieldBalloon(field);
         SetCtrlVal(p, 6, 1.0);
         view->Sync();
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, typed);
         EXPECT_EQ(field->text().toStdString(), "12") << typed;
-        EXPECT_EQ(beeps, 1) << typed;
+        EXPECT_EQ(plat::FieldBalloonText(field).toStdString(), "Only a number can be typed here.") << typed;
         QTest::keyClick(field, Qt::Key_Return);
         double v = 0;
         GetCtrlVal(p, 6, v);
         EXPECT_DOUBLE_EQ(v, 12) << typed;
     }
+    EXPECT_EQ(beeps, 0);
     SetBeepHandler(previous);
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(PanelView, ANumberFieldTakesTheUnitsOfItsLabelAndClampsWithAWord)
+{
+    // A level field labelled in mV: a value may carry that unit or another prefix of it; a value
+    // beyond the range is typed whole, then held at the range's end with a balloon saying so.
+    int p = NewPanel(0, "Trigger", 40, 30, 120, 300);
+    NewCtrl(p, CtrlKind::Numeric, 7, "mV", 40, 150);
+    SetCtrlAttribute(p, 7, ATTR_PRECISION, 2);
+    SetCtrlAttribute(p, 7, ATTR_MIN_VALUE, -400.0);
+    SetCtrlAttribute(p, 7, ATTR_MAX_VALUE, 400.0);
+    DisplayPanel(p);
+    view->Sync();
+    auto* field = qobject_cast<QDoubleSpinBox*>(view->CtrlWidget(p, 7));
+    ASSERT_TRUE(field);
+    struct Case {
+        const char* typed;
+        double value;
+        bool clamped;
+    };
+    const Case cases[] = {
+        {"200", 200, false},    {"200mV", 200, false},  {"0,2V", 200, false}, {"0.2V", 200, false},
+        {"-12,5mV", -12.5, false}, {"2000", 400, true}, {"-1V", -400, true},  {"0.5V", 400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        plat::HideFieldBalloon(field);
+        SetCtrlVal(p, 7, 1.0);
+        view->Sync();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        double v = 0;
+        GetCtrlVal(p, 7, v);
+        EXPECT_DOUBLE_EQ(v, c.value);
+        const std::string word = plat::FieldBalloonText(field).toStdString();
+        if (c.clamped) {
+            EXPECT_NE(word.find("-400.00 to 400.00"), std::string::npos) << word;
+        } else {
+            EXPECT_EQ(word, "");
+        }
+    }
 }
 
 TEST_F(PanelView, MenuBarAndToolbarFollowTheModel)

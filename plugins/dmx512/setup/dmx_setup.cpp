@@ -60,6 +60,8 @@ void DmxLineControls::Create(QWidget* parent, DmxModule& module, const int ids[8
     parity = Named(new QComboBox(parent), ids[3]);
     length = Named(new QLineEdit(parent), ids[4]);
     rate = Named(new QLineEdit(parent), ids[5]);
+    busui::TakeWholeNumber(length);  // slots
+    busui::TakeWholeNumber(rate);    // bits per second
     autoRate = Named(new QCheckBox(QStringLiteral("Auto"), parent), ids[6]);
     measured = Named(new QLabel(parent), ids[7]);
     decoding->addItems({busui::ModuleText(module, 50036), busui::ModuleText(module, 50039)});

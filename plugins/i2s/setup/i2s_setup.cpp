@@ -76,6 +76,7 @@ I2sControls::I2sControls(QWidget* p, const I2sModule& m, const I2sIds& ids)
     length->setEditable(true);
     length->setInsertPolicy(QComboBox::NoInsert);
     length->setCompleter(nullptr);
+    busui::TakeWholeNumber(length->lineEdit());
     for (int n : kLengths)
         length->addItem(QString::number(n));
     edge = Named(new QComboBox(p), ids.edge);

@@ -70,6 +70,8 @@ void MillerLineControls::Create(QWidget* parent, MillerModule&, const int ids[11
     stop = Named(new QComboBox(parent), ids[2]);
     stop->addItems({QStringLiteral("Stop"), QStringLiteral("None Stop")});
     clock = Named(new QLineEdit(parent), ids[3]);
+    busui::TakeWholeNumber(length);
+    busui::TakeDecimalNumber(clock);  // a time with its unit
     start = Named(new QComboBox(parent), ids[4]);
     parity = Named(new QComboBox(parent), ids[5]);
     inaccuracy = Named(new QComboBox(parent), ids[6]);

@@ -39,6 +39,7 @@ CPacketIntervalDlg::CPacketIntervalDlg(UartModule& module, QWidget* parent) : QD
     m_mode = new QCheckBox(QStringLiteral("Packet Idle(Time):"), this);
     m_mode->setObjectName(QStringLiteral("1059"));
     m_idle = new QLineEdit(this);
+    busui::TakeDecimalNumber(m_idle);  // a time with its unit
     m_idle->setObjectName(QStringLiteral("1060"));
     auto* picture = new busui::CBitmapStatic(this);
     picture->setObjectName(QStringLiteral("1062"));

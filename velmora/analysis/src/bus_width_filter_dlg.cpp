@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -50,8 +48,9 @@ CBusWidthFilterDlg::CBusWidthFilterDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle("Bus Width Filter");
     m_box = new QCheckBox("Bus Width Filter", this);
     m_box->setObjectName("1131");
-    m_edit = new QLineEdit(this);
+    m_edit = new CBusWidthEdit(this);
     m_edit->setObjectName("1015");
+    m_edit->SetOwner(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -80,10 +79,6 @@ void CBusWidthFilterDlg::OnInitDialog()
 {
     m_box->setChecked(m_on);
     m_edit->setEnabled(m_on);
-    // In sample mode only digits are typed.
-    m_edit->setValidator(m_mode == kIndexMode
-                             ? new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_edit)
-                             : nullptr);
     if (m_mode == kIndexMode) {
         m_edit->setText(QString::number(m_width));
         return;

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "filter_edit.h"
+
 class QCheckBox;
-class QLineEdit;
 
 namespace velmora {
 
 class CVelmoraDoc;
 
-class CBusWidthFilterDlg : public QDialog {
+class CBusWidthFilterDlg : public QDialog, public IBusWidthOwner {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 436;
@@ -29,6 +30,7 @@ public:
     void SetEnabled(bool on) { m_on = on; }
     bool IsEnabled() const { return m_on; }
     void SetIndexMode(int mode) { m_mode = mode; }
+    int GetDisplayMode() const override { return m_mode; }
 
     // Fills the controls (runs before the dialog is shown).
     void OnInitDialog();
@@ -39,7 +41,7 @@ public:
     static int WholeSamples(double x);
 
     QCheckBox* FilterBox() const { return m_box; }
-    QLineEdit* WidthEdit() const { return m_edit; }
+    CBusWidthEdit* WidthEdit() const { return m_edit; }
 
     int exec() override;
     void accept() override;
@@ -52,7 +54,7 @@ private:
     int m_width = 0;
     bool m_on = false;
     QCheckBox* m_box = nullptr;
-    QLineEdit* m_edit = nullptr;
+    CBusWidthEdit* m_edit = nullptr;
 };
 
 // Runs the dialog on a width and flag; true after OK with both taken back.

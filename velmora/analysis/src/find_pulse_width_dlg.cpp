@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/number_typing.h"
 #include "bar_list.h"
 #include "find_dlg.h"
 #include "find_search.h"
@@ -60,6 +61,12 @@ void CFindPulseWidthDlg::BuildControls()
     m_min = new QLineEdit(this);
     m_min->setObjectName("1015");
     m_max = new QLineEdit(this);
+    // Widths in samples while the display shows samples, else times.
+    const auto kind = [this] {
+        return ReadDisplayMode() == CPulseWidthSearch::kSampleDisplay ? plat::NumberKind::Whole : plat::NumberKind::Decimal;
+    };
+    plat::FollowNumberRule(m_min, kind);
+    plat::FollowNumberRule(m_max, kind);
     m_max->setObjectName("1017");
     m_start = new QComboBox(this);
     m_start->setObjectName("1008");

@@ -1,5 +1,6 @@
 // The Memory Analyzer window: layout, scrolling, tabs, modes, Reset, Display
 // Alteration, Refresh, control enabling, the grid painting and Find.
+#include "platform/number_typing.h"
 #include "memory_analyzer_dlg.h"
 
 #include <QCheckBox>
@@ -148,6 +149,7 @@ CMemoryAnalyzerDlg::CMemoryAnalyzerDlg(QWidget* parent, IDockPanelHost* host) : 
     m_alteration->setGeometry(alteration);
     m_findEdit = new QLineEdit(this);
     m_findEdit->setObjectName("edit1015");
+    plat::FollowNumberRule(m_findEdit, plat::NumberKind::Whole);  // a hexadecimal address
     m_findEdit->setGeometry(DialogRect(452, 1, 54, 15).translated(grown, 0));
     Button(1448)->setGeometry(DialogRect(509, 1, 19, 15).translated(grown, 0));
     m_tabs = new QTabBar(this);

@@ -2,6 +2,7 @@
 // enabling of the value controls, what a value field accepts, chain mode,
 // When Found with automatic bars before the user bars, and the pulse-width
 // window's modes, display modes and disabled states.
+#include "platform/number_typing.h"
 #include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -165,6 +166,36 @@ protected:
         return dlg;
     }
 };
+
+// The limits as a person types them: in samples a decimal mark is refused with the number-only
+// balloon ("12,5" never 125); in times "," is the point.
+TEST_F(PulseDialogTest, LimitsTakeATypedMarkAsWhatTheDisplayShows)
+{
+    struct Case {
+        int indexMode;
+        const char* typed;
+        const char* shown;
+        bool balloon;
+    };
+    const Case cases[] = {{2, "12,", "12", true}, {2, "2.", "2", true}, {1, "12,5us", "12.5us", false}};
+    doc->m_dSamplingFrequency = 1e6;
+    doc->m_dSamplePeriod = 1e-6;
+    doc->GetParam().SetInternalFrequency(1000000);
+    AddChannelRow("CH0", 0);
+    doc->GetChannelAry(0) = {0, 1, 3, 4, 6};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        profile.profile->WriteInt("AreaDataMode", "IndexMode", c.indexMode);
+        auto dlg = OpenPulse();
+        for (QLineEdit* edit : {dlg->MinEdit(), dlg->MaxEdit()}) {
+            edit->setEnabled(true);
+            edit->clear();
+            QTest::keyClicks(edit, c.typed);
+            EXPECT_EQ(edit->text().toStdString(), c.shown);
+            EXPECT_EQ(!plat::FieldBalloonText(edit).isEmpty(), c.balloon);
+        }
+    }
+}
 
 TEST_F(PulseDialogTest, ModesDisplayModesAndDisabledStates)
 {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "param_class.h"
 #include "platform/command_router.h"
 #include "platform/message_box.h"
+#include "platform/number_typing.h"
 #include "select_bar_pair_dialog.h"
 #include "stat_select_dialogs.h"
 #include "temp_profile.h"
@@ -143,6 +145,42 @@ TEST_F(StatDialogsTest, BusWidthRefusalsKeepTheDialogOpen)
     off.accept();
     EXPECT_EQ(off.GetWidth(), 7);
     EXPECT_FALSE(off.IsEnabled());
+}
+
+// The width as a person types it: in samples a decimal mark is refused where it is typed, with
+// the number-only balloon, so "12,5" never becomes 125; in time "," is the decimal point.
+TEST_F(StatDialogsTest, BusWidthTypedWithADecimalMarkIsNeverAnotherNumber)
+{
+    struct Case {
+        int mode;
+        const char* typed;
+        const char* atMark;  // the text right after the mark
+        bool balloon;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {CBusWidthFilterDlg::kIndexMode, "12,", "12", true, "12"},
+        {CBusWidthFilterDlg::kIndexMode, "2.", "2", true, "2"},
+        {1, "12,", "12.", false, "12.5us"},
+        {1, "2.", "2.", false, "2.8us"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in mode " + std::to_string(c.mode));
+        CBusWidthFilterDlg dlg;
+        dlg.SetDocument(&doc);
+        dlg.SetWidth(1);
+        dlg.SetEnabled(true);
+        dlg.SetIndexMode(c.mode);
+        dlg.OnInitDialog();
+        dlg.show();
+        dlg.WidthEdit()->clear();
+        QTest::keyClicks(dlg.WidthEdit(), c.typed);
+        EXPECT_EQ(dlg.WidthEdit()->text().toStdString(), c.atMark);
+        EXPECT_EQ(!plat::FieldBalloonText(dlg.WidthEdit()).isEmpty(), c.balloon);
+        if (c.mode != CBusWidthFilterDlg::kIndexMode)
+            QTest::keyClicks(dlg.WidthEdit(), c.typed[0] == '1' ? "5us" : "8us");
+        EXPECT_EQ(dlg.WidthEdit()->text().toStdString(), c.shown);
+    }
 }
 
 TEST_F(StatDialogsTest, ChannelBoxesFollowTheChannelsAndTheCompression)

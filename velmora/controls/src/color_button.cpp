@@ -2,6 +2,7 @@
 
 #include "color_presets.h"
 
+#include "platform/number_typing.h"
 #include "platform/profile.h"
 
 #include <QColorDialog>
@@ -35,6 +36,8 @@ bool RunColorDialog(QWidget* parent, uint32_t initial, std::array<uint32_t, 16>&
         QColorDialog::setCustomColor(i, FromRef(custom[i]));
     QColorDialog dialog(FromRef(initial), parent);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    // Its hue, saturation, value, red, green, blue and alpha are whole numbers.
+    plat::FollowNumberRuleInside(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     chosen = ToRef(dialog.selectedColor());

@@ -1,7 +1,7 @@
 #include "filter_edit.h"
 
-#include "beep.h"
 #include "platform/message_box.h"
+#include "platform/number_typing.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,12 +14,6 @@
 #include <algorithm>
 
 namespace velmora {
-
-namespace {
-// The tone of a refused key.
-constexpr int kRefusedKeyHertz = 293;
-constexpr int kRefusedKeyMs = 100;
-}  // namespace
 
 CFilterEdit::CFilterEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -64,6 +58,11 @@ void CFilterEdit::PassOn(QKeyEvent* e)
             TypeText(QGuiApplication::clipboard()->text());
         return;
     }
+    // A character the length limit would cut off: refused with a word, not in silence.
+    if (e->text().size() == 1 && plat::RefuseAtLengthLimit(this, e->text().at(0))) {
+        m_putBack = true;
+        return;
+    }
     QLineEdit::keyPressEvent(e);
 }
 
@@ -105,8 +104,9 @@ void CFilterEdit::PutBack(const QString& text, bool takeFocus)
 
 void CFilterEdit::DecimalMarkRefused()
 {
+    m_putBack = true;  // the rest of a dropped or pasted text goes with it
     if (!m_markMessage) {
-        Beep(kRefusedKeyHertz, kRefusedKeyMs);
+        plat::ShowNumberOnlyBalloon(this);
         return;
     }
     plat::MessageBox(m_markMessage(), plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
@@ -206,7 +206,9 @@ CCharSetEdit::CCharSetEdit(QString accepted, bool rightIgnored, int maxLength, Q
     : CFilterEdit(parent), m_accepted(std::move(accepted))
 {
     SetRightButtonIgnored(rightIgnored);
-    m_wholeNumber = !m_accepted.isEmpty() && std::all_of(m_accepted.begin(), m_accepted.end(), IsAsciiDigit);
+    // Digits without a decimal mark (letters too: a value in hexadecimal, a key): a field of whole numbers.
+    m_wholeNumber = std::any_of(m_accepted.begin(), m_accepted.end(), IsAsciiDigit) &&
+                    !m_accepted.contains(QLatin1Char('.')) && !m_accepted.contains(QLatin1Char(','));
     if (maxLength > 0)
         setMaxLength(maxLength);
 }
@@ -225,11 +227,13 @@ void CCharSetEdit::OnChar(QChar c, QKeyEvent* e)
         return;
     }
     // A decimal comma as a German keyboard types it: the point of a number field that takes
-    // one (a time "12,5us" is 12.5us), shown as ".".
-    if (c == QLatin1Char(',') && !m_accepted.isEmpty() && Accepts(QLatin1Char('.'))) {
-        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
-        PassOn(&point);
-    } else if (m_wholeNumber && IsDecimalMark(c)) {
+    // one (a time "12,5us" is 12.5us), shown as "."; a field of whole numbers refuses either mark.
+    if (!m_accepted.isEmpty() && Accepts(QLatin1Char('.'))) {
+        if (plat::MarkOfTyped(plat::NumberKind::Decimal, c) == plat::TypedMark::AsPoint) {
+            QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
+            PassOn(&point);
+        }
+    } else if (m_wholeNumber && plat::MarkOfTyped(plat::NumberKind::Whole, c) == plat::TypedMark::Refused) {
         DecimalMarkRefused();
     }
 }
@@ -262,8 +266,14 @@ void CBusWidthEdit::OnChar(QChar c, QKeyEvent* e)
         m_modeRead = true;
     }
     if (m_mode == 2 && !(IsAsciiDigit(c) || c == QChar(8))) {
-        if (IsDecimalMark(c))
+        if (plat::MarkOfTyped(plat::NumberKind::Whole, c) == plat::TypedMark::Refused)
             DecimalMarkRefused();
+        return;
+    }
+    // A time: a typed "," is its decimal point, shown as ".".
+    if (m_mode != 2 && plat::MarkOfTyped(plat::NumberKind::Decimal, c) == plat::TypedMark::AsPoint) {
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
+        PassOn(&point);
         return;
     }
     PassOn(e);

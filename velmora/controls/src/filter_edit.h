@@ -7,13 +7,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/number_typing.h"
+
 namespace velmora {
 
 // '0'..'9' only (no other script's digits).
 inline bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// A decimal mark as any keyboard types it ("," on a German one).
-inline bool IsDecimalMark(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('.'); }
+// A decimal mark as any keyboard types it ("," on a German one), which a field of whole
+// numbers refuses.
+inline bool IsDecimalMark(QChar c) { return plat::MarkOfTyped(plat::NumberKind::Whole, c) == plat::TypedMark::Refused; }
 
 // Places the cursor where dropped text goes in an edit (a move within it leaves its place
 // first); false when the drop is refused. The caller then types the text in.
@@ -41,7 +44,7 @@ public:
     // into the field; the caller owns it.
     QMenu* CreateTypingContextMenu();
     // The range message a whole-number field shows when a decimal mark is typed into it (read
-    // when it is shown); the text stays as it was, selected. Empty: the field beeps.
+    // when it is shown); the text stays as it was, selected. Empty: the number-only balloon.
     void SetDecimalMarkMessage(std::function<std::string()> message) { m_markMessage = std::move(message); }
 
 protected:
@@ -52,8 +55,9 @@ protected:
     // Puts a fixed text back, selects it all and, when asked, takes the focus.
     void PutBack(const QString& text, bool takeFocus);
     // A field of whole numbers that refused a typed "," or ".": it inserts nothing and shows
-    // its range message (SetDecimalMarkMessage), else beeps, so "12,5" never runs together
-    // unnoticed; a field with a check of its own may refuse it as that check does.
+    // its range message (SetDecimalMarkMessage), else the number-only balloon at the field, so
+    // "12,5" never runs together unnoticed; the rest of a dropped or pasted text is dropped.
+    // A field with a check of its own may refuse it as that check does.
     virtual void DecimalMarkRefused();
 
     void keyPressEvent(QKeyEvent* e) override;
@@ -109,7 +113,7 @@ public:
     explicit CTimeValueEdit(QWidget* parent = nullptr);
 };
 
-// Digits only, at most 9; right button ignored; a typed decimal mark beeps.
+// Digits only, at most 9; right button ignored; a typed decimal mark shows the number-only balloon.
 class CDigitsEdit : public CCharSetEdit {
     Q_OBJECT
 public:
@@ -124,7 +128,8 @@ public:
 };
 
 // The bus width of the width filter: digits only while the owner shows a sample
-// count, every character while it shows a time. The mode is read at the first character.
+// count (a decimal mark refused with the number-only balloon), every character while it
+// shows a time (a typed "," is its decimal point). The mode is read at the first character.
 class CBusWidthEdit : public CFilterEdit {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "platform/number_typing.h"
+
 namespace velmora {
 
 namespace {
@@ -19,7 +21,8 @@ bool CPositionEdit::Accepts(QChar c, const QString& text, int start)
 {
     const bool backspace = c.unicode() == kBackspace;
     const bool digit = IsAsciiDigit(c);
-    if (!digit && !backspace && !QStringLiteral("-.NSns").contains(c))
+    // The unit letters of the times the box shows ("120us", "-1.8752ms", "3ns", "2s").
+    if (!digit && !backspace && !QStringLiteral("-.MNSUmnsu").contains(c))
         return false;
     // At the start of the box only a digit, the sign or backspace.
     if (start == 0 && !digit && !backspace && c != QLatin1Char('-'))
@@ -40,12 +43,10 @@ bool CPositionEdit::Accepts(QChar c, const QString& text, int start)
 
 void CPositionEdit::OnChar(QChar c, QKeyEvent* e)
 {
-    if (c == QLatin1Char(',')) {
-        // A decimal comma as a German keyboard types it: the point, shown as ".".
-        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
-        OnChar(QLatin1Char('.'), &point);
+    // A decimal comma as a German keyboard types it: the point, shown as ".".
+    if (plat::TakeDecimalMarkKey(this, plat::NumberKind::Decimal, e,
+                                 [this](QKeyEvent* point) { OnChar(QLatin1Char('.'), point); }))
         return;
-    }
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     if (Accepts(c, text(), start))
         PassOn(e);

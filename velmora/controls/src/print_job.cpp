@@ -1,10 +1,13 @@
 #include "print_job.h"
 
 #include "platform/message_box.h"
+#include "platform/number_typing.h"
 #include "platform/safe_file.h"
 #include "platform/string_table.h"
 
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -108,6 +111,7 @@ PrintPreviewHook& PreviewHook()
 
 bool ExecPrintDialog(QPrintDialog& dlg)
 {
+    plat::FollowNumberRuleInside(dlg);  // its pages and copies
     if (DialogHook())
         return DialogHook()(dlg);
     return dlg.exec() == QDialog::Accepted;
@@ -120,6 +124,11 @@ void SetPrintDialogHook(PrintDialogHook hook)
 
 void ExecPrintPreview(QPrintPreviewDialog& preview)
 {
+    // Its zoom (a list box's edit) and its page number; the page number's validator comes with
+    // the pages, once the preview shows.
+    for (QLineEdit* edit : preview.findChildren<QLineEdit*>())
+        plat::FollowNumberRule(edit, qobject_cast<QComboBox*>(edit->parentWidget()) ? plat::NumberKind::Decimal
+                                                                                    : plat::NumberKind::Whole);
     if (PreviewHook())
         PreviewHook()(preview);
     else

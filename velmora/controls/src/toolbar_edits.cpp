@@ -14,6 +14,7 @@
 #include "doc_host.h"
 #include "model_options.h"
 #include "platform/message_box.h"
+#include "platform/number_typing.h"
 #include "platform/string_table.h"
 #include "toolbar_strings.h"
 #include "velmora_doc.h"
@@ -171,6 +172,12 @@ void CNumberEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     m_modified = true;
+    // A decimal mark in a field of whole numbers: refused with the number-only balloon, the
+    // text as it was (and the rest of a dropped text with it), so "2,8" never becomes 28.
+    if (plat::TakeDecimalMarkKey(this, plat::NumberKind::Whole, event, nullptr)) {
+        m_putBack = true;
+        return;
+    }
     const bool digit = typed.size() == 1 && typed[0] >= '0' && typed[0] <= '9';
     if (!digit && !backspace) {
         event->accept();  // swallowed

@@ -1,6 +1,7 @@
 // The filtered edits of the toolbar boxes: every typed character is looked at,
-// only digits and backspace reach the numeric ones, and the number in the
-// field after the key is checked against its range; a bad number brings a
+// only digits and backspace reach the numeric ones (a typed "," or "." is
+// refused with the number-only balloon), and the number in the field after
+// the key is checked against its range; a bad number brings a
 // warning and a fixed text back into the field, all of it selected.
 #pragma once
 #include <QLineEdit>

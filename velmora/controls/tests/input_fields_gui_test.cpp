@@ -1,5 +1,6 @@
 // The filtered input fields: what each passes on, the values it refuses with
 // the program's warning and the text it puts back, and what the owner is told.
+#include "platform/number_typing.h"
 #include "beep.h"
 #include "filter_edit.h"
 #include "hex_byte_edit.h"
@@ -175,31 +176,37 @@ TEST(InputFields, EachFieldPassesItsCharactersAndRefusesItsBadValues)
         const char* text;    // text afterwards
         unsigned message;    // warning shown (0 none)
         bool allSelected;    // the text afterwards selected
+        const char* balloon = "";  // the balloon at the field afterwards ("" none)
     };
+    const char* const numberOnly = "Only a number can be typed here.";
+    const char* const full = "No more can be typed here.";
     auto voltage = [] { return new CVoltageEdit; };
     auto hex = [] { return new CHexByteEdit; };
     const Case cases[] = {
         {"voltage -5.5 passes", voltage, "", false, "-5.5", "-5.5", 0, false},
         {"voltage 7 refused", voltage, "", false, "7", "1.5", kIdsVoltageRange, true},
-        {"voltage second point swallowed", voltage, "", false, "1..5", "1.5", 0, false},
+        {"voltage second point refused", voltage, "", false, "1..5", "1.5", 0, false, numberOnly},
+        {"voltage typed over its selected text", voltage, "1.5", true, "2.5", "2.5", 0, false},
         {"voltage decimal comma is the point", voltage, "", false, "-1,5", "-1.5", 0, false},
-        {"voltage comma after a point swallowed", voltage, "", false, "1.,5", "1.5", 0, false},
-        {"voltage length limit 3", voltage, "1.5", false, "2", "1.5", 0, false},
+        {"voltage comma after a point refused", voltage, "", false, "1.,5", "1.5", 0, false, numberOnly},
+        {"voltage length limit 3", voltage, "1.5", false, "2", "1.5", 0, false, full},
         {"voltage limit 4 after a minus", voltage, "-1.", false, "5", "-1.5", 0, false},
-        {"voltage letters and a second minus swallowed", voltage, "", false, "-a-1", "-1", 0, false},
+        {"voltage letters swallowed, a second minus refused", voltage, "", false, "-a-1", "-1", 0, false, numberOnly},
         {"voltage emptied refused", voltage, "5", false, "\b", "1.5", kIdsVoltageRange, true},
         {"hex typing over a selected pair", hex, "3F", true, "A", "A", 0, false},
-        {"hex two digits at most, no other letter", hex, "", false, "1g2z3", "12", 0, false},
+        {"hex two digits at most, no other letter", hex, "", false, "1g2z3", "12", 0, false, full},
+        {"hex refuses a decimal mark", hex, "", false, "1,", "1", 0, false, numberOnly},
         {"hex a refused key still clears the selection", hex, "3F", true, "x", "", 0, false},
         {"file name refuses path characters", [] { return new CFileNameEdit; }, "", false, "a/b:c*d?e\"f<g>h|i\\j",
          "abcdefghij", 0, false},
-        {"alnum: digits, letters, + and -", [] { return new CAlnumEdit; }, "", false, "A1+b-.,_", "A1+b-", 0, false},
+        {"alnum: digits, letters, + and -; a mark refused", [] { return new CAlnumEdit; }, "", false, "A1+b-.,_",
+         "A1+b-", 0, false, numberOnly},
         {"alnum swallows Ctrl+C", [] { return new CAlnumEdit; }, "ab", true, "\x03", "ab", 0, true},
         {"time value letters and length 14", [] { return new CTimeValueEdit; }, "", false, "12.5usXq1234567890123",
-         "12.5us12345678", 0, false},
+         "12.5us12345678", 0, false, full},
         {"time value decimal comma is the point", [] { return new CTimeValueEdit; }, "", false, "12,5us", "12.5us", 0,
          false},
-        {"digits: 9 at most", [] { return new CDigitsEdit; }, "", false, "12a34567890", "123456789", 0, false},
+        {"digits: 9 at most", [] { return new CDigitsEdit; }, "", false, "12a34567890", "123456789", 0, false, full},
     };
     for (const Case& c : cases) {
         BoxRecorder rec;
@@ -219,6 +226,7 @@ TEST(InputFields, EachFieldPassesItsCharactersAndRefusesItsBadValues)
             EXPECT_EQ(rec.boxes[0].flags & plat::MB_ICONMASK, plat::MB_ICONWARNING) << c.name;
         }
         EXPECT_EQ(edit->hasSelectedText() && edit->selectedText() == edit->text(), c.allSelected) << c.name;
+        EXPECT_EQ(plat::FieldBalloonText(edit.get()).toStdString(), c.balloon) << c.name;
     }
     EXPECT_EQ(InputText(kIdsVoltageRange).toStdString(), "Please enter a number between -6.0 and 6.0!");
 }
@@ -387,9 +395,11 @@ TEST(InputFields, ADecimalMarkInAWholeNumberFieldIsRefusedNeverDropped)
                 EXPECT_EQ(rec.boxes[0].text, c.message);
                 EXPECT_EQ(beeps, 0);
             } else {
+                // no bell alone (many desktops sound none): the number-only balloon at the field
                 EXPECT_TRUE(rec.boxes.empty());
-                EXPECT_EQ(beeps, 1);
+                EXPECT_EQ(plat::FieldBalloonText(edit.get()).toStdString(), "Only a number can be typed here.");
             }
+            EXPECT_EQ(beeps, 0);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "known_model_host.h"
 #include "model_options_image.h"
 #include "platform/message_box.h"
+#include "platform/number_typing.h"
 #include "platform/profile.h"
 #include "temp_profile.h"
 #include "toolbar_combos.h"
@@ -64,14 +65,23 @@ TEST_F(ToolbarControlsTest, NumericEditsCheckTheNumberAfterEveryKey)
 {
     struct Case {
         const char* name;
-        int kind;  // 0 font size, 1 row height, 2 trigger position, 3 trigger count
+        int kind;  // 0 font size, 1 row height, 2 trigger position, 3 trigger count, 4 trigger pages
         std::optional<std::pair<int, int>> option10;  // option file with switch 10 = value
         const char* keys;
         const char* text;
         int value;
         const char* message;  // empty: no warning
+        const char* balloon = "";  // the balloon at the field ("" none)
     };
+    // A typed decimal mark is refused where it is typed, with the balloon, the text as it was:
+    // "2,8" never becomes 28 unnoticed.
+    const char* const numberOnly = "Only a number can be typed here.";
     const Case cases[] = {
+        {"font: a comma refused", 0, {}, "2,", "2", 2, "", numberOnly},
+        {"height: a point refused", 1, {}, "2.", "2", 2, "", numberOnly},
+        {"position: a comma refused", 2, std::pair{10, 1}, "1,", "1", 1, "", numberOnly},
+        {"count: a comma refused", 3, {}, "12,", "12", 12, "", numberOnly},
+        {"pages: a point refused", 4, {}, "1.", "1", 1, "", numberOnly},
         {"font 190 refused", 0, {}, "190", "12", 12, "Please enter a number between 1 and 180!"},
         {"font letter swallowed", 0, {}, "a", "", 12, ""},
         {"font 48 kept", 0, {}, "48", "48", 48, ""},
@@ -94,6 +104,7 @@ TEST_F(ToolbarControlsTest, NumericEditsCheckTheNumberAfterEveryKey)
         case 0: { auto b = Shown<CFontSizeCombo>(); edit = b->Edit(); combo = std::move(b); break; }
         case 1: { auto b = Shown<CItemHeightCombo>(); edit = b->Edit(); combo = std::move(b); break; }
         case 2: { auto b = Shown<CTriggerPosCombo>(); edit = b->Edit(); combo = std::move(b); break; }
+        case 4: { auto b = Shown<CPageCountCombo>(); edit = b->Edit(); combo = std::move(b); break; }
         default: { auto b = Shown<CTriggerCountCombo>(); edit = b->Edit(); combo = std::move(b); break; }
         }
         QTest::keyClicks(edit, c.keys);
@@ -108,7 +119,13 @@ TEST_F(ToolbarControlsTest, NumericEditsCheckTheNumberAfterEveryKey)
         } else {
             EXPECT_TRUE(m_boxes.empty());
         }
+        EXPECT_EQ(plat::FieldBalloonText(edit).toStdString(), c.balloon);
     }
+    // A dropped "2.8" stops at its mark, with the balloon.
+    auto font = Shown<CFontSizeCombo>();
+    font->Edit()->TypeText(QStringLiteral("2.8"));
+    EXPECT_EQ(font->Edit()->text().toStdString(), "2");
+    EXPECT_EQ(plat::FieldBalloonText(font->Edit()).toStdString(), numberOnly);
 }
 
 TEST_F(ToolbarControlsTest, BackspaceIsCheckedLikeADigit)

@@ -1,3 +1,4 @@
+#include "platform/number_typing.h"
 #include "packet_export_dlg.h"
 #include "export_dialog_parts.h"
 
@@ -178,12 +179,16 @@ CPacketExportDlg::CPacketExportDlg(const PacketExportDialogSetup& setup, QWidget
     m_from = rangeControls.from;
     m_to = rangeControls.to;
     m_fromEdit = rangeControls.fromEdit;
+    // Packet numbers.
+    plat::FollowNumberRule(rangeControls.fromEdit, plat::NumberKind::Whole);
+    plat::FollowNumberRule(rangeControls.toEdit, plat::NumberKind::Whole);
     m_toEdit = rangeControls.toEdit;
     options->addWidget(range, 2, 0, 1, 2);
 
     auto* perFileLabel =
         new QLabel(Tr("The allowable max number of packets of  each exported file (100 ~  5000)"), this);
     m_perFile = new QLineEdit(this);
+    plat::FollowNumberRule(m_perFile, plat::NumberKind::Whole);  // a count
     Name(m_perFile, kIdPerFile);
     options->addWidget(perFileLabel, 3, 0);
     options->addWidget(m_perFile, 3, 1);

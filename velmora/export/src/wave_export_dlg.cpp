@@ -1,3 +1,4 @@
+#include "platform/number_typing.h"
 #include "wave_export_dlg.h"
 #include "export_dialog_parts.h"
 
@@ -186,12 +187,16 @@ void CWaveExportDlg::BuildPanel()
     m_from = rangeControls.from;
     m_to = rangeControls.to;
     m_fromEdit = rangeControls.fromEdit;
+    // Sample positions in the sample mode, else times.
+    for (QLineEdit* edit : {rangeControls.fromEdit, rangeControls.toEdit})
+        plat::FollowNumberRule(edit, [this] { return IsIndexMode() ? plat::NumberKind::Whole : plat::NumberKind::Decimal; });
     m_toEdit = rangeControls.toEdit;
     top->addWidget(range, 5, 0, 1, 2);
 
     auto* linesLabel = new QLabel(Tr("The allowable max number of lines of  each exported file (1000~60000)"), panel);
     linesLabel->setWordWrap(true);
     m_lines = new QLineEdit(panel);
+    plat::FollowNumberRule(m_lines, plat::NumberKind::Whole);  // a count
     Name(m_lines, kIdLines);
     top->addWidget(linesLabel, 6, 0);
     top->addWidget(m_lines, 6, 1);

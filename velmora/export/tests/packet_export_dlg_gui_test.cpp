@@ -1,6 +1,9 @@
 // The "Export Packet List" dialog offscreen: its title by language, the
 // packets-per-file value from the profile, the refusals that keep it open,
 // "Option..." for the pure data form, and what it gives back after OK.
+#include <QTest>
+#include <cstring>
+#include "platform/number_typing.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,6 +90,26 @@ TEST_F(DialogFixture, PacketsPerFileFromTheProfile)
     d->reject();
     EXPECT_EQ(profile.profile->GetInt("PacketExoprt", "AUTO", -1), 0);
     EXPECT_EQ(profile.profile->GetInt("PacketExoprt", "Max", -1), 300);
+}
+
+// Packet numbers and the count per file are whole numbers: a typed decimal mark is refused with
+// the number-only balloon, never run together into another number.
+TEST_F(DialogFixture, WholeNumberFieldsRefuseATypedDecimalMark)
+{
+    auto d = Make(10);
+    d->show();
+    for (int id : {int(CPacketExportDlg::kIdFromEdit), int(CPacketExportDlg::kIdToEdit), int(CPacketExportDlg::kIdPerFile)}) {
+        for (const char* typed : {"12,", "2."}) {
+            SCOPED_TRACE(std::to_string(id) + " " + typed);
+            auto* edit = C<QLineEdit>(*d, id);
+            edit->setEnabled(true);
+            plat::HideFieldBalloon(edit);
+            edit->clear();
+            QTest::keyClicks(edit, typed);
+            EXPECT_EQ(edit->text().toStdString(), std::string(typed).substr(0, std::strlen(typed) - 1));
+            EXPECT_EQ(plat::FieldBalloonText(edit).toStdString(), "Only a number can be typed here.");
+        }
+    }
 }
 
 TEST_F(DialogFixture, RefusalsKeepTheDialogOpenWithTheFieldSelected)

@@ -3,6 +3,7 @@
 // From/To values in index and time display, the bus list texts, and the request
 // the command builds from the choices (extension, exchanged range, inclusive end,
 // replace question).
+#include "platform/number_typing.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -268,6 +269,34 @@ TEST_F(WaveDialogFixture, TypedValuesInIndexAndTimeDisplay)
             ASSERT_NE(edit, nullptr);
             EXPECT_TRUE(edit == d->Control(CWaveExportDlg::kIdFromEdit) || edit == d->Control(CWaveExportDlg::kIdToEdit));
             EXPECT_EQ(edit->selectedText(), edit->text());
+        }
+    }
+}
+
+// The range typed with a decimal mark: sample positions refuse it with the number-only balloon
+// ("-12,5" never -125 unnoticed); times take "," as their point.
+TEST_F(WaveDialogFixture, TypedRangeTakesAMarkAsItsDisplaySays)
+{
+    struct Case {
+        int indexMode;
+        const char* typed;
+        const char* shown;
+        bool balloon;
+    };
+    const Case cases[] = {{2, "-12,", "-12", true}, {2, "2.", "2", true}, {1, "-12,5us", "-12.5us", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        profile.profile->WriteInt("AreaDataMode", "IndexMode", c.indexMode);
+        auto d = Make();
+        d->show();
+        Choose(*d, CWaveExportDlg::kIdFrom, 4);
+        Choose(*d, CWaveExportDlg::kIdTo, 4);
+        for (int id : {int(CWaveExportDlg::kIdFromEdit), int(CWaveExportDlg::kIdToEdit)}) {
+            auto* edit = C<QLineEdit>(*d, id);
+            edit->clear();
+            QTest::keyClicks(edit, c.typed);
+            EXPECT_EQ(edit->text().toStdString(), c.shown);
+            EXPECT_EQ(!plat::FieldBalloonText(edit).isEmpty(), c.balloon);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "doc_host.h"
+#include "platform/number_typing.h"
 #include "platform/profile.h"
 #include "platform/string_table.h"
 #include "toolbar_lists.h"
@@ -219,7 +220,10 @@ void CMainToolbars::CreateControls()
         return box;
     };
 
+    // The zoom, the rate and the trigger delay are decimal numbers with their units: a typed
+    // "," is their ".".
     m_zoom->zoomBox = named(new CToolbarCombo, ID_ZOOM_BOX);
+    plat::FollowNumberRule(m_zoom->zoomBox->Edit(), plat::NumberKind::Decimal);
     PlaceControl(kTbZoom, ID_ZOOM_BOX, m_zoom->zoomBox, 95);
 
     m_sampling->ramSizeBox = named(new QComboBox, ID_RAM_SIZE_BOX);
@@ -227,6 +231,7 @@ void CMainToolbars::CreateControls()
     FillRamSizeList(false);
     m_sampling->ramSizeBox->setCurrentIndex(-1);
     m_sampling->rateBox = named(new CToolbarCombo, ID_CLOCK_BOX);
+    plat::FollowNumberRule(m_sampling->rateBox->Edit(), plat::NumberKind::Decimal);
     PlaceControl(kTbSampling, ID_CLOCK_BOX, m_sampling->rateBox, 90);
     for (const char* t : kRateTexts)
         m_sampling->rateBox->addItem(t);
@@ -252,6 +257,7 @@ void CMainToolbars::CreateControls()
     PlaceControl(kTbTriggerDelay, ID_TRIGGER_DELAY_LABEL, m_delay->label, 70);
     m_delay->delayEdit = named(new CToolbarEdit, ID_TRIGGER_DELAY_EDIT);
     m_delay->delayEdit->setAlignment(Qt::AlignCenter);
+    plat::FollowNumberRule(m_delay->delayEdit, plat::NumberKind::Decimal);
     PlaceControl(kTbTriggerDelay, ID_TRIGGER_DELAY_EDIT, m_delay->delayEdit, 70);
 
     m_trigger->countLabel = makeLabel(kIdsCountLabel, ID_COUNT_LABEL);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "accel_qt.h"
+#include "platform/number_typing.h"
 #include "accelerator_manager.h"
 #include "app_services.h"
 #include "bar_shortcuts.h"
@@ -196,6 +197,7 @@ public:
     void RunPrintSetup() override
     {
         QPageSetupDialog dialog(&m_printer, m_frame.get());
+        plat::FollowNumberRuleInside(dialog);  // its margins
         dialog.exec();
     }
     void AcceptDroppedFiles() override

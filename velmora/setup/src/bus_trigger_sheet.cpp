@@ -1,3 +1,4 @@
+#include "platform/number_typing.h"
 #include "bus_trigger_sheet.h"
 
 #include "bus_data_item.h"
@@ -104,6 +105,7 @@ void CBusTriggerGPage::CreateControls()
     m_operator->setObjectName(QString::number(kIdBusTriggerOperator));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QString::number(kIdBusTriggerValue));
+    plat::WordForDroppedKeys(m_edit);  // its length is the value's digits
     grid->addWidget(new QLabel(QStringLiteral("Bus Name"), this), 0, 0);
     grid->addWidget(m_busBox, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Operator"), this), 2, 0);
@@ -396,6 +398,7 @@ void CBusTriggerSPage::CreateControls()
     m_kinds->setObjectName(QString::number(kIdProtocolKindList));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QString::number(kIdProtocolValue));
+    plat::WordForDroppedKeys(m_edit);
     auto* left = new QVBoxLayout;
     left->addWidget(m_check);
     auto* lists = new QGridLayout;

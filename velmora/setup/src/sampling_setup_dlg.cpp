@@ -1,3 +1,4 @@
+#include "platform/number_typing.h"
 #include "sampling_setup_dlg.h"
 
 #include "help_open.h"
@@ -63,6 +64,9 @@ CSamplingSetupDlg::CSamplingSetupDlg(QWidget* parent) : QDialog(parent)
     m_freqList->setInsertPolicy(QComboBox::NoInsert);
     m_extLabel = new QLabel(Q(plat::TranslateText("Frequency:")), clockGroup);
     m_extEdit = new QLineEdit(clockGroup);
+    // The rates are decimal numbers with their units.
+    plat::FollowNumberRule(m_freqList->lineEdit(), plat::NumberKind::Decimal);
+    plat::FollowNumberRule(m_extEdit, plat::NumberKind::Decimal);
     m_rangeLabel = new QLabel(clockGroup);
     // The two radio pairs are separate choices.
     m_internal->setAutoExclusive(false);

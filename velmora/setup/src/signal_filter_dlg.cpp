@@ -1,5 +1,6 @@
 #include "signal_filter_dlg.h"
 
+#include "platform/number_typing.h"
 #include "bc_menu.h"
 #include "grid_paint.h"
 #include "help_open.h"
@@ -93,6 +94,8 @@ CSignalFilterDlg::CSignalFilterDlg(CVelmoraDoc* doc, QWidget* parent) : QDialog(
     m_endEdge = new QRadioButton(Q(T("End Edge")), startGroup);
     m_period = new QRadioButton(Q(T("Period+Delay")), startGroup);
     m_delayEdit = new QLineEdit(delayGroup);
+    // A time, or a count of samples while the display shows samples.
+    plat::FollowNumberRule(m_delayEdit, [this] { return m_displayMode == 2 ? plat::NumberKind::Whole : plat::NumberKind::Decimal; });
     m_minLabel = new QLabel(delayGroup);
     m_maxLabel = new QLabel(delayGroup);
     m_unitLabel = new QLabel(delayGroup);
@@ -116,6 +119,7 @@ CSignalFilterDlg::CSignalFilterDlg(CVelmoraDoc* doc, QWidget* parent) : QDialog(
     m_showBarBox = new QCheckBox(Q(T("Show Bar")), barGroup);
     m_barStyle = new QComboBox(barGroup);
     m_barWidthEdit = new QLineEdit(barGroup);
+    plat::FollowNumberRule(m_barWidthEdit, [this] { return m_displayMode == 2 ? plat::NumberKind::Whole : plat::NumberKind::Decimal; });
     auto* barLayout = new QGridLayout(barGroup);
     barLayout->addWidget(m_showBarBox, 0, 0);
     barLayout->addWidget(new QLabel(Q(T("Bar Style")), barGroup), 1, 0);

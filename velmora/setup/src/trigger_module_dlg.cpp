@@ -1,5 +1,6 @@
 #include "trigger_module_dlg.h"
 
+#include "platform/number_typing.h"
 #include "setup_strings.h"
 #include "trigger_module_logic.h"
 
@@ -62,6 +63,9 @@ CTriggerModuleDlg::CTriggerModuleDlg(QWidget* parent) : QDialog(parent)
     m_upperUnit = new QComboBox(timeGroup);
     m_dontCare = new QCheckBox(Q(T("Don't Care")), timeGroup);
     m_count = new QLineEdit(timeGroup);
+    plat::FollowNumberRule(m_lowerTime, plat::NumberKind::Decimal);
+    plat::FollowNumberRule(m_upperTime, plat::NumberKind::Decimal);
+    plat::FollowNumberRule(m_count, plat::NumberKind::Whole);
     m_count->hide();  // kept for the stored count, never shown
     m_count->setEnabled(false);
     auto* timeLayout = new QGridLayout(timeGroup);

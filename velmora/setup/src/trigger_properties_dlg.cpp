@@ -1,5 +1,6 @@
 #include "trigger_properties_dlg.h"
 
+#include "platform/number_typing.h"
 #include "input_strings.h"
 #include "toolbar_combos.h"
 #include "toolbar_strings.h"
@@ -66,6 +67,8 @@ CTriggerPropertiesDlg::CTriggerPropertiesDlg(CVelmoraDoc* doc, QWidget* parent) 
     m_splitBox = Named(new QComboBox(posGroup), kIdTpSplitBox);
     auto* from = Named(new QLineEdit(posGroup), 1015);
     auto* to = Named(new QLineEdit(posGroup), 1016);
+    plat::FollowNumberRule(from, plat::NumberKind::Whole);  // sample positions
+    plat::FollowNumberRule(to, plat::NumberKind::Whole);
     auto* range = new QLabel(QStringLiteral("from 0 to RAM size-1"), posGroup);
     posLayout->addWidget(m_positionRadio, 0, 0);
     posLayout->addWidget(m_positionBox, 0, 1);

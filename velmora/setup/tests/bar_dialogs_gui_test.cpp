@@ -1,6 +1,8 @@
 // Add Bar, Delete Bar and Add Channel on a document of the known model: what
 // the boxes offer, what typing and OK do, the messages, and the bars and
 // shortcuts they leave.
+#include "platform/c_number.h"
+#include "time_text.h"
 #include "bar_dialogs.h"
 #include "color_button.h"
 #include "color_presets.h"
@@ -192,6 +194,9 @@ TEST_F(BarDialogs, PositionBoxFilterTable)
         {"12", 2, '+', false},  {"-", 1, '.', false},    {"1.", 2, '.', false},  {"1.", 2, '5', true},
         {"1 ", 2, 'n', false},  {"1.5", 1, '-', false},  {"1n", 2, 's', true},   {"-", 1, '\b', true},
         {"5", 1, 'N', true},    {"5", 1, 'S', true},    {"12", 0, '.', false},  {"-5", 0, '3', true},
+        // the unit letters of the times the box shows: us, ms, ns, s
+        {"120", 3, 'u', true},  {"120u", 4, 's', true}, {"1.5", 3, 'm', true},  {"1.5", 3, 'M', true},
+        {"7", 1, 'U', true},    {"12", 0, 'u', false},  {"-", 1, 'm', false},   {"12", 2, 'k', false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.caret) + " " + c.key);
@@ -202,13 +207,15 @@ TEST_F(BarDialogs, PositionBoxFilterTable)
     box.show();
     QTest::keyClicks(&box, "-1.5");
     EXPECT_EQ(box.text(), "-1.5");
-    QTest::keyClicks(&box, "-m");
+    QTest::keyClicks(&box, "-x");
     EXPECT_EQ(box.text(), "-1.5");
+    QTest::keyClicks(&box, "m");
+    EXPECT_EQ(box.text(), "-1.5m");
     QTest::keyClicks(&box, "s");
-    EXPECT_EQ(box.text(), "-1.5s");
+    EXPECT_EQ(box.text(), "-1.5ms");
     box.setCursorPosition(0);
     QTest::keyClick(&box, Qt::Key_5);
-    EXPECT_EQ(box.text(), "5-1.5s");
+    EXPECT_EQ(box.text(), "5-1.5ms");
 }
 
 // A decimal comma as a German keyboard types it is the position's point, shown as ".".
@@ -218,6 +225,26 @@ TEST_F(BarDialogs, PositionBoxTakesATypedDecimalCommaAsThePoint)
     box.show();
     QTest::keyClicks(&box, "-12,,5n");
     EXPECT_EQ(box.text(), "-12.5n");
+}
+
+// A time typed over the box's proposal keeps its unit: "120us" is 120 us, never 120 s.
+TEST_F(BarDialogs, PositionBoxKeepsEveryUnitItShows)
+{
+    for (const char* typed : {"120us", "120ms", "120ns", "120s", "12,5us", "-2.8ms"}) {
+        SCOPED_TRACE(typed);
+        CPositionEdit box;
+        box.show();
+        box.setText("-1.8752ms");
+        box.selectAll();
+        QTest::keyClicks(&box, typed);
+        EXPECT_EQ(box.text(), QString::fromLatin1(typed).replace(',', '.'));
+        double seconds = 0;
+        ASSERT_TRUE(CTimeText::TextToTime(box.text().toStdString(), seconds));
+        const double expected = plat::AtofC(QString::fromLatin1(typed).replace(',', '.').toLatin1().constData()) *
+                                (box.text().endsWith("us") ? 1e-6 : box.text().endsWith("ms") ? 1e-3
+                                                                  : box.text().endsWith("ns") ? 1e-9 : 1.0);
+        EXPECT_DOUBLE_EQ(seconds, expected);
+    }
 }
 
 TEST_F(BarDialogs, AddBarCommandAddsTheBarAndRegistersItsShortcut)

@@ -1,6 +1,7 @@
 // Signal Filter Setup, Channel Trigger Setup and Trigger Module on a document
 // of the known model: the painted tables, clicks and menus, the checks of OK
 // and what the simulated unit captures afterwards.
+#include "platform/number_typing.h"
 #include "bc_menu.h"
 #include "channel_trigger_dlg.h"
 #include "condition_pictures.h"
@@ -172,6 +173,35 @@ TEST_F(FilterTest, RefusedOkStoresNothingAndSecondOkStoresTheCorrection)
     EXPECT_EQ(p.GetFilterState(), 3);
     EXPECT_EQ(p.GetFilterDelayTime(), 1);
     EXPECT_TRUE(m_doc->IsSettingsChanged());
+}
+
+// The delay and the bar width as a person types them: in samples a decimal mark is refused with
+// the number-only balloon ("12,5" never 125); in times "," is the point.
+TEST_F(FilterTest, DelayAndBarWidthTakeATypedMarkAsWhatTheyShow)
+{
+    struct Case {
+        int indexMode;
+        const char* typed;
+        const char* shown;
+        bool balloon;
+    };
+    const Case cases[] = {{2, "12,", "12", true}, {2, "2.", "2", true}, {1, "12,5us", "12.5us", false},
+                          {1, "2.8us", "2.8us", false}};
+    for (const Case& c : cases) {
+        plat::CProfile::Default()->WriteInt("AreaDataMode", "IndexMode", c.indexMode);
+        CSignalFilterDlg dlg(m_doc.get());
+        dlg.show();
+        for (const char* name : {"1021", "1015"}) {
+            SCOPED_TRACE(std::string(name) + " " + c.typed);
+            auto* edit = dlg.findChild<QLineEdit*>(name);
+            ASSERT_NE(edit, nullptr);
+            edit->setEnabled(true);
+            edit->clear();
+            QTest::keyClicks(edit, c.typed);
+            EXPECT_EQ(edit->text().toStdString(), c.shown);
+            EXPECT_EQ(!plat::FieldBalloonText(edit).isEmpty(), c.balloon);
+        }
+    }
 }
 
 TEST_F(FilterTest, SilencedNoticeGoesToTheStatusBarAndOkCloses)
@@ -357,6 +387,20 @@ TEST_F(TriggerTest, RisingEdgeOnPinFifteenReachesTheUnitAndAnotherEdgeClearsIt)
     dlg.OnOK();
     EXPECT_EQ(m_doc->GetChannelTriggerCondition(15), 0);
     EXPECT_EQ(m_doc->GetChannelTriggerCondition(9), 4);
+}
+
+// The module's times are decimal numbers: a typed "," is their point, shown as ".".
+TEST_F(ModuleTest, TimesTakeATypedCommaAsTheirPoint)
+{
+    CTriggerModuleDlg dlg;
+    ASSERT_TRUE(dlg.SetDocument(m_doc.get()));
+    dlg.show();
+    for (QLineEdit* edit : {dlg.m_lowerTime, dlg.m_upperTime}) {
+        edit->setEnabled(true);
+        edit->clear();
+        QTest::keyClicks(edit, "12,5");
+        EXPECT_EQ(edit->text().toStdString(), "12.5");
+    }
 }
 
 TEST_F(ModuleTest, TimesAreCheckedInTicksAndStoredWithOrWithoutAUnit)

@@ -28,6 +28,9 @@ inline constexpr const char* const TypeCom[3] = {"bitmap/Ethernet.bmp", "bitmap/
 // Coupling symbols.
 inline constexpr const char* const symbCoupl[4] = {"AC", "", "LF", "HF"};
 
+// The number fields' balloons speak the current language (read when one is shown).
+void MotsDesChampsNumeriques();
+
 // The Windows-1252 bytes of a UTF-8 text; false when a character has no such byte.
 bool ToWindows1252(const char* utf8, std::string& out);
 

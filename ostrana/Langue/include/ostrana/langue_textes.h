@@ -16,6 +16,19 @@ inline constexpr Texts5 MsgInformation = {"INFORMATION", "INFORMATION", "INFORMA
 inline constexpr Texts5 MsgOui = {"Yes", "Oui", "Ja", "Si", "Sì"};
 inline constexpr Texts5 MsgNon = {"No", "No", "No", "No", "No"};
 inline constexpr Texts5 MsgAnnuler = {"Cancel", "Cancel", "Cancel", "Cancel", "Cancel"};
+// The balloons of the number fields: a typed decimal mark in a field of whole numbers, and a
+// value outside the field's range ("%1" the least, "%2" the largest, "%3" the value held).
+inline constexpr Texts5 MsgNombreSeul = {"Only a number can be typed here.", "Seul un nombre peut être saisi ici.",
+                                         "Hier kann nur eine Zahl eingegeben werden.",
+                                         "Aquí solo se puede escribir un número.", "Qui si può digitare solo un numero."};
+inline constexpr Texts5 MsgChampPlein = {"No more can be typed here.", "Rien de plus ne peut être saisi ici.",
+                                         "Hier kann nichts mehr eingegeben werden.", "Aquí no se puede escribir más.",
+                                         "Qui non si può digitare altro."};
+inline constexpr Texts5 MsgHorsLimites = {"Enter a value from %1 to %2. The field holds %3.",
+                                          "Entrez une valeur de %1 à %2. Le champ garde %3.",
+                                          "Geben Sie einen Wert von %1 bis %2 ein. Das Feld hat jetzt %3.",
+                                          "Introduzca un valor de %1 a %2. El campo queda en %3.",
+                                          "Inserire un valore da %1 a %2. Il campo resta a %3."};
 inline constexpr Texts5 MsgQuitterApplication = {"\n\n\nWhich action do you choose ?", "\n\n\nWhich action do you choose ?", "\n\n\nWhich action do you choose ?", "\n\n\nWhich action do you choose ?", "\n\n\nWhich action do you choose ?"};
 inline constexpr Texts5 MsgQuitterApp = {"Are you sure you want to quit Ostrana ?\n", "Are you sure you want to quit Ostrana ?\n", "Are you sure you want to quit Ostrana ?\n", "Are you sure you want to quit Ostrana ?\n", "Are you sure you want to quit Ostrana ?\n"};
 inline constexpr Texts5 MsgNewConnexion = {"New connection", "New connection", "New connection", "New connection", "New connection"};

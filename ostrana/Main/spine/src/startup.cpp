@@ -9,6 +9,7 @@
 #include "ostrana/dialcom.h"
 #include "ostrana/export_print_wiring.h"
 #include "ostrana/fft_windows.h"
+#include "ostrana/langue.h"
 #include "ostrana/mesures.h"
 #include "ostrana/panels.h"
 #include "ostrana/recorder_wiring.h"
@@ -422,6 +423,7 @@ int OstranaMain(int argc, const char* const* argv)
     OptionIP = 0;
     Link.Appareil2Voies = 0;
     DemarrageAppli = 1;
+    MotsDesChampsNumeriques();
     // 2. The resource manager.
     v::OpenDefaultRM(&rSession);
     // 3. The settings, asking for the language on the first run.

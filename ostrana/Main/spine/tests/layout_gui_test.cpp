@@ -6,6 +6,7 @@
 #include "spine_fixture.h"
 
 #include "layout_check.h"
+#include "other_panels.h"
 #include "modal_answer.h"
 #include "ostrana/affich_defaut.h"
 #include "ostrana/aide.h"
@@ -239,9 +240,6 @@ void CheckFftWindow(cvi::View& view, const std::string& name, const velmora_test
     view.Sync();
 }
 
-// The panels that commands of the program load on their own (not the mode's windows, nor the
-// first-run panels), each as it first shows.
-const int kOtherPanels[] = {1, 11, 12, 13, 14, 15, 18, 19, 21, 22, 24, 28, 29, 30, 31, 34, 36, 38, 39, 40};
 
 class OstranaLayout : public SpineTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:
@@ -685,19 +683,10 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
             CheckCapture(view);
         if (c.mode != Mode::analyser)
             CheckWindowPairs(view);
-        // The program's other panels, each loaded and shown on its own. The export and Wi-Fi
-        // panels are registered by their commands: here first.
-        // The firmware, print, network and vertical-unit panels are filled by their commands' own
-        // loaders (the support link placed after its text, the printers listed, the addresses
-        // shown, the unit's label and buttons in the language).
-        RegisterPanelExcel();
-        RegisterPanelsWifi();
+        // The program's other panels, each loaded as its command loads it and shown on its own.
+        RegisterOtherPanels();
         for (int resource : kOtherPanels) {
-            const int panel = resource == kPanelMAJ          ? CreatePanelMAJ()
-                              : resource == kPanelPrint      ? CreatePanelPrint()
-                              : resource == kPanelNet        ? CreatePanelNet()
-                              : resource == kPanelEchelleVert ? CreatePanelEchelleVert(3)
-                                                             : cvi::LoadPanel(0, resource);
+            const int panel = LoadOtherPanel(resource);
             if (resource == kPanelExcel || resource == kPanelWifi || resource == kPanelMAJ ||
                 resource == kPanelPrint || resource == kPanelNet || resource == kPanelEchelleVert) {
                 EXPECT_GT(panel, 0) << Name("panel " + std::to_string(resource)) << " did not load";
@@ -843,7 +832,8 @@ TEST_P(OstranaFirstRun, TheHelpMessageOpensOverItsPanelAndExitEndsTheProgram)
             cvi::OperateCommit(added, nouv::ANNULER);
         if (selection > 0)
             cvi::OperateCommit(selection, sel::QUITTER);
-        QTimer::singleShot(3000, [&] {
+        // Bound to the test's own timer: it ends with the test, never firing into the next one.
+        QTimer::singleShot(3000, &watch, [&] {
             if (!returned) {
                 heldAfterOk = true;
                 cvi::QuitUserInterface(0);

@@ -2,6 +2,8 @@
 // combo box and bitmap static.
 #include "busui/setup_kit.h"
 
+#include "platform/number_typing.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -263,7 +265,8 @@ bool CKeyFilterEdit::AllowChar(QChar) const
 
 void CKeyFilterEdit::DecimalMarkRefused()
 {
-    QApplication::beep();
+    m_putBack = true;  // the rest of a pasted or dropped text goes with it
+    plat::ShowNumberOnlyBalloon(this);
 }
 
 void CModuleBaudRateEdit::DecimalMarkRefused()
@@ -336,10 +339,13 @@ void CKeyFilterEdit::keyPressEvent(QKeyEvent* e)
         // A decimal mark as any keyboard types it: "," is the point of an edit that takes one;
         // an edit of whole numbers refuses either mark in its own way, never running the
         // digits around it together unnoticed.
-        if (c == QLatin1Char(',') && AllowChar(QLatin1Char('.'))) {
-            QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
-            keyPressEvent(&point);
-        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && AllowChar(QLatin1Char('0'))) {
+        if (AllowChar(QLatin1Char('.'))) {
+            if (plat::MarkOfTyped(plat::NumberKind::Decimal, c) == plat::TypedMark::AsPoint) {
+                QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, e->modifiers(), QStringLiteral("."));
+                keyPressEvent(&point);
+            }
+        } else if (AllowChar(QLatin1Char('0')) &&
+                   plat::MarkOfTyped(plat::NumberKind::Whole, c) == plat::TypedMark::Refused) {
             DecimalMarkRefused();
         }
         return;
@@ -351,6 +357,11 @@ void CKeyFilterEdit::keyPressEvent(QKeyEvent* e)
             WidthFull();
             return;
         }
+    }
+    // A character the length limit would cut off: refused with a word, not in silence.
+    if (!backspace && plat::RefuseAtLengthLimit(this, c)) {
+        m_putBack = true;
+        return;
     }
     QLineEdit::keyPressEvent(e);
     CheckText();
@@ -408,6 +419,16 @@ void CKeyFilterEdit::dropEvent(QDropEvent* e)
     setCursorPosition(at);
     TypeText(e->mimeData()->text());
     e->acceptProposedAction();
+}
+
+void TakeWholeNumber(QWidget* field)
+{
+    plat::FollowNumberRule(field, plat::NumberKind::Whole);
+}
+
+void TakeDecimalNumber(QWidget* field)
+{
+    plat::FollowNumberRule(field, plat::NumberKind::Decimal);
 }
 
 bool CDigitsOnlyEdit::AllowChar(QChar c) const

@@ -1,4 +1,5 @@
 #include "bus_data_color_dlg.h"
+#include "platform/number_typing.h"
 #include "modal_run.h"
 
 #include "bus_color_rule.h"
@@ -57,6 +58,9 @@ CBusDataColorDlg::CBusDataColorDlg(QWidget* parent) : QDialog(parent)
     m_min->setObjectName(QString::number(kIdMinimum));
     m_max = new QLineEdit(this);
     m_max->setObjectName(QString::number(kIdMaximum));
+    // Whole values (signed decimal or hexadecimal).
+    plat::FollowNumberRule(m_min, plat::NumberKind::Whole);
+    plat::FollowNumberRule(m_max, plat::NumberKind::Whole);
     m_color = new CColorButton(this);
     m_color->setObjectName(QString::number(kIdColor));
     m_color->setFixedSize(80, 22);

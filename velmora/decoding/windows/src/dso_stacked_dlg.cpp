@@ -2,6 +2,7 @@
 
 #include "color_button.h"
 #include "dso_host.h"
+#include "filter_edit.h"
 #include "help_open.h"
 #include "velmora_doc.h"
 #include "warning_dialogs.h"
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,29 +39,6 @@ constexpr int kEnglish = 3;
 constexpr const char* kHeightMessage = "Please enter the number from 30 to 400.";
 constexpr const char* kHelpTopicEnglish = "::/Introduction%20to%20Logic%20Analysis/DSO_stacked%20Settings.htm";
 constexpr const char* kHelpTopicOther = "::/Reference/Dialog/DSO_D.htm";
-
-// A height is a whole number: a typed decimal mark ("," as a German keyboard types it, or
-// ".") is refused with the heights' message, so "12,5" never runs together into 125.
-class CWholeNumberKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text != QLatin1String(",") && text != QLatin1String("."))
-            return false;
-        plat::MessageBox(kHeightMessage, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
-        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            edit->setFocus();
-            edit->selectAll();
-        }
-        return true;
-    }
-};
 
 int ProfileInt(const char* section, const char* key, int def)
 {
@@ -110,9 +87,10 @@ CDsoStackedDlg::CDsoStackedDlg(QWidget* parent) : QDialog(parent)
         m_color[size_t(i)] = new CColorButton(channelGroup);
         channelGrid->addWidget(m_enabled[size_t(i)], 1, i);
         channelGrid->addWidget(m_color[size_t(i)], 2, i);
-        auto* edit = new QLineEdit(heightGroup);
-        edit->setValidator(new QIntValidator(0, 99999, edit));
-        edit->installEventFilter(new CWholeNumberKeys(edit));
+        // A whole number: a typed decimal mark is refused with the heights' message, so
+        // "12,5" never runs together into 125; OK checks the range.
+        auto* edit = new CCharSetEdit(QStringLiteral("0123456789"), false, 0, heightGroup);
+        edit->SetDecimalMarkMessage([] { return std::string(kHeightMessage); });
         heightGrid->addWidget(new QLabel(name + " Height:", heightGroup), i, 0);
         heightGrid->addWidget(edit, i, 1);
         m_height[size_t(i)] = edit;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/number_typing.h"
 #include "beep.h"
 #include "color_button.h"
 #include "doc_strings.h"
@@ -99,6 +100,8 @@ CPacketListSettingDlg::CPacketListSettingDlg(IPacketListSource* doc, QWidget* pa
     auto* lengthGroup = new QGroupBox(Tr("Bus Packet Length"), this);
     auto* lengthLayout = new QHBoxLayout(lengthGroup);
     m_length = new QLineEdit(lengthGroup);
+    // A time, or a count of samples in the sample mode.
+    plat::FollowNumberRule(m_length, [this] { return m_nPositionMode == 2 ? plat::NumberKind::Whole : plat::NumberKind::Decimal; });
     Name(m_length, kIdLength);
     m_min = new QLabel(Tr("Min:"), lengthGroup);
     m_max = new QLabel(Tr("Max:"), lengthGroup);

@@ -1,6 +1,7 @@
 // The Bus Property dialog over uartmod and the host's test decoder libraries:
 // the module list and its filter, choosing and dropping a module, the checks of
 // OK, what Cancel gives back, and the Bus Data Color dialog with its rules.
+#include "platform/number_typing.h"
 #include "bus_color_rule.h"
 #include "bus_data_color_dlg.h"
 #include "bus_data_item.h"
@@ -315,6 +316,35 @@ TEST(BusColorRule, TextsReadByFormatAtTheBusWidth)
         EXPECT_FALSE(IsSignedDecimalText(bad)) << bad;
     for (const char* good : {"-12", "7", "0", "+5", "123"})
         EXPECT_TRUE(IsSignedDecimalText(good)) << good;
+}
+
+// The values as a person types them: whole numbers, a typed decimal mark is refused with the
+// number-only balloon, so "12,5" never runs together into 125.
+TEST_F(BusPropertyTest, DataColorValuesRefuseATypedDecimalMark)
+{
+    // a bus of 8 channels
+    CChannelSetupPage page;
+    CChannelSetupPage::Group bus;
+    bus.name = "BYTE";
+    for (int c = 0; c < 8; ++c)
+        bus.members[static_cast<size_t>(c)] = true;
+    page.groups = {bus};
+    ASSERT_TRUE(m_doc->ApplyChannelSetup(&page));
+    m_doc->SetSelectedRow(1);  // a member row: its bus
+    CBusDataColorDlg dlg;
+    dlg.SetDocument(m_doc.get());
+    dlg.show();
+    dlg.ConditionBox()->setCurrentIndex(kColorInRange);
+    for (QLineEdit* edit : {dlg.MinimumEdit(), dlg.MaximumEdit()}) {
+        for (const char* typed : {"12,", "2."}) {
+            SCOPED_TRACE(typed);
+            plat::HideFieldBalloon(edit);
+            edit->clear();
+            QTest::keyClicks(edit, typed);
+            EXPECT_EQ(edit->text().toStdString(), std::string(typed, std::strlen(typed) - 1));
+            EXPECT_EQ(plat::FieldBalloonText(edit).toStdString(), "Only a number can be typed here.");
+        }
+    }
 }
 
 TEST_F(BusPropertyTest, BusDataColorOpensOnTheBusAndChecksItsTexts)

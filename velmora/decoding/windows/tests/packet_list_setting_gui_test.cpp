@@ -1,5 +1,7 @@
 // The packet list's "Setting" dialog offscreen: the packet length check with
 // its corrections and warnings, "Default", Cancel, and OK through the list.
+#include <QTest>
+#include "platform/number_typing.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +116,31 @@ TEST_F(SettingFixture, PacketLengthsAreCorrectedWithTheWarning)
     }
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(beeps.empty());
+}
+
+// The length as a person types it: in samples a decimal mark is refused with the number-only
+// balloon ("12,5" never 12 or 125 unnoticed); in times "," is the point.
+TEST_F(SettingFixture, TheLengthTakesATypedMarkAsWhatItShows)
+{
+    struct Case {
+        int mode;
+        const char* typed;
+        const char* shown;
+        bool balloon;
+    };
+    const Case cases[] = {{2, "12,", "12", true}, {2, "2.", "2", true}, {1, "12,5us", "12.5us", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PositionMode(c.mode);
+        CPacketListSettingDlg dlg(&doc);
+        dlg.OnInitDialog();
+        dlg.show();
+        dlg.LengthEdit()->setEnabled(true);
+        dlg.LengthEdit()->clear();
+        QTest::keyClicks(dlg.LengthEdit(), c.typed);
+        EXPECT_EQ(dlg.LengthEdit()->text().toStdString(), c.shown);
+        EXPECT_EQ(!plat::FieldBalloonText(dlg.LengthEdit()).isEmpty(), c.balloon);
+    }
 }
 
 TEST_F(SettingFixture, LimitsShowSamplesOrTimes)

@@ -220,7 +220,8 @@ protected:
     // Runs when a name edit refused a character that would not fit its width.
     virtual void WidthFull() {}
     // Runs when an edit of whole numbers refused a typed "," or "." (an edit that takes "."
-    // takes a typed "," as "."): a beep, or the edit's range message where it has one.
+    // takes a typed "," as "."): the number-only balloon at the edit, or the edit's range
+    // message where it has one.
     virtual void DecimalMarkRefused();
     // Shows the message, puts back the text, takes the focus and selects it all.
     void Refuse(const std::string& message, const QString& resetText);
@@ -241,6 +242,12 @@ private:
     bool m_cut = true, m_copy = true, m_paste = true, m_holdToWidth = false;
     bool m_putBack = false; // a check put its text back during TypeText
 };
+
+// A plain field of a whole number: a typed "," or "." is refused with the number-only balloon
+// at the field (never read as 125 for "12,5").
+void TakeWholeNumber(QWidget* field);
+// A plain field of a decimal number (a time with its unit): a typed "," goes in as ".".
+void TakeDecimalNumber(QWidget* field);
 
 // Digits and backspace only, no leading zero: the default edit of a CNumericComboBox.
 class CDigitsOnlyEdit : public CKeyFilterEdit {
