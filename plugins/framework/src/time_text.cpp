@@ -183,3 +183,37 @@ double ScaleTimeUnit(double value, std::string_view unit)
 }
 
 } // namespace timetext
+
+namespace timetext {
+
+int64_t SamplesForTime(double seconds, double sampleRate)
+{
+    if (!(sampleRate > 0))
+        return 0;
+    const double q = seconds / (1.0 / sampleRate);
+    if (std::isnan(q))
+        return 0;
+    if (q >= 9.0e18)
+        return INT64_MAX;
+    if (q <= -9.0e18)
+        return INT64_MIN;
+    char buf[48];
+    plat::SnprintfC(buf, sizeof buf, "%.3f", q);
+    return std::strtoll(buf, nullptr, 10);
+}
+
+bool TimeWithinSamples(double seconds, double sampleRate, int64_t lo, int64_t hi)
+{
+    const int64_t w = SamplesForTime(seconds, sampleRate);
+    if (w >= lo && w <= hi)
+        return true;
+    if (!(sampleRate > 0))
+        return false;
+    for (const int64_t bound : {lo, hi})
+        if (w > 0 && w == SamplesForTime(BitTimeSeconds(FormatTimeForm(static_cast<double>(bound) / sampleRate).Text()),
+                                sampleRate))
+            return true;
+    return false;
+}
+
+} // namespace timetext

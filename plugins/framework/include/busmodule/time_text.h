@@ -46,3 +46,17 @@ namespace timetext {
 // A value in a unit ("s", "ms", "us", "ns") in seconds; any other unit leaves the value as it is.
 double ScaleTimeUnit(double value, std::string_view unit);
 } // namespace timetext
+
+namespace timetext {
+// Whole samples a time spans at a sampling frequency, as the setup sheets
+// count them: seconds ÷ (1 ÷ rate) written with "%.3f" and cut at the point,
+// so a time of whole sample periods counts them all where the quotient comes
+// out a hair below (10us at 100 kHz: 0.99999...). 0 without a rate or for a
+// time that is not a number; saturated at the ends of the 64-bit range.
+int64_t SamplesForTime(double seconds, double sampleRate);
+// Whether a time spans lo to hi whole samples (SamplesForTime) at the rate.
+// The bounds count as the setup pages write them too (FormatTimeForm rounds
+// at the third digit: 65535 periods at 10 MHz read "6.554ms", 65540 samples),
+// so that a bound a sheet proposes is accepted when the user takes it.
+bool TimeWithinSamples(double seconds, double sampleRate, int64_t lo, int64_t hi);
+} // namespace timetext
