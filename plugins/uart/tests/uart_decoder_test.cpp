@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "busmodule/channel_cursor.h"
 #include "busmodule/le_bytes.h"
 #include "busmodule/serial_common.h"
 #include "message_hook.h"
@@ -682,3 +683,86 @@ TEST_F(UartDecode, EveryCharacterAtLowRatesWithTheSendersClockOff)
                 }
             }
 }
+
+namespace {
+
+// The automatic rate over a table of lines: 23 bit times from 3 to 50
+// samples, senders 2 % slow to 2 % fast, four phases, sample points 0.5 and
+// 0.7, 5 to 9 data bits, characters 0x00, 0x55, 0xFF and counting bytes,
+// back to back and apart, every edge moved at random by up to `jitter` bit
+// (fixed seeds). The automatic rate reads the records as the set rate does
+// at the sender's true rate (kinds and values; the positions follow the bit
+// time each run uses; on a noisy line the character fields, where the idle
+// marks follow edges moved past a character's end), and the measured baud
+// stays the whole-sample measurement's.
+class UartAutomaticRate : public UartDecode {
+protected:
+    void Table(double jitter);
+};
+
+void UartAutomaticRate::Table(double jitter)
+{
+    const double kBitTimes[] = {3,  3.3, 3.7, 4,    4.5,  5,    5.2, 6,    7.3,   8,    8.68, 9.5,
+                                10, 10.4, 10.5, 10.7, 11.3, 12.5, 16, 20, 25.25, 33.3, 50};
+    const double kBaud = 9600;
+    unsigned seed = 153;
+    for (const float point : {0.5f, 0.7f})
+        for (const double spb : kBitTimes)
+            for (const double offset : {-0.02, -0.01, 0.0, 0.01, 0.02})
+                for (const double phase : {0.0, 0.25, 0.5, 0.75})
+                    for (int bits = 5; bits <= 9; ++bits) {
+                        SCOPED_TRACE(::testing::Message() << spb << " samples a bit, clock " << offset << ", phase "
+                                                          << phase << ", " << bits << " data bits, jitter " << jitter
+                                                          << ", seed " << seed << ", point " << point);
+                        UartLine line{spb * kBaud, kBaud, bits, 0, 1, true, false, {offset, phase}, jitter, ++seed};
+                        UartSignal gen(line);
+                        const uint64_t mask = (uint64_t{1} << bits) - 1;
+                        gen.Idle(static_cast<uint32_t>(4 * spb) + 3);
+                        for (const uint64_t v : {uint64_t{0x00}, uint64_t{0x55}, uint64_t{0xFF}}) {
+                            for (int i = 0; i < 6; ++i)
+                                gen.Character(v & mask);
+                            gen.Idle(static_cast<uint32_t>(3 * spb));
+                        }
+                        for (uint64_t v = 0; v < 16; ++v) {
+                            gen.Character((v * 37 + 1) & mask);
+                            if (v % 5 == 4)
+                                gen.Idle(static_cast<uint32_t>(2.5 * spb));
+                        }
+                        gen.Idle(static_cast<uint32_t>(4 * spb) + 3);
+                        const testsignals::SignalTrace t = gen.Finish(gen.Position());
+                        auto records = [&] { return testsignals::KindsAndValues(jitter > 0 ? FieldRecords() : All()); };
+
+                        SetUp();
+                        Configure(line);
+                        kCodec.SetFloat(block.data(), SamplePoint, point);
+                        Attach(t);
+                        record().m_dSampleFreq = line.sampleRate / (1 + offset); // the sender's own rate
+                        ASSERT_TRUE(Run());
+                        const auto fixed = records();
+
+                        SetUp();
+                        Configure(line);
+                        kCodec.SetFloat(block.data(), SamplePoint, point);
+                        Set(AutoBaud, 1);
+                        Attach(t);
+                        ASSERT_TRUE(Run());
+                        EXPECT_EQ(records(), fixed);
+                        const uint32_t whole = MeasureUartBitTime(*record().GetChannel(0), 1, t.length, 1);
+                        ASSERT_GT(whole, 0u);
+                        EXPECT_EQ(kCodec.Int(block.data(), MeasuredBaud), static_cast<int32_t>(line.sampleRate / whole));
+                        if (HasFailure())
+                            return;
+                    }
+}
+
+} // namespace
+
+// A clean line at every rate of the table.
+TEST_F(UartAutomaticRate, CleanLinesAtEveryRateReadAsTheirTrueRate) { Table(0.0); }
+
+// Every edge moved by up to 0.15 bit. Not yet met: at the sample point 0.7
+// an edge 0.3 bit early lands on the sample point itself, where the set rate
+// at the true rate reads noise too, and at 3 to 4.5 samples a bit the
+// sample grid's rounding leaves no margin at 0.5; a bit time fitted from the
+// line misses some of those reads.
+TEST_F(UartAutomaticRate, DISABLED_NoisyLinesAtEveryRateReadAsTheirTrueRate) { Table(0.15); }

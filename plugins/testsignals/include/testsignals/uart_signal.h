@@ -20,6 +20,10 @@ struct UartLine {
     // The sender's clock against baud; its phase is where the start edge fell
     // between the sample before it and its own sample (0: on the sample).
     SenderClock clock{};
+    // A noisy line: every edge moved off the sender's clock by up to this
+    // many bits either way, at random from jitterSeed (0: none).
+    double edgeJitter = 0;
+    unsigned jitterSeed = 0;
 };
 
 // What a decoder must find, in line order.
@@ -63,6 +67,8 @@ public:
 private:
     uint32_t Emit(uint64_t value, bool badParity, bool badStop);
     uint32_t Boundary(uint32_t start, double bits) const;
+    // Boundary of an edge of the line: moved by its jitter.
+    uint32_t EdgeAt(uint32_t start, double bits) const;
     void Drive(uint32_t position, bool logical);
 
     UartLine m_line;
