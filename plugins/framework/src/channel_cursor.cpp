@@ -53,10 +53,12 @@ SerialScanRange ScanRangeOf(const CBPOSubItem& ch, const CBPOParamters& record)
 
 namespace {
 
-// How many edges from the stretch's start are read, and the step between two
-// bit times tried (a bit time that far off moves a character's last edge by
-// less than a tenth of a bit; the least-squares fit takes it the rest).
+// How many edges from the stretch's start the bit times tried read, and how
+// many the least-squares fit reads; the step between two bit times tried (a
+// bit time that far off moves a character's last edge by less than a tenth
+// of a bit; the fit takes it the rest).
 constexpr int kFitEdges = 256;
+constexpr int kRefineEdges = 4096;
 constexpr double kFitStep = 1.005;
 // What an edge that lines up with nothing costs: as far off a whole bit as
 // an edge can lie, half a bit, squared.
@@ -65,29 +67,59 @@ constexpr double kUnexplained = 0.25;
 // The characters read at bit time b from the first start edge at or after
 // from: the mean squared distance of their edges from whole bits (edges
 // skipped between characters and stop bits read low cost kUnexplained), and
-// the sums of the least-squares fit of the bit time to the edges (each a
-// whole number k of bits d samples after its start edge).
+// the sums of a least-squares fit of the bit time to the edges. A sender's
+// clock runs on through characters sent back to back, so each such burst is
+// one train of bits: every edge lies a whole number of bits K from the
+// burst's first start edge, give or take its jitter, and the fit is the
+// slope of edge against K within each burst.
 struct CharacterWalk {
     double cost = 0;
     int terms = 0;
-    double sumKD = 0, sumKK = 0;
+    double sxy = 0, sxx = 0;
     double Mean() const { return terms > 0 ? cost / terms : 1e300; }
 };
 
+struct BurstSums {
+    double n = 0, k = 0, e = 0, ke = 0, kk = 0;
+    void Add(double bits, double at)
+    {
+        n += 1;
+        k += bits;
+        e += at;
+        ke += bits * at;
+        kk += bits * bits;
+    }
+    void CloseInto(CharacterWalk& walk)
+    {
+        if (n > 1) {
+            walk.sxy += ke - k * e / n;
+            walk.sxx += kk - k * k / n;
+        }
+        *this = BurstSums();
+    }
+};
+
 CharacterWalk WalkCharacters(const CBPOSubItem& channel, uint32_t from, uint32_t to, double b,
-                             const CharacterFrame& frame, bool inverted)
+                             const CharacterFrame& frame, bool inverted, int edges)
 {
     CharacterWalk walk;
     ChannelCursor line(channel, inverted);
     line.SeekEdge(from);
-    const int last = std::min(line.Count(), line.EdgeIndex() + kFitEdges);
+    const int last = std::min(line.Count(), line.EdgeIndex() + edges);
     const double length = frame.bits + frame.stopBits;
     int next = line.EdgeIndex(); // the first edge no character has taken
+    BurstSums burst;
+    double origin = 0, bits0 = 0; // the burst's first start edge; the bits from it to this character
     while (line.HasEdge() && line.EdgeIndex() < last && line.Edge() < to) {
         const int start = line.EdgeIndex();
         const double st = static_cast<double>(line.Edge());
         walk.cost += kUnexplained * (start - next);
         walk.terms += start - next;
+        if (burst.n == 0) {
+            origin = st;
+            bits0 = 0;
+        }
+        burst.Add(bits0, st - origin);
         const double stopAt = st + (frame.bits + 0.5) * b;
         int k = start + 1;
         for (; k < last && static_cast<double>(line.TransitionAt(k)) < stopAt; ++k) {
@@ -96,8 +128,7 @@ CharacterWalk WalkCharacters(const CBPOSubItem& channel, uint32_t from, uint32_t
             const double r = d / b - bits;
             walk.cost += r * r;
             ++walk.terms;
-            walk.sumKD += bits * d;
-            walk.sumKK += bits * bits;
+            burst.Add(bits0 + bits, st + d - origin);
         }
         if (line.Level(TruncPosition(stopAt)) != 1)
             walk.cost += kUnexplained;
@@ -107,14 +138,16 @@ CharacterWalk WalkCharacters(const CBPOSubItem& channel, uint32_t from, uint32_t
         if (!line.HasEdge() || line.EdgeIndex() >= last)
             break;
         // The next character sent back to back starts a character on.
-        const double d = static_cast<double>(line.Edge()) - st, r = d / b - length;
+        const double r = (static_cast<double>(line.Edge()) - st) / b - length;
         if (std::fabs(r) < 0.5) {
             walk.cost += r * r;
             ++walk.terms;
-            walk.sumKD += length * d;
-            walk.sumKK += length * length;
+            bits0 += length;
+        } else {
+            burst.CloseInto(walk);
         }
     }
+    burst.CloseInto(walk);
     return walk;
 }
 
@@ -134,7 +167,7 @@ double FitBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, double
     double best = coarse;
     CharacterWalk bestWalk;
     for (double b = lo; b <= hi; b *= kFitStep) {
-        const CharacterWalk w = WalkCharacters(channel, from, to, b, frame, inverted);
+        const CharacterWalk w = WalkCharacters(channel, from, to, b, frame, inverted, kFitEdges);
         if (w.Mean() < bestWalk.Mean()) {
             best = b;
             bestWalk = w;
@@ -142,16 +175,16 @@ double FitBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, double
     }
     if (bestWalk.terms == 0)
         return coarse;
-    // Least squares over the edges as the best bit time assigned them, twice.
-    for (int round = 0; round < 2 && bestWalk.sumKK > 0; ++round) {
-        const double b = bestWalk.sumKD / bestWalk.sumKK;
-        if (!UsableBitTime(b))
-            break;
-        const CharacterWalk w = WalkCharacters(channel, from, to, b, frame, inverted);
-        if (!(w.Mean() <= bestWalk.Mean()))
+    // The slope of the edges against their bits as the best bit time reads
+    // them, and again as that slope reads them (the edges of a character
+    // sent back to back with the last take their bits from the burst's first
+    // start edge, where the grid's best measured from each start edge).
+    for (int round = 0; round < 3 && bestWalk.sxx > 0; ++round) {
+        const double b = bestWalk.sxy / bestWalk.sxx;
+        if (!UsableBitTime(b) || b < lo || b > hi)
             break;
         best = b;
-        bestWalk = w;
+        bestWalk = WalkCharacters(channel, from, to, b, frame, inverted, kRefineEdges);
     }
     return best;
 }

@@ -690,17 +690,19 @@ namespace {
 // samples, senders 2 % slow to 2 % fast, four phases, sample points 0.5 and
 // 0.7, 5 to 9 data bits, characters 0x00, 0x55, 0xFF and counting bytes,
 // back to back and apart, every edge moved at random by up to `jitter` bit
-// (fixed seeds). The automatic rate reads the records as the set rate does
-// at the sender's true rate (kinds and values; the positions follow the bit
-// time each run uses; on a noisy line the character fields, where the idle
-// marks follow edges moved past a character's end), and the measured baud
-// stays the whole-sample measurement's.
+// (fixed seeds). The bit time the automatic rate reads at lies within 0.5 %
+// of the sender's where its clock runs on through the characters (a
+// character's last edge a twentieth of a bit off at most), the measured baud stays the whole-sample measurement's, and with
+// sameRecords the records are those the set rate reads at the sender's true
+// rate (kinds and values; the positions follow the bit time each run uses;
+// on a noisy line the character fields, as the idle marks follow edges
+// moved past a character's end).
 class UartAutomaticRate : public UartDecode {
 protected:
-    void Table(double jitter);
+    void Table(double jitter, bool freeRunning, bool sameRecords);
 };
 
-void UartAutomaticRate::Table(double jitter)
+void UartAutomaticRate::Table(double jitter, bool freeRunning, bool sameRecords)
 {
     const double kBitTimes[] = {3,  3.3, 3.7, 4,    4.5,  5,    5.2, 6,    7.3,   8,    8.68, 9.5,
                                 10, 10.4, 10.5, 10.7, 11.3, 12.5, 16, 20, 25.25, 33.3, 50};
@@ -715,6 +717,7 @@ void UartAutomaticRate::Table(double jitter)
                                                           << phase << ", " << bits << " data bits, jitter " << jitter
                                                           << ", seed " << seed << ", point " << point);
                         UartLine line{spb * kBaud, kBaud, bits, 0, 1, true, false, {offset, phase}, jitter, ++seed};
+                        line.freeRunning = freeRunning;
                         UartSignal gen(line);
                         const uint64_t mask = (uint64_t{1} << bits) - 1;
                         gen.Idle(static_cast<uint32_t>(4 * spb) + 3);
@@ -746,10 +749,20 @@ void UartAutomaticRate::Table(double jitter)
                         Set(AutoBaud, 1);
                         Attach(t);
                         ASSERT_TRUE(Run());
-                        EXPECT_EQ(records(), fixed);
-                        const uint32_t whole = MeasureUartBitTime(*record().GetChannel(0), 1, t.length, 1);
+                        if (sameRecords) {
+                            EXPECT_EQ(records(), fixed);
+                        }
+                        const CBPOSubItem& channel = *record().GetChannel(0);
+                        const uint32_t whole = MeasureUartBitTime(channel, 1, t.length, 1);
                         ASSERT_GT(whole, 0u);
                         EXPECT_EQ(kCodec.Int(block.data(), MeasuredBaud), static_cast<int32_t>(line.sampleRate / whole));
+                        // Where each character's clock starts on a sample, the line's
+                        // characters follow at whole samples, not at the sender's rate.
+                        if (freeRunning) {
+                            const double fit =
+                                FitBitTime(channel, 1, t.length, whole, CharacterFrame{bits + 1, 1.0}, false);
+                            EXPECT_NEAR(fit, gen.SamplesPerBit(), 0.005 * gen.SamplesPerBit()) << "from " << whole;
+                        }
                         if (HasFailure())
                             return;
                     }
@@ -757,12 +770,21 @@ void UartAutomaticRate::Table(double jitter)
 
 } // namespace
 
-// A clean line at every rate of the table.
-TEST_F(UartAutomaticRate, CleanLinesAtEveryRateReadAsTheirTrueRate) { Table(0.0); }
+// Clean lines, each character's clock starting on a sample and a sender's
+// clock running on through characters sent back to back.
+TEST_F(UartAutomaticRate, CleanLinesReadAsTheirTrueRate)
+{
+    Table(0.0, false, true);
+    Table(0.0, true, true);
+}
 
-// Every edge moved by up to 0.15 bit. Not yet met: at the sample point 0.7
-// an edge 0.3 bit early lands on the sample point itself, where the set rate
-// at the true rate reads noise too, and at 3 to 4.5 samples a bit the
-// sample grid's rounding leaves no margin at 0.5; a bit time fitted from the
-// line misses some of those reads.
-TEST_F(UartAutomaticRate, DISABLED_NoisyLinesAtEveryRateReadAsTheirTrueRate) { Table(0.15); }
+// Every edge moved by up to 0.15 bit: the fitted bit time and the measured
+// baud.
+TEST_F(UartAutomaticRate, NoisyLinesGiveTheSendersBitTime) { Table(0.15, true, false); }
+
+// Every edge moved by up to 0.15 bit, read record for record as the true
+// rate reads them. Not met: in about 3 % of these lines an edge lies so
+// close to a sample point that the bit time fitted from the line (a few
+// hundredths of a percent off) reads it on the other side; there the set
+// rate misreads about as often as the automatic one does.
+TEST_F(UartAutomaticRate, DISABLED_NoisyLinesReadAsTheirTrueRate) { Table(0.15, true, true); }

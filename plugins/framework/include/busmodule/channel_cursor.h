@@ -99,8 +99,9 @@ struct CharacterFrame {
 // characters sent back to back lies a character on, with the least spread
 // (a whole fraction of the line's bit time spreads the edges twice as far,
 // a multiple reads its stop bits and start edges inside characters). The
-// bit time is then fitted to those edges by least squares. coarse as it is
-// when the stretch holds no character.
+// bit time is then fitted by least squares to the edges of the first 4096,
+// characters sent back to back taken as one train of bits (a sender's clock
+// runs on through them). coarse as it is when the stretch holds no character.
 double FitBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, double coarse, const CharacterFrame& frame,
                   bool inverted);
 
