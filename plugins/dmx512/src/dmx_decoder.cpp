@@ -24,7 +24,6 @@ constexpr double kBreakMin = 11.0;      // a break is longer than this
 constexpr double kGapMax = 125000.0;    // breaks, marks and gaps are shorter than this
 constexpr double kSlotRoom = 9.5;       // room a slot needs before the range end
 constexpr int kAutoRatePulses = 20;     // space pulses the bit-time measurement needs
-constexpr double kSenderClock = 0.02;   // a transmitter's bit time may be 2 % off (4 us +- 0.08 us)
 
 int64_t Trunc(double v) { return TruncPosition(v); }
 
@@ -186,7 +185,7 @@ private:
         // than the slot's exact end (eleven bits from its start edge) by more
         // than a slow transmitter's clock and the sample grid account for.
         const double late = static_cast<double>(o) - (static_cast<double>(a) + 11 * m_t);
-        if (gap > 0 && late > CharacterSlack(m_t, 11, kSenderClock) && gap < kGapMax * m_t &&
+        if (gap > 0 && late > CharacterSlack(m_t, 11, kSenderClockAllowance) && gap < kGapMax * m_t &&
             m_line.IsActiveEdge(o)) {
             Add(u, kind::Mtbf);
             frameEnd = u;

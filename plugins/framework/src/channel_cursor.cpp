@@ -2,10 +2,12 @@
 #include "busmodule/channel_cursor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "busmodule/module_base.h"
+#include "busmodule/serial_common.h"
 
 ChannelCursor::ChannelCursor(const CBPOSubItem& channel, bool inverted)
     : m_ch(&channel), m_inverted(inverted), m_count(channel.GetAryCount()), m_edge(inverted ? 0 : 1)
@@ -51,121 +53,138 @@ SerialScanRange ScanRangeOf(const CBPOSubItem& ch, const CBPOParamters& record)
 
 namespace {
 
-// How many edges from the stretch's start are fitted, how many intervals a
-// span covers at most, and the bits beyond which a span is idle line.
+// How many edges from the stretch's start the bit times tried read, and how
+// many the least-squares fit reads; the step between two bit times tried (a
+// bit time that far off moves a character's last edge by less than a tenth
+// of a bit; the fit takes it the rest).
 constexpr int kFitEdges = 256;
-constexpr int kFitRun = 12;
-constexpr double kFitLongestBits = 40;
+constexpr int kRefineEdges = 4096;
+constexpr double kFitStep = 1.005;
+// What an edge that lines up with nothing costs: as far off a whole bit as
+// an edge can lie, half a bit, squared.
+constexpr double kUnexplained = 0.25;
 
-// Bit times in [lo, hi] that a span of w samples fits: some whole number k
-// of bits long within a sample, |w - k * b| <= 1. One +1/-1 pair a run of
-// such bit times (the ranges of neighbouring k that overlap merged, so that
-// a span counts once at any bit time).
-void AddSpanFits(double w, double lo, double hi, std::vector<std::pair<double, int>>& events)
-{
-    const double kFrom = std::max(1.0, std::ceil((w - 1) / hi));
-    const double kTo = std::floor((w + 1) / lo);
-    double runLo = 0, runHi = -1;
-    for (double k = kFrom; k <= kTo; ++k) {
-        const double a = std::max(lo, (w - 1) / k), z = std::min(hi, (w + 1) / k);
-        if (a > z)
-            continue;
-        if (runHi >= runLo && z >= runLo) {
-            runLo = a; // k grows: this range lies below the last one and touches it
-            continue;
-        }
-        if (runHi >= runLo) {
-            events.emplace_back(runLo, 1);
-            events.emplace_back(runHi, -1);
-        }
-        runLo = a;
-        runHi = z;
-    }
-    if (runHi >= runLo) {
-        events.emplace_back(runLo, 1);
-        events.emplace_back(runHi, -1);
-    }
-}
-
-// Runs of bit times with how many spans fit them, in ascending order.
-struct FitRun {
-    double lo, hi;
-    int fits;
+// The characters read at bit time b from the first start edge at or after
+// from: the mean squared distance of their edges from whole bits (edges
+// skipped between characters and stop bits read low cost kUnexplained), and
+// the sums of a least-squares fit of the bit time to the edges. A sender's
+// clock runs on through characters sent back to back, so each such burst is
+// one train of bits: every edge lies a whole number of bits K from the
+// burst's first start edge, give or take its jitter, and the fit is the
+// slope of edge against K within each burst.
+struct CharacterWalk {
+    double cost = 0;
+    int terms = 0;
+    double sxy = 0, sxx = 0;
+    double Mean() const { return terms > 0 ? cost / terms : 1e300; }
 };
-std::vector<FitRun> FitRuns(std::vector<std::pair<double, int>>& events)
-{
-    // At one bit time the starts count before the ends: a span fits the ends of its ranges.
-    std::sort(events.begin(), events.end(),
-              [](const auto& x, const auto& y) { return x.first != y.first ? x.first < y.first : x.second > y.second; });
-    std::vector<FitRun> runs;
-    int fits = 0;
-    for (size_t i = 0; i < events.size(); ++i) {
-        fits += events[i].second;
-        if (i + 1 < events.size() && events[i + 1].first > events[i].first)
-            runs.push_back({events[i].first, events[i + 1].first, fits});
+
+struct BurstSums {
+    double n = 0, k = 0, e = 0, ke = 0, kk = 0;
+    void Add(double bits, double at)
+    {
+        n += 1;
+        k += bits;
+        e += at;
+        ke += bits * at;
+        kk += bits * bits;
     }
-    return runs;
+    void CloseInto(CharacterWalk& walk)
+    {
+        if (n > 1) {
+            walk.sxy += ke - k * e / n;
+            walk.sxx += kk - k * k / n;
+        }
+        *this = BurstSums();
+    }
+};
+
+CharacterWalk WalkCharacters(const CBPOSubItem& channel, uint32_t from, uint32_t to, double b,
+                             const CharacterFrame& frame, bool inverted, int edges)
+{
+    CharacterWalk walk;
+    ChannelCursor line(channel, inverted);
+    line.SeekEdge(from);
+    const int last = std::min(line.Count(), line.EdgeIndex() + edges);
+    const double length = frame.bits + frame.stopBits;
+    int next = line.EdgeIndex(); // the first edge no character has taken
+    BurstSums burst;
+    double origin = 0, bits0 = 0; // the burst's first start edge; the bits from it to this character
+    while (line.HasEdge() && line.EdgeIndex() < last && line.Edge() < to) {
+        const int start = line.EdgeIndex();
+        const double st = static_cast<double>(line.Edge());
+        walk.cost += kUnexplained * (start - next);
+        walk.terms += start - next;
+        if (burst.n == 0) {
+            origin = st;
+            bits0 = 0;
+        }
+        burst.Add(bits0, st - origin);
+        const double stopAt = st + (frame.bits + 0.5) * b;
+        int k = start + 1;
+        for (; k < last && static_cast<double>(line.TransitionAt(k)) < stopAt; ++k) {
+            const double d = static_cast<double>(line.TransitionAt(k)) - st;
+            const double bits = std::max(1.0, std::round(d / b));
+            const double r = d / b - bits;
+            walk.cost += r * r;
+            ++walk.terms;
+            burst.Add(bits0 + bits, st + d - origin);
+        }
+        if (line.Level(TruncPosition(stopAt)) != 1)
+            walk.cost += kUnexplained;
+        ++walk.terms;
+        next = k;
+        line.SeekEdge(TruncPosition(st + (length - 0.5) * b));
+        if (!line.HasEdge() || line.EdgeIndex() >= last)
+            break;
+        // The next character sent back to back starts a character on.
+        const double r = (static_cast<double>(line.Edge()) - st) / b - length;
+        if (std::fabs(r) < 0.5) {
+            walk.cost += r * r;
+            ++walk.terms;
+            bits0 += length;
+        } else {
+            burst.CloseInto(walk);
+        }
+    }
+    burst.CloseInto(walk);
+    return walk;
 }
 
 } // namespace
 
-double FitBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, double coarse)
+double FitBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, double coarse, const CharacterFrame& frame,
+                  bool inverted)
 {
-    if (!UsableBitTime(coarse))
+    if (!UsableBitTime(coarse) || frame.bits < 1 || !(frame.stopBits > 0))
         return coarse;
-    // Real edges only: not the line's start (position 0) nor its end.
-    const int first = std::max(channel.GetAryIndexByPos(from), 0);
-    const int last = std::min({channel.GetAryIndexByPos(to), channel.GetAryCount() - 1, first + kFitEdges});
-    // The bit time lies within a sample of the coarse value; half a sample
-    // more on either side keeps a fit near those ends whole.
-    const double lo = std::max(1.0, coarse - 1.5), hi = coarse + 1.5;
-    auto at = [&](int j) { return static_cast<double>(channel.GetPosByAryIndex(j)); };
-    std::vector<std::pair<double, int>> events;
-    int spans = 0;
-    for (int j = first; j < last; ++j) {
-        if (at(j) <= 0)
-            continue;
-        for (int n = 1; n <= kFitRun && j + n <= last; ++n) {
-            const double w = at(j + n) - at(j);
-            if (w > kFitLongestBits * hi)
-                break;
-            AddSpanFits(w, lo, hi, events);
-            ++spans;
+    // The window the coarse value leaves the line's bit time: the shortest
+    // pulse up to twice the jitter short or long, a sample of rounding below
+    // and one of truncation above, the sender's clock off either way.
+    const double spread = 2 * kEdgeJitterBits;
+    const double lo = std::max(1.0, (coarse - 1) / ((1 + spread) * (1 + kSenderClockAllowance)));
+    const double hi = (coarse + 2) * (1 + kSenderClockAllowance) / (1 - spread);
+    double best = coarse;
+    CharacterWalk bestWalk;
+    for (double b = lo; b <= hi; b *= kFitStep) {
+        const CharacterWalk w = WalkCharacters(channel, from, to, b, frame, inverted, kFitEdges);
+        if (w.Mean() < bestWalk.Mean()) {
+            best = b;
+            bestWalk = w;
         }
     }
-    const std::vector<FitRun> runs = FitRuns(events);
-    // A span that takes in an idle gap fits a bit time b only by chance, as
-    // a span of any length would: within a sample of a whole number of bits
-    // for about 2 / b of the lengths (all of them below two samples a bit).
-    // Every span fits a bit time a whole number of times shorter as well.
-    // The line's bit time is where the most spans fit beyond that chance.
-    auto beyondChance = [&](size_t i) {
-        return runs[i].fits - std::min(1.0, 4.0 / (runs[i].lo + runs[i].hi)) * spans;
-    };
-    size_t chosen = runs.size();
-    for (size_t i = 0; i < runs.size(); ++i)
-        if (runs[i].fits > 0 && (chosen == runs.size() || beyondChance(i) > beyondChance(chosen)))
-            chosen = i;
-    if (chosen == runs.size() || !(beyondChance(chosen) > 0))
+    if (bestWalk.terms == 0)
         return coarse;
-    // Around it, while at least half as many fit beyond chance, the middle
-    // of the bit times that the most spans fit.
-    const double half = beyondChance(chosen) / 2;
-    size_t bottom = chosen, top = chosen;
-    while (bottom > 0 && beyondChance(bottom - 1) >= half)
-        --bottom;
-    while (top + 1 < runs.size() && beyondChance(top + 1) >= half)
-        ++top;
-    int most = 0;
-    double bestLo = coarse, bestHi = coarse;
-    for (size_t i = bottom; i <= top; ++i) {
-        if (runs[i].fits > most) {
-            most = runs[i].fits;
-            bestLo = runs[i].lo;
-            bestHi = runs[i].hi;
-        } else if (runs[i].fits == most) {
-            bestHi = runs[i].hi;
-        }
+    // The slope of the edges against their bits as the best bit time reads
+    // them, and again as that slope reads them (the edges of a character
+    // sent back to back with the last take their bits from the burst's first
+    // start edge, where the grid's best measured from each start edge).
+    for (int round = 0; round < 3 && bestWalk.sxx > 0; ++round) {
+        const double b = bestWalk.sxy / bestWalk.sxx;
+        if (!UsableBitTime(b) || b < lo || b > hi)
+            break;
+        best = b;
+        bestWalk = WalkCharacters(channel, from, to, b, frame, inverted, kRefineEdges);
     }
-    return (bestLo + bestHi) / 2;
+    return best;
 }

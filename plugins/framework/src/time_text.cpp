@@ -183,3 +183,58 @@ double ScaleTimeUnit(double value, std::string_view unit)
 }
 
 } // namespace timetext
+
+namespace timetext {
+
+int64_t SamplesForTime(double seconds, double sampleRate)
+{
+    if (!(sampleRate > 0))
+        return 0;
+    const double q = seconds / (1.0 / sampleRate);
+    if (std::isnan(q))
+        return 0;
+    if (q >= 9.0e18)
+        return INT64_MAX;
+    if (q <= -9.0e18)
+        return INT64_MIN;
+    char buf[48];
+    plat::SnprintfC(buf, sizeof buf, "%.3f", q);
+    return std::strtoll(buf, nullptr, 10);
+}
+
+namespace {
+
+// Whether a time is n sample periods as the setup pages write them: within
+// half the third digit of the unit FormatTimeForm picks for it (however the
+// writer rounded its last digit).
+bool WrittenAsPeriods(double seconds, int64_t n, double sampleRate)
+{
+    const double exact = static_cast<double>(n) / sampleRate;
+    const double digit = ScaleTimeUnit(0.001, FormatTimeForm(exact).unit);
+    return std::fabs(seconds - exact) <= digit * 0.5 * (1 + 1e-9);
+}
+
+} // namespace
+
+int64_t SamplesOfTime(double seconds, double sampleRate)
+{
+    const int64_t w = SamplesForTime(seconds, sampleRate);
+    if (sampleRate > 0 && w >= 0 && w < INT64_MAX && WrittenAsPeriods(seconds, w + 1, sampleRate))
+        return w + 1;
+    return w;
+}
+
+bool TimeWithinSamples(double seconds, double sampleRate, int64_t lo, int64_t hi)
+{
+    const int64_t w = SamplesOfTime(seconds, sampleRate);
+    if (w >= lo && w <= hi)
+        return true;
+    if (!(sampleRate > 0) || !(seconds > 0))
+        return false;
+    for (const int64_t bound : {lo, hi})
+        if (bound > 0 && WrittenAsPeriods(seconds, bound, sampleRate))
+            return true;
+    return false;
+}
+
+} // namespace timetext

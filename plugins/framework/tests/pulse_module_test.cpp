@@ -53,34 +53,42 @@ TEST(ChannelCursor, LevelsEdgesAndActiveEdgesWithInversion)
     EXPECT_EQ(c.Interval(1ll << 40), 3);
 }
 
-// A line of random bits b samples long from a free-running clock, each level
-// seen from the first sample at or after it changes, with idle gaps of any
-// length between bursts: the fitted bit time from a coarse value a sample
-// below or above lies within 1.5 % of b; a line without edges,
-// or a coarse value no decoder can use, gives the coarse value back.
+// A line of random 8N1 characters b samples a bit, back to back in bursts
+// with idle gaps of any length between, each level seen from the first
+// sample at or after it changes: the fitted bit time from a coarse value
+// anywhere the shortest pulses can leave it (a sample below, a sample above,
+// and the pulses 0.3 bit short or long) lies within 0.5 % of b; a line without
+// edges, or a coarse value no decoder can use, gives the coarse value back.
 TEST(ChannelCursor, FitBitTimeFromACoarseMeasurement)
 {
     std::mt19937 rng(145);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const CharacterFrame frame{9, 1.0};
     for (const double b : {3.0, 3.3, 3.97, 4.5, 5.2, 7.3, 10.67, 25.25, 50.0, 104.17}) {
         testsignals::ChannelLine line(true);
         double t = 20 + unit(rng);
         for (int burst = 0; burst < 8; ++burst) {
-            for (int bit = 0; bit < 30; ++bit, t += b)
-                line.SetLevel(static_cast<uint32_t>(std::ceil(t)), bit == 0 || (rng() & 1) == 0 ? false : true);
-            line.SetLevel(static_cast<uint32_t>(std::ceil(t)), true);
+            for (int c = 0; c < 4; ++c) {
+                const unsigned v = static_cast<unsigned>(rng() & 0xFF);
+                for (int bit = 0; bit < 10; ++bit, t += b)
+                    line.SetLevel(static_cast<uint32_t>(std::ceil(t)),
+                                  bit == 0 ? false : bit == 9 ? true : ((v >> (bit - 1)) & 1u) != 0);
+            }
             t += (2 + 10 * unit(rng)) * b; // idle, not a whole number of bits
         }
         testsignals::TraceRecord bus(Line(line.Transitions(), static_cast<uint32_t>(t) + 10));
-        for (const double coarse : {std::floor(b - 0.01), std::ceil(b + 0.01)}) {
-            const double fit = FitBitTime(bus.Channel(0), 1, static_cast<uint32_t>(t), coarse);
-            EXPECT_NEAR(fit, b, 0.015 * b) << b << " from " << coarse;
+        for (const double coarse : {std::floor(b - 0.01), std::ceil(b + 0.01), std::floor(0.7 * b),
+                                    std::floor(1.3 * b)}) {
+            if (coarse < 1)
+                continue;
+            const double fit = FitBitTime(bus.Channel(0), 1, static_cast<uint32_t>(t), coarse, frame, false);
+            EXPECT_NEAR(fit, b, 0.005 * b) << b << " from " << coarse;
         }
     }
     testsignals::TraceRecord flat(Line({0}, 1000));
-    EXPECT_EQ(FitBitTime(flat.Channel(0), 1, 1000, 7.0), 7.0);
+    EXPECT_EQ(FitBitTime(flat.Channel(0), 1, 1000, 7.0, frame, false), 7.0);
     testsignals::TraceRecord edges(Line({0, 10, 13, 20}, 100));
-    EXPECT_EQ(FitBitTime(edges.Channel(0), 1, 100, 0.0), 0.0);
+    EXPECT_EQ(FitBitTime(edges.Channel(0), 1, 100, 0.0, frame, false), 0.0);
 }
 
 TEST(PulseModule, PulsesAndGlitchesThroughTheSlots)

@@ -91,3 +91,43 @@ TEST(TimeText, DisplayFormAndBitTimeUnits)
         EXPECT_DOUBLE_EQ(BitTimeSeconds(u.text), u.seconds) << u.text;
     }
 }
+
+// Whole samples of a time at a rate as the setup sheets count them: the
+// quotient through "%.3f", a hair below a whole count counting it; one more
+// where the time is that count as the pages write it; the range check takes
+// the bounds as the pages write them.
+TEST(TimeText, SamplesOfATimeAtARate)
+{
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double seconds, rate;
+        int64_t forTime, ofTime;
+    } counts[] = {
+        {10 * 1e-6, 100000, 1, 1},           // 0.99999... samples
+        {2.5e-6, 1e6, 2, 2},                 // cut, not rounded
+        {0.9994e-6, 1e6, 0, 0},              // below one sample
+        {40e-9, 25e6, 1, 1},
+        {327.673e-6, 150e6, 49150, 49151},   // 49151 periods as written
+        {819.187e-6, 80e6, 65534, 65535},    // 65535 periods as written
+        {0, 1e5, 0, 0},
+        {kNaN, 1e5, 0, 0},
+        {1e-3, 0, 0, 0},                     // no rate
+        {1e300, 1e6, INT64_MAX, INT64_MAX},
+    };
+    for (const auto& c : counts) {
+        SCOPED_TRACE(::testing::Message() << c.seconds << " s at " << c.rate << " Hz");
+        EXPECT_EQ(timetext::SamplesForTime(c.seconds, c.rate), c.forTime);
+        EXPECT_EQ(timetext::SamplesOfTime(c.seconds, c.rate), c.ofTime);
+    }
+    const struct {
+        double seconds, rate;
+        bool within;
+    } ranges[] = {
+        {10e-6, 100000, true},   {6.554e-3, 10e6, true},  {6.555e-3, 10e6, false}, {6.5535e-3, 10e6, true},
+        {6.667e-9, 150e6, true}, {6.6e-9, 150e6, false},  {5e-9, 200e6, true},     {4.9e-9, 200e6, false},
+        {655.35, 100, true},     {655.36, 100, false},    {0, 100, false},         {1e-3, 0, false},
+    };
+    for (const auto& c : ranges)
+        EXPECT_EQ(timetext::TimeWithinSamples(c.seconds, c.rate, 1, 65535), c.within)
+            << c.seconds << " s at " << c.rate << " Hz";
+}

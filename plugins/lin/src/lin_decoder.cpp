@@ -19,7 +19,6 @@ namespace linmod {
 
 namespace {
 
-constexpr double kSenderClock = 0.02;  // a slave's bit rate may lie 2 % off the master's
 
 int64_t Trunc(double v)
 {
@@ -72,7 +71,7 @@ private:
     int64_t Sample(int64_t s, int n)
     {
         if (m_offsets.SamplesPerBit() != T())
-            m_offsets = BitSampleOffsets(T(), m_sp, kSenderClock);
+            m_offsets = BitSampleOffsets(T(), m_sp, kSenderClockAllowance);
         return s + m_offsets[n];
     }
     int64_t OneBitOn(int64_t x) { return Trunc(static_cast<double>(x) + T()); }
@@ -89,7 +88,7 @@ private:
     bool Idle(double stop, int64_t next)
     {
         const double t = T();
-        const double slack = CharacterSlack(t, 10, kSenderClock) + (m_useBaud ? 0.0 : 10.0 / 8.0);
+        const double slack = CharacterSlack(t, 10, kSenderClockAllowance) + (m_useBaud ? 0.0 : 10.0 / 8.0);
         return static_cast<double>(next) - stop > t + slack;
     }
     // The exact start of the stop bit of the byte whose start bit begins at s.
@@ -146,7 +145,7 @@ private:
     bool m_useBaud, m_msbFirst, m_lengthFromId, m_includesId;
     int32_t m_w1 = 0, m_w2 = 0, m_g1 = 0, m_g2 = 0, m_g3 = 0;
     HeaderTracker m_tracker;
-    BitSampleOffsets m_offsets{-1, 0, kSenderClock};  // for the bit time it holds
+    BitSampleOffsets m_offsets{-1, 0, kSenderClockAllowance};  // for the bit time it holds
 };
 
 bool LinRun::IsBreakAt(int i) const

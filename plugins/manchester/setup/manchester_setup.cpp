@@ -180,16 +180,10 @@ bool ManchesterControls::Check(ManchesterModule& m, bool dialogRules)
         for (char& c : text)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const double seconds = timetext::BitTimeSeconds(text);
-    bool tooShort, tooLong;
-    if (dialogRules) {
-        const double b = std::trunc(seconds / p);
-        tooShort = !(b >= 1);
-        tooLong = b > 65535;
-    } else {
-        tooShort = !(seconds >= p);
-        tooLong = seconds > 65535 * p;
-    }
-    if (tooShort || tooLong) {
+    // One to 65535 whole samples, counted as the sheets count them.
+    const double rate = frequency > 0 ? frequency : 1e9;
+    if (!timetext::TimeWithinSamples(seconds, rate, 1, 65535)) {
+        const bool tooShort = timetext::SamplesForTime(seconds, rate) < 1;
         const timetext::TimeForm best = timetext::FormatTimeForm(tooShort ? p : 65535 * p);
         Warn(bitClock, m.LoadStringById(38) + best.Text() + (Language(m) == 3 ? m.LoadStringById(77) : "!"));
         bitClock->setText(QString::fromStdString(best.Text()));

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <cstdlib>
+#include "busmodule/time_text.h"
 #include "platform/c_number.h"
 
 namespace microwiremod {
@@ -252,8 +253,7 @@ bool MicrowireControls::CheckIdleTime(QWidget* parent, const MicrowireModule& m)
         return true;  // no sampling frequency, no whole number of samples to match
     const double period = 1.0 / f;
     const MicrowireTime typed = ParseMicrowireTime(idle->text(), m_defaultUnit);
-    const QString quotient = QString::asprintf("%.3f", typed.Seconds() / period);
-    long long samples = std::strtoll(quotient.toStdString().c_str(), nullptr, 10);
+    int64_t samples = timetext::SamplesOfTime(typed.Seconds(), f);
     samples = samples < 1 ? 1 : samples > 65535 ? 65535 : samples;
     const QString exact = busui::FormatTimeText(static_cast<double>(samples) * period);
     if (plat::StrtodC(exact.toStdString().c_str(), nullptr) == typed.number)

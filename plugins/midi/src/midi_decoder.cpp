@@ -22,8 +22,6 @@ namespace midimod {
 namespace {
 
 constexpr double kSamplePoints[] = {0.5, 0.6, 0.7, 0.8, 0.9};
-// A sender's bit rate may lie this far off the nominal 31.25 kbit/s (2 %).
-constexpr double kSenderClock = 0.02;
 constexpr int kTextColumn = 50; // column A of a message record with its text
 
 int64_t Round(double v) { return TruncPosition(std::round(v)); }
@@ -46,7 +44,7 @@ class MidiDecoder {
 public:
     MidiDecoder(MidiModule& m, const CBPOSubItem& ch, double bitTime, double samplePoint, int64_t end)
         : m_m(m), m_store(m.MainStore()), m_line(ch, false), m_colour(m), m_t(bitTime),
-          m_sampleAt(bitTime, samplePoint, kSenderClock), m_end(end)
+          m_sampleAt(bitTime, samplePoint, kSenderClockAllowance), m_end(end)
     {
     }
 

@@ -173,9 +173,9 @@ bool MillerLineControls::CheckBitClock(MillerModule& m, QWidget* parent)
         return false;
     }
     const double seconds = timetext::ScaleTimeUnit(plat::StrtodC(number.c_str(), nullptr), unit);
-    const double w = std::trunc(seconds * frequency);
-    if (w >= 1 && w <= 65535)
+    if (timetext::TimeWithinSamples(seconds, frequency, 1, 65535))
         return true;
+    const int64_t w = timetext::SamplesForTime(seconds, frequency);
     const double p = frequency > 0 ? 1.0 / frequency : 0;
     const timetext::TimeForm proposal = timetext::FormatTimeForm(w < 1 ? p : 65535 * p);
     busui::ShowSetupMessage(parent, kMessageCaption, best + proposal.Text() + "!");

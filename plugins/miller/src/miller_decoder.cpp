@@ -17,13 +17,13 @@
 #include <cmath>
 
 #include "busmodule/channel_cursor.h"
+#include "busmodule/serial_common.h"
 #include "miller_module.h"
 
 namespace millermod {
 
 namespace {
 
-constexpr double kSenderClock = 0.02;  // how far off its bit rate a sender may be
 
 class MillerWalk {
 public:
@@ -47,7 +47,7 @@ public:
         // fast, a sample for the edge's rounding and what the whole half bit
         // is off the exact one.
         const double earliestBoundary =
-            eBits / (1 + kSenderClock) - 1 - std::fabs(static_cast<double>(half) - eBits * 0.5);
+            eBits / (1 + kSenderClockAllowance) - 1 - std::fabs(static_cast<double>(half) - eBits * 0.5);
         const int64_t partWindow = static_cast<int64_t>(shortest);
         Emid = partWindow < earliestBoundary ? partWindow
                                               : std::max<int64_t>(1, static_cast<int64_t>(std::ceil(0.75 * eBits)) - 1);

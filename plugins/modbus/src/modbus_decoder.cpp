@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "busmodule/channel_cursor.h"
+#include "busmodule/serial_common.h"
 #include "modbus_module.h"
 
 namespace modbusmod {
@@ -62,7 +63,8 @@ public:
     ModbusDecoder(ModbusModule& m, const CBPOSubItem& ch, double bitTime, int64_t rangeEnd)
         : m_m(m), m_store(m.MainStore()), m_line(ch, m.Setting(InvertedLine) == 1), m_colour(m), m_t(bitTime),
           m_rangeEnd(rangeEnd), m_rtu(m.Checked(TransmissionMode) == 1), m_bits(m_rtu ? 8 : 7),
-          m_parity(static_cast<int>(m.Checked(ParityMode))), m_twoStops(m.Setting(TwoStopBits) == 1)
+          m_parity(static_cast<int>(m.Checked(ParityMode))), m_twoStops(m.Setting(TwoStopBits) == 1),
+          m_sampleAt(bitTime, 0.5, kSenderClockAllowance)
     {
     }
 
@@ -96,12 +98,21 @@ private:
     }
 
     // Whether transition k opens a character: a start edge whose level holds half a bit on.
-    bool StartsCharacter(int64_t q) { return m_line.IsActiveEdge(q) && m_line.Level(Trunc(q + m_t / 2)) == 0; }
+    bool StartsCharacter(int64_t q) { return m_line.IsActiveEdge(q) && m_line.Level(q + m_sampleAt[0]) == 0; }
+
+    // The level of bit `bit` (the start bit is 0) of the character starting at
+    // q, read in the middle of the bit, held to the samples a sender off by
+    // its clock allowance puts inside it.
+    int BitLevel(int64_t q, int bit) { return m_line.Level(q + m_sampleAt[bit]); }
 
     Character Read(int k)
     {
         Character c{k, At(k), Trunc(static_cast<double>(At(k)) + m_t), 0, 0};
-        c.value = SampleSerialBits(m_line, c.b, m_t, m_bits, &c.ones);
+        for (int i = 0; i < m_bits; ++i) {
+            const int bit = BitLevel(c.q, 1 + i);
+            c.value |= static_cast<uint32_t>(bit) << i;
+            c.ones += bit;
+        }
         return c;
     }
 
@@ -126,7 +137,7 @@ private:
             end = u + (m_twoStops ? 2 : 1) * m_t;
         } else {
             p = b + m_bits * m_t;
-            const int bit = m_line.Level(Trunc(p + m_t / 2));
+            const int bit = BitLevel(c.q, 1 + m_bits);
             const bool odd = (c.ones + bit) % 2 == 1;
             if (odd == (m_parity == 0))
                 parityKind = m_parity == 0 ? kind::OddParity : kind::EvenParity;
@@ -135,11 +146,12 @@ private:
             u = p + m_t;
             end = u + m_t;
         }
-        if (m_line.Level(Trunc(u + m_t / 2)) != 1) {
+        const int stopBit = 1 + m_bits + (m_parity == 2 ? 0 : 1);
+        if (BitLevel(c.q, stopBit) != 1) {
             f.next = IndexAfter(Trunc(u), c.index);
             return f;
         }
-        if (m_parity == 2 && m_twoStops && m_line.Level(Trunc(u + 1.5 * m_t)) != 1) {
+        if (m_parity == 2 && m_twoStops && BitLevel(c.q, stopBit + 1) != 1) {
             f.next = IndexAfter(Trunc(u + m_t), c.index);
             return f;
         }
@@ -265,7 +277,7 @@ private:
                     CrWithoutLf(false);
                 return;
             }
-            if (m_line.Level(Trunc(q + m_t / 2)) != 0) {
+            if (BitLevel(q, 0) != 0) {
                 ++k;
                 continue;
             }
@@ -500,6 +512,7 @@ private:
     int m_bits;
     int m_parity;
     bool m_twoStops;
+    BitSampleOffsets m_sampleAt; // where each bit of a character is read, from its start edge
     int m_last = 0;
 
     // ASCII frame state.
@@ -522,9 +535,12 @@ private:
 
 // The bit time measured from the idle pulses between first + 2 and last - 2;
 // t unchanged when fewer than 20 one- or two-bit pulses are found, or when
-// the measurement comes out below one sample (false then).
-bool MeasureBitTime(double& t, int first, int last, const CBPOSubItem& ch, bool inverted)
+// the measurement comes out below one sample (false then). measured tells
+// whether t is the measurement.
+bool MeasureBitTime(double& t, int first, int last, const CBPOSubItem& ch, bool inverted, bool* measured = nullptr)
 {
+    if (measured)
+        *measured = false;
     const int lo = first + 2, hi = last - 2;
     const int idle = inverted ? 1 : 0; // intervals at an even index are high
     const int j0 = ((lo % 2) + 2) % 2 == idle ? lo : lo + 1;
@@ -550,11 +566,26 @@ bool MeasureBitTime(double& t, int first, int last, const CBPOSubItem& ch, bool 
     }
     if (counted < kAutoBaudPulses)
         return true;
-    const double measured = sum / bits;
-    if (!(measured >= 1.0))
+    const double value = sum / bits;
+    if (!(value >= 1.0))
         return false;
-    t = measured;
+    t = value;
+    if (measured)
+        *measured = true;
     return true;
+}
+
+// The bit time at which the characters over transitions first .. last line
+// up, from the pulses' mean.
+double CharacterBitTime(const ModbusModule& m, const CBPOSubItem& ch, int first, int last, double measured)
+{
+    const int parity = static_cast<int>(m.Checked(ParityMode));
+    const bool rtu = m.Checked(TransmissionMode) == 1;
+    const CharacterFrame frame{1 + (rtu ? 8 : 7) + (parity != 2 ? 1 : 0),
+                               parity == 2 && m.Setting(TwoStopBits) == 1 ? 2.0 : 1.0};
+    const uint32_t from = ChannelCursor::Clamp(ch.GetPosByAryIndex(first));
+    const uint32_t to = last < ch.GetAryCount() ? ChannelCursor::Clamp(ch.GetPosByAryIndex(last)) : ch.m_nEnd;
+    return FitBitTime(ch, from, to, measured, frame, m.Setting(InvertedLine) == 1);
 }
 
 } // namespace
@@ -582,6 +613,19 @@ int64_t MeasureModbusBaud(const ModbusModule& m, const CBPOParamters& record, co
     if (!UsableBitTime(t) || !MeasureBitTime(t, first, last, ch, inverted) || !(t > 0))
         return 0;
     return static_cast<int64_t>(std::min(rate / t, 2147483647.0));
+}
+
+double ModbusAutomaticBitTime(const ModbusModule& m, const CBPOParamters& record, const CBPOSubItem& ch)
+{
+    if (ch.m_nEnd == 0 || ch.GetAryCount() <= 0)
+        return 0;
+    const auto [first, last] = ScanRangeOf(ch, record);
+    double t = record.m_dSampleFreq / static_cast<double>(m.Checked(BaudRate));
+    bool measured = false;
+    if (!UsableBitTime(t) || !MeasureBitTime(t, first, last, ch, m.Setting(InvertedLine) == 1, &measured) ||
+        !measured)
+        return 0;
+    return CharacterBitTime(m, ch, first, last, t);
 }
 
 bool DecodeModbus(ModbusModule& m, const CBPOParamters& record)
@@ -623,12 +667,21 @@ bool DecodeModbus(ModbusModule& m, const CBPOParamters& record)
     const int64_t rangeEnd = record.m_nRangeEnd;
 
     if (m.Setting(AutoBaud) == 1) {
-        if (MeasureBitTime(t, first, last, *ch, m.Setting(InvertedLine) == 1)) {
+        const bool inverted = m.Setting(InvertedLine) == 1;
+        bool measured = false;
+        if (MeasureBitTime(t, first, last, *ch, inverted, &measured)) {
             const double baud = std::min(rate / t, 2147483647.0);
             const int64_t detected = static_cast<int64_t>(baud);
             if (detected != m.Setting(DetectedBaudRate))
                 m.SetSetting(DetectedBaudRate, detected);
         }
+        // The pulses' mean is off the line's bit time by their edges' jitter
+        // (a noisy line's shortest pulses are short ones, and the longer one-bit
+        // pulses fall out of the count): the characters are read at the bit
+        // time at which the line's characters line up. The detected rate
+        // shown stays the mean's.
+        if (measured)
+            t = CharacterBitTime(m, *ch, first, last, t);
     }
 
     ModbusDecoder decoder(m, *ch, t, rangeEnd);

@@ -126,6 +126,12 @@ bool DecodeModbus(ModbusModule& module, const CBPOParamters& record);
 int64_t MeasureModbusBaud(const ModbusModule& module, const CBPOParamters& record, const CBPOSubItem& channel,
                           bool inverted);
 
+// The bit time the automatic rate reads channel's characters at: from the
+// pulses' mean as MeasureModbusBaud takes it, the bit time at which the
+// characters of the module's frame line up (FitBitTime); 0 where the pulses
+// give no measurement.
+double ModbusAutomaticBitTime(const ModbusModule& module, const CBPOParamters& record, const CBPOSubItem& channel);
+
 // The Modbus CRC-16 of bytes (reflected 0xA001, from 0xFFFF); sent low byte first.
 uint16_t ModbusCrc16(const uint8_t* bytes, size_t count);
 

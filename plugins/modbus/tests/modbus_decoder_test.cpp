@@ -555,8 +555,10 @@ TEST_F(ModbusDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
             EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))),
                       testsignals::KindsAndValues(Expect(starts, text, line, AsciiKinds(8))));
         }
-        {
-            const ModbusLine line{rc.samplesPerBit * 19200, 19200, true, 2, true, false, rc.clock};
+        // RTU without parity (two stop bits) and with even parity: eleven bits
+        // a character, the last read furthest from the start edge.
+        for (const int parity : {2, 1}) {
+            const ModbusLine line{rc.samplesPerBit * 19200, 19200, true, parity, true, false, rc.clock};
             ModbusSignal g(line);
             g.IdleBits(30);
             const auto starts = g.Characters(rtu);
@@ -566,7 +568,129 @@ TEST_F(ModbusDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
             std::vector<Rec> want = {{0, U, 0}};
             for (size_t i = 0; i < starts.size(); ++i)
                 AddCharacter(want, starts[i], line, rtuFields[i].first, rtuFields[i].second);
-            EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))), testsignals::KindsAndValues(want));
+            EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))), testsignals::KindsAndValues(want))
+                << "parity " << parity;
         }
     }
+    // About three samples a bit, senders on time and 2 % off at every
+    // quarter phase, eleven-bit characters whose last bits lie nearly a
+    // sample off the bit time's. Below 3 samples a bit (2.94, where a sender
+    // 2 % fast at 3 sends) the sender on time.
+    for (const double told : {3.0, 3 / 0.98, 3 / 1.02})
+        for (const double offset : {-0.02, 0.0, 0.02})
+            for (const double phase : {0.0, 0.25, 0.5, 0.75})
+                for (const int parity : {2, 1}) {
+                    if (told < 3 && offset != 0)
+                        continue;
+                    SCOPED_TRACE(::testing::Message() << told << " samples a bit, clock " << offset << ", phase " << phase
+                                                      << ", parity " << parity);
+                    const ModbusLine line{told * 19200, 19200, true, parity, true, false, {offset, phase}};
+                    ModbusSignal g(line);
+                    g.IdleBits(30);
+                    std::vector<Rec> want = {{0, U, 0}};
+                    for (const auto& bytes : {kReadRequest, std::vector<uint8_t>{0x55, 0x55, 0x55, 0x55},
+                                              std::vector<uint8_t>{0x00, 0xFF, 0x12, 0x34, 0xA5}}) {
+                        const auto starts = g.RtuFrame(bytes);
+                        g.IdleBits(40);
+                        const uint16_t crc = testsignals::ModbusCrc(bytes);
+                        for (size_t i = 0; i < starts.size(); ++i) {
+                            const int16_t k = i == 0 ? A8 : (i == 1 ? F8 : (i + 2 < starts.size() ? D8 : CRC));
+                            const int64_t v = i < bytes.size() ? bytes[i] : (i == bytes.size() ? crc & 0xFF : crc >> 8);
+                            AddCharacter(want, starts[i], line, k, v);
+                        }
+                    }
+                    m.ResetSettings();
+                    Configure(line);
+                    EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))),
+                              testsignals::KindsAndValues(want));
+                }
+}
+
+// The automatic rate over a table of lines: 23 bit times from 3 to 50
+// samples, senders 2 % slow to 2 % fast, four phases, RTU without parity
+// (two stop bits) and with even parity, ASCII with odd parity; clean lines,
+// each character's clock starting on a sample, and noisy ones from a sender
+// whose clock runs on, every edge moved at random by up to 0.15 bit. The
+// records are those the set rate reads at the sender's true rate (kinds and
+// values), and the detected rate stays the pulses' mean. As on a UART line,
+// a noisy line whose reading a bit time 0.5 % off the sender's changes (an
+// edge that close to a sample point) can be read either way by any reader
+// that measures it: there the records are the set rate's at the bit time
+// the automatic rate fitted, which lies within 0.5 % of the sender's. Where
+// fewer than 20 pulses lie within 15 % of the shortest one or of twice it
+// (about half of these lines: jitter, or a fractional bit time that makes
+// one-bit pulses a sample apart), the measurement keeps the configured rate.
+TEST_F(ModbusDecode, AutomaticRateReadsAsTheTrueRate)
+{
+    const double kBitTimes[] = {3,  3.3, 3.7, 4,    4.5,  5,    5.2, 6,    7.3,   8,    8.68, 9.5,
+                                10, 10.4, 10.5, 10.7, 11.3, 12.5, 16, 20, 25.25, 33.3, 50};
+    const double kBaud = 19200;
+    struct Format {
+        bool rtu;
+        int parity;
+    };
+    unsigned seed = 153;
+    int undecided = 0, unmeasured = 0, lines = 0;
+    for (const double jitter : {0.0, 0.15})
+        for (const Format f : {Format{true, 2}, Format{true, 1}, Format{false, 0}})
+            for (const double spb : kBitTimes)
+                for (const double offset : {-0.02, -0.01, 0.0, 0.01, 0.02})
+                    for (const double phase : {0.0, 0.25, 0.5, 0.75}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << spb << " samples a bit, clock " << offset << ", phase " << phase
+                                     << (f.rtu ? ", RTU" : ", ASCII") << ", parity " << f.parity << ", jitter "
+                                     << jitter << ", seed " << seed + 1);
+                        ModbusLine line{spb * kBaud, kBaud, f.rtu, f.parity, true, false, {offset, phase}};
+                        line.edgeJitter = jitter;
+                        line.jitterSeed = ++seed;
+                        line.freeRunning = jitter > 0;
+                        ModbusSignal g(line);
+                        g.IdleBits(30);
+                        for (const auto& bytes : {kReadRequest, std::vector<uint8_t>{0x55, 0x55, 0x55, 0x55},
+                                                  std::vector<uint8_t>{0x00, 0xFF, 0x12, 0x34, 0xA5}}) {
+                            if (f.rtu)
+                                g.RtuFrame(bytes);
+                            else
+                                g.AsciiFrame(bytes);
+                            g.IdleBits(40);
+                        }
+                        const testsignals::SignalTrace t = g.Finish(g.Position());
+                        const double trueRate = line.sampleRate / (1 + offset);
+                        auto setRate = [&](double rate) {
+                            m.ResetSettings();
+                            Configure(line);
+                            return testsignals::KindsAndValues(
+                                Run(t, [&](CBPOParamters& r) { r.m_dSampleFreq = rate; }));
+                        };
+                        const auto fixed = setRate(trueRate);
+                        const bool decided =
+                            jitter == 0 || (setRate(trueRate * 0.995) == fixed && setRate(trueRate * 1.005) == fixed);
+
+                        m.ResetSettings();
+                        Configure(line);
+                        m.SetSetting(AutoBaud, 1);
+                        const auto automatic = testsignals::KindsAndValues(Run(t));
+                        ASSERT_GE(m.Setting(DetectedBaudRate), static_cast<int64_t>(0.7 * kBaud / (1 + offset)));
+                        EXPECT_EQ(m.Setting(DetectedBaudRate),
+                                  MeasureModbusBaud(m, bus->Record(), *bus->Record().GetChannel(0), false));
+                        const double fit = ModbusAutomaticBitTime(m, bus->Record(), *bus->Record().GetChannel(0));
+                        ++lines;
+                        if (fit == 0) {
+                            // Fewer than 20 pulses within 15 % of the shortest one or of
+                            // twice it: the configured rate reads the line.
+                            ++unmeasured;
+                            EXPECT_EQ(m.Setting(DetectedBaudRate), static_cast<int64_t>(kBaud));
+                            EXPECT_EQ(automatic, setRate(line.sampleRate));
+                        } else if (decided) {
+                            EXPECT_EQ(automatic, fixed) << "at " << fit;
+                        } else {
+                            ++undecided;
+                            EXPECT_NEAR(fit, g.SamplesPerBit(), 0.005 * g.SamplesPerBit());
+                            EXPECT_EQ(automatic, setRate(fit * kBaud)) << "at " << fit;
+                        }
+                        if (HasFailure())
+                            return;
+                    }
+    // Most lines are decided (the band is not everything).
+    EXPECT_LT(undecided, lines / 4);
 }

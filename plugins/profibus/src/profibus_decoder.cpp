@@ -39,8 +39,7 @@ int64_t Trunc(double v)
 }
 
 // Characters of a telegram follow without idle; a station's clock may lie
-// off the nominal rate, taken here as 2 % (more than a station may drift).
-constexpr double kSenderClock = 0.02;
+// off the nominal rate by the sender allowance (more than a station may drift).
 constexpr int kCharacterBits = 11;  // start, eight data bits, parity, stop
 
 constexpr uint32_t kSd1 = 0x10, kSd2 = 0x68, kSd3 = 0xA2, kSd4 = 0xDC, kSc = 0xE5, kEd = 0x16;
@@ -51,7 +50,7 @@ public:
         : m_m(m), m_store(m.MainStore()), m_ch(ch), m_line(ch, false), m_limit(limit), m_end(limit),
           m_bit(bitTime), m_whole(std::trunc(bitTime)), m_frac(bitTime - std::trunc(bitTime)),
           m_half(0.5 * bitTime), m_inversion(static_cast<uint8_t>(m.Setting(Inverted))),
-          m_msbFirst(m.Setting(BitOrder) != 0), m_sampleAt(bitTime, 0.5, kSenderClock)
+          m_msbFirst(m.Setting(BitOrder) != 0), m_sampleAt(bitTime, 0.5, kSenderClockAllowance)
     {
     }
 
@@ -224,7 +223,7 @@ void ProfibusRun::SnapToEdge(int64_t& p, int64_t start)
     // character follows without idle.
     const int64_t next = NextTransition(p);
     const double late = static_cast<double>(next) - (static_cast<double>(start) + kCharacterBits * m_bit);
-    if (next > p && late <= CharacterSlack(m_bit, kCharacterBits, kSenderClock) &&
+    if (next > p && late <= CharacterSlack(m_bit, kCharacterBits, kSenderClockAllowance) &&
         m_line.EdgeType(next) == startEdge)
         p = next;
 }

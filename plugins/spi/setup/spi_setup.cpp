@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "busmodule/time_text.h"
 #include "busui/setup_dialog.h"
 #include "platform/c_number.h"
 
@@ -222,11 +223,13 @@ bool CheckSpiIdleTime(QWidget* parent, const SpiModule& m, QLineEdit* edit)
 {
     double lo = 0, hi = 0;
     IdleLimits(m, lo, hi);
-    const float ns = static_cast<float>(ParseSpiTime(edit->text()) * 1e9);
-    const float loNs = static_cast<float>(lo * 1e9), hiNs = static_cast<float>(hi * 1e9);
-    if (ns >= loNs && ns <= hiNs)
+    // One to 65535 whole samples, counted as the sheets count them; without
+    // a sampling frequency both limits are 0.
+    const double f = SampleFrequency(m), seconds = ParseSpiTime(edit->text());
+    if (f > 0 ? timetext::TimeWithinSamples(seconds, f, 1, 65535) : seconds == 0)
         return true;
-    const QString value = FormatSpiTime(ns < loNs ? lo : hi);
+    const bool tooShort = f > 0 ? timetext::SamplesForTime(seconds, f) < 1 : seconds < 0;
+    const QString value = FormatSpiTime(tooShort ? lo : hi);
     const QString text = Text(m, kMessagePerfect) + QLatin1Char(' ') + value;
     // a switch of the module's own profile: 1 takes the limit without a word
     const bool quiet = busui::WarningSilenced(AppName(m), "MESSAGESPI");

@@ -292,16 +292,11 @@ bool SsiControls::Check(QWidget* parent, const SsiModule& m, bool characters)
     const bool useFs = fsRadio->isChecked();
     const double f = SampleFrequency(m);
     if (!useFs && f > 0) {
-        // CheckIdleTimeRange: whole sample periods, one to 65535
-        const auto whole = [f](const QString& text) {
-            const double periods = ReadIdleTimeText(text).Seconds() * f;
-            return std::strtoll(QString::asprintf("%.3f", periods).toStdString().c_str(), nullptr, 10);
-        };
-        // the maximum as the range text shows it (65535 periods rounded up to
-        // its third digit) is in range, so the bound the check writes passes
-        const long long top = std::max(65535LL, whole(FormatTimeValue(65535.0 / f)));
-        const long long periods = whole(idle->text());
-        if (periods < 1 || periods > top) {
+        // CheckIdleTimeRange: whole sample periods, one to 65535 (the bound
+        // the check writes passes in turn)
+        const double seconds = ReadIdleTimeText(idle->text()).Seconds();
+        if (!timetext::TimeWithinSamples(seconds, f, 1, 65535)) {
+            const int64_t periods = timetext::SamplesForTime(seconds, f);
             const QString bound = FormatTimeValue(periods < 1 ? 1.0 / f : 65535.0 / f);
             idle->setText(bound);
             busui::ShowSetupMessage(parent, app, m.LoadStringById(kMessagePerfect) + bound.toStdString());

@@ -17,6 +17,9 @@ UartLine ModbusUartLine(const ModbusLine& line)
     u.lsbFirst = true;
     u.inverted = line.inverted;
     u.clock = line.clock;
+    u.edgeJitter = line.edgeJitter;
+    u.jitterSeed = line.jitterSeed;
+    u.freeRunning = line.freeRunning;
     return u;
 }
 

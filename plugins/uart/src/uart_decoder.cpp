@@ -23,8 +23,6 @@ namespace {
 constexpr int kMessageBaudTooHigh = 41;
 // Beyond this rate one bit at the lowest baud rate outlasts any record: positions would leave 64 bits.
 constexpr double kMaxSampleRate = 4294967296.0;
-// A transmitter's bit rate may lie this far off the receiver's (2 %).
-constexpr double kSenderClock = 0.02;
 
 int64_t Trunc(double v) { return static_cast<int64_t>(std::trunc(v)); }
 
@@ -140,11 +138,16 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
                                                      line.ActiveEdgeType());
         if (measured == 0)
             return false;
-        // The measurement gives whole samples, up to one short or long of the
-        // line's bit time: off by that over a character, a few samples a bit
-        // read the wrong bits. The characters are read at the bit time the
-        // line's edges give near it, as a fraction.
-        spb = FitBitTime(*ch, ChannelCursor::Clamp(s0), ChannelCursor::Clamp(end), measured);
+        // The measurement gives whole samples from the shortest pulses, off
+        // the line's bit time by their edges' jitter and rounding: off by that
+        // over a character, the wrong bits are read. The characters are read
+        // at the bit time at which the line's characters line up, as a fraction.
+        const int64_t stopCode = m.Setting(StopBits);
+        const CharacterFrame frame{static_cast<int>(std::clamp<int64_t>(dataBits, 0, 64)) + 1 +
+                                       (m.Setting(Parity) != 0 ? 1 : 0),
+                                   stopCode == 1 ? 1.5 : (stopCode == 2 ? 2.0 : 1.0)};
+        spb = FitBitTime(*ch, ChannelCursor::Clamp(s0), ChannelCursor::Clamp(end), measured, frame,
+                         line.Inverted());
         char text[64];
         plat::SnprintfC(text, sizeof text, "%f", rate / measured);
         const int32_t baud = static_cast<int32_t>(std::atoi(text));
@@ -173,14 +176,14 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
     // Bit k (the start bit is 0) is read at the sample point from the start
     // edge, held to the samples a transmitter off by its clock allowance puts
     // inside that bit.
-    const BitSampleOffsets sampleAt(spb, sp, kSenderClock);
+    const BitSampleOffsets sampleAt(spb, sp, kSenderClockAllowance);
     // How late after a character's start edge the next one may come and
     // still follow it without idle: the character's exact end, plus what a
     // slow transmitter and the sample grid add over its bits.
     const double characterBits = 1.0 + static_cast<double>(dataBits) + (parity != 0 ? 1.0 : 0.0) + stopLength;
     const double backToBack =
         characterBits * spb +
-        CharacterSlack(spb, static_cast<int>(std::min(std::ceil(characterBits), 1e6)), kSenderClock);
+        CharacterSlack(spb, static_cast<int>(std::min(std::ceil(characterBits), 1e6)), kSenderClockAllowance);
 
     // 6. Scan from candidate edge to candidate edge.
     bool armed = true;

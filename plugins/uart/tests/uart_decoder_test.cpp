@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "busmodule/channel_cursor.h"
 #include "busmodule/le_bytes.h"
 #include "busmodule/serial_common.h"
 #include "message_hook.h"
@@ -681,4 +682,137 @@ TEST_F(UartDecode, EveryCharacterAtLowRatesWithTheSendersClockOff)
                     EXPECT_EQ(CountKind(kind::Error0) + CountKind(kind::Error1), parity != 0 ? 1 : 0);
                 }
             }
+}
+
+namespace {
+
+// The automatic rate over a table of lines: 23 bit times from 3 to 50
+// samples, senders 2 % slow to 2 % fast, four phases, sample points 0.5 and
+// 0.7, 5 to 9 data bits, characters 0x00, 0x55, 0xFF and counting bytes,
+// back to back and apart, every edge moved at random by up to `jitter` bit
+// (fixed seeds). The bit time the automatic rate reads at lies within 0.5 %
+// of the sender's where its clock runs on through the characters (a
+// character's last edge a twentieth of a bit off at most), the measured baud
+// stays the whole-sample measurement's, and with sameRecords the records are
+// those the set rate reads at the sender's true rate (kinds and values; the
+// positions follow the bit time each run uses; on a noisy line the character
+// fields, as the idle marks follow edges moved past a character's end).
+//
+// A noisy line can hold an edge so close to one of the set rate's sample
+// points that a bit time within that 0.5 % reads it on the other side: the
+// fitted bit time, a least-squares slope through edges each up to 0.15 bit
+// off, lies 0.06 % off the sender's on average and up to 0.33 % in this
+// table, so no reader measuring the line can tell which side the sender's
+// own clock puts it. On such a line (the set rate at 0.5 % slower or faster
+// reads other records than at the true rate) the records are those the set
+// rate reads at the bit time the automatic rate fitted. Such lines are
+// counted, not left out; on every other line the records are the true rate's.
+class UartAutomaticRate : public UartDecode {
+protected:
+    void Table(double jitter, bool freeRunning, bool sameRecords);
+    // Lines of the last table whose reading a bit time 0.5 % off changes.
+    int undecided = 0;
+};
+
+void UartAutomaticRate::Table(double jitter, bool freeRunning, bool sameRecords)
+{
+    const double kBitTimes[] = {3,  3.3, 3.7, 4,    4.5,  5,    5.2, 6,    7.3,   8,    8.68, 9.5,
+                                10, 10.4, 10.5, 10.7, 11.3, 12.5, 16, 20, 25.25, 33.3, 50};
+    const double kBaud = 9600;
+    unsigned seed = 153;
+    undecided = 0;
+    for (const float point : {0.5f, 0.7f})
+        for (const double spb : kBitTimes)
+            for (const double offset : {-0.02, -0.01, 0.0, 0.01, 0.02})
+                for (const double phase : {0.0, 0.25, 0.5, 0.75})
+                    for (int bits = 5; bits <= 9; ++bits) {
+                        SCOPED_TRACE(::testing::Message() << spb << " samples a bit, clock " << offset << ", phase "
+                                                          << phase << ", " << bits << " data bits, jitter " << jitter
+                                                          << ", seed " << seed << ", point " << point);
+                        UartLine line{spb * kBaud, kBaud, bits, 0, 1, true, false, {offset, phase}, jitter, ++seed};
+                        line.freeRunning = freeRunning;
+                        UartSignal gen(line);
+                        const uint64_t mask = (uint64_t{1} << bits) - 1;
+                        gen.Idle(static_cast<uint32_t>(4 * spb) + 3);
+                        for (const uint64_t v : {uint64_t{0x00}, uint64_t{0x55}, uint64_t{0xFF}}) {
+                            for (int i = 0; i < 6; ++i)
+                                gen.Character(v & mask);
+                            gen.Idle(static_cast<uint32_t>(3 * spb));
+                        }
+                        for (uint64_t v = 0; v < 16; ++v) {
+                            gen.Character((v * 37 + 1) & mask);
+                            if (v % 5 == 4)
+                                gen.Idle(static_cast<uint32_t>(2.5 * spb));
+                        }
+                        gen.Idle(static_cast<uint32_t>(4 * spb) + 3);
+                        const testsignals::SignalTrace t = gen.Finish(gen.Position());
+                        auto records = [&] { return testsignals::KindsAndValues(jitter > 0 ? FieldRecords() : All()); };
+
+                        // The set rate at `rate` samples a second, baud unchanged.
+                        auto setRate = [&](double rate) {
+                            SetUp();
+                            Configure(line);
+                            kCodec.SetFloat(block.data(), SamplePoint, point);
+                            Attach(t);
+                            record().m_dSampleFreq = rate;
+                            EXPECT_TRUE(Run());
+                            return records();
+                        };
+                        const double trueRate = line.sampleRate / (1 + offset); // the sender's own
+                        const auto fixed = setRate(trueRate);
+                        const bool decided = jitter == 0 || !sameRecords ||
+                                             (setRate(trueRate * 0.995) == fixed && setRate(trueRate * 1.005) == fixed);
+
+                        SetUp();
+                        Configure(line);
+                        kCodec.SetFloat(block.data(), SamplePoint, point);
+                        Set(AutoBaud, 1);
+                        Attach(t);
+                        ASSERT_TRUE(Run());
+                        const auto automatic = records();
+                        if (sameRecords && decided) {
+                            EXPECT_EQ(automatic, fixed);
+                        }
+                        const CBPOSubItem& channel = *record().GetChannel(0);
+                        const uint32_t whole = MeasureUartBitTime(channel, 1, t.length, 1);
+                        ASSERT_GT(whole, 0u);
+                        EXPECT_EQ(kCodec.Int(block.data(), MeasuredBaud), static_cast<int32_t>(line.sampleRate / whole));
+                        // Where each character's clock starts on a sample, the line's
+                        // characters follow at whole samples, not at the sender's rate.
+                        if (freeRunning) {
+                            const double fit =
+                                FitBitTime(channel, 1, t.length, whole, CharacterFrame{bits + 1, 1.0}, false);
+                            EXPECT_NEAR(fit, gen.SamplesPerBit(), 0.005 * gen.SamplesPerBit()) << "from " << whole;
+                            if (sameRecords && !decided) {
+                                ++undecided;
+                                EXPECT_EQ(automatic, setRate(fit * kBaud)) << "at " << fit;
+                            }
+                        }
+                        if (HasFailure())
+                            return;
+                    }
+}
+
+} // namespace
+
+// Clean lines, each character's clock starting on a sample and a sender's
+// clock running on through characters sent back to back.
+TEST_F(UartAutomaticRate, CleanLinesReadAsTheirTrueRate)
+{
+    Table(0.0, false, true);
+    Table(0.0, true, true);
+}
+
+// Every edge moved by up to 0.15 bit: the fitted bit time and the measured
+// baud.
+TEST_F(UartAutomaticRate, NoisyLinesGiveTheSendersBitTime) { Table(0.15, true, false); }
+
+// Every edge moved by up to 0.15 bit, read record for record as the true
+// rate reads them wherever a bit time 0.5 % off reads them the same (about
+// 30 % of these lines hold an edge too close to a sample point for that).
+TEST_F(UartAutomaticRate, NoisyLinesReadAsTheirTrueRate)
+{
+    Table(0.15, true, true);
+    // Most lines are decided (the band is not everything).
+    EXPECT_LT(undecided, 4600 / 2);
 }

@@ -76,16 +76,34 @@ inline int64_t TruncPosition(double v)
 // logical levels; ones counts the bits read as 1.
 uint32_t SampleSerialBits(ChannelCursor& line, int64_t firstBit, double bitTime, int bits, int* ones);
 
-// A line's bit time in samples, as a fraction, sharpened from a coarse
-// measurement over the same stretch (from..to): `coarse` is whole samples
-// that the bit time lies within a sample of, as an average of pulses cut to
-// the sample grid gives. Every span of up to twelve intervals between the
-// stretch's first 256 edges is a whole number of bits long, give or take the
-// sample of the grid's rounding, unless it takes in an idle gap; the bit
-// time is the middle of those near coarse that the most spans fit beyond
-// what chance gives (and never a whole fraction of the line's, which every
-// span fits too). coarse as it is when no span fits more often than chance.
-double FitBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, double coarse);
+// How far a real line's edges may lie off its sender's bit clock, in bits
+// (a noisy line): the shortest pulse of a line may come out this much short
+// or long at each of its two edges.
+inline constexpr double kEdgeJitterBits = 0.15;
+
+// The characters of an asynchronous serial line: the bits from the start
+// edge to the stop bit (start, data and parity bits) and the stop length.
+struct CharacterFrame {
+    int bits;
+    double stopBits;
+};
+
+// A character line's bit time in samples, as a fraction, from a coarse
+// measurement over the same stretch (from..to): `coarse` is whole samples as
+// the shortest pulses give it, up to twice the edge jitter short or long of
+// the line's bit time, a sample for the grid's rounding and the sender's
+// clock allowance. Of the bit times that window allows, the line's is the
+// one at which the characters of the stretch's first 256 edges line up:
+// read from start edge to start edge as the decoder reads them, their edges
+// fall on whole bits, their stop bits are high and the next start edge of
+// characters sent back to back lies a character on, with the least spread
+// (a whole fraction of the line's bit time spreads the edges twice as far,
+// a multiple reads its stop bits and start edges inside characters). The
+// bit time is then fitted by least squares to the edges of the first 4096,
+// characters sent back to back taken as one train of bits (a sender's clock
+// runs on through them). coarse as it is when the stretch holds no character.
+double FitBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, double coarse, const CharacterFrame& frame,
+                  bool inverted);
 
 // A bit time (in samples) a serial decoder can work with: at least one
 // sample, and shorter than any capture.

@@ -20,6 +20,11 @@ bool ParseTimeText(const char* text, size_t maxLength, double minSeconds, double
 // value that is not finite or below 0, at most limit (the capture's length).
 uint32_t IdleSampleCount(double samples, uint32_t limit);
 
+// How far off its nominal bit rate a serial sender's clock may run (2 %),
+// for the buses whose standards allow that much; a bus that allows less
+// keeps its own figure.
+inline constexpr double kSenderClockAllowance = 0.02;
+
 // How much later than the exact end of a character of `bits` bits (from its
 // start edge, at samplesPerBit nominal samples a bit) the next edge may lie
 // without a gap on the line: what a sender's clock `clockAllowance` slow

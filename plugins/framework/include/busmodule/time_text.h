@@ -46,3 +46,22 @@ namespace timetext {
 // A value in a unit ("s", "ms", "us", "ns") in seconds; any other unit leaves the value as it is.
 double ScaleTimeUnit(double value, std::string_view unit);
 } // namespace timetext
+
+namespace timetext {
+// Whole samples a time spans at a sampling frequency, as the setup sheets
+// count them: seconds ÷ (1 ÷ rate) written with "%.3f" and cut at the point,
+// so a time of whole sample periods counts them all where the quotient comes
+// out a hair below (10us at 100 kHz: 0.99999...). 0 without a rate or for a
+// time that is not a number; saturated at the ends of the 64-bit range.
+int64_t SamplesForTime(double seconds, double sampleRate);
+// The whole samples a time typed on a setup page stands for: SamplesForTime,
+// or one more where the time is that many sample periods as the pages write
+// them (rounded at the third digit of their unit: 49151 periods at 150 MHz
+// read "327.673us", 49150.95 of them).
+int64_t SamplesOfTime(double seconds, double sampleRate);
+// Whether a time stands for lo to hi whole samples (SamplesOfTime) at the
+// rate, or is one of the bounds as the pages write it (65535 periods at
+// 10 MHz read "6.554ms", 65540 samples), so that whatever a sheet proposes is accepted
+// when the user takes it.
+bool TimeWithinSamples(double seconds, double sampleRate, int64_t lo, int64_t hi);
+} // namespace timetext

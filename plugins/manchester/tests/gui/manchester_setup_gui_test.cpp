@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "manchester_setup.h"
+#include "testsignals/sampling_rates.h"
 #include "testsignals/trace_record.h"
 
 using namespace manchester;
@@ -376,4 +377,57 @@ TEST_F(ManchesterSetup, DialogGroupsAndItsHelp)
     ASSERT_EQ(asked.size(), 3u);
     for (const std::string& a : asked)
         EXPECT_NE(a.find("Manchester ModuleEx/index.htm"), std::string::npos) << a;
+}
+
+// At every sampling frequency the program offers, on the sheet and on the
+// dialog: OK on the unchanged window closes it; a typed bit clock of one to
+// 65535 whole samples is taken at once (10us at 100 kHz is one sample,
+// although 10 × 1e-6 × 100000 comes out a hair below 1); one outside is
+// corrected to the bound the window proposes, and the next OK takes that.
+TEST_F(ManchesterSetup, EverySamplingRateTakesItsOwnBitClock)
+{
+    const struct {
+        const char* text; // nullptr: the window as it opens
+        double ns;        // the typed time in nanoseconds (0: out of range at every rate)
+    } typed[] = {{nullptr, 0}, {"1us", 1000}, {"10us", 10000}, {"2.5us", 2500}, {"40ns", 40}, {"0.1ns", 0},
+                 {"100000s", 0}};
+    for (const double rate : testsignals::kSamplingRates)
+        for (const auto& t : typed)
+            for (const bool dialog : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << rate << " Hz, " << (t.text ? t.text : "unchanged")
+                                                  << (dialog ? ", dialog" : ", sheet"));
+                m.ResetSettings();
+                Attach(rate);
+                messages.clear();
+                std::unique_ptr<CManchesterSheet> sheet;
+                std::unique_ptr<CSetupWizardDlg> d;
+                QWidget* w;
+                if (dialog) {
+                    m.SetSetting(WizardFlag, 1);
+                    d = std::make_unique<CSetupWizardDlg>(m);
+                    w = d.get();
+                } else {
+                    sheet = std::make_unique<CManchesterSheet>(m);
+                    w = sheet.get();
+                }
+                w->show();
+                auto* clock = Child<QLineEdit>(*w, dialog ? 17036 : 17105);
+                if (t.text)
+                    clock->setText(t.text);
+                const auto ok = [&] { dialog ? d->OnOk() : sheet->OnOk(); };
+                const double samples = t.ns * rate / 1e9; // exact for these values and rates
+                const bool atOnce = !t.text || (samples >= 1 && samples <= 65535);
+                ok();
+                EXPECT_EQ(w->isVisible(), !atOnce) << clock->text().toStdString();
+                if (w->isVisible()) {
+                    ASSERT_EQ(messages.size(), 1u);
+                    const QString proposed = clock->text();
+                    EXPECT_EQ(messages[0].text, "The best setting is " + proposed.toStdString() + "!");
+                    ok();
+                    EXPECT_FALSE(w->isVisible()) << proposed.toStdString();
+                    EXPECT_EQ(messages.size(), 1u);
+                } else {
+                    EXPECT_TRUE(messages.empty()) << LastMessage();
+                }
+            }
 }

@@ -19,6 +19,7 @@
 
 #include "microwire_setup.h"
 #include "platform/profile.h"
+#include "testsignals/sampling_rates.h"
 #include "testsignals/trace_record.h"
 
 using namespace microwiremod;
@@ -378,4 +379,48 @@ TEST_F(MicrowireSetup, HelpFiles)
     EXPECT_EQ(MicrowireHelpPath(m, "MICRO-WIRE Module.chm"), busui::HelpFilePath(folder, 0, "MICRO-WIRE Module.chm"));
     EXPECT_NE(MicrowireHelpPath(m, "MICRO-WIRE ModuleEx.chm").find("//Help//Eng//MICRO-WIRE ModuleEx.chm"),
               std::string::npos);
+}
+
+// At every sampling frequency the program offers, in "Virtual CS" mode: OK
+// on the idling time as the sheet shows it is taken; a typed time of one to
+// 65535 whole samples is taken at once (10us at 100 kHz is one sample,
+// although its quotient comes out a hair below 1); any other is corrected to
+// whole samples, and the next OK takes the corrected text.
+TEST_F(MicrowireSetup, EverySamplingRateTakesItsOwnIdlingTime)
+{
+    const struct {
+        const char* text; // nullptr: the time as the sheet shows it
+        double ns;        // the typed time in nanoseconds (0: out of range at every rate)
+    } typed[] = {{nullptr, 0}, {"10us", 10000}, {"5ns", 5}, {"327.675us", 327675}, {"2.5us", 2500},
+                 {"0.1ns", 0},  {"100000s", 0}};
+    for (const double rate : testsignals::kSamplingRates)
+        for (const auto& t : typed) {
+            SCOPED_TRACE(::testing::Message() << rate << " Hz, " << (t.text ? t.text : "unchanged"));
+            m.ResetSettings();
+            Attach({0, 1, 2}, rate);
+            warnings.clear();
+            CMicroWireSetupSheet sheet(m);
+            sheet.show();
+            Child<QRadioButton>(sheet, 3096)->click();
+            auto* idle = Child<QLineEdit>(sheet, 3098);
+            if (t.text)
+                idle->setText(QString::fromLatin1(t.text));
+            const double samples = t.ns * rate / 1e9; // exact for these values and rates
+            const bool atOnce = !t.text || (samples == std::trunc(samples) && samples >= 1 && samples <= 65535);
+            sheet.OnOk();
+            // The typed number is compared with the whole-sample time's, not the
+            // time: 10us at 100 Hz passes as 10ms does.
+            if (atOnce) {
+                EXPECT_FALSE(sheet.isVisible()) << idle->text().toStdString();
+            }
+            if (sheet.isVisible()) {
+                ASSERT_EQ(warnings.size(), 1u);
+                EXPECT_EQ(warnings[0], "Perfect value is" + idle->text().toStdString());
+                sheet.OnOk();
+                EXPECT_FALSE(sheet.isVisible()) << idle->text().toStdString();
+                EXPECT_EQ(warnings.size(), 1u);
+            } else {
+                EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.back());
+            }
+        }
 }

@@ -20,6 +20,7 @@
 
 #include "platform/profile.h"
 #include "spi_setup.h"
+#include "testsignals/sampling_rates.h"
 #include "testsignals/trace_record.h"
 
 using namespace spimod;
@@ -51,11 +52,11 @@ protected:
         m.ListPage().Reset();
         SetQuiet(false);
     }
-    void Attach(const std::vector<int>& numbers)
+    void Attach(const std::vector<int>& numbers, double rate = 200e6)
     {
         testsignals::SignalTrace t;
         t.length = 1000;
-        t.sampleRate = 200e6;
+        t.sampleRate = rate;
         for (size_t i = 0; i < numbers.size(); ++i)
             t.channels.push_back({0, 100});
         record = std::make_unique<testsignals::TraceRecord>(t);
@@ -63,7 +64,7 @@ protected:
             record->Channel(static_cast<int>(i)).m_strName = "D" + std::to_string(numbers[i]);
             record->Channel(static_cast<int>(i)).m_nChannel = numbers[i];
         }
-        record->Record().m_dSampleFreq = 200e6;
+        record->Record().m_dSampleFreq = rate;
         m.AttachBusRecord(&record->Record());
     }
     static void SetQuiet(bool on)
@@ -483,4 +484,58 @@ TEST_F(SpiSetup, ChannelListFallbackBySize)
         EXPECT_EQ(b.currentIndex(), c.ss);
         EXPECT_EQ(d.currentIndex(), c.data);
     }
+}
+
+// At every sampling frequency the program offers, with Virtual SS on the
+// sheet and on the dialog: OK on the idling time as the window shows it is
+// taken; a typed time of one to 65535 whole samples is taken at once; one
+// outside is corrected to the bound the window proposes (65535 periods at
+// 10 MHz read "6.554ms", a little over), and the next OK takes that.
+TEST_F(SpiSetup, EverySamplingRateTakesItsOwnIdlingTime)
+{
+    const struct {
+        const char* text; // nullptr: the time as the window shows it
+        double ns;        // the typed time in nanoseconds (0: out of range at every rate)
+    } typed[] = {{nullptr, 0}, {"10us", 10000}, {"5ns", 5}, {"327.675us", 327675}, {"2.5us", 2500},
+                 {"0.1ns", 0},  {"100000s", 0}};
+    for (const double rate : testsignals::kSamplingRates)
+        for (const auto& t : typed)
+            for (const bool dialog : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << rate << " Hz, " << (t.text ? t.text : "unchanged")
+                                                  << (dialog ? ", dialog" : ", sheet"));
+                m.ResetSettings();
+                Attach({0, 1, 2}, rate);
+                warnings.clear();
+                std::unique_ptr<CSpiSetupSheet> sheet;
+                std::unique_ptr<CSpiSetupDialog> d;
+                QWidget* w;
+                if (dialog) {
+                    d = std::make_unique<CSpiSetupDialog>(m, 1);
+                    w = d.get();
+                } else {
+                    sheet = std::make_unique<CSpiSetupSheet>(m);
+                    w = sheet.get();
+                }
+                w->show();
+                Child<QRadioButton>(*w, 3025)->click();
+                auto* idle = Child<QLineEdit>(*w, 1015);
+                if (t.text) {
+                    idle->setText(QString::fromLatin1(t.text));
+                    emit idle->textEdited(idle->text());
+                }
+                const auto ok = [&] { dialog ? d->OnOk() : sheet->OnOk(); };
+                const double samples = t.ns * rate / 1e9; // exact for these values and rates
+                const bool atOnce = !t.text || (samples >= 1 && samples <= 65535);
+                ok();
+                EXPECT_EQ(w->isVisible(), !atOnce) << idle->text().toStdString();
+                if (w->isVisible()) {
+                    ASSERT_EQ(warnings.size(), 1u);
+                    EXPECT_EQ(warnings[0], "Perfect value is " + idle->text().toStdString());
+                    ok();
+                    EXPECT_FALSE(w->isVisible()) << idle->text().toStdString();
+                    EXPECT_EQ(warnings.size(), 1u);
+                } else {
+                    EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.back());
+                }
+            }
 }

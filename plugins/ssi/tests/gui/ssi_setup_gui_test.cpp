@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ssi_setup.h"
+#include "testsignals/sampling_rates.h"
 #include "testsignals/trace_record.h"
 
 using namespace ssimod;
@@ -45,11 +46,11 @@ protected:
         m.ResetSettings();
         m.ListPage().Reset();
     }
-    void Attach(const std::vector<int>& numbers)
+    void Attach(const std::vector<int>& numbers, double rate = 50e6)
     {
         testsignals::SignalTrace t;
         t.length = 1000;
-        t.sampleRate = 50e6;
+        t.sampleRate = rate;
         for (size_t i = 0; i < numbers.size(); ++i)
             t.channels.push_back({0, 100});
         record = std::make_unique<testsignals::TraceRecord>(t);
@@ -57,7 +58,7 @@ protected:
             record->Channel(static_cast<int>(i)).m_strName = "D" + std::to_string(numbers[i]);
             record->Channel(static_cast<int>(i)).m_nChannel = numbers[i];
         }
-        record->Record().m_dSampleFreq = 50e6;
+        record->Record().m_dSampleFreq = rate;
         m.AttachBusRecord(&record->Record());
     }
     std::vector<uint8_t> Block() const { return {m.settingsBlock, m.settingsBlock + kSettingsSize}; }
@@ -454,4 +455,56 @@ TEST_F(SsiSetup, DialogDefaultAndHelpFiles)
     EXPECT_EQ(d.Result(), 2);
     EXPECT_NE(SsiHelpPath(m, "SSI Module.chm").find("//Help//Eng//SSI Module.chm"), std::string::npos);
     EXPECT_NE(SsiHelpPath(m, "SSI ModuleEx.chm").find("//Help//Eng//SSI ModuleEx.chm"), std::string::npos);
+}
+
+// At every sampling frequency the program offers, without the frame-sync
+// line, on the sheet and on the dialog: OK on the idle time as the window
+// shows it is taken; a typed time of one to 65535 whole samples is taken at
+// once; one outside is corrected to the bound the window proposes, and the
+// next OK takes that.
+TEST_F(SsiSetup, EverySamplingRateTakesItsOwnIdleTime)
+{
+    const struct {
+        const char* text; // nullptr: the time as the window shows it
+        double ns;        // the typed time in nanoseconds (0: out of range at every rate)
+    } typed[] = {{nullptr, 0}, {"10us", 10000}, {"5ns", 5}, {"327.675us", 327675}, {"2.5us", 2500},
+                 {"0.1ns", 0},  {"100000s", 0}};
+    for (const double rate : testsignals::kSamplingRates)
+        for (const auto& t : typed)
+            for (const bool dialog : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << rate << " Hz, " << (t.text ? t.text : "unchanged")
+                                                  << (dialog ? ", dialog" : ", sheet"));
+                m.ResetSettings();
+                Attach({0, 1, 2}, rate);
+                messages.clear();
+                std::unique_ptr<CSSISheet> sheet;
+                std::unique_ptr<SsiSetupDialog> d;
+                QWidget* w;
+                if (dialog) {
+                    d = std::make_unique<SsiSetupDialog>(m, 1);
+                    w = d.get();
+                } else {
+                    sheet = std::make_unique<CSSISheet>(m);
+                    w = sheet.get();
+                }
+                w->show();
+                Child<QRadioButton>(*w, dialog ? 12076 : 12077)->click();
+                auto* idle = Child<QLineEdit>(*w, dialog ? 12047 : 12009);
+                if (t.text)
+                    idle->setText(QString::fromLatin1(t.text));
+                const auto ok = [&] { dialog ? d->OnOk() : sheet->OnOk(); };
+                const double samples = t.ns * rate / 1e9; // exact for these values and rates
+                const bool atOnce = !t.text || (samples >= 1 && samples <= 65535);
+                ok();
+                EXPECT_EQ(w->isVisible(), !atOnce) << idle->text().toStdString();
+                if (w->isVisible()) {
+                    ASSERT_EQ(messages.size(), 1u);
+                    EXPECT_EQ(messages[0], "Perfect value is " + idle->text().toStdString());
+                    ok();
+                    EXPECT_FALSE(w->isVisible()) << idle->text().toStdString();
+                    EXPECT_EQ(messages.size(), 1u);
+                } else {
+                    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.back());
+                }
+            }
 }

@@ -20,6 +20,10 @@ struct ModbusLine {
     bool twoStopBits = true;    // without parity only
     bool inverted = false;      // the line idles low
     SenderClock clock{};        // the sender's clock against baud
+    // A noisy line and a free-running sender, as UartLine has them.
+    double edgeJitter = 0;
+    unsigned jitterSeed = 0;
+    bool freeRunning = false;
 };
 
 // The UART line that carries these characters.

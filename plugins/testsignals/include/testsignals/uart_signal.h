@@ -20,6 +20,14 @@ struct UartLine {
     // The sender's clock against baud; its phase is where the start edge fell
     // between the sample before it and its own sample (0: on the sample).
     SenderClock clock{};
+    // A noisy line: every edge moved off the sender's clock by up to this
+    // many bits either way, at random from jitterSeed (0: none).
+    double edgeJitter = 0;
+    unsigned jitterSeed = 0;
+    // The sender's clock runs on from character to character, so a
+    // character starts between samples as its bits do; by default each
+    // character's clock starts on the sample its start edge shows at.
+    bool freeRunning = false;
 };
 
 // What a decoder must find, in line order.
@@ -62,12 +70,15 @@ public:
 
 private:
     uint32_t Emit(uint64_t value, bool badParity, bool badStop);
-    uint32_t Boundary(uint32_t start, double bits) const;
+    uint32_t Boundary(double start, double bits) const;
+    // Boundary of an edge of the line: moved by its jitter.
+    uint32_t EdgeAt(double start, double bits) const;
     void Drive(uint32_t position, bool logical);
 
     UartLine m_line;
     ChannelLine m_channel;
     uint32_t m_pos = 0;
+    double m_clock = 0; // the sender's time at m_pos, in samples (free running)
     std::vector<UartField> m_fields;
     std::vector<uint64_t> m_values;
 };
