@@ -393,6 +393,9 @@ void CMainFrame::CreateDropMenus()
     }
     // Enter in the zoom box, and a choice from its list read as its own text.
     CToolbarCombo* box = m_toolbars->ZoomBox();
+    // The box keeps the focus and hands its keys to its edit part past the edit's filters:
+    // a person's Enter is seen on the box, a key sent to the edit itself on the edit.
+    box->installEventFilter(&m_dropMenus->enter);
     box->lineEdit()->installEventFilter(&m_dropMenus->enter);
     // A choice from the list goes to the active waveform window's zoom handler (which keeps
     // the former zoom for Previous Zoom); without one it is read as typed text.

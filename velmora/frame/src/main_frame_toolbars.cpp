@@ -337,7 +337,11 @@ void CMainFrame::WireBoxes()
             continue;  // a list without an edit part
         if (QLineEdit* edit = boxes.EditOf(d.box)) {
             auto filter = std::make_unique<CBoxEnterFilter>(*this, c, d.box);
+            // An edit box keeps the focus itself and hands its keys to its edit part directly,
+            // past the edit's filters: the key a person types is seen on the box.
             edit->installEventFilter(filter.get());
+            if (QComboBox* combo = boxes.Combo(d.box))
+                combo->installEventFilter(filter.get());
             m_boxWiring->filters.push_back(std::move(filter));
         }
     }

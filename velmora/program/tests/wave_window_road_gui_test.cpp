@@ -626,6 +626,49 @@ TEST_F(WaveWindowRoad, TheRowsMenuShowsTheFramesShortcutTexts)
     }
 }
 
+// Enter in a toolbar box takes the text a person typed there. The box holds the keyboard focus
+// itself (its edit part hands the focus on to it) and passes the keys on to its edit, so the keys
+// arrive at the box; each text is one the box's list does not hold.
+TEST_F(WaveWindowRoad, EnterInAToolbarBoxTakesTheTypedText)
+{
+    plat::CProfile().WriteInt("Setting", "UseFontSize", 1);  // the font size box takes sizes
+    CMainToolbars& bars = Frame().Toolbars();
+    CVelmoraDoc& d = Doc();
+    struct Case {
+        const char* what;
+        QComboBox* box;
+        const char* typed;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the zoom box, a percentage", bars.ZoomBox(), "50",
+         [&] { EXPECT_DOUBLE_EQ(d.GetParam().GetZoomScale(), 2.0); }},
+        {"the rate box", bars.RateBox(), "30MHz",
+         [&] { EXPECT_EQ(d.GetParam().GetSamplingFrequency(), 30000000.0); }},
+        {"the trigger position box", bars.TriggerPosBox(), "35",
+         [&] { EXPECT_EQ(bars.TriggerPosBox()->currentText().toStdString(), "35%"); }},
+        {"the page box", bars.TriggerPageBox(), "6", [&] { EXPECT_EQ(d.GetParam().GetTriggerPage(), 6); }},
+        {"the count box", bars.TriggerCountBox(), "6", [&] { EXPECT_EQ(d.GetParam().GetTriggerCount(), 6); }},
+        {"the height box", bars.HeightBox(), "33",
+         [&] { EXPECT_EQ(plat::CProfile().GetInt("Setting", "ItemHeight", 0), 33); }},
+        {"the font size box", bars.FontSizeBox(), "13", [&] { EXPECT_EQ(d.GetFontSize(), 13); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.box, nullptr);
+        Frame().UpdateCommandStates();
+        ASSERT_TRUE(c.box->isEnabled());
+        ASSERT_EQ(c.box->findText(QString::fromLatin1(c.typed)), -1) << "a text of the list";
+        ASSERT_EQ(c.box->lineEdit()->focusProxy(), c.box) << "the box keeps the focus";
+        c.box->lineEdit()->selectAll();
+        QTest::keyClicks(c.box, QString::fromLatin1(c.typed));
+        ASSERT_EQ(c.box->currentText().toStdString(), c.typed);
+        QTest::keyClick(c.box, Qt::Key_Return);
+        QApplication::processEvents();
+        c.check();
+    }
+}
+
 // A zoom picked from the toolbar's list is kept for Previous Zoom, which then brings the former back.
 TEST_F(WaveWindowRoad, PreviousZoomFollowsAZoomPickedFromTheToolbarList)
 {
