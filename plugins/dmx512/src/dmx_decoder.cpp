@@ -32,7 +32,8 @@ public:
     DmxDecoder(DmxModule& m, const CBPOSubItem& ch, double bitTime, int64_t rangeEnd, int end)
         : m_m(m), m_line(ch, m.Setting(Decoding) == 1), m_colour(m), m_t(bitTime), m_rangeEnd(rangeEnd),
           m_end(end), m_parity(static_cast<int>(m.Checked(Parity))),
-          m_slotLimit(m.Setting(Format) == 0 ? kStandardSlots : m.Checked(SlotCount))
+          m_slotLimit(m.Setting(Format) == 0 ? kStandardSlots : m.Checked(SlotCount)),
+          m_sampleAt(bitTime, 0.5, kSenderClockAllowance)
     {
     }
 
@@ -130,7 +131,12 @@ private:
     {
         m_m.AddBusRecordWithinLimit(position, value, kind, m_colour(kind));
     }
-    bool StartsSlot(int64_t p) { return m_line.IsActiveEdge(p) && m_line.Level(Trunc(p + m_t / 2)) == 0; }
+    bool StartsSlot(int64_t p) { return m_line.IsActiveEdge(p) && BitLevel(p, 0) == 0; }
+
+    // The level of bit `bit` (the start bit is 0) of the slot starting at a,
+    // read in the middle of the bit, held to the samples a sender off by its
+    // clock allowance puts inside it.
+    int BitLevel(int64_t a, int bit) { return m_line.Level(a + m_sampleAt[bit]); }
 
     // One slot from its start edge a: 1 when its stop bits are right (records
     // appended, the scan index and the frame end moved), 0 when not.
@@ -140,28 +146,38 @@ private:
         if (static_cast<double>(m_rangeEnd) < static_cast<double>(b) + kSlotRoom * m_t)
             return 0;
         int ones = 0;
-        const uint32_t value = SampleSerialBits(m_line, b, m_t, 8, &ones);
-        const int64_t t = Trunc(static_cast<double>(b) + 8 * m_t);
+        uint32_t value = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int bit = BitLevel(a, 1 + k);
+            value |= static_cast<uint32_t>(bit) << k;
+            ones += bit;
+        }
+        // Each bit's boundary from the start edge (a chain of truncated
+        // positions loses up to a sample at each link: at a bit time just
+        // under a whole number of samples the stop bit's record fell inside
+        // the parity bit and the slot's end inside its last low span).
+        auto boundary = [&](int bits) { return Trunc(static_cast<double>(a) + bits * m_t); };
+        const int64_t t = boundary(9);
         int64_t stop, u;
         double stopMiddle;
         int16_t parityKind = 0;
         bool ok;
         if (m_parity == 2) {
-            ok = m_line.Level(Trunc(t + m_t / 2)) == 1 && m_line.Level(Trunc(t + 1.5 * m_t)) == 1;
+            ok = BitLevel(a, 9) == 1 && BitLevel(a, 10) == 1;
             stop = t;
-            u = Trunc(t + 2 * m_t);
-            stopMiddle = static_cast<double>(t) + 1.5 * m_t;
+            u = boundary(11);
+            stopMiddle = static_cast<double>(a) + 10.5 * m_t;
         } else {
-            const int bit = m_line.Level(Trunc(t + m_t / 2));
+            const int bit = BitLevel(a, 9);
             const bool odd = (ones + bit) % 2 == 1;
             if (odd == (m_parity == 0))
                 parityKind = m_parity == 0 ? kind::OddParity : kind::EvenParity;
             else
                 parityKind = bit == 0 ? kind::Error1 : kind::Error0;
-            stop = Trunc(t + m_t);
-            ok = m_line.Level(Trunc(stop + m_t / 2)) == 1;
-            u = Trunc(stop + m_t);
-            stopMiddle = static_cast<double>(stop) + m_t / 2;
+            stop = boundary(10);
+            ok = BitLevel(a, 10) == 1;
+            u = boundary(11);
+            stopMiddle = static_cast<double>(a) + 10.5 * m_t;
         }
         if (!ok) {
             // Back one, so that a low span there is examined again as a break.
@@ -205,6 +221,10 @@ private:
             frameEnd = d;
             i = m_line.IsActiveEdge(d) ? at - 1 : at;
         }
+        // The scan goes on past this slot's start edge: where the truncated
+        // end still lies in the slot's last low span (a bit time just under a
+        // whole number of samples), it would read the same slot again.
+        i = std::max(i, m_line.Interval(a) + 1);
         return 1;
     }
 
@@ -216,13 +236,16 @@ private:
     int m_end;
     int m_parity;
     int64_t m_slotLimit;
+    BitSampleOffsets m_sampleAt; // where each bit of a slot is read, from its start edge
 };
 
 // The bit time from the space pulses between first + 2 and end - 2 (whole
 // samples); t unchanged with fewer than 20 one- or two-bit pulses. False when
 // the measurement comes out below one sample (t unchanged then too).
-bool MeasureDmxBitTime(double& t, int first, int end, const CBPOSubItem& ch, bool inverted)
+bool MeasureDmxBitTime(double& t, int first, int end, const CBPOSubItem& ch, bool inverted, bool* measured = nullptr)
 {
+    if (measured)
+        *measured = false;
     ChannelCursor line(ch, inverted);
     const int lo = first + 2, hi = end - 2;
     auto length = [&](int k) { return line.TransitionAt(k + 1) - line.TransitionAt(k); };
@@ -251,11 +274,24 @@ bool MeasureDmxBitTime(double& t, int first, int end, const CBPOSubItem& ch, boo
     }
     if (counted < kAutoRatePulses)
         return true;
-    const int64_t measured = sum / bits;
-    if (measured < 1)
+    const int64_t value = sum / bits;
+    if (value < 1)
         return false;
-    t = static_cast<double>(measured);
+    t = static_cast<double>(value);
+    if (measured)
+        *measured = true;
     return true;
+}
+
+// The bit time at which the slots over transitions first .. end line up,
+// from the pulses' mean.
+double SlotBitTime(const DmxModule& m, const CBPOSubItem& ch, int first, int end, double measured, bool inverted)
+{
+    const int parity = static_cast<int>(m.Checked(Parity));
+    const CharacterFrame frame{1 + 8 + (parity != 2 ? 1 : 0), parity == 2 ? 2.0 : 1.0};
+    const uint32_t from = ChannelCursor::Clamp(ch.GetPosByAryIndex(std::max(first, 0)));
+    const uint32_t to = end < ch.GetAryCount() ? ChannelCursor::Clamp(ch.GetPosByAryIndex(end)) : ch.m_nEnd;
+    return FitBitTime(ch, from, to, measured, frame, inverted);
 }
 
 } // namespace
@@ -282,6 +318,18 @@ bool MeasureDmxRate(const DmxModule& m, const CBPOParamters& record, const CBPOS
         MeasureDmxBitTime(t, first, end, ch, inverted);
     *kbps = 1.0 / ((t / rate) * 1000.0);
     return true;
+}
+
+double DmxAutomaticBitTime(const DmxModule& m, const CBPOParamters& record, const CBPOSubItem& ch, bool inverted)
+{
+    if (ch.GetAryCount() <= 0)
+        return 0;
+    const auto [first, end] = ScanRangeOf(ch, record);
+    double t = record.m_dSampleFreq / (1000.0 * static_cast<double>(m.Checked(BitRate)));
+    bool measured = false;
+    if (!UsableBitTime(t) || !MeasureDmxBitTime(t, first, end, ch, inverted, &measured) || !measured)
+        return 0;
+    return SlotBitTime(m, ch, first, end, t, inverted);
 }
 
 bool DecodeDmx(DmxModule& m, const CBPOParamters& record)
@@ -320,7 +368,9 @@ bool DecodeDmx(DmxModule& m, const CBPOParamters& record)
     const int64_t rangeEnd = record.m_nRangeEnd;
 
     const bool inverted = m.Setting(Decoding) == 1;
-    if (m.Setting(AutoRate) == 1 && m.Setting(Format) == 1 && MeasureDmxBitTime(t, first, end, *ch, inverted)) {
+    bool measured = false;
+    if (m.Setting(AutoRate) == 1 && m.Setting(Format) == 1 &&
+        MeasureDmxBitTime(t, first, end, *ch, inverted, &measured)) {
         // The rate in kbit/s as "%f" shows it.
         char text[64];
         plat::SnprintfC(text, sizeof text, "%f", rate / (t * 1000.0));
@@ -328,6 +378,11 @@ bool DecodeDmx(DmxModule& m, const CBPOParamters& record)
         if (shown != kCodec.Double(m.Settings(), MeasuredRate))
             kCodec.SetDouble(m.Settings(), MeasuredRate, shown);
     }
+    // The pulses' mean comes in whole samples and is off the line's bit time
+    // by their edges' jitter: the slots are read at the bit time at which
+    // they line up. The rate shown stays the mean's.
+    if (measured)
+        t = SlotBitTime(m, *ch, first, end, t, inverted);
 
     DmxDecoder(m, *ch, t, rangeEnd, end).Run(first);
     return true;

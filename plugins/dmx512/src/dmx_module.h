@@ -107,6 +107,13 @@ using DmxSetupWindows = SetupWindowsOf<DmxModule>;
 bool MeasureDmxRate(const DmxModule& module, const CBPOParamters& record, const CBPOSubItem& channel,
                     bool extension, bool inverted, double* kbps);
 
+// The bit time the automatic rate reads channel's slots at: from the space
+// pulses' mean as the measurement takes it, the bit time at which the slots
+// of the module's frame line up (FitBitTime); 0 where the pulses give no
+// measurement.
+double DmxAutomaticBitTime(const DmxModule& module, const CBPOParamters& record, const CBPOSubItem& channel,
+                           bool inverted);
+
 // One decode of the attached record into the module's main store; false only
 // when the decode start lies beyond the record limit.
 bool DecodeDmx(DmxModule& module, const CBPOParamters& record);

@@ -371,6 +371,33 @@ TEST_F(DmxDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
     }
 }
 
+// Bit times just under a whole number of samples (2.94 to 5.94), the sender
+// on time at every quarter phase, with and without parity: every slot once,
+// its fields and the mark between the packets.
+TEST_F(DmxDecode, BitTimesJustUnderWholeSamples)
+{
+    for (const double told : {3 / 1.02, 3 / 1.01, 4 / 1.01, 5 / 1.01, 6 / 1.01})
+        for (const double phase : {0.0, 0.25, 0.5, 0.75})
+            for (const int parity : {2, 1}) {
+                SCOPED_TRACE(::testing::Message() << told << " samples a bit, phase " << phase << ", parity " << parity);
+                m.ResetSettings();
+                const DmxLine line{told * 250e3, 250e3, parity, false, {0.0, phase}};
+                DmxSignal g(line);
+                g.IdleBits(10);
+                const std::vector<uint8_t> data = {0x55, 0x00, 0xFF, 0x12, 0xA5};
+                const DmxPacketEdges e1 = g.Packet(0x00, data, 22, 3, 0);
+                g.IdleBits(5);
+                const DmxPacketEdges e2 = g.Packet(0xCC, {0x42, 0x17}, 22, 3, 1);
+                g.IdleBits(20);
+                Configure(line);
+                std::vector<Rec> want = {{0, UK, 0}};
+                AddPacket(want, e1, line, 0x00, data, UK, MT);
+                want.push_back({e2.breakEdge, UK, 0});
+                AddPacket(want, e2, line, 0xCC, {0x42, 0x17}, MT, UK);
+                EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))), testsignals::KindsAndValues(want));
+            }
+}
+
 // At the sampling rates offered for 250 kbit/s, whole-number bit times among
 // them, 24 slots sent back to back by a transmitter on time or up to 2 % slow
 // or fast leave no mark between slots, and slots a bit apart leave one each.
@@ -402,4 +429,78 @@ TEST_F(DmxDecode, BackToBackSlotsAtTheSamplingRatesForSlowAndFastSenders)
             }
         }
     }
+}
+
+// The automatic rate (extension format) over a table of lines: 23 bit times
+// from 3 to 50 samples, senders 2 % slow to 2 % fast, four phases, with and
+// without parity; clean lines, each slot's clock starting on a sample, and
+// noisy ones from a sender whose clock runs on, every edge moved at random
+// by up to 0.15 bit. The records are those the set rate reads at the
+// sender's true rate (kinds and values), and the rate shown stays the space
+// pulses' whole-sample mean. A noisy line whose reading a bit time 0.5 % off
+// the sender's changes (an edge that close to a sample point) can be read
+// either way by any reader that measures it: there the records are the set
+// rate's at the bit time the automatic rate fitted, which lies within 0.5 %
+// of the sender's. Where fewer than 20 space pulses lie within 15 % of the
+// shortest one or of twice it, the measurement keeps the configured rate.
+TEST_F(DmxDecode, AutomaticRateReadsAsTheTrueRate)
+{
+    const double kBitTimes[] = {3,  3.3, 3.7, 4,    4.5,  5,    5.2, 6,    7.3,   8,    8.68, 9.5,
+                                10, 10.4, 10.5, 10.7, 11.3, 12.5, 16, 20, 25.25, 33.3, 50};
+    const double kBitRate = 250e3;
+    unsigned seed = 153;
+    int undecided = 0, lines = 0;
+    for (const double jitter : {0.0, 0.15})
+        for (const int parity : {2, 1})
+            for (const double spb : kBitTimes)
+                for (const double offset : {-0.02, -0.01, 0.0, 0.01, 0.02})
+                    for (const double phase : {0.0, 0.25, 0.5, 0.75}) {
+                        SCOPED_TRACE(::testing::Message() << spb << " samples a bit, clock " << offset << ", phase "
+                                                          << phase << ", parity " << parity << ", jitter " << jitter
+                                                          << ", seed " << seed + 1);
+                        DmxLine line{spb * kBitRate, kBitRate, parity, false, {offset, phase}};
+                        line.edgeJitter = jitter;
+                        line.jitterSeed = ++seed;
+                        line.freeRunning = jitter > 0;
+                        DmxSignal g(line);
+                        g.IdleBits(10);
+                        g.Packet(0x00, {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}, 22, 3);
+                        g.IdleBits(5);
+                        g.Packet(0x00, {0x00, 0xFF, 0x12, 0x34, 0xA5, 0xC3, 0x0F, 0x99}, 22, 3, 1);
+                        g.IdleBits(20);
+                        const testsignals::SignalTrace t = g.Finish(g.Position());
+                        const double trueRate = line.sampleRate / (1 + offset);
+                        auto setRate = [&](double rate) {
+                            m.ResetSettings();
+                            Configure(line);
+                            m.SetSetting(Format, 1);
+                            return testsignals::KindsAndValues(
+                                Run(t, [&](CBPOParamters& r) { r.m_dSampleFreq = rate; }));
+                        };
+                        const auto fixed = setRate(trueRate);
+                        const bool decided =
+                            jitter == 0 || (setRate(trueRate * 0.995) == fixed && setRate(trueRate * 1.005) == fixed);
+
+                        m.ResetSettings();
+                        Configure(line);
+                        m.SetSetting(Format, 1);
+                        m.SetSetting(AutoRate, 1);
+                        const auto automatic = testsignals::KindsAndValues(Run(t));
+                        double shown = 0;
+                        ASSERT_TRUE(MeasureDmxRate(m, bus->Record(), *bus->Record().GetChannel(0), true, false, &shown));
+                        const double fit = DmxAutomaticBitTime(m, bus->Record(), *bus->Record().GetChannel(0), false);
+                        ++lines;
+                        if (fit == 0) {
+                            EXPECT_EQ(automatic, setRate(line.sampleRate));
+                        } else if (decided) {
+                            EXPECT_NEAR(kCodec.Double(m.Settings(), MeasuredRate), shown, 1e-6);
+                            EXPECT_EQ(automatic, fixed) << "at " << fit;
+                        } else {
+                            ++undecided;
+                            EXPECT_NEAR(fit, g.SamplesPerBit(), 0.005 * g.SamplesPerBit());
+                            EXPECT_EQ(automatic, setRate(fit * kBitRate)) << "at " << fit;
+                        }
+                    }
+    // Most lines are decided (the band is not everything).
+    EXPECT_LT(undecided, lines / 4);
 }

@@ -572,6 +572,24 @@ TEST_F(ModbusDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
                 << "parity " << parity;
         }
     }
+    // ASCII at fractional bit times, senders 2 % off at every eighth of a
+    // sample (at 3.7 samples a bit a slow sender's parity bit was read in
+    // its stop bit at phases 0 and 1/8).
+    for (const double told : {3.3, 3.7, 4.5, 5.2, 7.3, 10.67})
+        for (const double offset : {-0.02, 0.02})
+            for (int eighth = 0; eighth < 8; ++eighth) {
+                SCOPED_TRACE(::testing::Message() << "ASCII, " << told << " samples a bit, clock " << offset
+                                                  << ", phase " << eighth << "/8");
+                const ModbusLine line{told * 19200, 19200, false, 0, false, false, {offset, eighth / 8.0}};
+                ModbusSignal g(line);
+                g.IdleBits(20);
+                const auto starts = g.Characters(text);
+                g.IdleBits(30);
+                m.ResetSettings();
+                Configure(line);
+                EXPECT_EQ(testsignals::KindsAndValues(Run(g.Finish(g.Position()))),
+                          testsignals::KindsAndValues(Expect(starts, text, line, AsciiKinds(8))));
+            }
     // About three samples a bit, senders on time and 2 % off at every
     // quarter phase, eleven-bit characters whose last bits lie nearly a
     // sample off the bit time's. Below 3 samples a bit (2.94, where a sender

@@ -49,7 +49,7 @@ public:
     ProfibusRun(ProfibusModule& m, const CBPOSubItem& ch, int64_t limit, double bitTime)
         : m_m(m), m_store(m.MainStore()), m_ch(ch), m_line(ch, false), m_limit(limit), m_end(limit),
           m_bit(bitTime), m_whole(std::trunc(bitTime)), m_frac(bitTime - std::trunc(bitTime)),
-          m_half(0.5 * bitTime), m_inversion(static_cast<uint8_t>(m.Setting(Inverted))),
+          m_half(0.5 * bitTime), m_wholeSamples(TruncPosition(bitTime)), m_inversion(static_cast<uint8_t>(m.Setting(Inverted))),
           m_msbFirst(m.Setting(BitOrder) != 0), m_sampleAt(bitTime, 0.5, kSenderClockAllowance)
     {
     }
@@ -62,7 +62,10 @@ private:
     int64_t PosOf(int k) const { return k < 0 ? 0 : m_ch.GetPosByAryIndex(k); }
     int64_t NextTransition(int64_t p) { return PosOf(Index(p) + 1); }
     bool HasTransitionBetween(int64_t a, int64_t b) { return Index(a) != Index(b); }
-    int64_t Advance(int64_t p) const { return Trunc(static_cast<double>(p) + m_bit); }
+    // The whole samples of a bit on (the fraction is carried by the callers):
+    // added as a whole number, since p + m_bit can round up to the next
+    // sample where the bit time lies a hair under a whole number of samples.
+    int64_t Advance(int64_t p) const { return p + m_wholeSamples; }
 
     bool IsSyncGap(int64_t p, int selector);
     bool ReadCharacter(int64_t& p, ProfibusCharacter& c);
@@ -117,6 +120,7 @@ private:
     int64_t m_limit;  // L
     int64_t m_end;    // E
     double m_bit, m_whole, m_frac, m_half;
+    int64_t m_wholeSamples; // m_whole as a whole number
     uint8_t m_inversion;
     bool m_msbFirst;
     // Where bit k of a character is read, samples after its start edge.
@@ -469,6 +473,12 @@ void DecodeWindow(const CBPOParamters& record, int64_t& s0, int64_t& limit)
 }
 } // namespace
 
+double ProfibusCharacterBitTime(const CBPOSubItem& ch, uint32_t from, uint32_t to, uint32_t measured, bool inverted)
+{
+    // Start, eight data bits and parity, then the stop bit.
+    return FitBitTime(ch, from, to, static_cast<double>(measured), CharacterFrame{10, 1.0}, inverted);
+}
+
 int64_t MeasureProfibusRate(const CBPOParamters& record, const CBPOSubItem& ch, bool inverted)
 {
     if (ch.m_nEnd <= 0 || !(record.m_dSampleFreq > 0))
@@ -505,12 +515,14 @@ bool DecodeProfibus(ProfibusModule& m, CBPOParamters& record)
     const double f = record.m_dSampleFreq;
     int64_t rate = m.Setting(BaudRate);
     const uint8_t inversion = static_cast<uint8_t>(m.Setting(Inverted));
+    uint32_t measured = 0;
     if (m.Setting(AutoBaud) != 0) {
         const int edgeKind = inversion == 0 ? 1 : inversion == 1 ? 0 : -2;
         const uint32_t w = MeasureProfibusBitTime(*ch, ChannelCursor::Clamp(s0), ChannelCursor::Clamp(limit),
                                                   edgeKind);
         if (w == 0)
             return false;
+        measured = w;
         const double estimate = 1.0 / (w * (1.0 / f));
         if (estimate != static_cast<double>(rate))
             rate = !(estimate >= 1) ? 0
@@ -526,9 +538,15 @@ bool DecodeProfibus(ProfibusModule& m, CBPOParamters& record)
         return false;
 
     // 6. Bit time: fewer than one sample a bit cannot be read.
-    const double bitTime = (1e9 / static_cast<double>(rate)) / (1.0 / (f * 1e-9));
+    double bitTime = (1e9 / static_cast<double>(rate)) / (1.0 / (f * 1e-9));
     if (!(bitTime >= 1.0) || !std::isfinite(bitTime))
         return true;
+    // The measurement gives whole samples from the shortest pulses, off the
+    // line's bit time by their edges' jitter and rounding: the characters
+    // are read at the bit time at which they line up.
+    if (measured != 0)
+        bitTime = ProfibusCharacterBitTime(*ch, ChannelCursor::Clamp(s0), ChannelCursor::Clamp(limit), measured,
+                                           inversion == 1);
 
     ProfibusRun(m, *ch, limit, bitTime).Run(s0);
     return true;

@@ -124,4 +124,10 @@ bool DecodeProfibus(ProfibusModule& module, CBPOParamters& record);
 // (0xFFFFFFFF when none qualifies) when no pulse fits one or two bits.
 uint32_t MeasureProfibusBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, int edgeKind);
 
+// The bit time the automatic rate reads the characters between two positions
+// at, from the measured pulse `measured`: the bit time at which the 11-bit
+// characters line up (FitBitTime).
+double ProfibusCharacterBitTime(const CBPOSubItem& channel, uint32_t from, uint32_t to, uint32_t measured,
+                                bool inverted);
+
 } // namespace profibus

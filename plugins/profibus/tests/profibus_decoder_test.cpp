@@ -552,3 +552,95 @@ TEST_F(ProfibusDecode, EveryRecordAtLowRatesWithTheSendersClockOff)
                   "");
     }
 }
+
+// The automatic rate over a table of lines: 23 bit times from 3 to 50
+// samples, senders 2 % slow to 2 % fast, four phases; clean lines, each
+// character's clock starting on a sample, and noisy ones from a sender whose
+// clock runs on, every edge moved at random by up to 0.15 bit. The records
+// are those the set rate reads at the sender's true rate (kinds and values).
+// A noisy line whose reading a bit time 0.5 % off the sender's changes (an
+// edge that close to a sample point) can be read either way by any reader
+// that measures it: there the records are the set rate's at the bit time
+// the automatic rate fitted, which lies within 0.5 % of the sender's.
+TEST_F(ProfibusDecode, AutomaticRateReadsAsTheTrueRate)
+{
+    const double kBitTimes[] = {3,  3.3, 3.7, 4,    4.5,  5,    5.2, 6,    7.3,   8,    8.68, 9.5,
+                                10, 10.4, 10.5, 10.7, 11.3, 12.5, 16, 20, 25.25, 33.3, 50};
+    const double kBaud = 500000;
+    unsigned seed = 153;
+    int undecided = 0, lines = 0;
+    for (const double jitter : {0.0, 0.15})
+        for (const double spb : kBitTimes)
+            for (const double offset : {-0.02, -0.01, 0.0, 0.01, 0.02})
+                for (const double phase : {0.0, 0.25, 0.5, 0.75}) {
+                    SCOPED_TRACE(::testing::Message() << spb << " samples a bit, clock " << offset << ", phase "
+                                                      << phase << ", jitter " << jitter << ", seed " << seed + 1);
+                    testsignals::ProfibusLine line{spb * kBaud, kBaud, false, false, {offset, phase}};
+                    line.edgeJitter = jitter;
+                    line.jitterSeed = ++seed;
+                    line.freeRunning = jitter > 0;
+                    ProfibusSignal g(line);
+                    g.IdleBits(40);
+                    g.Telegram(testsignals::ProfibusSd2(0x05, 0x06, 0x6C, {0x33, 0x55, 0xAA, 0x00, 0xFF}));
+                    g.IdleBits(40);
+                    g.Telegram(testsignals::ProfibusSd1(0x12, 0x34, 0x49));
+                    g.IdleBits(40);
+                    const testsignals::SignalTrace t = g.Finish(g.Position() + 50);
+                    const double trueRate = line.sampleRate / (1 + offset);
+                    auto setRate = [&](double rate) {
+                        kCodec.Reset(m.Settings());
+                        m.SetSetting(BaudRate, static_cast<int64_t>(kBaud));
+                        return testsignals::KindsAndValues(
+                            Run(t, true, [&](CBPOParamters& r) { r.m_dSampleFreq = rate; }));
+                    };
+                    const auto fixed = setRate(trueRate);
+                    const bool decided =
+                        jitter == 0 || (setRate(trueRate * 0.995) == fixed && setRate(trueRate * 1.005) == fixed);
+
+                    kCodec.Reset(m.Settings());
+                    m.SetSetting(BaudRate, static_cast<int64_t>(kBaud));
+                    m.SetSetting(AutoBaud, 1);
+                    const auto automatic = testsignals::KindsAndValues(Run(t));
+                    const CBPOSubItem& ch = *bus->Record().GetChannel(0);
+                    const uint32_t w = MeasureProfibusBitTime(ch, 1, t.length, 1);
+                    const double fit = ProfibusCharacterBitTime(ch, 1, t.length, w, false);
+                    ++lines;
+                    if (decided) {
+                        EXPECT_EQ(automatic, fixed) << "at " << fit;
+                    } else {
+                        ++undecided;
+                        EXPECT_NEAR(fit, g.SamplesPerBit(), 0.005 * g.SamplesPerBit());
+                        EXPECT_EQ(automatic, setRate(fit * kBaud)) << "at " << fit;
+                    }
+                    if (HasFailure())
+                        return;
+                }
+    // Most lines are decided (the band is not everything).
+    EXPECT_LT(undecided, lines / 4);
+}
+
+// A bit time a hair under a whole number of samples (as a fitted or computed
+// one can come out) reads a line as the whole number does: the bit grid
+// moves by whole samples and carries the fraction, and p + bit time rounded
+// up to the next sample must not add a sample more at each bit.
+TEST_F(ProfibusDecode, BitTimeAHairUnderWholeSamples)
+{
+    for (const double whole : {3.0, 4.0, 10.0, 20.0})
+        for (const double phase : {0.0, 0.5}) {
+            SCOPED_TRACE(::testing::Message() << whole << " samples a bit, phase " << phase);
+            ProfibusSignal g({whole * 500000, 500000, false, false, {0.0, phase}});
+            g.IdleBits(40);
+            g.Telegram(testsignals::ProfibusSd2(0x05, 0x06, 0x6C, {0x33, 0x55, 0xAA}));
+            g.IdleBits(40);
+            const testsignals::SignalTrace t = g.Finish(g.Position() + 50);
+            auto at = [&](double bitTime) {
+                kCodec.Reset(m.Settings());
+                m.SetSetting(BaudRate, 500000);
+                return testsignals::KindsAndValues(
+                    Run(t, true, [&](CBPOParamters& r) { r.m_dSampleFreq = bitTime * 500000; }));
+            };
+            const auto exact = at(whole);
+            EXPECT_GT(exact.size(), 40u);
+            EXPECT_EQ(at(std::nextafter(whole, 0.0)), exact);
+        }
+}

@@ -16,6 +16,9 @@ UartLine DmxUartLine(const DmxLine& line)
     u.lsbFirst = true;
     u.inverted = line.inverted;
     u.clock = line.clock;
+    u.edgeJitter = line.edgeJitter;
+    u.jitterSeed = line.jitterSeed;
+    u.freeRunning = line.freeRunning;
     return u;
 }
 

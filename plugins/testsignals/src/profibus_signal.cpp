@@ -28,6 +28,9 @@ UartLine AsUart(const ProfibusLine& line)
     u.lsbFirst = !line.msbFirst;
     u.inverted = line.inverted;
     u.clock = line.clock;
+    u.edgeJitter = line.edgeJitter;
+    u.jitterSeed = line.jitterSeed;
+    u.freeRunning = line.freeRunning;
     return u;
 }
 

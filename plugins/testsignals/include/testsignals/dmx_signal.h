@@ -16,6 +16,10 @@ struct DmxLine {
     int parity = 2;            // 0 odd, 1 even, 2 none (two stop bits)
     bool inverted = false;     // D-: every level inverted
     SenderClock clock{};       // the sender's clock against bitRate
+    // A noisy line and a free-running sender, as UartLine has them.
+    double edgeJitter = 0;
+    unsigned jitterSeed = 0;
+    bool freeRunning = false;
 };
 
 // The UART line that carries the slots.

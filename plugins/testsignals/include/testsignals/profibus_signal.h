@@ -17,6 +17,10 @@ struct ProfibusLine {
     bool msbFirst = false;     // first data bit the most significant
     bool inverted = false;     // the line idles low
     SenderClock clock{};       // the sender's clock against baud
+    // A noisy line and a free-running sender, as UartLine has them.
+    double edgeJitter = 0;
+    unsigned jitterSeed = 0;
+    bool freeRunning = false;
 };
 
 // One generated character: its start edge and the lines changes where its
