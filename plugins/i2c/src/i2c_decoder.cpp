@@ -31,7 +31,8 @@ class I2cWalk {
 public:
     I2cWalk(I2cModule& m, const CBPOSubItem& sda, const CBPOSubItem& scl, uint32_t end, double freq)
         : m(m), store(m.MainStore()), sda(sda, false), scl(scl, false), sdaScan(sda, false), sclScan(scl, false),
-          end(end), sdaCount(sda.GetAryCount()), sclCount(scl.GetAryCount())
+          end(end), sdaCount(sda.GetAryCount()), sclCount(scl.GetAryCount()), sdaT(sda.m_pTransitions),
+          sclT(scl.m_pTransitions)
     {
         for (int16_t k : kCachedKinds)
             colours[ColourSlot(k)] = m.GetFieldKindColour(k);
@@ -67,6 +68,31 @@ private:
         const int64_t e = c.TransitionAt(c.Count());
         return e > end ? e : end;
     }
+    // The walk's own reading of a line at p, where `next` is the line's first
+    // transition the walk has not passed yet: the interval holding p (as the
+    // channel answers it, 0 before the first transition), its level and the
+    // edge at p. Next to the walk's position the answer is at hand; anywhere
+    // else (before the first event, a transition repeated at one sample) the
+    // channel is asked.
+    static int IntervalNear(ChannelCursor& c, const uint32_t* t, int count, int next, int64_t p)
+    {
+        if (next > 0 ? next <= count && t[next - 1] <= p && (next == count || t[next] > p) : t[0] > p)
+            return next > 0 ? next - 1 : 0;
+        return c.Interval(p);
+    }
+    static int LevelNear(ChannelCursor& c, const uint32_t* t, int count, int next, int64_t p)
+    {
+        return (IntervalNear(c, t, count, next, p) & 1) == 0 ? 1 : 0;
+    }
+    // p is the position of transition next - 1.
+    static int EdgeNear(ChannelCursor& c, const uint32_t* t, int count, int next, int64_t p)
+    {
+        if (p == 0)
+            return -1;
+        const int now = LevelNear(c, t, count, next, p);
+        const int before = LevelNear(c, t, count, next - 1, p - 1);
+        return now == before ? -1 : now == 1 ? 0 : 1;
+    }
     bool Passes(const TimingLimit& l, int64_t samples) const
     {
         if (!l.check)
@@ -86,6 +112,7 @@ private:
     ChannelCursor sda, scl, sdaScan, sclScan;
     uint32_t end;
     int sdaCount, sclCount;
+    const uint32_t *sdaT, *sclT;
     int sdaCur = 0, sclCur = 0;
     uint32_t colours[12] = {};
 
@@ -208,9 +235,9 @@ void I2cWalk::Run()
             ++sclCur;
         // A line has an edge at j only where one of its transitions lies; SCL
         // is high at j and j-1 when it has no edge at j and is high at j.
-        const int sdaEdge = j == h ? sda.EdgeType(j) : -1;
-        const int sclEdge = j == i ? scl.EdgeType(j) : -1;
-        const bool sclHigh = sclEdge == -1 && scl.RawLevel(j) == 1;
+        const int sdaEdge = j == h ? EdgeNear(sda, sdaT, sdaCount, sdaCur, j) : -1;
+        const int sclEdge = j == i ? EdgeNear(scl, sclT, sclCount, sclCur, j) : -1;
+        const bool sclHigh = sclEdge == -1 && LevelNear(scl, sclT, sclCount, sclCur, j) == 1;
 
         if (state != kind::Start && sdaEdge == 1 && sclHigh) {
             if (CheckStartHold(j)) {
@@ -240,7 +267,7 @@ void I2cWalk::Run()
                 last = Add(j, kind::Stop, kind::Stop);
                 bit = 0;
                 state = kind::Stop;
-                if (scl.Channel().GetAryIndexByPos(static_cast<uint32_t>(j)) >= sclCount - 1)
+                if (IntervalNear(scl, sclT, sclCount, sclCur, j) >= sclCount - 1)
                     return;
                 continue;
             }
@@ -254,7 +281,7 @@ void I2cWalk::Run()
 
 void I2cWalk::OnRisingScl(int64_t j)
 {
-    const int64_t level = sda.RawLevel(j);
+    const int64_t level = LevelNear(sda, sdaT, sdaCount, sdaCur, j);
     state = store.GetBusFlagByAry(last);
     if (!valid)
         return;
