@@ -684,37 +684,30 @@ TEST_P(OstranaLayout, TheModesWindowsAndEveryOtherPanelShowWholeTexts)
         if (c.mode != Mode::analyser)
             CheckWindowPairs(view);
         // The program's other panels, each loaded as its command loads it and shown on its own.
-        RegisterOtherPanels();
-        for (int resource : kOtherPanels) {
-            const int panel = LoadOtherPanel(resource);
-            if (resource == kPanelExcel || resource == kPanelWifi || resource == kPanelMAJ ||
-                resource == kPanelPrint || resource == kPanelNet || resource == kPanelEchelleVert) {
-                EXPECT_GT(panel, 0) << Name("panel " + std::to_string(resource)) << " did not load";
-            }
-            if (panel <= 0)
-                continue;
-            if (resource == kPanelSrcXY)
-                ChangeLanguePanelSrc_XY(panel);  // its buttons take the scope panel's channel names
-            if (resource == kPanelWifi)
-                ChangeLanguePanelWifi(panel);  // its titles and buttons are the language's
-            if (resource == kPanelEchelleVert) {
-                std::string cancel;
-                cvi::GetCtrlAttribute(panel, kEchelleVertCancel, cvi::ATTR_LABEL_TEXT, cancel);
-                EXPECT_EQ(cancel, Texte(BoutonAnnuler)) << Name("the vertical-unit panel") << ": its Cancel button";
-            }
-            cvi::DisplayPanel(panel);
-            view.Sync();
-            if (QWidget* w = view.PanelWidget(panel)) {
-                QApplication::processEvents();
-                velmora_test::ExpectWholeLayout(*w, Name("panel " + std::to_string(resource) + " \"" +
-                                                         w->windowTitle().toStdString() + "\""),
-                                                OstranaAllowances());
-            }
-            cvi::DiscardPanel(panel);
-            if (FenPrinc[resource] == panel)
-                FenPrinc[resource] = 0;
-            view.Sync();
-        }
+        ForEachOtherPanel(
+            view,
+            [&](int resource, int panel) {
+                if (resource == kPanelExcel || resource == kPanelWifi || resource == kPanelMAJ ||
+                    resource == kPanelPrint || resource == kPanelNet || resource == kPanelEchelleVert) {
+                    EXPECT_GT(panel, 0) << Name("panel " + std::to_string(resource)) << " did not load";
+                }
+                if (panel <= 0)
+                    return;
+                if (resource == kPanelSrcXY)
+                    ChangeLanguePanelSrc_XY(panel);  // its buttons take the scope panel's channel names
+                if (resource == kPanelWifi)
+                    ChangeLanguePanelWifi(panel);  // its titles and buttons are the language's
+                if (resource == kPanelEchelleVert) {
+                    std::string cancel;
+                    cvi::GetCtrlAttribute(panel, kEchelleVertCancel, cvi::ATTR_LABEL_TEXT, cancel);
+                    EXPECT_EQ(cancel, Texte(BoutonAnnuler)) << Name("the vertical-unit panel") << ": its Cancel button";
+                }
+            },
+            [&](QWidget& w, int resource) {
+                velmora_test::ExpectWholeLayout(
+                    w, Name("panel " + std::to_string(resource) + " \"" + w.windowTitle().toStdString() + "\""),
+                    OstranaAllowances());
+            });
         spine_test::AnswerExitQuestion();
         main->close();
     });

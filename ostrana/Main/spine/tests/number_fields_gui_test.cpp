@@ -204,22 +204,9 @@ TEST_P(NumberFieldSweep, EveryPanelsFieldTakesTheTypedNumberOrRefusesItVisibly)
         EXPECT_TRUE(trace && trace->isVisible()) << ModeName(c.mode) << ": the trace window did not show";
         for (QWidget* w : ShownWindows())
             SweepWindow(*w, ModeName(c.mode) + " window \"" + w->windowTitle().toStdString() + "\"");
-        RegisterOtherPanels();
-        for (int resource : kOtherPanels) {
-            const int panel = LoadOtherPanel(resource);
-            if (panel <= 0)
-                continue;
-            cvi::DisplayPanel(panel);
-            view.Sync();
-            if (QWidget* w = view.PanelWidget(panel)) {
-                QApplication::processEvents();
-                SweepWindow(*w, "panel " + std::to_string(resource) + " \"" + w->windowTitle().toStdString() + "\"");
-            }
-            cvi::DiscardPanel(panel);
-            if (FenPrinc[resource] == panel)
-                FenPrinc[resource] = 0;
-            view.Sync();
-        }
+        ForEachOtherPanel(view, nullptr, [&](QWidget& w, int resource) {
+            SweepWindow(w, "panel " + std::to_string(resource) + " \"" + w.windowTitle().toStdString() + "\"");
+        });
         spine_test::AnswerExitQuestion();
         main->close();
     });

@@ -6,8 +6,15 @@
 #include "ostrana/impression.h"
 #include "ostrana/config_net.h"
 #include "ostrana/majsoft.h"
+#include "ostrana/panels.h"
 #include "ostrana/wifi.h"
 #include "platform/cvi_panel.h"
+#include "platform/cvi_view.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
 
 namespace spine_test {
 
@@ -32,6 +39,32 @@ inline int LoadOtherPanel(int resource)
            : resource == kPanelNet          ? CreatePanelNet()
            : resource == kPanelEchelleVert  ? CreatePanelEchelleVert(3)
                                             : cvi::LoadPanel(0, resource);
+}
+
+// Registers, loads, shows and discards each panel of kOtherPanels in turn: loaded(resource, panel)
+// runs once it is loaded (panel 0 or less when it did not load, then it is not shown); shown(widget,
+// resource) while it shows.
+inline void ForEachOtherPanel(cvi::View& view, const std::function<void(int resource, int panel)>& loaded,
+                              const std::function<void(QWidget& window, int resource)>& shown)
+{
+    RegisterOtherPanels();
+    for (int resource : kOtherPanels) {
+        const int panel = LoadOtherPanel(resource);
+        if (loaded)
+            loaded(resource, panel);
+        if (panel <= 0)
+            continue;
+        cvi::DisplayPanel(panel);
+        view.Sync();
+        if (QWidget* w = view.PanelWidget(panel)) {
+            QApplication::processEvents();
+            shown(*w, resource);
+        }
+        cvi::DiscardPanel(panel);
+        if (ostrana::FenPrinc[resource] == panel)
+            ostrana::FenPrinc[resource] = 0;
+        view.Sync();
+    }
 }
 
 } // namespace spine_test
