@@ -238,10 +238,7 @@ int InstrumentLink::InitCom(char* resource, ViSession& sessionOut)
 
     // 10. The PC's date and time.
     CnxEthernet = 1;
-    const std::tm now = localTime();
-    WriteCommand(s, cvi::FmtString(":SYST:DATE %i,%i,%i\r", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday));
-    const ViStatus lastWrite =
-        WriteCommand(s, cvi::FmtString(":SYST:TIME %i,%i,%i\r", now.tm_hour, now.tm_min, now.tm_sec));
+    const ViStatus lastWrite = EnvoyerDateHeure(s);
 
     // 11. Persistence colours.
     ReadColours(s);
@@ -273,6 +270,13 @@ int InstrumentLink::InitCom(char* resource, ViSession& sessionOut)
     CnxHttp = 0;
     Message(TitreErreurCommunication, MsgErreurPasDeCommunication);
     return -1;
+}
+
+ViStatus InstrumentLink::EnvoyerDateHeure(ViSession s)
+{
+    const std::tm now = localTime();
+    WriteCommand(s, cvi::FmtString(":SYST:DATE %i,%i,%i\r", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday));
+    return WriteCommand(s, cvi::FmtString(":SYST:TIME %i,%i,%i\r", now.tm_hour, now.tm_min, now.tm_sec));
 }
 
 void InstrumentLink::CloseComm(ViSession& s, int release)
@@ -312,6 +316,8 @@ void InstrumentLink::ScrutationUSB()
     cvi::Delay(kRetryPause);
     if (v::Open(rmSession, RessourceName[1], VI_EXCLUSIVE_LOCK, 0, &session) != VI_SUCCESS)
         session = 0;
+    else
+        EnvoyerDateHeure(session);  // a box that came back keeps the PC's clock, as when first opened
     if (SessionChangee)
         SessionChangee();
     WaitCursor(false);

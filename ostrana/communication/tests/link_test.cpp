@@ -542,8 +542,22 @@ TEST_F(LinkTest, ScrutationUsbCyclesTheDeviceThenReopens)
         EXPECT_EQ(link.session, 0u) << "the session is closed before the cycle";
     };
     ui.cursor.clear();
+    instrument.ClearTranscript();
+    link.localTime = [] {
+        std::tm t{};
+        t.tm_year = 2027 - 1900;
+        t.tm_mon = 0;
+        t.tm_mday = 3;
+        t.tm_hour = 4;
+        t.tm_min = 5;
+        t.tm_sec = 6;
+        return t;
+    };
     link.ScrutationUSB();
     EXPECT_EQ(cycles, std::vector<std::string>{"2177/1003"});
+    // The box that came back is given the PC's date and time, as when the link was opened.
+    EXPECT_EQ(instrument.Transcript(), ":SYST:DATE 2027,1,3\r:SYST:TIME 4,5,6\r");
+    EXPECT_EQ(instrument.Date(), "2027,1,3");
     EXPECT_EQ(clock.DelaysOf(kRetryPause), 1u);
     EXPECT_EQ(device.Opens(), 2);
     ASSERT_NE(link.session, 0u);

@@ -214,8 +214,14 @@ std::string CInstrument::Answer(const std::string& c)
         RecalledIntoChannel(c, m_store, m_setup);
         return *answer;
     }
-    if (auto answer = m_setup.Answer(c))
+    const int setupsTaken = m_setup.setupsTaken;
+    if (auto answer = m_setup.Answer(c)) {
+        // A recorder records as the set-up it is given says, from a new set-up and on entering
+        // the mode alike (after a restart the box knows no other).
+        if (m_setup.mode == "REC" && (m_setup.setupsTaken != setupsTaken || c == ":DEV:MODE REC"))
+            m_recorder.TakeSetUp(m_setup.record);
         return *answer;
+    }
     if (c == "*IDN?" || c == "ZC:IDN?")
         return IdentityText(m_s) + end;
     if (c == "ZC:USED?")

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include "platform/c_number.h"
 
 namespace ostranasim {
@@ -275,6 +276,49 @@ std::string BlockAnswer(const std::string& data)
 
 } // namespace
 
+namespace {
+
+// The clock's date and time in seconds from 1970, from its "y,m,d" and "h,m,s" texts and the
+// seconds gone since they were given; false when they are no date.
+bool ClockSeconds(const std::string& date, const std::string& time, std::chrono::steady_clock::time_point given,
+                  std::time_t& seconds)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    if (std::sscanf(date.c_str(), "%d,%d,%d", &y, &mo, &d) != 3 || std::sscanf(time.c_str(), "%d,%d,%d", &h, &mi, &se) != 3 ||
+        y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
+        return false;
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = se;
+    const auto gone = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - given);
+    seconds = timegm(&t) + std::time_t(gone.count());
+    return true;
+}
+
+} // namespace
+
+std::string SimulatedSetup::DateNow() const
+{
+    std::time_t s = 0;
+    std::tm t{};
+    if (!ClockSeconds(date, time, clockGiven, s) || !gmtime_r(&s, &t))
+        return date;
+    return std::to_string(t.tm_year + 1900) + "," + std::to_string(t.tm_mon + 1) + "," + std::to_string(t.tm_mday);
+}
+
+std::string SimulatedSetup::TimeNow() const
+{
+    std::time_t s = 0;
+    std::tm t{};
+    if (!ClockSeconds(date, time, clockGiven, s) || !gmtime_r(&s, &t))
+        return time;
+    return std::to_string(t.tm_hour) + "," + std::to_string(t.tm_min) + "," + std::to_string(t.tm_sec);
+}
+
 SimulatedSetup::SimulatedSetup()
 {
     // The box starts with the program's default set-up, in wire order.
@@ -400,13 +444,21 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
     if (c == ":SYST:AUTOTEST?")
         return selfTest + kEnd;
     if (StartsWith(c, ":SYST:DATE ") || StartsWith(c, ":SYST:TIME ")) {
-        (c[6] == 'D' ? date : time) = c.substr(11);
+        // Each sets its part of the clock as it stands now.
+        if (c[6] == 'D') {
+            time = TimeNow();
+            date = c.substr(11);
+        } else {
+            date = DateNow();
+            time = c.substr(11);
+        }
+        clockGiven = std::chrono::steady_clock::now();
         return std::nullopt;  // the link's own record of them stays too
     }
     if (c == "SYST:DATE?")
-        return date + kEnd;
+        return DateNow() + kEnd;
     if (c == "SYST:TIME?")
-        return time + kEnd;
+        return TimeNow() + kEnd;
     if (c == ":ZC:CAL:LIST?") {
         std::string block(1278, '\0');
         for (int i = 0; i < 4; ++i)

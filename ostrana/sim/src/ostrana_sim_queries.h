@@ -6,6 +6,7 @@
 #include "ostrana_sim_wifi.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,8 +27,13 @@ struct SimulatedSetup {
     // record given by a test; otherwise they choose V/div, time base and trigger on the signals.
     bool autosetKeepsSetup = false;
     std::string selfTest = "3FFF";
+    // The box's clock: the date and time it was last given (or set here), running on from then.
     std::string date = "2014,2,27";
     std::string time = "10,20,30";
+    std::chrono::steady_clock::time_point clockGiven = std::chrono::steady_clock::now();
+    // "y,m,d" and "h,m,s" of the clock now (date and time as they stand when not a date).
+    std::string DateNow() const;
+    std::string TimeNow() const;
     std::uint32_t calibration = 1388534400;   // 2014-01-01, seconds since 1970
     std::string infos = "36000.000000,12";
     // The address the box reports: loopback, since the program may open its curve session

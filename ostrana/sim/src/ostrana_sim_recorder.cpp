@@ -79,24 +79,36 @@ std::uint32_t RecorderState::Now() const
     return clockSet + std::uint32_t(gone.count());
 }
 
+void RecorderState::Run(bool on)
+{
+    if (on && !running.value_or(false)) {
+        start = Now();
+        faults = 0;
+        columns = 0;
+        waiting = delayArmed ? delayFrames : 0;
+    }
+    running = on;
+}
+
+void RecorderState::TakeSetUp(const std::array<std::uint8_t, 1640>& wireRecord)
+{
+    using namespace ostrana;
+    ConfigScope s;
+    std::memcpy(s.bytes.data(), wireRecord.data(), wireRecord.size());
+    ConversionEndianDatabase(s);
+    capture = std::min<int>(s[CaptureDefauts], 2);
+    Run(s[ArretAcquisition] == 0);
+}
+
 std::optional<std::string> RecorderState::Answer(const std::string& c, SimulatedStore&)
 {
-    auto run = [this](bool on) {
-        if (on && !running.value_or(false)) {
-            start = Now();
-            faults = 0;
-            columns = 0;
-            waiting = delayArmed ? delayFrames : 0;
-        }
-        running = on;
-    };
     if (c == ":TRIG:RUN:STAT 1" || c == ":TRIG:RUN:STAT 0") {
-        run(c.back() == '1');
+        Run(c.back() == '1');
         return std::string();
     }
     if (c == ":INIT:CONT:NAME REC,ON" || c == ":INIT:NAME CAPT" || c == ":INIT:CONT:NAME CAPT,ON") {
         capture = c == ":INIT:CONT:NAME REC,ON" ? 0 : c == ":INIT:NAME CAPT" ? 1 : 2;
-        run(true);
+        Run(true);
         return std::string();
     }
     if (StartsWith(c, ":DISP:TRAC:ZOOM:H ")) {

@@ -65,6 +65,12 @@ struct RecorderState {
     // time, 50000 samples or 500 a fault) and the four channels' records with their set-ups.
     std::string RecordingFile(const std::array<std::uint8_t, 1640>& wireRecord) const;
 
+    // Runs (from the box's clock on, when it was not running) or stops.
+    void Run(bool on);
+    // The recorder as a set-up it is given has it (wire order): its capture kind, and running or
+    // stopped by its run/stop word.
+    void TakeSetUp(const std::array<std::uint8_t, 1640>& wireRecord);
+
     // The answer to one recorder command, or nothing when it is none of them (the box's
     // other answers still apply: "*OPC?" after a run command).
     std::optional<std::string> Answer(const std::string& command, SimulatedStore& store);

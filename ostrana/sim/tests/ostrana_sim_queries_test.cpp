@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <charconv>
 #include <cstring>
@@ -69,6 +70,22 @@ TEST(SimSetup, KeepsItsRecordAndChecksItsChecksum)
     EXPECT_EQ(box.Feed("SYST:ERR?\r"), "-222,\"Checksum error\"\n\r");
     EXPECT_EQ(box.Feed("SYST:ERR?\r"), "0,\"No error\"\n\r");
     EXPECT_EQ(box.WithSetup([](SimulatedSetup& s) { return s.setupsTaken * 10 + s.setupsRefused; }), 11);
+}
+
+// The box's clock keeps the date and time it is given and runs on from them, over the end of a
+// day and a year; a text that is no date is answered as it was given.
+TEST(SimSetup, TheClockRunsOnFromTheDateAndTimeGiven)
+{
+    CInstrument box;
+    box.Feed(":SYST:DATE 2026,12,31\r:SYST:TIME 23,59,59\r");
+    EXPECT_EQ(box.Feed("SYST:DATE?\rSYST:TIME?\r"), "2026,12,31\n\r23,59,59\n\r");
+    box.WithSetup([](SimulatedSetup& s) { s.clockGiven -= std::chrono::seconds(2); });
+    EXPECT_EQ(box.Feed("SYST:DATE?\rSYST:TIME?\r"), "2027,1,1\n\r0,0,1\n\r");
+    // A new date keeps the time as it runs.
+    box.Feed(":SYST:DATE 2027,3,4\r");
+    EXPECT_EQ(box.Feed("SYST:DATE?\rSYST:TIME?\r"), "2027,3,4\n\r0,0,1\n\r");
+    box.WithSetup([](SimulatedSetup& s) { s.date = "xx"; });
+    EXPECT_EQ(box.Feed("SYST:DATE?\r"), "xx\n\r");
 }
 
 TEST(SimSetup, AnswersInTheFormsOfTheQueries)

@@ -142,6 +142,75 @@ TEST_F(SimRecorder, FaultTimesFollowTheDateAndTimeTheProgramSet)
     EXPECT_LE(first, set + 5) << "the record began when the run started, on the box's clock";
 }
 
+// The SYST:SET command of the box's own record with CH1 on and the capture kind and the run/stop
+// word changed (wire order, checksum mended).
+std::string SetUpWith(CInstrument& box, int capture, int stopped)
+{
+    std::string record = box.Feed(":SYST:SET?\r").substr(6, 1640);
+    ostrana::ConfigScope r;
+    std::memcpy(r.bytes.data(), record.data(), record.size());
+    ostrana::ConversionEndianDatabase(r);
+    r[ostrana::VoieActive[0]] = 1;
+    r[ostrana::CaptureDefauts] = std::uint16_t(capture);
+    r[ostrana::ArretAcquisition] = std::uint16_t(stopped);
+    r[ostrana::SommeControle] = ostrana::RecordChecksum(r);
+    ostrana::ConversionEndianDatabase(r);
+    record.assign(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+    return "SYST:SET #41640" + record + "\r";
+}
+
+// A set-up the program gives the box in recorder mode, or that the box has on entering the mode
+// (a box restarted knows no other), sets its capture kind and its run state: a run it starts
+// begins on the clock the program set, and counts faults in the fault kinds.
+TEST_F(SimRecorder, TheSetUpItIsGivenSaysHowItRecords)
+{
+    struct Case {
+        const char* road;
+        bool modeAfter;  // the set-up given in scope mode, then ":DEV:MODE REC"
+        int capture, stopped;
+    } const cases[] = {
+        {"set-up in recorder mode, plain, running", false, 0, 0},
+        {"set-up in recorder mode, 100 faults, running", false, 1, 0},
+        {"set-up in recorder mode, in files, running", false, 2, 0},
+        {"set-up in recorder mode, 100 faults, stopped", false, 1, 1},
+        {"set-up, then recorder mode, 100 faults, running", true, 1, 0},
+        {"set-up, then recorder mode, plain, running", true, 0, 0},
+    };
+    const std::uint32_t set = 1797498307u;  // 2026-12-17 09:05:07
+    for (const Case& c : cases) {
+        CInstrument fresh;
+        fresh.WithRecorder([](RecorderState& r) { return r.framesPerFault = 1; });
+        fresh.Feed(":SYST:DATE 2026,12,17\r:SYST:TIME 9,5,7\r");
+        if (!c.modeAfter)
+            fresh.Feed(":DEV:MODE REC\r");
+        fresh.Feed(kGreaterThan19mV);
+        fresh.Feed(SetUpWith(fresh, c.capture, c.stopped));
+        if (c.modeAfter)
+            fresh.Feed(":DEV:MODE REC\r");
+        std::string f;
+        for (int i = 0; i < 4; ++i)
+            f = fresh.CurveFrame();
+        const Header h = Split(f);
+        ASSERT_EQ(h.fields.size(), 17u) << c.road;
+        EXPECT_EQ(h.fields[16], c.stopped) << c.road << ": the run/stop word";
+        EXPECT_EQ(fresh.WithRecorder([](RecorderState& r) { return r.capture; }), c.capture) << c.road;
+        if (c.stopped) {
+            EXPECT_EQ(h.fields[7], 0) << c.road << ": no fault while stopped";
+            continue;
+        }
+        if (c.capture == 0) {
+            EXPECT_EQ(h.fields[7], 1) << c.road << ": a plain recording carries its start";
+        } else {
+            EXPECT_GE(h.fields[7], 2) << c.road << ": faults counted";
+        }
+        const int shown = ((h.fields[5] & 1) != 0) + ((h.fields[5] & 2) != 0) + ((h.fields[5] & 4) != 0) +
+                          ((h.fields[5] & 8) != 0);
+        const std::uint32_t first = WordAt(f, h.end + std::size_t(shown) * 500 * 4);
+        EXPECT_GE(first, set) << c.road;
+        EXPECT_LE(first, set + 5) << c.road << ": on the clock the program set";
+    }
+}
+
 // A fault is captured while a channel that is on meets its recorder trigger, with the time it
 // came on the box's clock; a threshold the signal (0.1 V peak on CH1) never reaches captures none.
 TEST_F(SimRecorder, FaultsComeAtTheThresholdOnTheBoxsClock)

@@ -6,6 +6,8 @@
 #include "platform/cvi_panel.h"
 #include "platform/cvi_popup.h"
 
+#include <strings.h>
+
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -206,6 +208,45 @@ bool FindBlocks(const std::vector<char>& file, std::size_t& start)
 }
 
 } // namespace
+
+bool LireSetupFichier(const std::string& path, SetupAppli& setup)
+{
+    std::ifstream in{path, std::ios::binary};
+    if (!in)
+        return false;
+    std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t start = 0;
+    if (!FindBlocks(file, start))
+        return false;
+    std::memcpy(&setup, file.data() + start, sizeof setup);
+    setup.NumeroSerie[sizeof setup.NumeroSerie - 1] = 0;
+    return true;
+}
+
+std::string EntreeDuBoitierReseau(const char* serial, const char* preferred)
+{
+    if (!serial || !*serial)
+        return {};
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(RepConfigCourant, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() > 4 && strcasecmp(file.c_str() + file.size() - 4, ".ini") == 0 && it->is_regular_file(ec))
+            names.push_back(file.substr(0, file.size() - 4));
+    }
+    std::sort(names.begin(), names.end());
+    const auto first = std::find_if(names.begin(), names.end(),
+                                    [&](const std::string& n) { return preferred && strcasecmp(n.c_str(), preferred) == 0; });
+    if (first != names.end())
+        std::rotate(names.begin(), first, first + 1);
+    for (const std::string& n : names) {
+        SetupAppli stored{};
+        if (LireSetupFichier(DataPath(n + ".ini"), stored) && stored.LiaisonUSB == 0 &&
+            strcasecmp(stored.NumeroSerie, serial) == 0)
+            return n;
+    }
+    return {};
+}
 
 int LireSetupAveugle(const std::string& path, int defaultsOnly)
 {

@@ -310,6 +310,9 @@ void FillStartPanel(int start)
     cvi::SetCtrlVal(start, kStartNotice, notice);
 }
 
+// The instrument of a direct start that has no entry of its own, and its file.
+constexpr const char* kNomFichierIP = "DQV";
+
 // The direct connection of "-ip": false when main must return.
 bool ConnectDirect(const char* address)
 {
@@ -321,7 +324,7 @@ bool ConnectDirect(const char* address)
     Setup.LiaisonUSB = 0;
     Link.DialUSB = 0;
     // The file of a direct start lies in the data folder like every other set-up file.
-    CopyText(FichierConfigCourant, DataPath("DQV.ini"));
+    CopyText(FichierConfigCourant, DataPath(std::string(kNomFichierIP) + ".ini"));
     LireSetupAveugle(FichierConfigCourant, 1);
     std::snprintf(data[AdresseIPAppareil], sizeof data[AdresseIPAppareil], "%u.%u.%u.%u", ip[0], ip[1], ip[2],
                   ip[3]);
@@ -336,6 +339,25 @@ bool ConnectDirect(const char* address)
     }
     OptionIP = 1;
     BindConnectedState();
+    // The instrument: the box's own entry of the selection panel where it has one (its serial
+    // number stored there), with its settings, else the entry this road keeps, "DQV". Either way
+    // the instrument is named by its file, as on the selection panel.
+    const std::string entry = EntreeDuBoitierReseau(Setup.NumeroSerie, NomFichierScope);
+    if (!entry.empty()) {
+        const SetupAppli box = Setup;
+        CopyText(FichierConfigCourant, DataPath(entry + ".ini"));
+        LireSetupAveugle(FichierConfigCourant, 0);
+        // What the connection found stays: the box's identity and the address it answers on.
+        std::memcpy(Setup.Modele, box.Modele, sizeof Setup.Modele);
+        std::memcpy(Setup.InfoIdent, box.InfoIdent, sizeof Setup.InfoIdent);
+        std::memcpy(Setup.NumeroSerie, box.NumeroSerie, sizeof Setup.NumeroSerie);
+        std::memcpy(Setup.OctetsIP, box.OctetsIP, sizeof Setup.OctetsIP);
+        Setup.VersionLogiciel = box.VersionLogiciel;
+        Setup.LiaisonUSB = 0;
+        std::snprintf(data[AdresseIPAppareil], sizeof data[AdresseIPAppareil], "%u.%u.%u.%u", ip[0], ip[1], ip[2],
+                      ip[3]);
+    }
+    CopyText(NomFichierScope, entry.empty() ? std::string_view(kNomFichierIP) : std::string_view(entry));
     // The model, a blank and the instrument's name; a name too long for the field is cut (it
     // is only shown).
     if (std::snprintf(NomDuScope, sizeof NomDuScope, "%s %s", Setup.Modele, NomFichierScope) >= int(sizeof NomDuScope))

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -95,8 +96,16 @@ TEST_F(LinkRecovery, TheBoxRestartedOnItsPortsGetsTheSetUpAndTheDisplayGoesOn)
     ASSERT_TRUE(WaitFor([&] { return Ch1Points() != before; })) << "the curves move again";
     EXPECT_LT(std::chrono::steady_clock::now() - restarted, std::chrono::seconds(5));
     EXPECT_TRUE(WaitFor([] { return !LinkMessageShown(); })) << "no message left open";
-    // The command channel was opened again: marked in use and given the program's set-up.
+    // The command channel was opened again: marked in use, given the PC's date and the
+    // program's set-up.
     EXPECT_TRUE(box->Instrument().Used());
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm t{};
+        localtime_r(&now, &t);
+        EXPECT_EQ(box->Instrument().Date(), std::to_string(t.tm_year + 1900) + "," + std::to_string(t.tm_mon + 1) +
+                                                "," + std::to_string(t.tm_mday));
+    }
     EXPECT_EQ(BoxTimeBase(*box), timeBase);
     // The panel's commands reach the new box.
     cvi::SetCtrlIndex(scope, kCtrlBaseTemps, index);

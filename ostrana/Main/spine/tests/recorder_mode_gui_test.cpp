@@ -34,12 +34,8 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
     ostranasim::COstranaSim sim;
     ASSERT_TRUE(sim.Start());
     RemapToBox(sim);
-    sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) {
-        r.running = true;
-        return 0;
-    });
     cvi::View view;
-    bool switched = false, shown = false, panelInMain = false, windowShown = false;
+    bool switched = false, running = false, shown = false, panelInMain = false, windowShown = false;
     int menus = 0, ticks = 0;
     QString mainTitle, windowTitle;
     QImage graph;
@@ -56,6 +52,12 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
         }
         if (shown)
             return;
+        // The box is given the program's set-up, stopped; RUN/STOP starts the recording.
+        if (!running && FenPrinc[kPanelRecorder] > 0) {
+            running = true;
+            cvi::OperateCommit(FenPrinc[kPanelRecorder], kRecRunStop);
+            return;
+        }
         // Some passes on the recording, then a look.
         if (EnvelopePlot(0) == 0 && ++ticks < 20000)
             return;
@@ -83,6 +85,7 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
     EXPECT_EQ(OstranaMain(3, argv), 0);
     watch.stop();
     EXPECT_TRUE(switched);
+    EXPECT_TRUE(running);
     ASSERT_TRUE(shown);
     EXPECT_TRUE(panelInMain);
     EXPECT_GE(menus, 8);

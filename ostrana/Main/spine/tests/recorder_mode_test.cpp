@@ -34,12 +34,62 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <memory>
 
 using namespace ostrana;
 using namespace spine_test;
 
 namespace {
+
+// The simulated box of a test (a new one once it was restarted).
+using BoxOf = std::function<ostranasim::COstranaSim&()>;
+
+// Recorder mode (from the scope's Instrument menu when the program is in the scope), "100 faults
+// capture" with CH1 "Greater than" 50 mV, RUN/STOP once ten faults came: the number of faults,
+// once the program saw the stop and listed them (0 when it did not). whileRecording, when given,
+// runs once the box has counted three faults.
+int RecordTenFaultsOn(const BoxOf& box, const std::function<void()>& whileRecording = {})
+{
+    if (FenPrinc[kPanelRecorder] <= 0)
+        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
+    const int panel = FenPrinc[kPanelRecorder];
+    const int window = FenPrinc[kPanelTraceR];
+    if (panel <= 0 || window <= 0)
+        return 0;
+    cvi::OperateSetValue(panel, kRecVoie, 1);
+    cvi::OperateSetValue(panel, kRecTypeTrig, 2);    // "Greater than"
+    cvi::OperateSetValue(panel, kRecNiveau1, 50.0);  // mV at 50 mV/div
+    cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.capture100);
+    const auto counted = [&] {
+        return box().Instrument().WithRecorder([](ostranasim::RecorderState& r) { return r.faults; });
+    };
+    if (whileRecording) {
+        WaitFor([&] { return counted() >= 3; });
+        whileRecording();
+    }
+    WaitFor([&] { return counted() >= 10; });
+    cvi::OperateCommit(panel, kRecRunStop);  // RUN/STOP: the box stops
+    const int faults = counted();
+    // The stop seen and the fault list rebuilt: the ten-fault item and a row per fault.
+    const bool listed = WaitFor([&] {
+        int items = 0;
+        cvi::GetNumListItems(window, kDefautList, items);
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        return DataTrace.EtatRunStop == 1 && items == faults + 1;
+    });
+    return listed ? faults : 0;
+}
+
+// The box's memory of CH1 as it answers the record query (200000 bytes), empty when none came.
+std::string BoxRecordOf(ostranasim::COstranaSim& sim)
+{
+    const std::string block = sim.Instrument().Feed("TRAC? INT1\r");
+    if (block.size() == 8 + 200000 + 2 && block.compare(0, 8, "#6200000") == 0)
+        return block.substr(8, 200000);
+    return {};
+}
 
 class RecorderMode : public SpineBoxTest {
 protected:
@@ -48,43 +98,8 @@ protected:
         const char* argv[] = {"ostrana", "-ip", "127.0.0.1"};
         return OstranaMain(3, argv);
     }
-    // Recorder mode, "100 faults capture" with CH1 "Greater than" 50 mV, RUN/STOP once ten
-    // faults came: the number of faults, once the program saw the stop and listed them (0 when
-    // it did not).
-    int RecordTenFaults()
-    {
-        cvi::OperateMenu(MenuScope().menuBar, MenuScope().Inst[2]);
-        const int panel = FenPrinc[kPanelRecorder];
-        const int window = FenPrinc[kPanelTraceR];
-        if (panel <= 0 || window <= 0)
-            return 0;
-        cvi::OperateSetValue(panel, kRecVoie, 1);
-        cvi::OperateSetValue(panel, kRecTypeTrig, 2);    // "Greater than"
-        cvi::OperateSetValue(panel, kRecNiveau1, 50.0);  // mV at 50 mV/div
-        cvi::OperateMenu(RecorderState().CtrlRMenuBar, RecorderState().menus.capture100);
-        const auto counted = [&] {
-            return sim.Instrument().WithRecorder([](ostranasim::RecorderState& r) { return r.faults; });
-        };
-        WaitFor([&] { return counted() >= 10; });
-        cvi::OperateCommit(panel, kRecRunStop);  // RUN/STOP: the box stops
-        const int faults = counted();
-        // The stop seen and the fault list rebuilt: the ten-fault item and a row per fault.
-        const bool listed = WaitFor([&] {
-            int items = 0;
-            cvi::GetNumListItems(window, kDefautList, items);
-            std::lock_guard<std::mutex> lock(TraceModelMutex());
-            return DataTrace.EtatRunStop == 1 && items == faults + 1;
-        });
-        return listed ? faults : 0;
-    }
-    // The box's memory of CH1 as it answers the record query (200000 bytes), empty when none came.
-    std::string BoxRecord()
-    {
-        const std::string block = sim.Instrument().Feed("TRAC? INT1\r");
-        if (block.size() == 8 + 200000 + 2 && block.compare(0, 8, "#6200000") == 0)
-            return block.substr(8, 200000);
-        return {};
-    }
+    int RecordTenFaults() { return RecordTenFaultsOn([this]() -> ostranasim::COstranaSim& { return sim; }); }
+    std::string BoxRecord() { return BoxRecordOf(sim); }
 };
 
 // Sample i's low 20 bits in a record of the box.
@@ -291,75 +306,91 @@ TEST_F(RecorderMode, TheFaultListFillsDuringTheRunWithThePcsTimes)
     EXPECT_NE(firstRow.find(date), std::string::npos) << firstRow;
 }
 
-// "100 faults capture" with CH1 "Greater than" 50 mV, stopped after ten faults, fault 1 picked
-// in the list, then CAPTURE... and "Export to Excel": the recorder window's bands, the zoom's
-// samples and the workbook's rows are the box's memory of that fault at the same instants, the
-// workbook one record per fault, each at the sampling interval the recorder panel shows.
-TEST_F(RecorderMode, TheFaultCaptureZoomAndExportHoldWhatTheRecorderRecorded)
-{
-    WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n" + dir.string() + "\r\n\r\n");
-    Excel = ExcelRecord{};
+// What the program showed and wrote of fault 1, and the box's memory then.
+struct FaultCapture {
     int zoom = 0, faults = 0, firstSample = -1, lastSample = -1;
     double voltsPerDivision = 0, zoomSpan = 0;
     std::int16_t position = 0;
-    std::string interval, message;
+    std::uint32_t firstFault = 0;  // fault 1's time in the program's list
+    std::string interval, message, memory;
     std::vector<std::int32_t> bands, zoomed;
-    std::string memory;
-    bool started = false;
-    cvi::SetEventPump([&] {
-        if (started)
-            return;
-        started = true;
-        faults = RecordTenFaults();
-        const int panel = FenPrinc[kPanelRecorder];
-        const int window = FenPrinc[kPanelTraceR];
-        int index = -1;
-        cvi::GetCtrlIndex(panel, kRecIntervalle, index);
-        if (index >= 0)
-            cvi::GetLabelFromIndex(panel, kRecIntervalle, index, interval);
-        // Fault 1 picked: the box's display shows it, a few passes later the window too.
-        cvi::OperateSetValue(window, kDefautList, 0);
-        const std::size_t passes = clock.DelaysOf(0.2);
-        WaitFor([&] { return clock.DelaysOf(0.2) >= passes + 3; });
-        {
-            std::lock_guard<std::mutex> lock(TraceModelMutex());
-            bands.assign(Pt[0], Pt[0] + kPlotPoints);
-            position = DataTrace.PosVoie[0];
+};
+
+// Ten faults recorded ("100 faults capture", CH1 "Greater than" 50 mV, RUN/STOP), fault 1
+// picked in the list, then CAPTURE... and "Export to Excel" of the recorder zoom.
+FaultCapture CaptureFaultOne(const BoxOf& box, cvi::FakeClock& clock, const std::function<void()>& whileRecording = {})
+{
+    FaultCapture c;
+    c.faults = RecordTenFaultsOn(box, whileRecording);
+    const int panel = FenPrinc[kPanelRecorder];
+    const int window = FenPrinc[kPanelTraceR];
+    int index = -1;
+    cvi::GetCtrlIndex(panel, kRecIntervalle, index);
+    if (index >= 0)
+        cvi::GetLabelFromIndex(panel, kRecIntervalle, index, c.interval);
+    c.firstFault = ListeDefauts[0];
+    // Fault 1 picked: the box's display shows it, a few passes later the window too.
+    cvi::OperateSetValue(window, kDefautList, 0);
+    const std::size_t passes = clock.DelaysOf(0.2);
+    WaitFor([&] { return clock.DelaysOf(0.2) >= passes + 3; });
+    {
+        std::lock_guard<std::mutex> lock(TraceModelMutex());
+        c.bands.assign(Pt[0], Pt[0] + kPlotPoints);
+        c.position = DataTrace.PosVoie[0];
+    }
+    cvi::OperateCommit(panel, kRecCapture);
+    c.zoom = FenPrinc[kPanelZoomR];
+    c.memory = BoxRecordOf(box());
+    if (c.zoom > 0) {
+        c.zoomed.assign(Signal[0] + Zoom_R.DebutZoom, Signal[0] + Zoom_R.FinZoom);
+        c.firstSample = Zoom_R.DebutZoom;
+        c.lastSample = Zoom_R.FinZoom;
+        c.voltsPerDivision = SensRange[Zoom_R.CalibreVoie[0]] * Zoom_R.SondeVoie[0];
+        c.zoomSpan = 10 * Zoom_R.BdtZoom;
+        const int info = FenPrinc[kPanelZoomInfoR];
+        cvi::OperateCommit(info, kZiExport);
+        const int excel = FenPrinc[kPanelExcel];
+        if (excel > 0) {
+            cvi::OperateCommit(excel, kExLaunch);
+            cvi::OperateCommit(excel, kExExport);
+            cvi::GetCtrlVal(excel, kExMessage, c.message);
         }
-        cvi::OperateCommit(panel, kRecCapture);
-        zoom = FenPrinc[kPanelZoomR];
-        memory = BoxRecord();
-        if (zoom > 0) {
-            zoomed.assign(Signal[0] + Zoom_R.DebutZoom, Signal[0] + Zoom_R.FinZoom);
-            firstSample = Zoom_R.DebutZoom;
-            lastSample = Zoom_R.FinZoom;
-            voltsPerDivision = SensRange[Zoom_R.CalibreVoie[0]] * Zoom_R.SondeVoie[0];
-            zoomSpan = 10 * Zoom_R.BdtZoom;
-            const int info = FenPrinc[kPanelZoomInfoR];
-            cvi::OperateCommit(info, kZiExport);
-            const int excel = FenPrinc[kPanelExcel];
-            if (excel > 0) {
-                cvi::OperateCommit(excel, kExLaunch);
-                cvi::OperateCommit(excel, kExExport);
-                cvi::GetCtrlVal(excel, kExMessage, message);
-            }
-        }
-        ToutFermer(0);
-        cvi::QuitUserInterface(0);
-    });
-    EXPECT_EQ(Run(), 0);
-    cvi::SetEventPump(nullptr);
-    ASSERT_GE(faults, 10);
-    ASSERT_GT(zoom, 0);
-    EXPECT_EQ(interval, "4 ms");
-    ASSERT_EQ(firstSample, 0) << "fault 1";
-    ASSERT_EQ(lastSample, 500);
-    ASSERT_EQ(memory.size(), 200000u);
+    }
+    return c;
+}
+
+// The seconds from 1970 of the date and time the box was last given (0 when none was).
+std::uint32_t ClockGiven(ostranasim::CInstrument& box)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (std::sscanf(box.Date().c_str(), "%d,%d,%d", &y, &mo, &d) != 3 ||
+        std::sscanf(box.Time().c_str(), "%d,%d,%d", &h, &mi, &s) != 3)
+        return 0;
+    std::uint32_t set = 0;
+    ConversionDate01011970(set, y, mo, d, h, mi, s);
+    return set;
+}
+
+// The recorder window's bands, the zoom's samples and the workbook's rows are the box's memory
+// of fault 1 at the same instants, the workbook one record per fault, fault 1's rows dated from
+// its time on (between the clock the program gave the box and `latest`) at the sampling
+// interval the recorder panel shows.
+void ExpectTheRecording(const FaultCapture& c, const fs::path& workbook, std::uint32_t clockGiven,
+                        std::uint32_t latest)
+{
+    ASSERT_GE(c.faults, 10);
+    ASSERT_GT(c.zoom, 0);
+    EXPECT_EQ(c.interval, "4 ms");
+    ASSERT_EQ(c.firstSample, 0) << "fault 1";
+    ASSERT_EQ(c.lastSample, 500);
+    ASSERT_EQ(c.memory.size(), 200000u);
+    EXPECT_GE(c.firstFault, clockGiven) << "fault 1 came after the clock was given, on that clock";
+    EXPECT_LE(c.firstFault, latest);
     // The box's memory of fault 1: its samples as the program stores them (0x100000 minus the
     // box's word) and in volts (counts above the channel's position).
-    const auto word = [&](int i) { return RecordWord(memory, i); };
+    const auto word = [&](int i) { return RecordWord(c.memory, i); };
     const auto volts = [&](int i) {
-        return (word(i) - 524288.0 - position * 32768.0 / 22.0) * voltsPerDivision / 32768.0;
+        return (word(i) - 524288.0 - c.position * 32768.0 / 22.0) * c.voltsPerDivision / 32768.0;
     };
     double lowest = 1e9, highest = -1e9;
     for (int i = 0; i < 500; ++i) {
@@ -368,53 +399,90 @@ TEST_F(RecorderMode, TheFaultCaptureZoomAndExportHoldWhatTheRecorderRecorded)
     }
     EXPECT_LT(lowest, -0.08) << "the fault's sine, not a flat line";
     EXPECT_GT(highest, 0.08);
-    ASSERT_EQ(bands.size(), std::size_t(kPlotPoints));
-    ASSERT_EQ(zoomed.size(), 500u);
+    ASSERT_EQ(c.bands.size(), std::size_t(kPlotPoints));
+    ASSERT_EQ(c.zoomed.size(), 500u);
     for (int j = 0; j < 250; ++j) {
-        const auto [lo, hi] = std::minmax(bands[2 * j], bands[2 * j + 1]);
+        const auto [lo, hi] = std::minmax(c.bands[2 * j], c.bands[2 * j + 1]);
         for (int i : {2 * j, 2 * j + 1}) {
             const std::int32_t stored = 0x100000 - word(i);
             ASSERT_GE(stored, lo - 1) << "the recorder window's band at column " << j << " holds sample " << i;
             ASSERT_LE(stored, hi + 1) << "the recorder window's band at column " << j << " holds sample " << i;
-            ASSERT_NEAR(zoomed[std::size_t(i)], stored, 1) << "the zoom's sample " << i;
+            ASSERT_NEAR(c.zoomed[std::size_t(i)], stored, 1) << "the zoom's sample " << i;
         }
     }
 
-    EXPECT_EQ(message, "Sheet ready.\n");
+    EXPECT_EQ(c.message, "Sheet ready.\n");
     plat::CWorkbook book;
     std::string error;
-    ASSERT_TRUE(plat::ReadWorkbook((dir / "Ostrana001.xlsx").string(), book, error)) << error;
+    ASSERT_TRUE(plat::ReadWorkbook(workbook.string(), book, error)) << error;
     ASSERT_FALSE(book.sheets.empty());
     const plat::CWorkbookSheet& sheet = book.sheets[0];
     // One record a fault, each titled with its number.
     int records = 0;
     for (std::size_t r = 0; r < sheet.rows.size(); ++r)
         records += sheet.Text(r, 0).rfind("Trace Recorder - Fault N°", 0) == 0;
-    EXPECT_EQ(records, faults);
-    EXPECT_EQ(sheet.Text(0, 0), "Trace Recorder - Fault N°1 / " + std::to_string(faults));
+    EXPECT_EQ(records, c.faults);
+    EXPECT_EQ(sheet.Text(0, 0), "Trace Recorder - Fault N°1 / " + std::to_string(c.faults));
     EXPECT_EQ(sheet.Text(1, 0), "Date ");
     EXPECT_EQ(sheet.Text(0, 1), "CH1");
-    // Fault 1's rows: its 500 samples dated 4 ms apart from its start, in the box's volts.
-    const auto seconds = [](const std::string& date) {
+    // Fault 1's rows: its 500 samples dated 4 ms apart from its time (day first), in the box's
+    // volts.
+    const auto dated = [](const std::string& date) {
         int d = 0, mo = 0, y = 0, h = 0, mi = 0, s = 0, ms = 0;
         if (std::sscanf(date.c_str(), "%d/%d/%d %d:%d:%d.%d", &d, &mo, &y, &h, &mi, &s, &ms) != 7)
             return -1.0;
-        return ((h * 60.0 + mi) * 60.0 + s) + ms / 1000.0;
+        std::uint32_t seconds = 0;
+        ConversionDate01011970(seconds, y, mo, d, h, mi, s);
+        return seconds + ms / 1000.0;
     };
     ASSERT_GE(sheet.rows.size(), 502u);
-    const double t0 = seconds(sheet.Text(2, 0));
+    const double t0 = dated(sheet.Text(2, 0));
     ASSERT_GE(t0, 0) << sheet.Text(2, 0);
+    EXPECT_NEAR(t0, c.firstFault, 0.001) << sheet.Text(2, 0) << ": fault 1's time";
     for (int p = 0; p < 500; ++p) {
         const std::size_t row = std::size_t(2 + p);
-        ASSERT_NEAR(seconds(sheet.Text(row, 0)) - t0, p * 0.004, 0.0006) << "row " << row << ": " << sheet.Text(row, 0);
+        ASSERT_NEAR(dated(sheet.Text(row, 0)) - t0, p * 0.004, 0.0006) << "row " << row << ": " << sheet.Text(row, 0);
         ASSERT_LT(1, sheet.rows[row].size());
         const plat::CWorkbookCell& cell = sheet.rows[row][1];
         ASSERT_TRUE(cell.isNumber) << "row " << row;
-        ASSERT_NEAR(cell.number, volts(p), voltsPerDivision / 32768.0 * 1.001) << "sample " << p;
+        ASSERT_NEAR(cell.number, volts(p), c.voltsPerDivision / 32768.0 * 1.001) << "sample " << p;
     }
-    EXPECT_NEAR(seconds(sheet.Text(501, 0)) - t0 + 0.004, zoomSpan, 0.0006) << "the fault's rows span the zoom's axis";
-    EXPECT_DOUBLE_EQ(zoomSpan, 2.0);
+    EXPECT_NEAR(dated(sheet.Text(501, 0)) - t0 + 0.004, c.zoomSpan, 0.0006) << "the fault's rows span the zoom's axis";
+    EXPECT_DOUBLE_EQ(c.zoomSpan, 2.0);
     EXPECT_TRUE(sheet.Text(502, 0).empty()) << "an empty row after the fault's 500";
+}
+
+// The seconds from 1970 of the PC's clock now, as the program gives it to the box.
+std::uint32_t PcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    std::uint32_t s = 0;
+    ConversionDate01011970(s, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return s;
+}
+
+// "100 faults capture" with CH1 "Greater than" 50 mV, stopped after ten faults, fault 1 picked
+// in the list, then CAPTURE... and "Export to Excel": the recorder window, the zoom and the
+// workbook hold what the box recorded.
+TEST_F(RecorderMode, TheFaultCaptureZoomAndExportHoldWhatTheRecorderRecorded)
+{
+    WriteFile(dir / "setup.7up", "1\r\n0\r\nBench\r\n" + dir.string() + "\r\n\r\n");
+    Excel = ExcelRecord{};
+    FaultCapture capture;
+    bool started = false;
+    cvi::SetEventPump([&] {
+        if (started)
+            return;
+        started = true;
+        capture = CaptureFaultOne([this]() -> ostranasim::COstranaSim& { return sim; }, clock);
+        ToutFermer(0);
+        cvi::QuitUserInterface(0);
+    });
+    EXPECT_EQ(Run(), 0);
+    cvi::SetEventPump(nullptr);
+    ExpectTheRecording(capture, dir / "Ostrana001.xlsx", ClockGiven(sim.Instrument()), PcNow() + 2);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -495,17 +563,16 @@ protected:
     void SetUp() override
     {
         SpineTest::SetUp();
-        ASSERT_TRUE(sim.Start());
-        ASSERT_TRUE(udp.Start());
-        RemapToBox(sim);
+        StartBox();
+        RemapToBox(*sim);
         WriteFile(dir / "config" / "Ostrana" / "ostrana.ini",
-                  "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=" + std::to_string(udp.Port()) +
+                  "[Network]\nBroadcastAddress=127.0.0.1\nDiscoveryPort=" + std::to_string(udp->Port()) +
                       "\nPingAnswers=127.0.0.1\n");
         const char* old = std::getenv("XDG_CONFIG_HOME");
         oldConfig = old ? old : "";
         hadConfig = old != nullptr;
         setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        WriteFile(dir / "setup.7up", "1\r\n0\r\nBox\r\n\r\n\r\n");
+        WriteFile(dir / "setup.7up", "1\r\n0\r\nBox\r\n" + dir.string() + "\r\n\r\n");
         cvi::SetHostAddressProvider([](std::vector<std::string>& a) {
             a = {"127.0.0.9"};
             return true;
@@ -528,6 +595,8 @@ protected:
     }
     void TearDown() override
     {
+        udp.reset();
+        sim.reset();
         if (hadConfig)
             setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
         else
@@ -535,13 +604,47 @@ protected:
         cvi::SetHostAddressProvider(nullptr);
         SpineTest::TearDown();
     }
-    ostranasim::COstranaSim sim{[] {
+    // The box, on the ports it had before when it is restarted (0 the first time: free ones).
+    void StartBox(int command = 0, int curve = 0, int discovery = 0)
+    {
+        udp.reset();
+        sim.reset();
         ostranasim::InstrumentSettings s;
         s.model = "DQV105x4";
         s.serial = "12345";
-        return s;
-    }()};
-    ostranasim::CDiscoveryResponder udp{sim.Instrument()};
+        sim = std::make_unique<ostranasim::COstranaSim>(s);
+        ASSERT_TRUE(sim->Start(command, curve));
+        udp = std::make_unique<ostranasim::CDiscoveryResponder>(sim->Instrument());
+        ASSERT_TRUE(udp->Start(discovery));
+    }
+    // The box switched off and on again: a new simulator on the same ports.
+    void RestartBox()
+    {
+        const int command = sim->CommandPort().Port(), curve = sim->CurvePort().Port(), discovery = udp->Port();
+        sim->Stop();
+        StartBox(command, curve, discovery);
+    }
+    // What a new run of the program starts from: its records at their defaults, nothing of the
+    // last run but its files.
+    void NewProgramRun()
+    {
+        cvi::ResetModel();
+        ResetParts();
+        ostrana::Setup = {};
+        ostrana::data = DefaultConfigScope();
+        std::memset(FenPrinc, 0, sizeof FenPrinc);
+        FichierConfigCourant[0] = NomFichierScope[0] = 0;
+        OptionIP = 0;
+        TacheTraceActivee = 0;
+        Link.session = Link.HTTP_session = 0;
+        Link.DialUSB = Link.CnxHttp = Link.Appareil2Voies = 0;
+        BindLinkRecords();
+        InstallerSelection();
+        InstallMesures();
+        Excel = ExcelRecord{};
+    }
+    std::unique_ptr<ostranasim::COstranaSim> sim;
+    std::unique_ptr<ostranasim::CDiscoveryResponder> udp;
     std::string oldConfig;
     bool hadConfig = false;
 };
@@ -582,6 +685,52 @@ TEST_F(RecorderStart, SettingsSavedInRecorderModeOpenTheRecorderFirst)
     EXPECT_GT(measures, 0);
     EXPECT_GT(upgrade, 0) << "the scope menus' firmware upgrade reached from the recorder's Tools menu";
     EXPECT_EQ(DialCom.load(), 0);
+}
+
+// A second start as a person makes it: the box switched off and on again (the simulator restarted
+// on the same ports) and the stored instrument opened on the selection panel ("-auto" runs its
+// Open); and the box switched off and on while it records, the program reconnecting to it. Each
+// start records ten faults, captures fault 1 and exports it: the zoom and the workbook hold what
+// the box recorded, dated on the clock the program gave the box.
+TEST_F(RecorderStart, EachStartOnTheRestartedBoxCapturesAndDatesWhatItRecorded)
+{
+    const BoxOf box = [this]() -> ostranasim::COstranaSim& { return *sim; };
+    const char* const roads[] = {"first start", "second start, the box restarted before",
+                                 "third start, the box restarted while it records"};
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(roads[start]);
+        if (start > 0) {
+            if (start == 1)
+                RestartBox();
+            NewProgramRun();
+            // This run's first workbook takes the first number again.
+            fs::remove(dir / "Ostrana001.xlsx");
+        }
+        std::function<void()> whileRecording;
+        if (start == 2)
+            whileRecording = [&] {
+                RestartBox();
+                // The program finds the box again: its curve requests come in.
+                WaitFor([&] { return sim->CurvePort().Transcript().find("GET /courbe") != std::string::npos; });
+            };
+        FaultCapture capture;
+        bool done = false;
+        cvi::SetEventPump([&] {
+            if (done || FenPrinc[kPanelRecorder] <= 0 || !TacheTraceActivee)
+                return;
+            done = true;
+            capture = CaptureFaultOne(box, clock, whileRecording);
+            ToutFermer(0);
+            cvi::QuitUserInterface(0);
+        });
+        const char* argv[] = {"ostrana", "-auto"};
+        OstranaMain(2, argv);
+        cvi::SetEventPump(nullptr);
+        ASSERT_TRUE(done) << "the stored instrument opened in recorder mode";
+        ExpectTheRecording(capture, dir / "Ostrana001.xlsx", ClockGiven(sim->Instrument()), PcNow() + 2);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        messages.clear();
+    }
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "ostrana_sim_discovery.h"
 #include "platform/cvi_net.h"
 
+#include "ostrana/calendar.h"
+
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -213,6 +216,188 @@ TEST_F(ProgramSelection, TheNewInstrumentPanelsHelpOpensTheStagedGuide)
     ToutFermer(0);
     EXPECT_FALSE(fs::exists(".CFG"));
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// Every window's title names the instrument: none has an empty name between its dashes.
+void ExpectNamedTitles(const std::string& name)
+{
+    int titled = 0;
+    for (int p : cvi::Panels()) {
+        std::string title;
+        cvi::GetPanelAttribute(p, cvi::ATTR_TITLE, title);
+        if (title.rfind("- ", 0) != 0)
+            continue;
+        ++titled;
+        const std::string shown = title.substr(2, title.find(" - ", 1) - 2);
+        EXPECT_TRUE(shown.size() >= name.size() && shown.compare(shown.size() - name.size(), name.size(), name) == 0)
+            << title << ": named " << name;
+        EXPECT_EQ(title.find("  "), std::string::npos) << title;
+    }
+    EXPECT_GE(titled, 2) << "the control and trace windows";
+}
+
+// "-ip" on a fresh profile: the instrument takes the name of the file the road keeps it in
+// ("DQV"), in the titles as the selection road gives them, in the file and in the profile, so
+// the next start offers it on the selection panel under that name.
+TEST_F(ProgramSelection, IpOnAFreshProfileNamesTheInstrumentByItsFile)
+{
+    WriteFile(dir / "setup.7up", "1\r\n0\r\n\r\n\r\n\r\n");
+    ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+    ASSERT_GT(FenPrinc[kPanelMain], 0);
+    EXPECT_STREQ(NomFichierScope, "DQV");
+    EXPECT_STREQ(NomDuScope, "DQV105x4 DQV");
+    std::string title;
+    cvi::GetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_TITLE, title);
+    EXPECT_EQ(title, "- DQV105x4 DQV - Oscilloscope Control");
+    cvi::GetPanelAttribute(FenPrinc[kPanelTraceScope], cvi::ATTR_TITLE, title);
+    EXPECT_EQ(title, "- DQV - Oscilloscope Trace");
+    ExpectNamedTitles("DQV");
+    ToutFermer(0);
+    EXPECT_TRUE(fs::exists(dir / "DQV.ini"));
+    EXPECT_EQ(ReadFile(dir / "setup.7up").rfind("1\r\n0\r\nDQV\r\n", 0), 0u) << ReadFile(dir / "setup.7up");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// "-ip" to a box stored on the selection panel (its serial number in the entry's file): the road
+// takes that entry, its name and its settings, and keeps them there; no second entry "DQV" is
+// made. An entry of another box at the same address is not taken.
+TEST_F(ProgramSelection, IpToAStoredBoxTakesItsEntry)
+{
+    struct Case {
+        const char* road;
+        const char* last;  // the instrument last used (the profile's)
+    } const cases[] = {
+        {"the box's entry was the last used", "Bench"},
+        {"another entry was the last used", "Other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        for (const char* f : {"Bench.ini", "Bench.ini.CFG", "Other.ini", "Other.ini.CFG", "DQV.ini", "DQV.ini.CFG"})
+            fs::remove(dir / f);
+        WriteFile(dir / "setup.7up", std::string("1\r\n0\r\n") + c.last + "\r\n\r\n\r\n");
+        // Another box, once at this address, and the box itself with its own settings.
+        data = DefaultConfigScope();
+        SaveInstrument("Other");
+        ostrana::Setup = {};
+        std::strcpy(ostrana::Setup.Modele, "DQV105x4");
+        std::strcpy(ostrana::Setup.NumeroSerie, "99999");
+        const std::uint8_t ip[4] = {127, 0, 0, 1};
+        std::memcpy(ostrana::Setup.OctetsIP, ip, 4);
+        SauverSetupAveugle(DataPath("Other.ini"));
+        data = DefaultConfigScope();
+        data[BaseDeTemps] = 13;
+        ostrana::Setup = {};
+        std::strcpy(ostrana::Setup.Modele, "DQV105x4");
+        std::strcpy(ostrana::Setup.NumeroSerie, "12345");
+        std::memcpy(ostrana::Setup.OctetsIP, ip, 4);
+        ostrana::Setup.Fenetres[0] = {77, 66, 0, 0};
+        SauverSetupAveugle(DataPath("Bench.ini"));
+        ostrana::Setup = {};
+        data = DefaultConfigScope();
+        const std::string other = ReadFile(dir / "Other.ini");
+
+        ASSERT_EQ(Run({"-ip", "127.0.0.1"}), 0);
+        ASSERT_GT(FenPrinc[kPanelMain], 0);
+        EXPECT_STREQ(NomFichierScope, "Bench");
+        EXPECT_STREQ(NomDuScope, "DQV105x4 Bench");
+        EXPECT_EQ(std::string(FichierConfigCourant), DataPath("Bench.ini"));
+        ExpectNamedTitles("Bench");
+        int top = 0, left = 0;
+        cvi::GetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_TOP, top);
+        cvi::GetPanelAttribute(FenPrinc[kPanelMain], cvi::ATTR_LEFT, left);
+        EXPECT_EQ(top, 77) << "the entry's place of the main window";
+        EXPECT_EQ(left, 66);
+        const int boxTimeBase = sim.Instrument().WithSetup([](ostranasim::SimulatedSetup& b) {
+            ConfigScope r;
+            std::memcpy(r.bytes.data(), b.record.data(), b.record.size());
+            ConversionEndianDatabase(r);
+            return int(r[BaseDeTemps]);
+        });
+        EXPECT_EQ(boxTimeBase, 13) << "the entry's set-up sent to the box";
+        ToutFermer(0);
+        EXPECT_FALSE(fs::exists(dir / "DQV.ini")) << "no second entry";
+        EXPECT_EQ(ReadFile(dir / "Other.ini"), other) << "another box's entry untouched";
+        EXPECT_EQ(ReadFile(dir / "setup.7up").rfind("1\r\n0\r\nBench\r\n", 0), 0u) << ReadFile(dir / "setup.7up");
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        cvi::ResetModel();
+        ResetParts();
+        InstallerSelection();
+        std::memset(FenPrinc, 0, sizeof FenPrinc);
+        ostrana::Setup = {};
+    }
+}
+
+// Every road that connects to the box gives it the PC's date and time, as the first connection
+// does: "-ip", the selection panel's Open ("-auto" and "-conf") and a new instrument's OK.
+TEST_F(ProgramSelection, EveryRoadThatConnectsGivesTheBoxThePcsDateAndTime)
+{
+    struct Road {
+        const char* name;
+        std::function<void()> connect;
+    };
+    const Road roads[] = {
+        {"-ip", [] { Run({"-ip", "127.0.0.1"}); }},
+        {"Open (-auto)",
+         [this] {
+             SaveInstrument("Box");
+             Run({"-auto"});
+         }},
+        {"Open (-conf)",
+         [this] {
+             SaveInstrument("Box");
+             Run({"-conf", "Box.ini"});
+         }},
+        {"New",
+         [] {
+             cvi::SetHostAddressProvider(nullptr);
+             Run({});
+             const int pn = FenPrinc[PANEL_NOUVEAU];
+             ASSERT_GT(pn, 0);
+             cvi::SetCtrlVal(pn, nouv::NOM, std::string("Bench"));
+             cvi::OperateCommit(pn, nouv::OK);
+         }},
+    };
+    int day = 0;
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        ++day;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".ini" || e.path().extension() == ".CFG")
+                fs::remove(e.path());
+        Link.localTime = [day] {
+            std::tm t{};
+            t.tm_year = 2031 - 1900;
+            t.tm_mon = 4;
+            t.tm_mday = day;
+            t.tm_hour = 7;
+            t.tm_min = 8;
+            t.tm_sec = 9;
+            return t;
+        };
+        r.connect();
+        ASSERT_GT(FenPrinc[kPanelMain], 0);
+        EXPECT_EQ(sim.Instrument().Date(), "2031,5," + std::to_string(day));
+        EXPECT_EQ(sim.Instrument().Time(), "7,8,9");
+        // The recorder's clock is the one given (a record started now starts then).
+        std::uint32_t given = 0;
+        ConversionDate01011970(given, 2031, 5, day, 7, 8, 9);
+        const std::uint32_t now = sim.Instrument().WithRecorder([](ostranasim::RecorderState& b) { return b.Now(); });
+        EXPECT_GE(now, given);
+        EXPECT_LE(now, given + 5);
+        ToutFermer(0);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        cvi::ResetModel();
+        ResetParts();
+        InstallerSelection();
+        cvi::SetHostAddressProvider([](std::vector<std::string>& a) {
+            a = {"127.0.0.9"};
+            return true;
+        });
+        std::memset(FenPrinc, 0, sizeof FenPrinc);
+        ostrana::Setup = {};
+        data = DefaultConfigScope();
+    }
+    Link.localTime = InstrumentLink().localTime;
 }
 
 } // namespace

@@ -163,7 +163,8 @@ TEST_F(Startup, IpAgainstTheSimulatorConnectsShowsTheMainWindowAndClosesDown)
     EXPECT_EQ(left, 5);
     EXPECT_TRUE(popupsWhenShown.empty());  // the start panel is gone
     EXPECT_EQ(OptionIP, 1);
-    EXPECT_STREQ(NomDuScope, "OX7104 Bench");
+    // Named by the file this road keeps it in, not by the instrument last used ("Bench").
+    EXPECT_STREQ(NomDuScope, "OX7104 DQV");
     EXPECT_STREQ(ostrana::Setup.AdresseMAC, "00-0A-0B-0C-0D-0E");
     EXPECT_STREQ(data[MasqueSousReseau], "255.0.0.0");
     EXPECT_STREQ(data[Passerelle], "127.0.0.254");

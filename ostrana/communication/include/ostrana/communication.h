@@ -100,8 +100,12 @@ public:
     void CloseComm(ViSession& s, int release);
     // Closes a curve session and the resource manager it was opened through.
     void CloseCommHTTP(ViSession& s);
-    // Recovers a hung raw-USB command channel: cycles the device, waits, reopens entry 1.
+    // Recovers a hung raw-USB command channel: cycles the device, waits, reopens entry 1 and
+    // gives the box the PC's date and time again.
     void ScrutationUSB();
+    // Gives the box the PC's date and time (":SYST:DATE", ":SYST:TIME"); the status of the last
+    // write.
+    ViStatus EnvoyerDateHeure(ViSession s);
     // Reopens the curve channel.
     void ScrutationHTTP();
     // The command channel of a network link whose connection was lost (the box went away

@@ -96,6 +96,12 @@ void SauveConfig();
 // Reads the ".ini" and its ".CFG" into Setup, the references and `data`; with defaultsOnly,
 // or a file that cannot be opened, sets the defaults. 1 when the ".CFG" loaded, else 0.
 int LireSetupAveugle(const std::string& path, int defaultsOnly);
+// The Setup record of an ".ini" file, without touching the program's; false when the file is
+// none.
+bool LireSetupFichier(const std::string& path, SetupAppli& setup);
+// The instrument stored for the network box of this serial number: the name of its ".ini" in
+// the data folder (the one named `preferred` first, then in name order), empty when none is.
+std::string EntreeDuBoitierReseau(const char* serial, const char* preferred);
 // Writes the ".ini" and the ".CFG" beside it; false when the ".ini" could not be written (its
 // message shown), the older file left as it was.
 bool SauverSetupAveugle(const std::string& path);
