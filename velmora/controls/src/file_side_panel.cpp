@@ -10,9 +10,10 @@ namespace velmora {
 
 void AddFileDialogSidePanel(QFileDialog& dialog, QWidget* panel)
 {
+    // The panel keeps the width its fields ask for, and so does the folder box: the dialog grows.
+    panel->setMinimumWidth(std::max(panel->minimumWidth(), panel->sizeHint().width()));
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(panel, 0, grid->columnCount(), std::max(1, grid->rowCount()), 1);
-    // The panel takes its room from the dialog's width, not from the folder box.
     if (auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo")))
         lookIn->setMinimumWidth(std::max(lookIn->minimumWidth(), kLookInMinWidth));
 }

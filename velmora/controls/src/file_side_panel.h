@@ -11,8 +11,8 @@ namespace velmora {
 // The least width of the "Look in" box of a chooser that carries a side panel.
 inline constexpr int kLookInMinWidth = 240;
 
-// Puts the panel right of the chooser's controls, over all their rows; the "Look in" box keeps
-// at least kLookInMinWidth pixels.
+// Puts the panel right of the chooser's controls, over all their rows, at no less than the width
+// it asks for; the "Look in" box keeps at least kLookInMinWidth pixels.
 void AddFileDialogSidePanel(QFileDialog& dialog, QWidget* panel);
 
 }  // namespace velmora
