@@ -115,10 +115,12 @@ TEST_F(FileFolders, TheLookInBoxShowsTheFolderBesideTheSidePanel)
         EXPECT_GE(text.width(), lookIn->fontMetrics().horizontalAdvance(QDir(folder).dirName()) + 16)
             << folder.toStdString();
         // The fields of the panel beside it keep the width they ask for.
-        for (QLineEdit* field : dlg.findChildren<QLineEdit*>())
+        for (QLineEdit* field : dlg.findChildren<QLineEdit*>()) {
             if (field->objectName() != QLatin1String("fileNameEdit") && field->isVisible() &&
-                !field->parentWidget()->inherits("QComboBox"))
+                !field->parentWidget()->inherits("QComboBox")) {
                 EXPECT_GE(field->width(), field->minimumSizeHint().width() + 40) << field->objectName().toStdString();
+            }
+        }
         static_cast<QDialog&>(dlg).reject();
     };
     StartFolderOf<COpenExDialog>(kFileOpen, [&](COpenExDialog& dlg) { check(dlg); });
