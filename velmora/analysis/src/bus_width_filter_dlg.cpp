@@ -21,8 +21,6 @@ namespace velmora {
 namespace {
 
 constexpr unsigned kIdsWidthRange = 65031;
-// The least excess over a whole sample count that asks for one sample more.
-constexpr double kWidthExcess = 0.0005;
 
 const plat::StringEntry kFilterStrings[] = {
     {kIdsWidthRange, "Please enter the data between 1 and 65535!", nullptr, nullptr},
@@ -83,11 +81,7 @@ void CBusWidthFilterDlg::OnInitDialog()
         m_edit->setText(QString::number(m_width));
         return;
     }
-    const double rate = SampleRate();
-    std::string value;
-    std::string unit;
-    FormatTimeWithUnit(rate > 0 ? m_width / rate : 0.0, value, unit);
-    m_edit->setText(QString::fromStdString(value + unit));
+    m_edit->setText(QString::fromStdString(SamplesTimeText(m_width, SampleRate())));
 }
 
 int CBusWidthFilterDlg::exec()
@@ -96,32 +90,15 @@ int CBusWidthFilterDlg::exec()
     return QDialog::exec();
 }
 
-int CBusWidthFilterDlg::WholeSamples(double x)
-{
-    return CTimeText::RoundAlmostUp(x);
-}
-
 bool CBusWidthFilterDlg::TimeToWidth(double t)
 {
     const double rate = SampleRate();
-    const double x = rate * t;
-    const int d = WholeSamples(x);
-    int w = 0;
-    if (d <= 0)
-        w = 1;
-    else if (d > kMaxWidth)
-        w = kMaxWidth;
-    else if (x - d > kWidthExcess)
-        w = d + 1;
-    else {
-        m_width = d;
+    // The edit holds the text of m_width samples until the person changes it.
+    const SamplesOfTime r = SamplesOfShownTime(t, rate, 1, kMaxWidth, m_width, InexactTime::ToNextSample);
+    m_width = static_cast<int>(r.samples);
+    if (!r.corrected)
         return true;
-    }
-    m_width = w;
-    std::string value;
-    std::string unit;
-    FormatTimeWithUnit(rate > 0 ? w / rate : 0.0, value, unit);
-    const std::string notice = plat::LoadString(IDS_PERFECT_VALUE) + value + unit + "!";
+    const std::string notice = plat::LoadString(IDS_PERFECT_VALUE) + SamplesTimeText(m_width, rate) + "!";
     auto profile = plat::CProfile::Default();
     if (profile && profile->GetInt("WARNING", "MESSAGEEWFILTER", 0) == 1)
         return true;

@@ -37,8 +37,6 @@ public:
     // The width for a time t in seconds: true when it is taken without a notice or the
     // notice was confirmed; false keeps the dialog open.
     bool TimeToWidth(double t);
-    // Samples of x: the integer part, plus 1 from a fraction of 0.99 on.
-    static int WholeSamples(double x);
 
     QCheckBox* FilterBox() const { return m_box; }
     CBusWidthEdit* WidthEdit() const { return m_edit; }

@@ -15,6 +15,7 @@
 #include "doc_dialogs.h"
 #include "modal_run.h"
 #include "param_class.h"
+#include "param_tables.h"
 #include "platform/command_router.h"
 #include "platform/message_box.h"
 #include "platform/number_typing.h"
@@ -145,6 +146,67 @@ TEST_F(StatDialogsTest, BusWidthRefusalsKeepTheDialogOpen)
     off.accept();
     EXPECT_EQ(off.GetWidth(), 7);
     EXPECT_FALSE(off.IsEnabled());
+}
+
+// An unchanged dialog's OK takes the width it shows, at every rate the Sampling Setup offers and
+// for widths of every unit and digit class (all up to 2047, then a stride through 65535); and a
+// corrected width is taken at the second OK.
+TEST_F(StatDialogsTest, BusWidthTakesTheTimeItShowsAtEveryRate)
+{
+    int notices = 0;
+    SetModalRunner([&](QDialog& d) {
+        ++notices;
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    for (const param_tables::Rate& rate : param_tables::kRates) {
+        SCOPED_TRACE(rate.name);
+        doc.GetParam().SetInternalFrequency(rate.hz);
+        CBusWidthFilterDlg dlg;
+        dlg.SetDocument(&doc);
+        dlg.SetEnabled(true);
+        dlg.SetIndexMode(1);
+        int wrong = 0;
+        for (int w = 1; w <= CBusWidthFilterDlg::kMaxWidth && wrong < 5; w += w < 2048 ? 1 : 97) {
+            for (const int width : {w, CBusWidthFilterDlg::kMaxWidth - w + 1}) {
+                dlg.SetWidth(width);
+                dlg.OnInitDialog();
+                dlg.setResult(-1);
+                notices = 0;
+                dlg.accept();
+                if (dlg.result() != QDialog::Accepted || dlg.GetWidth() != width || notices != 0) {
+                    ADD_FAILURE() << width << " shown as " << dlg.WidthEdit()->text().toStdString() << " became "
+                                  << dlg.GetWidth() << " with " << notices << " notices";
+                    ++wrong;
+                }
+            }
+        }
+    }
+    // A typed time between two widths: corrected with the notice, and that text is then taken.
+    doc.GetParam().SetInternalFrequency(400000);
+    CBusWidthFilterDlg dlg;
+    dlg.SetDocument(&doc);
+    dlg.SetWidth(1);
+    dlg.SetEnabled(true);
+    dlg.SetIndexMode(1);
+    dlg.OnInitDialog();
+    std::string notice;
+    SetModalRunner([&](QDialog& d) {
+        notice = dynamic_cast<CWarningDlg&>(d).Text().toStdString();
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    dlg.WidthEdit()->setText("1.0021ms");
+    dlg.setResult(-1);
+    dlg.accept();
+    EXPECT_EQ(notice, "Perfect value is:1.002ms!");
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    dlg.WidthEdit()->setText("1.002ms");
+    notice.clear();
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.GetWidth(), 401);
+    EXPECT_EQ(notice, "");
 }
 
 // The width as a person types it: in samples a decimal mark is refused where it is typed, with

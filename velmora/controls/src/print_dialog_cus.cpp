@@ -120,14 +120,17 @@ PrintRangeState OpenPrintRange(CPrintSettings& saved, int minPage, int maxPage, 
         s.checked = kPrintCurrentPage;
         return s;
     }
-    s.checked = saved.range == kPrintPageRange || saved.range == kPrintCurrentPage ? saved.range : kPrintAllPages;
+    const int choice = saved.dialogRange >= 0 ? saved.dialogRange : saved.range;
+    s.checked = choice == kPrintPageRange || choice == kPrintCurrentPage ? choice : kPrintAllPages;
     return s;
 }
 
 void StorePrintRange(CPrintSettings& saved, int checked, int typedFrom, int typedTo, int copies, int minPage,
-                     int maxPage)
+                     int maxPage, bool accepted)
 {
-    saved.range = checked;
+    saved.dialogRange = checked;
+    if (accepted)
+        saved.range = checked;
     if (checked == kPrintPageRange) {
         saved.fromPage = typedFrom;
         saved.toPage = typedTo;
@@ -195,7 +198,7 @@ bool CDlgPrintCus::DoModal(QPrinter& printer)
     const bool ok = ExecPrintDialog(dlg);
     int checked = kPrintAllPages, from = 1, to = 1, copies = 1;
     dlg.Read(checked, from, to, copies);
-    StorePrintRange(m_settings, checked, from, to, copies, m_minPage, m_maxPage);
+    StorePrintRange(m_settings, checked, from, to, copies, m_minPage, m_maxPage, ok);
     m_fromPage = m_settings.fromPage;
     m_toPage = m_settings.toPage;
     m_copies = m_settings.copies;

@@ -39,10 +39,11 @@ struct PrintRangeState {
 // current page. The settings are marked used.
 PrintRangeState OpenPrintRange(CPrintSettings& saved, int minPage, int maxPage, int fromPage, int toPage,
                                int copies);
-// What OK and Cancel both keep: the choice, the typed pages for a range (else minimum and
-// maximum page) and the copies.
+// What OK and Cancel both keep for the next dialog: the choice, the typed pages for a range (else
+// minimum and maximum page) and the copies; only OK (accepted) makes the choice the range the
+// document prints and previews.
 void StorePrintRange(CPrintSettings& saved, int checked, int typedFrom, int typedTo, int copies, int minPage,
-                     int maxPage);
+                     int maxPage, bool accepted);
 // The printer takes the remembered printer settings (printer, output file, orientation, paper).
 void ApplyPrinterSettings(const CPrintSettings& saved, QPrinter& printer);
 // "目前页面" on a Simplified Chinese system, "目前頁面" on a Traditional Chinese one, else "Current Page".

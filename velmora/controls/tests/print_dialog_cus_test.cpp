@@ -53,14 +53,32 @@ TEST(PrintRangeState, OpeningAndStoredSettings)
     }
     // Stored: typed pages for a range, else minimum and maximum.
     CPrintSettings saved;
-    StorePrintRange(saved, kPrintPageRange, 4, 9, 2, 1, 21);
+    StorePrintRange(saved, kPrintPageRange, 4, 9, 2, 1, 21, true);
+    EXPECT_EQ(saved.range, kPrintPageRange);
     EXPECT_EQ(saved.fromPage, 4);
     EXPECT_EQ(saved.toPage, 9);
     EXPECT_EQ(saved.copies, 2);
-    StorePrintRange(saved, kPrintAllPages, 4, 9, 1, 1, 21);
+    StorePrintRange(saved, kPrintAllPages, 4, 9, 1, 1, 21, true);
     EXPECT_EQ(saved.range, kPrintAllPages);
     EXPECT_EQ(saved.fromPage, 1);
     EXPECT_EQ(saved.toPage, 21);
+}
+
+// Cancel keeps the choice and pages for the next dialog, and leaves the range the document prints
+// and previews as the last OK left it.
+TEST(PrintRangeState, CancelKeepsTheChoiceForTheNextDialogOnly)
+{
+    for (int cancelled : {kPrintCurrentPage, kPrintPageRange, kPrintAllPages}) {
+        SCOPED_TRACE(cancelled);
+        CPrintSettings saved = Saved(kPrintAllPages, 0, 0, 0);
+        StorePrintRange(saved, kPrintPageRange, 2, 4, 1, 1, 21, true);
+        StorePrintRange(saved, cancelled, 3, 5, 1, 1, 21, false);
+        EXPECT_EQ(saved.range, kPrintPageRange);
+        const PrintRangeState next = OpenPrintRange(saved, 1, 21, 1, 21, 1);
+        EXPECT_EQ(next.checked, cancelled);
+        EXPECT_EQ(next.fromPage, cancelled == kPrintPageRange ? 3 : 1);
+        EXPECT_EQ(next.toPage, cancelled == kPrintPageRange ? 5 : 21);
+    }
 }
 
 TEST(PrintRangeState, CurrentPageLabelByTheSystemLanguage)

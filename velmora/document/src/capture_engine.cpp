@@ -437,6 +437,13 @@ bool CVelmoraDoc::AcquireFromUnit(CaptureRunBlock& block)
         return false;
     }
 
+    // A pass the unit does not finish leaves the previous capture's record on screen.
+    auto keepPrevious = [this] {
+        m_bHasUnknownSamples = m_bPrevHasUnknownSamples;
+        m_nUnknownSize = m_nPrevUnknownSize;
+        RestorePreviousRecord();
+    };
+
     // Trigger wait: a short pause between polls; an unchanged code is sent again only
     // after triggerCodeRepeatMs, so the UI thread is not handed one call per poll.
     int code = kProgressWait1;
@@ -445,13 +452,14 @@ bool CVelmoraDoc::AcquireFromUnit(CaptureRunBlock& block)
     for (int n = 0;;) {
         const int busy = io->CheckUnitBusy();
         // A Stop asked for while the wait was shown keeps the capture on screen, also when the
-        // unit filled its memory since the last poll.
-        if (m_bStopRequest && reserve != 0 && busy != -1) {
+        // unit filled its memory since the last poll, and also when this poll found the unit
+        // gone: the previous capture comes back first, then the unit-lost message.
+        if (m_bStopRequest && reserve != 0) {
             io->StopAllUnits();
             hide();
-            m_bHasUnknownSamples = m_bPrevHasUnknownSamples;
-            m_nUnknownSize = m_nPrevUnknownSize;
-            RestorePreviousRecord();
+            keepPrevious();
+            if (busy == -1)
+                ReportUnitLost();
             SendProgress(kProgressIdle);
             io->StopAllUnits();
             io->ResetAllUnits();
@@ -468,6 +476,7 @@ bool CVelmoraDoc::AcquireFromUnit(CaptureRunBlock& block)
         }
         if (busy == -1) {
             hide();
+            keepPrevious();
             ReportUnitLost();
             SendProgress(kProgressIdle);
             io->StopAllUnits();
@@ -498,6 +507,7 @@ bool CVelmoraDoc::AcquireFromUnit(CaptureRunBlock& block)
     if (!fits || io->ReadAllUnits(GetSampleBuffer(), bytes) != 0) {
         io->StopAllUnits();
         io->ResetAllUnits();
+        keepPrevious();
         ReportUnitLost();
         hide();
         return false;

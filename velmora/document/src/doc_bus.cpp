@@ -231,7 +231,14 @@ bool CVelmoraDoc::RebuildBuses(bool showIndicator)
                 m_buses.erase(m_buses.begin() + static_cast<std::ptrdiff_t>(i));
     }
     DecodeAllBuses();
-    MainFrameCall([](ICaptureHost& h) { h.ShowLoadingIndicator(false); });
+    // Buses decoded anew outside a capture (a decoder bound, a filter or a row changed) reach the
+    // packet list as they reach the waveform; a capture's decoding refreshes it at its end.
+    const bool capture = m_bDecoding.load();
+    MainFrameCall([capture](ICaptureHost& h) {
+        h.ShowLoadingIndicator(false);
+        if (!capture)
+            h.RefreshPacketList();
+    });
     return true;
 }
 

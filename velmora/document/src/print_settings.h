@@ -12,7 +12,10 @@ enum PrintRangeChoice { kPrintAllPages = 0, kPrintPageRange = 1, kPrintCurrentPa
 struct CPrintSettings {
     // Set the first time the print dialog opens for the document.
     bool used = false;
+    // The range the document's print jobs and previews print: taken from a dialog's OK only.
     int range = kPrintAllPages;
+    // The choice the last dialog closed with, OK or Cancel (-1 before any): the next dialog opens on it.
+    int dialogRange = -1;
     int fromPage = 0;
     int toPage = 0;
     int copies = 0;

@@ -237,6 +237,11 @@ int32_t CTimeText::RoundAlmostUp(double x)
 
 namespace velmora {
 
+namespace {
+// The largest excess over a whole number of samples that still counts as that number.
+constexpr double kExactSampleExcess = 0.0005;
+} // namespace
+
 bool FormatTimeWithUnit(double t, std::string& value, std::string& unit)
 {
     static const struct {
@@ -257,6 +262,47 @@ bool FormatTimeWithUnit(double t, std::string& value, std::string& unit)
     value = text;
     unit = kUnits[u].unit;
     return true;
+}
+
+std::string SamplesTimeText(double samples, double rate)
+{
+    std::string value;
+    std::string unit;
+    FormatTimeWithUnit(rate > 0 ? samples / rate : 0.0, value, unit);
+    return value + unit;
+}
+
+namespace {
+
+// Whether a time is the one the window's text for n samples says (typed in any unit).
+bool IsTextOfSamples(double seconds, int64_t n, double rate)
+{
+    double written = 0.0;
+    if (!CTimeText::TextToTime(SamplesTimeText(static_cast<double>(n), rate), written))
+        return false;
+    return std::fabs(seconds - written) <= 1e-9 * std::fabs(written);
+}
+
+} // namespace
+
+SamplesOfTime SamplesOfShownTime(double seconds, double rate, int64_t lo, int64_t hi, int64_t shown,
+                                 InexactTime inexact)
+{
+    const double x = rate > 0 && std::isfinite(seconds) ? seconds * rate : 0.0;
+    if (rate > 0 && std::isfinite(x) && x > 0 && x < 9e15) {
+        const int64_t below = static_cast<int64_t>(std::floor(x));
+        for (const int64_t n : {shown, below, below + 1})
+            if (n >= lo && n <= hi && IsTextOfSamples(seconds, n, rate))
+                return {n, false};
+    }
+    const int64_t d = CTimeText::RoundAlmostUp(x);
+    if (d < lo || d <= 0)
+        return {lo, true};
+    if (d > hi)
+        return {hi, true};
+    if (x - static_cast<double>(d) <= kExactSampleExcess)
+        return {d, false};
+    return {inexact == InexactTime::ToNextSample ? std::min(d + 1, hi) : d, true};
 }
 
 } // namespace velmora

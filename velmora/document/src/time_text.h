@@ -33,4 +33,24 @@ public:
 namespace velmora {
 // Seconds as a trimmed value with three decimals and "s", "ms", "us" or "ns".
 bool FormatTimeWithUnit(double seconds, std::string& value, std::string& unit);
+// The time of a number of samples at a rate as the windows show it: FormatTimeWithUnit's value
+// directly followed by its unit ("0" and "ns" without a rate).
+std::string SamplesTimeText(double samples, double rate);
+
+// Where a time that is no whole number of samples goes: to its whole samples or one more.
+enum class InexactTime { ToWholeSamples, ToNextSample };
+// What a window takes a time typed into its sample-count field for.
+struct SamplesOfTime {
+    int64_t samples = 0;
+    bool corrected = false; // the time did not say this count: the window announces it
+};
+// The one rule of the windows that show a count of samples as a time (SamplesTimeText) and read
+// it back, within lo..hi samples:
+// 1. a time that is the text the window shows for `shown` samples is `shown`, and one that is the
+//    text of n samples is n (the text the window writes is always taken back as written, also where
+//    one text stands for several counts);
+// 2. otherwise x = seconds x rate, d = RoundAlmostUp(x): d below lo gives lo, above hi gives hi,
+//    x - d of at most 0.0005 gives d, all else d or d + 1 (by `inexact`), corrected.
+SamplesOfTime SamplesOfShownTime(double seconds, double rate, int64_t lo, int64_t hi, int64_t shown,
+                                 InexactTime inexact);
 } // namespace velmora

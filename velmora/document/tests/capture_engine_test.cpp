@@ -421,6 +421,71 @@ TEST_F(EngineTest, FailedStartOrReadEndsWithTheUnitLostReportAndNoCapture)
     }
 }
 
+// The unit lost on the poll of a trigger wait, with a Stop asked for there (keeping or reading the
+// present data) or without one: the previous capture, its bars and its record length are on screen
+// again when the unit-lost message shows, and stay.
+TEST_F(EngineTest, AUnitLostInTheTriggerWaitBringsThePreviousCaptureBackBeforeItsMessage)
+{
+    struct Case {
+        const char* what;
+        bool stop;
+        int reserve;
+    };
+    for (const Case& c : {Case{"Stop, keeping the present data", true, 1},
+                          Case{"Stop, reading the captured data", true, 0}, Case{"no Stop", false, 1}}) {
+        SCOPED_TRACE(c.what);
+        velmora_test::ResetSimulatedUnit();
+        plat::CProfile::Default()->WriteInt("Setting", "reserve", c.reserve);
+        m_host.onProgress = nullptr;
+        m_host.runEnds = 0;
+        UseUnit(1, 11); // a whole first capture: 16K at 10 MHz
+        ASSERT_TRUE(m_doc->StartSingleRun());
+        WaitRunEnd();
+        ASSERT_TRUE(m_doc->HasWaveData());
+        const uint32_t length = m_doc->GetRecordLength();
+        const double trigger = m_doc->GetBarPos(CBarList::kTriggerBar);
+        const std::vector<uint32_t> channel0 = *m_doc->GetTransitionList(0);
+
+        // The next run: another record, the unit busy for long, lost at the next poll.
+        m_host.codes.clear();
+        m_host.runEnds = 0;
+        CParamClass& p = m_doc->GetParam();
+        p.SetRamSizeIndex(0);
+        p.SetFrequencyIndex(0);
+        p.SetTriggerBarPos(p.GetRecordDepth() / 4);
+        ASSERT_TRUE(m_doc->PrepareRun());
+        ASSERT_NE(m_doc->GetRecordLength(), length);
+        bool lost = false;
+        m_host.onProgress = [&](int code) {
+            if (code == kProgressWait1 && m_doc->m_bThreadBusy && !lost) {
+                lost = true;
+                hwproc::SimSetLostAtPoll(1);
+                if (c.stop)
+                    m_doc->StopRun();
+            }
+        };
+        std::vector<std::pair<std::string, uint32_t>> boxes;  // text, record length as it showed
+        plat::SetMessageBoxHandler([&](const plat::MessageBoxRequest& r) {
+            boxes.emplace_back(r.text, m_doc->GetRecordLength());
+            return plat::IDOK;
+        });
+        ASSERT_TRUE(m_doc->StartSingleRun());
+        WaitRunEnd();
+        ASSERT_TRUE(lost);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].first.find("The USB cable has been disconnected"), std::string::npos);
+        EXPECT_EQ(boxes[0].second, length);
+        EXPECT_EQ(m_doc->GetRecordLength(), length);
+        EXPECT_EQ(m_doc->GetBarPos(CBarList::kTriggerBar), trigger);
+        EXPECT_EQ(m_doc->GetBarPos(CBarList::kDataStopBar), length);
+        EXPECT_TRUE(m_doc->HasWaveData());
+        EXPECT_EQ(*m_doc->GetTransitionList(0), channel0);
+        EXPECT_EQ(Count(kProgressProcessing), 0);
+        EXPECT_FALSE(m_doc->m_bRunning.load());
+        m_host.onProgress = nullptr;
+    }
+}
+
 TEST_F(EngineTest, TriggerWaitPausesAndDoesNotFloodTheUiThread)
 {
     CaptureTimings::triggerCodeRepeatMs = 50;

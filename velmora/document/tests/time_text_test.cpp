@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include "param_tables.h"
 #include "platform/c_number.h"
 
 namespace {
@@ -216,3 +217,92 @@ TEST(TimeText, ConvertsBetweenTimesAndSamples)
 }
 
 } // namespace
+
+namespace {
+
+// The seconds a person's unchanged field holds: the window's text read back.
+double Shown(int64_t samples, double rate)
+{
+    double seconds = 0;
+    EXPECT_TRUE(CTimeText::TextToTime(velmora::SamplesTimeText(static_cast<double>(samples), rate), seconds));
+    return seconds;
+}
+
+} // namespace
+
+// Every rate the Sampling Setup offers, every width a window takes: the text a window writes for
+// a count is that count again when the window still holds it, and without it (typed afresh) a
+// count of that same text, never a correction.
+TEST(SamplesOfShownTime, TheTextOfACountIsTakenBackAtEveryRateAndWidth)
+{
+    using velmora::InexactTime;
+    for (const param_tables::Rate& rate : param_tables::kRates) {
+        SCOPED_TRACE(rate.name);
+        const double f = rate.hz;
+        int wrong = 0;
+        for (int64_t n = 1; n <= 65535 && wrong < 5; ++n) {
+            const double t = Shown(n, f);
+            for (InexactTime inexact : {InexactTime::ToWholeSamples, InexactTime::ToNextSample}) {
+                const velmora::SamplesOfTime kept = velmora::SamplesOfShownTime(t, f, 1, 65535, n, inexact);
+                const velmora::SamplesOfTime typed = velmora::SamplesOfShownTime(t, f, 1, 65535, -1, inexact);
+                if (kept.samples != n || kept.corrected || typed.corrected ||
+                    velmora::SamplesTimeText(static_cast<double>(typed.samples), f) !=
+                        velmora::SamplesTimeText(static_cast<double>(n), f)) {
+                    ADD_FAILURE() << n << " samples: kept " << kept.samples << (kept.corrected ? " corrected" : "")
+                                  << ", typed " << typed.samples << (typed.corrected ? " corrected" : "");
+                    ++wrong;
+                }
+            }
+        }
+    }
+}
+
+// Times that are no text of a count: the windows' corrections, and the corrected text is taken at
+// the second OK.
+TEST(SamplesOfShownTime, OtherTimesAreCorrectedAndTheCorrectionIsTakenNext)
+{
+    using velmora::InexactTime;
+    struct Case {
+        double seconds, f;
+        int64_t hi;
+        InexactTime inexact;
+        int64_t samples;
+        bool corrected;
+    };
+    const Case cases[] = {
+        {25e-9, 100e6, 65535, InexactTime::ToNextSample, 3, true},
+        {30e-9, 100e6, 65535, InexactTime::ToNextSample, 3, false},
+        {29.95e-9, 100e6, 65535, InexactTime::ToNextSample, 3, false}, // 2.995 samples
+        {5e-9, 100e6, 65535, InexactTime::ToNextSample, 1, true},      // below 0.99 samples
+        {1e-3, 100e6, 65535, InexactTime::ToNextSample, 65535, true},  // above the top
+        {655.355e-6, 100e6, 65535, InexactTime::ToNextSample, 65535, true}, // 65535.5: not one more
+        {2.999e-6, 1e6, 4096, InexactTime::ToWholeSamples, 3, false},
+        {2.5e-6, 1e6, 4096, InexactTime::ToWholeSamples, 2, true},
+        {1.0021e-3, 400e3, 65535, InexactTime::ToNextSample, 401, true}, // digits the window never writes
+        {0.0, 1e6, 65535, InexactTime::ToWholeSamples, 1, true},
+        {-2e-6, 1e6, 65535, InexactTime::ToWholeSamples, 1, true},
+        {1e-6, 0.0, 65535, InexactTime::ToWholeSamples, 1, true},        // no rate
+        {std::nan(""), 1e6, 65535, InexactTime::ToWholeSamples, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const velmora::SamplesOfTime r = velmora::SamplesOfShownTime(c.seconds, c.f, 1, c.hi, -1, c.inexact);
+        EXPECT_EQ(r.samples, c.samples);
+        EXPECT_EQ(r.corrected, c.corrected);
+        if (c.f > 0) {
+            const velmora::SamplesOfTime again =
+                velmora::SamplesOfShownTime(Shown(r.samples, c.f), c.f, 1, c.hi, r.samples, c.inexact);
+            EXPECT_EQ(again.samples, r.samples);
+            EXPECT_FALSE(again.corrected);
+        }
+    }
+    // One text for several counts (a digit of 1 ms is 5 samples at 5 kHz): the window's own count
+    // stays, a text typed afresh is the first count it stands for.
+    EXPECT_EQ(velmora::SamplesTimeText(5011, 5000), "1.002s");
+    EXPECT_EQ(velmora::SamplesOfShownTime(Shown(5011, 5000), 5000, 1, 65535, 5011, InexactTime::ToNextSample).samples,
+              5011);
+    const velmora::SamplesOfTime fresh =
+        velmora::SamplesOfShownTime(Shown(5011, 5000), 5000, 1, 65535, -1, InexactTime::ToNextSample);
+    EXPECT_EQ(fresh.samples, 5010);
+    EXPECT_FALSE(fresh.corrected);
+}

@@ -1,5 +1,7 @@
 #include "platform/number_typing.h"
 #include "wave_export_dlg.h"
+
+#include "file_side_panel.h"
 #include "export_dialog_parts.h"
 
 #include <QCheckBox>
@@ -205,11 +207,7 @@ void CWaveExportDlg::BuildPanel()
     top->addWidget(m_autoOpen, 7, 0, 1, 2);
 
     // The panel stands beside the chooser.
-    if (auto* grid = qobject_cast<QGridLayout*>(this->layout()))
-        grid->addWidget(panel, 0, grid->columnCount(), std::max(1, grid->rowCount()), 1);
-    // The panel beside the file chooser takes no room from the chooser's folder box.
-    if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo")))
-        lookIn->setMinimumWidth(std::max(lookIn->minimumWidth(), 200));
+    AddFileDialogSidePanel(*this, panel);
 
     connect(m_yes, &QRadioButton::clicked, this, [this] { m_nHeaderChoice = 1; });
     connect(m_no, &QRadioButton::clicked, this, [this] { m_nHeaderChoice = 2; });
@@ -478,6 +476,10 @@ bool CWaveExportDlg::Validate(QLineEdit* edit, const std::string& text, int& pos
             return false;
         }
         p = std::trunc(toPosition(static_cast<double>(n)));
+    } else if (text == FormatPosition(position)) {
+        // The text this dialog wrote for its position is that position, whatever digits the time
+        // lost to its six decimals.
+        p = position;
     } else {
         double seconds = 0.0;
         if (!CTimeText::TextToTime(text, seconds) || !std::isfinite(seconds)) {

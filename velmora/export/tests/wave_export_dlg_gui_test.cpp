@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "param_tables.h"
+
 #include "modal_answer.h"
 
 #include <filesystem>
@@ -269,6 +271,34 @@ TEST_F(WaveDialogFixture, TypedValuesInIndexAndTimeDisplay)
             ASSERT_NE(edit, nullptr);
             EXPECT_TRUE(edit == d->Control(CWaveExportDlg::kIdFromEdit) || edit == d->Control(CWaveExportDlg::kIdToEdit));
             EXPECT_EQ(edit->selectedText(), edit->text());
+        }
+    }
+}
+
+// "User Defined" after a bar keeps that bar's position and the time the dialog wrote for it; OK
+// takes that position again at every rate of the Sampling Setup list, in the longest record.
+TEST_F(WaveDialogFixture, AnUnchangedUserDefinedTimeKeepsItsPosition)
+{
+    profile.profile->WriteInt("AreaDataMode", "IndexMode", 1);
+    const int longest = param_tables::kRamSizes[param_tables::kRamSizeCount - 1].samples;
+    cap.doc->SetRecordLength(static_cast<uint32_t>(longest));
+    for (const param_tables::Rate& rate : param_tables::kRates) {
+        SCOPED_TRACE(rate.name);
+        cap.doc->GetParam().SetInternalFrequency(rate.hz);
+        auto d = Make();
+        int wrong = 0;
+        for (int p = 1; p <= longest && wrong < 5; p += p < 4096 ? 7 : 4099) {
+            for (const int position : {p, longest - p}) {
+                cap.doc->SetBarPos(2, position);
+                Choose(*d, CWaveExportDlg::kIdTo, 3);  // "B Bar"
+                Choose(*d, CWaveExportDlg::kIdTo, 4);  // "User Defined"
+                messages.clear();
+                const std::string shown = d->GetToText();
+                if (!d->OnFileNameOK() || d->GetToPosition() != position) {
+                    ADD_FAILURE() << position << " shown as " << shown << " became " << d->GetToPosition();
+                    ++wrong;
+                }
+            }
         }
     }
 }

@@ -510,8 +510,13 @@ bool CBoxCommands::OnEnter(Box box)
         if (m_host.Profile().GetInt(kAreaDataMode, kIndexModeKey, kSamplingSiteMode) == kSamplingSiteMode) {
             delay = AtoiText(typed);
         } else {
+            const int current = p.GetTriggerDelay();
+            std::string written;
+            CTimeText::TimeToText(current * doc->GetSamplingPeriod(), written);
             double seconds = 0;
-            if (CTimeText::TextToTime(typed, seconds)) {
+            if (typed == written) {
+                delay = current;  // the time this box wrote for the delay, whatever its six decimals lost
+            } else if (CTimeText::TextToTime(typed, seconds)) {
                 const double clocks = seconds * doc->GetSamplingFrequency();
                 delay = std::isfinite(clocks) && std::fabs(clocks) < 2147483647.0 ? static_cast<int>(clocks) : 0;
             }

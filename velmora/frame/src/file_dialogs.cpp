@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "file_side_panel.h"
 #include "platform/ansi.h"
 #include "platform/dialog_folders.h"
 #include "platform/string_table.h"
@@ -22,13 +23,6 @@ struct PreviewField {
 };
 const PreviewField kPreviewFields[] = {{"project", "Project:"}, {"author", "Author:"},       {"title", "Title:"},
                                        {"date", "File Date:"},  {"time", "File Time:"},      {"model", "Module No:"}};
-
-// Adds a group box right of the dialog's own controls.
-void AddSideGroup(QFileDialog& dialog, QGroupBox* group)
-{
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-        grid->addWidget(group, 0, grid->columnCount(), grid->rowCount(), 1);
-}
 
 // Keeps a multi-line edit within limit characters.
 void LimitPlainText(QPlainTextEdit* edit, int limit)
@@ -89,7 +83,7 @@ COpenExDialog::COpenExDialog(QWidget* parent, std::function<void(bool)> autoSave
             form->addRow("Note", m_note);
         }
     }
-    AddSideGroup(*this, group);
+    AddFileDialogSidePanel(*this, group);
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { ShowPreview(path); });
 }
 
@@ -148,7 +142,7 @@ CSaveProjectDialog::CSaveProjectDialog(CSaveProjectDlgData& data, QWidget* paren
     m_note->setObjectName("NoteMemo");
     LimitPlainText(m_note, static_cast<int>(CSaveProjectDlgData::kNoteLimit));
     form->addRow("Note:", m_note);
-    AddSideGroup(*this, group);
+    AddFileDialogSidePanel(*this, group);
 }
 
 void CSaveProjectDialog::TakeResult()

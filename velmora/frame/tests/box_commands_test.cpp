@@ -396,6 +396,29 @@ TEST_F(BoxCommandsTest, TriggerDelayAsATimeIsTimesTheSampleRate)
     EXPECT_EQ(P().GetTriggerDelay(), static_cast<int>(0.001 * rate)) << "no valid time: 0, refused";
 }
 
+// Enter in the trigger delay box on the time it shows keeps the delay, at every rate of the list
+// (2 clocks at 150 MHz read "13.333333ns", 1.99999995 clocks).
+TEST_F(BoxCommandsTest, TheShownDelayTimeIsTakenBackAtEveryRate)
+{
+    m_profile.profile->WriteInt("AreaDataMode", "IndexMode", 1);
+    for (const param_tables::Rate& rate : param_tables::kRates) {
+        SCOPED_TRACE(rate.name);
+        P().SetInternalFrequency(rate.hz);
+        int wrong = 0;
+        for (int n = 1; n <= 65535 && wrong < 5; n += n < 2048 ? 1 : 97) {
+            P().SetTriggerDelay(n);
+            std::string shown;
+            CTimeText::TimeToText(n * m_doc->GetSamplingPeriod(), shown);
+            m_boxes.SetText(IToolbarBoxes::kTriggerDelay, shown);
+            ASSERT_TRUE(m_cmd.OnEnter(IToolbarBoxes::kTriggerDelay));
+            if (P().GetTriggerDelay() != n) {
+                ADD_FAILURE() << n << " clocks shown as " << shown << " became " << P().GetTriggerDelay();
+                ++wrong;
+            }
+        }
+    }
+}
+
 TEST_F(BoxCommandsTest, TriggerPageCheckAndPercentClamp)
 {
     struct Case { int ram; int page; const char* shown; };

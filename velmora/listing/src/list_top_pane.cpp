@@ -246,10 +246,12 @@ void CListTopPane::DrawBarBoxes(plat::CPainter& dc)
 {
     for (int box = 1; box <= kBoxCount; ++box) {
         const std::string text = BoxText(box);
+        // The box is as wide as the text it draws now, not as the one of its last drawing, so a
+        // text that grew (a bar moved by Find) ends left of its drop mark at once.
+        m_boxes.SetText(box, text);
         // The box's drop button is the screen's: a printed page shows the read-out alone.
         DrawReadoutBox(dc, m_boxes.BoxRect(box, m_columns), text, m_boxes.EdgeOf(box, IsRunning()), m_boxColor,
                        m_textColor, !(m_bPrinting || (m_doc && m_doc->IsPrinting())));
-        m_boxes.SetText(box, text);
     }
 }
 

@@ -447,6 +447,39 @@ TEST_F(ListPanes, HeaderLaysOutByWidthAndPages)
     EXPECT_EQ(top->Columns().y[3], 0) << "0 and 2 show the same page";
 }
 
+// A bar moved far (as Find moves it) gives its read-outs longer texts: the first drawing after the
+// move already makes each box as wide as its text, with no text pixel at or past the drop mark's
+// divider, and a later drawing changes nothing.
+TEST_F(ListPanes, ABoxThatGrewDrawsItsTextLeftOfItsDropMarkAtOnce)
+{
+    Open(1000, 2);
+    top->resize(1000, 38);
+    plat::CProfile::Default()->WriteInt("AreaDataMode", "IndexMode", 1);
+    top->OnUpdate(nullptr, 0, nullptr);
+    doc->SetBarPos(1, 500);
+    doc->SetBarPos(2, 500);
+    top->Render();
+    doc->SetBarPos(1, 603);  // as Find puts it
+    doc->SetBarPos(2, 1);
+    top->OnUpdate(nullptr, HintBarsChanged, nullptr);
+    const QImage first = top->Render();
+    for (int box = 1; box <= 5; ++box) {
+        SCOPED_TRACE(top->BoxText(box));
+        const plat::PRect r = top->Texts()[5 + box].rect;
+        ASSERT_GT(r.right - r.left, 20);
+        int lastText = -1;
+        for (int x = r.left + 1; x < r.right - 12; ++x)
+            for (int y = r.top + 2; y < r.bottom - 2; ++y)
+                if (qGray(first.pixel(x, y)) < 64)
+                    lastText = x;
+        EXPECT_GT(lastText, r.left + 20) << "the text is drawn";
+        for (int y = r.top + 2; y < r.top + 6; ++y)
+            for (int x = r.right - 12; x < r.right - 8; ++x)
+                EXPECT_GE(qGray(first.pixel(x, y)), 64) << "text under the drop mark at " << x << "," << y;
+    }
+    EXPECT_EQ(top->Render(), first);
+}
+
 TEST_F(ListPanes, BoxClicksOpenTheChoosers)
 {
     std::vector<std::string> asked;

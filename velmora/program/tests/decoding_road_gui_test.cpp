@@ -19,6 +19,8 @@
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QPushButton>
+
+#include "packet_list_dlg.h"
 #include <QRadioButton>
 #include <QTest>
 
@@ -297,6 +299,47 @@ TEST_F(DecodingRoad, TheDecodersDefaultsReadTheSimulatedUnitAtTheDefaultSampling
     EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().front());
 }
 
+
+// The packet list open before the buses are decoded: I2C and SPI buses bound after the capture
+// show in it as soon as they are decoded, at its Refresh, and again after a new capture.
+TEST_F(DecodingRoad, ThePacketListShowsBusesDecodedSinceItOpenedAtItsRefresh)
+{
+    const std::vector<RoadBus> buses = {
+        {"i2c", "iicv10000", "I2C", {9, 10}, 4001, {hwproc::SimStream::I2c}, {}},
+        {"spi", "spiv10000", "SPI", {11, 12, 13}, 4000, {hwproc::SimStream::SpiMosi}, {}},
+    };
+    CFrameDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(RunSingle());
+    ASSERT_TRUE(Trigger(ID_BUS_PACKET_LIST) || PacketList());
+    ASSERT_NE(PacketList(), nullptr);
+    for (const RoadBus& b : buses) {
+        SCOPED_TRACE(b.filter);
+        CBusDataItem* bus = GroupChannels(b.channels);
+        ASSERT_NE(bus, nullptr);
+        ASSERT_NO_FATAL_FAILURE(BindDecoder(RowOfBus(doc->GetDoc(), bus), b, {}));
+    }
+    ASSERT_TRUE(WaitIdle(*doc));
+    auto rowsOf = [&](const char* shortName) {
+        int n = 0;
+        for (const std::string& line : PacketListRows())
+            n += line.find(std::string("(") + shortName + ")|") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    // As soon as Bus Property's OK has decoded them, as the waveform shows them.
+    QApplication::processEvents();
+    for (const RoadBus& b : buses)
+        EXPECT_GT(rowsOf(b.shortName), 0) << b.shortName << " after Bus Property";
+    auto* refresh = PacketList()->findChild<QPushButton*>(
+        QString("PacketButton%1").arg(CPacketListDlg::kIdRefresh));
+    ASSERT_NE(refresh, nullptr);
+    refresh->click();
+    QApplication::processEvents();
+    for (const RoadBus& b : buses)
+        EXPECT_GT(rowsOf(b.shortName), 0) << b.shortName << " after Refresh";
+    ASSERT_TRUE(RunSingle());
+    ASSERT_NO_FATAL_FAILURE(ExpectDecoded(buses, "after a new capture"));
+}
 
 // Help on the UART sheet where nothing can show the page (no browser on this desktop): the
 // program's own message with its caption, naming the sheet's page.

@@ -4,6 +4,10 @@
 #include "program_road.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "file_dialogs.h"
+#include "file_side_panel.h"
 #include "main_frame.h"
 #include "modal_answer.h"
 #include "platform/ui_call.h"
@@ -86,6 +91,41 @@ TEST_F(FileFolders, DialogsStartInTheDocumentsFolderAndOpenStartsWhereTheProject
     // A remembered folder that is gone sends the dialog back to the documents folder.
     std::filesystem::remove_all(projects);
     EXPECT_EQ(StartFolderOf<COpenExDialog>(kFileOpen), Documents());
+}
+
+// Open, Save As and Export Waveform carry a panel beside the chooser; the "Look in" box still shows
+// the folder the dialog is in, whole where the screen allows.
+TEST_F(FileFolders, TheLookInBoxShowsTheFolderBesideTheSidePanel)
+{
+    ASSERT_TRUE(RunSingle());
+    auto check = [](QFileDialog& dlg) {
+        QApplication::processEvents();
+        auto* lookIn = dlg.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        ASSERT_NE(lookIn, nullptr);
+        const QString folder = QDir::toNativeSeparators(dlg.directory().absolutePath());
+        EXPECT_FALSE(lookIn->currentText().isEmpty());
+        EXPECT_GE(lookIn->width(), kLookInMinWidth);
+        // The box's text field holds the folder's name at least (its tail, as Qt elides it).
+        const QStyleOptionComboBox opt = [&] {
+            QStyleOptionComboBox o;
+            o.initFrom(lookIn);
+            return o;
+        }();
+        const QRect text = lookIn->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, lookIn);
+        EXPECT_GE(text.width(), lookIn->fontMetrics().horizontalAdvance(QDir(folder).dirName()) + 16)
+            << folder.toStdString();
+        // The fields of the panel beside it keep the width they ask for.
+        for (QLineEdit* field : dlg.findChildren<QLineEdit*>()) {
+            if (field->objectName() != QLatin1String("fileNameEdit") && field->isVisible() &&
+                !field->parentWidget()->inherits("QComboBox")) {
+                EXPECT_GE(field->width(), field->minimumSizeHint().width() + 40) << field->objectName().toStdString();
+            }
+        }
+        static_cast<QDialog&>(dlg).reject();
+    };
+    StartFolderOf<COpenExDialog>(kFileOpen, [&](COpenExDialog& dlg) { check(dlg); });
+    StartFolderOf<CSaveProjectDialog>(kFileSaveAs, [&](CSaveProjectDialog& dlg) { check(dlg); });
+    StartFolderOf<CWaveExportDlg>(kExportWaveform, [&](CWaveExportDlg& dlg) { check(dlg); });
 }
 
 }  // namespace

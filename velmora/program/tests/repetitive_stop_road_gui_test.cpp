@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ enum class Moment {
     DecodeStep,   // the next capture's samples are being split
     BusDecoding,  // the next capture's buses are being decoded
     Drawing,      // the next capture is being drawn
+    FirstWait,    // a single run waits for its trigger
 };
 
 const char* MomentName(Moment m)
@@ -57,6 +59,7 @@ const char* MomentName(Moment m)
     case Moment::DecodeStep: return "decode step";
     case Moment::BusDecoding: return "bus decoding";
     case Moment::Drawing: return "drawing";
+    case Moment::FirstWait: return "first trigger wait";
     }
     return "?";
 }
@@ -79,6 +82,8 @@ public:
     std::vector<uint32_t> m_shownLists[8];
     uint32_t m_shownLength = 0;
     CVelmoraDoc* m_doc = nullptr;
+    // Runs just before the Stop is pressed.
+    std::function<void()> m_beforeStop;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -120,12 +125,15 @@ private:
         case Moment::DecodeStep: return m_secondProcessing && text.find('%') != std::string::npos;
         case Moment::BusDecoding: return m_reads == 2 && text == "Bus Decoding";
         case Moment::Drawing: return m_drawings == 2;
+        case Moment::FirstWait: return m_reads == 0 && text.rfind("Waiting", 0) == 0;
         }
         return false;
     }
     void PressStop()
     {
         m_stopped = true;
+        if (m_beforeStop)
+            m_beforeStop();
         if (m_doc) {
             m_shownLength = m_doc->GetRecordLength();
             for (int c = 0; c < 8; ++c)
@@ -230,6 +238,77 @@ TEST_F(RepetitiveStopRoad, A2KRecordKeepingThePresentData) { StopTable(kIndex2K,
 TEST_F(RepetitiveStopRoad, A2KRecordReadingTheCapturedData) { StopTable(kIndex2K, "100KHz", 2048, 0); }
 TEST_F(RepetitiveStopRoad, A256KRecordKeepingThePresentData) { StopTable(kIndex256K, "10MHz", 262144, 1); }
 TEST_F(RepetitiveStopRoad, A256KRecordReadingTheCapturedData) { StopTable(kIndex256K, "10MHz", 262144, 0); }
+
+// Stop pressed on the poll where the unit is lost, keeping the present data: the window shows the
+// previous capture, its bars and its record length again when the unit-lost message comes, and
+// keeps them; a restarted program on a unit that is back captures again.
+TEST_F(RepetitiveStopRoad, AStopOnThePollThatLosesTheUnitKeepsThePreviousCapture)
+{
+    plat::CProfile::Default()->WriteInt("Setting", "reserve", 1);
+    CFrameDocument* doc = ActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CVelmoraDoc& d = doc->GetDoc();
+    PickRamSize(kIndex2K);
+    TypeRate("100KHz");
+    ASSERT_TRUE(RunSingle());
+    ASSERT_EQ(d.GetRecordLength(), 2048u);
+    const double trigger = d.GetBars().GetBarPosition(CBarList::kTriggerBar);
+    const std::string total = Readout(*WaveWindow(doc), "Total:");
+    std::vector<uint32_t> lists[8];
+    for (int c = 0; c < 8; ++c)
+        lists[c] = *d.GetTransitionList(c);
+
+    // The next capture is slow to fill and puts its trigger elsewhere: the unit is lost while its
+    // trigger is awaited.
+    TypeRate("100Hz");
+    QComboBox* pos = Frame().Toolbars().TriggerPosBox();
+    ASSERT_GT(pos->count(), 1);
+    pos->setCurrentIndex(0);
+    emit pos->activated(0);
+    ASSERT_TRUE(d.HasWaveData());
+    uint32_t lengthAtMessage = 0;
+    std::vector<std::string> messages;
+    m_answerBox = [&](const plat::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        lengthAtMessage = d.GetRecordLength();
+        return plat::IDOK;
+    };
+    double triggerOfTheWait = -1;
+    {
+        StopAtMoment stop(Frame(), Moment::FirstWait);
+        stop.m_beforeStop = [&] {
+            hwproc::SimSetLostAtPoll(1);
+            triggerOfTheWait = d.GetBars().GetBarPosition(CBarList::kTriggerBar);
+        };
+        ASSERT_TRUE(Trigger(ID_SINGLE_RUN));
+        ASSERT_TRUE(plat::WaitPumping([&] { return stop.Stopped(); }, 10000));
+        ASSERT_TRUE(WaitIdle(*doc));
+    }
+    QApplication::processEvents();
+    ASSERT_NE(triggerOfTheWait, trigger) << "the aborted run places its own T";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("The USB cable has been disconnected"), std::string::npos);
+    EXPECT_EQ(lengthAtMessage, 2048u);
+    EXPECT_EQ(d.GetRecordLength(), 2048u);
+    EXPECT_EQ(d.GetBars().GetBarPosition(CBarList::kTriggerBar), trigger);
+    EXPECT_EQ(d.GetBars().GetBarPosition(CBarList::kDataStopBar), 2048.0);
+    EXPECT_TRUE(d.HasWaveData());
+    EXPECT_EQ(Readout(*WaveWindow(doc), "Total:"), total);
+    for (int c = 0; c < 8; ++c)
+        if (const std::vector<uint32_t>* list = d.GetTransitionList(c))
+            EXPECT_EQ(*list, lists[c]) << "channel " << c;
+        else
+            ADD_FAILURE() << "no list for channel " << c;
+
+    m_answerBox = nullptr;
+    hwproc::SimClearFailures();
+    ASSERT_TRUE(Restart());
+    PickRamSize(kIndex2K);
+    TypeRate("100KHz");
+    ASSERT_TRUE(RunSingle());
+    ASSERT_NE(ActiveDocument(), nullptr);
+    EXPECT_TRUE(ActiveDocument()->GetDoc().HasWaveData());
+}
 
 // "Total" in time display reads the record's time, 262144 samples at 10 MHz, on every road
 // that repaints the top pane: the mode switch, Go To T right after it, Show all Data (F10), and

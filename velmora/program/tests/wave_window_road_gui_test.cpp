@@ -1037,6 +1037,41 @@ TEST_F(WaveWindowRoad, PrintPreviewShowsTheChosenRangeAndItsPrintAsksForTheRange
     }
 }
 
+// Ctrl+P, "Current Page", Cancel: the next Print Preview shows every page, and the next print
+// dialog opens on "Current Page" again.
+TEST_F(WaveWindowRoad, ACancelledPrintLeavesThePreviewsRange)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Trigger(kFrameCmdZoomOut));
+    QApplication::processEvents();
+    const int pages = View().GetPrintPageCount();
+    ASSERT_GE(pages, 4);
+    auto cancelled = velmora_test::AnswerModal<QPrintDialog>([](QPrintDialog& dlg) {
+        dlg.findChild<QAbstractButton*>("printCurrentPage")->click();
+        dlg.reject();
+    });
+    Trigger(kFrameCmdPrint);
+    ASSERT_TRUE(cancelled.Answered());
+    int shown = -1;
+    auto previewed = velmora_test::AnswerModal<QPrintPreviewDialog>([&](QPrintPreviewDialog& dlg) {
+        if (auto* widget = dlg.findChild<QPrintPreviewWidget*>())
+            shown = widget->pageCount();
+        dlg.reject();
+    });
+    ASSERT_TRUE(Trigger(kFrameCmdPrintPreview));
+    ASSERT_TRUE(previewed.Answered());
+    EXPECT_EQ(shown, pages);
+    bool currentAgain = false;
+    auto reopened = velmora_test::AnswerModal<QPrintDialog>([&](QPrintDialog& dlg) {
+        auto* current = dlg.findChild<QAbstractButton*>("printCurrentPage");
+        currentAgain = current && current->isChecked();
+        dlg.reject();
+    });
+    Trigger(kFrameCmdPrint);
+    ASSERT_TRUE(reopened.Answered());
+    EXPECT_TRUE(currentAgain);
+}
+
 // "Hide time of waveform" turned off on the captured channels: every span label lies where
 // neither level line of its row runs (its glyphs clear of the line by a pixel), on rows of the
 // program's own height.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "time_text.h"
+
 namespace velmora::filter {
 
 DelayMode DelayModeFromStored(int p, int e)
@@ -32,26 +34,10 @@ void StoredFromDelayMode(const DelayMode& mode, int& p, int& e)
     e = kEdge[opposite ? 1 : 0][start - 1];
 }
 
-int ClocksFromExact(double x)
+ClockCheck CheckTime(double seconds, double f, int shown)
 {
-    const double whole = std::trunc(x);
-    int n = whole > 2e9 ? 2000000000 : whole < -2e9 ? -2000000000 : static_cast<int>(whole);
-    if (x - whole >= 0.99)
-        ++n;
-    return n;
-}
-
-ClockCheck CheckTime(double seconds, double f, bool barWidth)
-{
-    const double x = seconds * f;
-    const int n = ClocksFromExact(x);
-    if (n < 1)
-        return {1, true};
-    if (n > kMaxClocks)
-        return {kMaxClocks, true};
-    const double d = x - n;
-    const bool exact = barWidth ? d <= 0.0005 : d < 0.0005;
-    return {n, !exact};
+    const SamplesOfTime r = SamplesOfShownTime(seconds, f, 1, kMaxClocks, shown, InexactTime::ToWholeSamples);
+    return {static_cast<int>(r.samples), r.corrected};
 }
 
 ClockCheck CheckClocks(long long n)

@@ -22,11 +22,10 @@ struct ClockCheck {
     int clocks = 1;          // the value to keep
     bool corrected = false;  // the user's value was replaced
 };
-// Truncates x, plus 1 when the fraction is at least 0.99.
-int ClocksFromExact(double x);
-// A time (seconds) at rate f: bounded to 1..65535; an inexact time is a correction.
-// The delay passes x - n < 0.0005, the bar width x - n <= 0.0005.
-ClockCheck CheckTime(double seconds, double f, bool barWidth);
+// A time (seconds) at rate f, by the windows' one rule for a time shown for a count of
+// samples (SamplesOfShownTime): bounded to 1..65535, `shown` the count the edit was given;
+// an inexact time is a correction to its whole clocks.
+ClockCheck CheckTime(double seconds, double f, int shown);
 // A clock count: above 65535 or negative becomes 65535, 0 becomes 1.
 ClockCheck CheckClocks(long long n);
 

@@ -479,10 +479,7 @@ std::string CSignalFilterDlg::ClocksText(int clocks) const
 {
     if (m_displayMode == 2)
         return std::to_string(clocks);
-    std::string text;
-    const double f = Rate();
-    CTimeText::TimeToText(f > 0 ? clocks / f : 0, text);
-    return text;
+    return SamplesTimeText(clocks, Rate());
 }
 
 void CSignalFilterDlg::ShowDelayTime(int maxShown)
@@ -537,7 +534,7 @@ bool CSignalFilterDlg::ValidateClocks(QLineEdit* edit, bool barWidth, int& clock
         return false;
     }
     const filter::ClockCheck check =
-        m_displayMode == 2 ? filter::CheckClocks(IntegerOf(text)) : filter::CheckTime(seconds, Rate(), barWidth);
+        m_displayMode == 2 ? filter::CheckClocks(IntegerOf(text)) : filter::CheckTime(seconds, Rate(), clocks);
     clocks = check.clocks;
     if (!check.corrected)
         return true;

@@ -127,15 +127,13 @@ IdleCheck CheckIdleTime(const std::string& typed, const std::string& unit, doubl
         return out;
     const double period = 1.0 / frequencyHz;
     const double seconds = plat::AtofC(typed.c_str()) * UnitSeconds(unit);
-    char buf[64];
-    plat::SnprintfC(buf, sizeof buf, "%.3f", seconds / period);
-    std::string printed = buf;
-    printed = printed.substr(0, printed.find('.')); // cut at the decimal point
-    double count = plat::AtofC(printed.c_str());
-    count = std::clamp(count, 1.0, 65535.0);
-    out.seconds = count * period;
+    // Whole periods by the windows' one rule, so the text this dialog writes for a count is
+    // that count again; the typed text must then be the one written for it.
+    const SamplesOfTime count =
+        SamplesOfShownTime(seconds, frequencyHz, 1, 65535, -1, InexactTime::ToWholeSamples);
+    out.seconds = static_cast<double>(count.samples) * period;
     FormatTimeWithUnit(out.seconds, out.value, out.unit);
-    out.exact = out.value == typed && out.unit == unit;
+    out.exact = !count.corrected && out.value == typed && out.unit == unit;
     return out;
 }
 

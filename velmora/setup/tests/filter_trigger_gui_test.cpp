@@ -226,6 +226,41 @@ TEST_F(FilterTest, SilencedNoticeGoesToTheStatusBarAndOkCloses)
     EXPECT_EQ(p.GetFilterCondition(1), 2);
 }
 
+// An unchanged dialog's OK takes the delay and bar width it shows as times, where the text is a
+// fraction of a sample below the count (401 clocks at 400 kHz read "1.002ms") and where one text
+// stands for several counts (65533 clocks at 10 MHz read "6.553ms").
+TEST_F(FilterTest, AnUnchangedDelayAndBarWidthAreTakenAsShown)
+{
+    plat::CProfile::Default()->WriteInt("AreaDataMode", "IndexMode", 1);
+    SetModalRunner([](QDialog& d) {
+        ADD_FAILURE() << "no notice expected: " << dynamic_cast<CWarningDlg&>(d).Text().toStdString();
+        return int(QDialog::Rejected);
+    });
+    struct Case {
+        int rate, clocks;
+        const char* shown;
+    };
+    for (const Case& c : {Case{400000, 401, "1.002ms"}, Case{10000000, 65533, "6.553ms"},
+                          Case{150000000, 49151, "327.673us"}, Case{80000000, 3, "37.5ns"}}) {
+        SCOPED_TRACE(c.shown);
+        CParamClass& p = m_doc->GetParam();
+        p.SetInternalFrequency(c.rate);
+        p.SetFilterDelayOn(true);
+        p.SetFilterDelayTime(c.clocks);
+        p.SetFilterBarShown(true);
+        p.SetFilterBarStyle(1);
+        p.SetFilterBarWidth(c.clocks);
+        CSignalFilterDlg dlg(m_doc.get());
+        ClickFilter(dlg, 1, 1);
+        EXPECT_EQ(dlg.m_delayEdit->text().toStdString(), c.shown);
+        EXPECT_EQ(dlg.findChild<QLineEdit*>("1015")->text().toStdString(), c.shown);
+        dlg.OnOK();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(p.GetFilterDelayTime(), c.clocks);
+        EXPECT_EQ(p.GetFilterBarWidth(), c.clocks);
+    }
+}
+
 TEST_F(FilterTest, BadTextsAreRefusedAndBadInsertFlagsStoreTheDefaults)
 {
     CParamClass& p = m_doc->GetParam();

@@ -2,8 +2,10 @@
 // the trigger bar, the filter delay mode and clock checks, the insert flags,
 // the pin table's clicks and menu, and the trigger module's tick checks.
 #include "filter_logic.h"
+#include "param_tables.h"
 #include "pin_table.h"
 #include "sampling_logic.h"
+#include "time_text.h"
 #include "trigger_module_logic.h"
 
 #include <gtest/gtest.h>
@@ -115,28 +117,52 @@ TEST(FilterClockChecks, CountsAreBoundedAndTimesMustBeExact)
     }
     struct TimeCase {
         double seconds, f;
-        bool barWidth;
+        int shown;  // the count the edit was given (0: none)
         int clocks;
         bool corrected;
     };
     const TimeCase times[] = {
-        {10e-6, 1e6, false, 10, false},      // exact
-        {0.0, 1e6, false, 1, true},          // below one clock
-        {1.0, 1e6, false, 65535, true},      // above the top
-        {10.5e-6, 1e6, false, 10, true},     // inexact
-        {9.995e-6, 1e6, false, 10, false},   // the 0.99 rule rounds up
-        {10.0004e-6, 1e6, true, 10, false},  // within 0.0005 of a clock
-        {10.0004e-6, 1e6, false, 10, false},
-        {10.0006e-6, 1e6, true, 10, true},
-        {65535e-6, 1e6, true, 65535, false},
+        {10e-6, 1e6, 0, 10, false},      // exact
+        {0.0, 1e6, 0, 1, true},          // below one clock
+        {1.0, 1e6, 0, 65535, true},      // above the top
+        {10.5e-6, 1e6, 0, 10, true},     // inexact
+        {9.995e-6, 1e6, 0, 10, false},   // the 0.99 rule rounds up
+        {10.0004e-6, 1e6, 0, 10, false}, // within 0.0005 of a clock
+        {10.0006e-6, 1e6, 0, 10, true},
+        {65535e-6, 1e6, 0, 65535, false},
+        {0.000999e-3, 1e6, 0, 1, false}, // 0.999 clocks read as 1
+        {1.002e-3, 400e3, 401, 401, false}, // the text of 401 clocks (400.8 of them)
+        {1.002e-3, 400e3, 0, 401, false},
+        {6.553e-3, 10e6, 65533, 65533, false}, // one text for several counts: the edit's stays
+        {6.553e-3, 10e6, 0, 65530, false},     // typed afresh: the first count it stands for
     };
     for (const TimeCase& t : times) {
-        const filter::ClockCheck r = filter::CheckTime(t.seconds, t.f, t.barWidth);
+        const filter::ClockCheck r = filter::CheckTime(t.seconds, t.f, t.shown);
         EXPECT_EQ(r.clocks, t.clocks) << t.seconds;
         EXPECT_EQ(r.corrected, t.corrected) << t.seconds;
     }
-    EXPECT_TRUE(filter::CheckTime(10.0006e-6, 1e6, false).corrected);
-    EXPECT_FALSE(filter::CheckTime(0.000999e-3, 1e6, true).corrected);  // 0.999 clocks read as 1
+}
+
+// Every rate of the Sampling Setup list: the delay and bar width texts the dialog writes for a
+// count are that count at OK (all counts up to 2047, then a stride through 65535).
+TEST(FilterClockChecks, TheShownTimeOfEveryCountIsTakenAtEveryRate)
+{
+    for (const param_tables::Rate& rate : param_tables::kRates) {
+        SCOPED_TRACE(rate.name);
+        int wrong = 0;
+        for (int n = 1; n <= filter::kMaxClocks && wrong < 5; n += n < 2048 ? 1 : 97) {
+            for (const int clocks : {n, filter::kMaxClocks - n + 1}) {
+                double seconds = 0;
+                ASSERT_TRUE(CTimeText::TextToTime(SamplesTimeText(clocks, rate.hz), seconds));
+                const filter::ClockCheck r = filter::CheckTime(seconds, rate.hz, clocks);
+                if (r.clocks != clocks || r.corrected) {
+                    ADD_FAILURE() << clocks << " clocks as " << SamplesTimeText(clocks, rate.hz) << " became "
+                                  << r.clocks;
+                    ++wrong;
+                }
+            }
+        }
+    }
 }
 
 TEST(FilterInsertFlags, HexTextsOrThePortDefaults)

@@ -315,6 +315,11 @@ TEST_F(SpecialBusTest, SpiIdleTimeCheck)
         {1e6, "3", "us", true, "3", "us"},
         {1e6, "2.5", "us", false, "2", "us"},
         {1e6, "0.004", "s", false, "4", "ms"},       // the same time, shown in another unit
+        // The texts the dialog writes for a count, a fraction of a period below it (401 and
+        // 49151 periods), are that count.
+        {400e3, "1.002", "ms", true, "1.002", "ms"},
+        {150e6, "327.673", "us", true, "327.673", "us"},
+        {400e3, "1.0021", "ms", false, "1", "ms"},   // a time between two counts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + c.unit);

@@ -679,7 +679,7 @@ TEST(WavePrintJob, ATypedRangeComesBackAfterCancel)
     EXPECT_FALSE(f.top.OnFilePrint());
     const CPrintSettings& s = f.doc->GetPrintSettings();
     EXPECT_TRUE(s.used);
-    EXPECT_EQ(s.range, kPrintPageRange);
+    EXPECT_EQ(s.range, kPrintAllPages);  // what the document prints stays until an OK
     EXPECT_EQ(s.fromPage, 3);
     EXPECT_EQ(s.toPage, 5);
     // The next dialog of the document opens on that range; OK prints pages 3 to 5.
@@ -696,6 +696,43 @@ TEST(WavePrintJob, ATypedRangeComesBackAfterCancel)
     EXPECT_TRUE(reopened);
     EXPECT_EQ(PdfPages(file), 3);
     EXPECT_NE(RunTool("pdftotext", {"-f", "1", "-l", "1", file, "-"}).find("3/21"), std::string::npos);
+}
+
+// Ctrl+P, "Current Page", Cancel: the next preview still shows every page; after OK on
+// "Current Page" it shows the one page.
+TEST(WavePrintJob, ACancelledCurrentPageLeavesThePreviewsPages)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    HookReset reset;
+    ToolbarHost host;
+    ICaptureHost* previous = SetCaptureHost(&host);
+    QTemporaryDir dir;
+    PrintFixture f;
+    f.AddUsualRows();
+    f.MakeViews(800, 340);
+    const QString file = dir.path() + "/current.pdf";
+    int pages = -1;
+    SetPrintPreviewHook([&](QPrintPreviewDialog& dlg) {
+        dlg.show();
+        QApplication::processEvents();
+        if (auto* w = dlg.findChild<QPrintPreviewWidget*>())
+            pages = w->pageCount();
+        dlg.close();
+    });
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        DialogAnswer a{file, 300, true, ok, nullptr, nullptr};
+        a.pick = [](QPrintDialog& dlg) {
+            if (auto* current = RangeButton(dlg, "printCurrentPage"))
+                current->setChecked(true);
+        };
+        AnswerDialogs(a);
+        EXPECT_EQ(f.top.OnFilePrint(), ok);
+        EXPECT_TRUE(f.top.OnFilePrintPreview());
+        EXPECT_EQ(pages, ok ? 1 : 21);
+    }
+    SetCaptureHost(previous);
 }
 
 TEST(WavePrintJob, PreviewShowsThePagesAndRestoresTheToolbars)

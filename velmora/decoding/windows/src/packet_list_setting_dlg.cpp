@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -193,10 +194,7 @@ uint32_t CPacketListSettingDlg::RecordLength() const
 
 std::string CPacketListSettingDlg::TimeText(double samples) const
 {
-    const double f = m_doc ? m_doc->GetSamplingFrequency() : 0;
-    std::string text;
-    CTimeText::TimeToText(f > 0 ? samples / f : 0, text);
-    return text;
+    return SamplesTimeText(samples, m_doc ? m_doc->GetSamplingFrequency() : 0);
 }
 
 void CPacketListSettingDlg::OnInitDialog()
@@ -299,21 +297,13 @@ bool CPacketListSettingDlg::CheckLengthSamples(long long n)
 bool CPacketListSettingDlg::CheckLengthTime(double seconds)
 {
     const double f = m_doc ? m_doc->GetSamplingFrequency() : 0;
-    const double c = f * seconds;
-    // The integer part, plus 1 when the fraction is at least 0.99; kept within the record.
-    const double whole = std::floor(c);
-    double d = c - whole >= 0.99 ? whole + 1 : whole;
-    const double l = RecordLength();
-    if (d <= 0) {
-        d = 1;
-    } else if (d > l) {
-        d = l;
-    } else if (c - d <= 0.0005) {
-        m_settings.packetLength = static_cast<int>(d);
+    // The edit holds the text of the packet length until the person changes it.
+    const SamplesOfTime r = SamplesOfShownTime(seconds, f, 1, std::max<int64_t>(1, RecordLength()),
+                                               m_settings.packetLength, InexactTime::ToWholeSamples);
+    m_settings.packetLength = static_cast<int>(r.samples);
+    if (!r.corrected)
         return true;
-    }
-    m_settings.packetLength = static_cast<int>(d);
-    const std::string time = TimeText(d);
+    const std::string time = TimeText(static_cast<double>(r.samples));
     Warn(plat::LoadString(IDS_PERFECT_VALUE) + time);
     m_length->setText(Q(time));
     return false;

@@ -17,6 +17,7 @@
 #include "modal_run.h"
 #include "packet_list_dlg.h"
 #include "packet_list_setting_dlg.h"
+#include "param_tables.h"
 #include "platform/message_box.h"
 #include "temp_profile.h"
 #include "warning_dialogs.h"
@@ -116,6 +117,54 @@ TEST_F(SettingFixture, PacketLengthsAreCorrectedWithTheWarning)
     }
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(beeps.empty());
+}
+
+// An unchanged dialog's OK takes the length it shows, at every rate the Sampling Setup offers, in
+// the longest record, for lengths of every unit and digit class (all up to 2047, then strides
+// through 65535 and through the record).
+TEST_F(SettingFixture, AnUnchangedLengthIsTakenAtEveryRate)
+{
+    PositionMode(1);
+    const int longest = param_tables::kRamSizes[param_tables::kRamSizeCount - 1].samples;
+    doc.recordLength = static_cast<uint32_t>(longest);
+    std::vector<int> lengths;
+    for (int n = 1; n <= longest; n += n < 2048 ? 1 : n < 65536 ? 97 : 4099)
+        lengths.insert(lengths.end(), {n, 65536 - n, longest - n + 1});
+    for (const param_tables::Rate& rate : param_tables::kRates) {
+        SCOPED_TRACE(rate.name);
+        doc.frequency = rate.hz;
+        CPacketListSettingDlg dlg(&doc);
+        dlg.OnInitDialog();
+        int wrong = 0;
+        for (size_t i = 0; i < lengths.size() && wrong < 5; ++i) {
+            const int length = lengths[i];
+            if (length < 1)
+                continue;
+            PacketListSettings settings = dlg.GetSettings();
+            settings.packetLength = length;
+            dlg.SetSettings(settings);
+            dlg.OnInitDialog();
+            warnings.clear();
+            const std::string shown = dlg.LengthEdit()->text().toStdString();
+            if (!dlg.CheckPacketLength() || dlg.GetSettings().packetLength != length || !warnings.empty()) {
+                ADD_FAILURE() << length << " shown as " << shown << " became " << dlg.GetSettings().packetLength;
+                ++wrong;
+            }
+        }
+    }
+    // A correction shows the text of its length, which the next OK takes.
+    doc.frequency = 400000;
+    CPacketListSettingDlg dlg(&doc);
+    dlg.OnInitDialog();
+    dlg.LengthEdit()->setText("1.0021ms");
+    warnings.clear();
+    EXPECT_FALSE(dlg.CheckPacketLength());
+    EXPECT_EQ(warnings, std::vector<std::string>{"Perfect value is:1ms"});
+    EXPECT_EQ(dlg.LengthEdit()->text().toStdString(), "1ms");
+    warnings.clear();
+    EXPECT_TRUE(dlg.CheckPacketLength());
+    EXPECT_EQ(dlg.GetSettings().packetLength, 400);
+    EXPECT_TRUE(warnings.empty());
 }
 
 // The length as a person types it: in samples a decimal mark is refused with the number-only
