@@ -1,12 +1,22 @@
 // The profile keeps every kind of value byte-exact, per root and section.
 #include "platform/profile.h"
 
+#include "file_size_limit.h"
+#include "kept_file.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -267,6 +277,193 @@ TEST_F(ProfileTest, DefaultInstanceFollowsTheFolderWithItsRoot)
     plat::CProfile::SetDefault(own);
     setenv(plat::kProfileDirEnv, other.path().toStdString().c_str(), 1);
     EXPECT_EQ(plat::CProfile::Default(), own);
+}
+
+// ---- the file on disk: the text QSettings writes, and an older file kept by a failed write ----
+
+// An older profile as a person's program leaves it: sixty values in a few sections, some 3.5 KB.
+void FillLikeAUsersProfile(plat::CProfile& profile)
+{
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(profile.WriteString(i % 2 ? "Recent File List" : "Settings", "Entry" + std::to_string(i),
+                                        "/home/user/projects/capture number " + std::to_string(i) + ".tqd"));
+}
+
+TEST_F(ProfileTest, WritesTheTextQSettingsWritesOverAnOlderFile)
+{
+    // An older file with its sections out of order, a top-level value and a value in quotes:
+    // the profile's text after each write is the text QSettings gives the same file.
+    const std::string older = "[Zeta]\nb=2\na=1\n\n[General]\ntop=yes\n\n[Alpha]\nName=\"some, text\"\n";
+    const QString reference = m_dir.path() + "/reference.ini";
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/TQM-A"));
+    velmora_test::KeptFile::Make(Dir() + "/TQM-A/Vexora Logic Analyzer.ini", older);
+    velmora_test::KeptFile::Make(reference.toStdString(), older);
+    plat::CProfile again;  // over the older file
+    QSettings qt(reference, QSettings::IniFormat);
+    enum Kind { kInt, kText, kBinary, kDelete };
+    struct Step {
+        Kind kind;
+        const char* section;
+        const char* key;
+        std::string value;
+    };
+    const Step steps[] = {
+        {kInt, "Alpha", "Count", "5"},
+        {kText, "Zeta", "a", "x, y"},
+        {kText, "New Section", "K", " lead space\tand \"quotes\" \\ \xE9"},
+        {kBinary, "Zeta", "Blob", std::string("\0\1\xFF\n=", 5)},
+        {kDelete, "Zeta", "b", ""},
+        {kInt, "Alpha", "Count", "-6"},
+        {kBinary, "Alpha", "Empty", ""},
+    };
+    for (const Step& step : steps) {
+        const QString path = QString::fromLatin1(step.section) + "/" + QString::fromLatin1(step.key);
+        switch (step.kind) {
+        case kInt:
+            ASSERT_TRUE(again.WriteInt(step.section, step.key, std::stoi(step.value)));
+            qt.setValue(path, std::stoi(step.value));
+            break;
+        case kText:
+            ASSERT_TRUE(again.WriteString(step.section, step.key, step.value));
+            qt.setValue(path, QString::fromLatin1(step.value.data(), qsizetype(step.value.size())));
+            break;
+        case kBinary:
+            ASSERT_TRUE(again.WriteBinary(step.section, step.key, step.value.data(), step.value.size()));
+            qt.setValue(path, step.value.empty() ? QByteArray("") : QByteArray(step.value.data(), qsizetype(step.value.size())));
+            break;
+        case kDelete:
+            ASSERT_TRUE(again.DeleteValue(step.section, step.key));
+            qt.remove(path);
+            break;
+        }
+        qt.sync();
+        ASSERT_EQ(qt.status(), QSettings::NoError);
+        EXPECT_EQ(ReadFile(again.GetFilePath()), ReadFile(reference.toStdString())) << step.section << "/" << step.key;
+    }
+    EXPECT_EQ(again.GetString("General", "top", ""), "") << "a top-level value is no section's";
+    EXPECT_EQ(again.GetString("Alpha", "Name"), "some, text");
+}
+
+TEST_F(ProfileTest, AFailedWriteKeepsTheOlderProfileByteForByteAndSaysSo)
+{
+    {
+        plat::CProfile profile;
+        FillLikeAUsersProfile(profile);
+    }
+    plat::CProfile probe;
+    const auto older = velmora_test::KeptFile::Of(probe.GetFilePath());
+    ASSERT_GT(older.Bytes().size(), 3000u);
+    // A size limit below the file's size (SIGXFSZ ignored: the write fails instead), on a
+    // profile opened before the limit and on one opened under it (as a program started so).
+    for (const bool openedUnderTheLimit : {false, true}) {
+        SCOPED_TRACE(openedUnderTheLimit ? "opened under the limit" : "opened before the limit");
+        auto before = openedUnderTheLimit ? nullptr : std::make_unique<plat::CProfile>();
+        {
+            velmora_test::FileSizeLimit limit(2048);
+            auto under = openedUnderTheLimit ? std::make_unique<plat::CProfile>() : nullptr;
+            plat::CProfile& profile = before ? *before : *under;
+            EXPECT_EQ(profile.GetString("Settings", "Entry58"), "/home/user/projects/capture number 58.tqd");
+            EXPECT_FALSE(profile.WriteString("Settings", "Entry0", "changed"));
+            EXPECT_FALSE(profile.WriteInt("Options", "New", 1));
+            EXPECT_FALSE(profile.DeleteValue("Recent File List", "Entry1"));
+            EXPECT_FALSE(profile.Flush());
+            EXPECT_TRUE(older.Unchanged());
+        }
+        EXPECT_TRUE(older.Unchanged()) << "nor when the profile ends";
+        plat::CProfile after;
+        EXPECT_EQ(after.GetString("Recent File List", "Entry59"), "/home/user/projects/capture number 59.tqd");
+    }
+    // Without the limit the profile is written again, whole.
+    plat::CProfile profile;
+    ASSERT_TRUE(profile.WriteInt("Options", "New", 2));
+    auto disk = FromCopyOnDisk(profile, "COPY");
+    EXPECT_EQ(disk->GetInt("Options", "New", 0), 2);
+    EXPECT_EQ(disk->GetString("Recent File List", "Entry59"), "/home/user/projects/capture number 59.tqd");
+}
+
+// A small file system of its own, filled up: mounted where the suite may mount (root with the
+// right to), else the case is skipped.
+class FullFileSystem {
+public:
+    explicit FullFileSystem(const std::filesystem::path& at) : m_at(at)
+    {
+        std::filesystem::create_directories(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
+            m_why = std::string("no small file system can be mounted here: ") + std::strerror(errno);
+            return;
+        }
+        m_mounted = true;
+    }
+    ~FullFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_at.c_str(), MNT_DETACH);
+    }
+    // Takes every free block.
+    void Fill()
+    {
+        std::ofstream filler(m_at / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i)
+            filler.flush();
+    }
+    bool Mounted() const { return m_mounted; }
+    const std::string& Why() const { return m_why; }
+
+private:
+    std::filesystem::path m_at;
+    bool m_mounted = false;
+    std::string m_why;
+};
+
+TEST_F(ProfileTest, AWriteToAFullDiskKeepsTheOlderProfile)
+{
+    FullFileSystem disk(m_dir.path().toStdString() + "/small");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const std::string folder = m_dir.path().toStdString() + "/small";
+    {
+        plat::CProfile profile(plat::kProfileRoot, plat::kProfileAppKey, folder);
+        FillLikeAUsersProfile(profile);
+    }
+    plat::CProfile profile(plat::kProfileRoot, plat::kProfileAppKey, folder);
+    const auto older = velmora_test::KeptFile::Of(profile.GetFilePath());
+    disk.Fill();
+    EXPECT_FALSE(profile.WriteString("Settings", "Entry0", "changed"));
+    EXPECT_FALSE(profile.WriteInt("Options", "New", 1));
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(std::filesystem::path(profile.GetFilePath()).parent_path()),
+              std::vector<std::string>{"Vexora Logic Analyzer.ini"});
+}
+
+TEST_F(ProfileTest, ChangesFromOutsideAndFromOtherProfilesOfTheFileAreKept)
+{
+    plat::CProfile profile;
+    ASSERT_TRUE(profile.WriteInt("Settings", "A", 1));
+    // Another profile of the same file sees the value and adds its own, as one file does.
+    {
+        plat::CProfile other;
+        EXPECT_EQ(other.GetInt("Settings", "A", 0), 1);
+        ASSERT_TRUE(other.WriteInt("Settings", "B", 2));
+        EXPECT_EQ(profile.GetInt("Settings", "B", 0), 2);
+    }
+    // Another program changes the file: the next write keeps its values, on top of which it
+    // writes its own.
+    velmora_test::KeptFile::Make(profile.GetFilePath(), "[Settings]\nA=1\nB=2\nC=3\n");
+    ASSERT_TRUE(profile.WriteInt("Settings", "D", 4));
+    for (const auto& [key, value] : std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}})
+        EXPECT_EQ(profile.GetInt("Settings", key, 0), value) << key;
+    EXPECT_EQ(ReadFile(profile.GetFilePath()), "[Settings]\nA=1\nB=2\nC=3\nD=4\n");
+    // A change from outside within the same moment and of the same length as the file written
+    // just before is not taken for that file.
+    velmora_test::KeptFile::Make(profile.GetFilePath(), "[Settings]\nA=7\n");
+    ASSERT_TRUE(profile.WriteInt("Other", "X", 1));
+    // (QSettings puts a new section before those it read.)
+    ASSERT_EQ(ReadFile(profile.GetFilePath()), "[Other]\nX=1\n\n[Settings]\nA=7\n");
+    velmora_test::KeptFile::Make(profile.GetFilePath(), "[Other]\nX=1\n\n[Settings]\nA=8\n");
+    ASSERT_TRUE(profile.WriteInt("Other", "Y", 1));
+    EXPECT_EQ(profile.GetInt("Settings", "A", 0), 8);
+    EXPECT_EQ(ReadFile(profile.GetFilePath()), "[Other]\nX=1\nY=1\n\n[Settings]\nA=8\n");
 }
 
 }  // namespace
