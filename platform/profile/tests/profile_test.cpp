@@ -3,6 +3,7 @@
 
 #include "file_size_limit.h"
 #include "kept_file.h"
+#include "small_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -381,44 +381,9 @@ TEST_F(ProfileTest, AFailedWriteKeepsTheOlderProfileByteForByteAndSaysSo)
     EXPECT_EQ(disk->GetString("Recent File List", "Entry59"), "/home/user/projects/capture number 59.tqd");
 }
 
-// A small file system of its own, filled up: mounted where the suite may mount (root with the
-// right to), else the case is skipped.
-class FullFileSystem {
-public:
-    explicit FullFileSystem(const std::filesystem::path& at) : m_at(at)
-    {
-        std::filesystem::create_directories(at);
-        if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
-            m_why = std::string("no small file system can be mounted here: ") + std::strerror(errno);
-            return;
-        }
-        m_mounted = true;
-    }
-    ~FullFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_at.c_str(), MNT_DETACH);
-    }
-    // Takes every free block.
-    void Fill()
-    {
-        std::ofstream filler(m_at / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i)
-            filler.flush();
-    }
-    bool Mounted() const { return m_mounted; }
-    const std::string& Why() const { return m_why; }
-
-private:
-    std::filesystem::path m_at;
-    bool m_mounted = false;
-    std::string m_why;
-};
-
 TEST_F(ProfileTest, AWriteToAFullDiskKeepsTheOlderProfile)
 {
-    FullFileSystem disk(m_dir.path().toStdString() + "/small");
+    velmora_test::SmallFileSystem disk(m_dir.path().toStdString() + "/small", 64 * 1024);
     if (!disk.Mounted())
         GTEST_SKIP() << disk.Why();
     const std::string folder = m_dir.path().toStdString() + "/small";
@@ -428,7 +393,7 @@ TEST_F(ProfileTest, AWriteToAFullDiskKeepsTheOlderProfile)
     }
     plat::CProfile profile(plat::kProfileRoot, plat::kProfileAppKey, folder);
     const auto older = velmora_test::KeptFile::Of(profile.GetFilePath());
-    disk.Fill();
+    ASSERT_TRUE(disk.Fill());
     EXPECT_FALSE(profile.WriteString("Settings", "Entry0", "changed"));
     EXPECT_FALSE(profile.WriteInt("Options", "New", 1));
     EXPECT_TRUE(older.Unchanged());
