@@ -379,13 +379,14 @@ bool CProfile::ChangeLocked(const std::function<void(QSettings&)>& change)
     if (!Seed(*m_copy, reseeded))
         return false;
     // The file as changed from outside first, then the change on top of it.
+    QSettings& workingCopy = *m_settings;
     if (reseeded)
-        m_settings->sync();
+        workingCopy.sync();
     if (change) {
-        change(*m_settings);
+        change(workingCopy);
         m_copy->pending = true;
     }
-    m_settings->sync();
+    workingCopy.sync();
     std::string text;
     if (!ReadBackWhole(m_copy->work, *m_settings, text))
         return false;
@@ -420,7 +421,7 @@ int CProfile::GetInt(const std::string& section, const std::string& key, int def
 bool CProfile::WriteInt(const std::string& section, const std::string& key, int value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return ChangeLocked([&](QSettings& settings) { settings.setValue(ResolvePath(settings, section, key), value); });
+    return ChangeLocked([&](QSettings& copy) { copy.setValue(ResolvePath(copy, section, key), value); });
 }
 
 std::string CProfile::GetString(const std::string& section, const std::string& key, const std::string& def) const
@@ -441,7 +442,7 @@ bool CProfile::WriteString(const std::string& section, const std::string& key, c
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const QString text = QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
-    return ChangeLocked([&](QSettings& settings) { settings.setValue(ResolvePath(settings, section, key), text); });
+    return ChangeLocked([&](QSettings& copy) { copy.setValue(ResolvePath(copy, section, key), text); });
 }
 
 bool CProfile::WriteBinary(const std::string& section, const std::string& key, const void* data, size_t n)
@@ -449,7 +450,7 @@ bool CProfile::WriteBinary(const std::string& section, const std::string& key, c
     std::lock_guard<std::mutex> lock(m_mutex);
     // An empty QByteArray would be stored as an invalid value; "@ByteArray()" keeps it a binary value.
     QByteArray bytes = n ? QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(n)) : QByteArray("");
-    return ChangeLocked([&](QSettings& settings) { settings.setValue(ResolvePath(settings, section, key), bytes); });
+    return ChangeLocked([&](QSettings& copy) { copy.setValue(ResolvePath(copy, section, key), bytes); });
 }
 
 ProfileQuery CProfile::QueryBinary(const std::string& section, const std::string& key, std::vector<uint8_t>& out,
@@ -479,10 +480,10 @@ bool CProfile::DeleteValue(const std::string& section, const std::string& key)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     // Every spelling of the value goes (a hand-edited file may hold two).
-    return ChangeLocked([&](QSettings& settings) {
-               for (QString path = ResolvePath(settings, section, key); settings.contains(path);
-                    path = ResolvePath(settings, section, key))
-                   settings.remove(path);
+    return ChangeLocked([&](QSettings& copy) {
+               for (QString path = ResolvePath(copy, section, key); copy.contains(path);
+                    path = ResolvePath(copy, section, key))
+                   copy.remove(path);
            }) &&
            !m_settings->contains(ResolvePath(*m_settings, section, key));
 }
