@@ -391,7 +391,9 @@ bool CProfile::ChangeLocked(const std::function<void(QSettings&)>& change)
     if (!ReadBackWhole(m_copy->work, *m_settings, text))
         return false;
     if (text != m_copy->known) {
-        if (!WriteFileSafely(m_path, text))
+        // A profile kept behind a link of the user's own (a folder of settings kept elsewhere)
+        // is written where the link leads, as QSettings did.
+        if (!WriteFileSafely(m_path, text, CSafeFile::kFollowOwnLink))
             return false;
         m_copy->known = text;
     }

@@ -431,4 +431,18 @@ TEST_F(ProfileTest, ChangesFromOutsideAndFromOtherProfilesOfTheFileAreKept)
     EXPECT_EQ(ReadFile(profile.GetFilePath()), "[Other]\nX=1\nY=1\n\n[Settings]\nA=8\n");
 }
 
+TEST_F(ProfileTest, AProfileBehindTheUsersOwnLinkIsWrittenWhereTheLinkLeads)
+{
+    const std::string kept = Dir() + "/kept.ini";
+    velmora_test::KeptFile::Make(kept, "[Settings]\nA=1\n");
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/TQM-A"));
+    const std::string link = Dir() + "/TQM-A/Vexora Logic Analyzer.ini";
+    std::filesystem::create_symlink(kept, link);
+    plat::CProfile profile;
+    EXPECT_EQ(profile.GetInt("Settings", "A", 0), 1);
+    ASSERT_TRUE(profile.WriteInt("Settings", "B", 2));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(kept), "[Settings]\nA=1\nB=2\n");
+}
+
 }  // namespace
