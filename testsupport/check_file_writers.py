@@ -60,6 +60,7 @@ ALLOWED = [
     ("platform/core/src/safe_file.cpp", "::fdopen(m_fd", "the safe writer: a stream on its new file"),
     # The profile: QSettings works on a copy of its own, which the safe writer carries over.
     ("platform/profile/src/profile.cpp", "copy.setValue(", "the profile's working copy, in a folder of the process's own"),
+    ("platform/profile/src/profile.cpp", "workingCopy.setValue(", "the profile's working copy, written anew"),
     ("platform/profile/src/profile.cpp", "copy.remove(", "the profile's working copy"),
     ("platform/profile/src/profile.cpp", "workingCopy.sync()", "the profile's working copy"),
     ("platform/profile/src/profile.cpp", "::unlink(copy->work", "the working copy, when its last profile ends"),

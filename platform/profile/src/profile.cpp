@@ -385,6 +385,12 @@ bool CProfile::ChangeLocked(const std::function<void(QSettings&)>& change)
     if (change) {
         change(workingCopy);
         m_copy->pending = true;
+    } else if (m_copy->pending) {
+        // A change the file did not take (the copy may have been cut short): QSettings writes
+        // only what it is given, so a value it holds, given again, has it write the copy anew.
+        const QStringList keys = workingCopy.allKeys();
+        if (!keys.isEmpty())
+            workingCopy.setValue(keys.front(), workingCopy.value(keys.front()));
     }
     workingCopy.sync();
     std::string text;

@@ -351,7 +351,7 @@ TEST_F(ProfileTest, AFailedWriteKeepsTheOlderProfileByteForByteAndSaysSo)
         FillLikeAUsersProfile(profile);
     }
     plat::CProfile probe;
-    const auto older = velmora_test::KeptFile::Of(probe.GetFilePath());
+    auto older = velmora_test::KeptFile::Of(probe.GetFilePath());
     ASSERT_GT(older.Bytes().size(), 3000u);
     // A size limit below the file's size (SIGXFSZ ignored: the write fails instead), on a
     // profile opened before the limit and on one opened under it (as a program started so).
@@ -369,9 +369,22 @@ TEST_F(ProfileTest, AFailedWriteKeepsTheOlderProfileByteForByteAndSaysSo)
             EXPECT_FALSE(profile.Flush());
             EXPECT_TRUE(older.Unchanged());
         }
-        EXPECT_TRUE(older.Unchanged()) << "nor when the profile ends";
-        plat::CProfile after;
-        EXPECT_EQ(after.GetString("Recent File List", "Entry59"), "/home/user/projects/capture number 59.tqd");
+        if (before) {
+            // Without the limit, the changes the file did not take are written (whole) once asked.
+            EXPECT_TRUE(before->Flush());
+            EXPECT_EQ(before->GetString("Settings", "Entry0"), "changed");
+            const auto disk = FromCopyOnDisk(*before, "COPY-AFTER-FLUSH");
+            EXPECT_EQ(disk->GetString("Settings", "Entry0"), "changed");
+            EXPECT_EQ(disk->GetInt("Options", "New", 0), 1);
+            EXPECT_FALSE(disk->ValueExists("Recent File List", "Entry1"));
+            EXPECT_EQ(disk->GetString("Recent File List", "Entry59"), "/home/user/projects/capture number 59.tqd");
+            // The older file back for the next case.
+            before.reset();
+            velmora_test::KeptFile::Make(older.Path(), older.Bytes());
+            older = velmora_test::KeptFile::Of(older.Path());
+        } else {
+            EXPECT_TRUE(older.Unchanged()) << "nor when the profile ends";
+        }
     }
     // Without the limit the profile is written again, whole.
     plat::CProfile profile;

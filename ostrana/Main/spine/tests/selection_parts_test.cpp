@@ -354,8 +354,8 @@ protected:
     }
     void TearDown() override
     {
+        disk.reset();  // before the test's folder goes
         OverwrittenInstrument::TearDown();
-        disk.reset();
     }
     std::unique_ptr<velmora_test::SmallFileSystem> disk;
 };
