@@ -21,7 +21,9 @@
 #include <QVariant>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,15 +51,28 @@ struct ProfileWorkingCopy {
 
 namespace {
 
-// The folder for the working copies: the user's runtime folder, else the temporary folder.
+bool InMemory(const std::string& folder)
+{
+    struct statfs fs {};
+    return ::statfs(folder.c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+
+// The folder for the working copies (scratch files, best kept in memory): the user's runtime
+// folder where it is in memory, else the system's shared memory folder, else the runtime
+// folder, else the temporary folder.
 std::string WorkingBase()
 {
     const char* run = std::getenv("XDG_RUNTIME_DIR");
     struct stat st {};
-    if (run && *run == '/' && ::lstat(run, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-        ::access(run, W_OK | X_OK) == 0)
+    const bool runUsable = run && *run == '/' && ::lstat(run, &st) == 0 && S_ISDIR(st.st_mode) &&
+                           st.st_uid == ::geteuid() && ::access(run, W_OK | X_OK) == 0;
+    if (runUsable && InMemory(run))
         return run;
-    return QDir::tempPath().toStdString();
+    const char* shared = "/dev/shm";
+    if (::lstat(shared, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && ::access(shared, W_OK | X_OK) == 0 &&
+        InMemory(shared))
+        return shared;
+    return runUsable ? std::string(run) : QDir::tempPath().toStdString();
 }
 
 // The working copies of this process, in a folder of its own (mode 0700) that goes with the
