@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "descriptor_room.h"
 #include "file_size_limit.h"
 #include "kept_file.h"
 #include "ordinary_user.h"
@@ -258,6 +259,28 @@ TEST(QtPrintLayerFiles, APrintCutShortByTheDiskKeepsTheOlderPdf)
     const std::string whole = velmora_test::KeptFile::Read(older.Path());
     EXPECT_GT(whole.size(), 20u * 1024u);
     EXPECT_NE(whole.find("%%EOF", whole.size() - 16), std::string::npos);
+    fs::remove_all(folder);
+}
+
+// A print whose painter cannot begin (no descriptor left for the printer to open its way into
+// the new file) fails with the print's error and keeps the older PDF.
+TEST(QtPrintLayerFiles, APrintWhosePainterCannotBeginKeepsTheOlderPdf)
+{
+    const fs::path folder = velmora_test::MakeOrdinaryUserFolder("ostrana_print_no_begin");
+    ASSERT_FALSE(folder.empty());
+    const velmora_test::KeptFile older = velmora_test::KeptFile::Make(folder / "report.pdf", "%PDF an older report");
+    PrintReport report;
+    report.NewLine();
+    QtPrintLayer layer;
+    int rc = 0;
+    {
+        velmora_test::DescriptorRoom room(3);  // the new file and the pipe into it
+        ASSERT_TRUE(room.Set());
+        rc = layer.PrintToFile(report, older.Path().string());
+    }
+    EXPECT_EQ(layer.ErrorString(rc), "The page could not be printed");
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(folder), std::vector<std::string>{"report.pdf"});
     fs::remove_all(folder);
 }
 

@@ -623,16 +623,13 @@ void CSelection::OkNouveau()
     }
     Copier(FichierConfigCourant, sizeof FichierConfigCourant, CheminIni(nom));
     std::error_code e;
-    // The instrument of that name is replaced by the save below, never removed before it: a save
-    // that fails leaves its ".ini" and ".CFG" as they were.
-    const std::string baseAncienne = std::string(FichierConfigCourant) + ".CFG";
-    struct stat ancienne {};
-    bool remplace = false;
+    // The instrument of that name is replaced by the save below, never removed: the save writes
+    // its ".ini" and its ".CFG", each of which replaces the older file once it is whole, and a
+    // write that fails leaves that older file as it was.
     if (fs::exists(FichierConfigCourant, e)) {
         if (cvi::GenericMessagePopup(Texte(MsgAttention), Texte(MsgAttention2), {Texte(MsgOui), Texte(MsgNon)}, 1, 2) !=
             1)
             return;
-        remplace = ::stat(baseAncienne.c_str(), &ancienne) == 0;
         // Only the entry of that very name leaves the list.
         int nombre = 0;
         cvi::GetNumListItems(ps, sel::LISTE, nombre);
@@ -676,13 +673,8 @@ void CSelection::OkNouveau()
     cvi::InsertListItem(ps, sel::LISTE, 0, nom, 0);
     cvi::SetCtrlIndex(ps, sel::LISTE, 0);
     SetLiaisonUSB(typeCom);
-    const bool sauve = hooks.SauverSetupAveugle && hooks.SauverSetupAveugle(FichierConfigCourant);
-    // The replaced instrument's set-up database goes with its ".ini", once the new one is written:
-    // only the very file that stood there (a save that wrote a new ".CFG" has replaced it already).
-    struct stat apres {};
-    if (sauve && remplace && ::stat(baseAncienne.c_str(), &apres) == 0 && apres.st_dev == ancienne.st_dev &&
-        apres.st_ino == ancienne.st_ino)
-        fs::remove(baseAncienne, e);
+    if (hooks.SauverSetupAveugle)
+        hooks.SauverSetupAveugle(FichierConfigCourant);
     ChangementListe();
     AnnulerNouveau();
     SelectionAppareil(ps, sel::CONNECTER, cvi::EVENT_COMMIT);

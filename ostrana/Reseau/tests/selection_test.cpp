@@ -93,6 +93,7 @@ protected:
         selection.recherche.reglages.adresseDiffusion = "127.0.0.1";
         selection.recherche.reglages.portDecouverte = udp.Port();
         // Discovery answers with the program's own wait (see reseau_test.cpp).
+        // As the program's own: the ".ini", then the set-up database beside it.
         selection.hooks.SauverSetupAveugle = [this](const std::string& path) {
             saved.push_back(path);
             if (saveFails)
@@ -100,6 +101,7 @@ protected:
             std::ofstream out(path, std::ios::binary);
             out << "Ostrana SETUP\n#BEGIN\n";
             out.write(reinterpret_cast<const char*>(selection.setup), ChampsSetup::kTaille);
+            std::ofstream(path + ".CFG", std::ios::binary) << "new database";
             return true;
         };
         // As the program's own: the instrument's address goes into the set-up database.
@@ -396,7 +398,8 @@ TEST_F(SelectionTest, NewNetworkInstrumentOverwritesOnlyItsOwnEntry)
     EXPECT_EQ(read, std::vector<std::string>{(folder / "Bench.ini").string() + " defaults"});
     EXPECT_EQ(mainWindow.size(), 1u);
     EXPECT_EQ(selection.NewConnect, 0);
-    EXPECT_FALSE(fs::exists(folder / "Bench.ini.CFG")) << "the old set-up database went with its .ini";
+    EXPECT_EQ(velmora_test::KeptFile::Read(folder / "Bench.ini.CFG"), "new database")
+        << "the new instrument's set-up database replaced the old one";
     EXPECT_TRUE(fs::exists(folder / "Bench2.ini"));
     // The new instrument took the serial number and firmware of its discovery entry.
     EXPECT_STREQ(reinterpret_cast<const char*>(selection.setup + ChampsSetup::NumeroSerie), "12345");
@@ -405,8 +408,8 @@ TEST_F(SelectionTest, NewNetworkInstrumentOverwritesOnlyItsOwnEntry)
 }
 
 // Yes to "overwrite" replaces the instrument through its save: a save that fails leaves the
-// older ".ini" and ".CFG" as they were, and one that writes a new ".ini" takes the old database
-// away with it (the new instrument does not inherit it).
+// older ".ini" and ".CFG" as they were (the program's own save over a ".CFG" it cannot write is
+// the spine's case).
 TEST_F(SelectionTest, AnOverwrittenInstrumentWhoseSaveFailsKeepsItsFiles)
 {
     WriteIni(folder / "Bench.ini", Instrument{});

@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include "platform/safe_file.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -46,6 +48,8 @@ std::vector<uint8_t> CMemFile::Detach()
 
 // ---------------------------------------------------------------- CStdFile
 
+CStdFile::CStdFile() = default;
+
 CStdFile::~CStdFile()
 {
     Close();
@@ -54,7 +58,15 @@ CStdFile::~CStdFile()
 bool CStdFile::Open(const std::string& path, Mode mode)
 {
     Close();
-    m_fp = std::fopen(path.c_str(), mode == modeRead ? "rb" : "wb");
+    if (mode == modeCreate) {
+        auto created = std::make_unique<CSafeFile>(path);
+        if (!created->Open() || !created->Stream())
+            return false;
+        m_fp = created->Stream();
+        m_created = std::move(created);
+    } else {
+        m_fp = std::fopen(path.c_str(), "rb");
+    }
     if (!m_fp)
         return false;
     m_pos = 0;
@@ -74,12 +86,22 @@ bool CStdFile::Open(const std::string& path, Mode mode)
     return true;
 }
 
+bool CStdFile::Commit()
+{
+    const bool ok = m_created && m_created->Commit();
+    Close();
+    return ok;
+}
+
 void CStdFile::Close()
 {
-    if (m_fp) {
+    if (m_created) {
+        m_created->Abandon();  // a no-op once committed
+        m_created.reset();
+    } else if (m_fp) {
         std::fclose(m_fp);
-        m_fp = nullptr;
     }
+    m_fp = nullptr;
     m_pos = 0;
     m_length = 0;
 }
@@ -99,7 +121,7 @@ void CStdFile::Write(const void* buffer, size_t n)
         throw CFileException("The file is not open.");
     if (n == 0)
         return;
-    if (std::fwrite(buffer, 1, n, m_fp) != n)
+    if (m_created ? !m_created->Write(buffer, n) : std::fwrite(buffer, 1, n, m_fp) != n)
         throw CFileException("The file could not be written (the disk may be full).");
     m_pos += n;
     m_length = std::max(m_length, m_pos);

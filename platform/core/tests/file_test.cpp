@@ -1,10 +1,16 @@
 // Memory and disk streams.
 #include "test_util.h"
 
+#include "file_size_limit.h"
+#include "kept_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 using plat::CArchive;
 using plat::CMemFile;
@@ -55,6 +61,7 @@ TEST(StdFile, ArchiveToDiskAndBack)
         ar.WriteChars("note", 8);
         EXPECT_EQ(f.GetPosition(), 4u + 11 + 8);
         EXPECT_EQ(f.GetLength(), 4u + 11 + 8);
+        ASSERT_TRUE(f.Commit());
     }
     Bytes whole;
     ASSERT_TRUE(plat::ReadWholeFile(path, whole));
@@ -98,9 +105,51 @@ TEST(StdFile, EmptyFileReadsEmpty)
     {
         CStdFile f;
         ASSERT_TRUE(f.Open(path, CStdFile::modeCreate));
+        ASSERT_TRUE(f.Commit());
     }
     Bytes out = B({1});
     ASSERT_TRUE(plat::ReadWholeFile(path, out));
     EXPECT_TRUE(out.empty());
     std::remove(path.c_str());
+}
+
+// A file created over an older one replaces it only once committed: closed before, or with a
+// write the disk refused, the older file stays (the same file, its bytes) and nothing of the
+// write is left beside it.
+TEST(StdFile, ACreatedFileReplacesTheOlderOneOnlyWhenCommittedWhole)
+{
+    const std::string folder = TempPath("created");
+    std::filesystem::create_directories(folder);
+    const auto older = velmora_test::KeptFile::Make(folder + "/project.bin", "the older project");
+    const std::string big(64 * 1024, 'x');
+    struct Case {
+        const char* name;
+        bool commit;
+        size_t limit;  // 0: none
+    };
+    for (const Case& c : {Case{"closed without a commit", false, 0}, Case{"a write cut by a size limit", true, 4096}}) {
+        SCOPED_TRACE(c.name);
+        bool committed = true;
+        {
+            std::unique_ptr<velmora_test::FileSizeLimit> limit;
+            if (c.limit)
+                limit = std::make_unique<velmora_test::FileSizeLimit>(c.limit);
+            CStdFile f;
+            ASSERT_TRUE(f.Open(older.Path().string(), CStdFile::modeCreate));
+            try {
+                f.Write(big.data(), big.size());
+            } catch (const plat::CFileException&) {
+            }
+            committed = c.commit && f.Commit();
+        }
+        EXPECT_FALSE(committed);
+        EXPECT_TRUE(older.Unchanged());
+        EXPECT_EQ(velmora_test::NamesIn(folder), std::vector<std::string>{"project.bin"});
+    }
+    CStdFile f;
+    ASSERT_TRUE(f.Open(older.Path().string(), CStdFile::modeCreate));
+    f.Write("new", 3);
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(velmora_test::KeptFile::Read(older.Path()), "new");
+    std::filesystem::remove_all(folder);
 }

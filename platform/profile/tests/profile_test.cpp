@@ -1,12 +1,22 @@
 // The profile keeps every kind of value byte-exact, per root and section.
 #include "platform/profile.h"
 
+#include "file_size_limit.h"
+#include "kept_file.h"
+#include "small_file_system.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -267,6 +277,185 @@ TEST_F(ProfileTest, DefaultInstanceFollowsTheFolderWithItsRoot)
     plat::CProfile::SetDefault(own);
     setenv(plat::kProfileDirEnv, other.path().toStdString().c_str(), 1);
     EXPECT_EQ(plat::CProfile::Default(), own);
+}
+
+// ---- the file on disk: the text QSettings writes, and an older file kept by a failed write ----
+
+// An older profile as a person's program leaves it: sixty values in a few sections, some 3.5 KB.
+void FillLikeAUsersProfile(plat::CProfile& profile)
+{
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(profile.WriteString(i % 2 ? "Recent File List" : "Settings", "Entry" + std::to_string(i),
+                                        "/home/user/projects/capture number " + std::to_string(i) + ".tqd"));
+}
+
+TEST_F(ProfileTest, WritesTheTextQSettingsWritesOverAnOlderFile)
+{
+    // An older file with its sections out of order, a top-level value and a value in quotes:
+    // the profile's text after each write is the text QSettings gives the same file.
+    const std::string older = "[Zeta]\nb=2\na=1\n\n[General]\ntop=yes\n\n[Alpha]\nName=\"some, text\"\n";
+    const QString reference = m_dir.path() + "/reference.ini";
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/TQM-A"));
+    velmora_test::KeptFile::Make(Dir() + "/TQM-A/Vexora Logic Analyzer.ini", older);
+    velmora_test::KeptFile::Make(reference.toStdString(), older);
+    plat::CProfile again;  // over the older file
+    QSettings qt(reference, QSettings::IniFormat);
+    enum Kind { kInt, kText, kBinary, kDelete };
+    struct Step {
+        Kind kind;
+        const char* section;
+        const char* key;
+        std::string value;
+    };
+    const Step steps[] = {
+        {kInt, "Alpha", "Count", "5"},
+        {kText, "Zeta", "a", "x, y"},
+        {kText, "New Section", "K", " lead space\tand \"quotes\" \\ \xE9"},
+        {kBinary, "Zeta", "Blob", std::string("\0\1\xFF\n=", 5)},
+        {kDelete, "Zeta", "b", ""},
+        {kInt, "Alpha", "Count", "-6"},
+        {kBinary, "Alpha", "Empty", ""},
+    };
+    for (const Step& step : steps) {
+        const QString path = QString::fromLatin1(step.section) + "/" + QString::fromLatin1(step.key);
+        switch (step.kind) {
+        case kInt:
+            ASSERT_TRUE(again.WriteInt(step.section, step.key, std::stoi(step.value)));
+            qt.setValue(path, std::stoi(step.value));
+            break;
+        case kText:
+            ASSERT_TRUE(again.WriteString(step.section, step.key, step.value));
+            qt.setValue(path, QString::fromLatin1(step.value.data(), qsizetype(step.value.size())));
+            break;
+        case kBinary:
+            ASSERT_TRUE(again.WriteBinary(step.section, step.key, step.value.data(), step.value.size()));
+            qt.setValue(path, step.value.empty() ? QByteArray("") : QByteArray(step.value.data(), qsizetype(step.value.size())));
+            break;
+        case kDelete:
+            ASSERT_TRUE(again.DeleteValue(step.section, step.key));
+            qt.remove(path);
+            break;
+        }
+        qt.sync();
+        ASSERT_EQ(qt.status(), QSettings::NoError);
+        EXPECT_EQ(ReadFile(again.GetFilePath()), ReadFile(reference.toStdString())) << step.section << "/" << step.key;
+    }
+    EXPECT_EQ(again.GetString("General", "top", ""), "") << "a top-level value is no section's";
+    EXPECT_EQ(again.GetString("Alpha", "Name"), "some, text");
+}
+
+TEST_F(ProfileTest, AFailedWriteKeepsTheOlderProfileByteForByteAndSaysSo)
+{
+    {
+        plat::CProfile profile;
+        FillLikeAUsersProfile(profile);
+    }
+    plat::CProfile probe;
+    auto older = velmora_test::KeptFile::Of(probe.GetFilePath());
+    ASSERT_GT(older.Bytes().size(), 3000u);
+    // A size limit below the file's size (SIGXFSZ ignored: the write fails instead), on a
+    // profile opened before the limit and on one opened under it (as a program started so).
+    for (const bool openedUnderTheLimit : {false, true}) {
+        SCOPED_TRACE(openedUnderTheLimit ? "opened under the limit" : "opened before the limit");
+        auto before = openedUnderTheLimit ? nullptr : std::make_unique<plat::CProfile>();
+        {
+            velmora_test::FileSizeLimit limit(2048);
+            auto under = openedUnderTheLimit ? std::make_unique<plat::CProfile>() : nullptr;
+            plat::CProfile& profile = before ? *before : *under;
+            EXPECT_EQ(profile.GetString("Settings", "Entry58"), "/home/user/projects/capture number 58.tqd");
+            EXPECT_FALSE(profile.WriteString("Settings", "Entry0", "changed"));
+            EXPECT_FALSE(profile.WriteInt("Options", "New", 1));
+            EXPECT_FALSE(profile.DeleteValue("Recent File List", "Entry1"));
+            EXPECT_FALSE(profile.Flush());
+            EXPECT_TRUE(older.Unchanged());
+        }
+        if (before) {
+            // Without the limit, the changes the file did not take are written (whole) once asked.
+            EXPECT_TRUE(before->Flush());
+            EXPECT_EQ(before->GetString("Settings", "Entry0"), "changed");
+            const auto disk = FromCopyOnDisk(*before, "COPY-AFTER-FLUSH");
+            EXPECT_EQ(disk->GetString("Settings", "Entry0"), "changed");
+            EXPECT_EQ(disk->GetInt("Options", "New", 0), 1);
+            EXPECT_FALSE(disk->ValueExists("Recent File List", "Entry1"));
+            EXPECT_EQ(disk->GetString("Recent File List", "Entry59"), "/home/user/projects/capture number 59.tqd");
+            // The older file back for the next case.
+            before.reset();
+            velmora_test::KeptFile::Make(older.Path(), older.Bytes());
+            older = velmora_test::KeptFile::Of(older.Path());
+        } else {
+            EXPECT_TRUE(older.Unchanged()) << "nor when the profile ends";
+        }
+    }
+    // Without the limit the profile is written again, whole.
+    plat::CProfile profile;
+    ASSERT_TRUE(profile.WriteInt("Options", "New", 2));
+    auto disk = FromCopyOnDisk(profile, "COPY");
+    EXPECT_EQ(disk->GetInt("Options", "New", 0), 2);
+    EXPECT_EQ(disk->GetString("Recent File List", "Entry59"), "/home/user/projects/capture number 59.tqd");
+}
+
+TEST_F(ProfileTest, AWriteToAFullDiskKeepsTheOlderProfile)
+{
+    velmora_test::SmallFileSystem disk(m_dir.path().toStdString() + "/small", 64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const std::string folder = m_dir.path().toStdString() + "/small";
+    {
+        plat::CProfile profile(plat::kProfileRoot, plat::kProfileAppKey, folder);
+        FillLikeAUsersProfile(profile);
+    }
+    plat::CProfile profile(plat::kProfileRoot, plat::kProfileAppKey, folder);
+    const auto older = velmora_test::KeptFile::Of(profile.GetFilePath());
+    ASSERT_TRUE(disk.Fill());
+    EXPECT_FALSE(profile.WriteString("Settings", "Entry0", "changed"));
+    EXPECT_FALSE(profile.WriteInt("Options", "New", 1));
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(std::filesystem::path(profile.GetFilePath()).parent_path()),
+              std::vector<std::string>{"Vexora Logic Analyzer.ini"});
+}
+
+TEST_F(ProfileTest, ChangesFromOutsideAndFromOtherProfilesOfTheFileAreKept)
+{
+    plat::CProfile profile;
+    ASSERT_TRUE(profile.WriteInt("Settings", "A", 1));
+    // Another profile of the same file sees the value and adds its own, as one file does.
+    {
+        plat::CProfile other;
+        EXPECT_EQ(other.GetInt("Settings", "A", 0), 1);
+        ASSERT_TRUE(other.WriteInt("Settings", "B", 2));
+        EXPECT_EQ(profile.GetInt("Settings", "B", 0), 2);
+    }
+    // Another program changes the file: the next write keeps its values, on top of which it
+    // writes its own.
+    velmora_test::KeptFile::Make(profile.GetFilePath(), "[Settings]\nA=1\nB=2\nC=3\n");
+    ASSERT_TRUE(profile.WriteInt("Settings", "D", 4));
+    for (const auto& [key, value] : std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}})
+        EXPECT_EQ(profile.GetInt("Settings", key, 0), value) << key;
+    EXPECT_EQ(ReadFile(profile.GetFilePath()), "[Settings]\nA=1\nB=2\nC=3\nD=4\n");
+    // A change from outside within the same moment and of the same length as the file written
+    // just before is not taken for that file.
+    velmora_test::KeptFile::Make(profile.GetFilePath(), "[Settings]\nA=7\n");
+    ASSERT_TRUE(profile.WriteInt("Other", "X", 1));
+    // (QSettings puts a new section before those it read.)
+    ASSERT_EQ(ReadFile(profile.GetFilePath()), "[Other]\nX=1\n\n[Settings]\nA=7\n");
+    velmora_test::KeptFile::Make(profile.GetFilePath(), "[Other]\nX=1\n\n[Settings]\nA=8\n");
+    ASSERT_TRUE(profile.WriteInt("Other", "Y", 1));
+    EXPECT_EQ(profile.GetInt("Settings", "A", 0), 8);
+    EXPECT_EQ(ReadFile(profile.GetFilePath()), "[Other]\nX=1\nY=1\n\n[Settings]\nA=8\n");
+}
+
+TEST_F(ProfileTest, AProfileBehindTheUsersOwnLinkIsWrittenWhereTheLinkLeads)
+{
+    const std::string kept = Dir() + "/kept.ini";
+    velmora_test::KeptFile::Make(kept, "[Settings]\nA=1\n");
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/TQM-A"));
+    const std::string link = Dir() + "/TQM-A/Vexora Logic Analyzer.ini";
+    std::filesystem::create_symlink(kept, link);
+    plat::CProfile profile;
+    EXPECT_EQ(profile.GetInt("Settings", "A", 0), 1);
+    ASSERT_TRUE(profile.WriteInt("Settings", "B", 2));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(kept), "[Settings]\nA=1\nB=2\n");
 }
 
 }  // namespace

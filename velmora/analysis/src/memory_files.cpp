@@ -2,7 +2,9 @@
 // the import and the merge, and the merge of two tables.
 #include "memory_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -258,9 +260,11 @@ std::unique_ptr<CMemRow> ParseDataRow(const std::string& line, const std::string
 
 bool ReadTextLines(const std::string& path, bool forWriting, std::vector<std::string>& lines)
 {
-    if (forWriting && IsMarkedReadOnly(path))
+    // A file to be written again must be one the user may write; it is only read here (the
+    // write goes through the safe writer).
+    if (forWriting && (IsMarkedReadOnly(path) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
         return false;
-    std::FILE* fp = std::fopen(path.c_str(), forWriting ? "r+b" : "rb");
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
     if (!fp)
         return false;
     struct stat st {};

@@ -86,7 +86,7 @@ std::unique_ptr<CMemRow> ParseDataRow(const std::string& line, const std::string
                                       const std::vector<int16_t>& kinds);
 
 // The lines of a file read in text mode (a CR before a line feed dropped); false when it cannot be
-// opened. forWriting: opened for reading and writing (a read-only file fails).
+// opened. forWriting: the file must be one the user may write (a read-only file fails).
 bool ReadTextLines(const std::string& path, bool forWriting, std::vector<std::string>& lines);
 // Creates (truncating) a file and writes the bytes; false when it cannot be created or written.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);

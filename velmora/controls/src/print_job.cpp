@@ -77,13 +77,13 @@ void CPrintFileGuard::Restore()
         m_printer.setOutputFileName(m_name);
 }
 
-bool CPrintFileGuard::Commit()
+bool CPrintFileGuard::Commit(bool printed)
 {
     Restore();
     // Every byte the printer wrote must have reached the file, else the older file stays.
     const bool whole = !m_inlet || m_inlet->End();
     m_inlet.reset();
-    bool ok = !m_failed && whole && (!m_file || m_file->Commit());
+    bool ok = printed && !m_failed && whole && (!m_file || m_file->Commit());
     m_file.reset();
     if (!ok && !m_reported) {
         m_failed = true;

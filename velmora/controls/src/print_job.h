@@ -39,8 +39,9 @@ public:
     CPrintFileGuard(const CPrintFileGuard&) = delete;
     CPrintFileGuard& operator=(const CPrintFileGuard&) = delete;
     // After the painter has ended: the file takes its name; false (and the message) when it
-    // could not.
-    bool Commit();
+    // could not, or when the print itself failed (printed false: its painter did not begin or
+    // end), which leaves the older file as it was, as it does on any printer.
+    bool Commit(bool printed = true);
 
 private:
     void Restore();

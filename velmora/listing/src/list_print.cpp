@@ -220,7 +220,8 @@ bool CListTopPane::OnFilePrint()
     if (!OnPreparePrinting(info, printer))
         return false;
     CPrintFileGuard file(printer);
-    return PrintPage(printer, info) && file.Commit();
+    const bool printed = PrintPage(printer, info);
+    return file.Commit(printed);
 }
 
 bool CListTopPane::OnFilePrintPreview()

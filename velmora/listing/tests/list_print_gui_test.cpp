@@ -13,6 +13,10 @@
 #include "print_job.h"
 #include "printed_page.h"
 
+#include "descriptor_room.h"
+#include "kept_file.h"
+#include "platform/message_box.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -289,6 +293,41 @@ TEST_F(ListPrint, APrintIntoALinkReplacesTheLink)
     EXPECT_EQ(pdf.read(4), QByteArray("%PDF"));
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
         EXPECT_FALSE(name.startsWith(".linked.pdf")) << name.toStdString();  // no new file left beside it
+}
+
+// A print whose painter cannot begin (no descriptor is left for the printer to open its way
+// into the new file) says so with the print's message, and the older PDF stays as it was, with
+// nothing of the print's beside it.
+TEST_F(ListPrint, APrintWhosePainterCannotBeginSaysSoAndKeepsTheOlderPdf)
+{
+    doc = listtest::MakeDoc(1000, 3);
+    CListTopPane pane;
+    pane.SetDocument(doc.get());
+    pane.resize(1000, 38);
+    const auto older = velmora_test::KeptFile::Make(dir.path().toStdString() + "/list.pdf", "%PDF an older print");
+    std::vector<std::string> boxes;
+    const plat::MessageBoxHandler previous = plat::SetMessageBoxHandler([&boxes](const plat::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return plat::IDOK;
+    });
+    std::unique_ptr<velmora_test::DescriptorRoom> room;
+    SetPrintDialogHook([&](QPrintDialog& dlg) {
+        dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dlg.printer()->setOutputFileName(QString::fromStdString(older.Path().string()));
+        // Room for the print's new file and the pipe into it, none for the printer's own open:
+        // made once the dialog's parts have closed theirs (this child of it goes last).
+        QObject::connect(new QObject(&dlg), &QObject::destroyed,
+                         [&room] { room = std::make_unique<velmora_test::DescriptorRoom>(3); });
+        return true;
+    });
+    const bool printed = pane.OnFilePrint();
+    ASSERT_TRUE(room && room->Set());
+    room.reset();
+    plat::SetMessageBoxHandler(previous);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Command failed."});
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(dir.path().toStdString()), std::vector<std::string>{"list.pdf"});
 }
 
 // A page painted on a surface larger than its sheet (as the preview's is): nothing lands

@@ -422,8 +422,11 @@ bool CCTopPaneView::PrintPages(QPrinter& printer, CWavePrintInfo& info)
         return false;
     bool first = true;
     for (int page : pages) {
-        if (!first && !printer.newPage())
-            break;
+        // A page the printer does not take leaves the print unfinished: not a print.
+        if (!first && !printer.newPage()) {
+            painter.end();
+            return false;
+        }
         first = false;
         info.currentPage = page;
         OnPrepareDC(painter, info);
@@ -444,7 +447,8 @@ bool CCTopPaneView::OnFilePrint()
     if (!OnPreparePrinting(info, printer))
         return false;
     CPrintFileGuard file(printer);
-    return PrintPages(printer, info) && file.Commit();
+    const bool printed = PrintPages(printer, info);
+    return file.Commit(printed);
 }
 
 bool CCTopPaneView::OnFilePrintPreview()

@@ -16,6 +16,10 @@
 #include "wave_print_layout.h"
 #include "wave_view.h"
 
+#include "descriptor_room.h"
+#include "kept_file.h"
+#include "platform/message_box.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
@@ -799,6 +803,42 @@ TEST(WavePrintJob, TheWindowsCommandsPrintThroughItsTopPane)
 
     delete frame;
     SetCaptureHost(previous);
+}
+
+// A print whose painter cannot begin (no descriptor is left for the printer to open its way
+// into the new file) says so with the print's message, and the older PDF stays as it was, with
+// nothing of the print's beside it.
+TEST(WavePrintJob, APrintWhosePainterCannotBeginSaysSoAndKeepsTheOlderPdf)
+{
+    HookReset reset;
+    QTemporaryDir dir;
+    const auto older = velmora_test::KeptFile::Make(dir.path().toStdString() + "/wave.pdf", "%PDF an older print");
+    std::vector<std::string> boxes;
+    const plat::MessageBoxHandler previous = plat::SetMessageBoxHandler([&boxes](const plat::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return plat::IDOK;
+    });
+    PrintFixture f;
+    f.AddUsualRows();
+    f.MakeViews(800, 340);
+    std::unique_ptr<velmora_test::DescriptorRoom> room;
+    DialogAnswer answer{QString::fromStdString(older.Path().string()), 600, true, true, nullptr, nullptr};
+    // Room for the print's new file and the pipe into it, none for the printer's own open:
+    // made once the dialog's parts have closed theirs (this child of it goes last).
+    answer.pick = [&room](QPrintDialog& dlg) {
+        QObject::connect(new QObject(&dlg), &QObject::destroyed,
+                         [&room] { room = std::make_unique<velmora_test::DescriptorRoom>(3); });
+    };
+    AnswerDialogs(answer);
+    const bool printed = f.top.OnFilePrint();
+    ASSERT_TRUE(room && room->Set());
+    room.reset();
+    plat::SetMessageBoxHandler(previous);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Command failed."});
+    EXPECT_TRUE(older.Unchanged());
+    EXPECT_EQ(velmora_test::NamesIn(dir.path().toStdString()), std::vector<std::string>{"wave.pdf"});
+    EXPECT_FALSE(f.doc->IsPrinting());
 }
 
 // Every page of a job reads its own place: "Display Pos" is the page's centre and "Display

@@ -2,6 +2,11 @@
 // it, and a connection from it ends in the main window against the simulator.
 #include "spine_fixture.h"
 
+#include "file_size_limit.h"
+#include "kept_file.h"
+#include "ordinary_user.h"
+#include "small_file_system.h"
+
 #include "ostrana/aide.h"
 #include "ostrana/config_net.h"
 #include "ostrana/selection.h"
@@ -11,7 +16,11 @@
 
 #include "ostrana/calendar.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 
 namespace {
@@ -398,6 +407,154 @@ TEST_F(ProgramSelection, EveryRoadThatConnectsGivesTheBoxThePcsDateAndTime)
         data = DefaultConfigScope();
     }
     Link.localTime = InstrumentLink().localTime;
+}
+
+// Answers the program's questions with the buttons given, in turn.
+class Answers : public cvi::IDialogs {
+public:
+    int MessageBox(const cvi::MessageBoxRequest& r) override
+    {
+        asked.push_back(r.title + "|" + r.text);
+        if (answers.empty())
+            return r.escapeButton;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    bool SelectFile(const cvi::FileRequest&, std::string&) override { return false; }
+    bool SelectFolder(const std::string&, const std::string&, std::string&) override { return false; }
+    std::vector<std::string> asked;
+    std::deque<int> answers;
+};
+
+// Yes to "overwrite" over an instrument of that name: the program's own save writes the new
+// instrument's ".ini" and ".CFG", and a file it cannot write stays as it was, with the save's
+// message, at the save and again at the close (nothing frees its name in between).
+class OverwrittenInstrument : public ProgramSelection {
+protected:
+    // The instrument "Bench" with its files, the new-instrument panel of the running program
+    // open over the box found on the network.
+    void SetUp() override
+    {
+        ProgramSelection::SetUp();
+        PrepareDataFolder();
+        if (IsSkipped())
+            return;
+        ini = fs::path(RepConfigCourant) / "Bench.ini";
+        cfg = fs::path(RepConfigCourant) / "Bench.ini.CFG";
+        SaveInstrument("Bench");
+        ASSERT_EQ(fs::file_size(cfg), 1642u);
+        cvi::SetHostAddressProvider(nullptr);
+        previous = cvi::SetDialogs(&answers);
+        Run({});
+        const int ps = FenPrinc[PANEL_SELECTION];
+        ASSERT_GT(ps, 0);
+        if (FenPrinc[PANEL_NOUVEAU] == 0)
+            cvi::OperateCommit(ps, sel::NOUVEAU);
+        ASSERT_GT(FenPrinc[PANEL_NOUVEAU], 0);
+    }
+    void TearDown() override
+    {
+        cvi::SetDialogs(previous);
+        ProgramSelection::TearDown();
+    }
+    // Where the instruments' files go (the test's folder).
+    virtual void PrepareDataFolder() {}
+    // OK on the panel with the name "Bench", Yes to the question, then the program's close.
+    void OverwriteAndClose()
+    {
+        const int pn = FenPrinc[PANEL_NOUVEAU];
+        cvi::SetCtrlVal(pn, nouv::NOM, std::string("Bench"));
+        answers.answers = {1};
+        messages.clear();
+        cvi::OperateCommit(pn, nouv::OK);
+        ASSERT_FALSE(answers.asked.empty());
+        EXPECT_EQ(answers.asked.back(),
+                  "WARNING !|This filename already exists. Do you want to overwrite the existing file?");
+        ToutFermer(0);
+    }
+    size_t Count(const std::string& message) const
+    {
+        return size_t(std::count(messages.begin(), messages.end(), message));
+    }
+
+    fs::path ini;
+    fs::path cfg;
+    Answers answers;
+    cvi::IDialogs* previous = nullptr;
+};
+
+const std::string kNoConfigFile = "FILE ERROR|Cannot create configuration file '*.cfg'.";
+const std::string kNoIniFile = "FILE ERROR|Cannot create '.ini' file.";
+
+TEST_F(OverwrittenInstrument, AReadOnlyCfgStaysWithTheSavesMessage)
+{
+    // The user's folder and files, the ".CFG" read-only; the program runs as that user.
+    ASSERT_TRUE(velmora_test::GiveToOrdinaryUser(dir.string()) && velmora_test::GiveToOrdinaryUser(ini.string()) &&
+                velmora_test::GiveToOrdinaryUser(cfg.string()) &&
+                velmora_test::GiveToOrdinaryUser((dir / "setup.7up").string()));
+    ASSERT_EQ(::chmod(cfg.c_str(), 0444), 0);
+    const auto olderCfg = velmora_test::KeptFile::Of(cfg);
+    const auto olderIni = velmora_test::KeptFile::Of(ini);
+    {
+        velmora_test::CAsOrdinaryUser user;
+        ASSERT_TRUE(user.Ok());
+        OverwriteAndClose();
+    }
+    EXPECT_TRUE(olderCfg.Unchanged());
+    EXPECT_EQ(Count(kNoConfigFile), 2u) << "at the save and at the close";
+    // The ".ini" the user may write is the new instrument's.
+    EXPECT_FALSE(olderIni.Unchanged());
+    EXPECT_EQ(fs::file_size(ini), kIniFileSize);
+    EXPECT_EQ(Count(kNoIniFile), 0u);
+}
+
+TEST_F(OverwrittenInstrument, FilesWhoseWriteIsCutBySizeLimitStay)
+{
+    const auto olderCfg = velmora_test::KeptFile::Of(cfg);
+    const auto olderIni = velmora_test::KeptFile::Of(ini);
+    {
+        velmora_test::FileSizeLimit limit(1024);  // below both files' sizes
+        OverwriteAndClose();
+    }
+    EXPECT_TRUE(olderCfg.Unchanged());
+    EXPECT_TRUE(olderIni.Unchanged());
+    EXPECT_EQ(Count(kNoConfigFile), 2u) << "at the save and at the close";
+    EXPECT_EQ(Count(kNoIniFile), 2u);
+    for (const std::string& name : velmora_test::NamesIn(dir))
+        EXPECT_EQ(name.find("~writing~"), std::string::npos) << name << ": the failed writes left nothing of theirs";
+}
+
+// A disk that is full between the two writes: the new ".ini" takes the last free blocks (the
+// older one's stay taken: another program holds it open), so the ".CFG" cannot be written.
+class OverwrittenInstrumentOnAFullDisk : public OverwrittenInstrument {
+protected:
+    void PrepareDataFolder() override
+    {
+        disk = std::make_unique<velmora_test::SmallFileSystem>(dir / "data", 256 * 1024);
+        if (!disk->Mounted())
+            GTEST_SKIP() << disk->Why();
+        fs::copy_file(dir / "setup.7up", dir / "data" / "setup.7up");
+        RepConfigCourant = (dir / "data").string();
+    }
+    void TearDown() override
+    {
+        disk.reset();  // before the test's folder goes
+        OverwrittenInstrument::TearDown();
+    }
+    std::unique_ptr<velmora_test::SmallFileSystem> disk;
+};
+
+TEST_F(OverwrittenInstrumentOnAFullDisk, TheCfgItsSaveCannotWriteStays)
+{
+    const auto olderCfg = velmora_test::KeptFile::Of(cfg);
+    std::ifstream heldOpen(ini, std::ios::binary);
+    ASSERT_TRUE(disk->Fill(kIniFileSize));
+    OverwriteAndClose();
+    EXPECT_TRUE(olderCfg.Unchanged());
+    EXPECT_EQ(Count(kNoConfigFile), 2u) << "at the save and at the close";
+    EXPECT_EQ(fs::file_size(ini), kIniFileSize) << "the new instrument's .ini, written at the save";
+    EXPECT_EQ(Count(kNoIniFile), 1u) << "the close's, on the disk still full";
 }
 
 } // namespace

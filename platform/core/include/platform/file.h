@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,16 +48,23 @@ private:
     size_t m_pos = 0;
 };
 
-// A stream over a file on disk.
+class CSafeFile;
+
+// A stream over a file on disk. A file created is written through the safe writer: a new file
+// beside it that takes its name at Commit, so that a write that fails or is not committed keeps
+// the older file.
 class CStdFile : public CFile {
 public:
     enum Mode { modeRead, modeCreate };
-    CStdFile() = default;
+    CStdFile();
     ~CStdFile() override;
     CStdFile(const CStdFile&) = delete;
     CStdFile& operator=(const CStdFile&) = delete;
-    // Opens the file; false when it cannot be opened.
+    // Opens the file; false when it cannot be opened (or, created, may not be written).
     bool Open(const std::string& path, Mode mode);
+    // A created file takes its name; false, the older file kept, when a write or this failed.
+    bool Commit();
+    // Closes the file; a created file not committed goes, the older one stays.
     void Close();
     bool IsOpen() const { return m_fp != nullptr; }
     size_t Read(void* buffer, size_t n) override;
@@ -66,7 +74,8 @@ public:
     void Seek(uint64_t position) override;
 
 private:
-    std::FILE* m_fp = nullptr;
+    std::FILE* m_fp = nullptr;  // the created file's is its safe file's
+    std::unique_ptr<CSafeFile> m_created;
     uint64_t m_pos = 0;    // tracked here: no system call per primitive
     uint64_t m_length = 0;
 };

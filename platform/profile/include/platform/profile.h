@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,11 +19,15 @@ inline constexpr const char* kProfileAppKey = "Vexora Logic Analyzer";
 // Environment variable that moves the profile folder (tests point it at a temporary folder).
 inline constexpr const char* kProfileDirEnv = "VELMORA_CONFIG_DIR";
 
+struct ProfileWorkingCopy;
+
 // Outcome of reading a binary value.
 enum class ProfileQuery { ok, missing, tooLarge, otherType };
 
 // One profile: the file <config folder>/<root>/<application key>.ini, one group per section.
 // Texts are byte strings and come back byte for byte; binary values too (zero bytes included).
+// Every write replaces the whole file through the safe writer: a write that fails (a full disk,
+// a size limit, a file the user may not write) leaves the older file as it was and says false.
 // Safe to use from several threads.
 class CProfile {
 public:
@@ -79,13 +84,21 @@ public:
     bool Flush();
 
 private:
+    // Makes a change (none: null) and writes the file; false, the older file kept, on failure.
+    bool ChangeLocked(const std::function<void(QSettings&)>& change);
     bool SyncLocked();
+    bool UseWorkingCopyLocked();
 
     std::string m_root;
     std::string m_appKey;
     std::string m_path;
-    mutable std::mutex m_mutex;  // guards m_settings
+    mutable std::mutex m_mutex;  // guards m_settings and m_readOnly
+    // The profile's text as QSettings keeps it, in a working copy of this process's own (shared
+    // by every profile of the same file); the file itself is written only by the safe writer.
+    std::shared_ptr<ProfileWorkingCopy> m_copy;
     std::unique_ptr<QSettings> m_settings;
+    // No working copy could be made: m_settings reads the file itself and nothing is written.
+    bool m_readOnly = false;
 };
 
 }  // namespace plat
