@@ -68,6 +68,16 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
 // The display word of point i of n of a recalled ".TRC" file drawn at position (1/22 division);
 // 0 when the file is no trace file.
 std::uint32_t RecalledSample(const std::string& file, double position, int i, int n);
+// The same of the file's point k of its 50000.
+std::uint32_t RecalledSampleAt(const std::string& file, double position, std::size_t k);
+// The horizontal zoom of the set-up (":DISP:TRAC:ZOOM:H start,factor"): the factor in per cent of
+// the record that the screen shows (100 the whole) and the record's first point shown.
+double ZoomFactor(const ostrana::ConfigScope& setup);
+int ZoomStart(const ostrana::ConfigScope& setup);
+// The record's point (of its 50000, fractional) at point i of a screen of n points of the set-up.
+double ScreenRecordPoint(const ostrana::ConfigScope& setup, double i, int n);
+// SignalCounts at the record's point k.
+double SignalCountsOfPoint(const ostrana::ConfigScope& setup, int ch, double k, const Acquisition& a);
 // The channel position (1/22 division) a ".TRC" file was stored at, from its header.
 double RecordedPosition(const std::string& file);
 // "#", the digit count, the length, the payload and "\n\r".
