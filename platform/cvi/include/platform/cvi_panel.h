@@ -101,6 +101,9 @@ enum Attr {
     ATTR_CLICK_EVENTS,       // int: the view tells the control EVENT_LEFT_CLICK and EVENT_LOST_FOCUS
     ATTR_PLACE_HEIGHT,       // int (panel): the height it grows to while shown, which the panels placed
                              // beside it keep clear of (0: its height)
+    ATTR_HOLDS_STEPS,        // int (numeric): the program holds the value in whole steps of ATTR_INCR_VALUE
+                             // and shows the step it holds once a value is committed; where that is not
+                             // the value a person typed, the field says what it holds
 };
 
 // A control's value: numeric controls, toggles and numeric rings hold a number, text
