@@ -197,7 +197,8 @@ double SignalDivisions(const ostrana::ConfigScope& s, int ch)
 }
 
 std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bool fftSamples, unsigned frameIndex,
-                            Acquisition* last, bool* acquired, const std::string* recalled)
+                            Acquisition* last, bool* acquired, const std::string* recalled,
+                            PersistenceHistory* history, double seconds)
 {
     using namespace ostrana;
     ConfigScope s;
@@ -218,6 +219,7 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
     // Running, the phase walks through pre-trigger, ready, post-trigger and run.
     static const int kPhases[] = {1, 4, 5, 6};
     Acquisition a = Acquire(s, frameIndex);
+    const bool took = a.taken;
     if (acquired)
         *acquired = a.taken;
     if (!a.taken)
@@ -237,11 +239,30 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
     std::string frame = header;
     if (persistence) {
         std::string image(kImageRows * kImageColumns, char(kImageBackground));
+        PersistedTrace now{seconds, std::vector<int>(kImageColumns, -1)};
         for (int c = 0; c < kImageColumns; ++c) {
             const std::uint32_t v = SignalSample(s, 0, c, kImageColumns, a) & 0xFFFFF;
             const int row = (int(v) - 393216) / 1490;
             if (row >= 0 && row < kImageRows)
-                image[size_t(row * kImageColumns + c)] = char(kImageTrace);
+                now.rows[std::size_t(c)] = row;
+        }
+        // The persistence times of the set-up's index: none, 100 ms .. 10 s, infinite.
+        static const double kPersistence[9] = {0, 0.1, 0.2, 0.5, 1, 2, 5, 10, INFINITY};
+        const double keep = kPersistence[std::min<int>(s[DureePersistance], 8)];
+        const bool multicolour = s[PalettePersistance] != 0;
+        PersistenceHistory single;
+        PersistenceHistory& shown = history ? *history : single;
+        if (!history || (took && !stopped))
+            shown.push_back(now);
+        while (!shown.empty() && (shown.size() > kMaxPersistedTraces ||
+                                  (shown.size() > 1 && seconds - shown.front().seconds > keep)))
+            shown.pop_front();
+        for (const PersistedTrace& t : shown) {
+            const double age = std::isfinite(keep) && keep > 0 ? (seconds - t.seconds) / keep : 0;
+            const int colour = multicolour ? 251 - int(std::clamp(age, 0.0, 1.0) * 200) : kImageTrace;
+            for (int c = 0; c < kImageColumns && std::size_t(c) < t.rows.size(); ++c)
+                if (t.rows[std::size_t(c)] >= 0)
+                    image[size_t(t.rows[std::size_t(c)] * kImageColumns + c)] = char(colour);
         }
         frame += image;
     } else {

@@ -181,9 +181,10 @@ std::optional<std::string> KnobAnswer(const std::string& c, std::array<std::uint
         s[ModeAppareil] = c.back() == '1' ? 16 : 0;
     } else if (c == ":DISP:TRAC:MODE NORM" || c == ":DISP:TRAC:MODE ENV") {
         s[ModeAffichage] = c.back() == 'V' ? 2 : 1;
-    } else if (StartsWith(c, ":DISP:TRAC:PERS:TIME ")) {
+    } else if (StartsWith(c, ":DISP:TRAC:PERS:TIME ") || c == ":DISP:TRAC:PERS:TIME") {
+        // The empty text (no persistence) arrives as the keyword alone.
         static const char* const kDurations[] = {"", "100ms", "200ms", "500ms", "1s", "2s", "5s", "10s", "inf"};
-        const std::string d = c.substr(21);
+        const std::string d = c.size() > 21 ? c.substr(21) : std::string();
         for (int k = 0; k < 9; ++k)
             if (d == kDurations[k])
                 s[DureePersistance] = std::uint16_t(k);

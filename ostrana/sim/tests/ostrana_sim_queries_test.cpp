@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,75 @@ TEST(SimDisplay, TheScopeCurvesFollowTheDisplayCommands)
     const std::vector<int> probed = Block(box.CurveFrame(), 0, 500);
     const auto [lo, hi] = std::minmax_element(probed.begin(), probed.end());
     EXPECT_NEAR((*hi - *lo) / 32768.0, 0.4, 0.02);
+}
+
+// The persistence display's image keeps the traces of the persistence time set ("" none, 100 ms
+// .. 10 s, "inf" until ":DISP:TRAC:PERS:REFR"), one colour or the multicolour palette by age.
+TEST(SimDisplay, ThePersistenceImageKeepsItsTimesTracesInItsPalette)
+{
+    // A free-running box (no trigger source): each acquisition at an instant of its own.
+    CInstrument box;
+    box.Feed(":DISP:TRAC:STAT1 1\r:TRIG:RUN:STAT 1\r:TRIG:SOUR EXT\r:DEV:MODE SCOP\r:DISP:PERS 1\r");
+    auto record = [&](const char* commands) {
+        box.Feed(commands);
+        return box.WithSetup([](SimulatedSetup& s) { return s.record; });
+    };
+    // The image's lit pixels and its colours, of the frame's 44000 bytes after the header.
+    struct Image {
+        int lit = 0;
+        std::set<int> colours;
+    };
+    auto image = [](const std::string& frame) {
+        std::size_t at = 0;
+        for (int i = 0; i < 20; ++i)
+            at = frame.find(',', at) + 1;
+        Image out;
+        for (std::size_t i = at; i < at + 44000 && i < frame.size(); ++i)
+            if (std::uint8_t(frame[i]) != 2) {
+                ++out.lit;
+                out.colours.insert(std::uint8_t(frame[i]));
+            }
+        return out;
+    };
+    struct Case {
+        const char* commands;
+        double seconds;      // between two frames
+        int frames;
+        int tracesAtMost;    // traces the last image may hold
+        int tracesAtLeast;
+        bool palette;        // more than one colour
+    } const cases[] = {
+        {":DISP:TRAC:PERS:TIME \r:DISP:TRAC:PERS:PALE MONO\r", 0.05, 10, 1, 1, false},
+        {":DISP:TRAC:PERS:TIME 100ms\r", 0.05, 10, 3, 2, false},
+        {":DISP:TRAC:PERS:TIME 1s\r:DISP:TRAC:PERS:PALE MULTI\r", 0.05, 10, 10, 10, true},
+        {":DISP:TRAC:PERS:TIME inf\r:DISP:TRAC:PERS:PALE MONO\r", 100, 10, 10, 10, false},
+    };
+    for (const Case& c : cases) {
+        const auto wire = record(c.commands);
+        PersistenceHistory history;
+        Acquisition last;
+        Image single, shown;
+        for (int f = 0; f < c.frames; ++f) {
+            const std::string frame = ScopeCurveFrame(wire, false, unsigned(f), &last, nullptr, nullptr, &history,
+                                                      f * c.seconds);
+            ASSERT_EQ(frame.substr(0, 5), "1,16,") << c.commands;
+            shown = image(frame);
+            if (f == 0)
+                single = shown;
+        }
+        ASSERT_GT(single.lit, 0) << c.commands;
+        EXPECT_LE(shown.lit, c.tracesAtMost * single.lit + single.lit / 2) << c.commands;
+        EXPECT_GE(shown.lit, c.tracesAtLeast * single.lit * 6 / 10) << c.commands;
+        EXPECT_EQ(shown.colours.size() > 1, c.palette) << c.commands;
+    }
+    // The box's own display: "inf" keeps gathering; a refresh starts the image afresh.
+    box.Feed(":DISP:TRAC:PERS:TIME inf\r");
+    Image first = image(box.CurveFrame()), gathered;
+    for (int f = 0; f < 8; ++f)
+        gathered = image(box.CurveFrame());
+    EXPECT_GT(gathered.lit, 3 * first.lit);
+    box.Feed(":DISP:TRAC:PERS:REFR\r");
+    EXPECT_LE(image(box.CurveFrame()).lit, first.lit + first.lit / 2);
 }
 
 // The autosets choose what shows the signal: V/div that keep each sine on the screen, a time
