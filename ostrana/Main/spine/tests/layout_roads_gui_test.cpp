@@ -224,10 +224,12 @@ protected:
             if (keep)
                 kept.push_back(p);
         }
-        for (int k : {int(kPanelMain), int(kPanelMesures), int(kPanelExcel)})
-            if (FenPrinc[k] > 0)
+        for (int k : {int(kPanelMain), int(kPanelMesures), int(kPanelExcel)}) {
+            if (FenPrinc[k] > 0) {
                 EXPECT_NE(std::find(kept.begin(), kept.end(), FenPrinc[k]), kept.end())
                     << when << ": " << TitleOf(FenPrinc[k]) << " does not keep uncovered";
+            }
+        }
         for (int p : shown) {
             if (seen.count(p))
                 continue;  // placed at an earlier step

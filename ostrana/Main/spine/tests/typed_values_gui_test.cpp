@@ -265,12 +265,13 @@ TEST_F(TypedValues, AValueTypedBetweenTwoStepsIsHeldAtTheNearestWithAWord)
         EXPECT_EQ(c.got.shown.toStdString(), c.shown) << what;
         EXPECT_EQ(c.got.code, c.code) << what;
         EXPECT_NEAR(c.got.model, c.code * c.got.step, 1e-9) << what;
-        if (c.word)
+        if (c.word) {
             EXPECT_EQ(c.got.balloon.toStdString(),
                       std::string("Enter a multiple of 2.273. The field holds ") + c.shown + ".")
                 << what;
-        else
+        } else {
             EXPECT_TRUE(c.got.balloon.isEmpty()) << what << ": " << c.got.balloon.toStdString();
+        }
     }
     // The box holds the offset the field shows: its own code of the last offset sent.
     int boxCode = 0;
