@@ -108,6 +108,7 @@ void MotsDesChampsNumeriques()
     plat::NumberWords words;
     words.numberOnly = [] { return std::string(Texte(MsgNombreSeul)); };
     words.outOfRange = [] { return std::string(Texte(MsgHorsLimites)); };
+    words.offStep = [] { return std::string(Texte(MsgPasDuChamp)); };
     words.full = [] { return std::string(Texte(MsgChampPlein)); };
     plat::SetNumberWords(std::move(words));
 }

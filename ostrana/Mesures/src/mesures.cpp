@@ -119,6 +119,9 @@ int CreatePanelMeas()
     int top = 0, left = 0;
     MesuresParts().LirePosition(top, left);
     cvi::SetPanelPos(p, top, left);
+    // The windows opened later (a capture and its control panel) leave it uncovered where the
+    // screen has room.
+    cvi::SetPanelAttribute(p, cvi::ATTR_KEEP_UNCOVERED, 1);
     ChangeLanguePanelMeas(p, data[VoieReference]);
     // Beside the trace window it measures, clear of the windows up (a capture and its export
     // among them, also when a recalled set-up builds the panel anew).

@@ -67,6 +67,9 @@ int MajCtrlDuree(int panel, int control, std::uint32_t count, std::uint32_t minC
     }
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_PRECISION, d == 1 ? 0 : 2);
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_INCR_VALUE, increment);
+    // Shown in ns, the field holds whole counts of 10 ns; in the larger units its last decimal is
+    // a whole number of counts.
+    cvi::SetCtrlAttribute(panel, control, cvi::ATTR_HOLDS_STEPS, d == 1 ? 1 : 0);
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_MIN_VALUE, lo / d);
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_MAX_VALUE, hi / d);
     cvi::SetCtrlVal(panel, control, cvi::Value(t / d));

@@ -610,6 +610,7 @@ int ParametresTrigger(int, int control, int event, void*, int, int)
             NiveauxTrigger().MajTrigLevelVoie(typed, &code, std::uint16_t(c), 0);
         else
             code = std::int16_t(std::lround(typed));
+        Level(page, control, code, c);  // the level held
         if (same)
             Level(page, aux ? kPtLevel : kPtAuxLevel, ParamTrig.Voies[M].Niveau, M);
         break;

@@ -89,6 +89,7 @@ TEST_F(DureeTest, ATypedValueIsReadInTheShownUnitAndShownAgain)
         {"10.5 s", "s", 10.5, 1050000000, 10.5, "s"},
         {"an unknown label is nanoseconds", "xs", 500, 50, 500, "ns"},
         {"990 ns stays in ns", "ns", 990, 99, 990, "ns"},
+        {"15 ns truncates to a count, 10 ns", "ns", 15, 1, 10, "ns"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +100,10 @@ TEST_F(DureeTest, ATypedValueIsReadInTheShownUnitAndShownAgain)
         EXPECT_EQ(AffichageEtCalculDuree(panel, 2), c.count);
         EXPECT_NEAR(Shown(), c.reshown, 1e-9);
         EXPECT_EQ(Unit(), c.reunit);
+        // In ns the field holds whole counts of 10 ns, and says so where a typed value is not one.
+        int holds = -1;
+        cvi::GetCtrlAttribute(panel, 2, cvi::ATTR_HOLDS_STEPS, holds);
+        EXPECT_EQ(holds, c.reunit == "ns" ? 1 : 0);
     }
 }
 

@@ -227,6 +227,7 @@ void Action(int panel, int control)
         MAJ_controleAnalyser();
     } else if (between(kCtrlPosition)) {
         MajDecadrageVoie(CtrlValue(panel, control), control - kCtrlPosition, 0);
+        MajValDecadrage(panel, control - kCtrlPosition);  // the position held
     } else if (between(kCtrlBande)) {
         const int c = control - kCtrlBande;
         const int v = CtrlValueInt(panel, control);

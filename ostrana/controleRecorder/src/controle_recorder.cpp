@@ -261,6 +261,7 @@ void Action(int panel, int control)
     } else if (control >= kRecPosition && control < kRecPosition + 4) {
         Lock lock;
         MajDecadrageVoie(CtrlValue(panel, control), control - kRecPosition, 0);
+        MajValDecadrage(panel, control - kRecPosition);  // the position held
     } else if (control >= kRecBande && control < kRecBande + 4) {
         const int n = control - kRecBande;
         data[LimiteBande[n]] = CtrlValueInt(panel, control);
@@ -272,6 +273,7 @@ void Action(int panel, int control)
         const bool second = control >= kRecNiveau2;
         Lock lock;
         MajTrigLevelVoieRec(second ? 1 : 0, CtrlValue(panel, control), control - (second ? kRecNiveau2 : kRecNiveau1));
+        MajValNiveaux(control - (second ? kRecNiveau2 : kRecNiveau1));  // the levels held
         ResetDefauts();
         W().AfficheRepereR();
     } else if (control >= kRecTypeTrig && control < kRecTypeTrig + 4) {
@@ -583,6 +585,7 @@ void MajValNiveaux(int n)
         cvi::SetCtrlAttribute(panel, c, cvi::ATTR_MIN_VALUE, -limit);
         cvi::SetCtrlAttribute(panel, c, cvi::ATTR_MAX_VALUE, limit);
         cvi::SetCtrlAttribute(panel, c, cvi::ATTR_INCR_VALUE, step);
+        cvi::SetCtrlAttribute(panel, c, cvi::ATTR_HOLDS_STEPS, 1);  // held as codes of 1/22 division
     }
     cvi::SetCtrlVal(panel, kRecNiveau1 + n, data[NiveauTrigger[n]] * step);
     cvi::SetCtrlVal(panel, kRecNiveau2 + n, data[NiveauTrigger2[n]] * step);

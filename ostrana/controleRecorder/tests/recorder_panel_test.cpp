@@ -199,6 +199,13 @@ TEST_F(RecorderPanel, TriggerLevelsInTheChannelsUnit)
         ASSERT_FALSE(Sent().empty());
         EXPECT_EQ(Sent()[0].rfind(":TRIG:SEQ7:LEV1 ", 0), 0u);
         EXPECT_NEAR(plat::AtofC(Sent()[0].substr(16)), c.typed, 1e-6);
+        // The field shows the level held, in steps of 1/22 division, and holds whole steps.
+        double shown = 0;
+        cvi::GetCtrlVal(panel, kRecNiveau1, shown);
+        EXPECT_NEAR(shown, c.code / 22.0, 1e-9);
+        int holds = 0;
+        cvi::GetCtrlAttribute(panel, kRecNiveau1, cvi::ATTR_HOLDS_STEPS, holds);
+        EXPECT_EQ(holds, 1);
     }
     // 5 mV/div: millivolts, -40 to 40.
     cvi::OperateSetIndex(panel, kRecSensib, 13);  // entries run from 100 V down to 2.5 mV

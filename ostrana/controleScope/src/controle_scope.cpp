@@ -835,6 +835,7 @@ void Action(int panel, int control)
             DialComHold hold;
             MajDecadrageVoie(CtrlValue(panel, control), c, 0);
         }
+        MajValDecadrage(panel, c);  // the position held, a code of 1/22 division
         st.VoieSelect = c;
         return;
     }
@@ -861,6 +862,7 @@ void Action(int panel, int control)
     }
     if (between(kCtrlPositionFFT)) {
         MajDecadrageVoie(CtrlValue(panel, control), control - kCtrlPositionFFT, 1);
+        MajValDecadrage(panel, control - kCtrlPositionFFT);
         P().AfficheRepereFFT();
         if (Fft())
             P().ValeurCurseursFFT();
@@ -925,6 +927,9 @@ void Action(int panel, int control)
             std::int16_t code = data[NiveauTrigger[src]];
             MajTrigLevelVoie(v, &code, static_cast<std::uint16_t>(src), 1);
             data[NiveauTrigger[src]] = code;
+            // The field shows the level held (a code of 1/22 division), and says so where that
+            // is not the value typed.
+            MajValTrigLevel(panel, kCtrlNiveauTrig, code, src);
         }
         return;
     }

@@ -227,10 +227,13 @@ void MajValDecadrage(int panel, int n)
     cvi::SetCtrlAttribute(panel, c, cvi::ATTR_MIN_VALUE, -r);
     cvi::SetCtrlAttribute(panel, c, cvi::ATTR_MAX_VALUE, r);
     cvi::SetCtrlAttribute(panel, c, cvi::ATTR_INCR_VALUE, sk * m / 22);
+    // The position is held as a code of 1/22 division: the field holds whole steps, and says so.
+    cvi::SetCtrlAttribute(panel, c, cvi::ATTR_HOLDS_STEPS, 1);
     cvi::SetCtrlVal(panel, c, data[Decadrage[n]] * sk * m / 22);
     if (!ScopeParts().AfficheTraceFFT())
         return;
     const int f = kCtrlPositionFFT + n;
+    cvi::SetCtrlAttribute(panel, f, cvi::ATTR_HOLDS_STEPS, 1);
     if (data[EchelleFFT] == 1) {
         cvi::SetCtrlAttribute(panel, f, cvi::ATTR_LABEL_TEXT, std::string("dB"));
         cvi::SetCtrlAttribute(panel, f, cvi::ATTR_MIN_VALUE, -140.0);
@@ -310,6 +313,7 @@ int MajValTrigLevel(int panel, int control, int levelCode, int channel)
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_MIN_VALUE, -8 * s * f);
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_MAX_VALUE, 8 * s * f);
     cvi::SetCtrlAttribute(panel, control, cvi::ATTR_INCR_VALUE, s * f / 22);
+    cvi::SetCtrlAttribute(panel, control, cvi::ATTR_HOLDS_STEPS, 1);  // the level is held as a code
     return cvi::SetCtrlVal(panel, control, levelCode * (s * f / 22));
 }
 

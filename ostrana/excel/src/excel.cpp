@@ -217,6 +217,9 @@ int CreatePanelExcel()
         cvi::GetPanelAttribute(p, cvi::ATTR_HEIGHT, height);
         cvi::GetPanelAttribute(p, cvi::ATTR_WIDTH, width);
         cvi::SetPanelPos(p, std::max(30, (screenHeight - height) / 2), std::max(0, (screenWidth - width) / 2));
+        // A person fills it in: the windows that open meanwhile (a language change rebuilds the
+        // mode's windows) leave it uncovered where the screen has room.
+        cvi::SetPanelAttribute(p, cvi::ATTR_KEEP_UNCOVERED, 1);
     }
     cvi::SetCtrlVal(p, kExFolder, std::string(Rep()));
     ChangeLanguePanelExcel(p);

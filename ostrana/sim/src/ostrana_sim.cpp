@@ -169,6 +169,8 @@ std::string CInstrument::Answer(const std::string& c)
         m_setup.Answer(c);  // the scope's run state follows as well as the recorder's
     if (auto answer = m_recorder.Answer(c, m_store))
         return *answer;
+    if (c == ":DISP:TRAC:PERS:REFR")
+        m_curve.persisted.clear();  // the persistence image starts afresh
     if (StartsWith(c, ":DISP:MEAS:HARM "))
         m_curve.harmonic = std::atoi(c.c_str() + 16);
     // Records and stored traces are of the set-up the box has now.
@@ -267,8 +269,10 @@ std::string CInstrument::NextCurveFrame()
     // A stopped box shows its last acquisition again: the waveforms move only while it runs.
     const bool stopped = s[ostrana::ArretAcquisition] != 0;
     bool acquired = false;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     std::string frame = ScopeCurveFrame(m_setup.record, m_curve.fftSamples, stopped ? m_curve.frames : m_curve.frames++,
-                                        &m_curve.last, &acquired, m_store.loadedTrace);
+                                        &m_curve.last, &acquired, m_store.loadedTrace, &m_curve.persisted, seconds);
     // In single mode a run is this one acquisition: the box stops after it.
     if (m_setup.single && !stopped && acquired) {
         s[ostrana::ArretAcquisition] = 1;

@@ -82,14 +82,41 @@ double SignalCountsAt(int ch, double seconds, double divisions, unsigned seed, i
     return 32768.0 * (divisions * std::sin(2 * M_PI * SignalHertz(ch) * seconds) + noise);
 }
 
-double SignalCounts(const ostrana::ConfigScope& s, int ch, int i, int n, const Acquisition& a)
+double ZoomFactor(const ostrana::ConfigScope& s)
+{
+    const double f = s[ostrana::FacteurZoom];
+    return std::isfinite(f) && f > 0 && f < 100 ? f : 100.0;
+}
+
+int ZoomStart(const ostrana::ConfigScope& s)
+{
+    const double f = ZoomFactor(s);
+    if (f >= 100)
+        return 0;
+    const double last = kRecordPoints - 500.0 * f;
+    return int(std::clamp(double(std::int32_t(s[ostrana::DebutZoom])), 0.0, std::max(last, 0.0)));
+}
+
+double ScreenRecordPoint(const ostrana::ConfigScope& s, double i, int n)
+{
+    if (n <= 0)
+        return i;
+    return ZoomStart(s) + i * ZoomFactor(s) / 100.0 * kRecordPoints / n;
+}
+
+double SignalCountsOfPoint(const ostrana::ConfigScope& s, int ch, double k, const Acquisition& a)
 {
     using namespace ostrana;
-    // The trigger point sits at screen point -PositionTrigger / 100 of 500.
-    const double trigger = -double(s[PositionTrigger]) / 100.0 * n / 500.0;
-    const double t = a.instant + (i - trigger) * 10.0 * TimeBaseSeconds(s[BaseDeTemps]) / n;
-    const int k = n > 0 ? int(std::int64_t(i) * kRecordPoints / n) : i;
-    return SignalCountsAt(ch, t, kSignalPeakVolts / VoltsPerDivision(s, ch), a.seed, k);
+    // The trigger point is the record's point -PositionTrigger; a point of the record lasts a
+    // 50000th of the ten divisions.
+    const double trigger = -double(s[PositionTrigger]);
+    const double t = a.instant + (k - trigger) * 10.0 * TimeBaseSeconds(s[BaseDeTemps]) / kRecordPoints;
+    return SignalCountsAt(ch, t, kSignalPeakVolts / VoltsPerDivision(s, ch), a.seed, int(k));
+}
+
+double SignalCounts(const ostrana::ConfigScope& s, int ch, int i, int n, const Acquisition& a)
+{
+    return SignalCountsOfPoint(s, ch, ScreenRecordPoint(s, i, n), a);
 }
 
 std::uint32_t CountsWord(double position, double counts)
@@ -131,12 +158,19 @@ double RecordedPosition(const std::string& file)
 
 std::uint32_t RecalledSample(const std::string& file, double position, int i, int n)
 {
+    if (n <= 0)
+        return 0;
+    return RecalledSampleAt(file, position, std::size_t(i) * kRecordPoints / std::size_t(n));
+}
+
+std::uint32_t RecalledSampleAt(const std::string& file, double position, std::size_t k)
+{
     constexpr std::size_t kHeader = 34, kSamples = 50000;
-    if (file.size() != kHeader + 4 * kSamples || n <= 0)
+    if (file.size() != kHeader + 4 * kSamples || k >= kSamples)
         return 0;
     const auto* b = reinterpret_cast<const std::uint8_t*>(file.data());
     const double recorded = RecordedPosition(file);
-    const std::size_t at = kHeader + 4 * (std::size_t(i) * kSamples / std::size_t(n));
+    const std::size_t at = kHeader + 4 * k;
     const std::uint32_t x = (std::uint32_t(b[at + 1]) & 0x0F) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
     if (x == 0)
         return 0xABC00000u;  // no sample there
@@ -163,7 +197,8 @@ double SignalDivisions(const ostrana::ConfigScope& s, int ch)
 }
 
 std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bool fftSamples, unsigned frameIndex,
-                            Acquisition* last, bool* acquired, const std::string* recalled)
+                            Acquisition* last, bool* acquired, const std::string* recalled,
+                            PersistenceHistory* history, double seconds)
 {
     using namespace ostrana;
     ConfigScope s;
@@ -184,6 +219,7 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
     // Running, the phase walks through pre-trigger, ready, post-trigger and run.
     static const int kPhases[] = {1, 4, 5, 6};
     Acquisition a = Acquire(s, frameIndex);
+    const bool took = a.taken;
     if (acquired)
         *acquired = a.taken;
     if (!a.taken)
@@ -203,32 +239,72 @@ std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bo
     std::string frame = header;
     if (persistence) {
         std::string image(kImageRows * kImageColumns, char(kImageBackground));
+        PersistedTrace now{seconds, std::vector<int>(kImageColumns, -1)};
         for (int c = 0; c < kImageColumns; ++c) {
             const std::uint32_t v = SignalSample(s, 0, c, kImageColumns, a) & 0xFFFFF;
             const int row = (int(v) - 393216) / 1490;
             if (row >= 0 && row < kImageRows)
-                image[size_t(row * kImageColumns + c)] = char(kImageTrace);
+                now.rows[std::size_t(c)] = row;
+        }
+        // The persistence times of the set-up's index: none, 100 ms .. 10 s, infinite.
+        static const double kPersistence[9] = {0, 0.1, 0.2, 0.5, 1, 2, 5, 10, INFINITY};
+        const double keep = kPersistence[std::min<int>(s[DureePersistance], 8)];
+        const bool multicolour = s[PalettePersistance] != 0;
+        PersistenceHistory single;
+        PersistenceHistory& shown = history ? *history : single;
+        if (!history || (took && !stopped))
+            shown.push_back(now);
+        while (!shown.empty() && (shown.size() > kMaxPersistedTraces ||
+                                  (shown.size() > 1 && seconds - shown.front().seconds > keep)))
+            shown.pop_front();
+        for (const PersistedTrace& t : shown) {
+            const double age = std::isfinite(keep) && keep > 0 ? (seconds - t.seconds) / keep : 0;
+            const int colour = multicolour ? 251 - int(std::clamp(age, 0.0, 1.0) * 200) : kImageTrace;
+            for (int c = 0; c < kImageColumns && std::size_t(c) < t.rows.size(); ++c)
+                if (t.rows[std::size_t(c)] >= 0)
+                    image[size_t(t.rows[std::size_t(c)] * kImageColumns + c)] = char(colour);
         }
         frame += image;
     } else {
+        // The screen shows the part of the record the horizontal zoom chose; in the envelope
+        // display each pair of words is the least and the greatest of the samples between them.
+        const bool envelope = s[ModeAffichage] == 2 && points == 500;
         for (int ch = 0; ch < 4; ++ch) {
             if (!(mask & (1u << ch)))
                 continue;
             const double position = std::int16_t(s[Decadrage[ch]]);
             const std::optional<CMathFormula> formula = CMathFormula::Parse(MathFormulaOf(s, ch));
             const bool memory = !formula && s[MemoireAffichee[ch]] != 0 && recalled &&
-                                RecalledSample(recalled[ch], position, 0, points) != 0;
-            for (int i = 0; i < points; ++i) {
+                                RecalledSampleAt(recalled[ch], position, 0) != 0;
+            auto word = [&](double i) {
+                const double k = ScreenRecordPoint(s, i, points);
                 if (formula) {
                     double inputs[4];
                     for (int c = 0; c < 4; ++c)
-                        inputs[c] = SignalCounts(s, c, i, points, a);
-                    PutWord(frame, CountsWord(position, formula->Evaluate(inputs, double(i) * 50000.0 / points)));
-                } else if (memory) {
-                    PutWord(frame, RecalledSample(recalled[ch], position, i, points));
-                } else {
-                    PutWord(frame, SignalSample(s, ch, i, points, a));
+                        inputs[c] = SignalCountsOfPoint(s, c, k, a);
+                    return CountsWord(position, formula->Evaluate(inputs, k));
                 }
+                if (memory)
+                    return RecalledSampleAt(recalled[ch], position, std::size_t(k));
+                return CountsWord(position, SignalCountsOfPoint(s, ch, k, a));
+            };
+            if (envelope) {
+                constexpr int kBetween = 16;  // samples looked at for each pair
+                for (int i = 0; i < points; i += 2) {
+                    std::uint32_t lo = 0xFFFFFFFFu, hi = 0;
+                    for (int j = 0; j < kBetween; ++j) {
+                        const std::uint32_t w = word(i + 2.0 * j / kBetween);
+                        if ((w & 0xFFFFF) == 0)
+                            continue;  // no sample there
+                        lo = std::min(lo, w);
+                        hi = std::max(hi, w);
+                    }
+                    PutWord(frame, hi == 0 ? 0xABC00000u : lo);
+                    PutWord(frame, hi == 0 ? 0xABC00000u : hi);
+                }
+            } else {
+                for (int i = 0; i < points; ++i)
+                    PutWord(frame, word(i));
             }
         }
     }

@@ -6,6 +6,8 @@
 #pragma once
 #include "ostrana/config_scope.h"
 #include <array>
+#include <deque>
+#include <vector>
 #include <cstdint>
 #include <string>
 
@@ -49,12 +51,22 @@ std::string MathFormulaOf(const ostrana::ConfigScope& setup, int ch);
 // the scale; a value that is not finite is a gap (0).
 std::uint32_t CountsWord(double position, double counts);
 
+// The persistence display's traces of the last acquisitions: when each was taken (seconds) and
+// the image row of each of its columns (-1 none).
+struct PersistedTrace {
+    double seconds = 0;
+    std::vector<int> rows;
+};
+using PersistenceHistory = std::deque<PersistedTrace>;
+inline constexpr std::size_t kMaxPersistedTraces = 400;  // what an infinite persistence keeps
+
 struct CurveState {
     bool fftSamples = false;   // ":ZC:FFT 1": 2500-word blocks
     unsigned frames = 0;       // frames sent so far (the waveforms' phase)
     std::string scripted;      // a frame sent as it stands in place of the built one
     int harmonic = 0;          // last ":DISP:MEAS:HARM" rank of the analyser frames, 0 none
     Acquisition last;          // the scope display's last acquisition
+    PersistenceHistory persisted;  // the persistence display's traces (":DISP:TRAC:PERS:REFR" clears)
 };
 
 // The scope frame of a set-up record (wire order), the frameIndex-th of the display. last
@@ -62,12 +74,26 @@ struct CurveState {
 // given) tells whether this frame took one. A channel whose set-up shows a math function draws
 // it from the inputs of the same acquisition; one that shows a recalled trace draws recalled[ch]
 // (a ".TRC" file's bytes, when given) at the channel's position.
+// In the persistence display the image holds, besides this acquisition's trace, those of history
+// (when given) taken within the set-up's persistence time before `seconds`: in one colour, or
+// in the multicolour palette the newer the brighter; an acquisition taken is added to it.
 std::string ScopeCurveFrame(const std::array<std::uint8_t, 1640>& wireRecord, bool fftSamples,
                             unsigned frameIndex, Acquisition* last = nullptr, bool* acquired = nullptr,
-                            const std::string* recalled = nullptr);
+                            const std::string* recalled = nullptr, PersistenceHistory* history = nullptr,
+                            double seconds = 0);
 // The display word of point i of n of a recalled ".TRC" file drawn at position (1/22 division);
 // 0 when the file is no trace file.
 std::uint32_t RecalledSample(const std::string& file, double position, int i, int n);
+// The same of the file's point k of its 50000.
+std::uint32_t RecalledSampleAt(const std::string& file, double position, std::size_t k);
+// The horizontal zoom of the set-up (":DISP:TRAC:ZOOM:H start,factor"): the factor in per cent of
+// the record that the screen shows (100 the whole) and the record's first point shown.
+double ZoomFactor(const ostrana::ConfigScope& setup);
+int ZoomStart(const ostrana::ConfigScope& setup);
+// The record's point (of its 50000, fractional) at point i of a screen of n points of the set-up.
+double ScreenRecordPoint(const ostrana::ConfigScope& setup, double i, int n);
+// SignalCounts at the record's point k.
+double SignalCountsOfPoint(const ostrana::ConfigScope& setup, int ch, double k, const Acquisition& a);
 // The channel position (1/22 division) a ".TRC" file was stored at, from its header.
 double RecordedPosition(const std::string& file);
 // "#", the digit count, the length, the payload and "\n\r".

@@ -122,7 +122,7 @@ std::string MeasureBlock(const ostrana::ConfigScope& s, const Acquisition& a)
     Put(block, 15, Measured(period, "s"));
     Put(block, 16, Measured(1 / period, "Hz"));
     Put(block, 17, "50.0%");
-    Put(block, 18, plat::FormatC("%.0f", std::floor(10 * TimeBaseSeconds(s[BaseDeTemps]) / period)));
+    Put(block, 18, plat::FormatC("%.0f", std::floor(10 * TimeBaseSeconds(s[BaseDeTemps]) * ZoomFactor(s) / 100 / period)));
     return block;
 }
 

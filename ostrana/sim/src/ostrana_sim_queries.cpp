@@ -168,6 +168,50 @@ std::optional<std::string> KnobAnswer(const std::string& c, std::array<std::uint
     } else if (StartsWith(c, ":INIT:CONT:NAME ")) {
         single = false;
         return std::string();
+    } else if (StartsWith(c, ":DISP:TRAC:ZOOM:H ")) {
+        // The horizontal zoom: the screen shows factor per cent of the record from its point start.
+        int first = 0;
+        double factor = 0;
+        if (std::sscanf(c.c_str() + 18, "%d,%lf", &first, &factor) != 2 || !(factor > 0) || factor > 100)
+            return std::string();
+        s[FacteurZoom] = float(factor);
+        s[DebutZoom] = std::clamp(first, 0, int(kRecordPoints - 500 * factor));
+        s[EtatZoom] = factor < 100 ? 2 : 0;
+    } else if (c == ":DISP:PERS 1" || c == ":DISP:PERS 0") {
+        // The persistence display is a scope mode of its own (the command follows ":DEV:MODE SCOP").
+        s[ModeAppareil] = c.back() == '1' ? 16 : 0;
+    } else if (c == ":DISP:TRAC:MODE NORM" || c == ":DISP:TRAC:MODE ENV") {
+        s[ModeAffichage] = c.back() == 'V' ? 2 : 1;
+    } else if (StartsWith(c, ":DISP:TRAC:PERS:TIME ") || c == ":DISP:TRAC:PERS:TIME") {
+        // The empty text (no persistence) arrives as the keyword alone.
+        static const char* const kDurations[] = {"", "100ms", "200ms", "500ms", "1s", "2s", "5s", "10s", "inf"};
+        const std::string d = c.size() > 21 ? c.substr(21) : std::string();
+        for (int k = 0; k < 9; ++k)
+            if (d == kDurations[k])
+                s[DureePersistance] = std::uint16_t(k);
+    } else if (c == ":DISP:TRAC:PERS:PALE MONO" || c == ":DISP:TRAC:PERS:PALE MULTI") {
+        s[PalettePersistance] = c.back() == 'I' ? 1 : 0;
+    } else if (c == ":DISP:TRAC:Y:SPAC LIN" || c == ":DISP:TRAC:Y:SPAC LOG") {
+        s[EchelleFFT] = c.back() == 'G' ? 1 : 0;
+    } else if (StartsWith(c, ":DISP:TRAC:XY:XDEF INT") || StartsWith(c, ":DISP:TRAC:XY:YDEF INT")) {
+        const int ch = ChannelAfter(c, 22);
+        if (ch < 0)
+            return std::string();
+        s[VoiesXY[c[14] == 'X' ? 0 : 1]] = std::uint8_t(ch);
+    } else if (StartsWith(c, ":DISP:TRAC:REF") && c.size() > 21 && c.compare(15, 6, ":STAT ") == 0) {
+        const int ch = ChannelAfter(c, 14);
+        if (ch < 0 || !Number(c, 21, v))
+            return std::string();
+        s[ReferenceAffichee[ch]] = v != 0 ? 1 : 0;
+    } else if (StartsWith(c, ":DISP:TRAC:Y:PDIV") && c.size() > 19 && c[18] == ' ') {
+        // The probe factor scales the channel's V/div; its read-back is kept below.
+        const int ch = ChannelAfter(c, 17);
+        if (ch < 0 || !Number(c, 19, v) || !(v > 0))
+            return std::nullopt;
+        s[Sonde[ch]] = float(v);
+        ConversionEndianDatabase(s);
+        std::memcpy(record.data() + 4, s.bytes.data() + 4, record.size() - 4);
+        return std::nullopt;
     } else if (StartsWith(c, ":DISP:TRAC:X:PDIV ")) {
         const int index = Number(c, 18, v) ? TimeBaseIndex(v) : -1;
         if (index < 0)
@@ -328,6 +372,15 @@ SimulatedSetup::SimulatedSetup()
     RefreshChecksum();
 }
 
+void SimulatedSetup::SetProbe(int ch, double factor)
+{
+    if (factor > 0)
+        EditRecord([&](ostrana::ConfigScope& s) {
+            s[ostrana::Sonde[ch]] = float(factor);
+            return 0;
+        });
+}
+
 std::uint32_t SimulatedSetup::Sum(const std::uint8_t* bytes, std::size_t n)
 {
     std::uint32_t sum = 0;
@@ -353,8 +406,8 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
         RefreshChecksum();
         return answer;
     }
-    if (StartsWith(c, ":DISP:TRAC:X:PDIV "))
-        RefreshChecksum();  // the time base was taken into the set-up
+    if (StartsWith(c, ":DISP:TRAC:X:PDIV ") || StartsWith(c, ":DISP:TRAC:Y:PDIV"))
+        RefreshChecksum();  // the time base or the probe factor was taken into the set-up
     if (auto answer = MesuresAnswer(c, record)) {
         RefreshChecksum();
         return answer;
@@ -400,6 +453,8 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
     if (c == ":AUTOS:EXE") {
         probe[0] = autosetProbe;
         if (!autosetKeepsSetup)
+            SetProbe(0, autosetProbe);
+        if (!autosetKeepsSetup)
             timeBase = SecondsText(TimeBaseSeconds(EditRecord([](ostrana::ConfigScope& s) {
                 AutosetFull(s);
                 return int(s[ostrana::BaseDeTemps]);
@@ -410,6 +465,8 @@ std::optional<std::string> SimulatedSetup::Answer(const std::string& c)
         const int ch = ChannelAfter(c, 15);
         if (ch >= 0) {
             probe[ch] = verticalProbe;
+            if (!autosetKeepsSetup)
+                SetProbe(ch, verticalProbe);
             if (!autosetKeepsSetup)
                 EditRecord([ch](ostrana::ConfigScope& s) {
                     AutosetVertical(s, ch);

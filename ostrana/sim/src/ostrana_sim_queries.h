@@ -59,6 +59,8 @@ struct SimulatedSetup {
     // NOT of the byte sum.
     static std::uint32_t Sum(const std::uint8_t* bytes, std::size_t n);
     void RefreshChecksum();
+    // The probe factor of channel ch in the set-up (its V/div scale), when above 0.
+    void SetProbe(int ch, double factor);
     // Changes the set-up record through f on its fields (host order); gives f's result.
     template <class F>
     auto EditRecord(F f);

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,25 @@ TEST(SimKnobs, TheSetUpFollowsWhatTheProgramTurns)
         {":DISP:TRAC:X:PDIV 3E-3\r", [](const ConfigScope& r) { return int(r[BaseDeTemps]); }, 17},  // no such step
         {":TRIG:RUN:STAT 1\r*OPC?\r", [](const ConfigScope& r) { return int(r[ArretAcquisition]); }, 0},
         {":TRIG:RUN:STAT 0\r*OPC?\r", [](const ConfigScope& r) { return int(r[ArretAcquisition]); }, 1},
+        // The display commands: the box's own display follows them, and its set-up tells so.
+        {":DISP:TRAC:ZOOM:H 12500,50.000000\r", [](const ConfigScope& r) { return int(r[DebutZoom]); }, 12500},
+        {":DISP:TRAC:ZOOM:H 12500,50.000000\r", [](const ConfigScope& r) { return int(r[FacteurZoom]); }, 50},
+        {":DISP:TRAC:ZOOM:H 12500,50.000000\r", [](const ConfigScope& r) { return int(r[EtatZoom]); }, 2},
+        {":DISP:TRAC:ZOOM:H 49000,20.000000\r", [](const ConfigScope& r) { return int(r[DebutZoom]); }, 40000},
+        {":DISP:TRAC:ZOOM:H 0,100.000000\r", [](const ConfigScope& r) { return int(r[EtatZoom]); }, 0},
+        {":DISP:TRAC:ZOOM:H 0,0.000000\r", [](const ConfigScope& r) { return int(r[FacteurZoom]); }, 100},  // refused
+        {":DISP:PERS 1\r", [](const ConfigScope& r) { return int(r[ModeAppareil]); }, 16},
+        {":DISP:PERS 0\r", [](const ConfigScope& r) { return int(r[ModeAppareil]); }, 0},
+        {":DISP:TRAC:MODE ENV\r", [](const ConfigScope& r) { return int(r[ModeAffichage]); }, 2},
+        {":DISP:TRAC:MODE NORM\r", [](const ConfigScope& r) { return int(r[ModeAffichage]); }, 1},
+        {":DISP:TRAC:PERS:TIME 500ms\r", [](const ConfigScope& r) { return int(r[DureePersistance]); }, 3},
+        {":DISP:TRAC:PERS:TIME inf\r", [](const ConfigScope& r) { return int(r[DureePersistance]); }, 8},
+        {":DISP:TRAC:PERS:PALE MULTI\r", [](const ConfigScope& r) { return int(r[PalettePersistance]); }, 1},
+        {":DISP:TRAC:Y:SPAC LOG\r", [](const ConfigScope& r) { return int(r[EchelleFFT]); }, 1},
+        {":DISP:TRAC:XY:XDEF INT3\r", [](const ConfigScope& r) { return int(r[VoiesXY[0]]); }, 2},
+        {":DISP:TRAC:XY:YDEF INT2\r", [](const ConfigScope& r) { return int(r[VoiesXY[1]]); }, 1},
+        {":DISP:TRAC:REF2:STAT 1\r", [](const ConfigScope& r) { return int(r[ReferenceAffichee[1]]); }, 1},
+        {":DISP:TRAC:Y:PDIV3 10.000000\r", [](const ConfigScope& r) { return int(r[Sonde[2]]); }, 10},
     };
     CInstrument box;
     for (const Case& c : cases) {
@@ -295,6 +315,179 @@ TEST(SimKnobs, TheTraceIsTriggeredAndSampledAtTheTimeBase)
             rising += Divisions(p, i - 1) < -0.5 && Divisions(p, i) >= -0.5;
         EXPECT_EQ(rising, b.periods) << b.command;
     }
+}
+
+// The words of channel block b (of n words each) of a scope frame, to 20 bits.
+std::vector<int> Block(const std::string& frame, int b, int n)
+{
+    std::size_t at = 0;
+    for (int i = 0; i < 20; ++i)
+        at = frame.find(',', at) + 1;
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t w = at + 4 * (std::size_t(b) * std::size_t(n) + std::size_t(i));
+        if (w + 4 > frame.size())
+            break;
+        out.push_back(int((std::uint8_t(frame[w + 1]) & 0x0F) << 16 | std::uint8_t(frame[w + 2]) << 8 |
+                          std::uint8_t(frame[w + 3])));
+    }
+    return out;
+}
+
+// The rising crossings of -0.5 division of CH1 (position 0) over a block.
+int RisingCrossings(const std::vector<int>& words)
+{
+    int rising = 0;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        rising += (524288.0 - words[i - 1]) / 32768.0 < -0.5 && (524288.0 - words[i]) / 32768.0 >= -0.5;
+    return rising;
+}
+
+// The display commands the program sends act on the box's screen as on a scope's: the horizontal
+// zoom shows a part of the 50000-point acquisition magnified (the trigger where it lies in that
+// part), in the 500-point frame and the 2500-point one that feeds the FFT alike; the envelope
+// display sends least and greatest pairs; the persistence display sends its image; a probe
+// factor scales the trace.
+TEST(SimDisplay, TheScopeCurvesFollowTheDisplayCommands)
+{
+    // 1 kHz at 1 ms/div: ten periods over the screen, the trigger (rising, 0 V) at its middle.
+    const std::string base = ":DISP:TRAC:STAT1 1\r:TRIG:RUN:STAT 1\r:DISP:TRAC:X:PDIV 1E-3\r"
+                             ":TRIG:SOUR INT1\r:TRIG:SLOP POS\r:TRIG:LEV 0\r";
+    struct Zoom {
+        const char* command;
+        int periods;     // on the screen
+        int trigger;     // the screen point of the trigger, -1 off the screen
+    } const zooms[] = {
+        {"", 10, 250},
+        {":DISP:TRAC:ZOOM:H 12500,50.000000\r", 5, 250},
+        {":DISP:TRAC:ZOOM:H 20000,20.000000\r", 2, 250},
+        {":DISP:TRAC:ZOOM:H 15000,20.000000\r", 2, 500},   // the screen ends at the trigger
+        {":DISP:TRAC:ZOOM:H 31250,20.000000\r", 2, -1},    // after it, from a crest
+        {":DISP:TRAC:ZOOM:H 0,100.000000\r", 10, 250},     // zoom off
+    };
+    for (const bool fft : {false, true}) {
+        CInstrument box;
+        box.Feed(base + (fft ? ":ZC:FFT 1\r" : ""));
+        const int n = fft ? 2500 : 500;
+        for (const Zoom& z : zooms) {
+            box.Feed(z.command);
+            const std::vector<int> ch1 = Block(box.CurveFrame(), 0, n);
+            ASSERT_EQ(ch1.size(), std::size_t(n)) << z.command;
+            EXPECT_EQ(RisingCrossings(ch1), z.periods) << z.command << (fft ? " (FFT samples)" : "");
+            // Near the trigger point the trace passes 0 V rising.
+            if (z.trigger >= 0) {
+                const std::size_t at = std::size_t(std::min(z.trigger * n / 500, n - 1));
+                EXPECT_NEAR((524288.0 - ch1[at]) / 32768.0, 0.0, 0.08) << z.command;
+                EXPECT_GT(ch1[at - 4 * std::size_t(n / 500)], ch1[at]) << z.command << ": not rising";
+            } else {
+                EXPECT_NEAR((524288.0 - ch1[0]) / 32768.0, 2.0, 0.05) << z.command;
+            }
+        }
+    }
+
+    // The envelope display: each pair is the least and the greatest word of its part of the
+    // screen, a band as wide as the sine moves there (most at its crossings); back to the trace.
+    CInstrument box;
+    box.Feed(base);
+    const std::vector<int> vector = Block(box.CurveFrame(), 0, 500);
+    box.Feed(":DISP:TRAC:MODE ENV\r");
+    const std::vector<int> envelope = Block(box.CurveFrame(), 0, 500);
+    ASSERT_EQ(envelope.size(), 500u);
+    int widest = 0;
+    for (int k = 0; k < 250; ++k) {
+        EXPECT_LE(envelope[std::size_t(2 * k)], envelope[std::size_t(2 * k + 1)]) << "pair " << k;
+        widest = std::max(widest, envelope[std::size_t(2 * k + 1)] - envelope[std::size_t(2 * k)]);
+        // The trace's own point lies in its band (within the noise).
+        EXPECT_GE(vector[std::size_t(2 * k)], envelope[std::size_t(2 * k)] - 400) << "pair " << k;
+        EXPECT_LE(vector[std::size_t(2 * k)], envelope[std::size_t(2 * k + 1)] + 400) << "pair " << k;
+    }
+    EXPECT_GT(widest, 0.3 * 32768);
+    box.Feed(":DISP:TRAC:MODE NORM\r");
+    const std::vector<int> again = Block(box.CurveFrame(), 0, 500);
+    ASSERT_EQ(again.size(), 500u);
+    for (std::size_t i = 0; i < 500; ++i)
+        EXPECT_NEAR(again[i], vector[i], 400) << "point " << i;  // the same trace, new noise
+
+    // The persistence display and back: the frame's kind (its second field).
+    box.Feed(":DEV:MODE SCOP\r:DISP:PERS 1\r");
+    EXPECT_EQ(box.CurveFrame().substr(0, 5), "1,16,");
+    box.Feed(":DEV:MODE SCOP\r:DISP:PERS 0\r");
+    EXPECT_EQ(box.CurveFrame().substr(0, 4), "1,0,");
+
+    // A probe of 10 on the same V/div: the 0.1 V sine is a tenth as high on the screen.
+    box.Feed(":DISP:TRAC:Y:PDIV1 10.000000\r");
+    const std::vector<int> probed = Block(box.CurveFrame(), 0, 500);
+    const auto [lo, hi] = std::minmax_element(probed.begin(), probed.end());
+    EXPECT_NEAR((*hi - *lo) / 32768.0, 0.4, 0.02);
+}
+
+// The persistence display's image keeps the traces of the persistence time set ("" none, 100 ms
+// .. 10 s, "inf" until ":DISP:TRAC:PERS:REFR"), one colour or the multicolour palette by age.
+TEST(SimDisplay, ThePersistenceImageKeepsItsTimesTracesInItsPalette)
+{
+    // A free-running box (no trigger source): each acquisition at an instant of its own.
+    CInstrument box;
+    box.Feed(":DISP:TRAC:STAT1 1\r:TRIG:RUN:STAT 1\r:TRIG:SOUR EXT\r:DEV:MODE SCOP\r:DISP:PERS 1\r");
+    auto record = [&](const char* commands) {
+        box.Feed(commands);
+        return box.WithSetup([](SimulatedSetup& s) { return s.record; });
+    };
+    // The image's lit pixels and its colours, of the frame's 44000 bytes after the header.
+    struct Image {
+        int lit = 0;
+        std::set<int> colours;
+    };
+    auto image = [](const std::string& frame) {
+        std::size_t at = 0;
+        for (int i = 0; i < 20; ++i)
+            at = frame.find(',', at) + 1;
+        Image out;
+        for (std::size_t i = at; i < at + 44000 && i < frame.size(); ++i)
+            if (std::uint8_t(frame[i]) != 2) {
+                ++out.lit;
+                out.colours.insert(std::uint8_t(frame[i]));
+            }
+        return out;
+    };
+    struct Case {
+        const char* commands;
+        double seconds;      // between two frames
+        int frames;
+        int tracesAtMost;    // traces the last image may hold
+        int tracesAtLeast;
+        bool palette;        // more than one colour
+    } const cases[] = {
+        {":DISP:TRAC:PERS:TIME \r:DISP:TRAC:PERS:PALE MONO\r", 0.05, 10, 1, 1, false},
+        {":DISP:TRAC:PERS:TIME 100ms\r", 0.05, 10, 3, 2, false},
+        {":DISP:TRAC:PERS:TIME 1s\r:DISP:TRAC:PERS:PALE MULTI\r", 0.05, 10, 10, 10, true},
+        {":DISP:TRAC:PERS:TIME inf\r:DISP:TRAC:PERS:PALE MONO\r", 100, 10, 10, 10, false},
+    };
+    for (const Case& c : cases) {
+        const auto wire = record(c.commands);
+        PersistenceHistory history;
+        Acquisition last;
+        Image single, shown;
+        for (int f = 0; f < c.frames; ++f) {
+            const std::string frame = ScopeCurveFrame(wire, false, unsigned(f), &last, nullptr, nullptr, &history,
+                                                      f * c.seconds);
+            ASSERT_EQ(frame.substr(0, 5), "1,16,") << c.commands;
+            shown = image(frame);
+            if (f == 0)
+                single = shown;
+        }
+        ASSERT_GT(single.lit, 0) << c.commands;
+        EXPECT_LE(shown.lit, c.tracesAtMost * single.lit + single.lit / 2) << c.commands;
+        EXPECT_GE(shown.lit, c.tracesAtLeast * single.lit * 6 / 10) << c.commands;
+        EXPECT_EQ(shown.colours.size() > 1, c.palette) << c.commands;
+    }
+    // The box's own display: "inf" keeps gathering; a refresh starts the image afresh.
+    box.Feed(":DISP:TRAC:PERS:TIME inf\r");
+    Image first = image(box.CurveFrame()), gathered;
+    for (int f = 0; f < 8; ++f)
+        gathered = image(box.CurveFrame());
+    EXPECT_GT(gathered.lit, 3 * first.lit);
+    box.Feed(":DISP:TRAC:PERS:REFR\r");
+    EXPECT_LE(image(box.CurveFrame()).lit, first.lit + first.lit / 2);
 }
 
 // The autosets choose what shows the signal: V/div that keep each sine on the screen, a time

@@ -120,6 +120,7 @@ struct Model {
     std::map<std::string, MenuCallback> menuCallbacks;
     std::vector<int> popups;
     int activePanel = 0;
+    std::vector<int> opening;  // windows built before they show (PanelOpening)
     bool timersSuspended = false;
     std::function<void()> pump;
     bool quit = false;
@@ -1740,8 +1741,13 @@ namespace {
 // The monitor's step between the places a search for a free place tries.
 constexpr int kSearchStep = 8;
 
+// Covering a window that keeps uncovered weighs as much as this many times its area of others.
+constexpr long long kKeptWeight = 1LL << 24;
+
 // Moves `panel` as PlacePanelClear does; with `search`, where none of `places` is free, to the
-// free place of the monitor nearest the first of them, before settling for the least covered.
+// free place of the monitor nearest the first of them, else to the place of the monitor that
+// covers the least (a window that keeps uncovered weighing most), before settling for the least
+// covered of `places`.
 int PlaceClear(int panel, const std::vector<PanelPlace>& places, const std::vector<int>& others,
                const std::vector<int>& showing, bool search, long long* coveredOut = nullptr)
 {
@@ -1753,6 +1759,7 @@ int PlaceClear(int panel, const std::vector<PanelPlace>& places, const std::vect
     GetPanelAttribute(panel, ATTR_WIDTH, width);
     struct Box {
         int top, left, bottom, right;  // bottom and right excluded
+        long long weight = 1;
     };
     auto frame = [](int top, int left, int h, int w) {
         return Box{top - kFrameTitleBar, left - kFrameBorder, top + h + kFrameBorder, left + w + kFrameBorder};
@@ -1773,7 +1780,12 @@ int PlaceClear(int panel, const std::vector<PanelPlace>& places, const std::vect
         GetPanelAttribute(other, ATTR_HEIGHT, h);
         GetPanelAttribute(other, ATTR_WIDTH, w);
         GetPanelAttribute(other, ATTR_PLACE_HEIGHT, grows);
-        shown.push_back(frame(top, left, std::max(h, grows), w));
+        int keep = 0;
+        GetPanelAttribute(other, ATTR_KEEP_UNCOVERED, keep);
+        Box b = frame(top, left, std::max(h, grows), w);
+        // A window shown with this one (a capture with its information panel) is kept as well.
+        b.weight = search && (keep || i >= others.size()) ? kKeptWeight : 1;
+        shown.push_back(b);
     }
     auto covered = [&](const PanelPlace& p) {
         const Box f = frame(p.top, p.left, height, width);
@@ -1782,13 +1794,15 @@ int PlaceClear(int panel, const std::vector<PanelPlace>& places, const std::vect
             const int h = std::min(f.bottom, o.bottom) - std::max(f.top, o.top);
             const int w = std::min(f.right, o.right) - std::max(f.left, o.left);
             if (h > 0 && w > 0)
-                area += static_cast<long long>(h) * w;
+                area += static_cast<long long>(h) * w * o.weight;
         }
         return area;
     };
-    // A place inside the monitor is taken as it is; another is moved in, its frame included.
+    // A place inside the monitor, its frame included, is taken as it is; another is moved in. The
+    // foot keeps twice the border: window managers draw a thicker edge there than at the sides.
     auto inside = [&](PanelPlace p) {
-        if (p.top < 0 || p.left < 0 || p.top + height > screenHeight || p.left + width > screenWidth) {
+        if (p.top < kFrameTitleBar || p.left < kFrameBorder || p.top + height + 2 * kFrameBorder > screenHeight ||
+            p.left + width + kFrameBorder > screenWidth) {
             p.top = std::max(kFrameTitleBar, std::min(p.top, screenHeight - height - 2 * kFrameBorder));
             p.left = std::max(kFrameBorder, std::min(p.left, screenWidth - width - kFrameBorder));
         }
@@ -1809,22 +1823,26 @@ int PlaceClear(int panel, const std::vector<PanelPlace>& places, const std::vect
             break;
     }
     if (bestCovered > 0 && search) {
+        // The monitor's places that cover the least, the nearest of them to the first place.
         const PanelPlace wanted = inside(places.front());
-        long long nearest = -1;
-        for (int top = kFrameTitleBar; top + height + kFrameBorder <= screenHeight; top += kSearchStep)
+        long long nearest = -1, least = bestCovered;
+        for (int top = kFrameTitleBar; top + height + 2 * kFrameBorder <= screenHeight; top += kSearchStep)
             for (int left = kFrameBorder; left + width + kFrameBorder <= screenWidth; left += kSearchStep) {
                 const PanelPlace p{top, left};
-                if (covered(p) != 0)
+                const long long area = covered(p);
+                if (area > least)
                     continue;
-                const long long dy = top - wanted.top, dx = left - wanted.left;
-                if (nearest < 0 || dy * dy + dx * dx < nearest) {
-                    nearest = dy * dy + dx * dx;
+                const long long dy = top - wanted.top, dx = left - wanted.left, d = dy * dy + dx * dx;
+                // One that covers no less than the best of the places given leaves that one.
+                if (area < least || (nearest >= 0 && d < nearest)) {
+                    least = area;
+                    nearest = d;
                     bestPlace = p;
                 }
             }
         if (nearest >= 0) {
             best = int(places.size());
-            bestCovered = 0;
+            bestCovered = least;
         }
     }
     SetPanelPos(panel, bestPlace.top, bestPlace.left);
@@ -1851,6 +1869,20 @@ std::vector<int> ShownPanels()
     return shown;
 }
 
+PanelOpening::PanelOpening(int panel) : m_panel(panel)
+{
+    Lock lock(M().mutex);
+    M().opening.push_back(panel);
+}
+
+PanelOpening::~PanelOpening()
+{
+    Lock lock(M().mutex);
+    auto& o = M().opening;
+    if (auto it = std::find(o.begin(), o.end(), m_panel); it != o.end())
+        o.erase(it);
+}
+
 int PlacePanelBesideShown(int panel, int near, const std::vector<PanelPlace>& first, const std::vector<int>& showing)
 {
     int parent = 0, visible = 0;
@@ -1867,6 +1899,16 @@ int PlacePanelBesideShown(int panel, int near, const std::vector<PanelPlace>& fi
     GetPanelAttribute(panel, ATTR_WIDTH, width);
     std::vector<int> others = ShownPanels();
     others.erase(std::remove(others.begin(), others.end(), panel), others.end());
+    // The windows being built to show count as shown.
+    std::vector<int> opening;
+    {
+        Lock lock(M().mutex);
+        opening = M().opening;
+    }
+    std::vector<int> all = showing;
+    for (int o : opening)
+        if (o != panel && PanelExists(o))
+            all.push_back(o);
     if (near > 0) {
         Lock lock(M().mutex);
         near = WindowOf(near);
@@ -1907,7 +1949,7 @@ int PlacePanelBesideShown(int panel, int near, const std::vector<PanelPlace>& fi
         std::vector<int> besideNear = others;
         besideNear.erase(std::remove(besideNear.begin(), besideNear.end(), near), besideNear.end());
         long long covered = 0;
-        if (first.empty() && PlaceClear(panel, {centred}, besideNear, showing, false, &covered) == 0 && covered == 0)
+        if (first.empty() && PlaceClear(panel, {centred}, besideNear, all, false, &covered) == 0 && covered == 0)
             return 0;
         places.push_back(centred);
     } else {
@@ -1919,11 +1961,14 @@ int PlacePanelBesideShown(int panel, int near, const std::vector<PanelPlace>& fi
     for (int other : others)
         if (other != near)
             beside(other);
+    for (int other : opening)
+        if (other != near && other != panel)
+            beside(other);
     places.push_back({kFrameTitleBar, screenWidth});
     places.push_back({screenHeight, screenWidth});
     places.push_back({kFrameTitleBar, 0});
     places.push_back({screenHeight, 0});
-    return PlaceClear(panel, places, others, showing, true);
+    return PlaceClear(panel, places, others, all, true);
 }
 
 int ClipboardPutPanelImage(int panel)
@@ -2046,6 +2091,7 @@ void ResetModel()
     m.menuCallbacks.clear();
     m.popups.clear();
     m.activePanel = 0;
+    m.opening.clear();
     m.timersSuspended = false;
     m.pump = nullptr;
     m.quit = false;

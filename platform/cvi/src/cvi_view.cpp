@@ -301,6 +301,31 @@ QRect AvailableScreen(const QWidget* w)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// Gives the model a committed number; where the control holds whole steps and keeps another
+// value than the one typed, the field says what it holds (an arrow's step, from a value the
+// field shows rounded, lands on the step beside it without a word).
+void CommitNumber(QDoubleSpinBox* field, int panel, int control, double committed, bool typed)
+{
+    OperateSetValue(panel, control, Value(committed));
+    if (!typed || !IntOf(panel, control, ATTR_HOLDS_STEPS))
+        return;
+    double held = committed, step = 0;
+    GetCtrlVal(panel, control, held);
+    GetCtrlAttribute(panel, control, ATTR_INCR_VALUE, step);
+    const QString heldText = field->textFromValue(held);
+    if (heldText == field->textFromValue(committed))
+        return;
+    // The step as the field's own decimals and one more show it (4.545 mV in a field of 0.01 mV).
+    QString stepText = QString::number(step, 'f', std::max(0, field->decimals() + 1));
+    if (stepText.contains(QLatin1Char('.'))) {
+        while (stepText.endsWith(QLatin1Char('0')))
+            stepText.chop(1);
+        if (stepText.endsWith(QLatin1Char('.')))
+            stepText.chop(1);
+    }
+    plat::ShowFieldBalloon(field, QString::fromStdString(plat::OffStepWord(stepText, heldText)));
+}
+
 }  // namespace
 
 // The window of a panel: its events go to the model, which decides. Named, since
@@ -769,13 +794,14 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
             double v = 0;
             GetCtrlVal(panel, control, v);
             if (v != s->value())
-                OperateSetValue(panel, control, Value(s->value()));
+                CommitNumber(s, panel, control, s->value(), true);
         });
         QObject::connect(s, &QDoubleSpinBox::valueChanged, s, [this, s, panel, control](double v) {
             if (m_syncing)
                 return;
+            const bool typed = s->property(kTypingProperty).toBool();
             s->setProperty(kTypingProperty, false);
-            OperateSetValue(panel, control, Value(v));
+            CommitNumber(s, panel, control, v, typed);
         });
         return s;
     }

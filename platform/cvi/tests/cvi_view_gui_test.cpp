@@ -1,6 +1,9 @@
 // The panel model shown with Qt Widgets, offscreen: what a person sees and what clicking does.
 #include "platform/cvi_view.h"
 #include "platform/number_typing.h"
+#include "platform/c_number.h"
+
+#include <cmath>
 
 #include "platform/cvi_controls.h"
 #include "platform/cvi_popup.h"
@@ -264,6 +267,82 @@ TEST_F(PanelView, ANumberFieldTakesTheUnitsOfItsLabelAndClampsWithAWord)
             EXPECT_EQ(word, "");
         }
     }
+}
+
+TEST_F(PanelView, AFieldThatHoldsStepsHoldsTheNearestAndSaysSo)
+{
+    // An offset the program holds in steps of 1/22 division of 100 mV (4.545 mV), showing the
+    // step it holds once a value is committed: a typed value between two steps shows the one held
+    // with a word saying so; a value on a step, an arrow step and the program's own values pass
+    // without a word; the program's callback sees the value typed.
+    int p = NewPanel(0, "Offset", 40, 30, 120, 300);
+    NewCtrl(p, CtrlKind::Numeric, 7, "mV", 40, 150);
+    const double step = 100.0 / 22;
+    double seen = 0;
+    BindCtrlCallback("HoldSteps", [&](int panel, int control, int event, void*, int, int) {
+        if (event != EVENT_COMMIT)
+            return 0;
+        GetCtrlVal(panel, control, seen);
+        SetCtrlVal(panel, control, std::round(seen / step) * step);
+        return 0;
+    });
+    InstallCtrlCallback(p, 7, "HoldSteps");
+    SetCtrlAttribute(p, 7, ATTR_PRECISION, 2);
+    SetCtrlAttribute(p, 7, ATTR_MIN_VALUE, -1000.0);
+    SetCtrlAttribute(p, 7, ATTR_MAX_VALUE, 1000.0);
+    SetCtrlAttribute(p, 7, ATTR_INCR_VALUE, step);
+    SetCtrlAttribute(p, 7, ATTR_HOLDS_STEPS, 1);
+    DisplayPanel(p);
+    view->Sync();
+    auto* field = qobject_cast<QDoubleSpinBox*>(view->CtrlWidget(p, 7));
+    ASSERT_TRUE(field);
+    struct Case {
+        const char* typed;
+        int steps;  // held
+        const char* shown;
+        bool word;
+    };
+    const Case cases[] = {
+        {"12,5", 3, "13.64", true},    {"12.5", 3, "13.64", true},  {"-12,5", -3, "-13.64", true},
+        {"11.36", 2, "9.09", true},    {"11.37", 3, "13.64", true}, // just under and over 2.5 steps
+        {"13.64", 3, "13.64", false},  {"0", 0, "0.00", false},     {"2000", 220, "1000.00", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        plat::HideFieldBalloon(field);
+        SetCtrlVal(p, 7, -10 * step);
+        view->Sync();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        view->Sync();
+        double v = 0;
+        GetCtrlVal(p, 7, v);
+        EXPECT_NEAR(v, c.steps * step, 1e-9);
+        EXPECT_EQ(field->text().toStdString(), c.shown);
+        if (c.steps != 220) {
+            EXPECT_NEAR(seen, plat::AtofC(QString(c.typed).replace(',', '.').toStdString().c_str()), 1e-9);
+        }
+        const std::string word = plat::FieldBalloonText(field).toStdString();
+        if (c.word && c.steps != 220) {
+            EXPECT_EQ(word, std::string("Enter a multiple of 4.545. The field holds ") + c.shown + ".");
+        } else if (!c.word) {
+            EXPECT_EQ(word, "");
+        } else {
+            EXPECT_FALSE(word.empty());  // the range's word
+        }
+    }
+    // An arrow step from a held value (which the field shows rounded): the next step, no word.
+    plat::HideFieldBalloon(field);
+    SetCtrlVal(p, 7, 3 * step);
+    view->Sync();
+    field->stepUp();
+    view->Sync();
+    double v = 0;
+    GetCtrlVal(p, 7, v);
+    EXPECT_NEAR(v, 4 * step, 1e-9);
+    EXPECT_EQ(plat::FieldBalloonText(field).toStdString(), "");
 }
 
 TEST_F(PanelView, MenuBarAndToolbarFollowTheModel)

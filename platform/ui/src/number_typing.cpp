@@ -41,6 +41,9 @@ const char* const kOutOfRange[3] = {"Enter a value from %1 to %2. The field hold
                                     "请输入 %1 到 %2 之间的值。此栏现为 %3。",
                                     "請輸入 %1 到 %2 之間的值。此欄現為 %3。"};
 
+const char* const kOffStep[3] = {"Enter a multiple of %1. The field holds %2.", "请输入 %1 的整数倍。此栏现为 %2。",
+                                 "請輸入 %1 的整數倍。此欄現為 %2。"};
+
 int TableLanguage()
 {
     const int l = StringTable::Instance().GetLanguage();
@@ -255,6 +258,18 @@ std::string FieldFullWord()
         f = w.words.full;
     }
     return f ? f() : std::string(kFull[TableLanguage()]);
+}
+
+std::string OffStepWord(const QString& step, const QString& now)
+{
+    std::function<std::string()> f;
+    {
+        Words& w = TheWords();
+        std::lock_guard<std::mutex> hold(w.lock);
+        f = w.words.offStep;
+    }
+    const QString form = QString::fromStdString(f ? f() : std::string(kOffStep[TableLanguage()]));
+    return form.arg(step, now).toStdString();
 }
 
 void ShowFieldBalloon(QWidget* field, const QString& text)

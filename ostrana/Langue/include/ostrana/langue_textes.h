@@ -29,6 +29,12 @@ inline constexpr Texts5 MsgHorsLimites = {"Enter a value from %1 to %2. The fiel
                                           "Geben Sie einen Wert von %1 bis %2 ein. Das Feld hat jetzt %3.",
                                           "Introduzca un valor de %1 a %2. El campo queda en %3.",
                                           "Inserire un valore da %1 a %2. Il campo resta a %3."};
+// value between two steps of a field that holds whole steps ("%1" the step, "%2" the value held).
+inline constexpr Texts5 MsgPasDuChamp = {"Enter a multiple of %1. The field holds %2.",
+                                         "Entrez un multiple de %1. Le champ garde %2.",
+                                         "Geben Sie ein Vielfaches von %1 ein. Das Feld hat jetzt %2.",
+                                         "Introduzca un múltiplo de %1. El campo queda en %2.",
+                                         "Inserire un multiplo di %1. Il campo resta a %2."};
 inline constexpr Texts5 MsgQuitterApplication = {"\n\n\nWhich action do you choose ?", "\n\n\nWhich action do you choose ?", "\n\n\nWhich action do you choose ?", "\n\n\nWhich action do you choose ?", "\n\n\nWhich action do you choose ?"};
 inline constexpr Texts5 MsgQuitterApp = {"Are you sure you want to quit Ostrana ?\n", "Are you sure you want to quit Ostrana ?\n", "Are you sure you want to quit Ostrana ?\n", "Are you sure you want to quit Ostrana ?\n", "Are you sure you want to quit Ostrana ?\n"};
 inline constexpr Texts5 MsgNewConnexion = {"New connection", "New connection", "New connection", "New connection", "New connection"};

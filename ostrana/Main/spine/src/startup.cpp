@@ -402,8 +402,15 @@ void OuvrirFenetrePrincipale(int failed)
 {
     int main = cvi::LoadPanel(0, kPanelMain);
     FenPrinc[kPanelMain] = main;
-    cvi::SetPanelPos(main, Setup.Fenetres[0].top, Setup.Fenetres[0].left);
-    MajPanel(0, 1);
+    // Its saved place, moved inside the monitor (saved on another screen, or before a size it
+    // grew to); the windows placed beside it leave it uncovered where the screen has room.
+    cvi::PlacePanelClear(main, {{Setup.Fenetres[0].top, Setup.Fenetres[0].left}}, {});
+    cvi::SetPanelAttribute(main, cvi::ATTR_KEEP_UNCOVERED, 1);
+    {
+        // The mode's windows are placed while it is built, before it shows: they keep clear of it.
+        cvi::PanelOpening opening(main);
+        MajPanel(0, 1);
+    }
     cvi::DisplayPanel(main);
     cvi::RemovePopup(1);
     if (failed != 0) {

@@ -9,6 +9,8 @@
 #include "ostrana/menu_scope.h"
 #include "ostrana_sim.h"
 #include "platform/cvi_view.h"
+#include "platform/number_typing.h"
+#include "ostrana/config_scope.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <charconv>
 #include <functional>
 #include <optional>
@@ -195,53 +198,91 @@ TEST_F(TypedValues, ArrowStepsOfTheTriggerLevelEachReachTheBox)
     EXPECT_EQ(sends, 3);
 }
 
-TEST_F(TypedValues, ATriggerLevelTypedWithADecimalCommaIsThatLevel)
+// A channel's offset and the trigger level are held as codes of 1/22 division (2.273 mV at the
+// set-up's 50 mV/div): a value typed between two codes, with a German keyboard's "," or a ".",
+// is held at the nearest code, and the field shows that value with a word saying so; a value
+// that is a code is kept without one. The box receives what the field holds.
+TEST_F(TypedValues, AValueTypedBetweenTwoStepsIsHeldAtTheNearestWithAWord)
 {
-    // A German keyboard's "12,5" is the level typed as "12.5": the same value in the field, the
-    // same code at the box, and the field shows it with ".".
     struct Typed {
-        QString shown;
-        double model = 0;
+        QString shown, balloon;
+        double model = 0, step = 0;
         int code = 0;
     };
-    auto typeInto = [&](const char* text, Typed& out) {
-        return std::vector<std::function<bool()>>{
-            [this] {
-                QDoubleSpinBox* f = Field(kCtrlNiveauTrig);
-                if (!f)
-                    return false;
-                f->setFocus();
-                f->selectAll();
-                return true;
-            },
-            [this, text] {
-                QTest::keyClicks(Field(kCtrlNiveauTrig), text);
-                QTest::keyClick(Field(kCtrlNiveauTrig), Qt::Key_Return);
-                return true;
-            },
-            Pause(),
-            Pause(),
-            [this, &out] {
-                out.shown = Field(kCtrlNiveauTrig)->text();
-                cvi::GetCtrlVal(FenPrinc[kPanelScope], kCtrlNiveauTrig, out.model);
-                out.code = data[NiveauTrigger[data[SourceTrigger]]];
-                return true;
-            },
-        };
+    struct Case {
+        int control;
+        const char* text;
+        const char* shown;
+        int code;
+        bool word;
+        Typed got;
     };
-    Typed point, between, comma;
-    std::vector<std::function<bool()>> steps = typeInto("12.5", point);
-    for (auto& step : typeInto("0", between))  // another level between the two
-        steps.push_back(step);
-    for (auto& step : typeInto("12,5", comma))
-        steps.push_back(step);
+    std::vector<Case> cases = {
+        {kCtrlPosition, "12,5", "13.64", 6, true, {}},
+        {kCtrlPosition, "12.5", "13.64", 6, true, {}},
+        {kCtrlPosition, "-9,1", "-9.09", -4, true, {}},
+        {kCtrlPosition, "4.55", "4.55", 2, false, {}},
+        {kCtrlNiveauTrig, "12,5", "13.64", 6, true, {}},
+        {kCtrlNiveauTrig, "12.5", "13.64", 6, true, {}},
+        {kCtrlNiveauTrig, "6.82", "6.82", 3, false, {}},
+    };
+    auto codeOf = [](int control) {
+        return control == kCtrlPosition ? int(std::int16_t(data[Decadrage[0]]))
+                                        : int(std::int16_t(data[NiveauTrigger[data[SourceTrigger]]]));
+    };
+    std::vector<std::function<bool()>> steps;
+    for (Case& c : cases) {
+        steps.push_back([this, &c] {
+            QDoubleSpinBox* f = Field(c.control);
+            if (!f)
+                return false;
+            plat::HideFieldBalloon(f);
+            f->setFocus();
+            f->selectAll();
+            return true;
+        });
+        steps.push_back([this, &c] {
+            QTest::keyClicks(Field(c.control), c.text);
+            QTest::keyClick(Field(c.control), Qt::Key_Return);
+            return true;
+        });
+        steps.push_back(Pause());
+        steps.push_back(Pause());
+        steps.push_back([this, &c, codeOf] {
+            QDoubleSpinBox* f = Field(c.control);
+            c.got.shown = f->text();
+            c.got.balloon = plat::FieldBalloonText(f);
+            c.got.step = f->singleStep();
+            cvi::GetCtrlVal(FenPrinc[kPanelScope], c.control, c.got.model);
+            c.got.code = codeOf(c.control);
+            return true;
+        });
+    }
     RunSteps(steps);
-    EXPECT_DOUBLE_EQ(point.model, 12.5);
-    EXPECT_DOUBLE_EQ(comma.model, 12.5);
-    EXPECT_EQ(comma.shown.toStdString(), point.shown.toStdString());
-    EXPECT_TRUE(comma.shown.contains('.')) << comma.shown.toStdString();
-    EXPECT_EQ(comma.code, point.code);
-    EXPECT_NE(comma.code, 0);
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.control == kCtrlPosition ? "CH1's offset" : "the trigger level") +
+                                 " typed \"" + c.text + "\"";
+        EXPECT_EQ(c.got.shown.toStdString(), c.shown) << what;
+        EXPECT_EQ(c.got.code, c.code) << what;
+        EXPECT_NEAR(c.got.model, c.code * c.got.step, 1e-9) << what;
+        if (c.word) {
+            EXPECT_EQ(c.got.balloon.toStdString(),
+                      std::string("Enter a multiple of 2.273. The field holds ") + c.shown + ".")
+                << what;
+        } else {
+            EXPECT_TRUE(c.got.balloon.isEmpty()) << what << ": " << c.got.balloon.toStdString();
+        }
+    }
+    // The box holds the offset the field shows: its own code of the last offset sent.
+    int boxCode = 0;
+    sim.Instrument().WithSetup([&](ostranasim::SimulatedSetup& s) {
+        ostrana::ConfigScope r;
+        std::memcpy(r.bytes.data(), s.record.data(), s.record.size());
+        ostrana::ConversionEndianDatabase(r);
+        boxCode = std::int16_t(r[Decadrage[0]]);
+        return 0;
+    });
+    EXPECT_EQ(boxCode, 2);
 }
 
 TEST_F(TypedValues, FormulaTypedIntoMath3ReachesTheBox)

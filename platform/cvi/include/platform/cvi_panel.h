@@ -101,6 +101,11 @@ enum Attr {
     ATTR_CLICK_EVENTS,       // int: the view tells the control EVENT_LEFT_CLICK and EVENT_LOST_FOCUS
     ATTR_PLACE_HEIGHT,       // int (panel): the height it grows to while shown, which the panels placed
                              // beside it keep clear of (0: its height)
+    ATTR_KEEP_UNCOVERED,     // int (panel): a window the panels placed beside the shown ones open over only
+                             // where the monitor has no place clear of it
+    ATTR_HOLDS_STEPS,        // int (numeric): the program holds the value in whole steps of ATTR_INCR_VALUE
+                             // and shows the step it holds once a value is committed; where that is not
+                             // the value a person typed, the field says what it holds
 };
 
 // A control's value: numeric controls, toggles and numeric rings hold a number, text
@@ -318,11 +323,26 @@ int PlacePanelClear(int panel, const std::vector<PanelPlace>& places, const std:
                     const std::vector<int>& showing = {});
 // The top-level panels shown now, in the order they were loaded.
 std::vector<int> ShownPanels();
+// While it lives, `panel` (a window whose panels are built before it shows, the main window)
+// counts as shown for the panels placed beside the shown ones.
+class PanelOpening {
+public:
+    explicit PanelOpening(int panel);
+    ~PanelOpening();
+    PanelOpening(const PanelOpening&) = delete;
+    PanelOpening& operator=(const PanelOpening&) = delete;
+
+private:
+    int m_panel;
+};
 // Moves `panel` (a top-level panel about to be shown) clear of every shown top-level panel and
 // of `showing`: the places of `first`, else its own place, beside `near` (right, left, under,
 // above), beside the active panel and each other shown panel, at the monitor's right edge (top,
 // bottom) and at its left edge; where none of those is free, the free place of the monitor
-// nearest the first of them; without any, the place that covers the least. A panel without a
+// nearest the first of them; without any, the place of the monitor that covers the least,
+// keeping clear of the windows that keep uncovered (ATTR_KEEP_UNCOVERED) and of `showing` where
+// any place does,
+// the nearest of those to the first place. A panel without a
 // place of its own (0, 0) and no `first` places, a dialog, opens centred on `near` (or the
 // asking panel) while it covers no other shown panel there. A panel inside another, or shown
 // already, stays where it is (-1); else returns the index of the place taken (the number of

@@ -3,7 +3,8 @@
 // whole numbers refuses a typed "," or "." where it is typed, its text unchanged, with a
 // balloon at the field saying that only a number can be typed there. A typed "12,5" is then
 // 12.5 or a refusal the person sees, never 125. A value outside a field's range is refused
-// or clamped with a word at the field as well, never silently turned into another number.
+// or clamped with a word at the field as well, never silently turned into another number; so
+// is a value between two steps of a field that holds whole steps.
 #pragma once
 #include <QChar>
 #include <QString>
@@ -37,6 +38,8 @@ struct NumberWords {
     // "%1" the least, "%2" the largest value, "%3" what the field holds now.
     std::function<std::string()> outOfRange;
     std::function<std::string()> full;  // "No more can be typed here." (a field at its length)
+    // A field that holds whole steps: "%1" its step, "%2" what the field holds now.
+    std::function<std::string()> offStep;
 };
 // The program's texts (empty members: the platform's English and Chinese texts by the string
 // table's language); gives the previous ones.
@@ -44,6 +47,7 @@ NumberWords SetNumberWords(NumberWords words);
 std::string NumberOnlyWord();
 std::string OutOfRangeWord(const QString& least, const QString& largest, const QString& now);
 std::string FieldFullWord();
+std::string OffStepWord(const QString& step, const QString& now);
 
 // Shows text in a balloon just below the field for a few seconds (a later balloon replaces it).
 void ShowFieldBalloon(QWidget* field, const QString& text);
