@@ -4,6 +4,7 @@
 #include "platform/number_typing.h"
 #include "platform/string_table.h"
 
+#include <QComboBox>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QIntValidator>
@@ -51,6 +52,8 @@ struct FieldCase {
 
 QString ShownText(QWidget* w)
 {
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentText();
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
         return spin->findChild<QLineEdit*>()->text();
     return static_cast<QLineEdit*>(w)->text();
@@ -101,6 +104,23 @@ TEST(NumberTyping, PlainFieldsFollowTheRuleWithAWordAtTheField)
          "1234", "123", "No more can be typed here."},
         {"any text, no limit reached", [] { auto* e = new QLineEdit; plat::WordForDroppedKeys(e); return e; },
          "12,5", "12,5", ""},
+        // An editable list box takes the keys itself and hands them to its edit part directly.
+        {"whole list box",
+         [] {
+             auto* c = new QComboBox;
+             c->setEditable(true);
+             plat::FollowNumberRule(c->lineEdit(), NumberKind::Whole);
+             return static_cast<QWidget*>(c);
+         },
+         "12,", "12", numberOnly},
+        {"decimal list box",
+         [] {
+             auto* c = new QComboBox;
+             c->setEditable(true);
+             plat::FollowNumberRule(c->lineEdit(), NumberKind::Decimal);
+             return static_cast<QWidget*>(c);
+         },
+         "12,5", "12.5", ""},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,7 +130,8 @@ TEST(NumberTyping, PlainFieldsFollowTheRuleWithAWordAtTheField)
             spin->selectAll();  // a person's first key replaces the number
         QTest::keyClicks(field.get(), QString::fromLatin1(c.typed));
         EXPECT_EQ(ShownText(field.get()).toStdString(), c.shown);
-        EXPECT_EQ(plat::FieldBalloonText(field.get()).toStdString(), c.balloon);
+        auto* combo = qobject_cast<QComboBox*>(field.get());
+        EXPECT_EQ(plat::FieldBalloonText(combo ? combo->lineEdit() : field.get()).toStdString(), c.balloon);
     }
 }
 
