@@ -205,6 +205,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
+        // Enter, Escape and the panel's other keys reach the panel as from any control.
+        if (plat::HandWindowKeyOn(e, [this](QKeyEvent* k) { QDoubleSpinBox::keyPressEvent(k); }))
+            return;
         if (!isReadOnly() && plat::TakeDecimalMarkKey(this, decimals() == 0 ? plat::NumberKind::Whole
                                                                              : plat::NumberKind::Decimal,
                                                       e, [this](QKeyEvent* point) { QDoubleSpinBox::keyPressEvent(point); }))
