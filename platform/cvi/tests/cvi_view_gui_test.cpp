@@ -735,7 +735,7 @@ TEST_F(PanelView, ThePanelsKeysReachThePanelFromEveryTypingControl)
         int code;
     };
     std::vector<int> keys;
-    BindCtrlCallback("Keys", [&keys](int, int, int e, void*, int d1, int) {
+    BindPanelCallback("Keys", [&keys](int, int e, void*, int d1, int) {
         if (e == EVENT_KEYPRESS)
             keys.push_back(d1);
         return 0;
