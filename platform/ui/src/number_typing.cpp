@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QAbstractSpinBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QKeyEvent>
@@ -195,8 +196,44 @@ void WordForDroppedKeys(QWidget* field)
         InstallFilter(field, new NumberRuleFilter(field, std::nullopt, {}));
 }
 
+namespace {
+
+constexpr const char* kRuleApplied = "numberRuleApplied";
+
+// Gives the windows that a window opens later (a toolkit dialog's own sub-dialog, made when its
+// button is pressed) the rule as they are shown.
+class SubWindowRule : public QObject {
+public:
+    explicit SubWindowRule(QWidget& window) : QObject(&window), m_window(&window) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow() || w == m_window || w->property(kRuleApplied).toBool() || !qobject_cast<QDialog*>(w))
+            return false;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (p == m_window) {
+                FollowNumberRuleInside(*w);
+                break;
+            }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+}  // namespace
+
 void FollowNumberRuleInside(QWidget& window)
 {
+    if (window.property(kRuleApplied).toBool())
+        return;
+    window.setProperty(kRuleApplied, true);
+    new SubWindowRule(window);
     for (QAbstractSpinBox* spin : window.findChildren<QAbstractSpinBox*>()) {
         if (auto* d = qobject_cast<QDoubleSpinBox*>(spin))
             FollowNumberRule(spin, d->decimals() > 0 ? NumberKind::Decimal : NumberKind::Whole);

@@ -90,7 +90,8 @@ void WordForDroppedKeys(QWidget* field);
 
 // The rule for the number fields of a window whose fields are not ours (the toolkit's print,
 // page set-up, preview and colour dialogs): a spin box by its decimals, a line edit by its
-// integer or decimal validator; every other field is left as it is.
+// integer or decimal validator; every other field is left as it is. The windows it opens later
+// (a properties dialog behind a button) take the rule as they are shown.
 void FollowNumberRuleInside(QWidget& window);
 
 }  // namespace plat
