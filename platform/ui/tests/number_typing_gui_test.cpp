@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QApplication>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -173,6 +174,33 @@ TEST(NumberTyping, TheBalloonSpeaksTheProgramsLanguage)
     EXPECT_EQ(plat::FieldFullWord(), "No more can be typed here.");
     plat::SetNumberWords(before);
     EXPECT_TRUE(edit.text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A toolkit dialog's own sub-window (a properties dialog behind a button, made when it is
+// pressed) takes the rule of the window that opened it as it is shown.
+TEST(NumberTyping, TheWindowsARuledWindowOpensLaterFollowTheRule)
+{
+    QDialog window;
+    plat::FollowNumberRuleInside(window);
+    QDialog sub(&window);
+    auto* spin = new QSpinBox(&sub);
+    spin->setRange(0, 999);
+    auto* decimal = new QDoubleSpinBox(&sub);
+    decimal->setLocale(QLocale::c());
+    decimal->setDecimals(2);
+    decimal->setRange(0, 999);
+    sub.show();  // made and shown after the rule was given
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("12,"));
+    EXPECT_EQ(spin->text().toStdString(), "12");  // the mark refused where it is typed
+    EXPECT_EQ(plat::FieldBalloonText(spin).toStdString(), "Only a number can be typed here.");
+    decimal->selectAll();
+    QTest::keyClicks(decimal, QStringLiteral("12,5"));
+    EXPECT_EQ(decimal->text().toStdString(), "12.5");
 }
 
 }  // namespace
