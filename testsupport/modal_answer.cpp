@@ -197,13 +197,64 @@ std::shared_ptr<ModalWatch> WatchModal(std::function<QWidget*(QWidget*)> match, 
 
 bool WatchAnswered(const ModalWatch& watch) { return watch.GetState() == ModalWatch::State::Answered; }
 
+// The windows AnswerModalsDuring is answering now.
+std::vector<QWidget*>& AnsweredDuring()
+{
+    static std::vector<QWidget*> windows;
+    return windows;
+}
+
 bool BeingAnswered(QWidget* w)
 {
     return std::any_of(Watches().begin(), Watches().end(),
-                       [w](const std::shared_ptr<ModalWatch>& watch) { return watch->AnsweredWindow() == w; });
+                       [w](const std::shared_ptr<ModalWatch>& watch) { return watch->AnsweredWindow() == w; }) ||
+           std::find(AnsweredDuring().begin(), AnsweredDuring().end(), w) != AnsweredDuring().end();
 }
 
 }  // namespace detail
+
+int AnswerModalsDuring(const std::function<void()>& action, const std::function<void(QWidget&)>& answer)
+{
+    const std::vector<QPointer<QWidget>> before = OpenModalWindows();
+    std::vector<QPointer<QWidget>> handled;
+    const auto known = [](const std::vector<QPointer<QWidget>>& list, QWidget* w) {
+        return std::any_of(list.begin(), list.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+    };
+    int answered = 0;
+    bool busy = false;
+    QTimer poll;
+    poll.setInterval(kModalPollMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (busy || !w || !w->isVisible() || known(before, w) || known(handled, w) || detail::BeingAnswered(w))
+            return;
+        busy = true;
+        handled.emplace_back(w);
+        detail::AnsweredDuring().push_back(w);
+        QPointer<QWidget> window(w);
+        try {
+            answer(*w);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "answering a modal " << w->metaObject()->className() << " threw: " << e.what();
+        } catch (...) {
+            ADD_FAILURE() << "answering a modal window threw";
+        }
+        auto& during = detail::AnsweredDuring();
+        during.erase(std::remove(during.begin(), during.end(), w), during.end());
+        if (window && window->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+                dialog->reject();
+            if (window && window->isVisible())
+                window->close();
+        }
+        ++answered;
+        busy = false;
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return answered;
+}
 
 void ChooseFile(QFileDialog& dialog, const QString& path)
 {

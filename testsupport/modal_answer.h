@@ -55,6 +55,12 @@ ModalAnswer AnswerModalOf(std::function<void(T&)> answer, int timeoutMs = -1)
                                           timeoutMs < 0 ? g_modalWaitMs : timeoutMs, typeid(T).name()));
 }
 
+// Runs the action, which may open modal windows one after the other or none (a button whose
+// window a sweep does not know beforehand), and answers each modal window that opens while it
+// runs with `answer`, inside that window's own loop; a window the answer leaves open is closed.
+// Gives the number of windows answered.
+int AnswerModalsDuring(const std::function<void()>& action, const std::function<void(QWidget&)>& answer);
+
 // Names the file in a file dialog as a person does: the dialog goes to the file's folder and the
 // name is written into its file-name box (QFileDialog::selectFile leaves a name box that has the
 // focus as it is, so an answer that ran once the box took the focus accepted no name).

@@ -151,12 +151,17 @@ inline int RunClosingModals(const std::function<void()>& action)
     return opened;
 }
 
-// Presses and releases the key of c in the field as the window system delivers it; a modal
+// Presses and releases the key of c in the field as the window system delivers it (to the widget
+// with the focus); a modal
 // window the key opens counts as a word. Gives the number of those windows.
 inline int PressKey(QWidget* field, QChar c)
 {
-    QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, KeyOf(c), Qt::NoModifier, QString(c)));
-    QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, KeyOf(c), Qt::NoModifier, QString(c)));
+    // A list box's edit part: the list box has the focus and takes the keys.
+    QWidget* to = field;
+    if (auto* combo = qobject_cast<QComboBox*>(field->parentWidget()); combo && combo->lineEdit() == field)
+        to = combo;
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, KeyOf(c), Qt::NoModifier, QString(c)));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, KeyOf(c), Qt::NoModifier, QString(c)));
     return RunClosingModals([] {});
 }
 

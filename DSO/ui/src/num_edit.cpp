@@ -133,6 +133,9 @@ bool CNumEdit::Accepts(int mode, int ch)
 
 void CNumEdit::keyPressEvent(QKeyEvent* event)
 {
+    // Enter, Escape, Tab and the window's other keys reach the window as from any field.
+    if (plat::HandWindowKeyOn(event, [this](QKeyEvent* k) { QLineEdit::keyPressEvent(k); }))
+        return;
     if (!TakeDecimalMark(this, NumEditAllow(m_nMode), event, m_refuse, [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); }))
         return;
     if (Passes(NumEditAllow(m_nMode), *event))
@@ -150,6 +153,9 @@ bool CNumEditEx::Accepts(int mode, int ch)
 
 void CNumEditEx::keyPressEvent(QKeyEvent* event)
 {
+    // Enter, Escape, Tab and the window's other keys reach the window as from any field.
+    if (plat::HandWindowKeyOn(event, [this](QKeyEvent* k) { QLineEdit::keyPressEvent(k); }))
+        return;
     if (!TakeDecimalMark(this, NumEditExAllow(m_nMode), event, m_refuse,
                          [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); }))
         return;

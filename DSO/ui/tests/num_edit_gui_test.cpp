@@ -1,5 +1,6 @@
 // A person types into the numeric fields: what the field shows afterwards.
 #include "num_edit.h"
+#include "window_keys_probe.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -8,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -130,6 +133,30 @@ TEST(NumEditTyping, EnterStillReachesTheDialog)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(edit->text(), "42");
+}
+
+// Escape, Enter, Tab, Backtab and the keys with a modifier that a page acts on reach the page
+// from both number fields in every mode, as from a plain field; the field's text stays.
+TEST(NumEditTyping, TheWindowsKeysReachTheWindowInEveryMode)
+{
+    const auto fill = [](QWidget* field) { static_cast<QLineEdit*>(field)->setText(QStringLiteral("12")); };
+    for (int mode = 0; mode <= 6; ++mode) {
+        for (bool ex : {false, true}) {
+            SCOPED_TRACE(std::string(ex ? "CNumEditEx" : "CNumEdit") + " mode " + std::to_string(mode));
+            const auto make = [&](QWidget* parent) -> QWidget* {
+                if (ex) {
+                    auto* e = new CNumEditEx(parent);
+                    e->SetMode(mode);
+                    return e;
+                }
+                auto* e = new CNumEdit(parent);
+                e->SetMode(mode);
+                return e;
+            };
+            for (const std::string& f : velmora_test::WindowKeyFaults(make, fill))
+                ADD_FAILURE() << f;
+        }
+    }
 }
 
 TEST(NumEditTyping, TypedCharacterOfAKeyPress)

@@ -145,6 +145,21 @@ bool UnitOfLabel(const QString& label, double& factor, QString& base)
     return false;
 }
 
+// A text control: Enter, Escape and the keys with a modifier reach the panel as from any control
+// (a plain line edit would type Alt+X as "x").
+class TextField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (plat::HandWindowKeyOn(e, [this](QKeyEvent* k) { QLineEdit::keyPressEvent(k); }))
+            return;
+        QLineEdit::keyPressEvent(e);
+    }
+};
+
 // A number field: it shows its value with "." whatever the desktop's locale, and a person types
 // by the rule of every number field (platform/number_typing.h): "," is the decimal mark, shown
 // as "."; a field of whole numbers (no decimals) refuses either mark with the number-only
@@ -205,6 +220,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
+        // Enter, Escape and the panel's other keys reach the panel as from any control.
+        if (plat::HandWindowKeyOn(e, [this](QKeyEvent* k) { QDoubleSpinBox::keyPressEvent(k); }))
+            return;
         if (!isReadOnly() && plat::TakeDecimalMarkKey(this, decimals() == 0 ? plat::NumberKind::Whole
                                                                              : plat::NumberKind::Decimal,
                                                       e, [this](QKeyEvent* point) { QDoubleSpinBox::keyPressEvent(point); }))
@@ -806,7 +824,7 @@ QWidget* View::MakeControl(int panel, int control, CtrlKind kind, QWidget* paren
         return s;
     }
     case CtrlKind::String: {
-        auto* e = new QLineEdit(parent);
+        auto* e = new TextField(parent);
         // As a number field: the repaints leave typed text alone until it is committed.
         QObject::connect(e, &QLineEdit::textEdited, e, [e] { e->setProperty(kTypingProperty, true); });
         QObject::connect(e, &QLineEdit::editingFinished, e, [this, e, panel, control] {

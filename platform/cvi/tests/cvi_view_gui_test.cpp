@@ -16,6 +16,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractSpinBox>
+#include <algorithm>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -799,3 +801,64 @@ TEST(PanelViewControls, TheScrollBarShowsItsRangeAndAPersonsMoveComesBack)
 }
 
 } // namespace
+
+namespace {
+
+// Escape, Enter and the keys with a modifier reach the panel's key callback from every control a
+// person types into, as from any other control, and the control's text stays; Tab moves on.
+TEST_F(PanelView, ThePanelsKeysReachThePanelFromEveryTypingControl)
+{
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int code;
+    };
+    std::vector<int> keys;
+    BindPanelCallback("Keys", [&keys](int, int e, void*, int d1, int) {
+        if (e == EVENT_KEYPRESS)
+            keys.push_back(d1);
+        return 0;
+    });
+    int p = NewPanel(0, "Keys", 40, 30, 160, 300);
+    NewCtrl(p, CtrlKind::Numeric, 6, "Level (mV)", 10, 150);
+    SetCtrlAttribute(p, 6, ATTR_PRECISION, 2);
+    SetCtrlAttribute(p, 6, ATTR_MAX_VALUE, 1000.0);
+    NewCtrl(p, CtrlKind::Numeric, 7, "Points", 50, 150);
+    SetCtrlAttribute(p, 7, ATTR_PRECISION, 0);
+    SetCtrlAttribute(p, 7, ATTR_MAX_VALUE, 100000.0);
+    NewCtrl(p, CtrlKind::String, 8, "Name", 90, 150);
+    InstallPanelCallback(p, "Keys");
+    DisplayPanel(p);
+    view->Sync();
+    const Key pressed[] = {
+        {Qt::Key_Escape, Qt::NoModifier, VKEY_ESC},
+        {Qt::Key_Return, Qt::NoModifier, VKEY_ENTER},
+        {Qt::Key_X, Qt::AltModifier, 'X' | KEY_ALT},
+        {Qt::Key_F2, Qt::ControlModifier, (VKEY_F1 + 1) | KEY_CTRL},
+    };
+    for (int control : {6, 7, 8}) {
+        SCOPED_TRACE(control);
+        QWidget* field = view->CtrlWidget(p, control);
+        ASSERT_NE(field, nullptr);
+        field->window()->activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field || field->isAncestorOf(QApplication::focusWidget()); }, 1000));
+        const auto text = [&] {
+            auto* spin = qobject_cast<QAbstractSpinBox*>(field);
+            return spin ? spin->text() : static_cast<QLineEdit*>(field)->text();
+        };
+        const QString before = text();
+        for (const Key& k : pressed) {
+            SCOPED_TRACE(QKeySequence(QKeyCombination(k.mods, k.key)).toString().toStdString());
+            keys.clear();
+            QTest::keyClick(QApplication::focusWidget(), k.key, k.mods);
+            EXPECT_NE(std::find(keys.begin(), keys.end(), k.code), keys.end()) << "the key did not reach the panel";
+            EXPECT_EQ(text(), before);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_TRUE(now != field && !field->isAncestorOf(now)) << "Tab left the focus in the control";
+    }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "platform/trigmod_sim.h"
 
+#include "platform/number_typing.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -280,6 +282,7 @@ CPulseWidthModuleDlg::CPulseWidthModuleDlg(const PulseWidthSettings& s, std::vec
     layout->addLayout(channels);
     layout->addWidget(widthGroup);
     layout->addWidget(buttons);
+    plat::FollowNumberRuleInside(*this);  // its times and count, typed by the rule of every number field
 }
 
 PulseWidthSettings CPulseWidthModuleDlg::Settings() const

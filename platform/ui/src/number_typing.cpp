@@ -1,10 +1,13 @@
 #include "platform/number_typing.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QAbstractSpinBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QValidator>
 #include <QLabel>
@@ -72,7 +75,8 @@ void RangeOfValidator(const QValidator* v, QString& least, QString& largest)
 bool RefusedInSilence(QWidget* field, QKeyEvent* key)
 {
     const QString typed = key->text();
-    if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+    if (typed.size() != 1 || !typed.at(0).isPrint() || IsWindowKey(key) ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
         return false;
     auto* spin = qobject_cast<QAbstractSpinBox*>(field);
     QLineEdit* edit = spin ? spin->findChild<QLineEdit*>() : qobject_cast<QLineEdit*>(field);
@@ -108,6 +112,13 @@ bool RefusedInSilence(QWidget* field, QKeyEvent* key)
     return true;
 }
 
+// Enter, Escape, Tab and Backtab, with any modifier.
+bool IsDialogKey(const QKeyEvent* e)
+{
+    const int k = e->key();
+    return k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Tab || k == Qt::Key_Backtab;
+}
+
 // The keys of a plain field under the rule of its kind (no kind: the dropped keys only).
 class NumberRuleFilter : public QObject {
 public:
@@ -124,6 +135,14 @@ protected:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         auto* field = static_cast<QWidget*>(parent());
+        if (IsWindowKey(key)) {
+            // Enter, Escape and Tab: the field's own handler leaves them to the window; a key
+            // with a modifier goes there at once (a line edit would type Alt+X as "x").
+            if (IsDialogKey(key))
+                return false;
+            key->ignore();
+            return true;
+        }
         if (m_kindNow)
             m_kind = m_kindNow();
         if (m_kind) {
@@ -150,6 +169,10 @@ private:
 void InstallFilter(QWidget* field, NumberRuleFilter* filter)
 {
     field->installEventFilter(filter);
+    // An editable list box has the focus itself and hands its keys to its edit part directly,
+    // past the edit's filters: the list box's keys are the field's.
+    if (auto* combo = qobject_cast<QComboBox*>(field->parentWidget()); combo && combo->lineEdit() == field)
+        combo->installEventFilter(filter);
     // A spin box's keys reach its line edit as well when it has the focus there.
     for (QWidget* inner : field->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (inner->inherits("QLineEdit"))
@@ -176,8 +199,44 @@ void WordForDroppedKeys(QWidget* field)
         InstallFilter(field, new NumberRuleFilter(field, std::nullopt, {}));
 }
 
+namespace {
+
+constexpr const char* kRuleApplied = "numberRuleApplied";
+
+// Gives the windows that a window opens later (a toolkit dialog's own sub-dialog, made when its
+// button is pressed) the rule as they are shown.
+class SubWindowRule : public QObject {
+public:
+    explicit SubWindowRule(QWidget& window) : QObject(&window), m_window(&window) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow() || w == m_window || w->property(kRuleApplied).toBool() || !qobject_cast<QDialog*>(w))
+            return false;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (p == m_window) {
+                FollowNumberRuleInside(*w);
+                break;
+            }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+}  // namespace
+
 void FollowNumberRuleInside(QWidget& window)
 {
+    if (window.property(kRuleApplied).toBool())
+        return;
+    window.setProperty(kRuleApplied, true);
+    new SubWindowRule(window);
     for (QAbstractSpinBox* spin : window.findChildren<QAbstractSpinBox*>()) {
         if (auto* d = qobject_cast<QDoubleSpinBox*>(spin))
             FollowNumberRule(spin, d->decimals() > 0 ? NumberKind::Decimal : NumberKind::Whole);
@@ -316,10 +375,70 @@ void HideFieldBalloon(QWidget* field)
         balloon->hide();
 }
 
+bool IsWindowKey(const QKeyEvent* e)
+{
+    if (IsDialogKey(e))
+        return true;
+    switch (e->key()) {
+    // Moves and deletes are the field's with any modifier.
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Insert:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        return false;
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!mods)
+        return false;
+    // AltGr comes as Ctrl+Alt on some desktops: what it types is the field's.
+    const QString text = e->text();
+    if (mods == (Qt::ControlModifier | Qt::AltModifier) && text.size() == 1 && text.at(0).isPrint())
+        return false;
+    static const QKeySequence::StandardKey kEditing[] = {
+        QKeySequence::Copy,           QKeySequence::Cut,           QKeySequence::Paste,
+        QKeySequence::Undo,           QKeySequence::Redo,          QKeySequence::SelectAll,
+        QKeySequence::Deselect,       QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine, QKeySequence::Backspace,
+        QKeySequence::Delete,
+    };
+    for (QKeySequence::StandardKey k : kEditing)
+        if (e->matches(k))
+            return false;
+    return true;
+}
+
+bool HandWindowKeyOn(QKeyEvent* e, const std::function<void(QKeyEvent*)>& fieldHandler)
+{
+    if (!IsWindowKey(e))
+        return false;
+    if (IsDialogKey(e)) {
+        if (fieldHandler)
+            fieldHandler(e);
+        // Enter stays with a field whose completion took it; the other three go on.
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+            e->ignore();
+        return true;
+    }
+    e->ignore();
+    return true;
+}
+
 bool TakeDecimalMarkKey(QWidget* field, NumberKind kind, QKeyEvent* e, const std::function<void(QKeyEvent*)>& typePoint)
 {
     const QString typed = e->text();
-    if (typed.size() != 1 || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+    if (typed.size() != 1 || IsWindowKey(e) || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
         return false;
     switch (MarkOfTyped(kind, typed.at(0))) {
     case TypedMark::None:

@@ -4,7 +4,9 @@
 #include "platform/number_typing.h"
 #include "platform/string_table.h"
 
+#include <QComboBox>
 #include <QApplication>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -51,6 +53,8 @@ struct FieldCase {
 
 QString ShownText(QWidget* w)
 {
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->currentText();
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
         return spin->findChild<QLineEdit*>()->text();
     return static_cast<QLineEdit*>(w)->text();
@@ -101,6 +105,23 @@ TEST(NumberTyping, PlainFieldsFollowTheRuleWithAWordAtTheField)
          "1234", "123", "No more can be typed here."},
         {"any text, no limit reached", [] { auto* e = new QLineEdit; plat::WordForDroppedKeys(e); return e; },
          "12,5", "12,5", ""},
+        // An editable list box takes the keys itself and hands them to its edit part directly.
+        {"whole list box",
+         [] {
+             auto* c = new QComboBox;
+             c->setEditable(true);
+             plat::FollowNumberRule(c->lineEdit(), NumberKind::Whole);
+             return static_cast<QWidget*>(c);
+         },
+         "12,", "12", numberOnly},
+        {"decimal list box",
+         [] {
+             auto* c = new QComboBox;
+             c->setEditable(true);
+             plat::FollowNumberRule(c->lineEdit(), NumberKind::Decimal);
+             return static_cast<QWidget*>(c);
+         },
+         "12,5", "12.5", ""},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,7 +131,8 @@ TEST(NumberTyping, PlainFieldsFollowTheRuleWithAWordAtTheField)
             spin->selectAll();  // a person's first key replaces the number
         QTest::keyClicks(field.get(), QString::fromLatin1(c.typed));
         EXPECT_EQ(ShownText(field.get()).toStdString(), c.shown);
-        EXPECT_EQ(plat::FieldBalloonText(field.get()).toStdString(), c.balloon);
+        auto* combo = qobject_cast<QComboBox*>(field.get());
+        EXPECT_EQ(plat::FieldBalloonText(combo ? combo->lineEdit() : field.get()).toStdString(), c.balloon);
     }
 }
 
@@ -152,6 +174,33 @@ TEST(NumberTyping, TheBalloonSpeaksTheProgramsLanguage)
     EXPECT_EQ(plat::FieldFullWord(), "No more can be typed here.");
     plat::SetNumberWords(before);
     EXPECT_TRUE(edit.text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A toolkit dialog's own sub-window (a properties dialog behind a button, made when it is
+// pressed) takes the rule of the window that opened it as it is shown.
+TEST(NumberTyping, TheWindowsARuledWindowOpensLaterFollowTheRule)
+{
+    QDialog window;
+    plat::FollowNumberRuleInside(window);
+    QDialog sub(&window);
+    auto* spin = new QSpinBox(&sub);
+    spin->setRange(0, 999);
+    auto* decimal = new QDoubleSpinBox(&sub);
+    decimal->setLocale(QLocale::c());
+    decimal->setDecimals(2);
+    decimal->setRange(0, 999);
+    sub.show();  // made and shown after the rule was given
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("12,"));
+    EXPECT_EQ(spin->text().toStdString(), "12");  // the mark refused where it is typed
+    EXPECT_EQ(plat::FieldBalloonText(spin).toStdString(), "Only a number can be typed here.");
+    decimal->selectAll();
+    QTest::keyClicks(decimal, QStringLiteral("12,5"));
+    EXPECT_EQ(decimal->text().toStdString(), "12.5");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "velmora_doc.h"
 #include "memory_analyzer_dlg.h"
 #include "platform/message_box.h"
+#include "platform/number_typing.h"
 #include "platform/string_table.h"
 
 namespace velmora {
@@ -46,6 +47,7 @@ CMemoryOptionDlg::CMemoryOptionDlg(CVelmoraDoc* doc, QWidget* parent) : QDialog(
     m_width->setObjectName("combo1010");
     m_width->setEditable(true);
     m_width->setGeometry(Du(121, 67, 80, 14));
+    plat::FollowNumberRule(m_width->lineEdit(), plat::NumberKind::Whole);
     (new QGroupBox(QStringLiteral("Color"), this))->setGeometry(Du(10, 98, 247, 63));
     struct ColourDef {
         const char* label;
@@ -134,7 +136,12 @@ void CMemoryOptionDlg::accept()
     writeColor = ColorButton(kWriteButton)->GetColor();
     alterationColor = ColorButton(kAlterationButton)->GetColor();
     const std::string text = m_width->currentText().toStdString();
-    const long value = std::strtol(text.c_str(), nullptr, 10);
+    // A number with a decimal mark after it ("12,5" pasted or dropped) is no width: refused as one
+    // out of range is, never read as its leading digits.
+    char* end = nullptr;
+    const long read = std::strtol(text.c_str(), &end, 10);
+    const bool marked = end && end != text.c_str() && (*end == ',' || *end == '.');
+    const long value = marked ? 0 : read;
     if (value < 4 || value > 100) {
         plat::MessageBox(plat::StringTable::Instance().LoadString(CMemoryAnalyzerDlg::kIdsWidthRange),
                          plat::kMessageBoxCaption, plat::MB_ICONWARNING);

@@ -1,5 +1,6 @@
 // The Memory Analyzer window offscreen: the grid sampled by pixel, tabs,
 // scrolling, display modes, Find, the Option dialog and bus items that go.
+#include "platform/number_typing.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -496,8 +497,8 @@ TEST_F(MemoryAnalyzerWindow, OptionWidthRangeDefaultAndAFailedRebuild)
         const char* text;
         bool accepted;
     };
-    for (const Case& c : {Case{"3", false}, Case{"101", false}, Case{"x", false}, Case{"4", true},
-                          Case{"100", true}, Case{" 12abc", true}}) {
+    for (const Case& c : {Case{"3", false}, Case{"101", false}, Case{"x", false}, Case{"12,5", false},
+                          Case{"12.5", false}, Case{"4", true}, Case{"100", true}, Case{" 12abc", true}}) {
         SCOPED_TRACE(c.text);
         boxes.clear();
         opt.setResult(0);
@@ -512,6 +513,16 @@ TEST_F(MemoryAnalyzerWindow, OptionWidthRangeDefaultAndAFailedRebuild)
     }
     EXPECT_EQ(opt.displayWidth, 12);
     EXPECT_EQ(opt.reactionBarChoice, 1);
+    // Typed key by key, the mark is refused where it is typed, with the number-only balloon.
+    for (const char* typed : {"12,5", "12.5"}) {
+        SCOPED_TRACE(typed);
+        QLineEdit* edit = opt.WidthBox()->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(typed, 3));
+        EXPECT_EQ(edit->text(), "12");
+        EXPECT_EQ(plat::FieldBalloonText(edit).toStdString(), "Only a number can be typed here.");
+        plat::HideFieldBalloon(edit);
+    }
     opt.ColorButton(CMemoryOptionDlg::kReadButton)->SetColor(0x123456);
     opt.OnDefault();
     EXPECT_EQ(opt.ColorButton(CMemoryOptionDlg::kReadButton)->GetColor(), CMemAnalyzerModel::kReadColor);

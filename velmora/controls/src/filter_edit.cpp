@@ -115,10 +115,10 @@ void CFilterEdit::DecimalMarkRefused()
 
 void CFilterEdit::keyPressEvent(QKeyEvent* e)
 {
-    const int key = e->key();
-    const bool dialogKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
-                           key == Qt::Key_Tab || key == Qt::Key_Backtab;
-    QChar c = dialogKey ? QChar() : TypedChar(e);
+    // Enter, Escape, Tab and the window's other keys reach the window as from any field.
+    if (plat::HandWindowKeyOn(e, [this](QKeyEvent* k) { QLineEdit::keyPressEvent(k); }))
+        return;
+    QChar c = TypedChar(e);
     // Every paste key (Shift+Insert too) is the character of Ctrl+V to the filters.
     if (e->matches(QKeySequence::Paste))
         c = QChar(0x16);

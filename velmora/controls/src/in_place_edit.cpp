@@ -1,5 +1,7 @@
 #include "in_place_edit.h"
 
+#include "platform/number_typing.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -97,6 +99,9 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* e)
         Commit();
         return;
     }
+    // Escape, Tab and the window's other keys reach the window as from any field.
+    if (plat::HandWindowKeyOn(e, [this](QKeyEvent* k) { QLineEdit::keyPressEvent(k); }))
+        return;
     QLineEdit::keyPressEvent(e);
 }
 

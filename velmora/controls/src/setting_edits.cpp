@@ -1,6 +1,7 @@
 #include "setting_edits.h"
 
 #include "platform/message_box.h"
+#include "platform/number_typing.h"
 #include "platform/string_table.h"
 
 #include <QKeyEvent>
@@ -114,11 +115,46 @@ void CBitCountEdit::OnChar(QChar c, QKeyEvent* e)
     PutBack(ok && v > kMax ? QStringLiteral("28") : QStringLiteral("1"), true);
 }
 
-void CBitCountEdit::DecimalMarkRefused()
+// ---------------------------------------------------------------- CNumberComboEdit
+
+CNumberComboEdit::CNumberComboEdit(int low, int high, QString suffix, QWidget* parent)
+    : CFilterEdit(parent), m_low(low), m_high(high), m_suffix(std::move(suffix))
 {
-    // not a whole number: refused as the emptied field is
-    Warn(IDS_BIT_COUNT_RANGE);
-    PutBack(QStringLiteral("1"), true);
+}
+
+void CNumberComboEdit::OnChar(QChar c, QKeyEvent* e)
+{
+    // Backspace and the edit's own control keys (clipboard, undo) go on; a paste comes back
+    // here character by character.
+    if (c.unicode() < 0x20) {
+        PassOn(e);
+        return;
+    }
+    if (IsDecimalMark(c)) {
+        DecimalMarkRefused();
+        return;
+    }
+    if (m_suffix.contains(c)) {
+        PassOn(e);
+        return;
+    }
+    if (!IsAsciiDigit(c)) {
+        plat::ShowNumberOnlyBalloon(this);
+        return;
+    }
+    QString would = text();
+    if (hasSelectedText())
+        would.replace(selectionStart(), static_cast<int>(selectedText().size()), c);
+    else
+        would.insert(cursorPosition(), c);
+    bool ok = false;
+    const long long v = CNumberCombo::ParseNumber(would, m_suffix, &ok);
+    if (ok && v > m_high) {
+        plat::ShowFieldBalloon(this, QString::fromStdString(plat::OutOfRangeWord(
+                                         QString::number(m_low), QString::number(m_high), text())));
+        return;
+    }
+    PassOn(e);
 }
 
 // ---------------------------------------------------------------- CNumberCombo
@@ -127,8 +163,15 @@ CNumberCombo::CNumberCombo(int low, int high, int initial, QString suffix, QWidg
     : QComboBox(parent), m_low(low), m_high(high), m_value(initial), m_suffix(std::move(suffix))
 {
     setEditable(true);
+    setLineEdit(new CNumberComboEdit(low, high, m_suffix, this));
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::editTextChanged, this, &CNumberCombo::OnEdited);
+}
+
+void CNumberCombo::TellPutBack()
+{
+    plat::ShowFieldBalloon(lineEdit(), QString::fromStdString(plat::OutOfRangeWord(
+                                           QString::number(m_low), QString::number(m_high), currentText())));
 }
 
 int CNumberCombo::ParseNumber(const QString& text, const QString& suffix, bool* ok)

@@ -35,9 +35,9 @@ public:
     explicit CUartNameEdit(QWidget* parent = nullptr) : CNameEdit(parent) {}
 };
 
-// A whole number from 1 to 28: digits and backspace only; 0, an emptied text or a typed
-// decimal mark puts back "1", a number above 28 puts back "28", each after "The input must
-// between 1 and 28!".
+// A whole number from 1 to 28: digits and backspace only; 0 or an emptied text puts back "1",
+// a number above 28 puts back "28", each after "The input must between 1 and 28!"; a typed
+// decimal mark is refused with the number-only balloon, the text as it was.
 class CBitCountEdit : public CFilterEdit {
     Q_OBJECT
 public:
@@ -50,16 +50,34 @@ public:
 
 protected:
     void OnChar(QChar c, QKeyEvent* e) override;
-    void DecimalMarkRefused() override;
 };
 
-// An editable list whose edit takes a whole number within a range (optionally followed by
-// a suffix such as "%"); a typed number outside it is not taken (Value keeps the last one).
+// The edit part of a CNumberCombo: digits, backspace and the characters of the suffix. A
+// digit that would take the number above the largest value, a decimal mark and any other
+// character are refused where they are typed, with a balloon at the field; the text stays.
+class CNumberComboEdit : public CFilterEdit {
+    Q_OBJECT
+public:
+    CNumberComboEdit(int low, int high, QString suffix, QWidget* parent = nullptr);
+
+protected:
+    void OnChar(QChar c, QKeyEvent* e) override;
+
+private:
+    int m_low, m_high;
+    QString m_suffix;
+};
+
+// An editable list whose edit (a CNumberComboEdit) takes a whole number within a range
+// (optionally followed by a suffix such as "%"); a typed number outside it is not taken (Value
+// keeps the last one).
 class CNumberCombo : public QComboBox {
     Q_OBJECT
 public:
     CNumberCombo(int low, int high, int initial, QString suffix, QWidget* parent = nullptr);
     int Value() const { return m_value; }
+    // Shows at the edit that a value outside the range was put back to what it holds now.
+    void TellPutBack();
     // The number in the edit's text without its suffix; ok false when it holds none.
     static int ParseNumber(const QString& text, const QString& suffix, bool* ok);
 

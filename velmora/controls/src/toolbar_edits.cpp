@@ -130,7 +130,10 @@ void CToolbarEdit::contextMenuEvent(QContextMenuEvent*) {}
 
 // ---- CNumberEdit ----
 
-CNumberEdit::CNumberEdit(int value, QWidget* parent) : QLineEdit(parent), m_value(value) {}
+CNumberEdit::CNumberEdit(int value, QWidget* parent) : CFilterEdit(parent), m_value(value)
+{
+    SetRightButtonIgnored(true);
+}
 
 bool CNumberEdit::SetValue(int value)
 {
@@ -144,88 +147,38 @@ bool CNumberEdit::SetModified(bool modified)
     return true;
 }
 
-void CNumberEdit::TypeText(const QString& text)
+void CNumberEdit::OnChar(QChar c, QKeyEvent* e)
 {
-    m_putBack = false;
-    for (QChar c : text) {
-        if (m_putBack)
-            break;
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        keyPressEvent(&key);
-    }
-}
-
-void CNumberEdit::keyPressEvent(QKeyEvent* event)
-{
-    // A paste key (Shift+Insert too) types a control character: swallowed like
-    // every other one.
-    if (event->matches(QKeySequence::Paste)) {
-        m_modified = true;
-        event->accept();
-        return;
-    }
-    const QString typed = event->text();
-    const bool backspace = event->key() == Qt::Key_Backspace;
-    // Keys that type nothing (arrows, Home, End, Delete) are the edit's own.
-    if (!backspace && (typed.isEmpty() || event->key() == Qt::Key_Delete)) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
     m_modified = true;
     // A decimal mark in a field of whole numbers: refused with the number-only balloon, the
     // text as it was (and the rest of a dropped text with it), so "2,8" never becomes 28.
-    if (plat::TakeDecimalMarkKey(this, plat::NumberKind::Whole, event, nullptr)) {
-        m_putBack = true;
+    if (IsDecimalMark(c)) {
+        DecimalMarkRefused();
         return;
     }
-    const bool digit = typed.size() == 1 && typed[0] >= '0' && typed[0] <= '9';
-    if (!digit && !backspace) {
-        event->accept();  // swallowed
-        return;
-    }
+    if (!IsAsciiDigit(c) && c != QChar(8))
+        return;  // swallowed, the paste keys' characters too
     const NumberRule rule = Rule();
-    QLineEdit::keyPressEvent(event);
+    PassOn(e);
     const std::string now = text().left(1023).toStdString();
     m_value = LeadingNumber(now);
     if (PassesRule(rule, now, m_value))
         return;
-    m_putBack = true;
     plat::MessageBox(rule.message, plat::kMessageBoxCaption, plat::MB_OK | plat::MB_ICONWARNING);
-    setText(QString::fromStdString(rule.restoreText));
-    setFocus();
+    PutBack(QString::fromStdString(rule.restoreText), true);
     m_value = rule.restoreValue;
-    selectAll();
 }
 
 void CNumberEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    // The middle button pastes the selection where the system has one: swallowed
-    // as the paste key is.
+    // The middle button pastes the selection where the system has one: swallowed as the paste
+    // key is.
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         event->accept();
         return;
     }
-    QLineEdit::mouseReleaseEvent(event);
+    CFilterEdit::mouseReleaseEvent(event);
 }
-
-void CNumberEdit::dropEvent(QDropEvent* event)
-{
-    if (!PlaceTextDrop(*this, event)) {
-        event->ignore();
-        return;
-    }
-    TypeText(event->mimeData()->text());
-    event->acceptProposedAction();
-}
-
-void CNumberEdit::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton)
-        return;
-    QLineEdit::mousePressEvent(event);
-}
-
-void CNumberEdit::contextMenuEvent(QContextMenuEvent*) {}
 
 NumberRule CFontSizeEdit::Rule() const { return FontSizeRule(LoadedModelOptions()); }
 

@@ -4,8 +4,9 @@
 // the key is checked against its range; a bad number brings a
 // warning and a fixed text back into the field, all of it selected.
 #pragma once
-#include <QLineEdit>
 #include <string>
+
+#include "filter_edit.h"
 
 namespace velmora {
 
@@ -52,8 +53,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
-// The common part of the value-keeping edits.
-class CNumberEdit : public QLineEdit {
+// The common part of the value-keeping edits: a filtered edit whose every typed character
+// marks it modified; digits and backspace are passed on and checked, a decimal mark is refused
+// with the number-only balloon, every other character is swallowed (the paste keys too).
+class CNumberEdit : public CFilterEdit {
     Q_OBJECT
 public:
     explicit CNumberEdit(int value, QWidget* parent = nullptr);
@@ -61,24 +64,16 @@ public:
     bool SetModified(bool modified);
     int GetValue() const { return m_value; }
     bool IsModified() const { return m_modified; }
-    // Text that arrives other than by its keys (a drop) goes through the checks as
-    // typed characters, one after the other, from the caret; the rest is dropped
-    // once a check has put the fixed text back.
-    void TypeText(const QString& text);
 
 protected:
     // The rule for the key being checked.
     virtual NumberRule Rule() const = 0;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void OnChar(QChar c, QKeyEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     int m_value;
     bool m_modified = false;
-    bool m_putBack = false;
 };
 
 class CFontSizeEdit : public CNumberEdit {

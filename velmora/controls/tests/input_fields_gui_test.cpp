@@ -345,6 +345,7 @@ TEST(InputFields, ADecimalMarkInAWholeNumberFieldIsRefusedNeverDropped)
         const char* message;    // the warning shown ("" none: a beep)
         const int* told = nullptr;  // what the owner holds once the mark was typed
         int toldValue = 0;
+        const char* restMessage = "";  // the warning the digits after the mark bring ("" none)
     };
     const Case cases[] = {
         {"digits", [] { return new CDigitsEdit; }, "12", ""},
@@ -362,7 +363,8 @@ TEST(InputFields, ADecimalMarkInAWholeNumberFieldIsRefusedNeverDropped)
              return e;
          },
          "12", ""},
-        {"bit count", [] { return new CBitCountEdit; }, "1", "The input must between 1 and 28!"},
+        // the mark refused with the text kept; "125" then is above 28
+        {"bit count", [] { return new CBitCountEdit; }, "12", "", nullptr, 0, "The input must between 1 and 28!"},
         {"run count",
          [&] {
              auto* e = new CRunLimitEdit;
@@ -386,19 +388,20 @@ TEST(InputFields, ADecimalMarkInAWholeNumberFieldIsRefusedNeverDropped)
             }
             if (c.message[0]) {
                 EXPECT_EQ(edit->selectedText().toStdString(), c.afterMark);
+            } else {
+                // no bell alone (many desktops sound none): the number-only balloon at the field
+                EXPECT_EQ(plat::FieldBalloonText(edit.get()).toStdString(), "Only a number can be typed here.");
             }
             QTest::keyClicks(edit.get(), QString::fromLatin1(keys + 3));
             SetBeepHandler(previous);
             EXPECT_EQ(afterMark, c.afterMark);
-            if (c.message[0]) {
-                ASSERT_EQ(rec.boxes.size(), 1u);
-                EXPECT_EQ(rec.boxes[0].text, c.message);
-                EXPECT_EQ(beeps, 0);
-            } else {
-                // no bell alone (many desktops sound none): the number-only balloon at the field
-                EXPECT_TRUE(rec.boxes.empty());
-                EXPECT_EQ(plat::FieldBalloonText(edit.get()).toStdString(), "Only a number can be typed here.");
-            }
+            std::vector<std::string> expected;
+            for (const char* m : {c.message, c.restMessage})
+                if (m[0])
+                    expected.push_back(m);
+            ASSERT_EQ(rec.boxes.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(rec.boxes[i].text, expected[i]);
             EXPECT_EQ(beeps, 0);
         }
     }

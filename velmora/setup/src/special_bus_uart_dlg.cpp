@@ -352,6 +352,7 @@ void CUartSetupDlg::accept()
         m_baud->setCurrentIndex(kDefaultBaudIndex);
         m_baud->setEditText(QStringLiteral("9600"));
         m_values.m_nBaudRate = 9600;
+        m_baud->TellPutBack();  // no message box, but never in silence
         return;
     }
     if (!special_bus::BaudFitsRate(static_cast<double>(baud), m_doc->GetParam().GetSamplingFrequency())) {

@@ -8,6 +8,7 @@
 #include "view_item.h"
 #include "warning_dialogs.h"
 
+#include "platform/number_typing.h"
 #include "platform/profile.h"
 
 #include <QCheckBox>
@@ -425,6 +426,7 @@ TEST_F(SpecialBusTest, UartOkChecksTheLineSettings)
         std::vector<std::string> boxes;
         const char* baudAfter;
         const char* pointAfter;
+        bool baudWorded = false;  // the field says its rate was put back (no box: the dialog's rule)
     };
     const Case cases[] = {
         {"1000000", "70%", true, {}, "1000000", "70%"},
@@ -433,8 +435,9 @@ TEST_F(SpecialBusTest, UartOkChecksTheLineSettings)
         {"9600", "90%", true, {}, "9600", "90%"},
         {"9600", "49%", false, {kSampleRateRange}, "9600", "70%"},
         {"9600", "91%", false, {kSampleRateRange}, "9600", "70%"},
-        {"0", "70%", false, {}, "9600", "70%"},
-        {"10000001", "70%", false, {}, "9600", "70%"},
+        {"0", "70%", false, {}, "9600", "70%", true},
+        {"10000001", "70%", false, {}, "9600", "70%", true},
+        {"12,5", "70%", false, {}, "9600", "70%", true},  // a pasted text is never read as 12 or 125
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.baud) + " " + c.point);
@@ -449,6 +452,12 @@ TEST_F(SpecialBusTest, UartOkChecksTheLineSettings)
         EXPECT_EQ(Boxes(), c.boxes);
         EXPECT_EQ(dlg.m_baud->currentText(), c.baudAfter);
         EXPECT_EQ(dlg.m_point->currentText(), c.pointAfter);
+        const QString word = plat::FieldBalloonText(dlg.m_baud->lineEdit());
+        if (c.baudWorded)
+            EXPECT_EQ(word.toStdString(), "Enter a value from 1 to 10000000. The field holds 9600.");
+        else
+            EXPECT_TRUE(word.isEmpty()) << word.toStdString();
+        plat::HideFieldBalloon(dlg.m_baud->lineEdit());
         if (c.accepted)
             EXPECT_EQ(Uart().m_nBaudRate, std::stoi(c.baud));
         else
@@ -563,6 +572,56 @@ TEST_F(SpecialBusTest, NameAndBitCountEditsPutBackRefusedInput)
         }
         EXPECT_EQ(bits.text(), c.after);
         EXPECT_EQ(!Boxes().empty(), c.warned);
+    }
+}
+
+// Every number field of the three dialogs typed into key by key: a decimal mark is refused where
+// it is typed with the number-only balloon and the text kept, so "12,5" is never 125 or 12
+// without a word; a digit that would pass a list's largest value is refused with its range.
+TEST_F(SpecialBusTest, NumberFieldsRefuseADecimalMarkAndTooLargeANumberWhereTheyAreTyped)
+{
+    SetRows(ChannelRows(4));
+    CUartSetupDlg uart;
+    uart.SetDocument(m_doc.get());
+    CIicCustomizeDlg iic;
+    ASSERT_TRUE(iic.SetDocument(m_doc.get()));
+    struct Case {
+        const char* name;
+        QLineEdit* field;
+        const char* typed;
+        const char* after;
+        const char* word;  // the balloon at the last key refused
+    };
+    const Case cases[] = {
+        {"baud 12,5", uart.m_baud->lineEdit(), "12,5", "125", "Only a number can be typed here."},
+        {"baud 2.8", uart.m_baud->lineEdit(), "2.8", "28", "Only a number can be typed here."},
+        {"baud above the range", uart.m_baud->lineEdit(), "99999999", "9999999",
+         "Enter a value from 1 to 10000000. The field holds 9999999."},
+        {"baud a letter", uart.m_baud->lineEdit(), "9a6", "96", "Only a number can be typed here."},
+        {"sampling point 7,5", uart.m_point->lineEdit(), "7,5%", "75%", "Only a number can be typed here."},
+        {"sampling point above 100", uart.m_point->lineEdit(), "101", "10",
+         "Enter a value from 0 to 100. The field holds 10."},
+        {"address width 1,2", iic.m_addressBits, "1,2", "12", "Only a number can be typed here."},
+        {"data width 2.4", iic.m_dataBits, "2.4", "24", "Only a number can be typed here."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.clear();
+        c.field->clear();
+        std::string lastWord;
+        for (const char* k = c.typed; *k; ++k) {
+            plat::HideFieldBalloon(c.field);
+            const QString before = c.field->text();
+            QTest::keyClick(c.field, *k);
+            const QString word = plat::FieldBalloonText(c.field);
+            if (!word.isEmpty()) {
+                EXPECT_EQ(c.field->text(), before) << "the refused key changed the text";
+                lastWord = word.toStdString();
+            }
+        }
+        EXPECT_EQ(c.field->text().toStdString(), c.after);
+        EXPECT_EQ(lastWord, c.word);
+        EXPECT_TRUE(Boxes().empty());
     }
 }
 

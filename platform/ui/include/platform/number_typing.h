@@ -58,6 +58,16 @@ QString FieldBalloonText(const QWidget* field);
 // Hides the field's balloon (a key the field takes does).
 void HideFieldBalloon(QWidget* field);
 
+// Whether a key is the window's rather than the field's it is typed in: Enter, Escape, Tab
+// and Backtab, and a key with Ctrl, Alt or Meta that is none of a line edit's own editing keys
+// (the clipboard, undo, select all, moves and deletes). A key filter decides only what a key
+// types into its own field: such a key reaches the window as from any other field.
+bool IsWindowKey(const QKeyEvent* e);
+// Hands a window key on and gives true; false for a key that is the field's. Enter, Escape,
+// Tab and Backtab go through the field's own handler first (its signals, its completer), which
+// leaves them to the window; the other window keys are left to the window at once.
+bool HandWindowKeyOn(QKeyEvent* e, const std::function<void(QKeyEvent*)>& fieldHandler);
+
 // Applies the rule to a key press in the field before its own filter sees it. True when the
 // key is done with: a "," typed in as "." through typePoint (a key event of its own), or a
 // mark refused with the balloon. False: the field handles the key as it would.
@@ -84,7 +94,8 @@ void WordForDroppedKeys(QWidget* field);
 
 // The rule for the number fields of a window whose fields are not ours (the toolkit's print,
 // page set-up, preview and colour dialogs): a spin box by its decimals, a line edit by its
-// integer or decimal validator; every other field is left as it is.
+// integer or decimal validator; every other field is left as it is. The windows it opens later
+// (a properties dialog behind a button) take the rule as they are shown.
 void FollowNumberRuleInside(QWidget& window);
 
 }  // namespace plat

@@ -317,6 +317,9 @@ void CKeyFilterEdit::ShowTypingContextMenu(QContextMenuEvent* e)
 
 void CKeyFilterEdit::keyPressEvent(QKeyEvent* e)
 {
+    // Enter, Escape, Tab and the window's other keys reach the window as from any field.
+    if (plat::HandWindowKeyOn(e, [this](QKeyEvent* k) { QLineEdit::keyPressEvent(k); }))
+        return;
     if ((e->matches(QKeySequence::Cut) && !m_cut) || (e->matches(QKeySequence::Copy) && !m_copy))
         return;
     if (e->matches(QKeySequence::Paste)) {

@@ -20,6 +20,7 @@
 #include "busui/setup_kit.h"
 #include "platform/help_viewer.h"
 #include "platform/message_box.h"
+#include "window_keys_probe.h"
 
 using namespace busui;
 
@@ -444,6 +445,49 @@ TEST(NumericEdits, ATypedDecimalCommaIsThePointOrRefused)
         EXPECT_EQ(rate.selectedText(), QStringLiteral("125000"));
         log.messages.clear();
     }
+}
+
+// Enter, Escape, Tab, Backtab and the keys with a modifier that a sheet acts on reach the
+// sheet from every key-filter edit of the kit as from a plain field; the edit's text stays.
+TEST(KeyFilterEdits, TheWindowsKeysReachTheWindowFromEveryEdit)
+{
+    MessageLog log;
+    const auto rateMessage = [] { return std::string("Please enter a number between 1 and 10000000."); };
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget*)> make;
+    };
+    const Case cases[] = {
+        {"key filter edit", [](QWidget* p) { return new CKeyFilterEdit(p); }},
+        {"digits only", [](QWidget* p) { return new CDigitsOnlyEdit(p); }},
+        {"digit edit", [](QWidget* p) { return new CDigitEdit(p); }},
+        {"rate edit", [=](QWidget* p) { return new CModuleBaudRateEdit(10000000, "125000", rateMessage, p); }},
+        {"numeric list box", [](QWidget* p) { return new CNumericComboBox(p); }},
+        {"plain field taking whole numbers",
+         [](QWidget* p) {
+             auto* e = new QLineEdit(p);
+             TakeWholeNumber(e);
+             return e;
+         }},
+        {"plain field taking decimal numbers",
+         [](QWidget* p) {
+             auto* e = new QLineEdit(p);
+             TakeDecimalNumber(e);
+             return e;
+         }},
+    };
+    const auto fill = [](QWidget* field) {
+        if (auto* combo = qobject_cast<QComboBox*>(field))
+            combo->setEditText(QStringLiteral("12"));
+        else
+            static_cast<QLineEdit*>(field)->setText(QStringLiteral("12"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& f : velmora_test::WindowKeyFaults(c.make, fill))
+            ADD_FAILURE() << c.name << ": " << f;
+    }
+    EXPECT_TRUE(log.messages.empty());
 }
 
 TEST(Help, PathsByLanguageAndThePageTheyOpen)

@@ -55,6 +55,7 @@ const TextField kTextFields[] = {
     {"", "QLineEdit '1021'", "Find's chain of values, \",\" between them"},
     {"Export Waveform", "'fileNameEdit'", "a file name"},
     {"Export Packet List", "'Ctrl1152'", "a file name"},
+    {"Open", "'fileNameEdit'", "a file name"},
     {"Save As", "'fileNameEdit'", "a file name"},
     {"Save As", "'NoteProject'", "the project's note"},
     {"Save As", "'NoteAuthor'", "the project's note"},

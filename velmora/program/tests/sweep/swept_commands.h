@@ -15,6 +15,7 @@ struct SweptCommand {
 };
 
 inline constexpr SweptCommand kSweptCommands[] = {
+    {57601, "Open", true},
     {32798, "Sampling Setup", true},
     {32773, "Channels Setup", true},
     {32934, "Signal Filter Setup", true},
@@ -50,6 +51,7 @@ inline constexpr SweptCommand kSweptCommands[] = {
     {57607, "Print", true},
     {32961, "Debug Parameters", true},
     {32970, "Debug Ram Data", true},
+    {57664, "About", true},
 };
 
 }  // namespace velmora_road
