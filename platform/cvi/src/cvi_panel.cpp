@@ -1798,10 +1798,11 @@ int PlaceClear(int panel, const std::vector<PanelPlace>& places, const std::vect
         }
         return area;
     };
-    // A place inside the monitor, its frame included, is taken as it is; another is moved in. The
+    // A place inside the monitor is taken as it is (a saved place at the top edge keeps the place
+    // its window gives it); one that reaches past an edge is moved in, its frame included. The
     // foot keeps twice the border: window managers draw a thicker edge there than at the sides.
     auto inside = [&](PanelPlace p) {
-        if (p.top < kFrameTitleBar || p.left < kFrameBorder || p.top + height + 2 * kFrameBorder > screenHeight ||
+        if (p.top < 0 || p.left < 0 || p.top + height + 2 * kFrameBorder > screenHeight ||
             p.left + width + kFrameBorder > screenWidth) {
             p.top = std::max(kFrameTitleBar, std::min(p.top, screenHeight - height - 2 * kFrameBorder));
             p.left = std::max(kFrameBorder, std::min(p.left, screenWidth - width - kFrameBorder));
