@@ -1,6 +1,7 @@
 // Frequency and time texts.
 #include "busmodule/serial_common.h"
 
+#include "busmodule/channel_cursor.h"
 #include "busmodule/time_text.h"
 
 #include <algorithm>
@@ -75,6 +76,70 @@ int64_t BitSampleOffset(double samplesPerBit, int64_t bit, double samplePoint, d
 BitSampleOffsets::BitSampleOffsets(double samplesPerBit, double samplePoint, double clockAllowance)
     : m_samplesPerBit(samplesPerBit), m_samplePoint(samplePoint), m_clockAllowance(clockAllowance)
 {
-    for (int k = 0; k < kBits; ++k)
+    for (int k = 0; k < kBits; ++k) {
         m_offsets[k] = BitSampleOffset(samplesPerBit, k, samplePoint, clockAllowance);
+        m_lastInside[k] = LastSampleInside(k);
+        m_firstInside[k] = FirstSampleInside(k);
+    }
+}
+
+namespace {
+// A sample offset held inside the 64-bit range with room to add a position.
+int64_t HeldOffset(double v)
+{
+    constexpr double kFar = 4.0e18;
+    if (!(v < kFar && v > -kFar))
+        return v < 0 ? -static_cast<int64_t>(kFar) : static_cast<int64_t>(kFar);
+    return static_cast<int64_t>(v);
+}
+} // namespace
+
+int64_t BitSampleOffsets::LastSampleInside(int64_t bit) const
+{
+    return HeldOffset(std::floor((bit + 1) * m_samplesPerBit / (1.0 + m_clockAllowance) + 1e-9) - 1.0);
+}
+
+int64_t BitSampleOffsets::FirstSampleInside(int64_t bit) const
+{
+    return HeldOffset(std::ceil(bit * m_samplesPerBit / (1.0 - m_clockAllowance) - 1e-9));
+}
+
+uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSampleOffsets& at, int last,
+                             int stopLevel)
+{
+    const int count = line.Count();
+    const bool inverted = line.Inverted();
+    auto levelOf = [inverted](int interval) {
+        const int raw = interval >= 0 && interval % 2 == 0 ? 1 : 0;
+        return static_cast<uint32_t>(inverted ? 1 - raw : raw);
+    };
+    int64_t sync = start; // the edge the bits are counted from
+    int syncBit = 0;      // the bit that begins there
+    int interval = line.Interval(start + at[0]);
+    uint32_t levels = levelOf(interval);
+    for (int k = 1; k <= last && k < 32; ++k) {
+        const int n = k - syncBit;
+        // The first edge after the last read: within this bit for the
+        // fastest sender it is where this bit begins.
+        const int64_t next = interval + 1 < count ? line.TransitionAt(interval + 1) : -1;
+        int64_t read;
+        if (next >= 0 && next - sync <= at.LastInside(n)) {
+            sync = next;
+            syncBit = k;
+            read = next + at[0];
+        } else {
+            read = sync + at[n];
+            if (k == last && stopLevel >= 0 && at.FirstInside(n) > at.LastInside(n)) {
+                const bool there = line.Level(sync + at.LastInside(n)) == stopLevel ||
+                                   line.Level(sync + at.FirstInside(n)) == stopLevel;
+                interval = line.Interval(read);
+                const uint32_t level = there ? static_cast<uint32_t>(stopLevel) : static_cast<uint32_t>(1 - stopLevel);
+                levels |= level << k;
+                continue;
+            }
+        }
+        interval = line.Interval(read);
+        levels |= levelOf(interval) << k;
+    }
+    return levels;
 }

@@ -54,9 +54,44 @@ public:
         return bit >= 0 && bit < kBits ? m_offsets[bit]
                                        : BitSampleOffset(m_samplesPerBit, bit, m_samplePoint, m_clockAllowance);
     }
+    // The last sample after the start edge that lies inside bit `bit` for
+    // every sender up to the allowance fast (its start edge a sample late):
+    // an edge no later than this is where that bit or an earlier one begins.
+    int64_t LastInside(int64_t bit) const
+    {
+        return bit >= 0 && bit < kBits ? m_lastInside[bit] : LastSampleInside(bit);
+    }
+    // The first sample after the start edge that lies inside bit `bit` for
+    // every sender up to the allowance slow.
+    int64_t FirstInside(int64_t bit) const
+    {
+        return bit >= 0 && bit < kBits ? m_firstInside[bit] : FirstSampleInside(bit);
+    }
     double SamplesPerBit() const { return m_samplesPerBit; }
 
 private:
+    int64_t LastSampleInside(int64_t bit) const;
+    int64_t FirstSampleInside(int64_t bit) const;
+
     double m_samplesPerBit, m_samplePoint, m_clockAllowance;
     int64_t m_offsets[kBits];
+    int64_t m_lastInside[kBits];
+    int64_t m_firstInside[kBits];
 };
+
+class ChannelCursor;
+
+// The levels of bits 0 .. last of a character whose start edge lies at
+// `start` (bit k of the result, in the cursor's logical levels). Each bit is
+// read at its offset (BitSampleOffsets) from the last edge before it: the
+// start edge, or an edge that comes after the read of the bit before and
+// lies inside this bit for every sender within the allowance, which is where
+// this bit begins. So a sender's clock drifts only over the bits since that
+// edge, and a sender 2 % slow or fast is read at three samples a bit. Where
+// no sample lies inside a bit for every such sender (a long run of one level
+// at a bit time near three samples), the bit is read at its sample point;
+// where the last bit is a stop bit (stopLevel its level, 0 or 1, in the
+// cursor's levels; -1: no stop bit), it is then taken at that level when
+// the line is there at either end of the samples it may cover.
+uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSampleOffsets& at, int last,
+                             int stopLevel);
