@@ -105,7 +105,7 @@ int64_t BitSampleOffsets::FirstSampleInside(int64_t bit) const
 }
 
 uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSampleOffsets& at, int last,
-                             int stopLevel)
+                             int stopLevel, CharacterEdge* lastEdge)
 {
     const int count = line.Count();
     const bool inverted = line.Inverted();
@@ -141,5 +141,14 @@ uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSample
         interval = line.Interval(read);
         levels |= levelOf(interval) << k;
     }
+    if (lastEdge)
+        *lastEdge = {sync, syncBit};
     return levels;
+}
+
+bool IdleBefore(int64_t next, const CharacterEdge& edge, double bits, double samplesPerBit, double clockAllowance)
+{
+    const double rest = std::max(bits - edge.bit, 0.0);
+    const double late = static_cast<double>(next) - (static_cast<double>(edge.position) + rest * samplesPerBit);
+    return late > CharacterSlack(samplesPerBit, static_cast<int>(std::ceil(rest)), clockAllowance);
 }

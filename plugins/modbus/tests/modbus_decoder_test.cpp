@@ -541,7 +541,7 @@ TEST_F(ModbusDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
     const std::vector<std::pair<int16_t, int64_t>> rtuFields = {{A8, 1}, {F8, 3}, {D8, 0}, {D8, 0},
                                                                 {D8, 0}, {D8, 1}, {CRC, 0x84}, {CRC, 0x0A}};
     const std::string text = ":010300000001FB\r\n";
-    for (const testsignals::RateCase& rc : testsignals::RateTable(145, false, 0.02)) {
+    for (const testsignals::RateCase& rc : testsignals::WithLowRates(testsignals::RateTable(145, false, 0.02))) {
         SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                           << ", phase " << rc.clock.phase);
         {

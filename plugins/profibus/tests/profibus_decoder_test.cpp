@@ -527,10 +527,7 @@ TEST_F(ProfibusDecode, RandomBlocksOverRealTraffic)
 // its stop bit: an SD3 telegram lost 12 characters, an SD2 one 21.)
 TEST_F(ProfibusDecode, EveryRecordAtLowRatesWithTheSendersClockOff)
 {
-    std::vector<testsignals::RateCase> table = testsignals::RateTable(146, false, 0.02);
-    for (const testsignals::RateCase& rc : testsignals::LowRateTable())
-        table.push_back(rc);
-    for (const testsignals::RateCase& rc : table) {
+    for (const testsignals::RateCase& rc : testsignals::WithLowRates(testsignals::RateTable(146, false, 0.02))) {
         SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                           << ", phase " << rc.clock.phase);
         m.ResetSettings();

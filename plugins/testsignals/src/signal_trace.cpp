@@ -50,6 +50,13 @@ std::vector<RateCase> LowRateTable()
     return out;
 }
 
+std::vector<RateCase> WithLowRates(std::vector<RateCase> table)
+{
+    for (const RateCase& rc : LowRateTable())
+        table.push_back(rc);
+    return table;
+}
+
 ChannelLine::ChannelLine(bool high) : m_level(high)
 {
     m_transitions.push_back(0);

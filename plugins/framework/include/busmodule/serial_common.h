@@ -93,5 +93,16 @@ class ChannelCursor;
 // where the last bit is a stop bit (stopLevel its level, 0 or 1, in the
 // cursor's levels; -1: no stop bit), it is then taken at that level when
 // the line is there at either end of the samples it may cover.
+// The edge a character's last bits were counted from: where bit `bit` begins.
+struct CharacterEdge {
+    int64_t position = 0;
+    int bit = 0;
+};
 uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSampleOffsets& at, int last,
-                             int stopLevel);
+                             int stopLevel, CharacterEdge* lastEdge = nullptr);
+
+// Whether an edge at `next` comes later than the end of a character of
+// `bits` bits (its last bits counted from `edge`) by more than a sender's
+// clock allowance slow and the sample grid add over the bits from that edge
+// on (CharacterSlack): the line rested between the character and that edge.
+bool IdleBefore(int64_t next, const CharacterEdge& edge, double bits, double samplesPerBit, double clockAllowance);

@@ -59,6 +59,8 @@ std::vector<RateCase> RateTable(unsigned seed, bool fromFour = false, double max
 // 2.98, 2.995, 3.3 and 4.5 samples a bit, each with senders 0.3 % and 2 %
 // slow and fast, each of those at the phases 0, 1/3 and 2/3.
 std::vector<RateCase> LowRateTable();
+// A rate table with the low-rate table after it.
+std::vector<RateCase> WithLowRates(std::vector<RateCase> table);
 
 // A capture of several channels and a record length.
 struct SignalTrace {
