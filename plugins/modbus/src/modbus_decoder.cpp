@@ -16,6 +16,7 @@
 
 #include "busmodule/channel_cursor.h"
 #include "busmodule/serial_common.h"
+#include "busmodule/time_text.h"
 #include "modbus_module.h"
 
 namespace modbusmod {
@@ -620,7 +621,7 @@ int64_t MeasureModbusBaud(const ModbusModule& m, const CBPOParamters& record, co
     double t = rate / static_cast<double>(m.Checked(BaudRate));
     if (!UsableBitTime(t) || !MeasureBitTime(t, first, last, ch, inverted) || !(t > 0))
         return 0;
-    return static_cast<int64_t>(std::min(rate / t, 2147483647.0));
+    return std::min<int64_t>(timetext::RateOfSamples(t, rate), 2147483647);
 }
 
 double ModbusAutomaticBitTime(const ModbusModule& m, const CBPOParamters& record, const CBPOSubItem& ch)
@@ -678,8 +679,8 @@ bool DecodeModbus(ModbusModule& m, const CBPOParamters& record)
         const bool inverted = m.Setting(InvertedLine) == 1;
         bool measured = false;
         if (MeasureBitTime(t, first, last, *ch, inverted, &measured)) {
-            const double baud = std::min(rate / t, 2147483647.0);
-            const int64_t detected = static_cast<int64_t>(baud);
+            // As the sheet shows it: a bit of whole sample periods gives its rate.
+            const int64_t detected = std::min<int64_t>(timetext::RateOfSamples(t, rate), 2147483647);
             if (detected != m.Setting(DetectedBaudRate))
                 m.SetSetting(DetectedBaudRate, detected);
         }

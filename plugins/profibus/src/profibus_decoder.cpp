@@ -22,6 +22,7 @@
 
 #include "busmodule/channel_cursor.h"
 #include "busmodule/serial_common.h"
+#include "busmodule/time_text.h"
 #include "profibus_module.h"
 
 namespace profibus {
@@ -499,8 +500,7 @@ int64_t MeasureProfibusRate(const CBPOParamters& record, const CBPOSubItem& ch, 
                                               inverted ? 0 : 1);
     if (w == 0)
         return 0;
-    const double rate = 1.0 / (w * (1.0 / record.m_dSampleFreq));
-    return !(rate >= 1) ? 0 : static_cast<int64_t>(std::min(rate, 2147483647.0));
+    return std::min<int64_t>(timetext::RateOfSamples(w, record.m_dSampleFreq), 2147483647);
 }
 
 bool DecodeProfibus(ProfibusModule& m, CBPOParamters& record)
