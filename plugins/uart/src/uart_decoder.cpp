@@ -222,6 +222,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
         const int64_t d = at(st, 1);
         int64_t q = d;
         int64_t x = st + sampleAt[1];
+        int64_t stopBit = 1; // the bit the stop bit is read as
         int ones = 0;
         if (store.MatchLastFlag(kind::Start)) {
             uint64_t value = 0;
@@ -247,6 +248,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
             if (x > end)
                 return true;
             q = at(st, static_cast<double>(n + 1));
+            stopBit = n + 1;
             // 7.3 Parity; the stop bit follows one bit on from the truncated positions.
             if (parity != 0 && store.MatchLastFlag(kind::Data)) {
                 const int b = line.Level(x);
@@ -257,6 +259,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
                 mark(q, parityKind);
                 x = st + sampleAt[n + 2];
                 q = at(q, 1);
+                ++stopBit;
             }
         }
         // Stop bit.
@@ -269,13 +272,28 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
             mark(q, kind::Stop);
         }
 
-        // 8. Resume.
+        // 8. Resume. After a stop bit the character ends a stop length on,
+        // counted from the last edge before the stop bit's read and the bit
+        // that edge begins: a slow sender's last edges may lie past the end
+        // the truncated positions give (at a bit time a hair under three
+        // samples its parity bit began at the resume point and its stop bit
+        // after the frame end), and no idle is marked before a character
+        // sent back to back may begin.
         int64_t frameEnd, a;
-        const double latest = validStop ? static_cast<double>(st) + backToBack : 0.0;
+        double latest = 0.0;
         if (validStop || (levelOk && parity == 0 && !store.MatchLastFlag(kind::Data))) {
             frameEnd = Trunc(static_cast<double>(q) + stopLength * spb);
-            resume = frameEnd;
-            a = Trunc(static_cast<double>(frameEnd) - w);
+            const int64_t edge = std::max(line.TransitionAt(line.Interval(x)), st);
+            const double began = std::clamp(std::round(static_cast<double>(edge - st) / spb), 0.0,
+                                            static_cast<double>(stopBit));
+            const double rest = static_cast<double>(stopBit) - began + stopLength;
+            const double ends = static_cast<double>(edge) + rest * spb;
+            a = std::max(Trunc(static_cast<double>(frameEnd) - w), Trunc(ends - w));
+            if (validStop)
+                latest = std::max(static_cast<double>(st) + backToBack,
+                                  ends + CharacterSlack(spb, static_cast<int>(std::min(std::ceil(rest), 1e6)),
+                                                        kSenderClockAllowance));
+            resume = std::max(frameEnd, Trunc(latest));
         } else {
             resume = q;
             frameEnd = q;
