@@ -104,45 +104,54 @@ int64_t BitSampleOffsets::FirstSampleInside(int64_t bit) const
     return HeldOffset(std::ceil(bit * m_samplesPerBit / (1.0 - m_clockAllowance) - 1e-9));
 }
 
+CharacterBitReader::CharacterBitReader(ChannelCursor& line, int64_t start, const BitSampleOffsets& at)
+    : m_line(line), m_at(at), m_sync(start), m_read(start + at[0]), m_interval(line.Interval(m_read))
+{
+}
+
+int64_t CharacterBitReader::Next(int bit)
+{
+    m_bit = bit;
+    const int n = bit - m_syncBit;
+    // The first edge after the last read: within this bit for the fastest
+    // sender it is where this bit begins.
+    const int64_t next = m_interval + 1 < m_line.Count() ? m_line.TransitionAt(m_interval + 1) : -1;
+    if (next >= 0 && next - m_sync <= m_at.LastInside(n)) {
+        m_sync = next;
+        m_syncBit = bit;
+        m_read = next + m_at[0];
+        m_open = false;
+    } else {
+        m_read = m_sync + m_at[n];
+        m_open = m_at.FirstInside(n) > m_at.LastInside(n);
+    }
+    m_interval = m_line.Interval(m_read);
+    return m_read;
+}
+
+int CharacterBitReader::Level(int stopLevel)
+{
+    if (stopLevel >= 0 && m_open) {
+        const int n = m_bit - m_syncBit;
+        const bool there = m_line.Level(m_sync + m_at.LastInside(n)) == stopLevel ||
+                           m_line.Level(m_sync + m_at.FirstInside(n)) == stopLevel;
+        return there ? stopLevel : 1 - stopLevel;
+    }
+    const int raw = m_interval >= 0 && m_interval % 2 == 0 ? 1 : 0;
+    return m_line.Inverted() ? 1 - raw : raw;
+}
+
 uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSampleOffsets& at, int last,
                              int stopLevel, CharacterEdge* lastEdge)
 {
-    const int count = line.Count();
-    const bool inverted = line.Inverted();
-    auto levelOf = [inverted](int interval) {
-        const int raw = interval >= 0 && interval % 2 == 0 ? 1 : 0;
-        return static_cast<uint32_t>(inverted ? 1 - raw : raw);
-    };
-    int64_t sync = start; // the edge the bits are counted from
-    int syncBit = 0;      // the bit that begins there
-    int interval = line.Interval(start + at[0]);
-    uint32_t levels = levelOf(interval);
+    CharacterBitReader reader(line, start, at);
+    uint32_t levels = static_cast<uint32_t>(reader.Level());
     for (int k = 1; k <= last && k < 32; ++k) {
-        const int n = k - syncBit;
-        // The first edge after the last read: within this bit for the
-        // fastest sender it is where this bit begins.
-        const int64_t next = interval + 1 < count ? line.TransitionAt(interval + 1) : -1;
-        int64_t read;
-        if (next >= 0 && next - sync <= at.LastInside(n)) {
-            sync = next;
-            syncBit = k;
-            read = next + at[0];
-        } else {
-            read = sync + at[n];
-            if (k == last && stopLevel >= 0 && at.FirstInside(n) > at.LastInside(n)) {
-                const bool there = line.Level(sync + at.LastInside(n)) == stopLevel ||
-                                   line.Level(sync + at.FirstInside(n)) == stopLevel;
-                interval = line.Interval(read);
-                const uint32_t level = there ? static_cast<uint32_t>(stopLevel) : static_cast<uint32_t>(1 - stopLevel);
-                levels |= level << k;
-                continue;
-            }
-        }
-        interval = line.Interval(read);
-        levels |= levelOf(interval) << k;
+        reader.Next(k);
+        levels |= static_cast<uint32_t>(reader.Level(k == last ? stopLevel : -1)) << k;
     }
     if (lastEdge)
-        *lastEdge = {sync, syncBit};
+        *lastEdge = reader.LastEdge();
     return levels;
 }
 

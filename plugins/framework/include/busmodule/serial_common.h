@@ -81,23 +81,51 @@ private:
 
 class ChannelCursor;
 
-// The levels of bits 0 .. last of a character whose start edge lies at
-// `start` (bit k of the result, in the cursor's logical levels). Each bit is
-// read at its offset (BitSampleOffsets) from the last edge before it: the
-// start edge, or an edge that comes after the read of the bit before and
-// lies inside this bit for every sender within the allowance, which is where
-// this bit begins. So a sender's clock drifts only over the bits since that
-// edge, and a sender 2 % slow or fast is read at three samples a bit. Where
-// no sample lies inside a bit for every such sender (a long run of one level
-// at a bit time near three samples), the bit is read at its sample point;
-// where the last bit is a stop bit (stopLevel its level, 0 or 1, in the
-// cursor's levels; -1: no stop bit), it is then taken at that level when
-// the line is there at either end of the samples it may cover.
 // The edge a character's last bits were counted from: where bit `bit` begins.
 struct CharacterEdge {
     int64_t position = 0;
     int bit = 0;
 };
+
+// Reads the bits of one character in order, each at its offset
+// (BitSampleOffsets) from the last edge before it: the start edge, or an
+// edge that comes after the read of the bit before and lies inside this bit
+// for every sender within the allowance, which is where this bit begins. So
+// a sender's clock drifts only over the bits since that edge, and a sender
+// 2 % slow or fast is read at three samples a bit. Where no sample lies
+// inside a bit for every such sender (a long run of one level at a bit time
+// near three samples), the bit is read at its sample point.
+class CharacterBitReader {
+public:
+    // A character whose start edge lies at `start`; its start bit (bit 0) is read.
+    CharacterBitReader(ChannelCursor& line, int64_t start, const BitSampleOffsets& at);
+    // Moves on to bit `bit` (the one after the last read) and gives the sample it is read at.
+    int64_t Next(int bit);
+    // The level of the bit last moved to, in the cursor's logical levels.
+    // stopLevel (0 or 1; -1: none) names a stop bit's level: where no sample
+    // lies inside the bit for every sender, the bit is taken at that level
+    // when the line is there at either end of the samples it may cover.
+    int Level(int stopLevel = -1);
+    // Where the bit last moved to was read.
+    int64_t Position() const { return m_read; }
+    // The edge the bits since the last edge were counted from.
+    CharacterEdge LastEdge() const { return {m_sync, m_syncBit}; }
+
+private:
+    ChannelCursor& m_line;
+    const BitSampleOffsets& m_at;
+    int64_t m_sync;      // the edge the bits are counted from
+    int m_syncBit = 0;   // the bit that begins there
+    int m_bit = 0;       // the bit last moved to
+    int64_t m_read;      // where it is read
+    int m_interval;      // the interval that holds m_read
+    bool m_open = false; // no sample lies inside that bit for every sender
+};
+
+// The levels of bits 0 .. last (at most 31) of a character whose start edge
+// lies at `start` (bit k of the result), read by a CharacterBitReader; the
+// last bit is a stop bit of stopLevel (CharacterBitReader::Level). lastEdge:
+// the edge the last bits were counted from.
 uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSampleOffsets& at, int last,
                              int stopLevel, CharacterEdge* lastEdge = nullptr);
 
