@@ -104,41 +104,12 @@ int64_t BitSampleOffsets::FirstSampleInside(int64_t bit) const
     return HeldOffset(std::ceil(bit * m_samplesPerBit / (1.0 - m_clockAllowance) - 1e-9));
 }
 
-CharacterBitReader::CharacterBitReader(ChannelCursor& line, int64_t start, const BitSampleOffsets& at)
-    : m_line(line), m_at(at), m_sync(start), m_read(start + at[0]), m_interval(line.Interval(m_read))
+int CharacterBitReader::OpenStopLevel(int stopLevel)
 {
-}
-
-int64_t CharacterBitReader::Next(int bit)
-{
-    m_bit = bit;
-    const int n = bit - m_syncBit;
-    // The first edge after the last read: within this bit for the fastest
-    // sender it is where this bit begins.
-    const int64_t next = m_interval + 1 < m_line.Count() ? m_line.TransitionAt(m_interval + 1) : -1;
-    if (next >= 0 && next - m_sync <= m_at.LastInside(n)) {
-        m_sync = next;
-        m_syncBit = bit;
-        m_read = next + m_at[0];
-        m_open = false;
-    } else {
-        m_read = m_sync + m_at[n];
-        m_open = m_at.FirstInside(n) > m_at.LastInside(n);
-    }
-    m_interval = m_line.Interval(m_read);
-    return m_read;
-}
-
-int CharacterBitReader::Level(int stopLevel)
-{
-    if (stopLevel >= 0 && m_open) {
-        const int n = m_bit - m_syncBit;
-        const bool there = m_line.Level(m_sync + m_at.LastInside(n)) == stopLevel ||
-                           m_line.Level(m_sync + m_at.FirstInside(n)) == stopLevel;
-        return there ? stopLevel : 1 - stopLevel;
-    }
-    const int raw = m_interval >= 0 && m_interval % 2 == 0 ? 1 : 0;
-    return m_line.Inverted() ? 1 - raw : raw;
+    const int n = m_bit - m_syncBit;
+    const bool there = m_line.Level(m_sync + m_at.LastInside(n)) == stopLevel ||
+                       m_line.Level(m_sync + m_at.FirstInside(n)) == stopLevel;
+    return there ? stopLevel : 1 - stopLevel;
 }
 
 uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSampleOffsets& at, int last,

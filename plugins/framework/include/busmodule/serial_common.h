@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "busmodule/channel_cursor.h"
+
 // A frequency as "38.4KHz": divided by 1000 while it stays at least 1 (at most
 // three times), "%0.3f" without trailing zeros or point, one zero before a
 // leading point, then "Hz", "KHz", "MHz" or "GHz".
@@ -79,8 +81,6 @@ private:
     int64_t m_firstInside[kBits];
 };
 
-class ChannelCursor;
-
 // The edge a character's last bits were counted from: where bit `bit` begins.
 struct CharacterEdge {
     int64_t position = 0;
@@ -98,20 +98,57 @@ struct CharacterEdge {
 class CharacterBitReader {
 public:
     // A character whose start edge lies at `start`; its start bit (bit 0) is read.
-    CharacterBitReader(ChannelCursor& line, int64_t start, const BitSampleOffsets& at);
+    CharacterBitReader(ChannelCursor& line, int64_t start, const BitSampleOffsets& at)
+        : m_line(line), m_at(at), m_sync(start), m_read(start + at[0]), m_interval(line.Interval(m_read))
+    {
+    }
     // Moves on to bit `bit` (the one after the last read) and gives the sample it is read at.
-    int64_t Next(int bit);
+    int64_t Next(int bit)
+    {
+        m_bit = bit;
+        const int n = bit - m_syncBit;
+        const int count = m_line.Count();
+        // The first edge after the last read: within this bit for the
+        // fastest sender it is where this bit begins.
+        const int64_t next = m_interval + 1 < count ? m_line.TransitionAt(m_interval + 1) : -1;
+        if (next >= 0 && next - m_sync <= m_at.LastInside(n)) {
+            m_sync = next;
+            m_syncBit = bit;
+            m_read = next + m_at[0];
+            m_open = false;
+            // Read in the interval that edge opens unless the edge after it comes first.
+            if (m_interval + 2 >= count || m_line.TransitionAt(m_interval + 2) > m_read) {
+                ++m_interval;
+                return m_read;
+            }
+        } else {
+            m_read = m_sync + m_at[n];
+            m_open = m_at.FirstInside(n) > m_at.LastInside(n);
+            if (next < 0 || next > m_read)
+                return m_read; // still in the interval of the last read
+        }
+        m_interval = m_line.Interval(m_read);
+        return m_read;
+    }
     // The level of the bit last moved to, in the cursor's logical levels.
     // stopLevel (0 or 1; -1: none) names a stop bit's level: where no sample
     // lies inside the bit for every sender, the bit is taken at that level
     // when the line is there at either end of the samples it may cover.
-    int Level(int stopLevel = -1);
+    int Level(int stopLevel = -1)
+    {
+        if (stopLevel >= 0 && m_open)
+            return OpenStopLevel(stopLevel);
+        const int raw = m_interval >= 0 && m_interval % 2 == 0 ? 1 : 0;
+        return m_line.Inverted() ? 1 - raw : raw;
+    }
     // Where the bit last moved to was read.
     int64_t Position() const { return m_read; }
     // The edge the bits since the last edge were counted from.
     CharacterEdge LastEdge() const { return {m_sync, m_syncBit}; }
 
 private:
+    int OpenStopLevel(int stopLevel);
+
     ChannelCursor& m_line;
     const BitSampleOffsets& m_at;
     int64_t m_sync;      // the edge the bits are counted from
