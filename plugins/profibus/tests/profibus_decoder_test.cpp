@@ -559,6 +559,48 @@ TEST_F(ProfibusDecode, EveryRecordAtLowRatesWithTheSendersClockOff)
     }
 }
 
+// An on-time sender at whole bit times: every record where the character
+// reader's own arithmetic puts it from each start edge (the first data bit a
+// bit on, the parity bit nine and the stop bit ten, the Unknown behind it
+// eleven), exactly, at bit times from three samples up, with data of one
+// level throughout, on a line idling high and one idling low.
+TEST_F(ProfibusDecode, OnTimeSenderAtWholeBitTimesKeepsTheBitGrid)
+{
+    for (const uint32_t bit : {3u, 4u, 5u, 8u, 20u}) {
+        for (const bool inverted : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << bit << " samples a bit" << (inverted ? ", inverted" : ""));
+            m.ResetSettings();
+            m.SetSetting(BaudRate, 500000);
+            m.SetSetting(Inverted, inverted ? 1 : 0);
+            ProfibusSignal g({bit * 500000.0, 500000, false, inverted});
+            g.IdleBits(40);
+            g.Telegram(testsignals::ProfibusSd3(0x09, 0x0A, 0x5C, {1, 2, 3, 4, 5, 6, 7, 8}));
+            g.IdleBits(40);
+            g.Telegram(testsignals::ProfibusSd2(0x05, 0x06, 0x6C, {0xAA, 0x55, 0x00, 0xFF}));
+            g.IdleBits(40);
+            g.Telegram(testsignals::ProfibusSd1(0x02, 0x01, 0x49));
+            g.IdleBits(12);
+            g.Telegram(testsignals::ProfibusSc());
+            // Each character's positions from its start edge alone.
+            std::vector<ProfibusSent> s = g.Sent();
+            for (ProfibusSent& c : s) {
+                c.dataPos = c.start + bit;
+                c.parityPos = c.start + 9 * bit;
+                c.stopPos = c.start + 10 * bit;
+            }
+            Want w;
+            w.Sync(1);
+            Telegram(w, s, 0, kSd3Fields);
+            w.Unknown(s[13].stopPos + bit).Sync(s[13].stopPos + bit);
+            Telegram(w, s, 14, {SD2, LE, LER, SD2, DA, SA, FC, D, D, D, D, FCS, ED});
+            w.Unknown(s[26].stopPos + bit).Sync(s[26].stopPos + bit);
+            Telegram(w, s, 27, kSd1Fields);
+            w.Unknown(s[32].stopPos + bit).Char(s[33], SC, 0, true).Unknown(s[33].stopPos + bit);
+            EXPECT_EQ(testsignals::FirstDifference(Run(g.Finish(g.Position() + 50)), w.r), "");
+        }
+    }
+}
+
 // The automatic rate over a table of lines: 23 bit times from 3 to 50
 // samples, senders 2 % slow to 2 % fast, four phases; clean lines, each
 // character's clock starting on a sample, and noisy ones from a sender whose
