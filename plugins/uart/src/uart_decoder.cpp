@@ -181,6 +181,11 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
     // still follow it without idle: the character's exact end, plus what a
     // slow transmitter and the sample grid add over its bits.
     const double characterBits = 1.0 + static_cast<double>(dataBits) + (parity != 0 ? 1.0 : 0.0) + stopLength;
+    // From the last edge of a character: bits counted from it, and what a
+    // slow transmitter adds a bit (CharacterSlack without the grid's sample).
+    const double perBit = 1.0 / spb;
+    const double stopBitsWhole = std::ceil(stopLength);
+    const double slackPerBit = CharacterSlack(spb, 1, kSenderClockAllowance) - 1.0;
     const double backToBack =
         characterBits * spb +
         CharacterSlack(spb, static_cast<int>(std::min(std::ceil(characterBits), 1e6)), kSenderClockAllowance);
@@ -284,15 +289,15 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
         if (validStop || (levelOk && parity == 0 && !store.MatchLastFlag(kind::Data))) {
             frameEnd = Trunc(static_cast<double>(q) + stopLength * spb);
             const int64_t edge = std::max(line.TransitionAt(line.Interval(x)), st);
-            const double began = std::clamp(std::round(static_cast<double>(edge - st) / spb), 0.0,
-                                            static_cast<double>(stopBit));
-            const double rest = static_cast<double>(stopBit) - began + stopLength;
-            const double ends = static_cast<double>(edge) + rest * spb;
+            const double bitsLeft = static_cast<double>(stopBit) -
+                                    std::min(std::floor(static_cast<double>(edge - st) * perBit + 0.5),
+                                             static_cast<double>(stopBit));
+            const double ends = static_cast<double>(edge) + (bitsLeft + stopLength) * spb;
             a = std::max(Trunc(static_cast<double>(frameEnd) - w), Trunc(ends - w));
+            // CharacterSlack over the bits from that edge on.
             if (validStop)
                 latest = std::max(static_cast<double>(st) + backToBack,
-                                  ends + CharacterSlack(spb, static_cast<int>(std::min(std::ceil(rest), 1e6)),
-                                                        kSenderClockAllowance));
+                                  ends + (bitsLeft + stopBitsWhole) * slackPerBit + 1.0);
             resume = std::max(frameEnd, Trunc(latest));
         } else {
             resume = q;

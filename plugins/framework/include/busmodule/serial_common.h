@@ -115,7 +115,7 @@ public:
             m_sync = next;
             m_syncBit = bit;
             m_read = next + m_at[0];
-            m_open = false;
+            m_synced = true;
             // Read in the interval that edge opens unless the edge after it comes first.
             if (m_interval + 2 >= count || m_line.TransitionAt(m_interval + 2) > m_read) {
                 ++m_interval;
@@ -123,7 +123,7 @@ public:
             }
         } else {
             m_read = m_sync + m_at[n];
-            m_open = m_at.FirstInside(n) > m_at.LastInside(n);
+            m_synced = false;
             if (next < 0 || next > m_read)
                 return m_read; // still in the interval of the last read
         }
@@ -136,7 +136,7 @@ public:
     // when the line is there at either end of the samples it may cover.
     int Level(int stopLevel = -1)
     {
-        if (stopLevel >= 0 && m_open)
+        if (stopLevel >= 0 && !m_synced && m_at.FirstInside(m_bit - m_syncBit) > m_at.LastInside(m_bit - m_syncBit))
             return OpenStopLevel(stopLevel);
         const int raw = m_interval >= 0 && m_interval % 2 == 0 ? 1 : 0;
         return m_line.Inverted() ? 1 - raw : raw;
@@ -156,7 +156,7 @@ private:
     int m_bit = 0;       // the bit last moved to
     int64_t m_read;      // where it is read
     int m_interval;      // the interval that holds m_read
-    bool m_open = false; // no sample lies inside that bit for every sender
+    bool m_synced = true; // that bit begins at m_sync
 };
 
 // The levels of bits 0 .. last (at most 31) of a character whose start edge
