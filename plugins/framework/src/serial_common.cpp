@@ -80,6 +80,7 @@ BitSampleOffsets::BitSampleOffsets(double samplesPerBit, double samplePoint, dou
         m_offsets[k] = BitSampleOffset(samplesPerBit, k, samplePoint, clockAllowance);
         m_lastInside[k] = LastSampleInside(k);
         m_firstInside[k] = FirstSampleInside(k);
+        m_open[k] = m_firstInside[k] > m_lastInside[k];
     }
 }
 
@@ -104,25 +105,60 @@ int64_t BitSampleOffsets::FirstSampleInside(int64_t bit) const
     return HeldOffset(std::ceil(bit * m_samplesPerBit / (1.0 - m_clockAllowance) - 1e-9));
 }
 
-int CharacterBitReader::OpenStopLevel(int stopLevel)
+int CharacterBitReader::OpenStopLevel(ChannelCursor& line, const BitSampleOffsets& at, int64_t sync, int n,
+                                      int stopLevel)
 {
-    const int n = m_bit - m_syncBit;
-    const bool there = m_line.Level(m_sync + m_at.LastInside(n)) == stopLevel ||
-                       m_line.Level(m_sync + m_at.FirstInside(n)) == stopLevel;
+    const bool there = line.Level(sync + at.LastInside(n)) == stopLevel || line.Level(sync + at.FirstInside(n)) == stopLevel;
     return there ? stopLevel : 1 - stopLevel;
 }
 
 uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSampleOffsets& at, int last,
                              int stopLevel, CharacterEdge* lastEdge)
 {
-    CharacterBitReader reader(line, start, at);
-    uint32_t levels = static_cast<uint32_t>(reader.Level());
-    for (int k = 1; k <= last && k < 32; ++k) {
-        reader.Next(k);
-        levels |= static_cast<uint32_t>(reader.Level(k == last ? stopLevel : -1)) << k;
+    // CharacterBitReader's steps, on locals: the line's levels as read, the
+    // cursor's inversion applied to all of them at the end.
+    const uint32_t* t = line.Channel().m_pTransitions;
+    const int count = line.Count();
+    const int bits = std::min(last, 31);
+    const int64_t first = at[0];
+    int64_t sync = start;
+    int syncBit = 0;
+    int interval = line.Interval(start + first);
+    uint32_t raw = static_cast<uint32_t>(CharacterBitReader::RawLevelOf(interval));
+    bool synced = true;
+    for (int k = 1; k <= bits; ++k) {
+        const int n = k - syncBit;
+        if (interval + 1 < count) {
+            const int64_t next = t[interval + 1];
+            if (next - sync <= at.LastInside(n)) {
+                // That edge begins this bit.
+                sync = next;
+                syncBit = k;
+                synced = true;
+                const int64_t read = next + first;
+                if (interval + 2 >= count || t[interval + 2] > read)
+                    ++interval;
+                else
+                    interval = line.Interval(read);
+                raw |= static_cast<uint32_t>(CharacterBitReader::RawLevelOf(interval)) << k;
+                continue;
+            }
+            const int64_t read = sync + at[n];
+            if (next <= read)
+                interval = line.Interval(read);
+        }
+        synced = false;
+        raw |= static_cast<uint32_t>(CharacterBitReader::RawLevelOf(interval)) << k;
+    }
+    const uint32_t all = bits >= 31 ? 0xFFFFFFFFu : (2u << std::max(bits, 0)) - 1;
+    uint32_t levels = line.Inverted() ? raw ^ all : raw;
+    if (bits == last && bits >= 1 && stopLevel >= 0 && !synced && at.Open(bits - syncBit)) {
+        const uint32_t stop = static_cast<uint32_t>(
+            CharacterBitReader::OpenStopLevel(line, at, sync, bits - syncBit, stopLevel));
+        levels = (levels & ~(1u << bits)) | stop << bits;
     }
     if (lastEdge)
-        *lastEdge = reader.LastEdge();
+        *lastEdge = {sync, syncBit};
     return levels;
 }
 

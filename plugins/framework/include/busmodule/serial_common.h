@@ -69,6 +69,12 @@ public:
     {
         return bit >= 0 && bit < kBits ? m_firstInside[bit] : FirstSampleInside(bit);
     }
+    // Whether no sample lies inside bit `bit` for every sender up to the
+    // allowance slow or fast (FirstInside past LastInside).
+    bool Open(int64_t bit) const
+    {
+        return bit >= 0 && bit < kBits ? m_open[bit] : FirstSampleInside(bit) > LastSampleInside(bit);
+    }
     double SamplesPerBit() const { return m_samplesPerBit; }
 
 private:
@@ -79,6 +85,7 @@ private:
     int64_t m_offsets[kBits];
     int64_t m_lastInside[kBits];
     int64_t m_firstInside[kBits];
+    bool m_open[kBits];
 };
 
 // The edge a character's last bits were counted from: where bit `bit` begins.
@@ -99,7 +106,8 @@ class CharacterBitReader {
 public:
     // A character whose start edge lies at `start`; its start bit (bit 0) is read.
     CharacterBitReader(ChannelCursor& line, int64_t start, const BitSampleOffsets& at)
-        : m_line(line), m_at(at), m_sync(start), m_read(start + at[0]), m_interval(line.Interval(m_read))
+        : m_line(line), m_at(at), m_t(line.Channel().m_pTransitions), m_count(line.Count()), m_sync(start),
+          m_read(start + at[0]), m_interval(line.Interval(m_read))
     {
     }
     // Moves on to bit `bit` (the one after the last read) and gives the sample it is read at.
@@ -107,27 +115,31 @@ public:
     {
         m_bit = bit;
         const int n = bit - m_syncBit;
-        const int count = m_line.Count();
         // The first edge after the last read: within this bit for the
         // fastest sender it is where this bit begins.
-        const int64_t next = m_interval + 1 < count ? m_line.TransitionAt(m_interval + 1) : -1;
-        if (next >= 0 && next - m_sync <= m_at.LastInside(n)) {
-            m_sync = next;
-            m_syncBit = bit;
-            m_read = next + m_at[0];
-            m_synced = true;
-            // Read in the interval that edge opens unless the edge after it comes first.
-            if (m_interval + 2 >= count || m_line.TransitionAt(m_interval + 2) > m_read) {
-                ++m_interval;
+        if (m_interval + 1 < m_count) {
+            const int64_t next = m_t[m_interval + 1];
+            if (next - m_sync <= m_at.LastInside(n)) {
+                m_sync = next;
+                m_syncBit = bit;
+                m_read = next + m_at[0];
+                m_synced = true;
+                // Read in the interval that edge opens unless the edge after it comes first.
+                if (m_interval + 2 >= m_count || m_t[m_interval + 2] > m_read)
+                    ++m_interval;
+                else
+                    m_interval = m_line.Interval(m_read);
                 return m_read;
             }
-        } else {
             m_read = m_sync + m_at[n];
             m_synced = false;
-            if (next < 0 || next > m_read)
-                return m_read; // still in the interval of the last read
+            if (next <= m_read)
+                m_interval = m_line.Interval(m_read);
+            return m_read;
         }
-        m_interval = m_line.Interval(m_read);
+        // No edge after the last read: still in its interval.
+        m_read = m_sync + m_at[n];
+        m_synced = false;
         return m_read;
     }
     // The level of the bit last moved to, in the cursor's logical levels.
@@ -136,26 +148,31 @@ public:
     // when the line is there at either end of the samples it may cover.
     int Level(int stopLevel = -1)
     {
-        if (stopLevel >= 0 && !m_synced && m_at.FirstInside(m_bit - m_syncBit) > m_at.LastInside(m_bit - m_syncBit))
-            return OpenStopLevel(stopLevel);
-        const int raw = m_interval >= 0 && m_interval % 2 == 0 ? 1 : 0;
-        return m_line.Inverted() ? 1 - raw : raw;
+        if (stopLevel >= 0 && !m_synced && m_at.Open(m_bit - m_syncBit))
+            return OpenStopLevel(m_line, m_at, m_sync, m_bit - m_syncBit, stopLevel);
+        return RawLevelOf(m_interval) ^ (m_line.Inverted() ? 1 : 0);
     }
     // Where the bit last moved to was read.
     int64_t Position() const { return m_read; }
     // The edge the bits since the last edge were counted from.
     CharacterEdge LastEdge() const { return {m_sync, m_syncBit}; }
 
-private:
-    int OpenStopLevel(int stopLevel);
+    // The line level in interval k (-1: before any transition, a line without any).
+    static int RawLevelOf(int k) { return ~k & 1; }
+    // A stop bit of stopLevel read `n` bits on from the edge at `sync`, where
+    // no sample lies inside it for every sender (Level).
+    static int OpenStopLevel(ChannelCursor& line, const BitSampleOffsets& at, int64_t sync, int n, int stopLevel);
 
+private:
     ChannelCursor& m_line;
     const BitSampleOffsets& m_at;
-    int64_t m_sync;      // the edge the bits are counted from
-    int m_syncBit = 0;   // the bit that begins there
-    int m_bit = 0;       // the bit last moved to
-    int64_t m_read;      // where it is read
-    int m_interval;      // the interval that holds m_read
+    const uint32_t* m_t;  // the line's transitions
+    int m_count;          // and their number
+    int64_t m_sync;       // the edge the bits are counted from
+    int m_syncBit = 0;    // the bit that begins there
+    int m_bit = 0;        // the bit last moved to
+    int64_t m_read;       // where it is read
+    int m_interval;       // the interval that holds m_read
     bool m_synced = true; // that bit begins at m_sync
 };
 
