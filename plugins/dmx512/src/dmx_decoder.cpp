@@ -36,6 +36,10 @@ public:
           m_slotLimit(m.Setting(Format) == 0 ? kStandardSlots : m.Checked(SlotCount)),
           m_sampleAt(bitTime, 0.5, kSenderClockAllowance)
     {
+        for (int k = 0; k < kFirstKinds; ++k)
+            m_firstColours[k] = m_colour(kind::OddParity + k);
+        m_dataColour = m_colour(kind::Data);
+        m_startCodeColour = m_colour(kind::StartCode);
     }
 
     void Run(int i)
@@ -130,7 +134,25 @@ private:
     int64_t P(int i) const { return m_line.TransitionAt(i); }
     void Add(int64_t position, int16_t kind, int64_t value = 0)
     {
-        m_m.AddBusRecordWithinLimit(position, value, kind, m_colour(kind));
+        m_m.AddBusRecordWithinLimit(position, value, kind, Colour(kind));
+    }
+    // The table's colour of a kind, the decoder's own kinds looked up once.
+    uint32_t Colour(int16_t k) const
+    {
+        if (k >= kind::OddParity && k < kind::OddParity + kFirstKinds)
+            return m_firstColours[k - kind::OddParity];
+        if (k == kind::Data)
+            return m_dataColour;
+        return k == kind::StartCode ? m_startCodeColour : m_colour(k);
+    }
+    // The interval that holds transition i's position (the last of several there).
+    int IntervalAt(int i, int64_t p)
+    {
+        if (i < 0 || i >= m_line.Count() || P(i) != p)
+            return m_line.Interval(p);
+        while (i + 1 < m_line.Count() && P(i + 1) == p)
+            ++i;
+        return i;
     }
     bool StartsSlot(int64_t p) { return m_line.IsActiveEdge(p) && BitLevel(p, 0) == 0; }
 
@@ -143,6 +165,7 @@ private:
     // appended, the scan index and the frame end moved), 0 when not.
     int ReadSlot(int64_t a, int16_t kind, int& i, int64_t& frameEnd)
     {
+        const int from = i; // the transition at a
         const int64_t b = Trunc(static_cast<double>(a) + m_t);
         if (static_cast<double>(m_rangeEnd) < static_cast<double>(b) + kSlotRoom * m_t)
             return 0;
@@ -229,13 +252,16 @@ private:
         // The scan goes on past this slot's start edge: where the truncated
         // end still lies in the slot's last low span (a bit time just under a
         // whole number of samples), it would read the same slot again.
-        i = std::max(i, m_line.Interval(a) + 1);
+        i = std::max(i, IntervalAt(from, a) + 1);
         return 1;
     }
 
     DmxModule& m_m;
     ChannelCursor m_line;
     KindColours m_colour;
+    static constexpr int kFirstKinds = kind::Unknow - kind::OddParity + 1;
+    uint32_t m_firstColours[kFirstKinds];
+    uint32_t m_dataColour, m_startCodeColour;
     double m_t;
     int64_t m_rangeEnd;
     int m_end;
