@@ -115,42 +115,63 @@ int CharacterBitReader::OpenStopLevel(ChannelCursor& line, const BitSampleOffset
 uint32_t ReadCharacterLevels(ChannelCursor& line, int64_t start, const BitSampleOffsets& at, int last,
                              int stopLevel, CharacterEdge* lastEdge)
 {
-    // CharacterBitReader's steps, on locals: the line's levels as read, the
-    // cursor's inversion applied to all of them at the end.
+    // CharacterBitReader's steps, on locals and an edge at a time: the bits
+    // up to the one the next edge begins are read in the interval of the last
+    // read unless one's read lies at or past that edge. The line's levels as
+    // read; the cursor's inversion applied to all of them at the end.
+    static_assert(BitSampleOffsets::kBits >= 32, "a bit is counted at most 31 bits from the start edge");
+    const int64_t* offset = at.Offsets();
+    const int64_t* lastInside = at.LastInsides();
     const uint32_t* t = line.Channel().m_pTransitions;
     const int count = line.Count();
     const int bits = std::min(last, 31);
-    const int64_t first = at[0];
     int64_t sync = start;
     int syncBit = 0;
-    int interval = line.Interval(start + first);
+    int interval = line.Interval(start + offset[0]);
     uint32_t raw = static_cast<uint32_t>(CharacterBitReader::RawLevelOf(interval));
     bool synced = true;
-    for (int k = 1; k <= bits; ++k) {
-        const int n = k - syncBit;
-        if (interval + 1 < count) {
-            const int64_t next = t[interval + 1];
-            if (next - sync <= at.LastInside(n)) {
-                // That edge begins this bit.
-                sync = next;
-                syncBit = k;
-                synced = true;
-                const int64_t read = next + first;
-                if (interval + 2 >= count || t[interval + 2] > read)
-                    ++interval;
-                else
-                    interval = line.Interval(read);
-                raw |= static_cast<uint32_t>(CharacterBitReader::RawLevelOf(interval)) << k;
-                continue;
-            }
-            const int64_t read = sync + at[n];
-            if (next <= read)
-                interval = line.Interval(read);
+    int k = 1;
+    while (k <= bits) {
+        if (interval + 1 >= count) {
+            // No edge after the last read: every later bit lies in its interval.
+            if (CharacterBitReader::RawLevelOf(interval))
+                raw |= static_cast<uint32_t>((uint64_t{1} << (bits + 1)) - (uint64_t{1} << k));
+            synced = false;
+            break;
         }
-        synced = false;
+        const int64_t next = t[interval + 1];
+        const int64_t d = next - sync;
+        const uint32_t level = static_cast<uint32_t>(CharacterBitReader::RawLevelOf(interval));
+        bool moved = false;
+        for (int n = k - syncBit; k <= bits && lastInside[n] < d; ++n) {
+            // Not the bit that edge begins.
+            synced = false;
+            if (offset[n] >= d) {
+                // Read at or past that edge without opening a bit there.
+                interval = line.Interval(sync + offset[n]);
+                raw |= static_cast<uint32_t>(CharacterBitReader::RawLevelOf(interval)) << k;
+                ++k;
+                moved = true;
+                break;
+            }
+            raw |= level << k;
+            ++k;
+        }
+        if (moved || k > bits)
+            continue;
+        // That edge begins bit k.
+        sync = next;
+        syncBit = k;
+        synced = true;
+        const int64_t read = next + offset[0];
+        if (interval + 2 >= count || t[interval + 2] > read)
+            ++interval;
+        else
+            interval = line.Interval(read);
         raw |= static_cast<uint32_t>(CharacterBitReader::RawLevelOf(interval)) << k;
+        ++k;
     }
-    const uint32_t all = bits >= 31 ? 0xFFFFFFFFu : (2u << std::max(bits, 0)) - 1;
+    const uint32_t all = static_cast<uint32_t>((uint64_t{2} << std::max(bits, 0)) - 1);
     uint32_t levels = line.Inverted() ? raw ^ all : raw;
     if (bits == last && bits >= 1 && stopLevel >= 0 && !synced && at.Open(bits - syncBit)) {
         const uint32_t stop = static_cast<uint32_t>(

@@ -49,7 +49,7 @@ int64_t BitSampleOffset(double samplesPerBit, int64_t bit, double samplePoint, d
 // asked for.
 class BitSampleOffsets {
 public:
-    static constexpr int kBits = 16;
+    static constexpr int kBits = 32;
     BitSampleOffsets(double samplesPerBit, double samplePoint, double clockAllowance);
     int64_t operator[](int64_t bit) const
     {
@@ -76,6 +76,9 @@ public:
         return bit >= 0 && bit < kBits ? m_open[bit] : FirstSampleInside(bit) > LastSampleInside(bit);
     }
     double SamplesPerBit() const { return m_samplesPerBit; }
+    // operator[] and LastInside of bits 0 .. kBits - 1, as tables.
+    const int64_t* Offsets() const { return m_offsets; }
+    const int64_t* LastInsides() const { return m_lastInside; }
 
 private:
     int64_t LastSampleInside(int64_t bit) const;
