@@ -105,6 +105,35 @@ int64_t BitSampleOffsets::FirstSampleInside(int64_t bit) const
     return HeldOffset(std::ceil(bit * m_samplesPerBit / (1.0 - m_clockAllowance) - 1e-9));
 }
 
+int64_t CharacterBitReader::Seek()
+{
+    m_interval = m_line.Interval(m_read);
+    return m_read;
+}
+
+int64_t CharacterBitReader::NextFar(int bit)
+{
+    m_bit = bit;
+    const int n = bit - m_syncBit;
+    const int64_t next = m_interval + 1 < m_count ? int64_t{m_t[m_interval + 1]} : -1;
+    if (next >= 0 && next - m_sync <= m_at.LastInside(n)) {
+        m_sync = next;
+        m_syncBit = bit;
+        m_read = next + m_at[0];
+        m_synced = true;
+        if (m_interval + 2 >= m_count || m_t[m_interval + 2] > m_read) {
+            ++m_interval;
+            return m_read;
+        }
+    } else {
+        m_read = m_sync + m_at[n];
+        m_synced = false;
+        if (next < 0 || next > m_read)
+            return m_read;
+    }
+    return Seek();
+}
+
 int CharacterBitReader::OpenStopLevel(ChannelCursor& line, const BitSampleOffsets& at, int64_t sync, int n,
                                       int stopLevel)
 {

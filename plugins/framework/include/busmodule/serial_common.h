@@ -116,32 +116,32 @@ public:
     // Moves on to bit `bit` (the one after the last read) and gives the sample it is read at.
     int64_t Next(int bit)
     {
-        m_bit = bit;
         const int n = bit - m_syncBit;
+        if (static_cast<unsigned>(n) >= BitSampleOffsets::kBits)
+            return NextFar(bit);
+        m_bit = bit;
         // The first edge after the last read: within this bit for the
         // fastest sender it is where this bit begins.
         if (m_interval + 1 < m_count) {
             const int64_t next = m_t[m_interval + 1];
-            if (next - m_sync <= m_at.LastInside(n)) {
+            if (next - m_sync <= m_at.LastInsides()[n]) {
                 m_sync = next;
                 m_syncBit = bit;
-                m_read = next + m_at[0];
+                m_read = next + m_at.Offsets()[0];
                 m_synced = true;
                 // Read in the interval that edge opens unless the edge after it comes first.
-                if (m_interval + 2 >= m_count || m_t[m_interval + 2] > m_read)
+                if (m_interval + 2 >= m_count || m_t[m_interval + 2] > m_read) {
                     ++m_interval;
-                else
-                    m_interval = m_line.Interval(m_read);
-                return m_read;
+                    return m_read;
+                }
+                return Seek();
             }
-            m_read = m_sync + m_at[n];
+            m_read = m_sync + m_at.Offsets()[n];
             m_synced = false;
-            if (next <= m_read)
-                m_interval = m_line.Interval(m_read);
-            return m_read;
+            return next <= m_read ? Seek() : m_read;
         }
         // No edge after the last read: still in its interval.
-        m_read = m_sync + m_at[n];
+        m_read = m_sync + m_at.Offsets()[n];
         m_synced = false;
         return m_read;
     }
@@ -167,6 +167,11 @@ public:
     static int OpenStopLevel(ChannelCursor& line, const BitSampleOffsets& at, int64_t sync, int n, int stopLevel);
 
 private:
+    // Finds the interval that holds m_read (an edge lies between it and the last read); gives m_read.
+    int64_t Seek();
+    // Next for a bit at least BitSampleOffsets::kBits on from the last edge.
+    int64_t NextFar(int bit);
+
     ChannelCursor& m_line;
     const BitSampleOffsets& m_at;
     const uint32_t* m_t;  // the line's transitions
