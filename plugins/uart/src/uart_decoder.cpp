@@ -268,7 +268,8 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
             }
         }
         // Stop bit.
-        const bool levelOk = line.Level(x) == 1;
+        const int stopInterval = line.Interval(x);
+        const bool levelOk = line.LevelIn(stopInterval) == 1;
         const bool afterField = parity != 0 ? store.MatchLastFlag(parityKind) : store.MatchLastFlag(kind::Data);
         const bool validStop = levelOk && afterField;
         if (validStop) {
@@ -288,10 +289,10 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
         double latest = 0.0;
         if (validStop || (levelOk && parity == 0 && !store.MatchLastFlag(kind::Data))) {
             frameEnd = Trunc(static_cast<double>(q) + stopLength * spb);
-            const int64_t edge = std::max(line.TransitionAt(line.Interval(x)), st);
-            const double bitsLeft = static_cast<double>(stopBit) -
-                                    std::min(std::floor(static_cast<double>(edge - st) * perBit + 0.5),
-                                             static_cast<double>(stopBit));
+            const int64_t edge = std::max(line.TransitionAt(stopInterval), st);
+            // The bits from the start edge to that edge, rounded (not below 0: truncation is the floor).
+            const int64_t bitsTo = static_cast<int64_t>(static_cast<double>(edge - st) * perBit + 0.5);
+            const double bitsLeft = static_cast<double>(stopBit - std::min(bitsTo, stopBit));
             const double ends = static_cast<double>(edge) + (bitsLeft + stopLength) * spb;
             a = std::max(Trunc(static_cast<double>(frameEnd) - w), Trunc(ends - w));
             // CharacterSlack over the bits from that edge on.
