@@ -1,5 +1,6 @@
 // canmod's setup sheet, its pages, the setup wizard and its format dialog.
 #include "can_setup.h"
+#include "busmodule/time_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,7 +238,7 @@ void CanLineControls::AutoChanged()
                               : 0;
         const double f = record->m_dSampleFreq;
         if (n != 0 && n != -1 && f > 0)
-            shown = QString::asprintf("%ld", static_cast<long>(1.0 / (static_cast<double>(n) * (1.0 / f))));
+            shown = QString::number(timetext::RateOfSamples(static_cast<double>(n), f));
     }
     measured->setText(shown);
 }

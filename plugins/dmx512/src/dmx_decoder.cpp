@@ -6,6 +6,7 @@
 // bit k is sampled at b + (2k+1)·T/2. Parity and stop bits follow at whole
 // bit times from b; positions are truncated toward zero and kept in 64 bits.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,10 @@ public:
           m_slotLimit(m.Setting(Format) == 0 ? kStandardSlots : m.Checked(SlotCount)),
           m_sampleAt(bitTime, 0.5, kSenderClockAllowance)
     {
+        for (int k = 0; k < kFirstKinds; ++k)
+            m_firstColours[k] = m_colour(kind::OddParity + k);
+        m_dataColour = m_colour(kind::Data);
+        m_startCodeColour = m_colour(kind::StartCode);
     }
 
     void Run(int i)
@@ -129,7 +134,25 @@ private:
     int64_t P(int i) const { return m_line.TransitionAt(i); }
     void Add(int64_t position, int16_t kind, int64_t value = 0)
     {
-        m_m.AddBusRecordWithinLimit(position, value, kind, m_colour(kind));
+        m_m.AddBusRecordWithinLimit(position, value, kind, Colour(kind));
+    }
+    // The table's colour of a kind, the decoder's own kinds looked up once.
+    uint32_t Colour(int16_t k) const
+    {
+        if (k >= kind::OddParity && k < kind::OddParity + kFirstKinds)
+            return m_firstColours[k - kind::OddParity];
+        if (k == kind::Data)
+            return m_dataColour;
+        return k == kind::StartCode ? m_startCodeColour : m_colour(k);
+    }
+    // The interval that holds transition i's position (the last of several there).
+    int IntervalAt(int i, int64_t p)
+    {
+        if (i < 0 || i >= m_line.Count() || P(i) != p)
+            return m_line.Interval(p);
+        while (i + 1 < m_line.Count() && P(i + 1) == p)
+            ++i;
+        return i;
     }
     bool StartsSlot(int64_t p) { return m_line.IsActiveEdge(p) && BitLevel(p, 0) == 0; }
 
@@ -142,42 +165,45 @@ private:
     // appended, the scan index and the frame end moved), 0 when not.
     int ReadSlot(int64_t a, int16_t kind, int& i, int64_t& frameEnd)
     {
+        const int from = i; // the transition at a
         const int64_t b = Trunc(static_cast<double>(a) + m_t);
         if (static_cast<double>(m_rangeEnd) < static_cast<double>(b) + kSlotRoom * m_t)
             return 0;
-        int ones = 0;
-        uint32_t value = 0;
-        for (int k = 0; k < 8; ++k) {
-            const int bit = BitLevel(a, 1 + k);
-            value |= static_cast<uint32_t>(bit) << k;
-            ones += bit;
-        }
-        // Each bit's boundary from the start edge (a chain of truncated
-        // positions loses up to a sample at each link: at a bit time just
-        // under a whole number of samples the stop bit's record fell inside
-        // the parity bit and the slot's end inside its last low span).
+        // The slot's bits, each read from the last edge before it.
+        CharacterEdge edge;
+        const uint32_t levels = ReadCharacterLevels(m_line, a, m_sampleAt, 10, 1, &edge);
+        auto level = [levels](int bit) { return static_cast<int>(levels >> bit) & 1; };
+        const uint32_t value = (levels >> 1) & 0xFF;
+        const int ones = std::popcount(value);
+        // The records stand where the slot's arithmetic puts them: the stop
+        // (or parity) bit 8 bits on from the truncated first data bit, each
+        // later bit a bit on from the truncated one before. The decisions
+        // (where a failed slot hands its low span back, the gap after the
+        // slot) take each boundary from the start edge: the chain loses up
+        // to a sample a link, and at a bit time just under a whole number of
+        // samples it put the slot's end inside its last low span.
         auto boundary = [&](int bits) { return Trunc(static_cast<double>(a) + bits * m_t); };
-        const int64_t t = boundary(9);
-        int64_t stop, u;
-        double stopMiddle;
+        auto bitOn = [&](int64_t p, int bits) { return Trunc(static_cast<double>(p) + bits * m_t); };
+        const int64_t t = bitOn(b, 8);
+        int64_t stop, stopAt, endAt;
         int16_t parityKind = 0;
         bool ok;
         if (m_parity == 2) {
-            ok = BitLevel(a, 9) == 1 && BitLevel(a, 10) == 1;
-            stop = t;
-            u = boundary(11);
-            stopMiddle = static_cast<double>(a) + 10.5 * m_t;
+            ok = level(9) == 1 && level(10) == 1;
+            stop = boundary(9);
+            stopAt = t;
+            endAt = bitOn(t, 2);
         } else {
-            const int bit = BitLevel(a, 9);
+            const int bit = level(9);
             const bool odd = (ones + bit) % 2 == 1;
             if (odd == (m_parity == 0))
                 parityKind = m_parity == 0 ? kind::OddParity : kind::EvenParity;
             else
                 parityKind = bit == 0 ? kind::Error1 : kind::Error0;
             stop = boundary(10);
-            ok = BitLevel(a, 10) == 1;
-            u = boundary(11);
-            stopMiddle = static_cast<double>(a) + 10.5 * m_t;
+            ok = level(10) == 1;
+            stopAt = bitOn(t, 1);
+            endAt = bitOn(stopAt, 1);
         }
         if (!ok) {
             // Back one, so that a low span there is examined again as a break.
@@ -189,22 +215,24 @@ private:
         Add(b, kind, value);
         if (parityKind)
             Add(t, parityKind, parityKind);
-        Add(stop, kind::Stop);
+        Add(stopAt, kind::Stop);
 
         // The gap after the slot.
+        const int64_t u = boundary(11);
+        const double stopMiddle = static_cast<double>(a) + 10.5 * m_t;
         const int k = m_line.Interval(u);
-        int64_t o = P(k + 1), d = u;
+        int64_t o = P(k + 1), d = u, dAt = endAt;
         if (o > m_rangeEnd)
-            o = d = m_rangeEnd;
+            o = d = dAt = m_rangeEnd;
         const double gap = static_cast<double>(o - u);
         // A mark lies between the slots when the next start edge comes later
-        // than the slot's exact end (eleven bits from its start edge) by more
-        // than a slow transmitter's clock and the sample grid account for.
-        const double late = static_cast<double>(o) - (static_cast<double>(a) + 11 * m_t);
-        if (gap > 0 && late > CharacterSlack(m_t, 11, kSenderClockAllowance) && gap < kGapMax * m_t &&
+        // than the slot's exact end (eleven bits on, counted from the last
+        // edge its bits were read from) by more than a slow transmitter's
+        // clock and the sample grid account for over the bits from there.
+        if (gap > 0 && IdleBefore(o, edge, 11, m_t, kSenderClockAllowance) && gap < kGapMax * m_t &&
             m_line.IsActiveEdge(o)) {
-            Add(u, kind::Mtbf);
-            frameEnd = u;
+            Add(endAt, kind::Mtbf);
+            frameEnd = endAt;
             i = k;
             if (k + 1 >= m_line.Interval(m_rangeEnd))
                 Add(o, kind::Unknow);
@@ -217,20 +245,23 @@ private:
             frameEnd = g;
             i = at - 1;
         } else {
-            Add(d, kind::Unknow);
-            frameEnd = d;
+            Add(dAt, kind::Unknow);
+            frameEnd = dAt;
             i = m_line.IsActiveEdge(d) ? at - 1 : at;
         }
         // The scan goes on past this slot's start edge: where the truncated
         // end still lies in the slot's last low span (a bit time just under a
         // whole number of samples), it would read the same slot again.
-        i = std::max(i, m_line.Interval(a) + 1);
+        i = std::max(i, IntervalAt(from, a) + 1);
         return 1;
     }
 
     DmxModule& m_m;
     ChannelCursor m_line;
     KindColours m_colour;
+    static constexpr int kFirstKinds = kind::Unknow - kind::OddParity + 1;
+    uint32_t m_firstColours[kFirstKinds];
+    uint32_t m_dataColour, m_startCodeColour;
     double m_t;
     int64_t m_rangeEnd;
     int m_end;

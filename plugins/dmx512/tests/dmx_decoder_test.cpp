@@ -3,6 +3,7 @@
 // measured bit time and hostile input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -57,31 +58,37 @@ protected:
     bool result = false;
 };
 
-// The records of one slot starting at a, then the mark after it (MTBF or Unknow at its end).
+// The records of one slot starting at a, then the mark after it (MTBF or
+// Unknow at its end), where the slot's arithmetic puts them at T samples a
+// bit: the first data bit at a + T, the parity or first stop bit 8 bits on
+// from that, each later bit a bit on from the one before, each truncated.
 void AddSlot(std::vector<Rec>& out, uint32_t a, const DmxLine& line, int16_t kind, uint8_t value, int16_t after,
-             int16_t parityKind = 0)
+             int16_t parityKind = 0, double T = kT)
 {
+    auto on = [T](uint32_t p, int bits) { return static_cast<uint32_t>(std::trunc(p + bits * T)); };
+    const uint32_t b = on(a, 1), t = on(b, 8);
     out.push_back({a, S, 0});
-    out.push_back({a + kT, kind, value});
+    out.push_back({b, kind, value});
     if (line.parity != 2) {
         const int16_t p = parityKind ? parityKind : (line.parity == 0 ? OP : EP);
-        out.push_back({a + 9 * kT, p, p});
-        out.push_back({a + 10 * kT, ST, 0});
+        out.push_back({t, p, p});
+        out.push_back({on(t, 1), ST, 0});
+        out.push_back({on(on(t, 1), 1), after, 0});
     } else {
-        out.push_back({a + 9 * kT, ST, 0});
+        out.push_back({t, ST, 0});
+        out.push_back({on(t, 2), after, 0});
     }
-    out.push_back({a + 11 * kT, after, 0});
 }
 
 // A packet's records; the last slot's mark is `last`.
 void AddPacket(std::vector<Rec>& out, const DmxPacketEdges& e, const DmxLine& line, uint8_t sc,
-               const std::vector<uint8_t>& data, int16_t between, int16_t last)
+               const std::vector<uint8_t>& data, int16_t between, int16_t last, double T = kT)
 {
     out.push_back({e.breakEdge, BRK, 0});
     out.push_back({e.mabEdge, MAB, 0});
     for (size_t i = 0; i < e.slotStarts.size(); ++i)
         AddSlot(out, e.slotStarts[i], line, i == 0 ? SC : D, i == 0 ? sc : data[i - 1],
-                i + 1 == e.slotStarts.size() ? last : between);
+                i + 1 == e.slotStarts.size() ? last : between, 0, T);
 }
 
 } // namespace
@@ -123,6 +130,36 @@ TEST_F(DmxDecode, PacketsAndTheirBoundaries)
         AddPacket(want, e2, c.line, 0xCC, {0x42}, between, UK);
         EXPECT_EQ(Run(g.Finish(g.Position())), want);
     }
+}
+
+// At fractional bit times (9.6 and 7.27 samples a bit, as 250 kbit/s at 2.4
+// and 1.8175 MHz gives them) every record stands where the slot's
+// arithmetic puts it: the Stop 8 bits on from the truncated first data bit
+// (or a bit on from the truncated parity bit), the MTBF a stop length on
+// from the truncated Stop. Taken from the start edge each, 350 Stop and 349
+// MTBF records of a real capture stood a sample later.
+TEST_F(DmxDecode, RecordsAtFractionalBitTimesWhereTheSlotsArithmeticPutsThem)
+{
+    const std::vector<uint8_t> data = {0x10, 0xFF, 0x00, 0x81, 0x5A, 0xC3, 0x07};
+    for (const double T : {9.6, 7.27})
+        for (const int parity : {2, 0, 1})
+            for (const double phase : {0.0, 0.5}) {
+                SCOPED_TRACE(::testing::Message() << T << " samples a bit, parity " << parity << ", phase " << phase);
+                m.ResetSettings();
+                const DmxLine line{T * 250e3, 250e3, parity, false, {0.0, phase}};
+                DmxSignal g(line);
+                g.IdleBits(10);
+                const DmxPacketEdges e1 = g.Packet(0x00, data, 22, 3, 1.5);
+                g.IdleBits(5);
+                const DmxPacketEdges e2 = g.Packet(0xCC, {0x42, 0x17}, 22, 3, 1.5);
+                g.IdleBits(20);
+                Configure(line);
+                std::vector<Rec> want = {{0, UK, 0}};
+                AddPacket(want, e1, line, 0x00, data, MT, MT, T);
+                want.push_back({e2.breakEdge, UK, 0});
+                AddPacket(want, e2, line, 0xCC, {0x42, 0x17}, MT, UK, T);
+                EXPECT_EQ(testsignals::FirstDifference(Run(g.Finish(g.Position())), want), "");
+            }
 }
 
 TEST_F(DmxDecode, BreakAndMarkLimitsAreStrict)
@@ -346,7 +383,7 @@ TEST_F(DmxDecode, HostileInputEndsWithinTheLimit)
 TEST_F(DmxDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (const testsignals::RateCase& rc : testsignals::RateTable(143, false, 0.02)) {
+    for (const testsignals::RateCase& rc : testsignals::WithLowRates(testsignals::RateTable(143, false, 0.02))) {
         for (const int parity : {2, 1}) {
             SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                               << ", phase " << rc.clock.phase << ", parity " << parity);

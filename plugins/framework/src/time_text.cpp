@@ -224,6 +224,20 @@ int64_t SamplesOfTime(double seconds, double sampleRate)
     return w;
 }
 
+int64_t RateOfSamples(double samples, double sampleRate)
+{
+    if (!(sampleRate > 0) || !(samples > 0))
+        return 0;
+    const double q = 1.0 / (samples * (1.0 / sampleRate));
+    if (std::isnan(q))
+        return 0;
+    if (q >= 9.0e18)
+        return INT64_MAX;
+    char buf[48];
+    plat::SnprintfC(buf, sizeof buf, "%.3f", q);
+    return std::strtoll(buf, nullptr, 10);
+}
+
 bool TimeWithinSamples(double seconds, double sampleRate, int64_t lo, int64_t hi)
 {
     const int64_t w = SamplesOfTime(seconds, sampleRate);

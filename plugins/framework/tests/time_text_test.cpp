@@ -7,6 +7,7 @@
 #include <string>
 
 #include "busmodule/time_text.h"
+#include "testsignals/sampling_rates.h"
 
 using namespace timetext;
 
@@ -130,4 +131,27 @@ TEST(TimeText, SamplesOfATimeAtARate)
     for (const auto& c : ranges)
         EXPECT_EQ(timetext::TimeWithinSamples(c.seconds, c.rate, 1, 65535), c.within)
             << c.seconds << " s at " << c.rate << " Hz";
+}
+
+// A period of whole samples shows its rate at every rate of the Sampling
+// Setup list and every standard bit rate whose bit is such a period (plain
+// 1 / (n x (1 / f)) gave 99999 for 1000 samples at 100 MHz); a period that is
+// no whole number of samples shows the rate cut at the point; no rate or
+// count gives 0.
+TEST(RateOfSamples, ShowsTheBusRateAtEverySamplingRate)
+{
+    static const int64_t kBitRates[] = {300,    1200,   9600,   19200,  31250,  38400,  57600,   100000,
+                                        115200, 125000, 250000, 500000, 1000000, 2000000, 10000000};
+    for (const double f : testsignals::kSamplingRates)
+        for (const int64_t rate : kBitRates) {
+            const double n = f / static_cast<double>(rate);
+            if (n < 1 || n != std::floor(n))
+                continue;
+            EXPECT_EQ(timetext::RateOfSamples(n, f), rate) << f << " Hz, " << rate;
+        }
+    EXPECT_EQ(timetext::RateOfSamples(3, 10e6), 3333333);
+    EXPECT_EQ(timetext::RateOfSamples(868.0555, 100e6), 115200);
+    EXPECT_EQ(timetext::RateOfSamples(0, 10e6), 0);
+    EXPECT_EQ(timetext::RateOfSamples(10, 0), 0);
+    EXPECT_EQ(timetext::RateOfSamples(std::nan(""), 10e6), 0);
 }

@@ -3,10 +3,12 @@
 // the next break) with its classic or enhanced checksum.
 //
 // The scan goes from transition to transition; only falling edges start
-// anything. Bit n of a field that begins at b is read at
-// trunc(n*T + b + SP*T), T samples a bit, SP the sample point. Each examined
-// edge ends in a resume position; the scan never resumes before the edge
-// itself, so repeated transition positions cannot hold it in place.
+// anything. A byte's bit n is read at trunc(e + n*T + SP*T) (T samples a bit,
+// SP the sample point), e being the last edge before it that begins one of
+// the byte's bits and n counted from that bit; the synchronisation byte's
+// bits from its first data bit. Each examined edge ends in a resume
+// position; the scan never resumes before the edge itself, so repeated
+// transition positions cannot hold it in place.
 #include <algorithm>
 #include <cmath>
 
@@ -68,12 +70,17 @@ private:
     // would move the sample point by a sample each, which at a few samples a
     // bit leaves the bit), at the sample point held to what a slave off the
     // bit time still sends there.
-    int64_t Sample(int64_t s, int n)
+    const BitSampleOffsets& Offsets()
     {
         if (m_offsets.SamplesPerBit() != T())
             m_offsets = BitSampleOffsets(T(), m_sp, kSenderClockAllowance);
-        return s + m_offsets[n];
+        return m_offsets;
     }
+    // The bits of a byte (or of the field) whose bit 0 begins at s, each read
+    // from the last edge before it, so that a slave's clock 2 % off drifts
+    // only over the bits since that edge: counted from the start edge, a fast
+    // slave's stop bit was read in the next start bit at three samples a bit.
+    CharacterBitReader Byte(int64_t s) { return CharacterBitReader(m_line, s, Offsets()); }
     int64_t OneBitOn(int64_t x) { return Trunc(static_cast<double>(x) + T()); }
     void Add(int64_t p, int16_t k, int64_t data) { m_m.AddKindRecord(p, k, data); }
     void Mark(int64_t p, int16_t k) { Add(p, k, k); }
@@ -101,14 +108,15 @@ private:
             v |= bits[k] << (m_msbFirst ? n - 1 - k : k);
         return v;
     }
-    // Reads up to n bits of a field from bit `first` of the byte at s; stops
+    // Reads up to n bits of a field from bit `first` of the byte being read
+    // (bit 0 already read, each later one the bit after the last); stops
     // after a bit whose sample lies at or past the end.
-    int ReadBits(int64_t s, int first, int n, int* bits)
+    int ReadBits(CharacterBitReader& byte, int first, int n, int* bits)
     {
         int got = 0;
         for (int k = 0; k < n; ++k) {
-            const int64_t at = Sample(s, first + k);
-            bits[got++] = Level(at);
+            const int64_t at = first + k == 0 ? byte.Position() : byte.Next(first + k);
+            bits[got++] = byte.Level();
             if (at >= m_end)
                 break;
         }
@@ -216,8 +224,17 @@ int64_t LinRun::Sync(int i)
         return IsBreakAt(i + 2) ? static_cast<int64_t>(p2) - 1 : p2;
     j = i + 11;
     m_tracker.Set(HeaderTracker::SyncStart, p2);
+    // The master's synchronisation byte is read from its first data bit on
+    // the bit time (a field whose bits drift into their neighbours is no
+    // synchronisation field, though each interval passed the timing test).
     int bits[8];
-    const int got = ReadBits(p3, 0, 8, bits);
+    int got = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int64_t at = p3 + Offsets()[k];
+        bits[got++] = Level(at);
+        if (at >= m_end)
+            break;
+    }
     int value = 0;
     for (int k = 0; k < got; ++k)
         value |= bits[k] << k;
@@ -232,7 +249,7 @@ int64_t LinRun::Sync(int i)
         Mark(m_tracker.at[HeaderTracker::SyncStart], kind::Start);
         Add(p3, kind::SynField, 0x55);
     }
-    if (Level(Sample(p3, 8)) == 1) {
+    if (Level(p3 + Offsets()[8]) == 1) {
         Mark(Pos(j), kind::Stop);
         if (Idle(static_cast<double>(Pos(j)), Pos(j + 1)))
             Mark(OneBitOn(Pos(j)), kind::Space);
@@ -247,12 +264,13 @@ int64_t LinRun::Sync(int i)
 int64_t LinRun::ParseFrame(int64_t s)
 {
     const int k = Idx(s);
-    if (Level(Sample(s, 0)) != 0)
+    CharacterBitReader byte = Byte(s);
+    if (byte.Level() != 0)
         return Fail(k, s);
     Mark(s, kind::Start);
     const int64_t b = OneBitOn(s);
     int bits[8];
-    if (ReadBits(s, 1, 6, bits) < 6)
+    if (ReadBits(byte, 1, 6, bits) < 6)
         return s;
     int idMsb = 0;
     for (int n = 0; n < 6; ++n)
@@ -263,19 +281,25 @@ int64_t LinRun::ParseFrame(int64_t s)
         m_m.pidValue = shown;
 
     const int64_t p0 = Trunc(static_cast<double>(b) + 6 * T());
-    const int64_t first = Sample(s, 7);
+    const int64_t first = byte.Next(7);
     if (first > m_end)
         return first;
-    const int par0 = Level(first), par1 = Level(Sample(s, 8));
+    const int par0 = byte.Level();
+    byte.Next(8);
+    const int par1 = byte.Level();
     if (m_includesId)
         m_m.pidValue = m_msbFirst ? shown * 4 + 2 * par0 + par1 : shown + 64 * par0 + 128 * par1;
     if (!CheckIdParity(idMsb, par0 + 2 * par1))
         return Fail(Idx(p0), p0);
     Mark(p0, kind::Parity);
 
-    const int64_t st = Trunc(static_cast<double>(p0) + 2 * T());
-    const int64_t stopSample = Sample(s, 9);
-    if (Level(stopSample) == 0) {
+    // The stop bit eight bits on from the first identifier bit, as every
+    // byte's (from the parity bits' truncated start, the third truncation in
+    // a row put it up to three samples early: at three samples a bit inside
+    // a slow slave's second parity bit).
+    const int64_t st = Trunc(static_cast<double>(b) + 8 * T());
+    const int64_t stopSample = byte.Next(9);
+    if (byte.Level(1) == 0) {
         Mark(st, kind::Error);
         return st;
     }
@@ -302,17 +326,18 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
         if (k < 0 || k >= m_count || st >= m_end)
             break;
         const int64_t s = Pos(k);
-        if (Level(Sample(s, 0)) != 0)
+        CharacterBitReader byte = Byte(s);
+        if (byte.Level() != 0)
             return Fail(k, s);
         Mark(s, kind::Start);
         const int64_t d = OneBitOn(s);
-        if (ReadBits(s, 1, 8, bits) < 8)
+        if (ReadBits(byte, 1, 8, bits) < 8)
             return unchanged;
         Add(d, kind::Data, Shown(bits, 8));
         --left;
         st = Trunc(static_cast<double>(d) + 8 * T());
-        const int64_t stopSample = Sample(s, 9);
-        if (Level(stopSample) == 0)
+        const int64_t stopSample = byte.Next(9);
+        if (byte.Level(1) == 0)
             return Fail(Idx(st), st);
         Mark(st, kind::Stop);
         k = Idx(stopSample) + 1;
@@ -325,14 +350,17 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
 
     // The checksum byte.
     const int64_t s = Pos(k);
-    if (Level(Sample(s, 0)) != 0)
+    CharacterBitReader byte = Byte(s);
+    if (byte.Level() != 0)
         return Fail(k, s);
     Mark(s, kind::Start);
     const int64_t d = OneBitOn(s);
     int raw = 0, got = 0;
     if (d < m_end) {
-        for (int b = 0; b < 8; ++b)
-            bits[b] = Level(Sample(s, 1 + b));
+        for (int b = 0; b < 8; ++b) {
+            byte.Next(1 + b);
+            bits[b] = byte.Level();
+        }
         got = 8;
         for (int b = 0; b < 8; ++b)
             raw |= bits[b] << b;
@@ -341,8 +369,8 @@ int64_t LinRun::ByLength(int64_t pn, int n, int64_t unchanged)
         return Fail(Idx(d), d);
     Add(d, kind::Checksum, Shown(bits, 8));
     st = Trunc(static_cast<double>(d) + 8 * T());
-    const int64_t stopSample = Sample(s, 9);
-    if (Level(stopSample) == 0)
+    const int64_t stopSample = byte.Next(9);
+    if (byte.Level(1) == 0)
         return Fail(Idx(st), st);
     Mark(st, kind::Stop);
     const int64_t nx = Pos(Idx(stopSample) + 1);
@@ -388,20 +416,21 @@ int64_t LinRun::ToBreak(int64_t pn, int64_t unchanged)
             ended = true;
             break;
         }
-        if (Level(Sample(at, 0)) != 0) {
+        CharacterBitReader byte = Byte(at);
+        if (byte.Level() != 0) {
             ++k;
             continue;
         }
         Mark(at, kind::Start);
         const int64_t d = OneBitOn(at);
-        if (ReadBits(at, 1, 8, bits) < 8)
+        if (ReadBits(byte, 1, 8, bits) < 8)
             break;
         lastData = m_store.GetAryCount();
         Add(d, kind::Data, Shown(bits, 8));
         ++j;
         const int64_t st = Trunc(static_cast<double>(d) + 8 * T());
-        const int64_t stopSample = Sample(at, 9);
-        if (Level(stopSample) == 0)
+        const int64_t stopSample = byte.Next(9);
+        if (byte.Level(1) == 0)
             return Fail(Idx(st), st);
         Mark(st, kind::Stop);
         lastStop = st;

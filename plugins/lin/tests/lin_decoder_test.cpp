@@ -327,7 +327,7 @@ TEST_F(LinDecode, BackToBackBytesAtFractionalBitTimesGiveNoSpace)
 TEST_F(LinDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
 {
     std::mt19937 rng(138);
-    for (const testsignals::RateCase& rc : testsignals::RateTable(139, false, 0.02)) {
+    for (const testsignals::RateCase& rc : testsignals::WithLowRates(testsignals::RateTable(139, false, 0.02))) {
         SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                           << ", phase " << rc.clock.phase);
         Defaults();

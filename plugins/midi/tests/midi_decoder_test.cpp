@@ -410,7 +410,7 @@ TEST_F(MidiDecode, EveryByteAtLowRatesWithTheSendersClockOff)
         if (rng() % 4 == 0)
             bytes.push_back(0xF8);
     }
-    for (const testsignals::RateCase& rc : testsignals::RateTable(144, false, 0.02)) {
+    for (const testsignals::RateCase& rc : testsignals::WithLowRates(testsignals::RateTable(144, false, 0.02))) {
         SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                           << ", phase " << rc.clock.phase);
         m.ResetSettings();

@@ -9,12 +9,14 @@
 // is truncated toward zero. Positions are 64-bit, so points computed past the
 // capture never wrap.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "busmodule/channel_cursor.h"
 #include "busmodule/serial_common.h"
+#include "busmodule/time_text.h"
 #include "modbus_module.h"
 
 namespace modbusmod {
@@ -39,6 +41,7 @@ struct Character {
     int64_t b;       // first data bit
     uint32_t value;  // data bits, first received in bit 0
     int ones;        // data bits at 1
+    uint32_t levels; // every bit's level, the start bit in bit 0
 };
 
 // How a character was finished.
@@ -105,16 +108,19 @@ private:
     // its clock allowance puts inside it.
     int BitLevel(int64_t q, int bit) { return m_line.Level(q + m_sampleAt[bit]); }
 
+    // The last bit of a character: its stop bit (the second of two).
+    int LastBit() const { return m_bits + (m_parity == 2 ? (m_twoStops ? 2 : 1) : 2); }
+
     Character Read(int k)
     {
-        Character c{k, At(k), Trunc(static_cast<double>(At(k)) + m_t), 0, 0};
-        for (int i = 0; i < m_bits; ++i) {
-            const int bit = BitLevel(c.q, 1 + i);
-            c.value |= static_cast<uint32_t>(bit) << i;
-            c.ones += bit;
-        }
+        Character c{k, At(k), Trunc(static_cast<double>(At(k)) + m_t), 0, 0, 0};
+        // Each bit read from the last edge before it.
+        c.levels = ReadCharacterLevels(m_line, c.q, m_sampleAt, LastBit(), 1);
+        c.value = (c.levels >> 1) & ((1u << m_bits) - 1);
+        c.ones = std::popcount(c.value);
         return c;
     }
+    static int LevelOf(const Character& c, int bit) { return static_cast<int>(c.levels >> bit) & 1; }
 
     // The scan index of the transition that holds position, never behind `after`.
     int IndexAfter(int64_t position, int after)
@@ -130,28 +136,31 @@ private:
         const double b = static_cast<double>(c.b);
         if (m_rtu && static_cast<double>(m_rangeEnd) < b + kCharacterRoom * m_t)
             return f;
+        // Positions whole bits on from the truncated first data bit, each
+        // truncated where it is recorded.
+        auto on = [this](double from, double bits) { return from + bits * m_t; };
         double p = 0, u, end;
         int16_t parityKind = 0;
         if (m_parity == 2) {
-            u = b + m_bits * m_t;
-            end = u + (m_twoStops ? 2 : 1) * m_t;
+            u = on(b, m_bits);
+            end = on(u, m_twoStops ? 2 : 1);
         } else {
-            p = b + m_bits * m_t;
-            const int bit = BitLevel(c.q, 1 + m_bits);
+            p = on(b, m_bits);
+            const int bit = LevelOf(c, 1 + m_bits);
             const bool odd = (c.ones + bit) % 2 == 1;
             if (odd == (m_parity == 0))
                 parityKind = m_parity == 0 ? kind::OddParity : kind::EvenParity;
             else
                 parityKind = bit == 0 ? kind::Error1 : kind::Error0;
-            u = p + m_t;
-            end = u + m_t;
+            u = on(p, 1);
+            end = on(u, 1);
         }
         const int stopBit = 1 + m_bits + (m_parity == 2 ? 0 : 1);
-        if (BitLevel(c.q, stopBit) != 1) {
+        if (LevelOf(c, stopBit) != 1) {
             f.next = IndexAfter(Trunc(u), c.index);
             return f;
         }
-        if (m_parity == 2 && m_twoStops && BitLevel(c.q, stopBit + 1) != 1) {
+        if (m_parity == 2 && m_twoStops && LevelOf(c, stopBit + 1) != 1) {
             f.next = IndexAfter(Trunc(u + m_t), c.index);
             return f;
         }
@@ -612,7 +621,7 @@ int64_t MeasureModbusBaud(const ModbusModule& m, const CBPOParamters& record, co
     double t = rate / static_cast<double>(m.Checked(BaudRate));
     if (!UsableBitTime(t) || !MeasureBitTime(t, first, last, ch, inverted) || !(t > 0))
         return 0;
-    return static_cast<int64_t>(std::min(rate / t, 2147483647.0));
+    return std::min<int64_t>(timetext::RateOfSamples(t, rate), 2147483647);
 }
 
 double ModbusAutomaticBitTime(const ModbusModule& m, const CBPOParamters& record, const CBPOSubItem& ch)
@@ -670,8 +679,8 @@ bool DecodeModbus(ModbusModule& m, const CBPOParamters& record)
         const bool inverted = m.Setting(InvertedLine) == 1;
         bool measured = false;
         if (MeasureBitTime(t, first, last, *ch, inverted, &measured)) {
-            const double baud = std::min(rate / t, 2147483647.0);
-            const int64_t detected = static_cast<int64_t>(baud);
+            // As the sheet shows it: a bit of whole sample periods gives its rate.
+            const int64_t detected = std::min<int64_t>(timetext::RateOfSamples(t, rate), 2147483647);
             if (detected != m.Setting(DetectedBaudRate))
                 m.SetSetting(DetectedBaudRate, detected);
         }

@@ -3,6 +3,7 @@
 // hostile input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -64,11 +65,14 @@ protected:
 
 // The records one character gives: Start, its field, the parity record, Stop
 // and the idle mark at its end (positions in bits from its start edge).
+// At a fractional bit time T the first data bit lies at start + T truncated
+// and each later position whole bits on from that, truncated.
 void AddCharacter(std::vector<Rec>& out, uint32_t start, const ModbusLine& line, int16_t kind, int64_t value,
-                  int16_t parityKind = 0)
+                  int16_t parityKind = 0, double T = kT)
 {
     const int n = line.rtu ? 8 : 7;
-    auto at = [&](double bits) { return static_cast<uint32_t>(start + bits * kT); };
+    const double b = std::trunc(start + T);
+    auto at = [&](double bits) { return static_cast<uint32_t>(std::trunc(b + (bits - 1) * T)); };
     out.push_back({start, S, 0});
     out.push_back({at(1), kind, value});
     double bits = 1 + n;
@@ -160,6 +164,43 @@ TEST_F(ModbusDecode, AsciiLrcParityAndStopBitTable)
                 r.value = 0;
         EXPECT_EQ(Run(g.Finish(g.Position())), want);
     }
+}
+
+// At fractional bit times (9.6 and 7.27 samples a bit) every record of RTU
+// characters without parity (two stop bits) and with even parity, and of
+// ASCII characters with odd parity, stands where the character's arithmetic
+// puts it, characters a bit and a half apart.
+TEST_F(ModbusDecode, RecordsAtFractionalBitTimesWhereTheCharactersArithmeticPutsThem)
+{
+    const std::vector<uint8_t> bytes = {0x01, 0x03, 0x00, 0xFF, 0x5A};
+    for (const double T : {9.6, 7.27})
+        for (const auto& [rtu, parity] : {std::pair{true, 2}, std::pair{true, 1}, std::pair{false, 0}})
+            for (const double phase : {0.0, 0.5}) {
+                SCOPED_TRACE(::testing::Message() << T << " samples a bit, rtu " << rtu << ", parity " << parity
+                                                  << ", phase " << phase);
+                const ModbusLine line{T * 19200, 19200, rtu, parity, parity == 2, false, {0.0, phase}};
+                ModbusSignal g(line);
+                g.IdleBits(30);
+                const std::string text = ":0103";
+                const auto starts = rtu ? g.Characters(bytes, 1.5) : g.Characters(text, 1.5);
+                g.IdleBits(40);
+                m.ResetSettings();
+                Configure(line);
+                std::vector<Rec> want = {{0, U, 0}};
+                const std::vector<int16_t> asciiKinds = {H, A7, A7, F7, F7};
+                for (size_t i = 0; i < starts.size(); ++i) {
+                    const int16_t k = rtu ? (i == 0 ? A8 : (i == 1 ? F8 : (i + 2 < starts.size() ? D8 : CRC)))
+                                          : asciiKinds[i];
+                    const int64_t v = rtu ? bytes[i] : (i == 0 ? 0 : static_cast<unsigned char>(text[i]));
+                    AddCharacter(want, starts[i], line, k, v, 0, T);
+                }
+                const std::vector<Rec> got = Run(g.Finish(g.Position()));
+                // The positions of the character records (the frame's own
+                // checks re-mark kinds at its end: compared by position only there).
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t i = 0; i < got.size(); ++i)
+                    EXPECT_EQ(got[i].pos, want[i].pos) << "record " << i << " kind " << got[i].kind;
+            }
 }
 
 TEST_F(ModbusDecode, AsciiCharactersWithGapsAndParityErrors)
@@ -541,7 +582,7 @@ TEST_F(ModbusDecode, EveryFieldAtLowRatesWithTheSendersClockOff)
     const std::vector<std::pair<int16_t, int64_t>> rtuFields = {{A8, 1}, {F8, 3}, {D8, 0}, {D8, 0},
                                                                 {D8, 0}, {D8, 1}, {CRC, 0x84}, {CRC, 0x0A}};
     const std::string text = ":010300000001FB\r\n";
-    for (const testsignals::RateCase& rc : testsignals::RateTable(145, false, 0.02)) {
+    for (const testsignals::RateCase& rc : testsignals::WithLowRates(testsignals::RateTable(145, false, 0.02))) {
         SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                           << ", phase " << rc.clock.phase);
         {

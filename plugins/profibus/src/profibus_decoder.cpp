@@ -6,11 +6,13 @@
 // interval look-ups. Each bit of a character is read at its centre counted
 // from the start edge, held to the samples a sender 2 % off puts inside it;
 // the bit positions recorded advance by the integer bit time plus a
-// fractional accumulator, and between characters the position is pulled
-// back onto the next start edge when that edge lies within half a bit
-// before it, or on to it when it lies no later than a slow sender's clock
-// and the sample grid put the end of a character sent back to back with the
-// last one. Positions are 64-bit,
+// fractional accumulator carried through the whole character (start, data,
+// parity and stop bits), so its computed end lies within a sample of eleven
+// bit times from its start edge at any bit time. Between characters the
+// position is pulled back onto the next start edge when that edge lies
+// within half a bit before it, or on to it when it lies no later than a slow
+// sender's clock and the sample grid put the end of a character sent back to
+// back with the last one. Positions are 64-bit,
 // so a gap or a character end computed past the 32-bit sample range stays
 // beyond the limit instead of wrapping round to a false sync.
 #include <algorithm>
@@ -20,6 +22,7 @@
 
 #include "busmodule/channel_cursor.h"
 #include "busmodule/serial_common.h"
+#include "busmodule/time_text.h"
 #include "profibus_module.h"
 
 namespace profibus {
@@ -181,11 +184,12 @@ bool ProfibusRun::ReadCharacter(int64_t& p, ProfibusCharacter& c)
         acc -= 1;
     }
     c.dataPos = static_cast<uint32_t>(p);
-    // Each bit read at its middle, held to what a sender off by its clock
-    // allowance puts there (the record positions keep the bit grid).
-    const int64_t s = c.start;
+    // Each bit read at its middle from the last edge before it, held to what
+    // a sender off by its clock allowance puts there (the record positions
+    // keep the bit grid).
+    const uint32_t levels = ReadCharacterLevels(m_line, c.start, m_sampleAt, 10, v == 0 ? 1 : 0);
     auto bitAt = [&](int k) {
-        const int level = m_line.RawLevel(s + m_sampleAt[k]);
+        const int level = static_cast<int>(levels >> k) & 1;
         return v == 0 ? level : 1 - level;
     };
     uint32_t value = 0;
@@ -200,13 +204,20 @@ bool ProfibusRun::ReadCharacter(int64_t& p, ProfibusCharacter& c)
     c.parityPos = static_cast<uint32_t>(p);
     ones += bitAt(9);
     c.parityOk = ones % 2 == 0 ? 1 : 0;
-    p = Advance(p);
+    // The parity and stop bits carry the fraction too: dropped there, the end
+    // of a character at a bit time just under three samples lay a whole bit
+    // early, before a slow sender's edge into its stop bit, and the next
+    // character read met that edge.
+    step();
     c.stopPos = static_cast<uint32_t>(p);
     // The stop bit at the idle level.
     if (bitAt(10) != 1) {
         p = p0;
         return false;
     }
+    step();
+    c.end = p;
+    p = c.stopPos;
     return true;
 }
 
@@ -245,7 +256,7 @@ void ProfibusRun::Record(const ProfibusCharacter& c, int16_t field, int16_t seco
     else if (c.parityOk == 0)
         Mark(c.parityPos, kind::Error);
     Mark(c.stopPos, kind::Stop);
-    p = Advance(c.stopPos);
+    p = c.end;
     SnapToEdge(p, c.start);
     if (LastIs(kind::Sync))
         Mark(p, kind::FormatError);
@@ -303,7 +314,7 @@ bool ProfibusRun::ReadTelegramSD2(int64_t& p)
         Mark(ler.start, kind::Start);
         Mark(ler.dataPos, kind::Error);
         Add(ler.parityPos, kind::Unknown, 1);
-        p = Advance(p);
+        p = ler.end;
         return false;
     }
     Record(ler, kind::Ler, 0, p);
@@ -489,8 +500,7 @@ int64_t MeasureProfibusRate(const CBPOParamters& record, const CBPOSubItem& ch, 
                                               inverted ? 0 : 1);
     if (w == 0)
         return 0;
-    const double rate = 1.0 / (w * (1.0 / record.m_dSampleFreq));
-    return !(rate >= 1) ? 0 : static_cast<int64_t>(std::min(rate, 2147483647.0));
+    return std::min<int64_t>(timetext::RateOfSamples(w, record.m_dSampleFreq), 2147483647);
 }
 
 bool DecodeProfibus(ProfibusModule& m, CBPOParamters& record)

@@ -112,6 +112,7 @@ struct ProfibusCharacter {
     uint32_t stopPos = 0;
     int32_t parityOk = 2;   // 1 right, 0 wrong, 2 none read yet
     uint32_t value = 0;
+    int64_t end = 0;        // one bit past the stop bit's start, the fraction carried
 };
 
 // One decode of the attached record into the module's main store; false when

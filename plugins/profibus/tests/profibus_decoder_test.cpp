@@ -517,12 +517,17 @@ TEST_F(ProfibusDecode, RandomBlocksOverRealTraffic)
 
 // Telegrams of every start delimiter read at the rate table's low and
 // fractional rates, the sender's clock 2 % slow and 2 % fast and at any
-// phase: the whole records (each character in its telegram's packet, the
-// Syncs, the Unknowns behind the characters, an SC a gap later in a packet of
-// its own), each within a sample and the clock's drift over a character.
+// phase, and at bit times a hair under three samples (2.9 to 2.995) and a
+// few above with senders 0.3 % (the bus's own tolerance) and 2 % off at
+// three phases: the whole records (each character in its telegram's packet,
+// the Syncs, the Unknowns behind the characters, an SC a gap later in a
+// packet of its own), each within a sample and the clock's drift over a
+// character. (At 2.995 samples a bit a character's end computed without the
+// fraction of its parity and stop bits lay before a slow sender's edge into
+// its stop bit: an SD3 telegram lost 12 characters, an SD2 one 21.)
 TEST_F(ProfibusDecode, EveryRecordAtLowRatesWithTheSendersClockOff)
 {
-    for (const testsignals::RateCase& rc : testsignals::RateTable(146, false, 0.02)) {
+    for (const testsignals::RateCase& rc : testsignals::WithLowRates(testsignals::RateTable(146, false, 0.02))) {
         SCOPED_TRACE(::testing::Message() << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset
                                           << ", phase " << rc.clock.phase);
         m.ResetSettings();
@@ -531,7 +536,8 @@ TEST_F(ProfibusDecode, EveryRecordAtLowRatesWithTheSendersClockOff)
         g.IdleBits(40);
         g.Telegram(testsignals::ProfibusSd3(0x09, 0x0A, 0x5C, {1, 2, 3, 4, 5, 6, 7, 8}));
         g.IdleBits(40);
-        g.Telegram(testsignals::ProfibusSd2(0x05, 0x06, 0x6C, {0xAA, 0x55}));
+        // Data of one level throughout (0x00, 0xFF): the longest runs without an edge.
+        g.Telegram(testsignals::ProfibusSd2(0x05, 0x06, 0x6C, {0xAA, 0x55, 0x00, 0xFF}));
         g.IdleBits(40);
         g.Telegram(testsignals::ProfibusSd1(0x02, 0x01, 0x49));
         g.IdleBits(12);
@@ -542,14 +548,56 @@ TEST_F(ProfibusDecode, EveryRecordAtLowRatesWithTheSendersClockOff)
         w.Sync(1);
         Telegram(w, s, 0, kSd3Fields);
         w.Unknown(s[13].stopPos + bit).Sync(s[13].stopPos + bit);
-        Telegram(w, s, 14, {SD2, LE, LER, SD2, DA, SA, FC, D, D, FCS, ED});
-        w.Unknown(s[24].stopPos + bit).Sync(s[24].stopPos + bit);
-        Telegram(w, s, 25, kSd1Fields);
-        w.Unknown(s[30].stopPos + bit).Char(s[31], SC, 0, true).Unknown(s[31].stopPos + bit);
+        Telegram(w, s, 14, {SD2, LE, LER, SD2, DA, SA, FC, D, D, D, D, FCS, ED});
+        w.Unknown(s[26].stopPos + bit).Sync(s[26].stopPos + bit);
+        Telegram(w, s, 27, kSd1Fields);
+        w.Unknown(s[32].stopPos + bit).Char(s[33], SC, 0, true).Unknown(s[33].stopPos + bit);
         const double drift = 11 * rc.samplesPerBit * std::fabs(rc.clock.offset);
         EXPECT_EQ(testsignals::FirstDifference(Run(g.Finish(g.Position() + 50)), w.r,
                                                static_cast<uint32_t>(2 + std::ceil(drift))),
                   "");
+    }
+}
+
+// An on-time sender at whole bit times: every record where the character
+// reader's own arithmetic puts it from each start edge (the first data bit a
+// bit on, the parity bit nine and the stop bit ten, the Unknown behind it
+// eleven), exactly, at bit times from three samples up, with data of one
+// level throughout, on a line idling high and one idling low.
+TEST_F(ProfibusDecode, OnTimeSenderAtWholeBitTimesKeepsTheBitGrid)
+{
+    for (const uint32_t bit : {3u, 4u, 5u, 8u, 20u}) {
+        for (const bool inverted : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << bit << " samples a bit" << (inverted ? ", inverted" : ""));
+            m.ResetSettings();
+            m.SetSetting(BaudRate, 500000);
+            m.SetSetting(Inverted, inverted ? 1 : 0);
+            ProfibusSignal g({bit * 500000.0, 500000, false, inverted});
+            g.IdleBits(40);
+            g.Telegram(testsignals::ProfibusSd3(0x09, 0x0A, 0x5C, {1, 2, 3, 4, 5, 6, 7, 8}));
+            g.IdleBits(40);
+            g.Telegram(testsignals::ProfibusSd2(0x05, 0x06, 0x6C, {0xAA, 0x55, 0x00, 0xFF}));
+            g.IdleBits(40);
+            g.Telegram(testsignals::ProfibusSd1(0x02, 0x01, 0x49));
+            g.IdleBits(12);
+            g.Telegram(testsignals::ProfibusSc());
+            // Each character's positions from its start edge alone.
+            std::vector<ProfibusSent> s = g.Sent();
+            for (ProfibusSent& c : s) {
+                c.dataPos = c.start + bit;
+                c.parityPos = c.start + 9 * bit;
+                c.stopPos = c.start + 10 * bit;
+            }
+            Want w;
+            w.Sync(1);
+            Telegram(w, s, 0, kSd3Fields);
+            w.Unknown(s[13].stopPos + bit).Sync(s[13].stopPos + bit);
+            Telegram(w, s, 14, {SD2, LE, LER, SD2, DA, SA, FC, D, D, D, D, FCS, ED});
+            w.Unknown(s[26].stopPos + bit).Sync(s[26].stopPos + bit);
+            Telegram(w, s, 27, kSd1Fields);
+            w.Unknown(s[32].stopPos + bit).Char(s[33], SC, 0, true).Unknown(s[33].stopPos + bit);
+            EXPECT_EQ(testsignals::FirstDifference(Run(g.Finish(g.Position() + 50)), w.r), "");
+        }
     }
 }
 

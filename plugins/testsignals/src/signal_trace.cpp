@@ -39,6 +39,24 @@ std::vector<RateCase> RateTable(unsigned seed, bool fromFour, double maxOffset, 
     return out;
 }
 
+std::vector<RateCase> LowRateTable()
+{
+    static constexpr double kRates[] = {2.9, 2.95, 2.98, 2.995, 3.3, 4.5};
+    std::vector<RateCase> out;
+    for (const double r : kRates)
+        for (const double o : {-0.02, -0.003, 0.003, 0.02})
+            for (const double phase : {0.0, 1 / 3.0, 2 / 3.0})
+                out.push_back({r, {o, phase}});
+    return out;
+}
+
+std::vector<RateCase> WithLowRates(std::vector<RateCase> table)
+{
+    for (const RateCase& rc : LowRateTable())
+        table.push_back(rc);
+    return table;
+}
+
 ChannelLine::ChannelLine(bool high) : m_level(high)
 {
     m_transitions.push_back(0);

@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
 
 #include "busmodule/serial_common.h"
+#include "busmodule/time_text.h"
 #include "uart_setup.h"
 #include "platform/c_number.h"
 
@@ -133,7 +135,7 @@ int MeasureUartBaud(const UartModule& module, int channel, bool inverted)
                                                static_cast<uint32_t>(std::max<int64_t>(end, 0)), inverted ? 0 : 1);
     if (length == 0)
         return 0;
-    return static_cast<int>(std::trunc(record->m_dSampleFreq / length));
+    return static_cast<int>(std::min<int64_t>(timetext::RateOfSamples(length, record->m_dSampleFreq), INT32_MAX));
 }
 
 // ---------------------------------------------------------------- line controls

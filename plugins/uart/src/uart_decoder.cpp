@@ -181,6 +181,11 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
     // still follow it without idle: the character's exact end, plus what a
     // slow transmitter and the sample grid add over its bits.
     const double characterBits = 1.0 + static_cast<double>(dataBits) + (parity != 0 ? 1.0 : 0.0) + stopLength;
+    // From the last edge of a character: bits counted from it, and what a
+    // slow transmitter adds a bit (CharacterSlack without the grid's sample).
+    const double perBit = 1.0 / spb;
+    const double stopBitsWhole = std::ceil(stopLength);
+    const double slackPerBit = CharacterSlack(spb, 1, kSenderClockAllowance) - 1.0;
     const double backToBack =
         characterBits * spb +
         CharacterSlack(spb, static_cast<int>(std::min(std::ceil(characterBits), 1e6)), kSenderClockAllowance);
@@ -222,6 +227,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
         const int64_t d = at(st, 1);
         int64_t q = d;
         int64_t x = st + sampleAt[1];
+        int64_t stopBit = 1; // the bit the stop bit is read as
         int ones = 0;
         if (store.MatchLastFlag(kind::Start)) {
             uint64_t value = 0;
@@ -247,6 +253,7 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
             if (x > end)
                 return true;
             q = at(st, static_cast<double>(n + 1));
+            stopBit = n + 1;
             // 7.3 Parity; the stop bit follows one bit on from the truncated positions.
             if (parity != 0 && store.MatchLastFlag(kind::Data)) {
                 const int b = line.Level(x);
@@ -257,10 +264,12 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
                 mark(q, parityKind);
                 x = st + sampleAt[n + 2];
                 q = at(q, 1);
+                ++stopBit;
             }
         }
         // Stop bit.
-        const bool levelOk = line.Level(x) == 1;
+        const int stopInterval = line.Interval(x);
+        const bool levelOk = line.LevelIn(stopInterval) == 1;
         const bool afterField = parity != 0 ? store.MatchLastFlag(parityKind) : store.MatchLastFlag(kind::Data);
         const bool validStop = levelOk && afterField;
         if (validStop) {
@@ -269,13 +278,28 @@ bool DecodeUart(UartModule& m, const CBPOParamters& record, int64_t dataBits)
             mark(q, kind::Stop);
         }
 
-        // 8. Resume.
+        // 8. Resume. After a stop bit the character ends a stop length on,
+        // counted from the last edge before the stop bit's read and the bit
+        // that edge begins: a slow sender's last edges may lie past the end
+        // the truncated positions give (at a bit time a hair under three
+        // samples its parity bit began at the resume point and its stop bit
+        // after the frame end), and no idle is marked before a character
+        // sent back to back may begin.
         int64_t frameEnd, a;
-        const double latest = validStop ? static_cast<double>(st) + backToBack : 0.0;
+        double latest = 0.0;
         if (validStop || (levelOk && parity == 0 && !store.MatchLastFlag(kind::Data))) {
             frameEnd = Trunc(static_cast<double>(q) + stopLength * spb);
-            resume = frameEnd;
-            a = Trunc(static_cast<double>(frameEnd) - w);
+            const int64_t edge = std::max(line.TransitionAt(stopInterval), st);
+            // The bits from the start edge to that edge, rounded (not below 0: truncation is the floor).
+            const int64_t bitsTo = static_cast<int64_t>(static_cast<double>(edge - st) * perBit + 0.5);
+            const double bitsLeft = static_cast<double>(stopBit - std::min(bitsTo, stopBit));
+            const double ends = static_cast<double>(edge) + (bitsLeft + stopLength) * spb;
+            a = std::max(Trunc(static_cast<double>(frameEnd) - w), Trunc(ends - w));
+            // CharacterSlack over the bits from that edge on.
+            if (validStop)
+                latest = std::max(static_cast<double>(st) + backToBack,
+                                  ends + (bitsLeft + stopBitsWhole) * slackPerBit + 1.0);
+            resume = std::max(frameEnd, Trunc(latest));
         } else {
             resume = q;
             frameEnd = q;

@@ -646,7 +646,7 @@ TEST_F(UartDecode, EveryCharacterAtLowRatesWithTheSendersClockOff)
     std::mt19937 rng(138);
     for (const int autoBaud : {0, 1})
         for (const unsigned seed : autoBaud ? std::vector<unsigned>{142, 143, 144} : std::vector<unsigned>{142})
-            for (const testsignals::RateCase& rc : testsignals::RateTable(seed, false, 0.02)) {
+            for (const testsignals::RateCase& rc : testsignals::WithLowRates(testsignals::RateTable(seed, false, 0.02))) {
                 for (const int parity : {0, 2}) {
                     SCOPED_TRACE(::testing::Message()
                                  << rc.samplesPerBit << " samples a bit, clock " << rc.clock.offset << ", phase "

@@ -15,11 +15,13 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "can_setup.h"
+#include "testsignals/sampling_rates.h"
 #include "testsignals/trace_record.h"
 
 using namespace canmod;
@@ -51,10 +53,10 @@ protected:
         m.AttachBusRecord(nullptr);
     }
     // Three channels numbered 0, 3 and 5; the second carries the transitions, the third none.
-    void Attach(double frequency, std::vector<uint32_t> transitions, int language = 0)
+    void Attach(double frequency, std::vector<uint32_t> transitions, int language = 0, uint32_t length = 100000)
     {
         testsignals::SignalTrace t;
-        t.length = 100000;
+        t.length = length;
         t.sampleRate = frequency;
         t.channels = {{0, 50}, std::move(transitions), {}};
         record = std::make_unique<testsignals::TraceRecord>(t);
@@ -292,6 +294,35 @@ TEST_F(CanSetup, AutoShowsTheMeasuredRateAndKeepsBitRate)
         EXPECT_TRUE(Combo(s, ids::BitRate)->isEnabled());
         EXPECT_FALSE(Child<QLabel>(s, ids::Measured)->isVisible());
     });
+}
+
+// Every rate of the Sampling Setup list with every standard bit rate whose
+// bit is a whole number of sample periods: "Auto" shows the bus's rate (at
+// 100 MHz a 100 kbit/s bus read "99999", and so did 41 other pairs).
+TEST_F(CanSetup, AutoShowsTheBusRateAtEverySamplingRate)
+{
+    static const int64_t kBitRates[] = {10000,  20000,  40000,  50000,  80000,  100000, 125000,
+                                        200000, 250000, 400000, 500000, 666000, 800000, 1000000};
+    m.SetSetting(Channel, 3);
+    int pairs = 0;
+    Sheet([&](CCanbusSetupSheet& s) {
+        QCheckBox* autoRate = Child<QCheckBox>(s, ids::Auto);
+        for (const double f : testsignals::kSamplingRates)
+            for (const int64_t rate : kBitRates) {
+                const double n = f / static_cast<double>(rate);
+                if (n < 1 || n != std::floor(n))
+                    continue;
+                SCOPED_TRACE(::testing::Message() << f << " Hz, " << rate << " bit/s");
+                const auto step = static_cast<uint32_t>(n);
+                Attach(f, EdgesEvery(step, 12), 0, 13 * step);
+                if (autoRate->isChecked())
+                    autoRate->click();
+                autoRate->click();
+                EXPECT_EQ(Child<QLabel>(s, ids::Measured)->text(), QString::number(rate));
+                ++pairs;
+            }
+    });
+    EXPECT_GT(pairs, 0);
 }
 
 TEST_F(CanSetup, CrcBoxGivesFifteenBitsAfterOk)

@@ -35,6 +35,9 @@ public:
     int EdgeType(int64_t p) { return m_ch->GetEdgeTypeFrom(Clamp(p), m_interval); }
     // Interval index holding p.
     int Interval(int64_t p) { return m_ch->GetAryIndexByPosFrom(Clamp(p), m_interval); }
+    // The level in interval k (as Interval gives it) with the inversion
+    // applied: Level(p) is LevelIn(Interval(p)).
+    int LevelIn(int k) const { return (~k & 1) ^ (m_inverted ? 1 : 0); }
     // Edge type of the active edge: 1 (falling) on a normal line, 0 on an inverted one.
     int ActiveEdgeType() const { return m_inverted ? 0 : 1; }
     bool IsActiveEdge(int64_t p) { return EdgeType(p) == ActiveEdgeType(); }

@@ -64,4 +64,11 @@ int64_t SamplesOfTime(double seconds, double sampleRate);
 // 10 MHz read "6.554ms", 65540 samples), so that whatever a sheet proposes is accepted
 // when the user takes it.
 bool TimeWithinSamples(double seconds, double sampleRate, int64_t lo, int64_t hi);
+// The rate (per second) of a period of `samples` sample periods at a
+// sampling frequency, as the setup sheets show a measured rate:
+// 1 ÷ (samples × (1 ÷ rate)) written with "%.3f" and cut at the point, so a
+// period of whole samples shows its rate where the quotient comes out a hair
+// below (1000 samples at 100 MHz: 99999.99...). 0 without a rate or for a
+// period that is not a positive number; saturated at the 64-bit range's end.
+int64_t RateOfSamples(double samples, double sampleRate);
 } // namespace timetext

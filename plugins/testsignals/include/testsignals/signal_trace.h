@@ -54,6 +54,13 @@ struct RateCase {
 // half a bit apart) both senders at 4 samples a bit are on time.
 std::vector<RateCase> RateTable(unsigned seed, bool fromFour = false, double maxOffset = 0.01,
                                 bool halfBitEdges = false);
+// The bit times a hair under three samples and a few above, at which every
+// character of a sender within its bus's allowance must be read: 2.9, 2.95,
+// 2.98, 2.995, 3.3 and 4.5 samples a bit, each with senders 0.3 % and 2 %
+// slow and fast, each of those at the phases 0, 1/3 and 2/3.
+std::vector<RateCase> LowRateTable();
+// A rate table with the low-rate table after it.
+std::vector<RateCase> WithLowRates(std::vector<RateCase> table);
 
 // A capture of several channels and a record length.
 struct SignalTrace {
