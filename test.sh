@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through CTest, a case a
-# process in the environment's locale (while the project-file readers' sanitizer programs
-# build), then every test program whole under de_DE.UTF-8 (a decimal comma) beside those
-# sanitizer programs. A test that hangs fails after 60 s (those that need longer name their own
-# limit). With CI=true the build carries no debug information. The last lines give the time of
-# each step.
+# Installs what is missing, builds everything, then runs every test through CTest, a case a
+# process in the environment's locale, and beside it every test program whole under de_DE.UTF-8
+# (a decimal comma) and the project-file readers under AddressSanitizer (built meanwhile). A test
+# that hangs fails after 60 s (those that need longer name their own limit). With CI=true the
+# build carries no debug information. The last lines give the time of each step.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
@@ -36,7 +35,7 @@ ASAN_TESTS="velmora/document/velmora_document_files_asan_tests platform/sheet/pl
     platform/cvi/platform_cvi_asan_tests ostrana/communication/ostrana_communication_asan_tests
     ostrana/GestionTrace/ostrana_gestiontrace_asan_tests ostrana/Trace/ostrana_trace_asan_tests
     ostrana/Reseau/ostrana_reseau_asan_tests velmora/export/velmora_export_asan_tests"
-# They build beside the CTest pass, at the lowest priority: the cases keep the cores they ask
+# They build beside the test passes, at the lowest priority: the cases keep the cores they ask
 # for, and the build takes what the cases leave idle (their waits for windows, timers and peers).
 # (The build-graph checks among the cases read the manifest only, never the logs this build writes.)
 rm -f "$BUILD/asan-build.status"
@@ -45,36 +44,43 @@ rm -f "$BUILD/asan-build.status"
   echo "$code $(now)" >"$BUILD/asan-build.status" ) &
 asan_build=$!
 
+# Every test program once more, whole (all its cases in one process, so that what one case
+# leaves behind meets the next, as in a program that builds a second document or a second
+# capture), under a German desktop locale (decimal comma): the test mains apply the
+# environment's locale as QApplication does, and every number text must still use ".".
+# In the same pool of jobs, once built, the sanitizer programs in the environment's own locale.
+# The pool runs beside the CTest pass: both spend much of their time waiting. Each program writes
+# a log of its own (whole-logs/<program>.log, asan-logs/<program>.log); a failing one's log is
+# printed (testsupport/run_whole.py). A program that hangs fails after ten minutes.
+printf '%s\n' $ASAN_TESTS >"$BUILD/asan_programs.txt"
+( if QT_QPA_PLATFORM=offscreen python3 testsupport/run_whole.py --locale de_DE.UTF-8 \
+        --sanitized "$BUILD/asan_programs.txt" "$BUILD/asan-logs" "$PWD/velmora/document" \
+        --after "$BUILD/asan-build.status" "$BUILD" "$JOBS" "$BUILD/whole-logs" >"$BUILD/whole-de_DE.log" 2>&1
+  then code=0; else code=$?; fi
+  echo "$code $(now)" >"$BUILD/whole.status" ) &
+whole=$!
+
+# Every CTest case in a process of its own, in the environment's locale.
 status=0
 (cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 60 -j"$JOBS" "$@") | tee "$BUILD/ctest.log" || status=1
 t2=$(now)
-wait "$asan_build" || true
+wait "$asan_build" "$whole" || true
 read -r asan_status t2a <"$BUILD/asan-build.status" || { asan_status=1; t2a=$(now); }
+read -r whole_status t3 <"$BUILD/whole.status" || { whole_status=1; t3=$(now); }
+cat "$BUILD/whole-de_DE.log"
 if [ "$asan_status" != 0 ]; then
   cat "$BUILD/asan-build.log"
   echo "FAILED: the sanitizer programs' build"
   status=1
 fi
-t2b=$(now)
-
-# Every test program once more, whole (all its cases in one process, so that what one case
-# leaves behind meets the next, as in a program that builds a second document or a second
-# capture), under a German desktop locale (decimal comma): the test mains apply the
-# environment's locale as QApplication does, and every number text must still use ".".
-# Beside them, in the same pool of jobs, the sanitizer programs in the environment's own locale.
-# Each program writes a log of its own (whole-logs/<program>.log, asan-logs/<program>.log); a
-# failing one's log is printed (testsupport/run_whole.py). The longest start first, so that no
-# job waits alone at the end. A program that hangs fails after ten minutes.
-printf '%s\n' $ASAN_TESTS >"$BUILD/asan_programs.txt"
-if [ "$asan_status" = 0 ]; then sanitized=(--sanitized "$BUILD/asan_programs.txt" "$BUILD/asan-logs" "$PWD/velmora/document"); else sanitized=(); fi
-QT_QPA_PLATFORM=offscreen python3 testsupport/run_whole.py --locale de_DE.UTF-8 "${sanitized[@]}" \
-    "$BUILD" "$JOBS" "$BUILD/whole-logs" | tee "$BUILD/whole-de_DE.log" || status=1
-t3=$(now)
+[ "$whole_status" = 0 ] || status=1
+t4=$(now)
 
 echo "build: $((t1 - t0)) s ($TYPE, $JOBS jobs)"
 echo "tests: $((t2 - t1)) s"
-echo "sanitizer programs' build: $((t2a - t1)) s, beside the tests ($((t2b - t2)) s after them)"
-echo "whole programs under de_DE.UTF-8 and sanitizer programs, side by side: $((t3 - t2b)) s"
+echo "sanitizer programs' build, beside them: $((t2a - t1)) s"
+echo "whole programs under de_DE.UTF-8 and sanitizer programs, beside them: $((t3 - t1)) s"
+echo "tests, whole programs and sanitizer programs together: $((t4 - t1)) s"
 grep -E '^[0-9]+% tests passed' "$BUILD/ctest.log" | tail -1 || true
 grep -E ' programs passed' "$BUILD/whole-de_DE.log" || true
 exit $status

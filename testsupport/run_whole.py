@@ -1,30 +1,39 @@
 #!/usr/bin/env python3
 """Runs every test program whole (all its cases in one process), side by side.
 
-Usage: run_whole.py [--locale <name>] [--sanitized <list> <log folder> <data folder>]
+Usage: run_whole.py [--locale <name>] [--sanitized <list> <log folder> <data folder> [--after <built>]]
                     <build folder> <jobs> <log folder> [program arguments...]
 
 The programs come from <build>/test_programs.txt (name|program|working folder|data folder), each
 under LC_ALL=<name> when --locale names one. --sanitized adds the sanitizer programs of <list>
 (paths below the build folder, one a line) to the same pool of jobs: each runs in the
 environment's own locale from the current folder, with <data folder> as its test data and
-UndefinedBehaviorSanitizer's stack traces on, into <its log folder>/<program>.log.
+UndefinedBehaviorSanitizer's stack traces on, into <its log folder>/<program>.log. With --after,
+they start once that file holds their build's exit status and its end time (0: built; else each
+fails unrun), so the pool may start while they build.
 The longest first, by the case times CTest kept from its last run (a sanitizer program by those
-of the cases it lists, times the sanitizers' slowdown), so that the slowest does not start last.
-Each program writes <log folder>/<name>.log; a failing one's log is printed. A program that hangs
-is stopped after ten minutes. Exits 1 when any program failed.
+of the cases it lists, times the sanitizers' slowdown; without them the programs known to be
+longest), so that the slowest does not start last. Each program writes <log folder>/<name>.log;
+a failing one's log is printed. A program that hangs is stopped after ten minutes. Exits 1 when
+any program failed.
 """
 import collections
 import concurrent.futures
 import json
 import os
+import queue
 import subprocess
 import sys
+import threading
 import time
 
 LIMIT_S = 600
 # How much longer a case runs in a sanitizer program (unoptimised, instrumented) than in CTest.
 SANITIZED_SLOWDOWN = 4.0
+# Without CTest's times (a fresh build whose CTest pass runs beside this one), these start first:
+# each takes several times as long as any other program.
+KNOWN_LONGEST = ["velmora_program_gui_tests", "velmora_program_sweep_gui_tests", "ostrana_spine_gui_tests",
+                 "ostrana_spine_tests"]
 
 
 def case_costs(build):
@@ -72,8 +81,43 @@ class Entry:
         self.cost = 0.0
 
 
-def run(entry, extra):
+def build_status(path):
+    """The exit status a build wrote to the file, None while it has written none."""
+    try:
+        with open(path) as f:
+            words = f.read().split()
+        return int(words[0]) if len(words) == 2 else None
+    except (OSError, ValueError):
+        return None
+
+
+class Pool:
+    """Hands the entries to the jobs in their order, an entry held back until it is ready."""
+
+    def __init__(self, entries, built):
+        self.waiting, self.built = list(entries), built
+        self.lock = threading.Lock()
+
+    def ready(self, entry):
+        return not entry.sanitized or self.built is None or build_status(self.built) is not None
+
+    def take(self):
+        while True:
+            with self.lock:
+                if not self.waiting:
+                    return None
+                for i, e in enumerate(self.waiting):
+                    if self.ready(e):
+                        return self.waiting.pop(i)
+            time.sleep(1)
+
+
+def run(entry, extra, built):
     start = time.monotonic()
+    if entry.sanitized and built is not None and build_status(built) != 0:
+        with open(entry.log, "w") as out:
+            out.write("not run: the sanitizer programs' build failed\n")
+        return entry, -1, 0.0
     with open(entry.log, "w") as out:
         try:
             code = subprocess.run([entry.program, "--gtest_brief=1", *extra], cwd=entry.workdir, env=entry.env,
@@ -88,12 +132,14 @@ def run(entry, extra):
 
 
 def main(argv):
-    locale, sanitized = None, None
+    locale, sanitized, built = None, None, None
     while argv and argv[0].startswith("--"):
         if argv[0] == "--locale":
             locale, argv = argv[1], argv[2:]
         elif argv[0] == "--sanitized":
             sanitized, argv = tuple(argv[1:4]), argv[4:]
+        elif argv[0] == "--after":
+            built, argv = argv[1], argv[2:]
         else:
             break
     build, jobs, logs, extra = argv[0], int(argv[1]), argv[2], argv[3:]
@@ -111,6 +157,8 @@ def main(argv):
                 env["LC_ALL"] = locale
             e = Entry(name, program, workdir, env, os.path.join(logs, name + ".log"), False)
             e.cost = costs.get(program, 0.0)
+            if not costs and name in KNOWN_LONGEST:
+                e.cost = float(len(KNOWN_LONGEST) - KNOWN_LONGEST.index(name))
             entries.append(e)
     if sanitized:
         listing, sanitized_logs, data = sanitized
@@ -120,28 +168,42 @@ def main(argv):
             added = [Entry(path, os.path.abspath(os.path.join(build, path)), os.getcwd(), env,
                            os.path.join(sanitized_logs, os.path.basename(path) + ".log"), True)
                      for path in (line.strip() for line in f) if path]
-        with concurrent.futures.ThreadPoolExecutor(max_workers=max(jobs, 1)) as pool:
-            for e, cases in zip(added, pool.map(lambda e: listed_cases(e.program, e.env), added)):
-                e.cost = SANITIZED_SLOWDOWN * sum(by_case.get(c, 0.0) for c in cases)
+        # A program still to be built lists nothing yet: it keeps the cost 0 and comes last.
+        if built is None or build_status(built) is not None:
+            with concurrent.futures.ThreadPoolExecutor(max_workers=max(jobs, 1)) as pool:
+                for e, cases in zip(added, pool.map(lambda e: listed_cases(e.program, e.env), added)):
+                    e.cost = SANITIZED_SLOWDOWN * sum(by_case.get(c, 0.0) for c in cases)
         entries += added
     entries.sort(key=lambda e: -e.cost)
     failed = {False: [], True: []}
     count = collections.Counter(e.sanitized for e in entries)
     took_all = collections.Counter()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(jobs, 1)) as pool:
-        for entry, code, took in pool.map(lambda e: run(e, extra), entries):
-            took_all[entry.sanitized] += took
-            kind = "sanitizer program" if entry.sanitized else "whole"
-            if code == 0:
-                passed = [l for l in open(entry.log, errors="replace") if l.startswith("[  PASSED  ]")]
-                print(f"{entry.name}: {passed[-1].strip() if passed else 'passed'} ({took:.0f} s)", flush=True)
-            else:
-                failed[entry.sanitized].append(entry.name)
-                print(f"FAILED ({kind}, exit {code}, {took:.0f} s): {entry.name}", flush=True)
-                with open(entry.log, errors="replace") as f:
-                    lines = f.readlines()
-                sys.stdout.writelines(lines[-300:])
-                sys.stdout.flush()
+    pool = Pool(entries, built)
+    done = queue.Queue()
+
+    def job():
+        while (entry := pool.take()) is not None:
+            done.put(run(entry, extra, built))
+
+    workers = [threading.Thread(target=job) for _ in range(max(jobs, 1))]
+    for w in workers:
+        w.start()
+    for _ in entries:
+        entry, code, took = done.get()
+        took_all[entry.sanitized] += took
+        kind = "sanitizer program" if entry.sanitized else "whole"
+        if code == 0:
+            passed = [l for l in open(entry.log, errors="replace") if l.startswith("[  PASSED  ]")]
+            print(f"{entry.name}: {passed[-1].strip() if passed else 'passed'} ({took:.0f} s)", flush=True)
+        else:
+            failed[entry.sanitized].append(entry.name)
+            print(f"FAILED ({kind}, exit {code}, {took:.0f} s): {entry.name}", flush=True)
+            with open(entry.log, errors="replace") as f:
+                lines = f.readlines()
+            sys.stdout.writelines(lines[-300:])
+            sys.stdout.flush()
+    for w in workers:
+        w.join()
     print(f"{count[False] - len(failed[False])} of {count[False]} test programs passed whole"
           + (f" under {locale}" if locale else "") + f" ({took_all[False]:.0f} s of program time)"
           + (": failed " + " ".join(failed[False]) if failed[False] else ""))
