@@ -30,10 +30,18 @@ import time
 LIMIT_S = 600
 # How much longer a case runs in a sanitizer program (unoptimised, instrumented) than in CTest.
 SANITIZED_SLOWDOWN = 4.0
-# Without CTest's times (a fresh build whose CTest pass runs beside this one), these start first:
-# each takes several times as long as any other program.
-KNOWN_LONGEST = ["velmora_program_gui_tests", "velmora_program_sweep_gui_tests", "ostrana_spine_gui_tests",
-                 "ostrana_spine_tests"]
+# Without CTest's times (a fresh build whose CTest pass runs beside this one), these start first,
+# as soon as they can: each takes several times as long as any other program (the UART decoder's
+# automatic-rate tables under the sanitizers longest of all).
+KNOWN_LONGEST = ["plugins/uart/uartmod_decoder_asan_tests", "velmora_program_gui_tests",
+                 "velmora_program_sweep_gui_tests", "ostrana_spine_gui_tests", "ostrana_spine_tests"]
+
+
+def hinted(entry):
+    """An entry's cost, from the list above where CTest's times give none."""
+    if entry.cost == 0.0 and entry.name in KNOWN_LONGEST:
+        return float(len(KNOWN_LONGEST) - KNOWN_LONGEST.index(entry.name)) * 1e-6
+    return entry.cost
 
 
 def case_costs(build):
@@ -157,8 +165,6 @@ def main(argv):
                 env["LC_ALL"] = locale
             e = Entry(name, program, workdir, env, os.path.join(logs, name + ".log"), False)
             e.cost = costs.get(program, 0.0)
-            if not costs and name in KNOWN_LONGEST:
-                e.cost = float(len(KNOWN_LONGEST) - KNOWN_LONGEST.index(name))
             entries.append(e)
     if sanitized:
         listing, sanitized_logs, data = sanitized
@@ -174,7 +180,7 @@ def main(argv):
                 for e, cases in zip(added, pool.map(lambda e: listed_cases(e.program, e.env), added)):
                     e.cost = SANITIZED_SLOWDOWN * sum(by_case.get(c, 0.0) for c in cases)
         entries += added
-    entries.sort(key=lambda e: -e.cost)
+    entries.sort(key=lambda e: -hinted(e))
     failed = {False: [], True: []}
     count = collections.Counter(e.sanitized for e in entries)
     took_all = collections.Counter()
