@@ -80,10 +80,6 @@ function(velmora_sanitized_test name)
   # copies compile in a third of the time of -O2.
   target_compile_options(${name} PRIVATE ${VELMORA_SANITIZED_COMPILE_OPTIONS})
   target_link_options(${name} PRIVATE -fsanitize=address,undefined)
-  # Its test files in batches, as in the ordinary test programs.
-  if(VELMORA_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
-  endif()
   velmora_register_pch(${name} SANITIZED)
   velmora_automoc_for_sources(${name} ${S_SOURCES})
 endfunction()
