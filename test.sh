@@ -53,6 +53,9 @@ asan_build=$!
 # a log of its own (whole-logs/<program>.log, asan-logs/<program>.log); a failing one's log is
 # printed (testsupport/run_whole.py). A program that hangs fails after ten minutes.
 printf '%s\n' $ASAN_TESTS >"$BUILD/asan_programs.txt"
+# CTest lists the cases of each program first (it runs the programs to ask), once, before the pool
+# asks CTest for them too: two listings at once would write the same case files.
+(cd "$BUILD" && ctest --show-only >/dev/null)
 ( if QT_QPA_PLATFORM=offscreen python3 testsupport/run_whole.py --locale de_DE.UTF-8 \
         --sanitized "$BUILD/asan_programs.txt" "$BUILD/asan-logs" "$PWD/velmora/document" \
         --after "$BUILD/asan-build.status" "$BUILD" "$JOBS" "$BUILD/whole-logs" >"$BUILD/whole-de_DE.log" 2>&1

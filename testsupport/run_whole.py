@@ -48,11 +48,14 @@ def case_costs(build):
     """Seconds each program's cases took in CTest's last run, by program path, and by case name."""
     costs = collections.Counter()
     by_case = {}
+    cost_data = os.path.join(build, "Testing", "Temporary", "CTestCostData.txt")
+    if not os.path.exists(cost_data):
+        return costs, by_case  # no CTest run yet: nothing to ask CTest, whose listing may be under way
     try:
         shown = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True, text=True,
                                check=True).stdout
         program_of = {t["name"]: t["command"][0] for t in json.loads(shown).get("tests", []) if t.get("command")}
-        with open(os.path.join(build, "Testing", "Temporary", "CTestCostData.txt")) as f:
+        with open(cost_data) as f:
             for line in f:
                 parts = line.rsplit(" ", 2)
                 if len(parts) == 3 and parts[0] in program_of:
