@@ -47,6 +47,21 @@ function(velmora_sanitized_test name)
       # Moc runs for the copy only where it runs for the library.
       get_target_property(moc ${t} AUTOMOC)
       set_target_properties(${t}_sanitized PROPERTIES AUTOMOC ${moc})
+      # The copy compiles in the library's batches where the library does: its files are known
+      # to build together, those that must build alone (velmora_own_unit, set in the library's
+      # folder) alone here too.
+      get_target_property(unity ${t} UNITY_BUILD)
+      if(unity)
+        get_target_property(batch ${t} UNITY_BUILD_BATCH_SIZE)
+        set_target_properties(${t}_sanitized PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+        foreach(f ${files})
+          get_source_file_property(alone ${f} DIRECTORY ${dir} SKIP_UNITY_BUILD_INCLUSION)
+          if(alone)
+            set_source_files_properties(${f} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          endif()
+        endforeach()
+      endif()
     endif()
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:${t}_sanitized>)
     target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>)

@@ -31,24 +31,15 @@ def ninja(tool, *args):
 
 
 def reachable(targets):
-    """Every node the targets depend on, order-only dependencies included."""
+    """Every node the targets depend on, order-only dependencies included.
+
+    From the manifest alone (ninja's graph tool reads no build or deps log), so the check may run
+    while another build goes on in the same folder."""
     seen = set(targets)
-    frontier = list(targets)
-    while frontier:
-        batch, frontier = frontier[:400], frontier[400:]
-        in_inputs = False
-        for line in ninja("query", *batch):
-            if not line.startswith(" "):
-                in_inputs = False
-            elif line.strip().startswith("input:"):
-                in_inputs = True
-            elif line.strip() == "outputs:":
-                in_inputs = False
-            elif in_inputs:
-                node = re.sub(r"^\|\|? ", "", line.strip())
-                if node not in seen and not os.path.isabs(node):
-                    seen.add(node)
-                    frontier.append(node)
+    for line in ninja("graph", *targets):
+        node = re.match(r'^"0x[0-9a-f]+" \[label="(.*)"\]$', line)
+        if node and not os.path.isabs(node.group(1)):
+            seen.add(node.group(1))
     return seen
 
 

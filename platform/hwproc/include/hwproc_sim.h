@@ -163,6 +163,11 @@ HWPROC_API void SimSetTriggerModuleAttached(bool attached);
 // The module's settings as last sent to it; the next armed capture follows them.
 HWPROC_API void SimSetPulseWidthModule(const SimPulseWidthModule &module);
 HWPROC_API SimPulseWidthModule SimGetPulseWidthModule();
+// Holds every later call of an operation at its start, before it reaches the unit, until the
+// hold is lifted (false): a test's gate at one moment of a run. SimReset lifts every hold.
+HWPROC_API void SimSetHold(SimOp op, bool held);
+// Calls of an operation waiting at its hold now.
+HWPROC_API int SimHeldCalls(SimOp op);
 // Name of an operation in the failure list ("start", "read", ...).
 HWPROC_API const char *SimOpName(SimOp op);
 

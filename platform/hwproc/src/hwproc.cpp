@@ -7,7 +7,9 @@
 #include "sim_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,8 +216,46 @@ struct Call {
     std::optional<int> result;  // set when the call ends here
 };
 
+// A test's gates: a held operation's calls wait at their start, outside the unit's lock, until
+// the hold is lifted (its own lock and signal, so that the unit answers other calls meanwhile).
+struct Holds {
+    std::mutex mutex;
+    std::condition_variable lifted;
+    std::array<bool, size_t(SimOp::Count)> held{};
+    std::array<int, size_t(SimOp::Count)> waiting{};
+};
+
+Holds &HoldState()
+{
+    static Holds *holds = new Holds;
+    return *holds;
+}
+
+void WaitWhileHeld(SimOp op)
+{
+    Holds &h = HoldState();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    const size_t i = size_t(op);
+    if (!h.held[i])
+        return;
+    ++h.waiting[i];
+    h.lifted.wait(lock, [&] { return !h.held[i]; });
+    --h.waiting[i];
+}
+
+void LiftHolds()
+{
+    Holds &h = HoldState();
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.held.fill(false);
+    }
+    h.lifted.notify_all();
+}
+
 Call Begin(Analyzer_HardWare_Data_Struct *r, SimOp op)
 {
+    WaitWhileHeld(op);
     Sim &s = State();
     Call c;
     c.lock = std::unique_lock<std::mutex>(s.mutex);
@@ -267,9 +307,31 @@ void FillInfo(const Sim &s, Unit &u, SimCaptureInfo &info)
 
 void SimReset()
 {
+    LiftHolds();
     Sim &s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     ResetLocked(s);
+}
+
+void SimSetHold(SimOp op, bool held)
+{
+    if (op == SimOp::Count)
+        return;
+    Holds &h = HoldState();
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.held[size_t(op)] = held;
+    }
+    h.lifted.notify_all();
+}
+
+int SimHeldCalls(SimOp op)
+{
+    if (op == SimOp::Count)
+        return 0;
+    Holds &h = HoldState();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    return h.waiting[size_t(op)];
 }
 
 void SimSetUnitCount(int count)

@@ -2,6 +2,10 @@
 // environment or the control API; a unit that disappears at a busy poll.
 #include "sim_fixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace hwproc::test {
 namespace {
 
@@ -103,6 +107,50 @@ TEST_F(SimFailuresTest, LossSetThroughTheControlApiCountsPollsOfThatDevice)
     SimSetLostAtPoll(0, 1);
     SimClearFailures();
     EXPECT_EQ(GetDevPID(1), int(HWPROC_PRODUCT_ID_KV2900));
+}
+
+// A held operation's call waits at its start until the hold is lifted (the other operations
+// answer meanwhile), and SimReset lifts every hold, so a test that ends early never leaves a
+// capture thread waiting in the unit.
+TEST_F(SimFailuresTest, AHeldOperationWaitsUntilItsHoldIsLifted)
+{
+    const auto waitFor = [](auto done) {
+        for (int i = 0; i < 5000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    for (bool byReset : {false, true}) {
+        for (const OpCase &c : kOps) {
+            SimSetHold(c.op, true);
+            std::atomic<int> result{-100};
+            std::thread call([&] { result = c.call(&rec); });
+            ASSERT_TRUE(waitFor([&] { return SimHeldCalls(c.op) == 1; })) << SimOpName(c.op);
+            EXPECT_EQ(result.load(), -100) << SimOpName(c.op) << " went on while held";
+            for (const OpCase &other : kOps)
+                if (other.op != c.op) {
+                    EXPECT_EQ(SimHeldCalls(other.op), 0) << SimOpName(other.op);
+                }
+            if (c.op != SimOp::Status) {
+                EXPECT_EQ(Read_Device_Status_Flag(&rec), 0) << "the unit answers beside a held "
+                                                            << SimOpName(c.op);
+            }
+            if (byReset)
+                SimReset();
+            else
+                SimSetHold(c.op, false);
+            call.join();  // returns: a hold left on would keep it here
+            EXPECT_EQ(SimHeldCalls(c.op), 0) << SimOpName(c.op);
+            if (byReset) {
+                SimSetPollSleepUs(0);
+                SimSetFastForward(1000);
+                Open(0);
+                SetRate(10, 2);
+            } else {
+                EXPECT_GE(result.load(), 0) << SimOpName(c.op);
+            }
+            EXPECT_GE(c.call(&rec), 0) << SimOpName(c.op) << ": a lifted hold holds no later call";
+        }
+    }
 }
 
 } // namespace

@@ -14,8 +14,10 @@ void CopyText(char* out, const char* text)
 {
     if (!out)
         return;
-    std::strncpy(out, text, kPacketItemTextSize - 1);
-    out[kPacketItemTextSize - 1] = 0;
+    // The whole field zeroed, then the text up to its last byte (as a bounded strncpy leaves it;
+    // spelled out, since GCC's instrumented builds take that strncpy for a mistake).
+    std::memset(out, 0, kPacketItemTextSize);
+    std::memcpy(out, text, strnlen(text, kPacketItemTextSize - 1));
 }
 
 uint32_t SampleCount(const CBPOParamters& r)

@@ -76,8 +76,9 @@ int ToolbarButtons::InitPlugIn(ToolbarHostContext* toolbar, int index, char* cap
         return 0;
     const ToolbarButtonRecord& b = m_buttons[static_cast<size_t>(index)];
     if (caption) {
-        std::strncpy(caption, b.caption, kPlugInCaptionSize - 1);
-        caption[kPlugInCaptionSize - 1] = '\0';
+        // Zeroed, then the caption up to the last byte (a bounded strncpy, spelled out).
+        std::memset(caption, 0, kPlugInCaptionSize);
+        std::memcpy(caption, b.caption, strnlen(b.caption, kPlugInCaptionSize - 1));
     }
     if (handled)
         *handled = static_cast<char>(b.handledByPlugIn);

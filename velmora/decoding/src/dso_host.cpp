@@ -121,18 +121,27 @@ int CDsoModuleHost::GetBrand()
     return m_pFunctions && m_pFunctions->GetScopeBrand ? m_pFunctions->GetScopeBrand() : 0;
 }
 
+void CDsoModuleHost::HideOtherScopesRecord()
+{
+    const std::string scope = ScopeIdentity();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (scope != m_recordScope)
+        for (CDsoChannelState& c : m_s.m_channels)
+            c.m_nWordD = 0;
+}
+
+void CDsoModuleHost::BeginRun()
+{
+    // The run is this scope's from its start, whichever instrument is armed first.
+    if (IsConnected())
+        HideOtherScopesRecord();
+}
+
 bool CDsoModuleHost::ArmScope()
 {
     if (!IsConnected())
         return false;
-    // The run is this scope's from its start: another scope's record is not shown meanwhile.
-    const std::string scope = ScopeIdentity();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (scope != m_recordScope)
-            for (CDsoChannelState& c : m_s.m_channels)
-                c.m_nWordD = 0;
-    }
+    HideOtherScopesRecord();
     m_pFunctions->SetScopeRunState(kSingleAcquisition, 1);
     m_pFunctions->SetScopeAcquireState(kAcquireState);
     return true;

@@ -40,6 +40,7 @@ public:
     void SetSampleRate(int hz) override;
     bool IsConnected() override;
     int GetBrand() override;
+    void BeginRun() override;
     bool ArmScope() override;
     bool ReadCapture() override;
 
@@ -82,6 +83,8 @@ public:
 
 private:
     bool CheckConnection();
+    // Hides the channels' record when it is not the connected scope's.
+    void HideOtherScopesRecord();
     // The connected scope as its maker and model name it ("" without a connection).
     std::string ScopeIdentity();
     void ReadChannelLevel(int i, int count);

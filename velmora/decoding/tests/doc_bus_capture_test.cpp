@@ -832,3 +832,54 @@ TEST_F(DocBusTest, SingleRunArmsTheScopeReadsItsRecordAndAProjectKeepsIt)
     EXPECT_EQ(back.m_channels[2].m_samplesA, m_doc->GetDsoState().m_channels[2].m_samplesA);
     EXPECT_EQ(back.m_channels[0].m_nWordD, 1);
 }
+
+// A run with another maker's scope connected: the first scope's record is gone from the
+// channels from the run's start, before either instrument is armed, whichever the maker's order
+// (scope first, or the units 200 ms before the scope), and the new scope's record comes with the
+// read. The unit's start is held, so that the moment before it is looked at, not sampled.
+TEST_F(DocBusTest, ARunHidesAnotherScopesRecordFromItsStartWhicheverInstrumentIsArmedFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(UseUnit());
+    const std::filesystem::path bin = m_dir / "program";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(FAKE_SCOPE_LIBRARY, bin / "DSO.so");
+    velmora::decoding::CDsoModuleHost::ApplyCreationValues(m_doc->GetDsoState());
+    velmora::decoding::CDsoModuleHost host(m_doc->GetDsoState(), bin.string());
+    ASSERT_TRUE(host.IsBound());
+    auto script = reinterpret_cast<FakeScopeScriptFn>(dlsym(host.GetLibraryHandle(), "FakeScopeScriptGet"))();
+    host.SetChannelEnabled(0, true);
+    m_doc->SetDsoScope(&host);
+    struct Case {
+        const char* what;
+        int brand;
+        bool unitsFirst;
+    } const cases[] = {
+        {"a scope armed before the units", 1, false},
+        {"a scope armed 200 ms after the units", velmora::kScopeBrandAnalyzerFirst, true},
+    };
+    for (const Case& c : cases) {
+        script->brand = 0;
+        RunOnce(*m_doc);
+        ASSERT_TRUE(host.IsChannelValid(0)) << c.what << ": the first scope's record";
+        script->brand = c.brand;
+        script->logLength = 0;
+        hwproc::SimSetHold(hwproc::SimOp::Start, true);
+        const int before = m_host.runEnds.load();
+        ASSERT_TRUE(m_doc->StartSingleRun()) << c.what;
+        // The capture thread waits for its first call to this thread: the run has only started.
+        EXPECT_FALSE(host.IsChannelValid(0)) << c.what << ": at the run's start";
+        const bool held = plat::WaitPumping([] { return hwproc::SimHeldCalls(hwproc::SimOp::Start) > 0; },
+                                            kRunTimeoutMs);
+        EXPECT_TRUE(held) << c.what;
+        EXPECT_EQ(std::string(script->log, size_t(script->logLength)).find('A') == std::string::npos,
+                  c.unitsFirst) << c.what;
+        EXPECT_FALSE(host.IsChannelValid(0)) << c.what << ": as the units start";
+        hwproc::SimSetHold(hwproc::SimOp::Start, false);
+        ASSERT_TRUE(plat::WaitPumping(
+            [&] { return m_host.runEnds.load() > before && !m_doc->IsCaptureThreadAlive(); }, kRunTimeoutMs))
+            << c.what;
+        EXPECT_TRUE(host.IsChannelValid(0)) << c.what << ": the new scope's record once read";
+        EXPECT_EQ(host.GetSample(0, 7), 1007) << c.what;
+    }
+    m_doc->SetDsoScope(nullptr);
+}

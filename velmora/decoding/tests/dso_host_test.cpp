@@ -148,7 +148,7 @@ TEST_F(DsoHostTest, ATwoChannelScopeReadsChannelsOneAndTwoAndLeavesThreeAndFourI
     EXPECT_EQ(h.GetSampleRatio(), 0.5);
 }
 
-// While a run arms and reads a scope, the channels show that scope's record only: the same
+// From a run's start, while it arms and reads a scope, the channels show that scope's record only: the same
 // scope's previous record stays shown until the new one replaces it, another maker's is not
 // shown as this one's (a slow read once showed the previous maker's trace for seconds).
 TEST_F(DsoHostTest, ARecordOfAnotherScopeIsNotShownWhileThisOneIsRead)
@@ -178,6 +178,9 @@ TEST_F(DsoHostTest, ARecordOfAnotherScopeIsNotShownWhileThisOneIsRead)
     for (const Step& s : steps) {
         Script().brand = s.brand;
         seen.valid.clear();
+        h.BeginRun();
+        EXPECT_EQ(h.IsChannelValid(0), s.shownDuringTheRead) << s.what << ": from the run's start, before "
+                                                                        "either instrument is armed";
         ASSERT_TRUE(h.ArmScope()) << s.what;
         EXPECT_EQ(h.IsChannelValid(0), s.shownDuringTheRead) << s.what << ": once the run has armed the scope";
         ASSERT_TRUE(h.ReadCapture()) << s.what;

@@ -193,9 +193,12 @@ static bool StartRun(CVelmoraDoc& doc, const RunStart& how)
             return false;
         }
     }
-    if (IDsoScopeHooks* dso = doc.GetDsoScope())
+    if (IDsoScopeHooks* dso = doc.GetDsoScope()) {
         dso->SetSampleRate(static_cast<int>(doc.GetSamplingFrequency()));
-    else
+        // From here the run is the connected scope's: another scope's record goes from the band
+        // before the capture thread starts, not only once the scope is armed.
+        dso->BeginRun();
+    } else
         host->SetScopeSampleRate(static_cast<int>(doc.GetSamplingFrequency()));
     PauseMs(CaptureTimings::preRunDelayMs.load());
 
@@ -404,6 +407,9 @@ bool CVelmoraDoc::AcquireFromUnit(CaptureRunBlock& block)
     IDsoScopeHooks* scope = GetDsoScope();
     const bool connected = scope ? scope->IsConnected() : (host && host->IsScopeConnected());
     const int brand = !connected ? 0 : scope ? scope->GetBrand() : host->GetScopeBrand();
+    // Each pass is the connected scope's before either instrument starts.
+    if (scope && connected)
+        scope->BeginRun();
     auto armScope = [&] {
         if (scope)
             scope->ArmScope();

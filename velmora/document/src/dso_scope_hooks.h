@@ -10,6 +10,9 @@ public:
     virtual bool IsConnected() = 0;
     // The scope's maker code (2: the analyzer is started first).
     virtual int GetBrand() = 0;
+    // A run starts (before the units or the scope are armed): a record of another scope than
+    // the connected one is no longer shown as this run's.
+    virtual void BeginRun() = 0;
     virtual bool ArmScope() = 0;
     virtual bool ReadCapture() = 0;
     virtual void SetSampleRate(int hz) = 0;

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -32,8 +31,10 @@
 #include "dso_sim.h"
 #include "dso_stacked_dlg.h"
 #include "frame_document.h"
+#include "hwproc_sim.h"
 #include "main_frame.h"
 #include "modal_answer.h"
+#include "platform/ui_call.h"
 #include "tessaro_sim.h"
 #include "velmora_doc.h"
 #include "warning_dialogs.h"
@@ -181,6 +182,23 @@ protected:
         *spanRows = bottom >= top ? bottom - top + 1 : 0;
     }
 
+    // Columns of the view where the first channel's colour marks a trace point in its band: the
+    // colour in a few of the band's rows (bar A, of that colour too, crosses the band whole).
+    static int TraceColumns(CWaveView& view)
+    {
+        const QImage image = view.grab().toImage();
+        const QColor colour(255, 255, 0);  // DSO_CH1
+        const int bandTop = 28, bandBottom = std::min(28 + 80, image.height());
+        int columns = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            int rows = 0;
+            for (int y = bandTop; y < bandBottom; ++y)
+                rows += image.pixelColor(x, y) == colour;
+            columns += rows > 0 && rows < (bandBottom - bandTop) / 2;
+        }
+        return columns;
+    }
+
     std::string m_remap;
     std::vector<std::unique_ptr<dsosim::CDsoSim>> m_sims;
     dsosim::CDsoSim* m_tcpIpScope = nullptr;  // the Tektronix at TCP/IP 127.0.0.1
@@ -254,9 +272,11 @@ TEST_F(DsoMakersRoad, OnlyTheScopesChannelShownRunsAndDrawsIt)
     EXPECT_GT(columns, image.width() * 9 / 10);
 }
 
-// A Tektronix scope read, then a Tessaro connected in its place and read: while the Tessaro's
-// memory comes (in three pieces here, so that the read lasts), the scope band shows no trace,
-// not the Tektronix record as the Tessaro's; the Tessaro's own record is shown once it is in.
+// A Tektronix scope read, then a Tessaro connected in its place and read: from F5 on the scope
+// band shows no trace, not the Tektronix record as the Tessaro's, at each moment of the run (its
+// start, the Tessaro armed, the units started, the Tessaro's memory coming in three pieces); the
+// Tessaro's own record is shown once it is in. The simulated unit holds the run at its start and
+// at its first busy poll until the case has looked, so each moment is seen, not sampled.
 TEST_F(DsoMakersRoad, WhileAnotherMakersScopeIsReadTheBandShowsNoneOfTheFirstMakersTrace)
 {
     CFrameDocument* doc = NewDocument();
@@ -271,30 +291,75 @@ TEST_F(DsoMakersRoad, WhileAnotherMakersScopeIsReadTheBandShowsNoneOfTheFirstMak
     int pixels = 0, rows = 0;
     TracePixels(*view, &pixels, &rows);
     ASSERT_GT(pixels, view->width() / 2) << "the Tektronix trace is drawn";
+    ASSERT_GT(TraceColumns(*view), view->width() / 2) << "the Tektronix trace is seen as one";
 
     ASSERT_TRUE(ConnectMaker({"Tessaro", "USB", "", true}));
     m_tessaro->Script(":acquire1:memory?", dsosim::SerialFault::Chunked, 300);
-    int looks = 0, oldShown = 0, oldDrawn = 0;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!doc->GetDoc().IsCaptureThreadAlive() || host.GetRecordLength() != tektronixLength)
-            return;
-        ++looks;
-        if (host.IsChannelValid(0)) {
-            ++oldShown;
-            view->RedrawAfterData();
-            int drawn = 0, spans = 0;
-            TracePixels(*view, &drawn, &spans);
-            oldDrawn += drawn > 0;
+    m_tessaro->ClearLog();
+    const auto received = [&](const char* command) {
+        const std::vector<std::string> log = m_tessaro->Log();
+        return std::find(log.begin(), log.end(), command) != log.end();
+    };
+    // False once the Tessaro's record is in; else the Tektronix record must be neither counted
+    // nor drawn as the Tessaro's.
+    const auto look = [&](const std::string& moment) {
+        if (host.GetRecordLength() != tektronixLength)
+            return false;
+        EXPECT_FALSE(host.IsChannelValid(0)) << moment << ": the Tektronix record counts as the Tessaro's";
+        view->RedrawAfterData();
+        EXPECT_EQ(TraceColumns(*view), 0) << moment << ": the Tektronix trace is drawn";
+        return true;
+    };
+    // Between the moments, at every look of the waits.
+    int oldShown = 0;
+    const auto between = [&] {
+        oldShown += host.GetRecordLength() == tektronixLength && host.IsChannelValid(0);
+    };
+    // Holds never outlive the case: a capture thread left waiting would hold the program's end.
+    struct Holds {
+        ~Holds()
+        {
+            hwproc::SimSetHold(hwproc::SimOp::Start, false);
+            hwproc::SimSetHold(hwproc::SimOp::Busy, false);
         }
-    });
-    watch.start();
-    ASSERT_TRUE(RunSingle());
-    watch.stop();
-    EXPECT_GT(looks, 0) << "the read was not seen under way";
-    EXPECT_EQ(oldShown, 0) << "the Tektronix record counted as the Tessaro's during its read";
-    EXPECT_EQ(oldDrawn, 0) << "the Tektronix trace was drawn during the Tessaro's read";
+    } holds;
+    hwproc::SimSetHold(hwproc::SimOp::Start, true);
+
+    ActivateFrame();
+    view->setFocus();
+    Key(Qt::Key_F5);
+    // The capture thread now waits for its first call to the UI thread, which has not run yet.
+    ASSERT_TRUE(doc->GetDoc().IsCaptureThreadAlive()) << "F5 started the run";
+    EXPECT_TRUE(look("at the run's start"));
+
+    ASSERT_TRUE(plat::WaitPumping([&] {
+        between();
+        return hwproc::SimHeldCalls(hwproc::SimOp::Start) > 0;
+    }, velmora_road::kRoadRunTimeoutMs)) << "the run reached the units' start";
+    EXPECT_TRUE(received(":SINGle")) << "the Tessaro is armed before the units";
+    EXPECT_TRUE(look("the Tessaro armed, the units starting"));
+    // The trigger wait's first poll comes after the start (the UI thread polls no unit in a run).
+    hwproc::SimSetHold(hwproc::SimOp::Busy, true);
+    hwproc::SimSetHold(hwproc::SimOp::Start, false);
+
+    ASSERT_TRUE(plat::WaitPumping([&] {
+        between();
+        return hwproc::SimHeldCalls(hwproc::SimOp::Busy) > 0;
+    }, velmora_road::kRoadRunTimeoutMs)) << "the run reached the trigger wait";
+    EXPECT_TRUE(look("the units started"));
+    hwproc::SimSetHold(hwproc::SimOp::Busy, false);
+
+    ASSERT_TRUE(plat::WaitPumping([&] {
+        between();
+        return received(":acquire1:memory?") || !doc->GetDoc().IsCaptureThreadAlive();
+    }, velmora_road::kRoadRunTimeoutMs)) << "the run reached the Tessaro's read";
+    EXPECT_TRUE(look("while the Tessaro's memory comes")) << "the read was not seen under way";
+
+    ASSERT_TRUE(plat::WaitPumping([&] {
+        between();
+        return !doc->IsRunning() && !doc->GetDoc().IsCaptureThreadAlive();
+    }, velmora_road::kRoadRunTimeoutMs)) << "the run ended";
+    EXPECT_EQ(oldShown, 0) << "the Tektronix record counted as the Tessaro's between the moments";
     EXPECT_TRUE(host.IsChannelValid(0));
     EXPECT_NE(host.GetRecordLength(), tektronixLength) << "the Tessaro's record";
     view->RedrawAfterData();
