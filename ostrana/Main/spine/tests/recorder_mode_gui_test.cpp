@@ -14,6 +14,7 @@
 #include "platform/cvi_view.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -25,6 +26,16 @@ using namespace ostrana;
 using namespace spine_test;
 
 namespace {
+
+// The pixels painted in CH1's colour.
+int RedPixels(const QImage& graph)
+{
+    int red = 0;
+    for (int y = 0; y < graph.height(); ++y)
+        for (int x = 0; x < graph.width(); ++x)
+            red += int(graph.pixel(x, y) & 0xFFFFFF) == ostrana::CouleurTrace[0];
+    return red;
+}
 
 using RecorderModeWindow = SpineTest;
 
@@ -39,6 +50,7 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
     int menus = 0, ticks = 0;
     QString mainTitle, windowTitle;
     QImage graph;
+    QElapsedTimer banded;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -58,11 +70,16 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
             cvi::OperateCommit(FenPrinc[kPanelRecorder], kRecRunStop);
             return;
         }
-        // Some passes on the recording, then a look.
+        // Some passes on the recording, then a look once CH1's band is on the graph (on a busy
+        // machine the first passes may hold only a few points of it).
         if (EnvelopePlot(0) == 0 && ++ticks < 20000)
             return;
         view.Sync();
         QApplication::processEvents();
+        if (!banded.isValid())
+            banded.start();
+        if (banded.elapsed() < 10000 && RedPixels(view.CtrlWidget(FenPrinc[kPanelTraceR], kTraceRGraph)->grab().toImage()) <= 200)
+            return;
         shown = true;
         QWidget* panel = view.PanelWidget(FenPrinc[kPanelRecorder]);
         panelInMain = panel && panel->isVisible() && main->isAncestorOf(panel);
@@ -93,11 +110,7 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
     EXPECT_TRUE(windowShown);
     EXPECT_TRUE(windowTitle.contains("Recorder Trace")) << windowTitle.toStdString();
     // CH1's band (the box's sine) is painted in CH1's colour somewhere on the graph.
-    int red = 0;
-    for (int y = 0; y < graph.height(); ++y)
-        for (int x = 0; x < graph.width(); ++x)
-            red += int(graph.pixel(x, y) & 0xFFFFFF) == CouleurTrace[0];
-    EXPECT_GT(red, 200);
+    EXPECT_GT(RedPixels(graph), 200);
 }
 
 } // namespace
