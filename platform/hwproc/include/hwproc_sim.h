@@ -155,6 +155,10 @@ HWPROC_API void SimSetPollSleepUs(uint32_t us);
 HWPROC_API SimSignalPlan SimGetSignalPlan();
 // State of a device's last capture.
 HWPROC_API SimCaptureInfo SimGetCaptureInfo(int deviceIndex);
+// The latest capture armed on a device: as it stands while the unit holds it, then as it stood
+// when the unit was reset (a run's end resets the unit, which clears SimGetCaptureInfo). Not armed
+// until the device's first capture.
+HWPROC_API SimCaptureInfo SimGetLastCaptureInfo(int deviceIndex);
 // Applies settings text ("key = value" lines); false with a message on the first bad line.
 HWPROC_API bool SimApplyConfigText(const std::string &text, std::string *error);
 // Whether the unit carries the pulse-width trigger module, and attaching or taking it off.

@@ -59,6 +59,7 @@ struct Unit {
     uint32_t pollsTotal = 0;  // busy polls since the unit appeared
     bool lost = false;
     uint64_t nextArmNs = kFirstArmNs;
+    SimCaptureInfo lastCapture;  // the latest capture as it stood when the unit was reset
 };
 
 struct Sim {
@@ -452,6 +453,21 @@ SimCaptureInfo SimGetCaptureInfo(int deviceIndex)
     return info;
 }
 
+SimCaptureInfo SimGetLastCaptureInfo(int deviceIndex)
+{
+    Sim &s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    SimCaptureInfo info;
+    if (deviceIndex >= 0 && deviceIndex < int(s.units.size())) {
+        Unit &u = s.units[size_t(deviceIndex)];
+        if (u.capture)
+            FillInfo(s, u, info);
+        else
+            info = u.lastCapture;
+    }
+    return info;
+}
+
 bool SimApplyConfigText(const std::string &text, std::string *error)
 {
     Sim &s = State();
@@ -566,6 +582,10 @@ int Analyzer_Reset(Analyzer_HardWare_Data_Struct *record)
     Call c = Begin(record, SimOp::Reset);
     if (c.result)
         return *c.result;
+    if (c.unit->capture) {
+        c.unit->lastCapture = SimCaptureInfo();
+        FillInfo(State(), *c.unit, c.unit->lastCapture);
+    }
     c.unit->capture.reset();
     c.unit->memory.reset();
     c.unit->stopped = false;

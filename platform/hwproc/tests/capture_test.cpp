@@ -311,6 +311,21 @@ TEST_F(SimCaptureTest, StoppedRunsKeepWhatWasWrittenRightAligned)
     EXPECT_EQ(Bit(Word(size_t(t - 1)), 23), 0);
     EXPECT_EQ(Bit(Word(size_t(t)), 23), 1);
     EXPECT_EQ(SimGetCaptureInfo(0).firstSample + (t - (r - c)), SimGetCaptureInfo(0).triggerSample);
+
+    // The reset at a run's end clears the unit's capture; the latest capture's record stays.
+    const SimCaptureInfo held = SimGetCaptureInfo(0);
+    EXPECT_EQ(SimGetLastCaptureInfo(0).armTimeNs, held.armTimeNs) << "while the unit holds it";
+    ASSERT_EQ(Analyzer_Reset(&rec), 0);
+    EXPECT_FALSE(SimGetCaptureInfo(0).armed);
+    const SimCaptureInfo last = SimGetLastCaptureInfo(0);
+    EXPECT_TRUE(last.armed && last.stopped && last.triggered);
+    EXPECT_EQ(last.armTimeNs, held.armTimeNs);
+    EXPECT_EQ(last.triggerSample, held.triggerSample);
+    EXPECT_EQ(last.triggerIndex, held.triggerIndex);
+    EXPECT_EQ(last.entries, held.entries);
+    ASSERT_EQ(Analyzer_Reset(&rec), 0);
+    EXPECT_EQ(SimGetLastCaptureInfo(0).armTimeNs, held.armTimeNs) << "a second reset keeps it";
+    EXPECT_FALSE(SimGetLastCaptureInfo(1).armed) << "the other unit never armed";
 }
 
 TEST_F(SimCaptureTest, BusyAnswersFollowCaptureTimeAndFastForward)

@@ -10,11 +10,6 @@
 #include <QTableWidget>
 #include <QPushButton>
 
-#include <atomic>
-#include <chrono>
-#include <mutex>
-#include <thread>
-
 #include "dock_panels.h"
 #include "dso_stacked_dlg.h"
 #include "frame_document.h"
@@ -53,26 +48,14 @@ protected:
     // unit forgets it when the program resets it after reading). False when no capture came.
     bool RunRecorded(hwproc::SimCaptureInfo& record)
     {
-        std::atomic<bool> done{false};
-        std::mutex lock;
-        hwproc::SimCaptureInfo last;
-        std::thread watch([&] {
-            while (!done.load()) {
-                const hwproc::SimCaptureInfo info = hwproc::SimGetCaptureInfo(0);
-                if (info.armed && info.entries > 0) {
-                    std::lock_guard<std::mutex> hold(lock);
-                    last = info;
-                }
-                std::this_thread::yield();
-            }
-        });
+        // The run's end resets the unit; the simulator keeps the latest capture's record.
+        const hwproc::SimCaptureInfo before = hwproc::SimGetLastCaptureInfo(0);
         // Run > Single Run from the menu.
         CFrameDocument* doc = ActiveDocument();
         const bool ran = doc && SingleRunFromMenu(*doc);
-        done = true;
-        watch.join();
-        record = last;
-        return ran && record.armed;
+        record = hwproc::SimGetLastCaptureInfo(0);
+        const bool armedAnew = record.armed && (!before.armed || record.armTimeNs != before.armTimeNs);
+        return ran && armedAnew && record.entries > 0;
     }
     // Where the unit's record puts the trigger, as a share of the record.
     static double TriggerShare(const hwproc::SimCaptureInfo& info)

@@ -466,15 +466,16 @@ bool ProgramRoad::SingleRunFromMenu(CFrameDocument& doc)
 bool ProgramRoad::AskedRunEnds(CFrameDocument& doc, const std::function<bool()>& ask)
 {
     // A run that started shows as the document running, or as the unit armed anew (a short run
-    // may have armed and finished between two looks). The unit's record of the capture is
-    // taken while the run goes on (the next arming clears it).
+    // may have armed and finished between two looks: the simulator keeps the latest capture's
+    // record past the reset at the run's end).
     m_lastCapture = hwproc::SimCaptureInfo();
-    const hwproc::SimCaptureInfo before = hwproc::SimGetCaptureInfo(0);
+    const hwproc::SimCaptureInfo before = hwproc::SimGetLastCaptureInfo(0);
     bool armed = false;
     auto watchUnit = [&] {
-        const hwproc::SimCaptureInfo info = hwproc::SimGetCaptureInfo(0);
-        if (info.armed && (!before.armed || info.armTimeNs != before.armTimeNs))
-            armed = true;
+        const hwproc::SimCaptureInfo info = hwproc::SimGetLastCaptureInfo(0);
+        if (!info.armed || (before.armed && info.armTimeNs == before.armTimeNs))
+            return;
+        armed = true;
         if (info.complete)
             m_lastCapture = info;
     };
