@@ -1,5 +1,6 @@
 #include "platform/cvi_time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -38,7 +39,10 @@ void FakeClock::Delay(double seconds)
         ++delays_[seconds];
         ++count_;
     }
-    std::this_thread::yield();
+    if (seconds > 0 && std::this_thread::get_id() != owner_)
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(seconds, kOtherThreadPace)));
+    else
+        std::this_thread::yield();
 }
 
 double FakeClock::Now()

@@ -70,16 +70,22 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
             cvi::OperateCommit(FenPrinc[kPanelRecorder], kRecRunStop);
             return;
         }
-        // Some passes on the recording, then a look once CH1's band is on the graph (on a busy
-        // machine the first passes may hold only a few points of it).
-        if (EnvelopePlot(0) == 0 && ++ticks < 20000)
+        // Some passes on the recording once the box records (its run begins the record anew,
+        // so the display of before the run says nothing), then a look once CH1's band is on the
+        // graph (on a busy machine the first passes may hold only a few points of it). The look
+        // is the image that showed the band.
+        const bool recording = sim.Instrument().WithRecorder(
+            [](ostranasim::RecorderState& r) { return r.running.value_or(false) && r.columns > 0; });
+        if ((!recording || EnvelopePlot(0) == 0) && ++ticks < 20000)
             return;
         view.Sync();
         QApplication::processEvents();
         if (!banded.isValid())
             banded.start();
-        if (banded.elapsed() < 10000 && RedPixels(view.CtrlWidget(FenPrinc[kPanelTraceR], kTraceRGraph)->grab().toImage()) <= 200)
+        const QImage look = view.CtrlWidget(FenPrinc[kPanelTraceR], kTraceRGraph)->grab().toImage();
+        if (banded.elapsed() < 10000 && RedPixels(look) <= 200)
             return;
+        graph = look;
         shown = true;
         QWidget* panel = view.PanelWidget(FenPrinc[kPanelRecorder]);
         panelInMain = panel && panel->isVisible() && main->isAncestorOf(panel);
@@ -91,7 +97,6 @@ TEST_F(RecorderModeWindow, RecorderPanelInTheMainWindowAndTheRecordingInItsWindo
         if (window) {
             windowTitle = window->windowTitle();
             window->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_recorder_mode_window.png"));
-            graph = view.CtrlWidget(FenPrinc[kPanelTraceR], kTraceRGraph)->grab().toImage();
         }
         main->grab().save(QString::fromStdString(::testing::TempDir() + "ostrana_recorder_mode_main.png"));
         spine_test::AnswerExitQuestion();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace cvi {
 
@@ -34,9 +35,14 @@ public:
 };
 
 // A clock for tests: a delay moves the time on at once (and lets other threads run) and
-// is counted by its length.
+// is counted by its length. A delay of a thread other than the one that made the clock (a
+// background task pacing its passes) also takes some real time, up to kOtherThreadPace
+// seconds: a task that loops on its delays keeps a pace of that order instead of spinning
+// and starving the cores.
 class FakeClock : public IClock {
 public:
+    static constexpr double kOtherThreadPace = 0.02;
+
     void Delay(double seconds) override;
     double Now() override;
     void Advance(double seconds);
@@ -49,6 +55,7 @@ private:
     double now_ = 0;
     std::map<double, std::size_t> delays_;
     std::size_t count_ = 0;
+    std::thread::id owner_ = std::this_thread::get_id();
 };
 
 } // namespace cvi
