@@ -10,7 +10,8 @@ under LC_ALL=<name> when --locale names one. --sanitized adds the sanitizer prog
 environment's own locale from the current folder, with <data folder> as its test data and
 UndefinedBehaviorSanitizer's stack traces on, into <its log folder>/<program>.log. With --after,
 they start once that file holds their build's exit status and its end time (0: built; else each
-fails unrun), so the pool may start while they build.
+fails unrun), so the pool may start while they build; a program built ahead of the others starts
+once <built>.<program name> holds its own.
 The longest first, by the case times CTest kept from its last run (a sanitizer program by those
 of the cases it lists, times the sanitizers' slowdown; without them the programs known to be
 longest), so that the slowest does not start last. Each program writes <log folder>/<name>.log;
@@ -33,8 +34,9 @@ SANITIZED_SLOWDOWN = 4.0
 # Without CTest's times (a fresh build whose CTest pass runs beside this one), these start first,
 # as soon as they can: each takes several times as long as any other program (the UART decoder's
 # automatic-rate tables under the sanitizers longest of all).
-KNOWN_LONGEST = ["plugins/uart/uartmod_decoder_asan_tests", "velmora_program_gui_tests",
-                 "velmora_program_sweep_gui_tests", "ostrana_spine_gui_tests", "ostrana_spine_tests"]
+KNOWN_LONGEST = ["plugins/uart/uartmod_decoder_asan_tests", "velmora_program_walk_gui_tests",
+                 "velmora_program_gui_tests", "velmora_program_sweep_gui_tests", "ostrana_spine_tests",
+                 "ostrana_spine_gui_tests", "velmora_document_tests"]
 
 
 def hinted(entry):
@@ -102,6 +104,13 @@ def build_status(path):
         return None
 
 
+def program_built(built, entry):
+    """The exit status of the sanitizer program's build: its own when it was built ahead of the
+    others, else that of them all; None while neither is known."""
+    own = build_status(f"{built}.{os.path.basename(entry.program)}")
+    return own if own is not None else build_status(built)
+
+
 class Pool:
     """Hands the entries to the jobs in their order, an entry held back until it is ready."""
 
@@ -110,7 +119,7 @@ class Pool:
         self.lock = threading.Lock()
 
     def ready(self, entry):
-        return not entry.sanitized or self.built is None or build_status(self.built) is not None
+        return not entry.sanitized or self.built is None or program_built(self.built, entry) is not None
 
     def take(self):
         while True:
@@ -125,7 +134,7 @@ class Pool:
 
 def run(entry, extra, built):
     start = time.monotonic()
-    if entry.sanitized and built is not None and build_status(built) != 0:
+    if entry.sanitized and built is not None and program_built(built, entry) != 0:
         with open(entry.log, "w") as out:
             out.write("not run: the sanitizer programs' build failed\n")
         return entry, -1, 0.0
