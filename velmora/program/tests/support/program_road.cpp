@@ -123,6 +123,9 @@ void ProgramRoad::SetUp()
     SetUnservedDialogHandler([](const std::string& dialog) { ADD_FAILURE() << "no dialog serves " << dialog; });
     CaptureTimings::preRunDelayMs = 0;
     CaptureTimings::drawDelayMs = 0;
+    // The start-up picture shows for a moment (every case starts the program; the picture's
+    // own times have cases of their own) and is still waited for.
+    CStartupSplash::SetTimings(kRoadSplashShowMs, 0);
     // The version tip opens over the main window a second after a start and takes the keys; a
     // person who has seen it turns it off, and the road's keys then reach the main window as
     // theirs do.
@@ -180,6 +183,7 @@ void ProgramRoad::TearDown()
     }
     plat::SetMessageBoxHandler(nullptr);
     SetUnservedDialogHandler(nullptr);
+    CStartupSplash::SetTimings(CStartupSplash::kShowMs, CStartupSplash::kPauseMs);
     hwproc::SimReset();
 }
 

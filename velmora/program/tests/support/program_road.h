@@ -45,6 +45,8 @@ QPushButton* ButtonWithText(QWidget& w, const char* text);
 
 // Longest wait for a capture to end.
 constexpr int kRoadRunTimeoutMs = 30000;
+// How long the start-up picture shows at each start of the program.
+constexpr int kRoadSplashShowMs = 50;
 
 // One decoded value as the waveform window's bus source gives it to the painter.
 struct TraceValue {
