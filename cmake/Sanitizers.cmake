@@ -6,16 +6,22 @@ if(VELMORA_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# velmora_sanitized_test(<name> SOURCES <tests...> INSTRUMENT <targets...> [LIBS <targets...>])
+# velmora_sanitized_test(<name> [SOURCES <tests...>] [CASES <object library>] INSTRUMENT <targets...>
+#                        [LIBS <targets...>])
 # A test program under AddressSanitizer and UndefinedBehaviorSanitizer inside the
 # ordinary build: the sources of the INSTRUMENT libraries (or those the library
 # names, see below) are compiled with the
 # sanitizers (once, as <library>_sanitized, for all such programs) and linked in
 # as objects, everything below them is linked as it is. Built only on
 # request (test.sh's sanitizer pass), so a clean build pays for it once there.
+# CASES takes test files already compiled for the test program (velmora_test_cases), as they
+# are: the sanitizers watch the instrumented libraries they drive.
 function(velmora_sanitized_test name)
-  cmake_parse_arguments(S "" "" "SOURCES;INSTRUMENT;LIBS" ${ARGN})
+  cmake_parse_arguments(S "" "CASES" "SOURCES;INSTRUMENT;LIBS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${S_SOURCES})
+  if(S_CASES)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${S_CASES}>)
+  endif()
   foreach(t ${S_INSTRUMENT})
     # The library's sources compiled once with the sanitizers, for every
     # sanitizer program that instruments it.

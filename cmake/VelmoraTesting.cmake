@@ -80,6 +80,23 @@ namespace {
     DISCOVERY_MODE PRE_TEST)
 endfunction()
 
+# velmora_test_cases(<name> SOURCES <files...> LIBS <targets...>)
+# Test files that two programs run (a test program and a sanitizer program, which instruments
+# the code under test only), compiled once as test code: an object library the test program
+# takes with target_sources(<program> PRIVATE $<TARGET_OBJECTS:<name>>) and the sanitizer
+# program with velmora_sanitized_test(... CASES <name>).
+function(velmora_test_cases name)
+  cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${C_SOURCES})
+  target_link_libraries(${name} PRIVATE ${C_LIBS} velmora_test_main GTest::gtest)
+  target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} -fPIC)
+  if(VELMORA_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
+  endif()
+  velmora_register_pch(${name} TEST)
+  velmora_automoc_for_sources(${name} ${C_SOURCES})
+endfunction()
+
 # velmora_write_test_programs(): the list of every test program (name|program|working
 # folder|data folder, one a line) in <build>/test_programs.txt, for the whole-program runs.
 function(velmora_write_test_programs)
