@@ -32,6 +32,20 @@ function(velmora_own_unit)
       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# How test code compiles, in a test program or an object library of cases.
+function(_velmora_test_code target)
+  # -fPIC after CMake's -fPIE, as Qt asks anyway: one flag for every test
+  # program, so they can share a precompiled header.
+  target_compile_options(${target} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} -fPIC)
+  # Several test files compile as one unit: the shared headers and GoogleTest's
+  # templates are read and instantiated once per batch instead of once per file.
+  if(VELMORA_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
+  endif()
+  velmora_register_pch(${target} TEST)
+  velmora_automoc_for_sources(${target} ${ARGN})
+endfunction()
+
 # velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [TIMEOUT <seconds>])
 # One GoogleTest program, registered with CTest case by case (each case runs
 # in a process of its own). GUI tests run with the offscreen Qt platform. A case
@@ -60,16 +74,7 @@ namespace {
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} velmora_test_main GTest::gtest Threads::Threads)
   endif()
-  # -fPIC after CMake's -fPIE, as Qt asks anyway: one flag for every test
-  # program, so they can share a precompiled header.
-  target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} -fPIC)
-  # Several test files compile as one unit: the shared headers and GoogleTest's
-  # templates are read and instantiated once per batch instead of once per file.
-  if(VELMORA_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
-  endif()
-  velmora_register_pch(${name} TEST)
-  velmora_automoc_for_sources(${name} ${T_SOURCES})
+  _velmora_test_code(${name} ${T_SOURCES})
   # One variable only: a list here would reach the discovered tests as
   # separate property names. The test mains choose the offscreen platform.
   # test.sh also runs every program whole (all its cases in one process): the list it reads.
@@ -89,12 +94,7 @@ function(velmora_test_cases name)
   cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} OBJECT ${C_SOURCES})
   target_link_libraries(${name} PRIVATE ${C_LIBS} velmora_test_main GTest::gtest)
-  target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} -fPIC)
-  if(VELMORA_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
-  endif()
-  velmora_register_pch(${name} TEST)
-  velmora_automoc_for_sources(${name} ${C_SOURCES})
+  _velmora_test_code(${name} ${C_SOURCES})
 endfunction()
 
 # velmora_write_test_programs(): the list of every test program (name|program|working
