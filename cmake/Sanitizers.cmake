@@ -50,6 +50,13 @@ function(velmora_sanitized_test name)
       target_compile_definitions(${t}_sanitized PRIVATE $<TARGET_PROPERTY:${t},COMPILE_DEFINITIONS>)
       target_link_libraries(${t}_sanitized PRIVATE $<TARGET_PROPERTY:${t},LINK_LIBRARIES>)
       target_compile_options(${t}_sanitized PRIVATE ${VELMORA_SANITIZED_COMPILE_OPTIONS})
+      # A library whose cases run long tables through it (VELMORA_SANITIZED_OPTIMIZED, the
+      # decoder cores and their framework) is instrumented at -O1 in the CI build too: the
+      # tables run several times faster for a few seconds more of compiling.
+      get_target_property(optimized ${t} VELMORA_SANITIZED_OPTIMIZED)
+      if(optimized)
+        target_compile_options(${t}_sanitized PRIVATE $<$<CONFIG:CI>:-O1>)
+      endif()
       # Moc runs for the copy only where it runs for the library.
       get_target_property(moc ${t} AUTOMOC)
       set_target_properties(${t}_sanitized PROPERTIES AUTOMOC ${moc})
