@@ -44,10 +44,11 @@ TEST(CviTime, FakeClockPacesTheDelaysOfOtherThreads)
     cvi::FakeClock fake;
     cvi::ScopedClock use(fake);
     const auto realSince = [](steady_clock::time_point t) { return duration<double>(steady_clock::now() - t).count(); };
+    // 50 paced delays would take a second; the clock's own thread waits for none of them.
     auto start = steady_clock::now();
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 50; ++i)
         cvi::Delay(60.0);
-    EXPECT_LT(realSince(start), 0.05) << "the clock's own thread";
+    EXPECT_LT(realSince(start), 25 * cvi::FakeClock::kOtherThreadPace) << "the clock's own thread";
     for (const double pass : {0.005, 0.2, 30.0}) {
         double took = 0, moved = 0;
         std::thread task([&] {
