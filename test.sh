@@ -38,8 +38,8 @@ ASAN_TESTS="velmora/document/velmora_document_files_asan_tests platform/sheet/pl
 # They build beside the test passes, at the lowest priority: the cases keep the cores they ask
 # for, and the build takes what the cases leave idle (their waits for windows, timers and peers).
 # (The build-graph checks among the cases read the manifest only, never the logs this build writes.)
-# The longest of them (minutes of cases) builds first, alone, and starts as soon as it is built
-# (asan-build.status.<program>), so that it does not run last on a core of its own.
+# The longest of them (the UART decoder's rate tables) builds first, alone, and starts as soon as
+# it is built (asan-build.status.<program>), so that it does not run last on a core of its own.
 ASAN_FIRST="uartmod_decoder_asan_tests"
 rm -f "$BUILD"/asan-build.status*
 ( : >"$BUILD/asan-build.log"

@@ -32,11 +32,12 @@ LIMIT_S = 600
 # How much longer a case runs in a sanitizer program (unoptimised, instrumented) than in CTest.
 SANITIZED_SLOWDOWN = 4.0
 # Without CTest's times (a fresh build whose CTest pass runs beside this one), these start first,
-# as soon as they can: each takes several times as long as any other program (the UART decoder's
-# automatic-rate tables under the sanitizers longest of all).
-KNOWN_LONGEST = ["plugins/uart/uartmod_decoder_asan_tests", "velmora_program_walk_gui_tests",
-                 "velmora_program_gui_tests", "velmora_program_sweep_gui_tests", "ostrana_spine_tests",
-                 "ostrana_spine_gui_tests", "velmora_document_tests"]
+# as soon as they can, in this order: the longest whole runs on two cores (the dialog sweep, the
+# window walk and the program roads, about two and a half minutes each), then the UART decoder's
+# sanitizer program once it is built, and the next longest.
+KNOWN_LONGEST = ["velmora_program_walk_gui_tests", "velmora_program_gui_tests", "velmora_program_sweep_gui_tests",
+                 "plugins/uart/uartmod_decoder_asan_tests", "ostrana_spine_gui_tests", "ostrana_spine_tests",
+                 "velmora_document_tests", "velmora/document/velmora_document_files_asan_tests"]
 
 
 def hinted(entry):

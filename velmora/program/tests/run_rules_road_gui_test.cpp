@@ -44,8 +44,8 @@ constexpr unsigned kRunRoadTriggerCountBox = 33042;
 class RunRulesRoad : public ProgramRoad {
 protected:
     CVelmoraDoc& Doc() { return ActiveDocument()->GetDoc(); }
-    // Single Run; meanwhile the unit's record is read until the capture is taken from it (the
-    // unit forgets it when the program resets it after reading). False when no capture came.
+    // Single Run, then the unit's record of the capture it took (the simulator keeps it past the
+    // reset after the program has read it). False when no new capture came.
     bool RunRecorded(hwproc::SimCaptureInfo& record)
     {
         // The run's end resets the unit; the simulator keeps the latest capture's record.
