@@ -6,22 +6,21 @@ if(VELMORA_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# velmora_sanitized_test(<name> [SOURCES <tests...>] [CASES <object library>] INSTRUMENT <targets...>
-#                        [LIBS <targets...>])
+# velmora_sanitized_test(<name> [SOURCES <tests...>] [CASES <object libraries...>]
+#                        INSTRUMENT <targets...> [LIBS <targets...>])
 # A test program under AddressSanitizer and UndefinedBehaviorSanitizer inside the
 # ordinary build: the sources of the INSTRUMENT libraries (or those the library
 # names, see below) are compiled with the
 # sanitizers (once, as <library>_sanitized, for all such programs) and linked in
 # as objects, everything below them is linked as it is. Built only on
 # request (test.sh's sanitizer pass), so a clean build pays for it once there.
-# CASES takes test files already compiled for the test program (velmora_test_cases), as they
-# are: the sanitizers watch the instrumented libraries they drive.
+# CASES takes test files already compiled for the test programs (velmora_test_cases, or an area's
+# SHARED_CASES), as they are: the sanitizers watch the instrumented libraries they drive. They
+# come after the instrumented objects on the link line, so that of an inline function or a
+# template both compile, the program keeps the instrumented copy.
 function(velmora_sanitized_test name)
-  cmake_parse_arguments(S "" "CASES" "SOURCES;INSTRUMENT;LIBS" ${ARGN})
+  cmake_parse_arguments(S "" "" "SOURCES;CASES;INSTRUMENT;LIBS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${S_SOURCES})
-  if(S_CASES)
-    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${S_CASES}>)
-  endif()
   foreach(t ${S_INSTRUMENT})
     # The library's sources compiled once with the sanitizers, for every
     # sanitizer program that instruments it.
@@ -88,12 +87,19 @@ function(velmora_sanitized_test name)
       target_link_libraries(${name} PRIVATE ${t})
     endif()
   endforeach()
+  foreach(c ${S_CASES})
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${c}>)
+  endforeach()
   target_link_libraries(${name} PRIVATE ${S_LIBS} velmora_test_main GTest::gtest Threads::Threads)
   # Unoptimised in the CI build: the reports stay exact and the instrumented
   # copies compile in a third of the time of -O2.
   target_compile_options(${name} PRIVATE ${VELMORA_SANITIZED_COMPILE_OPTIONS})
   target_link_options(${name} PRIVATE -fsanitize=address,undefined)
-  velmora_register_pch(${name} SANITIZED)
+  # Its own test files, if any, read the sanitized shared header (compiled only when some
+  # program has such files).
+  if(S_SOURCES)
+    velmora_register_pch(${name} SANITIZED)
+  endif()
   velmora_automoc_for_sources(${name} ${S_SOURCES})
 endfunction()
 set(VELMORA_SANITIZED_COMPILE_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer

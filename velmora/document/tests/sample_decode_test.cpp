@@ -518,13 +518,11 @@ TEST_F(DecodeTest, ParallelPassGivesTheSerialResultForEveryVariant)
     }
 }
 
-// How soon a given-up pass must have ended: a whole pass takes seconds, and the
-// instrumented build runs several times slower, so it gets more room.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::chrono::milliseconds kStopBound{1000};
-#else
-constexpr std::chrono::milliseconds kStopBound{250};
-#endif
+// How soon a given-up pass must have ended: a whole pass takes seconds, and in the sanitizer
+// program (its document code instrumented, these cases as they are) it runs several times
+// slower, so it gets more room there. The sanitizer's runtime is linked into that program only.
+extern "C" void __asan_init() __attribute__((weak));
+const std::chrono::milliseconds kStopBound{&__asan_init != nullptr ? 1000 : 250};
 
 // The document closing during the parallel pass ends it at once, with nothing half-split left;
 // a Stop during it lets the pass split the whole capture, which the window then shows.
