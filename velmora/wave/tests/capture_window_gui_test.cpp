@@ -145,8 +145,10 @@ TEST(WaveCaptureWindow, ToolRunningUnderItsNameIsNotStartedAgain)
     const std::string name = "GrabW" + std::to_string(QCoreApplication::applicationPid());
     const QString other = f.dir.filePath(QString::fromStdString(name));
     {
+        // One process that waits on its input and starts none: a loop of "sleep"s would leave,
+        // for a moment after each fork, a child under the script's name that outlives the kill.
         std::ofstream s(other.toStdString());
-        s << "#!/bin/sh\nwhile :; do sleep 0.1; done </dev/null >/dev/null 2>&1\n";
+        s << "#!/bin/sh\nread line\n";
     }
     QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess running;
@@ -158,7 +160,8 @@ TEST(WaveCaptureWindow, ToolRunningUnderItsNameIsNotStartedAgain)
     EXPECT_EQ(f.frame->OnCaptureWindow(), CCaptureTool::kAlreadyRunning);
     EXPECT_FALSE(QFile::exists(f.dir.filePath("input.bin")));
     running.kill();
-    running.waitForFinished(5000);
+    ASSERT_TRUE(running.waitForFinished(5000));
+    ASSERT_FALSE(IsUserProcessRunning({name})) << "the other tool is gone";
     // Once it is gone the command starts the tool.
     EXPECT_EQ(f.frame->OnCaptureWindow(), CCaptureTool::kStarted);
     EXPECT_TRUE(f.WaitFor("eof"));
