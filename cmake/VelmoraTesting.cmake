@@ -1,7 +1,7 @@
 include(GoogleTest)
 
 option(VELMORA_UNITY_TESTS "Compile the files of a test program in batches" ON)
-set(VELMORA_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit")
+set(VELMORA_UNITY_BATCH 16 CACHE STRING "Test files compiled together as one unit")
 
 # The test mains and what every window test may use (testsupport/): the private sandbox
 # the answer to modal windows and the layout check of windows.

@@ -33,8 +33,8 @@ namespace {
 
 using namespace velmora;
 
-constexpr int kIndex2K = 0;
-constexpr int kIndex256K = 5;
+constexpr int kStopRamIndex2K = 0;
+constexpr int kStopRamIndex256K = 5;
 
 // Where in a pass of the run the Stop comes, told by what the status bar's progress pane shows
 // (the capture thread waits while the main frame shows it).
@@ -234,10 +234,10 @@ protected:
     }
 };
 
-TEST_F(RepetitiveStopRoad, A2KRecordKeepingThePresentData) { StopTable(kIndex2K, "100KHz", 2048, 1); }
-TEST_F(RepetitiveStopRoad, A2KRecordReadingTheCapturedData) { StopTable(kIndex2K, "100KHz", 2048, 0); }
-TEST_F(RepetitiveStopRoad, A256KRecordKeepingThePresentData) { StopTable(kIndex256K, "10MHz", 262144, 1); }
-TEST_F(RepetitiveStopRoad, A256KRecordReadingTheCapturedData) { StopTable(kIndex256K, "10MHz", 262144, 0); }
+TEST_F(RepetitiveStopRoad, A2KRecordKeepingThePresentData) { StopTable(kStopRamIndex2K, "100KHz", 2048, 1); }
+TEST_F(RepetitiveStopRoad, A2KRecordReadingTheCapturedData) { StopTable(kStopRamIndex2K, "100KHz", 2048, 0); }
+TEST_F(RepetitiveStopRoad, A256KRecordKeepingThePresentData) { StopTable(kStopRamIndex256K, "10MHz", 262144, 1); }
+TEST_F(RepetitiveStopRoad, A256KRecordReadingTheCapturedData) { StopTable(kStopRamIndex256K, "10MHz", 262144, 0); }
 
 // Stop pressed on the poll where the unit is lost, keeping the present data: the window shows the
 // previous capture, its bars and its record length again when the unit-lost message comes, and
@@ -248,7 +248,7 @@ TEST_F(RepetitiveStopRoad, AStopOnThePollThatLosesTheUnitKeepsThePreviousCapture
     CFrameDocument* doc = ActiveDocument();
     ASSERT_NE(doc, nullptr);
     CVelmoraDoc& d = doc->GetDoc();
-    PickRamSize(kIndex2K);
+    PickRamSize(kStopRamIndex2K);
     TypeRate("100KHz");
     ASSERT_TRUE(RunSingle());
     ASSERT_EQ(d.GetRecordLength(), 2048u);
@@ -303,7 +303,7 @@ TEST_F(RepetitiveStopRoad, AStopOnThePollThatLosesTheUnitKeepsThePreviousCapture
     m_answerBox = nullptr;
     hwproc::SimClearFailures();
     ASSERT_TRUE(Restart());
-    PickRamSize(kIndex2K);
+    PickRamSize(kStopRamIndex2K);
     TypeRate("100KHz");
     ASSERT_TRUE(RunSingle());
     ASSERT_NE(ActiveDocument(), nullptr);
@@ -318,7 +318,7 @@ TEST_F(RepetitiveStopRoad, TotalReadsTheRecordsTimeOnEveryRoad)
 {
     CFrameDocument* doc = ActiveDocument();
     ASSERT_NE(doc, nullptr);
-    PickRamSize(kIndex256K);
+    PickRamSize(kStopRamIndex256K);
     TypeRate("10MHz");
     ASSERT_TRUE(RunSingle());
     CWaveSplitFrame* w = WaveWindow(doc);
