@@ -1078,7 +1078,8 @@ void CWaveView::UpdateTooltip(int i, int x, int y)
         left = px(start);
         right = px(static_cast<double>(start) + gap);
         const bool lastRecord = insert == m_doc->GetInsertCount() - 1;
-        text = std::string("Display Bar") + "\n[Time] = " + (lastRecord ? std::string("null") : timeText(gap));
+        text = "Display Bar\n[Time] = ";
+        text += lastRecord ? std::string("null") : timeText(gap);
     } else if (row->IsBus()) {
         int width = 0, start = 0, end = 0;
         GetBusSpanAt(i, a, width, start, end);
