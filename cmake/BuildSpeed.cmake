@@ -45,3 +45,8 @@ foreach(kind C CXX)
     set(CMAKE_${kind}_FLAGS_CI "-O1 -DNDEBUG")
   endif()
 endforeach()
+# GCC collects its garbage less often there (a little more memory, about a gigabyte for the
+# largest batch of test files, for about a tenth less compile time).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<CONFIG:CI>:--param=ggc-min-expand=100> $<$<CONFIG:CI>:--param=ggc-min-heapsize=524288>)
+endif()
